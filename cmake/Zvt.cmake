@@ -1,0 +1,38 @@
+# Helpers shared by every area's CMakeLists.txt.
+
+set(ZVT_QT_PCH_HEADERS
+    <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList>
+    <QtCore/QHash> <QtCore/QMap> <QtCore/QTimer> <QtCore/QSettings> <QtCore/QLoggingCategory>
+    <QtCore/QPointer> <QtCore/QSharedPointer> <QtCore/QDebug>)
+
+# zvt_add_library(<name> SOURCES ... [DEPENDS ...])
+# A static library for one area; its directory is on the include path of its users.
+function(zvt_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
+    target_precompile_headers(${name} PRIVATE ${ZVT_QT_PCH_HEADERS})
+endfunction()
+
+# zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [TIMEOUT s])
+# A Qt Test executable registered with ctest. Tests run headless unless XVFB asks for a real window.
+function(zvt_add_test name)
+    cmake_parse_arguments(ARG "XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL fast)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ZvtTestSupport ${ARG_LIBS})
+    if(ARG_XVFB)
+        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/xvfb-run-test $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()

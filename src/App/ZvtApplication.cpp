@@ -1,0 +1,698 @@
+#include "ZvtApplication.h"
+
+#include "AppSettings.h"
+#include "ZvtCorePlugin.h"
+#include "ZvtImageProvider.h"
+#include "ZvtLoggingCategory.h"
+#include "JsonHelper.h"
+#include "RunGuard.h"
+#include "CmdLineOptParser.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QMetaMethod>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QFontDatabase>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+#include <QtNetwork/QNetworkProxyFactory>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQuick/QQuickWindow>
+#include <QtQuickControls2/QQuickStyle>
+#include <QtWidgets/QMessageBox>
+
+#include <private/qthread_p.h>
+#include <private/qobject_p.h>
+
+ZVT_LOGGING_CATEGORY(ZvtApplicationLog, "zvt.zvtapplication")
+
+namespace {
+
+constexpr int kMaxOpenFileLineLength = 4096;
+constexpr const char *kProductName = "Morvane";
+constexpr const char *kOrganisationName = "Telkaro";
+constexpr const char *kOrganisationDomain = "telkaro.example";
+constexpr const char *kApplicationVersion = "v1.1.1";
+
+QDateTime s_lastRebootMessage;
+
+// A compressed event is taken out of the posted-event list while its lock is held; its posted mark
+// must be cleared before it is deleted. The mark is private to QEvent, so reach it the standard way
+// (explicit instantiation may name private members).
+struct QEventPostedTag
+{
+    using type = bool QEvent::*;
+    friend type eventPostedMember(QEventPostedTag);
+};
+template<typename Tag, typename Tag::type Member>
+struct EventPostedAccess
+{
+    friend typename Tag::type eventPostedMember(Tag) { return Member; }
+};
+template struct EventPostedAccess<QEventPostedTag, &QEvent::m_posted>;
+
+} // namespace
+
+ZvtApplication *zvtApp()
+{
+    return qobject_cast<ZvtApplication *>(QCoreApplication::instance());
+}
+
+ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool simpleBootTest)
+    : QApplication(argc, argv)
+    , _runningUnitTests(unitTesting)
+    , _simpleBootTest(simpleBootTest)
+{
+    _startClock.start();
+
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+
+    QString loggingOptions = QStringLiteral("full");
+    if (qEnvironmentVariableIsSet("QTC_RUN") && qEnvironmentVariableIntValue("QTC_RUN") == 1) {
+        loggingOptions.clear();
+    }
+
+    bool clearSettingsOptions = false;
+    bool clearCacheOptions = false;
+    bool logging = false;
+    CommandLineOption rgCmdLineOptions[] = {
+        {"--clear-settings", &clearSettingsOptions, nullptr},
+        {"--clear-cache", &clearCacheOptions, nullptr},
+        {"--logging", &logging, &loggingOptions},
+        {"--fake-mobile", &_fakeMobile, nullptr},
+        {"--log-output", &_logOutput, nullptr},
+    };
+    parseCommandLineOptions(argc, argv, rgCmdLineOptions, std::size(rgCmdLineOptions), false);
+
+    _missingParamsDelayedDisplayTimer.setSingleShot(true);
+    _missingParamsDelayedDisplayTimer.setInterval(1000);
+    connect(&_missingParamsDelayedDisplayTimer, &QTimer::timeout, this, &ZvtApplication::_missingParamsDisplay);
+
+    const QString appName = QString::fromLatin1(kProductName);
+    setApplicationName((_runningUnitTests || _simpleBootTest) ? QStringLiteral("%1_unittest").arg(appName) : appName);
+    setOrganizationName(QString::fromLatin1(kOrganisationName));
+    setOrganizationDomain(QString::fromLatin1(kOrganisationDomain));
+    setApplicationVersion(QString::fromLatin1(kApplicationVersion));
+
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    {
+        QScopedPointer<QSettings> settings(createSettings());
+        qCDebug(ZvtApplicationLog) << "Settings location" << settings->fileName() << "Is writable?:" << settings->isWritable();
+        if (!settings->isWritable()) {
+            qCWarning(ZvtApplicationLog) << "Setings location is not writable";
+        }
+
+        const bool clear = clearSettingsOptions || settings->contains(QLatin1String(deleteAllSettingsKey))
+                           || _runningUnitTests || _simpleBootTest;
+        const QString paramCacheDir = QFileInfo(settings->fileName()).dir().absoluteFilePath(QStringLiteral("ParamCache"));
+        if (clear) {
+            settings->clear();
+            QDir(paramCacheDir).removeRecursively();
+            QDir().mkpath(paramCacheDir);
+        } else if (settings->contains(QLatin1String(settingsVersionKey))
+                   && settings->value(QLatin1String(settingsVersionKey)).toInt() != settingsVersion) {
+            settings->clear();
+            _settingsUpgraded = true;
+        }
+        settings->setValue(QLatin1String(settingsVersionKey), settingsVersion);
+
+        if (clearCacheOptions) {
+            QDir(paramCacheDir).removeRecursively();
+            QFile::remove(cachedAirframeMetaDataFile());
+            QFile::remove(cachedParameterMetaDataFile());
+        }
+        settings->sync();
+    }
+
+    ZvtLoggingCategoryRegister::instance()->setFilterRulesFromSettings(loggingOptions);
+
+    _setLanguage();
+    _checkNewVersion();
+}
+
+ZvtApplication::~ZvtApplication() = default;
+
+QSettings *ZvtApplication::createSettings(QObject *parent)
+{
+    return new QSettings(settingsFilePath(), QSettings::IniFormat, parent);
+}
+
+QString ZvtApplication::settingsFilePath()
+{
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir::toNativeSeparators(dataDir + QDir::separator() + QCoreApplication::applicationName() + QStringLiteral(".ini"));
+}
+
+static QString settingsDirFile(const char *fileName)
+{
+    return QFileInfo(ZvtApplication::settingsFilePath()).dir().absoluteFilePath(QString::fromLatin1(fileName));
+}
+
+QString ZvtApplication::cachedAirframeMetaDataFile()
+{
+    return settingsDirFile("PX4AirframeFactMetaData.xml");
+}
+
+QString ZvtApplication::cachedParameterMetaDataFile()
+{
+    return settingsDirFile("ParameterFactMetaData.xml");
+}
+
+void ZvtApplication::deleteAllSettingsNextBoot()
+{
+    QScopedPointer<QSettings> settings(createSettings());
+    settings->setValue(QLatin1String(deleteAllSettingsKey), true);
+}
+
+void ZvtApplication::clearDeleteAllSettingsNextBoot()
+{
+    QScopedPointer<QSettings> settings(createSettings());
+    settings->remove(QLatin1String(deleteAllSettingsKey));
+}
+
+void ZvtApplication::_setLanguage()
+{
+    _locale = QLocale::system();
+    const QStringList uiLanguages = _locale.uiLanguages();
+    qCDebug(ZvtApplicationLog) << "System reported locale:" << _locale << "; Name" << _locale.name()
+                               << "; Preffered (used in maps): "
+                               << (uiLanguages.isEmpty() ? QStringLiteral("None") : uiLanguages.first());
+
+    const QLocale::Language possibleLocale = AppSettings::storedLanguage();
+    if (possibleLocale != QLocale::AnyLanguage) {
+        _locale = QLocale(possibleLocale);
+    }
+
+    if (_locale == QLocale::Korean) {
+        qCDebug(ZvtApplicationLog) << "Loading Korean fonts" << _locale.name();
+        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NanumGothic-Regular")) < 0) {
+            qCWarning(ZvtApplicationLog) << "Could not load /fonts/NanumGothic-Regular font";
+        }
+        if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NanumGothic-Bold")) < 0) {
+            qCWarning(ZvtApplicationLog) << "Could not load /fonts/NanumGothic-Bold font";
+        }
+    }
+
+    qCDebug(ZvtApplicationLog) << "Loading localizations for" << _locale.name();
+
+    removeTranslator(JsonHelper::translator());
+    removeTranslator(&_sourceTranslator);
+    removeTranslator(&_jsonTranslator);
+    removeTranslator(&_qtTranslator);
+
+    if (_locale.name() != QLatin1String("en_US")) {
+        QLocale::setDefault(_locale);
+        if (_qtTranslator.load(QStringLiteral("qt_") + _locale.name(), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            installTranslator(&_qtTranslator);
+        } else {
+            qCWarning(ZvtApplicationLog) << "Qt lib localization for" << _locale.name() << "is not present";
+        }
+        const bool customChinese = _locale.name() == QLatin1String("zh_CN");
+        if (_sourceTranslator.load(_locale, customChinese ? QStringLiteral("zvt_custom_source_") : QStringLiteral("zvt_source_"),
+                                   QString(), QStringLiteral(":/i18n"))) {
+            installTranslator(&_sourceTranslator);
+        } else {
+            qCWarning(ZvtApplicationLog) << "Error loading source localization for" << _locale.name();
+        }
+        if (_jsonTranslator.load(_locale, customChinese ? QStringLiteral("zvt_custom_json_") : QStringLiteral("zvt_json_"),
+                                 QString(), QStringLiteral(":/i18n"))) {
+            installTranslator(&_jsonTranslator);
+        } else {
+            qCWarning(ZvtApplicationLog) << "Error loading json localization for" << _locale.name();
+        }
+    }
+
+    if (_qmlAppEngine) {
+        _qmlAppEngine->retranslate();
+    }
+
+    emit languageChanged(_locale);
+}
+
+bool ZvtApplication::_parseVersionText(const QString &versionString, int &majorVersion, int &minorVersion,
+                                       int &buildVersion)
+{
+    static const QRegularExpression regExp(QStringLiteral("v(\\d+)\\.(\\d+)\\.(\\d+)"));
+    const QRegularExpressionMatch match = regExp.match(versionString);
+    if (match.hasMatch() && match.lastCapturedIndex() == 3) {
+        majorVersion = match.captured(1).toInt();
+        minorVersion = match.captured(2).toInt();
+        buildVersion = match.captured(3).toInt();
+        return true;
+    }
+    return false;
+}
+
+void ZvtApplication::_checkNewVersion()
+{
+    if (_runningUnitTests) {
+        return;
+    }
+    if (!_parseVersionText(applicationVersion(), _majorVersion, _minorVersion, _buildVersion)) {
+        return;
+    }
+    const QString versionCheckFile = ZvtCorePlugin::instance()->versionCheckUrl();
+    if (versionCheckFile.isEmpty()) {
+        return;
+    }
+    // No edition offers a version check address yet; a download object joins here when one does.
+    qCDebug(ZvtApplicationLog) << "Version check not available for" << versionCheckFile;
+}
+
+void ZvtApplication::_zvtCurrentStableVersionDownloadComplete(const QString & /*remoteFile*/, const QString &localFile,
+                                                             const QString &errorMsg)
+{
+    if (!errorMsg.isEmpty()) {
+        qCDebug(ZvtApplicationLog) << "Download Zvt stable version failed" << errorMsg;
+    } else {
+        QFile versionFile(localFile);
+        if (versionFile.open(QIODevice::ReadOnly)) {
+            const QString version = QString::fromUtf8(versionFile.readLine(256));
+            qCDebug(ZvtApplicationLog) << version;
+            int major = 0, minor = 0, build = 0;
+            if (_parseVersionText(version, major, minor, build)) {
+                const bool newer = std::tie(_majorVersion, _minorVersion, _buildVersion) < std::tie(major, minor, build);
+                if (newer) {
+                    showAppMessage(tr("There is a newer version of %1 available. You can download it from %2.")
+                                       .arg(applicationName(), ZvtCorePlugin::instance()->newVersionDownloadLocation()),
+                                   tr("New Version Available"));
+                }
+            }
+        }
+    }
+    if (sender()) {
+        sender()->deleteLater();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and shut-down
+
+void ZvtApplication::init()
+{
+    _startOpenFileServer();
+
+    if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/opensans")) < 0) {
+        qCWarning(ZvtApplicationLog) << "Could not load /fonts/opensans font";
+    }
+    if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/opensans-demibold")) < 0) {
+        qCWarning(ZvtApplicationLog) << "Could not load /fonts/opensans-demibold font";
+    }
+
+    if (_simpleBootTest) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        ZvtCorePlugin::instance();
+        _videoManagerInitialized = true;
+    } else if (!_runningUnitTests) {
+        _initNormalAppStart();
+    }
+
+    emit appInitialized();
+}
+
+void ZvtApplication::_initNormalAppStart()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    ZvtCorePlugin::instance();
+    _videoManagerInitialized = true;
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    ZvtCorePlugin::instance()->init();
+
+    _qmlAppEngine = ZvtCorePlugin::instance()->createQmlApplicationEngine(this);
+    connect(_qmlAppEngine, &QQmlApplicationEngine::objectCreationFailed, this, QCoreApplication::quit, Qt::QueuedConnection);
+    ZvtCorePlugin::instance()->createRootWindow(_qmlAppEngine);
+
+    _mainWindow = qobject_cast<QQuickWindow *>(engineRootObject());
+    qCDebug(ZvtApplicationLog) << "Main window ready" << (_mainWindow != nullptr);
+
+    _qmlAppEngine->addImageProvider(QLatin1String(imageProviderId), new ZvtImageProvider());
+    _messagesReady = true;
+
+    if (_settingsUpgraded) {
+        showAppMessage(tr("The format for %1 saved settings has been modified. "
+                          "Your saved settings have been reset to defaults.").arg(applicationName()));
+    }
+
+    const QStringList args = arguments();
+    for (const QString &arg : args) {
+        if (arg.endsWith(QStringLiteral(".tlog"), Qt::CaseInsensitive)) {
+            QTimer::singleShot(0, this, [this, arg]() { _onOpenLogFileFromOtherInstance(arg); });
+            break;
+        }
+    }
+}
+
+QString ZvtApplication::openFileServerName()
+{
+    return RunGuard::runtimeDirectory() + QStringLiteral("/%1_OpenFile").arg(QString::fromLatin1(kProductName));
+}
+
+QString ZvtApplication::productName()
+{
+    return QString::fromLatin1(kProductName);
+}
+
+void ZvtApplication::_startOpenFileServer()
+{
+    if (_openFileServer) {
+        return;
+    }
+    _openFileServer = new QLocalServer(this);
+    _openFileServer->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString name = openFileServerName();
+    QLocalServer::removeServer(name);
+    if (_openFileServer->listen(name)) {
+        connect(_openFileServer, &QLocalServer::newConnection, this, &ZvtApplication::_onSingleInstanceNewConnection);
+        qCDebug(ZvtApplicationLog) << "Single-instance file server listening:" << name;
+    } else {
+        qCWarning(ZvtApplicationLog) << "Single-instance file server failed to listen:" << _openFileServer->errorString();
+    }
+}
+
+void ZvtApplication::_onSingleInstanceNewConnection()
+{
+    while (QLocalSocket *socket = _openFileServer->nextPendingConnection()) {
+        // Only one bounded line is read from a connection; anything longer is refused.
+        socket->setReadBufferSize(kMaxOpenFileLineLength + 1);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxOpenFileLineLength) {
+                    qCWarning(ZvtApplicationLog) << "Open-file request refused: line too long";
+                    socket->disconnect(this);
+                    socket->abort();
+                }
+                return;
+            }
+            const QString line = QString::fromUtf8(socket->readLine(kMaxOpenFileLineLength + 1)).trimmed();
+            socket->disconnect(this);
+            socket->disconnectFromServer();
+            if (!line.isEmpty()) {
+                _onOpenLogFileFromOtherInstance(line);
+            }
+        });
+    }
+}
+
+void ZvtApplication::_onOpenLogFileFromOtherInstance(const QString &logPath)
+{
+    if (logPath.isEmpty() || !logPath.endsWith(QStringLiteral(".tlog"), Qt::CaseInsensitive)) {
+        qCWarning(ZvtApplicationLog).noquote() << "Open-file request refused: not a telemetry log:" << logPath;
+        return;
+    }
+    const QFileInfo info(logPath);
+    if (!info.exists() || !info.isFile()) {
+        qCWarning(ZvtApplicationLog).noquote() << "Open-file request refused: no such file:" << logPath;
+        return;
+    }
+    // Log replay joins here when the replay link exists.
+    qCInfo(ZvtApplicationLog).noquote() << "Log replay requested:" << info.absoluteFilePath();
+    emit openLogFileRequested(info.absoluteFilePath());
+}
+
+bool ZvtApplication::event(QEvent *e)
+{
+    if (e->type() == QEvent::Quit && _mainWindow) {
+        const bool forceClose = _mainWindow->property("_forceClose").toBool();
+        qCDebug(ZvtApplicationLog) << "Quit event" << forceClose;
+        if (!forceClose) {
+            _mainWindow->close();
+            e->ignore();
+            return true;
+        }
+    }
+    return QApplication::event(e);
+}
+
+void ZvtApplication::shutdown()
+{
+    qCDebug(ZvtApplicationLog) << "Exit";
+    ZvtCorePlugin::instance()->cleanup();
+    delete _qmlAppEngine;
+    _qmlAppEngine = nullptr;
+    _mainWindow = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+QObject *ZvtApplication::engineRootObject() const
+{
+    if (!_qmlAppEngine || _qmlAppEngine->rootObjects().isEmpty()) {
+        return nullptr;
+    }
+    return _qmlAppEngine->rootObjects().first();
+}
+
+void ZvtApplication::_callRootFunction(const char *function, const QVariantList &args)
+{
+    QObject *root = engineRootObject();
+    if (!root) {
+        return;
+    }
+    QGenericArgument a[5];
+    for (int i = 0; i < args.size() && i < 5; i++) {
+        a[i] = Q_ARG(QVariant, args[i]);
+    }
+    QMetaObject::invokeMethod(root, function, Qt::DirectConnection, a[0], a[1], a[2], a[3], a[4]);
+}
+
+void ZvtApplication::showAppMessage(const QString &message, const QString &title)
+{
+    const QString dialogTitle = title.isEmpty() ? applicationName() : title;
+    if (engineRootObject()) {
+        _callRootFunction("_showMessageDialog", {dialogTitle, message});
+    } else if (_runningUnitTests) {
+        qCDebug(ZvtApplicationLog) << "ZvtApplication::showAppMessage unittest title:message" << dialogTitle << message;
+    } else {
+        _delayedAppMessages.append({dialogTitle, message});
+        QTimer::singleShot(200, this, &ZvtApplication::_showDelayedAppMessages);
+    }
+}
+
+void ZvtApplication::_showDelayedAppMessages()
+{
+    if (_delayedAppMessages.isEmpty()) {
+        return;
+    }
+    if (!engineRootObject()) {
+        QTimer::singleShot(200, this, &ZvtApplication::_showDelayedAppMessages);
+        return;
+    }
+    const QList<QPair<QString, QString>> messages = std::exchange(_delayedAppMessages, {});
+    for (const auto &[title, message] : messages) {
+        showAppMessage(message, title);
+    }
+}
+
+void ZvtApplication::showRebootAppMessage(const QString &message, const QString &title)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime previous = std::exchange(s_lastRebootMessage, now);
+    if (!previous.isValid() || previous.msecsTo(now) > 119999) {
+        showAppMessage(message, title);
+    }
+}
+
+void ZvtApplication::showBannerMessage(const QString &message)
+{
+    _callRootFunction("showBannerMessage", {message});
+}
+
+void ZvtApplication::showCriticalVehicleMessage(const QString &message)
+{
+    if (message.startsWith(QStringLiteral("PreArm")) || message.startsWith(QStringLiteral("preflight"), Qt::CaseInsensitive)) {
+        return;
+    }
+    if (engineRootObject() && _messagesReady) {
+        _callRootFunction("showCriticalVehicleMessage", {message});
+    } else if (_runningUnitTests || !_messagesReady) {
+        qCDebug(ZvtApplicationLog) << "ZvtApplication::showCriticalVehicleMessage unittest" << message;
+    } else {
+        qCWarning(ZvtApplicationLog) << "Internal error";
+    }
+}
+
+void ZvtApplication::showMessageVehicleSetupComponent(VehicleComponent *comp, Vehicle *vehicle, const QString &message,
+                                                      const QString &title)
+{
+    _callRootFunction("showMessageVehicleSetupComponent",
+                      {QVariant::fromValue(reinterpret_cast<QObject *>(comp)),
+                       QVariant::fromValue(reinterpret_cast<QObject *>(vehicle)), title, message});
+}
+
+void ZvtApplication::showVehicleConfigMessageDialog(VehicleComponent *comp, Vehicle *vehicle, const QString &dialogTitle,
+                                                    const QString &dialogText, bool showParamPanel)
+{
+    _callRootFunction("showVehicleConfigMessageDialog",
+                      {QVariant::fromValue(reinterpret_cast<QObject *>(comp)),
+                       QVariant::fromValue(reinterpret_cast<QObject *>(vehicle)), dialogTitle, dialogText, showParamPanel});
+}
+
+void ZvtApplication::showSystemIdConflictDialog()
+{
+    _callRootFunction("showSysidConflictDialog", {});
+}
+
+void ZvtApplication::showVehicleConfig()
+{
+    _callRootFunction("showVehicleConfig", {});
+}
+
+void ZvtApplication::qmlAttemptWindowClose()
+{
+    _callRootFunction("attemptWindowClose", {});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Missing parameters
+
+void ZvtApplication::reportMissingParameter(int componentId, const QString &name)
+{
+    const QPair<int, QString> missingParam(componentId, name);
+    if (!_missingParams.contains(missingParam)) {
+        _missingParams.append(missingParam);
+    }
+    _missingParamsDelayedDisplayTimer.start();
+}
+
+void ZvtApplication::_missingParamsDisplay()
+{
+    if (_missingParams.isEmpty()) {
+        return;
+    }
+    QStringList params;
+    for (const auto &[componentId, name] : std::as_const(_missingParams)) {
+        params << QStringLiteral("%1:%2").arg(componentId).arg(name);
+    }
+    _missingParams.clear();
+    showAppMessage(tr("Parameters are missing from firmware. You may be running a version of firmware which is not fully "
+                      "supported or your firmware has a bug in it. Missing params: %1")
+                       .arg(params.join(QStringLiteral(", "))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatting
+
+QString ZvtApplication::numberToString(quint64 number) const
+{
+    return QLocale(_locale).toString(number);
+}
+
+QString ZvtApplication::byteSizeToString(quint64 byteCount) const
+{
+    const QLocale locale(_locale);
+    constexpr double kb = 1024.0;
+    const double n = static_cast<double>(byteCount);
+    if (n < kb) {
+        return locale.toString(byteCount) + QStringLiteral("B");
+    } else if (n < kb * kb) {
+        return locale.toString(n / kb, 'f', 1) + QStringLiteral("KB");
+    } else if (n < kb * kb * kb) {
+        return locale.toString(n / (kb * kb), 'f', 1) + QStringLiteral("MB");
+    } else if (n < kb * kb * kb * kb) {
+        return locale.toString(n / (kb * kb * kb), 'f', 1) + QStringLiteral("GB");
+    }
+    return locale.toString(n / (kb * kb * kb * kb), 'f', 1) + QStringLiteral("TB");
+}
+
+QString ZvtApplication::megabyteSizeToString(quint64 megabytes) const
+{
+    const QLocale locale(_locale);
+    constexpr double kb = 1024.0;
+    const double m = static_cast<double>(megabytes);
+    if (m < kb) {
+        return locale.toString(m, 'f', 0) + QStringLiteral(" MB");
+    } else if (m < kb * kb) {
+        return locale.toString(m / kb, 'f', 1) + QStringLiteral(" GB");
+    }
+    return locale.toString(m / (kb * kb), 'f', 2) + QStringLiteral(" TB");
+}
+
+ZvtImageProvider *ZvtApplication::zvtImageProvider()
+{
+    if (!_qmlAppEngine) {
+        return nullptr;
+    }
+    return dynamic_cast<ZvtImageProvider *>(_qmlAppEngine->imageProvider(QLatin1String(imageProviderId)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coalesced queued signals
+
+int ZvtApplication::CompressedSignalList::_signalIndex(const QMetaMethod &method)
+{
+    if (method.methodType() != QMetaMethod::Signal) {
+        qCWarning(ZvtApplicationLog) << "Internal error:" << Q_FUNC_INFO << "not a signal" << method.methodType();
+        return -1;
+    }
+    int index = -1;
+    const QMetaObject *metaObject = method.enclosingMetaObject();
+    for (int i = 0; i <= method.methodIndex(); i++) {
+        if (metaObject->method(i).methodType() == QMetaMethod::Signal) {
+            index++;
+        }
+    }
+    return index;
+}
+
+void ZvtApplication::CompressedSignalList::add(const QMetaMethod &method)
+{
+    const int index = _signalIndex(method);
+    if (index == -1) {
+        return;
+    }
+    QWriteLocker locker(&_lock);
+    _signalMap[method.enclosingMetaObject()].insert(index);
+}
+
+void ZvtApplication::CompressedSignalList::remove(const QMetaMethod &method)
+{
+    const int index = _signalIndex(method);
+    if (index == -1) {
+        return;
+    }
+    QWriteLocker locker(&_lock);
+    const QMetaObject *metaObject = method.enclosingMetaObject();
+    auto it = _signalMap.find(metaObject);
+    if (it != _signalMap.end() && it->remove(index) && it->isEmpty()) {
+        _signalMap.erase(it);
+    }
+}
+
+bool ZvtApplication::CompressedSignalList::contains(const QMetaObject *metaObject, int signalIndex) const
+{
+    QReadLocker locker(&_lock);
+    const auto it = _signalMap.constFind(metaObject);
+    return it != _signalMap.constEnd() && it->contains(signalIndex);
+}
+
+bool ZvtApplication::compressEvent(QEvent *event, QObject *receiver, QPostEventList *postedEvents)
+{
+    if (event->type() != QEvent::MetaCall) {
+        return QApplication::compressEvent(event, receiver, postedEvents);
+    }
+    const QMetaCallEvent *mce = static_cast<QMetaCallEvent *>(event);
+    if (!mce->sender() || !_compressedSignals.contains(mce->sender()->metaObject(), mce->signalId())) {
+        return QApplication::compressEvent(event, receiver, postedEvents);
+    }
+    for (QPostEvent &cur : *postedEvents) {
+        if (cur.receiver != receiver || cur.event == nullptr || cur.event->type() != event->type()) {
+            continue;
+        }
+        const QMetaCallEvent *cur_mce = static_cast<QMetaCallEvent *>(cur.event);
+        if (cur_mce->sender() != mce->sender() || cur_mce->signalId() != mce->signalId() || cur_mce->id() != mce->id()) {
+            continue;
+        }
+        // Keep only the newest emission, in the place of the oldest.
+        cur.event->*eventPostedMember(QEventPostedTag{}) = false;
+        delete cur.event;
+        cur.event = event;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,154 @@
+#include "CmdLineOptParser.h"
+#include "RunGuard.h"
+#include "ZvtApplication.h"
+#include "ZvtLogging.h"
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtNetwork/QLocalSocket>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include <QtCore/QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+ZVT_LOGGING_CATEGORY(MainLog, "zvt.main")
+
+namespace {
+
+// A second instance: hand a telemetry log to the running one, or tell the user and give up.
+int runSecondInstance(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString product = ZvtApplication::productName();
+
+    QString logPath;
+    for (int i = 1; i < argc; i++) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.endsWith(QStringLiteral(".tlog"), Qt::CaseInsensitive)) {
+            logPath = QFileInfo(arg).absoluteFilePath();
+            break;
+        }
+    }
+
+    if (!logPath.isEmpty()) {
+        QLocalSocket socket;
+        socket.connectToServer(ZvtApplication::openFileServerName(), QIODevice::ReadWrite);
+        if (socket.waitForConnected(2000)) {
+            socket.write(logPath.toUtf8() + '\n');
+            bool written = true;
+            while (written && socket.bytesToWrite() > 0) {
+                written = socket.waitForBytesWritten(1000);
+            }
+            socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState) {
+                socket.waitForDisconnected(1000);
+            }
+            if (written) {
+                return 0;
+            }
+            std::fprintf(stderr, "Could not hand the log file over to the running instance.\n");
+        }
+    }
+
+    const QString text = QCoreApplication::translate("main", "A second instance of %1 is already running. "
+                                                             "Please close the other instance and try again.").arg(product);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    QMessageBox::critical(nullptr, QCoreApplication::translate("main", "Error"), text, QMessageBox::Ok);
+    return -1;
+}
+
+int s_signalFds[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(s_signalFds[0], &byte, 1);
+}
+
+// SIGINT and SIGTERM ask the station to quit the same way the window's close button does.
+void quitOnTerminationSignals(QCoreApplication *app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalFds) != 0) {
+        return;
+    }
+    auto *notifier = new QSocketNotifier(s_signalFds[1], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [app]() {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(s_signalFds[1], &byte, 1);
+        QCoreApplication::postEvent(app, new QEvent(QEvent::Quit));
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bool runSystemId = false;
+    bool simpleBootTest = false;
+    QString systemIdStr;
+    CommandLineOption rgCmdLineOptions[] = {
+        {"--system-id", &runSystemId, &systemIdStr},
+        {"--simple-boot-test", &simpleBootTest, nullptr},
+    };
+    parseCommandLineOptions(argc, argv, rgCmdLineOptions, std::size(rgCmdLineOptions), false);
+
+    RunGuard guard(RunGuard::userBaseKey(ZvtApplication::productName()));
+    if (!guard.claim()) {
+        return runSecondInstance(argc, argv);
+    }
+
+    ZvtLogging::installMessageHandler();
+
+    for (int i = 0; i < argc; i++) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-desktop") {
+            QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+            break;
+        }
+        if (arg == "-swrast") {
+            QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+            break;
+        }
+    }
+
+    int exitCode = 0;
+    {
+        ZvtApplication app(argc, argv, false, simpleBootTest);
+        quitOnTerminationSignals(&app);
+        app.init();
+
+        if (runSystemId) {
+            bool ok = false;
+            const int systemId = systemIdStr.toInt(&ok);
+            if (ok && systemId >= 1 && systemId <= 255) {
+                qCDebug(MainLog) << "Setting MAVLink System ID to:" << systemId;
+                // Stored where the MAVLink settings keep "gcsMavlinkSystemID" (top level of the settings file).
+                QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+                settings->setValue(QStringLiteral("gcsMavlinkSystemID"), systemId);
+            } else {
+                qCDebug(MainLog) << "Not setting MAVLink System ID. It must be between 0 and 255. Invalid system ID value:"
+                                 << systemIdStr;
+            }
+        }
+
+        if (!simpleBootTest) {
+            exitCode = app.exec();
+        }
+        app.shutdown();
+        qCDebug(MainLog) << "Exiting main";
+    }
+    return exitCode;
+}

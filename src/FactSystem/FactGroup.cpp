@@ -1,0 +1,143 @@
+#include "FactGroup.h"
+
+#include "Fact.h"
+#include "FactMetaData.h"
+#include "ZvtLoggingCategory.h"
+
+ZVT_LOGGING_CATEGORY(FactGroupLog, "zvt.factsystem.factgroup")
+
+FactGroup::FactGroup(int updateRateMsecs, const QString &metaDataFile, QObject *parent, bool ignoreCamelCase)
+    : QObject(parent)
+    , _updateRateMSecs(updateRateMsecs)
+    , _ignoreCamelCase(ignoreCamelCase)
+{
+    _setupTimer();
+    _nameToFactMetaDataMap = FactMetaData::createMapFromJsonFile(metaDataFile, this);
+}
+
+FactGroup::FactGroup(int updateRateMsecs, QObject *parent, bool ignoreCamelCase)
+    : QObject(parent)
+    , _updateRateMSecs(updateRateMsecs)
+    , _ignoreCamelCase(ignoreCamelCase)
+{
+    _setupTimer();
+}
+
+void FactGroup::_setupTimer()
+{
+    if (_updateRateMSecs > 0) {
+        connect(&_updateTimer, &QTimer::timeout, this, &FactGroup::_updateAllValues);
+        _updateTimer.setSingleShot(false);
+        _updateTimer.setInterval(_updateRateMSecs);
+        _updateTimer.start();
+    }
+}
+
+QString FactGroup::_camelCase(const QString &name) const
+{
+    if (_ignoreCamelCase || name.isEmpty()) {
+        return name;
+    }
+    return name.left(1).toLower() + name.mid(1);
+}
+
+Fact *FactGroup::getFact(const QString &name)
+{
+    if (name.contains(QLatin1Char('.'))) {
+        const QStringList parts = name.split(QLatin1Char('.'));
+        if (parts.count() != 2) {
+            qCWarning(FactGroupLog) << "Only single level of hierarchy supported";
+            return nullptr;
+        }
+        FactGroup *factGroup = getFactGroup(parts[0]);
+        return factGroup ? factGroup->getFact(parts[1]) : nullptr;
+    }
+
+    const QString key = _camelCase(name);
+    Fact *fact = _nameToFactMap.value(key, nullptr);
+    if (!fact) {
+        qCWarning(FactGroupLog) << "Unknown Fact" << key;
+    }
+    return fact;
+}
+
+bool FactGroup::factExists(const QString &name)
+{
+    if (name.contains(QLatin1Char('.'))) {
+        const QStringList parts = name.split(QLatin1Char('.'));
+        if (parts.count() != 2) {
+            qCWarning(FactGroupLog) << "Only single level of hierarchy supported";
+            return false;
+        }
+        FactGroup *factGroup = getFactGroup(parts[0]);
+        return factGroup ? factGroup->factExists(parts[1]) : false;
+    }
+    return _nameToFactMap.contains(_camelCase(name));
+}
+
+FactGroup *FactGroup::getFactGroup(const QString &name)
+{
+    return _nameToFactGroupMap.value(_camelCase(name), nullptr);
+}
+
+void FactGroup::_addFact(Fact *fact, const QString &name)
+{
+    if (_nameToFactMap.contains(name)) {
+        qCWarning(FactGroupLog) << "Duplicate Fact" << name;
+        return;
+    }
+
+    fact->setSendValueChangedSignals(_updateRateMSecs == 0);
+    if (FactMetaData *metaData = _nameToFactMetaDataMap.value(name, nullptr)) {
+        fact->setMetaData(metaData, true /* setDefaultFromMetaData */);
+    }
+    _nameToFactMap[name] = fact;
+    _factNames.append(name);
+    emit factNamesChanged();
+}
+
+void FactGroup::_addFactGroup(FactGroup *factGroup, const QString &name)
+{
+    if (_nameToFactGroupMap.contains(name)) {
+        qCWarning(FactGroupLog) << "Duplicate FactGroup" << name;
+        return;
+    }
+    _nameToFactGroupMap[name] = factGroup;
+    emit factGroupNamesChanged();
+}
+
+void FactGroup::handleMessage(Vehicle *vehicle, const mavlink_message_t &message)
+{
+    Q_UNUSED(vehicle);
+    Q_UNUSED(message);
+}
+
+void FactGroup::_updateAllValues()
+{
+    for (Fact *fact : std::as_const(_nameToFactMap)) {
+        fact->sendDeferredValueChangedSignal();
+    }
+}
+
+void FactGroup::setLiveUpdates(bool liveUpdates)
+{
+    if (_updateTimer.interval() == 0) {
+        return;
+    }
+    if (liveUpdates) {
+        _updateTimer.stop();
+    } else {
+        _updateTimer.start();
+    }
+    for (Fact *fact : std::as_const(_nameToFactMap)) {
+        fact->setSendValueChangedSignals(liveUpdates);
+    }
+}
+
+void FactGroup::setTelemetryAvailable(bool telemetryAvailable)
+{
+    if (telemetryAvailable != _telemetryAvailable) {
+        _telemetryAvailable = telemetryAvailable;
+        emit telemetryAvailableChanged(_telemetryAvailable);
+    }
+}

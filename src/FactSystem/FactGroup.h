@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+
+class Fact;
+class FactMetaData;
+class Vehicle;
+typedef struct __mavlink_message mavlink_message_t;
+
+// A named collection of facts and child fact groups, addressed by name from code and QML. With an update rate
+// the group holds back the value-changed signals of its facts and sends them together once per tick.
+class FactGroup : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList factNames READ factNames NOTIFY factNamesChanged)
+    Q_PROPERTY(QStringList factGroupNames READ factGroupNames NOTIFY factGroupNamesChanged)
+    Q_PROPERTY(bool telemetryAvailable READ telemetryAvailable NOTIFY telemetryAvailableChanged)
+
+public:
+    FactGroup(int updateRateMsecs, const QString &metaDataFile, QObject *parent = nullptr,
+              bool ignoreCamelCase = false);
+    FactGroup(int updateRateMsecs, QObject *parent = nullptr, bool ignoreCamelCase = false);
+
+    Q_INVOKABLE Fact *getFact(const QString &name);
+    Q_INVOKABLE FactGroup *getFactGroup(const QString &name);
+    Q_INVOKABLE bool factExists(const QString &name);
+    Q_INVOKABLE void setLiveUpdates(bool liveUpdates);
+
+    QStringList factNames() const { return _factNames; }
+    QStringList factGroupNames() const { return _nameToFactGroupMap.keys(); }
+    bool telemetryAvailable() const { return _telemetryAvailable; }
+    void setTelemetryAvailable(bool telemetryAvailable);
+
+    int updateRateMsecs() const { return _updateRateMSecs; }
+    const QMap<QString, FactMetaData *> &nameToFactMetaDataMap() const { return _nameToFactMetaDataMap; }
+
+    /// Updates the facts from one received message; groups fed from MAVLink override it.
+    virtual void handleMessage(Vehicle *vehicle, const mavlink_message_t &message);
+
+signals:
+    void factNamesChanged();
+    void factGroupNamesChanged();
+    void telemetryAvailableChanged(bool telemetryAvailable);
+
+
+protected slots:
+    /// Sends the held-back value-changed signal of every fact.
+    virtual void _updateAllValues();
+
+protected:
+    void _addFact(Fact *fact, const QString &name);
+    void _addFactGroup(FactGroup *factGroup, const QString &name);
+
+    int _updateRateMSecs = 0;
+    QMap<QString, Fact *> _nameToFactMap;
+    QMap<QString, FactGroup *> _nameToFactGroupMap;
+    QMap<QString, FactMetaData *> _nameToFactMetaDataMap;
+    QStringList _factNames;
+
+private:
+    void _setupTimer();
+    QString _camelCase(const QString &name) const;
+
+    QTimer _updateTimer;
+    bool _ignoreCamelCase = false;
+    bool _telemetryAvailable = false;
+};

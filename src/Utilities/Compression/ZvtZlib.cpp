@@ -1,0 +1,94 @@
+#include "ZvtZlib.h"
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+
+#include <zlib.h>
+
+ZVT_LOGGING_CATEGORY(ZvtZlibLog, "zvt.compression.zvtzlib")
+
+namespace {
+
+bool fail(QString *errorString, const QString &text)
+{
+    qCWarning(ZvtZlibLog).noquote() << text;
+    if (errorString) {
+        *errorString = text;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace ZvtZlib {
+
+bool decompressFile(const QString &inputFile, const QString &outputFile, QString *errorString, qint64 maxOutputBytes)
+{
+    if (errorString) {
+        errorString->clear();
+    }
+
+    QFile input(inputFile);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return fail(errorString, QStringLiteral("open input file failed %1 %2").arg(inputFile, input.errorString()));
+    }
+    QSaveFile output(outputFile);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return fail(errorString, QStringLiteral("open output file failed %1 %2").arg(outputFile, output.errorString()));
+    }
+
+    z_stream stream = {};
+    int ret = inflateInit2(&stream, 31); // gzip wrapper only, 32 KiB window
+    if (ret != Z_OK) {
+        return fail(errorString, QStringLiteral("inflateInit2 failed: %1").arg(ret));
+    }
+    struct InflateEnd {
+        z_stream *s;
+        ~InflateEnd() { inflateEnd(s); }
+    } inflateEndGuard{&stream};
+
+    constexpr qint64 chunkSize = 5120;
+    unsigned char inBuffer[chunkSize];
+    unsigned char outBuffer[chunkSize];
+    qint64 written = 0;
+
+    do {
+        const qint64 count = input.read(reinterpret_cast<char *>(inBuffer), chunkSize);
+        if (count < 0) {
+            return fail(errorString, QStringLiteral("input file read failed: %1 %2").arg(inputFile, input.errorString()));
+        }
+        if (count == 0) {
+            break;
+        }
+        stream.next_in = inBuffer;
+        stream.avail_in = uInt(count);
+
+        do {
+            stream.next_out = outBuffer;
+            stream.avail_out = uInt(chunkSize);
+            ret = inflate(&stream, Z_NO_FLUSH);
+            if (ret == Z_NEED_DICT || ret == Z_MEM_ERROR || ret == Z_DATA_ERROR || ret == Z_STREAM_ERROR) {
+                return fail(errorString, QStringLiteral("inflate failed: %1").arg(ret));
+            }
+            const qint64 produced = chunkSize - qint64(stream.avail_out);
+            if (maxOutputBytes > 0 && written + produced > maxOutputBytes) {
+                return fail(errorString, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(maxOutputBytes));
+            }
+            if (produced > 0 && output.write(reinterpret_cast<const char *>(outBuffer), produced) != produced) {
+                return fail(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
+            }
+            written += produced;
+        } while (stream.avail_out == 0 && ret != Z_STREAM_END);
+    } while (ret != Z_STREAM_END);
+
+    if (ret != Z_STREAM_END) {
+        return fail(errorString, QStringLiteral("inflate did not reach stream end: %1").arg(ret));
+    }
+    if (!output.commit()) {
+        return fail(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
+    }
+    return true;
+}
+
+} // namespace ZvtZlib

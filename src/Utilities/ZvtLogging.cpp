@@ -1,0 +1,431 @@
+#include "ZvtLogging.h"
+
+#include "ZvtApplication.h"
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QMutex>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTextStream>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+
+ZVT_LOGGING_CATEGORY(ZvtLoggingLog, "ZvtLoggingLog")
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr const char *kConsoleLogDirName = "ConsoleLogs";
+constexpr const char *kFileNameFormat = "MrvConsole_%1.log";
+constexpr const char *kFileTimeFormat = "yyyy-MM-dd-hh-mm-ss";
+
+std::atomic<ZvtLogging *> s_instance{nullptr};
+std::atomic<bool> s_destroyed{false};
+thread_local bool s_creating = false;
+QtMessageHandler s_previousHandler = nullptr;
+bool s_oldLogsRemoved = false;
+
+// Severity rank of a message type: debug < info < warning < critical < fatal.
+int typeRank(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return 0;
+    case QtInfoMsg:
+        return 1;
+    case QtWarningMsg:
+        return 2;
+    case QtCriticalMsg:
+        return 3;
+    case QtFatalMsg:
+        return 4;
+    }
+    return 4;
+}
+
+// Lowest rank that passes a level name; unknown names let everything through.
+int levelRank(const QString &level)
+{
+    const QString name = level.toLower();
+    if (name == QLatin1String("info")) {
+        return 1;
+    }
+    if (name == QLatin1String("warning")) {
+        return 2;
+    }
+    if (name == QLatin1String("error") || name == QLatin1String("critical")) {
+        return 3;
+    }
+    if (name == QLatin1String("fatal")) {
+        return 4;
+    }
+    return 0;
+}
+
+bool qtcRunDebug()
+{
+    return qEnvironmentVariableIsSet("QTC_RUN") && qEnvironmentVariableIntValue("QTC_RUN") == 1;
+}
+
+bool ensureOwnerOnlyDirectory(const QString &path)
+{
+    QDir dir(path);
+    if (dir.exists()) {
+        return true;
+    }
+    if (!QDir().mkpath(path)) {
+        return false;
+    }
+    QFile::setPermissions(path, kOwnerOnly | QFileDevice::ExeOwner);
+    return true;
+}
+
+} // namespace
+
+ZvtLogging::ZvtLogging()
+    : QStringListModel(nullptr)
+    , _logFile(this)
+    , _flushTimer(this)
+{
+    _flushTimer.setInterval(flushIntervalMs);
+    _flushTimer.setSingleShot(false);
+    connect(&_flushTimer, &QTimer::timeout, this, &ZvtLogging::_flushToDisk);
+    connect(this, &ZvtLogging::emitLog, this, &ZvtLogging::_threadsafeLog);
+}
+
+ZvtLogging::~ZvtLogging()
+{
+    s_instance.store(nullptr, std::memory_order_release);
+    s_destroyed.store(true);
+    _flushTimer.stop();
+    // Also the lines of a run shorter than one flush period reach the file.
+    _flushToDisk();
+    if (_logFile.isOpen()) {
+        _logFile.close();
+    }
+}
+
+ZvtLogging *ZvtLogging::instance()
+{
+    if (ZvtLogging *logging = s_instance.load(std::memory_order_acquire)) {
+        return logging;
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (s_destroyed.load() || !app || s_creating) {
+        return nullptr;
+    }
+
+    static QMutex s_createMutex;
+    QMutexLocker locker(&s_createMutex);
+    if (ZvtLogging *logging = s_instance.load(std::memory_order_acquire)) {
+        return logging;
+    }
+    if (s_destroyed.load()) {
+        return nullptr;
+    }
+
+    s_creating = true;
+    auto *logging = new ZvtLogging();
+    s_creating = false;
+
+    const bool guiThread = QThread::currentThread() == app->thread();
+    if (!guiThread) {
+        logging->moveToThread(app->thread());
+    }
+    s_instance.store(logging, std::memory_order_release);
+    if (guiThread) {
+        logging->_attachToApplication();
+    } else {
+        QMetaObject::invokeMethod(logging, "_attachToApplication", Qt::QueuedConnection);
+    }
+    return logging;
+}
+
+void ZvtLogging::_attachToApplication()
+{
+    // Destroyed with the application object.
+    setParent(QCoreApplication::instance());
+    _flushTimer.start();
+    QTimer::singleShot(settingsRetryMs, this, [this]() { (void)_initLogSettings(); });
+}
+
+void ZvtLogging::installMessageHandler()
+{
+    qSetMessagePattern(QString::fromLatin1(messagePattern));
+    const QtMessageHandler previous = qInstallMessageHandler(&ZvtLogging::messageHandler);
+    if (previous != &ZvtLogging::messageHandler) {
+        s_previousHandler = previous;
+    }
+}
+
+void ZvtLogging::messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    ZvtLogging *logging = instance();
+
+    if (logging) {
+        const int bound = qtcRunDebug() ? 0 : logging->_levelRank.load(std::memory_order_relaxed);
+        // Categories the user switched on pass whatever the level.
+        if (typeRank(type) < bound && !ZvtLoggingCategoryRegister::instance()->isCategorySwitchedOn(context.category)) {
+            return;
+        }
+    }
+
+    const QString safeMessage = redactSecrets(message);
+
+    if (logging && !(context.category && qstrncmp(context.category, "qt.quick", 8) == 0)) {
+        emit logging->emitLog(qFormatLogMessage(type, context, safeMessage));
+    }
+
+    if (s_previousHandler) {
+        s_previousHandler(type, context, safeMessage);
+    }
+}
+
+bool ZvtLogging::levelPasses(const QString &level, QtMsgType type)
+{
+    return typeRank(type) >= levelRank(level);
+}
+
+QString ZvtLogging::redactSecrets(const QString &message)
+{
+    if (!message.contains(QLatin1Char('=')) && !message.contains(QLatin1Char('@'))) {
+        return message;
+    }
+    // Query items that carry credentials, and the password of a URL's user information.
+    static const QRegularExpression queryRe(
+        QStringLiteral("([?&;](?:access[_-]?token|auth[_-]?token|token|api[_-]?key|apikey|key|client[_-]?secret|secret|"
+                       "password|passwd|pwd|signature|sig|auth|authorization)=)[^&#\\s\"'<>]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression userInfoRe(QStringLiteral("(\\b[a-zA-Z][a-zA-Z0-9+.-]*://[^/\\s:@]*:)[^@/\\s]*@"));
+
+    QString result = message;
+    result.replace(queryRe, QStringLiteral("\\1<redacted>"));
+    result.replace(userInfoRe, QStringLiteral("\\1<redacted>@"));
+    return result;
+}
+
+QString ZvtLogging::log2FileLevel() const
+{
+    return _log2FileLevel;
+}
+
+void ZvtLogging::_setLevel(const QString &level)
+{
+    _log2FileLevel = level;
+    _levelRank.store(levelRank(level), std::memory_order_relaxed);
+}
+
+QString ZvtLogging::consoleSavePath()
+{
+    // The save directory becomes the application setting "savePath" once the settings manager exists; until then
+    // it is its default: documents / organisation / application.
+    const QString savePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QDir::separator()
+                             + QCoreApplication::organizationName() + QLatin1Char('/')
+                             + QCoreApplication::applicationName();
+    return QDir(savePath).absoluteFilePath(QString::fromLatin1(kConsoleLogDirName));
+}
+
+QString ZvtLogging::consoleLogFilePath()
+{
+    const QString name =
+        QString::fromLatin1(kFileNameFormat).arg(QDateTime::currentDateTime().toString(QString::fromLatin1(kFileTimeFormat)));
+    return QDir(consoleSavePath()).absoluteFilePath(name);
+}
+
+void ZvtLogging::removeOldConsoleLogs(const QString &directory)
+{
+    const QDir dir(directory);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    static const QRegularExpression separators(QStringLiteral("[_.]"));
+
+    QStringList logNames;
+    QStringList days;
+    for (const QString &name : names) {
+        if (!name.startsWith(QLatin1String("MrvConsole_")) || !name.endsWith(QLatin1String(".log"))) {
+            continue;
+        }
+        const QStringList parts = name.split(separators);
+        if (parts.size() != 3) {
+            continue;
+        }
+        const QDateTime stamp = QDateTime::fromString(parts.at(1), QString::fromLatin1(kFileTimeFormat));
+        const QStringList fields = parts.at(1).split(QLatin1Char('-'));
+        if (!stamp.isValid() || fields.size() != 6) {
+            continue;
+        }
+        logNames.append(name);
+        const QString day = QStringLiteral("%1-%2-%3").arg(fields.at(0), fields.at(1), fields.at(2));
+        if (!days.contains(day)) {
+            days.append(day);
+        }
+    }
+
+    for (qsizetype i = 0; i < days.size() - maxLogDays; ++i) {
+        const QString &day = days.at(i);
+        for (const QString &name : std::as_const(logNames)) {
+            if (!name.contains(day)) {
+                continue;
+            }
+            const QString path = dir.absoluteFilePath(name);
+            if (QFile::remove(path)) {
+                qCDebug(ZvtLoggingLog) << "removed:" << path;
+            } else {
+                qCWarning(ZvtLoggingLog) << "remove failed:" << path;
+            }
+        }
+    }
+}
+
+void ZvtLogging::_threadsafeLog(const QString &message)
+{
+    const int row = rowCount();
+    if (insertRows(row, 1)) {
+        setData(index(row), message, Qt::DisplayRole);
+    }
+    const int excess = rowCount() - maxModelRows;
+    if (excess > 0) {
+        removeRows(0, excess);
+    }
+    _pendingLines.append(message);
+}
+
+bool ZvtLogging::_initLogSettings()
+{
+    // Once the settings manager and its application group exist: copy "log2File" and "log2FileLevel" into
+    // _log2FileEnabled and the level, connect their value-changed signals to _onLog2FileValueChanged and
+    // _onLog2FileLevelValueChanged, and return true. Until then the defaults hold and the look-up is retried.
+    QTimer::singleShot(settingsRetryMs, this, [this]() { (void)_initLogSettings(); });
+    return false;
+}
+
+void ZvtLogging::_onLog2FileValueChanged(const QVariant &value)
+{
+    _log2FileEnabled = value.toBool();
+}
+
+void ZvtLogging::_onLog2FileLevelValueChanged(const QVariant &value)
+{
+    _setLevel(value.toString());
+}
+
+bool ZvtLogging::_openLogFile(const QString &path, QString &errorString)
+{
+    ensureOwnerOnlyDirectory(QFileInfo(path).absolutePath());
+    _logFile.setFileName(path);
+    if (!_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, kOwnerOnly)) {
+        errorString = _logFile.errorString();
+        return false;
+    }
+    // A file that already existed keeps whatever mode it had: make it owner-only as well.
+    _logFile.setPermissions(kOwnerOnly);
+    return true;
+}
+
+void ZvtLogging::_reportFileError(const QString &message, bool toUser)
+{
+    _ioError.store(true);
+    // Keep what could not be written for the next attempt, within the model's bound.
+    const qsizetype excess = _pendingLines.size() - maxModelRows;
+    if (excess > 0) {
+        _pendingLines.remove(0, excess);
+    }
+    if (_ioErrorReported) {
+        return;
+    }
+    _ioErrorReported = true;
+    if (!toUser) {
+        qCWarning(ZvtLoggingLog) << "Error writing to log file:" << message;
+    } else if (ZvtApplication *app = zvtApp()) {
+        app->showAppMessage(message, QString());
+    } else {
+        qCWarning(ZvtLoggingLog) << message;
+    }
+}
+
+void ZvtLogging::_flushToDisk()
+{
+    if (_pendingLines.isEmpty()) {
+        return;
+    }
+
+    if (!s_oldLogsRemoved) {
+        s_oldLogsRemoved = true;
+        removeOldConsoleLogs(consoleSavePath());
+    }
+
+    if (!_logFile.isOpen()) {
+        const bool logOutput = zvtApp() && zvtApp()->logOutput();
+        if (!logOutput && !_log2FileEnabled) {
+            _pendingLines.clear();
+            return;
+        }
+        const QString path = consoleLogFilePath();
+        QString errorString;
+        if (!_openLogFile(path, errorString)) {
+            _reportFileError(tr("Open console log output file failed %1 : %2").arg(path, errorString), true);
+            return;
+        }
+    } else if (_logFile.size() > maxLogFileSize) {
+        const QString path = consoleLogFilePath();
+        // A new name needs a new time stamp: within the same second the current file takes a little more.
+        if (path != _logFile.fileName()) {
+            _logFile.close();
+            QString errorString;
+            if (!_openLogFile(path, errorString)) {
+                _reportFileError(tr("Unable to reopen log file %1: %2").arg(path, errorString), true);
+                return;
+            }
+        }
+    }
+
+    QTextStream stream(&_logFile);
+    for (const QString &line : std::as_const(_pendingLines)) {
+        stream << line << '\n';
+    }
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !_logFile.flush()) {
+        const QString errorString = _logFile.errorString();
+        // Start a new file at the next attempt; the lines stay pending.
+        _logFile.close();
+        _reportFileError(errorString, false);
+        return;
+    }
+
+    _pendingLines.clear();
+    _ioError.store(false);
+    _ioErrorReported = false;
+}
+
+void ZvtLogging::writeMessages(const QString &fileName)
+{
+    const QStringList rows = stringList();
+    QThreadPool::globalInstance()->start([this, rows, fileName]() {
+        emit writeStarted();
+        bool success = false;
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            qCWarning(ZvtLoggingLog) << "write failed:" << file.errorString();
+        } else {
+            file.setPermissions(kOwnerOnly);
+            QTextStream stream(&file);
+            for (const QString &row : rows) {
+                stream << row << '\n';
+            }
+            stream.flush();
+            success = stream.status() == QTextStream::Ok;
+            if (success) {
+                success = file.commit();
+            } else {
+                file.cancelWriting();
+            }
+            if (!success) {
+                qCWarning(ZvtLoggingLog) << "write failed:" << file.errorString();
+            }
+        }
+        emit writeFinished(success);
+    });
+}

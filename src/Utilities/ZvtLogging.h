@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+#include <QtCore/QStringListModel>
+#include <QtCore/QTimer>
+#include <QtCore/QVariant>
+
+#include <atomic>
+
+// The station's message handler and the console: a list model of formatted log lines (the console view)
+// which is also written to a console log file, flushed once a second.
+class ZvtLogging : public QStringListModel
+{
+    Q_OBJECT
+
+public:
+    /// The process-wide console, created on first use once the application object exists; nullptr before
+    /// that and after it has been destroyed.
+    static ZvtLogging *instance();
+
+    /// Sets the message pattern and installs messageHandler, keeping the previous handler.
+    static void installMessageHandler();
+    static void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    /// Directory of the console log files ("ConsoleLogs" under the save directory).
+    static QString consoleSavePath();
+    /// A new console log file path named after the current local time.
+    static QString consoleLogFilePath();
+    /// Deletes the console log files of all but the newest maxLogDays days in directory.
+    static void removeOldConsoleLogs(const QString &directory);
+
+    /// Whether a message of type passes the level (debug < info < warning < critical < fatal).
+    static bool levelPasses(const QString &level, QtMsgType type);
+    /// The message with access tokens, keys and passwords in URLs replaced by "<redacted>".
+    static QString redactSecrets(const QString &message);
+
+    /// Saves the current rows to fileName on the global thread pool (writeStarted, writeFinished).
+    Q_INVOKABLE void writeMessages(const QString &fileName);
+
+    bool log2FileEnabled() const { return _log2FileEnabled; }
+    QString log2FileLevel() const;
+    /// True while the console log file is failing (open or write error); retried at later flushes.
+    bool ioError() const { return _ioError.load(); }
+    /// Path of the console log file being written; empty when none is open.
+    QString currentLogFilePath() const { return _logFile.isOpen() ? _logFile.fileName() : QString(); }
+
+    static constexpr int maxModelRows = 104857;
+    static constexpr int flushIntervalMs = 1000;
+    static constexpr int settingsRetryMs = 1000;
+    static constexpr qint64 maxLogFileSize = 10485759; ///< a larger file is replaced by a new one
+    static constexpr int maxLogDays = 10;
+    static constexpr const char *messagePattern =
+        "%{time yyyy-MM-dd h:mm:ss.zzz} - %{type}: %{message} (%{category}:%{function}:%{line})";
+
+signals:
+    void emitLog(const QString &message);
+    void writeStarted();
+    void writeFinished(bool success);
+
+private slots:
+    void _threadsafeLog(const QString &message);
+    void _flushToDisk();
+    bool _initLogSettings();
+    void _onLog2FileValueChanged(const QVariant &value);
+    void _onLog2FileLevelValueChanged(const QVariant &value);
+    void _attachToApplication();
+
+private:
+    ZvtLogging();
+    ~ZvtLogging() override;
+
+    bool _openLogFile(const QString &path, QString &errorString);
+    void _reportFileError(const QString &message, bool toUser);
+    void _setLevel(const QString &level);
+
+    QFile _logFile;
+    QTimer _flushTimer;
+    QStringList _pendingLines;
+    std::atomic<bool> _ioError{false};
+    bool _ioErrorReported = false;
+    bool _log2FileEnabled = true;
+    QString _log2FileLevel = QStringLiteral("warning");
+    std::atomic<int> _levelRank{2};
+};

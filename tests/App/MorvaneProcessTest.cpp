@@ -1,0 +1,322 @@
+// Starts the station's executable as a user would and checks what it does from outside.
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalSocket>
+#include <QtTest/QtTest>
+
+#include <csignal>
+
+namespace {
+
+// A running station process with its own private home.
+class Station
+{
+public:
+    explicit Station(const QString &home) : _home(home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
+        QDir().mkpath(home + QStringLiteral("/run"));
+        QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        _process.setProcessEnvironment(env);
+        _process.setWorkingDirectory(home);
+        _process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&_process, &QProcess::readyReadStandardError, [this]() { _stderr += _process.readAllStandardError(); });
+    }
+    ~Station()
+    {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.kill();
+            _process.waitForFinished(5000);
+        }
+    }
+
+    void start(const QStringList &args) { _process.start(QStringLiteral(MORVANE_EXECUTABLE), args); }
+    bool waitForOutput(const QString &text, int timeoutMs = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!stderrText().contains(text)) {
+            if (timer.elapsed() > timeoutMs || _process.state() == QProcess::NotRunning) {
+                _stderr += _process.readAllStandardError();
+                return stderrText().contains(text);
+            }
+            QTest::qWait(50);
+        }
+        return true;
+    }
+    int finish(int timeoutMs = 20000)
+    {
+        if (_process.state() != QProcess::NotRunning && !_process.waitForFinished(timeoutMs)) {
+            return -1000;
+        }
+        _stderr += _process.readAllStandardError();
+        return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -2000;
+    }
+    bool waitForExit(int timeoutMs) { return _process.state() == QProcess::NotRunning || _process.waitForFinished(timeoutMs); }
+    int terminate()
+    {
+        ::kill(static_cast<pid_t>(_process.processId()), SIGTERM);
+        return finish();
+    }
+    QString stderrText() const { return QString::fromUtf8(_stderr); }
+    qint64 pid() const { return _process.processId(); }
+    QString settingsFile(const QString &app = QStringLiteral("Morvane")) const
+    {
+        return _home + QStringLiteral("/data/Telkaro/%1/%1.ini").arg(app);
+    }
+    QString paramCacheDir() const { return _home + QStringLiteral("/data/Telkaro/Morvane/ParamCache"); }
+    QString socketName() const { return _home + QStringLiteral("/run/Morvane_OpenFile"); }
+
+private:
+    QString _home;
+    QProcess _process;
+    QByteArray _stderr;
+};
+
+int runTool(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(30000)) return -1;
+    if (out) *out = process.readAllStandardOutput();
+    return process.exitCode();
+}
+
+// Closes the error box of a second instance by pressing its OK button, as a person would.
+bool closeErrorBox(Station &second)
+{
+    for (int attempt = 0; attempt < 20; attempt++) {
+        QByteArray ids;
+        if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Error$"}, &ids) == 0) {
+            const QString id = QString::fromLatin1(ids.trimmed().split('\n').last());
+            runTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", id});
+            runTool(QStringLiteral("xdotool"), {"key", "--window", id, "Return"});
+        }
+        if (second.waitForExit(500)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const QString kSecondInstanceText = QStringLiteral(
+    "A second instance of Morvane is already running. Please close the other instance and try again.");
+
+// Switches on the categories whose lines the tests wait for.
+const QStringList kLogging{QStringLiteral("--logging:zvt.zvtapplication,zvt.main,qml")};
+
+} // namespace
+
+class MorvaneProcessTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void simpleBootTest();
+    void settingsVersionPolicy_data();
+    void settingsVersionPolicy();
+    void systemId_data();
+    void systemId();
+    void singleInstance();
+    void openFileSocketRefusesBadInput();
+};
+
+void MorvaneProcessTest::simpleBootTest()
+{
+    QTemporaryDir home;
+    Station station(home.path());
+    QElapsedTimer timer;
+    timer.start();
+    station.start({QStringLiteral("--simple-boot-test")});
+    QCOMPARE(station.finish(), 0);
+    QVERIFY(timer.elapsed() < 15000);
+    // The test boot writes only its own settings file, never the user's.
+    QVERIFY(QFile::exists(station.settingsFile(QStringLiteral("Morvane_unittest"))));
+    QVERIFY(!QFile::exists(station.settingsFile()));
+}
+
+void MorvaneProcessTest::settingsVersionPolicy_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("keysKept");
+    QTest::addColumn<bool>("cacheKept");
+    QTest::addColumn<bool>("resetMessage");
+
+    QTest::newRow("first start") << QVariantMap{{"someKey", "kept"}} << QStringList{} << true << true << false;
+    QTest::newRow("same version") << QVariantMap{{"SettingsVersion", 9}, {"someKey", "kept"}} << QStringList{} << true << true << false;
+    QTest::newRow("old version") << QVariantMap{{"SettingsVersion", 8}, {"someKey", "kept"}} << QStringList{} << false << true << true;
+    QTest::newRow("delete next boot") << QVariantMap{{"SettingsVersion", 9}, {"someKey", "kept"}, {"DeleteAllSettingsNextBoot", true}}
+                                      << QStringList{} << false << false << false;
+    QTest::newRow("clear settings") << QVariantMap{{"SettingsVersion", 9}, {"someKey", "kept"}}
+                                    << QStringList{"--clear-settings"} << false << false << false;
+}
+
+void MorvaneProcessTest::settingsVersionPolicy()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(QStringList, args);
+    QFETCH(bool, keysKept);
+    QFETCH(bool, cacheKept);
+    QFETCH(bool, resetMessage);
+
+    QTemporaryDir home;
+    Station station(home.path());
+    {
+        QSettings settings(station.settingsFile(), QSettings::IniFormat);
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) settings.setValue(it.key(), it.value());
+    }
+    QDir().mkpath(station.paramCacheDir());
+    QFile cached(station.paramCacheDir() + QStringLiteral("/1_1.v2"));
+    QVERIFY(cached.open(QIODevice::WriteOnly));
+    cached.write("params");
+    cached.close();
+
+    station.start(args + kLogging);
+    const QString resetText = QStringLiteral("The format for Morvane saved settings has been modified. "
+                                             "Your saved settings have been reset to defaults.");
+    if (resetMessage) {
+        QVERIFY2(station.waitForOutput(resetText), qPrintable(station.stderrText()));
+    } else {
+        QVERIFY2(station.waitForOutput(QStringLiteral("Main window ready")), qPrintable(station.stderrText()));
+    }
+    QCOMPARE(station.terminate(), 0);
+    QCOMPARE(station.stderrText().contains(resetText), resetMessage);
+
+    QSettings settings(station.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("SettingsVersion")).toInt(), 9);
+    QCOMPARE(settings.value(QStringLiteral("someKey")).toString() == QStringLiteral("kept"), keysKept);
+    QVERIFY(!settings.contains(QStringLiteral("DeleteAllSettingsNextBoot")));
+    QVERIFY(QFileInfo(station.paramCacheDir()).isDir());
+    QCOMPARE(QFile::exists(cached.fileName()), cacheKept);
+}
+
+void MorvaneProcessTest::systemId_data()
+{
+    QTest::addColumn<QString>("arg");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("200") << "--system-id:200" << 200;
+    QTest::newRow("upper case") << "--SYSTEM-ID:17" << 17;
+    QTest::newRow("255") << "--system-id:255" << 255;
+    QTest::newRow("0") << "--system-id:0" << 42;
+    QTest::newRow("256") << "--system-id:256" << 42;
+    QTest::newRow("text") << "--system-id:abc" << 42;
+    QTest::newRow("bare") << "--system-id" << 42;
+}
+
+void MorvaneProcessTest::systemId()
+{
+    QFETCH(QString, arg);
+    QFETCH(int, stored);
+    QTemporaryDir home;
+    Station station(home.path());
+    {
+        QSettings settings(station.settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("SettingsVersion"), 9);
+        settings.setValue(QStringLiteral("gcsMavlinkSystemID"), 42);
+    }
+    station.start(QStringList{arg} + kLogging);
+    QVERIFY2(station.waitForOutput(QStringLiteral("Main window ready")), qPrintable(station.stderrText()));
+    QCOMPARE(station.terminate(), 0);
+    if (stored == 42) {
+        QVERIFY(station.stderrText().contains(QStringLiteral("Not setting MAVLink System ID. It must be between 0 and 255.")));
+    }
+    QSettings settings(station.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("gcsMavlinkSystemID")).toInt(), stored);
+}
+
+void MorvaneProcessTest::singleInstance()
+{
+    QTemporaryDir home;
+    Station first(home.path());
+    first.start(kLogging);
+    QVERIFY2(first.waitForOutput(QStringLiteral("Main window ready")), qPrintable(first.stderrText()));
+
+    QByteArray windows;
+    QCOMPARE(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &windows), 0);
+    QVERIFY(!windows.trimmed().isEmpty());
+
+    // A relative .TLOG path is handed over as an absolute path and the second start ends silently.
+    QFile log(home.path() + QStringLiteral("/flight.TLOG"));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.close();
+    {
+        Station second(home.path());
+        second.start({QStringLiteral("flight.TLOG")});
+        QCOMPARE(second.finish(), 0);
+        QVERIFY(!second.stderrText().contains(kSecondInstanceText));
+    }
+    QVERIFY2(first.waitForOutput(QStringLiteral("Log replay requested: ") + QFileInfo(log).absoluteFilePath()),
+             qPrintable(first.stderrText()));
+
+    // Without a log, and under the boot test too, a second start is refused with the error box.
+    for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("--simple-boot-test")}}) {
+        Station second(home.path());
+        second.start(args);
+        QVERIFY2(second.waitForOutput(kSecondInstanceText), qPrintable(second.stderrText()));
+        QVERIFY(closeErrorBox(second));
+        QCOMPARE(second.finish(), 255);
+    }
+
+    // A hand-over nobody receives is not reported as done.
+    QCOMPARE(first.terminate(), 0);
+    QTemporaryDir otherHome;
+    {
+        Station holder(otherHome.path());
+        holder.start(kLogging);
+        QVERIFY(holder.waitForOutput(QStringLiteral("Main window ready")));
+        QFile::remove(holder.socketName()); // the first instance's socket is gone
+        Station second(otherHome.path());
+        second.start({QFileInfo(log).absoluteFilePath()});
+        QVERIFY2(second.waitForOutput(kSecondInstanceText), qPrintable(second.stderrText()));
+        QVERIFY(closeErrorBox(second));
+        QCOMPARE(second.finish(), 255);
+        QCOMPARE(holder.terminate(), 0);
+    }
+}
+
+void MorvaneProcessTest::openFileSocketRefusesBadInput()
+{
+    QTemporaryDir home;
+    Station station(home.path());
+    station.start(kLogging);
+    QVERIFY2(station.waitForOutput(QStringLiteral("Main window ready")), qPrintable(station.stderrText()));
+
+    // Only the owner may connect.
+    QCOMPARE(QFileInfo(station.socketName()).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+
+    auto send = [&](const QByteArray &data) {
+        QLocalSocket socket;
+        socket.connectToServer(station.socketName());
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write(data);
+        QVERIFY(socket.waitForBytesWritten(2000));
+        socket.waitForDisconnected(3000);
+    };
+
+    QDir(home.path()).mkdir(QStringLiteral("folder.tlog"));
+    send("    \n");
+    send(home.path().toUtf8() + "/missing.tlog\n");
+    send(home.path().toUtf8() + "/folder.tlog\n");
+    send(QByteArray(10000, 'a'));
+    QVERIFY2(station.waitForOutput(QStringLiteral("Open-file request refused: line too long")), qPrintable(station.stderrText()));
+    QVERIFY(station.stderrText().contains(QStringLiteral("Open-file request refused: no such file:")));
+    QVERIFY(!station.stderrText().contains(QStringLiteral("Log replay requested")));
+
+    QFile log(home.path() + QStringLiteral("/ok.tlog"));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.close();
+    send(QFileInfo(log).absoluteFilePath().toUtf8() + "\n");
+    QVERIFY(station.waitForOutput(QStringLiteral("Log replay requested: ") + QFileInfo(log).absoluteFilePath()));
+    QCOMPARE(station.terminate(), 0);
+}
+
+QTEST_GUILESS_MAIN(MorvaneProcessTest)
+#include "MorvaneProcessTest.moc"

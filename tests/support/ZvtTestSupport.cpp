@@ -1,0 +1,59 @@
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QProcess>
+
+namespace ZvtTest {
+
+QString supportDir() { return QStringLiteral(ZVT_TEST_SUPPORT_DIR); }
+QString sharedDataDir() { return QStringLiteral(ZVT_SHARED_DATA_DIR); }
+QString mavlinkDefinitionsDir() { return QStringLiteral(ZVT_MAVLINK_DEFINITIONS_DIR); }
+QString nodeExecutable() { return QStringLiteral(ZVT_NODE_EXECUTABLE); }
+QString binaryDir() { return QStringLiteral(ZVT_BINARY_DIR); }
+
+int runNode(const QString &script, const QStringList &args, QByteArray *out, QByteArray *err,
+            int timeoutMs, const QByteArray &input)
+{
+    QProcess process;
+    process.setWorkingDirectory(supportDir());
+    process.start(nodeExecutable(), QStringList{supportDir() + QLatin1Char('/') + script} + args);
+    if (!process.waitForStarted(10000)) {
+        if (err) *err = process.errorString().toUtf8();
+        return -1;
+    }
+    if (!input.isEmpty()) process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(2000);
+        if (err) *err = "timed out";
+        return -1;
+    }
+    if (out) *out = process.readAllStandardOutput();
+    if (err) *err = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+int runProgram(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err, int timeoutMs,
+               const QByteArray &input, const QString &workingDir)
+{
+    QProcess process;
+    if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
+    process.start(program, args);
+    if (!process.waitForStarted(10000)) {
+        if (err) *err = process.errorString().toUtf8();
+        return -1;
+    }
+    if (!input.isEmpty()) process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(2000);
+        if (err) *err = "timed out";
+        return -1;
+    }
+    if (out) *out = process.readAllStandardOutput();
+    if (err) *err = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace ZvtTest
