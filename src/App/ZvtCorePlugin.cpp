@@ -2,14 +2,23 @@
 
 #include "CustomPlugin.h"
 #include "FactMetaData.h"
+#include "QmlComponentInfo.h"
+#include "QmlObjectListModel.h"
+#include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtApplication.h"
+#include "ZvtOptions.h"
 
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlContext>
+#include <QtCore/QSettings>
 
 ZVT_LOGGING_CATEGORY(ZvtCorePluginLog, "zvt.api.zvtcoreplugin")
 
 ZvtCorePlugin::ZvtCorePlugin(QObject *parent)
     : QObject(parent)
+    , _defaultOptions(new ZvtOptions(this))
+    , _customMapItems(new QmlObjectListModel(this))
 {
 }
 
@@ -18,6 +27,54 @@ ZvtCorePlugin::~ZvtCorePlugin() = default;
 ZvtCorePlugin *ZvtCorePlugin::instance()
 {
     return CustomPlugin::instance();
+}
+
+void ZvtCorePlugin::registerQmlTypes()
+{
+    const QString reason = QStringLiteral("Reference only");
+    qmlRegisterUncreatableType<ZvtCorePlugin>("Zavolta", 1, 0, "ZvtCorePlugin", reason);
+    qmlRegisterUncreatableType<ZvtOptions>("Zavolta", 1, 0, "ZvtOptions", reason);
+    qmlRegisterUncreatableType<ZvtFlyViewOptions>("Zavolta", 1, 0, "ZvtFlyViewOptions", reason);
+}
+
+void ZvtCorePlugin::setShowAdvancedUI(bool show)
+{
+    if (show != _showAdvancedUI) {
+        _showAdvancedUI = show;
+        emit showAdvancedUIChanged(show);
+    }
+}
+
+void ZvtCorePlugin::setShowTouchAreas(bool show)
+{
+    if (show != _showTouchAreas) {
+        _showTouchAreas = show;
+        emit showTouchAreasChanged(show);
+    }
+}
+
+QVariantList ZvtCorePlugin::analyzePages()
+{
+    if (_analyzePages.isEmpty()) {
+        const struct
+        {
+            const char *title;
+            const char *url;
+            const char *icon;
+        } pages[] = {
+            {QT_TR_NOOP("Log"), "qrc:/qml/Zavolta/AnalyzeView/LogDownloadPage.qml", "qrc:/qmlimages/LogDownloadIcon.svg"},
+            {QT_TR_NOOP("Log Viewer"), "qrc:/qml/Zavolta/AnalyzeView/LogViewer/LogViewerPage.qml", "qrc:/qmlimages/MAVLinkInspector.svg"},
+            {QT_TR_NOOP("GeoTag Images"), "qrc:/qml/Zavolta/AnalyzeView/GeoTag/GeoTagPage.qml", "qrc:/qmlimages/GeoTagIcon.svg"},
+            {QT_TR_NOOP("MAVLink Console"), "qrc:/qml/Zavolta/AnalyzeView/MAVLinkConsolePage.qml", "qrc:/qmlimages/MAVLinkConsoleIcon.svg"},
+            {QT_TR_NOOP("MAVLink Inspector"), "qrc:/qml/Zavolta/AnalyzeView/MAVLinkInspectorPage.qml", "qrc:/qmlimages/MAVLinkInspector.svg"},
+            {QT_TR_NOOP("Vibration"), "qrc:/qml/Zavolta/AnalyzeView/VibrationPage.qml", "qrc:/qmlimages/VibrationPageIcon"},
+        };
+        for (const auto &page : pages) {
+            _analyzePages.append(QVariant::fromValue(new QmlComponentInfo(tr(page.title), QUrl::fromUserInput(QString::fromLatin1(page.url)),
+                                                                          QUrl::fromUserInput(QString::fromLatin1(page.icon)))));
+        }
+    }
+    return _analyzePages;
 }
 
 bool ZvtCorePlugin::overrideSettingsGroupVisibility(const QString & /*name*/)
@@ -40,10 +97,19 @@ bool ZvtCorePlugin::adjustSettingMetaData(const QString &settingsGroup, FactMeta
     return true;
 }
 
+QString ZvtCorePlugin::showAdvancedUIMessage() const
+{
+    return tr("WARNING: You are about to enter Advanced Mode. "
+              "If used incorrectly, this may cause your vehicle to malfunction thus voiding your warranty. "
+              "You should do so only if instructed by customer support. "
+              "Are you sure you want to enable Advanced Mode?");
+}
+
 QQmlApplicationEngine *ZvtCorePlugin::createQmlApplicationEngine(QObject *parent)
 {
     auto *engine = new QQmlApplicationEngine(parent);
     engine->addImportPath(QStringLiteral("qrc:/qml"));
+    engine->rootContext()->setContextProperty(QStringLiteral("debugMessageModel"), ZvtLogging::instance());
     return engine;
 }
 
@@ -52,7 +118,65 @@ void ZvtCorePlugin::createRootWindow(QQmlApplicationEngine *qmlEngine)
     qmlEngine->load(QUrl(QStringLiteral("qrc:/qml/Zavolta/MainWindow/MainWindow.qml")));
 }
 
+QmlObjectListModel *ZvtCorePlugin::customMapItems()
+{
+    if (_customMapItems->count() == 0) {
+        _customMapItems->append(new QmlComponentInfo(
+            QStringLiteral("RemoteIdScanner"), QUrl(QStringLiteral("qrc:/Plugins/RemoteIdScanner/qml/RemoteIdMapItems.qml")),
+            QUrl(QStringLiteral("qrc:/Plugins/RemoteIdScanner/img/image_remote_id_scanner_normal.svg")), _customMapItems));
+        _customMapItems->append(new QmlComponentInfo(
+            QStringLiteral("Limit"), QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/qml/NoFlyZone.qml")),
+            QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/img/noflyzone_settings_icon.svg")), _customMapItems));
+    }
+    return _customMapItems;
+}
+
 QString ZvtCorePlugin::newVersionDownloadLocation() const
 {
     return QStringLiteral("telkaro.example");
+}
+
+QString ZvtCorePlugin::firstRunPromptResource(int id) const
+{
+    switch (id) {
+    case unitsFirstRunPromptId():
+        return QStringLiteral("/FirstRunPromptDialogs/UnitsFirstRunPrompt.qml");
+    case offlineVehicleFirstRunPromptId():
+        return QStringLiteral("/FirstRunPromptDialogs/OfflineVehicleFirstRunPrompt.qml");
+    default:
+        return QString();
+    }
+}
+
+QVariantList ZvtCorePlugin::toolBarIndicators()
+{
+    if (_toolBarIndicators.isEmpty()) {
+        _toolBarIndicators.append(QVariant::fromValue(QUrl::fromUserInput(QStringLiteral("qrc:/qml/Zavolta/Toolbar/RTKGPSIndicator.qml"))));
+    }
+    return _toolBarIndicators;
+}
+
+QVariantList ZvtCorePlugin::firstRunPromptsToShow()
+{
+    QList<int> ids = standardFirstRunPromptIds() + extraFirstRunPromptIds();
+    for (int shown : _shownFirstRunPromptIds()) {
+        ids.removeOne(shown);
+    }
+    QVariantList result;
+    for (int id : std::as_const(ids)) {
+        result.append(id);
+    }
+    return result;
+}
+
+QList<int> ZvtCorePlugin::_shownFirstRunPromptIds() const
+{
+    // The application setting "firstRunPromptIdsShown": comma-separated ids at the top level.
+    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QList<int> ids;
+    const QStringList parts = settings->value(QStringLiteral("firstRunPromptIdsShown")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        ids.append(part.toInt());
+    }
+    return ids;
 }

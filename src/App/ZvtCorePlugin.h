@@ -1,15 +1,40 @@
 #pragma once
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QVariantList>
 
 class FactMetaData;
+class LinkInterface;
+class PlanMasterController;
+class QFile;
+class QGeoPositionInfoSource;
+class QmlObjectListModel;
 class QQmlApplicationEngine;
+class Vehicle;
+class ZvtOptions;
+struct __mavlink_message;
 
-// The interface through which an edition customises the core station.
+// The interface through which an edition customises the core station. The base implements every
+// operation with the core's behaviour; the edition derives from it.
 class ZvtCorePlugin : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("ZvtOptions.h")
+    Q_MOC_INCLUDE("QmlObjectListModel.h")
+    Q_PROPERTY(bool showAdvancedUI READ showAdvancedUI WRITE setShowAdvancedUI NOTIFY showAdvancedUIChanged)
+    Q_PROPERTY(bool showTouchAreas READ showTouchAreas WRITE setShowTouchAreas NOTIFY showTouchAreasChanged)
+    Q_PROPERTY(int defaultSettings READ defaultSettings CONSTANT)
+    Q_PROPERTY(int offlineVehicleFirstRunPromptId READ offlineVehicleFirstRunPromptId CONSTANT)
+    Q_PROPERTY(int unitsFirstRunPromptId READ unitsFirstRunPromptId CONSTANT)
+    Q_PROPERTY(ZvtOptions *options READ options CONSTANT)
+    Q_PROPERTY(QmlObjectListModel *customMapItems READ customMapItems CONSTANT)
+    Q_PROPERTY(QString brandImageIndoor READ brandImageIndoor CONSTANT)
+    Q_PROPERTY(QString brandImageOutdoor READ brandImageOutdoor CONSTANT)
+    Q_PROPERTY(QString showAdvancedUIMessage READ showAdvancedUIMessage CONSTANT)
+    Q_PROPERTY(QVariantList analyzePages READ analyzePages CONSTANT)
+    Q_PROPERTY(QVariantList toolBarIndicators READ toolBarIndicators CONSTANT)
 
 public:
     explicit ZvtCorePlugin(QObject *parent = nullptr);
@@ -17,18 +42,62 @@ public:
 
     /// The process-wide plug-in: the edition's, created on first use.
     static ZvtCorePlugin *instance();
+    static void registerQmlTypes();
+
+    static constexpr int unitsFirstRunPromptId() { return 1; }
+    static constexpr int offlineVehicleFirstRunPromptId() { return 2; }
+
+    bool showAdvancedUI() const { return _showAdvancedUI; }
+    bool showTouchAreas() const { return _showTouchAreas; }
+    void setShowAdvancedUI(bool show);
+    void setShowTouchAreas(bool show);
+
+    Q_INVOKABLE virtual QString firstRunPromptResource(int id) const;
+    Q_INVOKABLE QVariantList firstRunPromptsToShow();
 
     virtual void init() {}
     virtual void cleanup() {}
-
-    virtual QQmlApplicationEngine *createQmlApplicationEngine(QObject *parent);
-    virtual void createRootWindow(QQmlApplicationEngine *qmlEngine);
-
+    virtual QVariantList analyzePages();
+    virtual int defaultSettings() { return 0; }
+    virtual ZvtOptions *options() { return _defaultOptions; }
     /// Asked once by every settings group when it is created.
     virtual bool overrideSettingsGroupVisibility(const QString &name);
     /// May adjust a setting's metadata when its fact is created; returns whether the setting is visible.
     virtual bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData);
-
+    virtual QString brandImageIndoor() const { return QString(); }
+    virtual QString brandImageOutdoor() const { return QString(); }
+    virtual QString showAdvancedUIMessage() const;
+    virtual QGeoPositionInfoSource *newPositionSource(QObject * /*parent*/) { return nullptr; }
+    virtual QQmlApplicationEngine *createQmlApplicationEngine(QObject *parent);
+    virtual void createRootWindow(QQmlApplicationEngine *qmlEngine);
+    /// A vehicle asks for every incoming message; false drops it.
+    virtual bool filterVehicleMessage(Vehicle * /*vehicle*/, LinkInterface * /*link*/, __mavlink_message & /*message*/) { return true; }
+    virtual QmlObjectListModel *customMapItems();
+    virtual void beforePlanSave(PlanMasterController * /*controller*/, QJsonObject & /*plan*/) {}
+    virtual void afterPlanSave(PlanMasterController * /*controller*/, QJsonObject & /*plan*/) {}
+    virtual void beforeMissionSave(PlanMasterController * /*controller*/, QJsonObject & /*mission*/) {}
+    virtual void afterMissionSave(PlanMasterController * /*controller*/, QJsonObject & /*mission*/) {}
+    virtual void beforePlanLoad(PlanMasterController * /*controller*/, const QJsonObject & /*plan*/) {}
+    virtual void afterPlanLoad(PlanMasterController * /*controller*/, const QJsonObject & /*plan*/) {}
     virtual QString versionCheckUrl() const { return QString(); }
     virtual QString newVersionDownloadLocation() const;
+    virtual QStringList adjustComplexItemNames(Vehicle * /*vehicle*/, const QStringList &names) { return names; }
+    virtual QList<int> standardFirstRunPromptIds() const { return {unitsFirstRunPromptId(), offlineVehicleFirstRunPromptId()}; }
+    virtual QList<int> extraFirstRunPromptIds() const { return {}; }
+    virtual QVariantList toolBarIndicators();
+    virtual bool findCameraDefinitionFile(const QString & /*modelName*/, QFile & /*file*/) { return false; }
+
+signals:
+    void showAdvancedUIChanged(bool showAdvancedUI);
+    void showTouchAreasChanged(bool showTouchAreas);
+
+private:
+    QList<int> _shownFirstRunPromptIds() const;
+
+    bool _showTouchAreas = false;
+    bool _showAdvancedUI = true;
+    ZvtOptions *_defaultOptions = nullptr;
+    QmlObjectListModel *_customMapItems = nullptr;
+    QVariantList _analyzePages;
+    QVariantList _toolBarIndicators;
 };
