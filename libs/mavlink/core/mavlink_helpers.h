@@ -334,13 +334,25 @@ MAVLINK_HELPER bool mavlink_accepts_unsigned(mavlink_status_t *status, uint32_t 
  * MAVLINK_FRAMING_INCOMPLETE. Rejected frames (bad checksum, unknown message id, unknown incompatibility flag,
  * bad or missing signature) count in parse_error and packet_rx_drop_count, and the parser returns to idle.
  * A MAVLink 2 payload shorter than its message is zero-filled to the full length. r_mavlink_status, when
- * given, receives a copy of the parser state.
+ * given, receives a copy of the parser state. Inlined into its callers: a call per byte would cost as much
+ * as the parsing itself.
  */
-MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg, mavlink_status_t *status, uint8_t c,
-                                                 mavlink_message_t *r_message, mavlink_status_t *r_mavlink_status)
+MAVLINK_ALWAYS_INLINE MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_message_t *rxmsg,
+                                                                       mavlink_status_t *status, uint8_t c,
+                                                                       mavlink_message_t *r_message,
+                                                                       mavlink_status_t *r_mavlink_status)
 {
     uint8_t result = MAVLINK_FRAMING_INCOMPLETE;
     const bool mavlink1 = rxmsg->magic == MAVLINK_STX_MAVLINK1;
+
+    /* Most bytes are payload: take them before the state switch, whose jump is hard to predict. */
+    if (status->parse_state == MAVLINK_PARSE_STATE_GOT_MSGID3 && status->packet_idx + 1 < rxmsg->len) {
+        _MAV_PAYLOAD_NON_CONST(rxmsg)[status->packet_idx++] = (char)c;
+        status->msg_received = MAVLINK_FRAMING_INCOMPLETE;
+        if (r_mavlink_status && r_mavlink_status != status)
+            mavlink_copy_status(r_mavlink_status, status);
+        return MAVLINK_FRAMING_INCOMPLETE;
+    }
 
     switch (status->parse_state) {
     case MAVLINK_PARSE_STATE_UNINIT:
@@ -501,7 +513,7 @@ MAVLINK_HELPER uint8_t mavlink_frame_char(uint8_t chan, uint8_t c, mavlink_messa
  * completes a good frame, otherwise 0. After a rejected frame the parser starts again, taking c as a new
  * start marker when it is MAVLINK_STX.
  */
-MAVLINK_HELPER uint8_t mavlink_parse_char(uint8_t chan, uint8_t c, mavlink_message_t *r_message,
+MAVLINK_ALWAYS_INLINE MAVLINK_HELPER uint8_t mavlink_parse_char(uint8_t chan, uint8_t c, mavlink_message_t *r_message,
                                           mavlink_status_t *r_mavlink_status)
 {
     mavlink_message_t *rxmsg = mavlink_get_channel_buffer(chan);

@@ -12,6 +12,7 @@ import argparse
 import os
 import sys
 
+sys.dont_write_bytecode = True  # run from the build: leave the source tree untouched
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mavlink_defs  # noqa: E402
 

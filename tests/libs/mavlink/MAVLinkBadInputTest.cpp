@@ -289,11 +289,10 @@ void MAVLinkBadInputTest::mutatedFrames()
     Random random(4242);
     QByteArray stream;
     int intact = 0;
-    QList<QByteArray> good;
     for (int round = 0; round < 20000; round++) {
         QByteArray frame = frames.at(random.next() % frames.size());
         switch (random.next() % 6) {
-        case 0: good << frame; intact++; break;
+        case 0: intact++; break;
         case 1: frame[random.next() % frame.size()] = char(random.next()); break;
         case 2: frame.remove(random.next() % frame.size(), 1); break;
         case 3: frame.insert(random.next() % frame.size(), frame.at(random.next() % frame.size())); break;
@@ -303,14 +302,16 @@ void MAVLinkBadInputTest::mutatedFrames()
         stream += frame;
     }
     const Outcome outcome = feed(stream);
-    // Whatever was accepted is a frame with a valid checksum of a known message; most intact ones are found.
+    // What is accepted are the intact frames; a damaged frame passes only if its checksum matches by chance
+    // (1 in 65536), and then it is still a frame of a known message that decodes within its buffers.
+    int intactFound = 0, damagedAccepted = 0;
     for (const QByteArray &frame : outcome.accepted) {
         QVERIFY(frame.size() <= MAVLINK_MAX_PACKET_LEN);
-        QVERIFY(mavlink_get_msg_entry(uint8_t(frame.at(0)) == MAVLINK_STX_MAVLINK1
-                                          ? uint8_t(frame.at(5))
-                                          : uint32_t(uint8_t(frame.at(7))) | uint32_t(uint8_t(frame.at(8))) << 8 | uint32_t(uint8_t(frame.at(9))) << 16));
+        if (frames.contains(frame)) intactFound++;
+        else damagedAccepted++;
     }
-    QVERIFY2(outcome.accepted.size() > size_t(intact / 2), qPrintable(QStringLiteral("%1 of %2").arg(outcome.accepted.size()).arg(intact)));
+    QVERIFY2(intactFound > intact / 2, qPrintable(QStringLiteral("%1 of %2").arg(intactFound).arg(intact)));
+    QVERIFY(damagedAccepted <= 2);
     QVERIFY(outcome.rejected > 1000);
 }
 

@@ -412,12 +412,12 @@ void MAVLinkFramingTest::sha256()
 {
     QFETCH(QByteArray, data);
     const QByteArray expected = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-    // In one piece and in uneven pieces.
-    for (int piece : {int(data.size()) + 1, 7, 63}) {
+    // Whole and in uneven chunks.
+    for (int chunk : {int(data.size()) + 1, 7, 63}) {
         mavlink_sha256_ctx ctx;
         mavlink_sha256_init(&ctx);
-        for (qsizetype at = 0; at < data.size(); at += piece)
-            mavlink_sha256_update(&ctx, data.constData() + at, uint32_t(qMin<qsizetype>(piece, data.size() - at)));
+        for (qsizetype at = 0; at < data.size(); at += chunk)
+            mavlink_sha256_update(&ctx, data.constData() + at, uint32_t(qMin<qsizetype>(chunk, data.size() - at)));
         uint8_t digest[32];
         mavlink_sha256_final_32(&ctx, digest);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(digest), 32).toHex(), expected.toHex());
