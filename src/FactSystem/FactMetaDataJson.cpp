@@ -118,6 +118,42 @@ bool convertFileValue(const FactMetaData *metaData, const QJsonValue &jsonValue,
     return false;
 }
 
+// Reads an array of {"description", <valueKey>} objects; an absent array is no error.
+template<typename T, typename Convert>
+bool parseDescribedArray(const QJsonObject &jsonObject, const char *arrayKey, const char *valueKey,
+                         QStringList &rgDescriptions, QList<T> &rgValues, QString &errorString, Convert convert)
+{
+    rgDescriptions.clear();
+    rgValues.clear();
+    errorString.clear();
+
+    if (!jsonObject.contains(key(arrayKey))) {
+        return true;
+    }
+
+    const QList<JsonHelper::KeyValidateInfo> keyInfoList = {
+        {kDescriptionJsonKey, QJsonValue::String, true},
+        {valueKey, QJsonValue::Double, true},
+    };
+
+    const QJsonArray array = jsonObject.value(key(arrayKey)).toArray();
+    for (const QJsonValue &element : array) {
+        if (!element.isObject()) {
+            errorString = QStringLiteral("Value in \"values\" array is not an object.");
+            return false;
+        }
+        const QJsonObject object = element.toObject();
+        QString validateError;
+        if (!JsonHelper::validateKeys(object, keyInfoList, validateError)) {
+            errorString = QStringLiteral("Object in \"values\" array failed validation '%2'.").arg(validateError);
+            return false;
+        }
+        rgDescriptions.append(object.value(key(kDescriptionJsonKey)).toString());
+        rgValues.append(convert(object.value(key(valueKey))));
+    }
+    return true;
+}
+
 } // namespace
 
 QMap<QString, FactMetaData *> FactMetaData::createMapFromJsonFile(const QString &jsonFilename,
@@ -373,67 +409,13 @@ bool FactMetaData::_parseEnum(const QString &name, const QJsonObject &jsonObject
 bool FactMetaData::_parseValueDescriptionArray(const QJsonObject &jsonObject, QStringList &rgDescriptions,
                                                QList<double> &rgValues, QString &errorString)
 {
-    rgDescriptions.clear();
-    rgValues.clear();
-    errorString.clear();
-
-    if (!jsonObject.contains(key(kValuesJsonKey))) {
-        return true;
-    }
-
-    static const QList<JsonHelper::KeyValidateInfo> keyInfoList = {
-        {kDescriptionJsonKey, QJsonValue::String, true},
-        {kValueJsonKey, QJsonValue::Double, true},
-    };
-
-    const QJsonArray array = jsonObject.value(key(kValuesJsonKey)).toArray();
-    for (const QJsonValue &element : array) {
-        if (!element.isObject()) {
-            errorString = QStringLiteral("Value in \"values\" array is not an object.");
-            return false;
-        }
-        const QJsonObject object = element.toObject();
-        QString validateError;
-        if (!JsonHelper::validateKeys(object, keyInfoList, validateError)) {
-            errorString = QStringLiteral("Object in \"values\" array failed validation '%2'.").arg(validateError);
-            return false;
-        }
-        rgDescriptions.append(object.value(key(kDescriptionJsonKey)).toString());
-        rgValues.append(object.value(key(kValueJsonKey)).toDouble());
-    }
-    return true;
+    return parseDescribedArray(jsonObject, kValuesJsonKey, kValueJsonKey, rgDescriptions, rgValues, errorString,
+                               [](const QJsonValue &value) { return value.toDouble(); });
 }
 
 bool FactMetaData::_parseBitmaskArray(const QJsonObject &jsonObject, QStringList &rgDescriptions,
                                       QList<int> &rgValues, QString &errorString)
 {
-    rgDescriptions.clear();
-    rgValues.clear();
-    errorString.clear();
-
-    if (!jsonObject.contains(key(kBitmaskJsonKey))) {
-        return true;
-    }
-
-    static const QList<JsonHelper::KeyValidateInfo> keyInfoList = {
-        {kDescriptionJsonKey, QJsonValue::String, true},
-        {kIndexJsonKey, QJsonValue::Double, true},
-    };
-
-    const QJsonArray array = jsonObject.value(key(kBitmaskJsonKey)).toArray();
-    for (const QJsonValue &element : array) {
-        if (!element.isObject()) {
-            errorString = QStringLiteral("Value in \"values\" array is not an object.");
-            return false;
-        }
-        const QJsonObject object = element.toObject();
-        QString validateError;
-        if (!JsonHelper::validateKeys(object, keyInfoList, validateError)) {
-            errorString = QStringLiteral("Object in \"values\" array failed validation '%2'.").arg(validateError);
-            return false;
-        }
-        rgDescriptions.append(object.value(key(kDescriptionJsonKey)).toString());
-        rgValues.append(bitmaskIndex(object.value(key(kIndexJsonKey))));
-    }
-    return true;
+    return parseDescribedArray(jsonObject, kBitmaskJsonKey, kIndexJsonKey, rgDescriptions, rgValues, errorString,
+                               bitmaskIndex);
 }

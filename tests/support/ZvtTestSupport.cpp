@@ -13,24 +13,8 @@ QString binaryDir() { return QStringLiteral(ZVT_BINARY_DIR); }
 int runNode(const QString &script, const QStringList &args, QByteArray *out, QByteArray *err,
             int timeoutMs, const QByteArray &input)
 {
-    QProcess process;
-    process.setWorkingDirectory(supportDir());
-    process.start(nodeExecutable(), QStringList{supportDir() + QLatin1Char('/') + script} + args);
-    if (!process.waitForStarted(10000)) {
-        if (err) *err = process.errorString().toUtf8();
-        return -1;
-    }
-    if (!input.isEmpty()) process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(2000);
-        if (err) *err = "timed out";
-        return -1;
-    }
-    if (out) *out = process.readAllStandardOutput();
-    if (err) *err = process.readAllStandardError();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return runProgram(nodeExecutable(), QStringList{supportDir() + QLatin1Char('/') + script} + args, out, err, timeoutMs,
+                      input, supportDir());
 }
 
 int runProgram(const QString &program, const QStringList &args, QByteArray *out, QByteArray *err, int timeoutMs,
