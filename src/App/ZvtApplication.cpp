@@ -1,10 +1,12 @@
 #include "ZvtApplication.h"
 
 #include "AppSettings.h"
+#include "SettingsManager.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtImageProvider.h"
 #include "ZvtLoggingCategory.h"
 #include "JsonHelper.h"
+#include "ZvtFileDownload.h"
 #include "RunGuard.h"
 #include "CmdLineOptParser.h"
 
@@ -259,8 +261,11 @@ void ZvtApplication::_checkNewVersion()
     if (versionCheckFile.isEmpty()) {
         return;
     }
-    // No edition offers a version check address yet; a download object joins here when one does.
-    qCDebug(ZvtApplicationLog) << "Version check not available for" << versionCheckFile;
+    auto *download = new ZvtFileDownload(this);
+    connect(download, &ZvtFileDownload::downloadComplete, this, &ZvtApplication::_zvtCurrentStableVersionDownloadComplete);
+    if (!download->download(versionCheckFile)) {
+        download->deleteLater();
+    }
 }
 
 void ZvtApplication::_zvtCurrentStableVersionDownloadComplete(const QString & /*remoteFile*/, const QString &localFile,
@@ -294,6 +299,7 @@ void ZvtApplication::_zvtCurrentStableVersionDownloadComplete(const QString & /*
 
 void ZvtApplication::init()
 {
+    SettingsManager::instance()->init();
     _startOpenFileServer();
 
     if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/opensans")) < 0) {
