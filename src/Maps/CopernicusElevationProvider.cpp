@@ -1,0 +1,94 @@
+#include "CopernicusElevationProvider.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QLoggingCategory>
+
+#include <atomic>
+#include <cmath>
+
+// The providers share the category of the provider base.
+Q_DECLARE_LOGGING_CATEGORY(MapProviderLog)
+
+namespace {
+
+std::atomic<CopernicusElevationProvider::TileSerializer> s_serializer{nullptr};
+
+QString shortest(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+CopernicusElevationProvider::CopernicusElevationProvider()
+    : ElevationProvider(QStringLiteral("Copernicus"), serviceBaseUrl(), QStringLiteral("bin"), averageTileSize,
+                        ZvtGeoMapType::TerrainMap, 0, 0)
+    , _urlTemplate(serviceBaseUrl() + QStringLiteral("/api/v1/carpet?points=%1,%2,%3,%4"))
+{
+}
+
+QString CopernicusElevationProvider::serviceBaseUrl()
+{
+    return QStringLiteral("https://elevation.zavolta.org");
+}
+
+int CopernicusElevationProvider::long2tileX(double lon, int zoom) const
+{
+    Q_UNUSED(zoom)
+    return tileNumber(std::floor((lon + 180.0) / tileSizeDegrees));
+}
+
+int CopernicusElevationProvider::lat2tileY(double lat, int zoom) const
+{
+    Q_UNUSED(zoom)
+    return tileNumber(std::floor((lat + 90.0) / tileSizeDegrees));
+}
+
+ZvtTileSet CopernicusElevationProvider::getTileCount(int zoom, double topleftLon, double topleftLat, double bottomRightLon,
+                                                     double bottomRightLat) const
+{
+    ZvtTileSet set;
+    set.tileX0 = long2tileX(topleftLon, zoom);
+    set.tileX1 = long2tileX(bottomRightLon, zoom);
+    // Rows grow northwards: the bottom edge gives the first row.
+    set.tileY0 = lat2tileY(bottomRightLat, zoom);
+    set.tileY1 = lat2tileY(topleftLat, zoom);
+
+    const qint64 rows = static_cast<qint64>(set.tileY1) - set.tileY0 + 1;
+    const qint64 columns = static_cast<qint64>(set.tileX1) - set.tileX0 + 1;
+    if ((rows > 0) && (columns > 0)) {
+        set.tileCount = static_cast<quint64>(rows) * static_cast<quint64>(columns);
+    }
+    set.tileSize = static_cast<quint64>(averageTileSize) * set.tileCount;
+    return set;
+}
+
+QString CopernicusElevationProvider::buildTileURL(int x, int y, int zoom) const
+{
+    Q_UNUSED(zoom)
+    const double swLat = static_cast<double>(y) * tileSizeDegrees - 90.0;
+    const double swLon = static_cast<double>(x) * tileSizeDegrees - 180.0;
+    const double neLat = (static_cast<double>(y) + 1) * tileSizeDegrees - 90.0;
+    const double neLon = (static_cast<double>(x) + 1) * tileSizeDegrees - 180.0;
+    return fillTemplate(_urlTemplate, {shortest(swLat), shortest(swLon), shortest(neLat), shortest(neLon)});
+}
+
+QByteArray CopernicusElevationProvider::serialize(const QByteArray &reply) const
+{
+    const TileSerializer serializer = s_serializer.load();
+    if (!serializer) {
+        qCWarning(MapProviderLog) << Q_FUNC_INFO << "no terrain tile serializer installed";
+        return QByteArray();
+    }
+    return serializer(reply);
+}
+
+void CopernicusElevationProvider::setTileSerializer(TileSerializer serializer)
+{
+    s_serializer.store(serializer);
+}
+
+CopernicusElevationProvider::TileSerializer CopernicusElevationProvider::tileSerializer()
+{
+    return s_serializer.load();
+}

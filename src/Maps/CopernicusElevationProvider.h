@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ElevationProvider.h"
+
+#include <QtCore/QByteArray>
+
+// Copernicus elevation data in fixed 0.01 by 0.01 degree cells, whatever the zoom; rows count north from the
+// south pole. A tile is one carpet request of the elevation service.
+class CopernicusElevationProvider : public ElevationProvider
+{
+public:
+    CopernicusElevationProvider();
+
+    int long2tileX(double lon, int zoom) const override;
+    int lat2tileY(double lat, int zoom) const override;
+    ZvtTileSet getTileCount(int zoom, double topleftLon, double topleftLat, double bottomRightLon,
+                            double bottomRightLat) const override;
+    QString buildTileURL(int x, int y, int zoom) const override;
+    QByteArray serialize(const QByteArray &reply) const override;
+
+    /// Turns the service's carpet reply into the stored terrain tile; empty on failure.
+    using TileSerializer = QByteArray (*)(const QByteArray &reply);
+    /// Installed once by the terrain code at start-up (before any elevation tile arrives).
+    static void setTileSerializer(TileSerializer serializer);
+    static TileSerializer tileSerializer();
+
+    /// The elevation service's address; its direct queries use it too.
+    static QString serviceBaseUrl();
+
+    static constexpr double tileSizeDegrees = 0.01;
+    static constexpr int averageTileSize = 2786;
+
+private:
+    const QString _urlTemplate;
+};
