@@ -1,7 +1,6 @@
 #include "ZvtApplication.h"
 
 #include "AppSettings.h"
-#include "SettingsManager.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtImageProvider.h"
 #include "ZvtLoggingCategory.h"
@@ -299,7 +298,6 @@ void ZvtApplication::_zvtCurrentStableVersionDownloadComplete(const QString & /*
 
 void ZvtApplication::init()
 {
-    SettingsManager::instance()->init();
     _startOpenFileServer();
 
     if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/opensans")) < 0) {
