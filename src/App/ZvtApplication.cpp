@@ -1,6 +1,7 @@
 #include "ZvtApplication.h"
 
 #include "AppSettings.h"
+#include "SettingsManager.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtImageProvider.h"
 #include "ZvtLoggingCategory.h"
@@ -298,6 +299,7 @@ void ZvtApplication::_zvtCurrentStableVersionDownloadComplete(const QString & /*
 
 void ZvtApplication::init()
 {
+    SettingsManager::instance()->init();
     _startOpenFileServer();
 
     if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/opensans")) < 0) {

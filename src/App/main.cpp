@@ -1,4 +1,6 @@
 #include "CmdLineOptParser.h"
+#include "MavlinkSettings.h"
+#include "SettingsManager.h"
 #include "RunGuard.h"
 #include "ZvtApplication.h"
 #include "ZvtLogging.h"
@@ -135,9 +137,7 @@ int main(int argc, char *argv[])
             const int systemId = systemIdStr.toInt(&ok);
             if (ok && systemId >= 1 && systemId <= 255) {
                 qCDebug(MainLog) << "Setting MAVLink System ID to:" << systemId;
-                // Stored where the MAVLink settings keep "gcsMavlinkSystemID" (top level of the settings file).
-                QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
-                settings->setValue(QStringLiteral("gcsMavlinkSystemID"), systemId);
+                SettingsManager::instance()->mavlinkSettings()->gcsMavlinkSystemID()->setRawValue(systemId);
             } else {
                 qCDebug(MainLog) << "Not setting MAVLink System ID. It must be between 0 and 255. Invalid system ID value:"
                                  << systemIdStr;

@@ -1,5 +1,8 @@
 #include "ZvtLogging.h"
 
+#include "AppSettings.h"
+#include "Fact.h"
+#include "SettingsManager.h"
 #include "ZvtApplication.h"
 #include "ZvtLoggingCategory.h"
 
@@ -221,12 +224,19 @@ void ZvtLogging::_setLevel(const QString &level)
 
 QString ZvtLogging::consoleSavePath()
 {
-    // The save directory becomes the application setting "savePath" once the settings manager exists; until then
-    // it is its default: documents / organisation / application.
-    const QString savePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QDir::separator()
-                             + QCoreApplication::organizationName() + QLatin1Char('/')
-                             + QCoreApplication::applicationName();
-    return QDir(savePath).absoluteFilePath(QString::fromLatin1(kConsoleLogDirName));
+    // "ConsoleLogs" under the application setting "savePath" once the settings exist (read on the GUI thread
+    // only); until then, or while that directory cannot be had, under the default save directory.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        SettingsManager *manager = SettingsManager::instance();
+        if (AppSettings *appSettings = manager ? manager->appSettings() : nullptr) {
+            const QString path = appSettings->consoleSavePath();
+            if (!path.isEmpty()) {
+                return QDir(path).absolutePath();
+            }
+        }
+    }
+    return QDir(AppSettings::defaultSavePath()).absoluteFilePath(QString::fromLatin1(kConsoleLogDirName));
 }
 
 QString ZvtLogging::consoleLogFilePath()
@@ -295,11 +305,20 @@ void ZvtLogging::_threadsafeLog(const QString &message)
 
 bool ZvtLogging::_initLogSettings()
 {
-    // Once the settings manager and its application group exist: copy "log2File" and "log2FileLevel" into
-    // _log2FileEnabled and the level, connect their value-changed signals to _onLog2FileValueChanged and
-    // _onLog2FileLevelValueChanged, and return true. Until then the defaults hold and the look-up is retried.
-    QTimer::singleShot(settingsRetryMs, this, [this]() { (void)_initLogSettings(); });
-    return false;
+    // Until the settings manager and its application group exist the defaults hold and the look-up is retried.
+    SettingsManager *manager = SettingsManager::instance();
+    AppSettings *appSettings = manager ? manager->appSettings() : nullptr;
+    if (!appSettings) {
+        QTimer::singleShot(settingsRetryMs, this, [this]() { (void)_initLogSettings(); });
+        return false;
+    }
+    Fact *log2File = appSettings->log2File();
+    Fact *log2FileLevel = appSettings->log2FileLevel();
+    _log2FileEnabled = log2File->rawValue().toBool();
+    _setLevel(log2FileLevel->rawValue().toString());
+    connect(log2File, &Fact::valueChanged, this, &ZvtLogging::_onLog2FileValueChanged);
+    connect(log2FileLevel, &Fact::valueChanged, this, &ZvtLogging::_onLog2FileLevelValueChanged);
+    return true;
 }
 
 void ZvtLogging::_onLog2FileValueChanged(const QVariant &value)

@@ -1,0 +1,7 @@
+#include "FlightMapSettings.h"
+
+FlightMapSettings::FlightMapSettings(QObject *parent)
+    : SettingsGroup(QStringLiteral("FlightMap"), QStringLiteral("FlightMap"), parent)
+{
+    _registerQmlType<FlightMapSettings>("FlightMapSettings");
+}

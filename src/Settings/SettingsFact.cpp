@@ -1,0 +1,198 @@
+#include "SettingsFact.h"
+
+#include "ZvtApplication.h"
+#include "ZvtCorePlugin.h"
+#include "ZvtLoggingCategory.h"
+#include "ZvtSecretStore.h"
+
+#include <QtCore/QScopedPointer>
+#include <QtCore/QSettings>
+
+ZVT_LOGGING_CATEGORY(SettingsFactLog, "zvt.settings.settingsfact")
+
+namespace {
+
+// A settings object on the station's file, inside settingsGroup when it is not empty.
+QSettings *openSettings(const QString &settingsGroup)
+{
+    QSettings *settings = ZvtApplication::createSettings();
+    if (!settingsGroup.isEmpty()) {
+        settings->beginGroup(settingsGroup);
+    }
+    return settings;
+}
+
+} // namespace
+
+SettingsFact::SettingsFact(QObject *parent)
+    : Fact(parent)
+{
+}
+
+SettingsFact::SettingsFact(const QString &settingsGroup, FactMetaData *metaData, QObject *parent)
+    : Fact(0, metaData->name(), metaData->type(), parent)
+    , _settingsGroup(settingsGroup)
+{
+    QScopedPointer<QSettings> settings(openSettings(_settingsGroup));
+
+    _visible = ZvtCorePlugin::instance()->adjustSettingMetaData(_settingsGroup, *metaData);
+    setMetaData(metaData, false /* setDefaultFromMetaData */);
+
+    if (metaData->defaultValueAvailable()) {
+        const QVariant defaultValue = metaData->rawDefaultValue();
+        QVariant value = defaultValue;
+        if (_visible) {
+            QVariant typedValue;
+            QString errorString;
+            // Values come back from the INI file as text: the conversion gives them their type again.
+            (void)metaData->convertAndValidateRaw(settings->value(name(), defaultValue), true /* convertOnly */,
+                                                  typedValue, errorString);
+            value = typedValue;
+        } else {
+            // An invisible setting is always at its default, and the file is brought into line.
+            settings->setValue(name(), defaultValue);
+        }
+        // Nobody listens yet: the value is taken without a change reaching anyone. The invalid value first
+        // makes sure the typed value replaces an initial value that compares equal to it.
+        const QSignalBlocker blocker(this);
+        containerSetRawValue(QVariant());
+        containerSetRawValue(value);
+    }
+
+    connect(this, &Fact::rawValueChanged, this, &SettingsFact::_rawValueChanged);
+}
+
+SettingsFact::SettingsFact(const SettingsFact &other, QObject *parent)
+    : Fact(other, parent)
+    , _settingsGroup(other._settingsGroup)
+{
+}
+
+void SettingsFact::_rawValueChanged(const QVariant &value)
+{
+    if (!_secret) {
+        QScopedPointer<QSettings> settings(openSettings(_settingsGroup));
+        settings->setValue(name(), value);
+        return;
+    }
+    if (_applyingStoredSecret) {
+        return;
+    }
+
+    _secretChangedByUser = true;
+    const QString secretValue = value.toString();
+    const QString key = secretKey();
+    auto done = [this, key](bool ok, const QString &errorString) {
+        if (ok) {
+            // A clear copy that could not be moved earlier goes once the store holds the new value.
+            _removeClearCopy(QString());
+        } else {
+            qCWarning(SettingsFactLog) << "The secret store did not accept" << key << ":" << errorString;
+        }
+    };
+    if (secretValue.isEmpty()) {
+        ZvtSecretStore::instance()->remove(key, this, done);
+    } else {
+        ZvtSecretStore::instance()->write(key, secretValue, this, done);
+    }
+}
+
+QString SettingsFact::secretKey() const
+{
+    return _settingsGroup.isEmpty() ? name() : _settingsGroup + QLatin1Char('/') + name();
+}
+
+void SettingsFact::makeSecret()
+{
+    if (_secret) {
+        return;
+    }
+    _secret = true;
+    _secretLoaded = false;
+    _secretChangedByUser = false;
+
+    QString clearValue;
+    bool hasClearCopy = false;
+    {
+        QScopedPointer<QSettings> settings(openSettings(_settingsGroup));
+        hasClearCopy = settings->contains(name());
+        clearValue = settings->value(name()).toString();
+    }
+
+    const QString key = secretKey();
+    ZvtSecretStore::instance()->read(key, this, [this, key, hasClearCopy, clearValue](ZvtSecretStore::ReadResult result,
+                                                                                    const QString &storedValue) {
+        if (_secretChangedByUser) {
+            // A value set while loading wins; its write removes the clear copy.
+            _setSecretLoaded();
+            return;
+        }
+        if (result == ZvtSecretStore::ReadResult::Failed) {
+            qCWarning(SettingsFactLog) << "The secret store could not be read for" << key
+                                       << (hasClearCopy ? "; the settings file keeps its copy" : "");
+            _setSecretLoaded();
+            return;
+        }
+        if (result == ZvtSecretStore::ReadResult::Found && !storedValue.isEmpty()) {
+            // The store's value is never overwritten by a copy found in the file.
+            _applyStoredSecret(storedValue);
+            if (hasClearCopy) {
+                if (!clearValue.isEmpty() && clearValue != storedValue) {
+                    qCWarning(SettingsFactLog) << "A different clear copy of" << key
+                                               << "was found in the settings file; the secret store's value is kept";
+                }
+                _removeClearCopy(clearValue);
+            }
+            _setSecretLoaded();
+            return;
+        }
+        if (!hasClearCopy) {
+            _setSecretLoaded();
+            return;
+        }
+        if (clearValue.isEmpty()) {
+            _removeClearCopy(clearValue);
+            _setSecretLoaded();
+            return;
+        }
+        // Move the clear copy into the store; it leaves the file only once the store accepted it.
+        ZvtSecretStore::instance()->write(key, clearValue, this, [this, key, clearValue](bool ok, const QString &errorString) {
+            if (ok) {
+                qCInfo(SettingsFactLog) << "Moved" << key << "from the settings file to the secret store";
+                _removeClearCopy(clearValue);
+            } else {
+                qCWarning(SettingsFactLog) << "The secret store did not accept" << key << ":" << errorString
+                                           << "; the settings file keeps its copy";
+            }
+            _setSecretLoaded();
+        });
+    });
+}
+
+void SettingsFact::_applyStoredSecret(const QString &value)
+{
+    _applyingStoredSecret = true;
+    setRawValue(value);
+    _applyingStoredSecret = false;
+}
+
+void SettingsFact::_removeClearCopy(const QString &clearValue)
+{
+    QScopedPointer<QSettings> settings(openSettings(_settingsGroup));
+    if (!settings->contains(name())) {
+        return;
+    }
+    // Only the copy that was moved is removed; an empty clearValue removes whatever is there.
+    if (!clearValue.isEmpty() && settings->value(name()).toString() != clearValue) {
+        return;
+    }
+    settings->remove(name());
+}
+
+void SettingsFact::_setSecretLoaded()
+{
+    if (!_secretLoaded) {
+        _secretLoaded = true;
+        emit secretLoadedChanged();
+    }
+}

@@ -1,0 +1,130 @@
+#include "SettingsTestSupport.h"
+
+#include "ZvtApplication.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QProcess>
+#include <QtCore/QScopedPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+
+namespace SettingsTest {
+
+namespace {
+
+QTemporaryDir *s_home = nullptr;
+
+QHash<QString, Scenario> &scenarios()
+{
+    static QHash<QString, Scenario> table;
+    return table;
+}
+
+} // namespace
+
+void useTemporaryHome()
+{
+    // A child process of the same test shares its parent's home.
+    if (qEnvironmentVariableIsSet("ZVT_SETTINGS_TEST_HOME")) {
+        return;
+    }
+    s_home = new QTemporaryDir();
+    const QString home = s_home->path();
+    QDir(home).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toLocal8Bit());
+    qputenv("ZVT_SETTINGS_TEST_HOME", home.toLocal8Bit());
+}
+
+QString homePath()
+{
+    return QString::fromLocal8Bit(qgetenv("HOME"));
+}
+
+void resetSettingsFile(const QVariantMap &values)
+{
+    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    settings->clear();
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        settings->setValue(it.key(), it.value());
+    }
+    settings->sync();
+}
+
+QVariantMap settingsFileContents()
+{
+    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QVariantMap contents;
+    const QStringList keys = settings->allKeys();
+    for (const QString &key : keys) {
+        contents.insert(key, settings->value(key));
+    }
+    return contents;
+}
+
+QByteArray settingsFileText()
+{
+    QFile file(ZvtApplication::settingsFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void addScenario(const QString &name, Scenario scenario)
+{
+    scenarios().insert(name, std::move(scenario));
+}
+
+bool runScenarioIfAsked(int argc, char *argv[], int &exitCode)
+{
+    for (int i = 1; i + 1 < argc; i++) {
+        if (qstrcmp(argv[i], "-scenario") == 0) {
+            const QString name = QString::fromLocal8Bit(argv[i + 1]);
+            const Scenario scenario = scenarios().value(name);
+            exitCode = scenario ? scenario(argc, argv) : 100;
+            return true;
+        }
+    }
+    return false;
+}
+
+void nameLikeTestApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Morvane_unittest"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Telkaro"));
+}
+
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    env.remove(QStringLiteral("ZVT_SECRET_SERVICE_TESTS"));
+    return env;
+}
+
+int runChild(const QString &scenario, const QProcessEnvironment &env, QByteArray *out, QByteArray *err,
+             const QStringList &args)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("-scenario"), scenario} + args);
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return -1000;
+    }
+    if (out) {
+        *out = process.readAllStandardOutput();
+    }
+    if (err) {
+        *err = process.readAllStandardError();
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1001;
+}
+
+} // namespace SettingsTest
