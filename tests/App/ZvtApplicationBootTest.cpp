@@ -55,6 +55,7 @@ void ZvtApplicationBootTest::quitRequestClosesWindowFirst()
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toUtf8());
     QDir().mkpath(home.path() + QStringLiteral("/run"));

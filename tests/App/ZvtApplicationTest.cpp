@@ -2,6 +2,7 @@
 
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 namespace {
@@ -245,6 +246,9 @@ void ZvtApplicationTest::deleteAllSettingsNextBoot()
 int main(int argc, char *argv[])
 {
     qputenv("LC_ALL", "en_US.UTF-8");
+    // A private home: the save directory lives under the documents directory, which test mode does not move.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     ZvtApplication app(argc, argv, true);
     app.init();

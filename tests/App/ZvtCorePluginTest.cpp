@@ -8,6 +8,7 @@
 
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
@@ -178,6 +179,9 @@ void ZvtCorePluginTest::uncreatableTypes()
 
 int main(int argc, char *argv[])
 {
+    // A private home: the save directory lives under the documents directory, which test mode does not move.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     ZvtApplication app(argc, argv, true);
     app.init();
