@@ -47,20 +47,9 @@ int CopernicusElevationProvider::lat2tileY(double lat, int zoom) const
 ZvtTileSet CopernicusElevationProvider::getTileCount(int zoom, double topleftLon, double topleftLat, double bottomRightLon,
                                                      double bottomRightLat) const
 {
-    ZvtTileSet set;
-    set.tileX0 = long2tileX(topleftLon, zoom);
-    set.tileX1 = long2tileX(bottomRightLon, zoom);
     // Rows grow northwards: the bottom edge gives the first row.
-    set.tileY0 = lat2tileY(bottomRightLat, zoom);
-    set.tileY1 = lat2tileY(topleftLat, zoom);
-
-    const qint64 rows = static_cast<qint64>(set.tileY1) - set.tileY0 + 1;
-    const qint64 columns = static_cast<qint64>(set.tileX1) - set.tileX0 + 1;
-    if ((rows > 0) && (columns > 0)) {
-        set.tileCount = static_cast<quint64>(rows) * static_cast<quint64>(columns);
-    }
-    set.tileSize = static_cast<quint64>(averageTileSize) * set.tileCount;
-    return set;
+    return _tileSet(long2tileX(topleftLon, zoom), lat2tileY(bottomRightLat, zoom), long2tileX(bottomRightLon, zoom),
+                    lat2tileY(topleftLat, zoom));
 }
 
 QString CopernicusElevationProvider::buildTileURL(int x, int y, int zoom) const

@@ -84,11 +84,17 @@ QUrl MapProvider::getSecondaryTileURL(int x, int y, int zoom) const
 ZvtTileSet MapProvider::getTileCount(int zoom, double topleftLon, double topleftLat, double bottomRightLon,
                                      double bottomRightLat) const
 {
+    return _tileSet(long2tileX(topleftLon, zoom), lat2tileY(topleftLat, zoom), long2tileX(bottomRightLon, zoom),
+                    lat2tileY(bottomRightLat, zoom));
+}
+
+ZvtTileSet MapProvider::_tileSet(int tileX0, int tileY0, int tileX1, int tileY1) const
+{
     ZvtTileSet set;
-    set.tileX0 = long2tileX(topleftLon, zoom);
-    set.tileY0 = lat2tileY(topleftLat, zoom);
-    set.tileX1 = long2tileX(bottomRightLon, zoom);
-    set.tileY1 = lat2tileY(bottomRightLat, zoom);
+    set.tileX0 = tileX0;
+    set.tileY0 = tileY0;
+    set.tileX1 = tileX1;
+    set.tileY1 = tileY1;
 
     // A reversed range holds no tiles (its product would wrap to a huge unsigned count).
     const qint64 rows = static_cast<qint64>(set.tileY1) - set.tileY0 + 1;

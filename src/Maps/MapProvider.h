@@ -60,6 +60,9 @@ public:
     static QString languageFromUiLanguages(const QStringList &uiLanguages);
 
 protected:
+    /// The tiles from (tileX0, tileY0) to (tileX1, tileY1) with their count and expected size; none when reversed.
+    ZvtTileSet _tileSet(int tileX0, int tileY0, int tileX1, int tileY1) const;
+
     /// Fills %1, %2, ... of a URL template in one pass, so that a value holding "%n" is never filled again.
     static QString fillTemplate(const QString &urlTemplate, std::initializer_list<QString> values);
     /// Percent-encodes a setting value placed into a URL, so that it cannot add query items or path parts.
