@@ -78,11 +78,12 @@ AppSettings::AppSettings(QObject *parent)
 
     // The map services' tokens live in the secret store; a clear copy in the file moves there now.
     _markSecretSettings({QStringLiteral("tiandituToken"), QStringLiteral("mapboxToken"), QStringLiteral("esriToken"),
-                         QStringLiteral("vworldToken")});
+                         QStringLiteral("vworldToken"), QStringLiteral("linzToken")});
     (void)tiandituToken();
     (void)mapboxToken();
     (void)esriToken();
     (void)vworldToken();
+    (void)linzToken();
 }
 
 void AppSettings::_migrateOldKeys()

@@ -41,6 +41,7 @@ class AppSettings : public SettingsGroup
     Q_PROPERTY(Fact *esriToken READ esriToken CONSTANT)
     Q_PROPERTY(Fact *customURL READ customURL CONSTANT)
     Q_PROPERTY(Fact *vworldToken READ vworldToken CONSTANT)
+    Q_PROPERTY(Fact *linzToken READ linzToken CONSTANT)
     Q_PROPERTY(Fact *followTarget READ followTarget CONSTANT)
     Q_PROPERTY(Fact *qLocaleLanguage READ qLocaleLanguage CONSTANT)
     Q_PROPERTY(Fact *disableAllPersistence READ disableAllPersistence CONSTANT)
@@ -104,6 +105,7 @@ public:
     Fact *esriToken() { return _settingsFact(QStringLiteral("esriToken")); }
     Fact *customURL() { return _settingsFact(QStringLiteral("customURL")); }
     Fact *vworldToken() { return _settingsFact(QStringLiteral("vworldToken")); }
+    Fact *linzToken() { return _settingsFact(QStringLiteral("linzToken")); }
     Fact *followTarget() { return _settingsFact(QStringLiteral("followTarget")); }
     Fact *qLocaleLanguage();
     Fact *disableAllPersistence() { return _settingsFact(QStringLiteral("disableAllPersistence")); }

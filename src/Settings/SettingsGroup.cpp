@@ -77,3 +77,30 @@ bool SettingsGroup::moveSettingsKey(QSettings &settings, const QString &oldKey, 
     qCDebug(SettingsGroupLog) << "Moved setting" << oldKey << "to" << newKey;
     return true;
 }
+
+int SettingsGroup::moveSettingsGroup(QSettings &settings, const QString &oldGroup, const QString &newGroup)
+{
+    if (oldGroup == newGroup || !settings.childGroups().contains(oldGroup)) {
+        return 0;
+    }
+    settings.beginGroup(oldGroup);
+    const QStringList keys = settings.allKeys();
+    settings.endGroup();
+
+    int moved = 0;
+    for (const QString &key : keys) {
+        if (moveSettingsKey(settings, oldGroup + QLatin1Char('/') + key, newGroup + QLatin1Char('/') + key)) {
+            moved++;
+        } else {
+            qCWarning(SettingsGroupLog) << "Kept" << oldGroup + QLatin1Char('/') + key
+                                        << "in place: a value is already stored under" << newGroup;
+        }
+    }
+    settings.beginGroup(oldGroup);
+    const bool empty = settings.allKeys().isEmpty();
+    settings.endGroup();
+    if (empty) {
+        settings.remove(oldGroup);
+    }
+    return moved;
+}

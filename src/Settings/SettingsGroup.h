@@ -43,6 +43,10 @@ public:
     /// under newKey is never overwritten, and oldKey then stays as it is. Letter case counts (a case-only
     /// rename is a move like any other). Returns true when a value was moved.
     static bool moveSettingsKey(QSettings &settings, const QString &oldKey, const QString &newKey);
+    /// Moves every key of oldGroup, sub-groups included, into newGroup by moveSettingsKey (top-level group
+    /// paths). A key whose new place already holds a value stays in oldGroup; oldGroup is removed once it is
+    /// empty. Returns the number of keys moved.
+    static int moveSettingsGroup(QSettings &settings, const QString &oldGroup, const QString &newGroup);
 
     /// A new fact for a setting of the metadata, parented to the group. A name the metadata does not hold is a
     /// defect of the program: critical log and exit code -1.

@@ -3,12 +3,26 @@
 #include "ADSBVehicleManagerSettings.h"
 #include "APMMavlinkStreamRateSettings.h"
 #include "AppSettings.h"
+#include "AutoConnectSettings.h"
+#include "BatteryIndicatorSettings.h"
 #include "BrandImageSettings.h"
 #include "FactMetaData.h"
 #include "FirmwareUpgradeSettings.h"
 #include "FlightMapSettings.h"
+#include "FlightModeSettings.h"
+#include "FlyViewSettings.h"
+#include "GimbalControllerSettings.h"
+#include "LogViewerSettings.h"
+#include "MapsSettings.h"
+#include "MavlinkActionsSettings.h"
 #include "MavlinkSettings.h"
+#include "OfflineMapsSettings.h"
+#include "PlanViewSettings.h"
+#include "RTKSettings.h"
+#include "RemoteIDSettings.h"
 #include "UnitsSettings.h"
+#include "VideoSettings.h"
+#include "Viewer3DSettings.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -93,15 +107,24 @@ void SettingsManager::init()
     _adsbVehicleManagerSettings = new ADSBVehicleManagerSettings(this);
     _apmMavlinkStreamRateSettings = new APMMavlinkStreamRateSettings(this);
     _appSettings = new AppSettings(this);
-    // AutoConnectSettings, BatteryIndicatorSettings
+    _autoConnectSettings = new AutoConnectSettings(this);
+    _batteryIndicatorSettings = new BatteryIndicatorSettings(this);
     _brandImageSettings = new BrandImageSettings(this);
-    // MavlinkActionsSettings
+    _mavlinkActionsSettings = new MavlinkActionsSettings(this);
     _firmwareUpgradeSettings = new FirmwareUpgradeSettings(this);
     _flightMapSettings = new FlightMapSettings(this);
-    // FlightModeSettings, FlyViewSettings, GimbalControllerSettings, MapsSettings, OfflineMapsSettings,
-    // PlanViewSettings, RemoteIDSettings, RTKSettings, VideoSettings
+    _flightModeSettings = new FlightModeSettings(this);
+    _flyViewSettings = new FlyViewSettings(this);
+    _gimbalControllerSettings = new GimbalControllerSettings(this);
+    _mapsSettings = new MapsSettings(this);
+    _offlineMapsSettings = new OfflineMapsSettings(this);
+    _planViewSettings = new PlanViewSettings(this);
+    _remoteIDSettings = new RemoteIDSettings(this);
+    _rtkSettings = new RTKSettings(this);
+    _videoSettings = new VideoSettings(this);
     _mavlinkSettings = new MavlinkSettings(this);
-    // LogViewerSettings, Viewer3DSettings
+    _logViewerSettings = new LogViewerSettings(this);
+    _viewer3DSettings = new Viewer3DSettings(this);
 }
 
 void SettingsManager::_installUnitsOptionProvider()

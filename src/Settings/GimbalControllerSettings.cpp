@@ -1,0 +1,23 @@
+#include "GimbalControllerSettings.h"
+
+#include "ZvtApplication.h"
+
+#include <QtCore/QScopedPointer>
+#include <QtCore/QSettings>
+
+GimbalControllerSettings::GimbalControllerSettings(QObject *parent)
+    : SettingsGroup(QStringLiteral("GimbalController"), QStringLiteral("GimbalController"), parent)
+{
+    _registerQmlType<GimbalControllerSettings>("GimbalControllerSettings");
+
+    // Older names of the same settings. A value under the new name is never overwritten (on a settings store
+    // that ignores letter case the four case-only renames name one entry and nothing moves).
+    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    settings->beginGroup(QStringLiteral("GimbalController"));
+    moveSettingsKey(*settings, QStringLiteral("CameraHFov"), QStringLiteral("cameraHFov"));
+    moveSettingsKey(*settings, QStringLiteral("CameraSlideSpeed"), QStringLiteral("cameraSlideSpeed"));
+    moveSettingsKey(*settings, QStringLiteral("CameraVFov"), QStringLiteral("cameraVFov"));
+    moveSettingsKey(*settings, QStringLiteral("ControlType"), QStringLiteral("clickAndDrag"));
+    moveSettingsKey(*settings, QStringLiteral("EnableOnScreenControl"), QStringLiteral("enableOnScreenControl"));
+    settings->endGroup();
+}
