@@ -5,8 +5,14 @@
 ZVT_LOGGING_CATEGORY(VehicleLog, "VehicleLog")
 
 Vehicle::Vehicle(QObject *parent)
-    : QObject(parent)
+    : FactGroup(0, parent)
 {
+}
+
+void Vehicle::_offlineVehicleTypeSettingChanged(const QVariant &value)
+{
+    _vehicleType = value.toInt();
+    emit vehicleTypeChanged();
 }
 
 void Vehicle::requestDataStream(int stream, quint16 rateHz, bool sendMultiple)

@@ -111,7 +111,8 @@ function encode(key) {
   const sysid = 7
   const compid = 9
   let seq = 0
-  let timestamp = Date.now()
+  // A fixed start time keeps the frames, and so the tests that scan them, the same on every run.
+  let timestamp = 1700000000000
   for (const id of Object.keys(reg).map(Number).sort((a, b) => a - b)) {
     const clazz = reg[id]
     const data = fill(clazz, id + 1)

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "LinkConfiguration.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QSharedPointer>
+
+class LinkManager;
+class QIODevice;
+
+// The base of every live link. The link object lives on the GUI thread, owns the MAVLink channel its bytes are
+// parsed and packed on, counts the vehicles that use it and emits what arrives. The socket, port or file lives
+// in a worker object on a thread of its own, reached only by queued invocations by name; the worker answers
+// only by queued signals.
+class LinkInterface : public QObject
+{
+    Q_OBJECT
+
+    friend class LinkManager;
+
+public:
+    explicit LinkInterface(SharedLinkConfigurationPtr config, QObject *parent = nullptr);
+    ~LinkInterface() override;
+
+    static constexpr uint8_t noMavlinkChannel = 255;
+
+    /// Writes all of data to a worker's device; returns the error text, empty when every byte went out.
+    static QString writeAll(QIODevice *device, const QByteArray &data);
+
+    SharedLinkConfigurationPtr linkConfiguration() const { return _config; }
+
+    /// The link's MAVLink channel; 255, with a warning, when none is set.
+    uint8_t mavlinkChannel() const;
+    bool mavlinkChannelIsSet() const { return _mavlinkChannel != noMavlinkChannel; }
+
+    bool firstFrameDecoded() const { return _firstFrameDecoded; }
+    void setFirstFrameDecoded(bool decoded) { _firstFrameDecoded = decoded; }
+
+    /// Callable from any thread: the bytes are copied and reach the worker in call order.
+    void writeBytesThreadSafe(const char *bytes, int length);
+
+    void addVehicleReference() { ++_vehicleReferenceCount; }
+    /// Drops one vehicle; the last one going disconnects the link.
+    void removeVehicleReference();
+    int vehicleReferenceCount() const { return _vehicleReferenceCount; }
+
+    /// Sets up MAVLink 2 signing on the link's channel from the current signing key; secure links sign nothing.
+    bool initMavlinkSigning();
+
+    Q_INVOKABLE virtual void disconnect() = 0;
+    virtual bool isConnected() const = 0;
+    virtual bool isLogReplay() const { return false; }
+    /// True for a link that needs no signing (a loopback or USB-direct link).
+    virtual bool isSecureConnection() const { return false; }
+
+signals:
+    void bytesReceived(LinkInterface *link, const QByteArray &data);
+    void bytesSent(LinkInterface *link, const QByteArray &data);
+    void connected();
+    void disconnected();
+    void communicationError(const QString &title, const QString &error);
+
+protected:
+    /// The signing key now in force on the channel (empty: none); kinds that check peers themselves keep it.
+    virtual void _signingKeyChanged(const QByteArray &key) { Q_UNUSED(key) }
+
+    /// For the link manager only.
+    virtual bool _allocateMavlinkChannel();
+    virtual void _freeMavlinkChannel();
+    virtual bool _connect() = 0;
+
+private slots:
+    virtual void _writeBytes(const QByteArray &bytes) = 0;
+
+private:
+    SharedLinkConfigurationPtr _config;
+    uint8_t _mavlinkChannel = noMavlinkChannel;
+    bool _firstFrameDecoded = false;
+    int _vehicleReferenceCount = 0;
+};
+
+using SharedLinkInterfacePtr = QSharedPointer<LinkInterface>;
+using WeakLinkInterfacePtr = QWeakPointer<LinkInterface>;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "LinkInterface.h"
+
+class LogReplayConfiguration;
+class LogReplayWorker;
+class QThread;
+
+// A link that plays a telemetry log into the station. The file lives in a LogReplayWorker on the thread
+// "LogReplay_<name>"; bytes written to the link go nowhere.
+class LogReplayLink : public LinkInterface
+{
+    Q_OBJECT
+
+public:
+    explicit LogReplayLink(SharedLinkConfigurationPtr &config, QObject *parent = nullptr);
+    ~LogReplayLink() override;
+
+    void disconnect() override;
+    bool isConnected() const override;
+    bool isLogReplay() const override { return true; }
+    bool isSecureConnection() const override { return false; }
+
+    void play();
+    void pause();
+    void setPlaybackSpeed(double playbackSpeed);
+    void movePlayhead(double percentComplete);
+
+signals:
+    void logFileStats(uint32_t logDurationSecs);
+    void playbackStarted();
+    void playbackPaused();
+    void playbackAtEnd();
+    void playbackPercentCompleteChanged(double percentComplete);
+    void currentLogTimeSecs(uint32_t secs);
+
+protected:
+    bool _connect() override;
+
+private slots:
+    void _writeBytes(const QByteArray &bytes) override;
+    void _onErrorOccurred(const QString &errorString);
+    void _onDataReceived(const QByteArray &data);
+
+private:
+    const LogReplayConfiguration *_replayConfig = nullptr;
+    LogReplayWorker *_worker = nullptr;
+    QThread *_workerThread = nullptr;
+};

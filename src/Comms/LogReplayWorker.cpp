@@ -1,0 +1,418 @@
+#include "LogReplayWorker.h"
+
+#include "LinkManager.h"
+#include "LogReplayConfiguration.h"
+#include "MAVLinkProtocol.h"
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QTimer>
+#include <QtCore/QtEndian>
+
+#include <cmath>
+
+ZVT_LOGGING_CATEGORY(LogReplayWorkerLog, "zvt.comms.logreplayworker")
+
+namespace {
+
+constexpr int kTimestampSize = 8;
+constexpr qint64 kTailSize = 4 * 1024 * 1024;
+constexpr qint64 kMinDelayMs = 3;
+
+void suspendConnections()
+{
+    // The link manager lives on the GUI thread: the reason is handed over there.
+    LinkManager *manager = LinkManager::instance();
+    const QString reason = LogReplayWorker::tr("Connect not allowed during Flight Data replay.");
+    (void)QMetaObject::invokeMethod(manager, [manager, reason]() { manager->suspendConnections(reason); },
+                                    Qt::QueuedConnection);
+}
+
+void allowConnections()
+{
+    LinkManager *manager = LinkManager::instance();
+    (void)QMetaObject::invokeMethod(manager, [manager]() { manager->allowConnections(); }, Qt::QueuedConnection);
+}
+
+void setReplayActive(bool active)
+{
+    // Queued to the GUI thread in line with the frames, so that every replayed frame meets the flag set and
+    // a pause followed by play cannot leave it cleared.
+    if (MAVLinkProtocol *protocol = MAVLinkProtocol::instance()) {
+        (void)QMetaObject::invokeMethod(protocol, [protocol, active]() { protocol->setReplayActive(active); },
+                                        Qt::QueuedConnection);
+    }
+}
+
+} // namespace
+
+LogReplayWorker::LogReplayWorker(const LogReplayConfiguration *config)
+    : _config(config)
+{
+}
+
+LogReplayWorker::~LogReplayWorker()
+{
+    disconnectFromLog();
+    _file.close();
+}
+
+void LogReplayWorker::setup()
+{
+    _readTimer = new QTimer(this);
+    _readTimer->setSingleShot(true);
+    (void)connect(_readTimer, &QTimer::timeout, this, &LogReplayWorker::_readNextLogEntry);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Parsing
+
+void LogReplayWorker::_resetParser()
+{
+    _rxStatus.parse_state = MAVLINK_PARSE_STATE_IDLE;
+    _rxStatus.packet_idx = 0;
+}
+
+LogReplayWorker::Byte LogReplayWorker::_parseByte(uint8_t byte)
+{
+    const mavlink_parse_state_t before = _rxStatus.parse_state;
+    uint8_t result = mavlink_frame_char_buffer(&_rxMessage, &_rxStatus, byte, nullptr, nullptr);
+    if (result == MAVLINK_FRAMING_BAD_CRC || result == MAVLINK_FRAMING_BAD_SIGNATURE) {
+        // As the library's parse_char: a rejected frame's last byte may start the next one.
+        if (byte == MAVLINK_STX) {
+            mavlink_start_frame(&_rxMessage, &_rxStatus, byte);
+        }
+        result = MAVLINK_FRAMING_INCOMPLETE;
+    }
+    if (result == MAVLINK_FRAMING_OK) {
+        return Byte::FrameComplete;
+    }
+    if (_rxStatus.parse_state == MAVLINK_PARSE_STATE_GOT_STX && before != MAVLINK_PARSE_STATE_GOT_STX) {
+        return Byte::FrameStart;
+    }
+    return Byte::None;
+}
+
+quint64 LogReplayWorker::_readTimestamp()
+{
+    char bytes[kTimestampSize];
+    if (_file.read(bytes, kTimestampSize) != kTimestampSize) {
+        return 0;
+    }
+    const quint64 bigEndian = qFromBigEndian<quint64>(bytes);
+    const quint64 nowUs = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch()) * 1000u;
+    // A time stamp in the future was written little-endian.
+    return bigEndian > nowUs ? qFromLittleEndian<quint64>(bytes) : bigEndian;
+}
+
+bool LogReplayWorker::_rewind()
+{
+    if (!_file.seek(0)) {
+        qCWarning(LogReplayWorkerLog) << "failed to reset log file:" << _file.error() << _file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// -------------------------------------------------------------------------------------------------
+// Opening
+
+void LogReplayWorker::connectToLog()
+{
+    if (_connected) {
+        qCWarning(LogReplayWorkerLog) << "Already connected";
+        return;
+    }
+    if (_activeVehiclePresent) {
+        emit errorOccurred(tr("You must close all connections prior to replaying a log."));
+        return;
+    }
+    if (!_openLog()) {
+        disconnectFromLog();
+        return;
+    }
+    _connected = true;
+    emit connected();
+    play();
+}
+
+bool LogReplayWorker::_openLog()
+{
+    if (_file.isOpen()) {
+        _file.close();
+        emit errorOccurred(tr("Attempt to load new log while log being played"));
+        return false;
+    }
+    _file.setFileName(_config->logFilename());
+    if (!_file.open(QIODevice::ReadOnly)) {
+        emit errorOccurred(tr("Unable to open log file: '%1', error: %2").arg(_file.fileName(), _file.errorString()));
+        return false;
+    }
+    _fileSize = _file.size();
+    const quint64 start = _readTimestamp();
+    const quint64 end = _findLastTimestamp();
+    if (start != 0 && start < end) {
+        _logStartUs = start;
+        _logEndUs = end;
+        _logDurationUs = end - start;
+        _currentTimeUs = start;
+        (void)_rewind();
+        emit logFileStats(static_cast<uint32_t>(_logDurationUs / 1000000u));
+        return true;
+    }
+    _file.close();
+    emit errorOccurred(tr("The log file '%1' is corrupt or empty.").arg(_config->logFilename()));
+    return false;
+}
+
+quint64 LogReplayWorker::_findLastTimestamp()
+{
+    if (_fileSize <= kTimestampSize) {
+        return 0;
+    }
+    const qint64 tailStart = _fileSize <= kTailSize ? 0 : _fileSize - kTailSize;
+    if (!_file.seek(tailStart)) {
+        qCWarning(LogReplayWorkerLog) << "_findLastTimestamp: seek failed" << _file.error();
+        return 0;
+    }
+    const QByteArray tail = _file.readAll();
+    if (tail.size() < kTimestampSize + 1) {
+        return 0;
+    }
+
+    _resetParser();
+    qint64 frameStart = -1;
+    qint64 goodStart = -1;
+    for (qsizetype i = 0; i < tail.size(); i++) {
+        const Byte byte = _parseByte(static_cast<uint8_t>(tail[i]));
+        if (byte == Byte::FrameStart) {
+            frameStart = tailStart + i;
+        } else if (byte == Byte::FrameComplete) {
+            goodStart = frameStart;
+        }
+    }
+
+    const auto timestampBefore = [this](qint64 position) -> quint64 {
+        if (position > kTimestampSize - 1 && _file.seek(position - kTimestampSize)) {
+            return _readTimestamp();
+        }
+        return 0;
+    };
+    quint64 result = timestampBefore(goodStart);
+    if (goodStart < frameStart && frameStart > kTimestampSize - 1) {
+        result = qMax(result, timestampBefore(frameStart));
+    }
+    if (result == 0) {
+        qCWarning(LogReplayWorkerLog) << "No complete MAVLink message in tail region, falling back to full scan";
+        return _scanAllTimestamps();
+    }
+    return result;
+}
+
+quint64 LogReplayWorker::_scanAllTimestamps()
+{
+    (void)_rewind();
+    _resetParser();
+    quint64 last = 0;
+    if (_file.bytesAvailable() < kTimestampSize) {
+        return 0;
+    }
+    while (true) {
+        const quint64 timestamp = _readTimestamp();
+        bool complete = false;
+        char c;
+        while (!complete && _file.getChar(&c)) {
+            complete = _parseByte(static_cast<uint8_t>(c)) == Byte::FrameComplete;
+        }
+        if (complete) {
+            last = timestamp;
+            if (_file.bytesAvailable() < kTimestampSize) {
+                return last;
+            }
+            continue;
+        }
+        if (last != 0) {
+            qCWarning(LogReplayWorkerLog)
+                << "Ignoring trailing bytes at end of log file which do not form a complete MAVLink message";
+            return last;
+        }
+        qCWarning(LogReplayWorkerLog) << "No complete MAVLink message found in log file";
+        return 0;
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
+// Playing
+
+void LogReplayWorker::play()
+{
+    if (!_file.isOpen()) {
+        return;
+    }
+    suspendConnections();
+    setReplayActive(true);
+
+    if (_file.atEnd()) {
+        (void)_rewind();
+        _currentTimeUs = _logStartUs;
+    }
+    if (_file.pos() == 0) {
+        // The first record's time is known already: its bytes are not parsed as frame data.
+        (void)_file.seek(kTimestampSize);
+        _resetParser();
+    }
+    _playStartWallMs = QDateTime::currentMSecsSinceEpoch();
+    _playStartLogUs = _currentTimeUs;
+    _readTimer->start(1);
+    emit playbackStarted();
+}
+
+void LogReplayWorker::_readNextLogEntry()
+{
+    while (true) {
+        QByteArray buffer;
+        quint64 next = 0;
+        char c;
+        while (_file.getChar(&c)) {
+            const Byte byte = _parseByte(static_cast<uint8_t>(c));
+            if (byte == Byte::FrameStart) {
+                buffer.clear();
+            }
+            buffer.append(c);
+            if (byte == Byte::FrameComplete) {
+                next = _readTimestamp();
+                break;
+            }
+        }
+
+        emit dataReceived(buffer);
+        const float percent = _logDurationUs ? static_cast<float>(_currentTimeUs - _logStartUs) /
+                                                   static_cast<float>(_logDurationUs) * 100.0f
+                                             : 100.0f;
+        emit playbackPercentCompleteChanged(percent);
+
+        if (_file.atEnd() || next == 0) {
+            _endOfLog();
+            return;
+        }
+
+        _currentTimeUs = next;
+        const quint64 logElapsedMs = next >= _playStartLogUs ? (next - _playStartLogUs) / 1000u : 0u;
+        const qint64 due = _playStartWallMs + static_cast<qint64>(static_cast<double>(logElapsedMs) / _speed);
+        const qint64 delay = due - QDateTime::currentMSecsSinceEpoch();
+        if (delay < kMinDelayMs) {
+            continue;
+        }
+        emit currentLogTimeSecs(static_cast<uint32_t>((_currentTimeUs - _logStartUs) / 1000000u));
+        _readTimer->start(static_cast<int>(qMin<qint64>(delay, std::numeric_limits<int>::max())));
+        return;
+    }
+}
+
+void LogReplayWorker::_stopPlaying()
+{
+    allowConnections();
+    setReplayActive(false);
+    if (_readTimer) {
+        _readTimer->stop();
+    }
+}
+
+void LogReplayWorker::_endOfLog()
+{
+    _stopPlaying();
+    emit playbackPaused();
+    emit playbackAtEnd();
+}
+
+void LogReplayWorker::pause()
+{
+    _stopPlaying();
+    emit playbackPaused();
+}
+
+void LogReplayWorker::setPlaybackSpeed(double playbackSpeed)
+{
+    // A sane range: no division by zero, no runaway.
+    _speed = std::isfinite(playbackSpeed) ? qBound(minPlaybackSpeed, playbackSpeed, maxPlaybackSpeed) : 1.0;
+    if (_readTimer && _readTimer->isActive()) {
+        _playStartWallMs = QDateTime::currentMSecsSinceEpoch();
+        _playStartLogUs = _currentTimeUs;
+        _readTimer->start(1);
+    }
+}
+
+void LogReplayWorker::movePlayhead(double percentComplete)
+{
+    if (!_file.isOpen()) {
+        return;
+    }
+    if (_readTimer && _readTimer->isActive()) {
+        pause();
+    }
+    const double percent = std::isnan(percentComplete) ? 0.0 : qBound(0.0, percentComplete, 100.0);
+    const qint64 position = static_cast<qint64>(percent / 100.0 * static_cast<double>(_fileSize));
+    if (!_file.seek(position)) {
+        emit errorOccurred(tr("Unable to seek to new position"));
+        return;
+    }
+
+    // The file ends up at the first byte of the first complete frame at or after the position; its record's
+    // time is the playhead. No further correction towards the target time: a frame is never skipped.
+    const quint64 found = _nextFrameTimestamp();
+    if (found == 0 || _file.atEnd()) {
+        _currentTimeUs = _logEndUs;
+        emit currentLogTimeSecs(static_cast<uint32_t>((_logEndUs - _logStartUs) / 1000000u));
+        emit playbackPercentCompleteChanged(100.0);
+        _endOfLog();
+        return;
+    }
+    _currentTimeUs = found;
+    emit currentLogTimeSecs(static_cast<uint32_t>((found - _logStartUs) / 1000000u));
+    emit playbackPercentCompleteChanged(static_cast<double>(found - _logStartUs) / static_cast<double>(_logDurationUs) *
+                                        100.0);
+}
+
+quint64 LogReplayWorker::_nextFrameTimestamp()
+{
+    // A start marker inside a payload can begin a false frame that swallows the real ones up to the end of
+    // the file: the search then starts again one byte after the first start it took.
+    qint64 searchFrom = _file.pos();
+    while (true) {
+        _resetParser();
+        qint64 firstStart = -1;
+        qint64 frameStart = -1;
+        char c;
+        while (_file.getChar(&c)) {
+            const Byte byte = _parseByte(static_cast<uint8_t>(c));
+            if (byte == Byte::FrameStart) {
+                frameStart = _file.pos() - 1;
+                if (firstStart < 0) {
+                    firstStart = frameStart;
+                }
+            } else if (byte == Byte::FrameComplete && frameStart >= 0) {
+                if (frameStart < kTimestampSize || !_file.seek(frameStart - kTimestampSize)) {
+                    qCWarning(LogReplayWorkerLog) << "Failed to seek next message:" << _file.error() << _file.errorString();
+                    return 0;
+                }
+                _resetParser();
+                return _readTimestamp();
+            }
+        }
+        if (firstStart < 0 || firstStart < searchFrom || !_file.seek(firstStart + 1)) {
+            return 0;
+        }
+        searchFrom = firstStart + 1;
+    }
+}
+
+void LogReplayWorker::disconnectFromLog()
+{
+    if (!_connected) {
+        qCDebug(LogReplayWorkerLog) << "Already disconnected";
+        return;
+    }
+    _stopPlaying();
+    _connected = false;
+    emit disconnected();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "MAVLinkLib.h"
+#include "ZvtMAVLink.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <memory>
+
+class LinkInterface;
+class QFile;
+
+// The process-wide MAVLink endpoint: parses every link's bytes on the link's channel, counts received and
+// lost frames, forwards frames, writes the temporary telemetry log and emits every good frame.
+class MAVLinkProtocol : public QObject
+{
+    Q_OBJECT
+
+public:
+    static MAVLinkProtocol *instance();
+    ~MAVLinkProtocol() override;
+
+    /// Connects to the vehicle manager; first call only.
+    void init();
+
+    /// The station's system id (the setting gcsMavlinkSystemID), read anew at every call.
+    static int getSystemId();
+    static constexpr int getComponentId() { return MAV_COMP_ID_MISSIONPLANNER; }
+
+    /// Outbound protocol version: below 200 MAVLink 1, 200 MAVLink 2.
+    int currentVersion() const { return _outboundVersion; }
+    void setVersion(unsigned version);
+
+    void resetLinkStatistics(LinkInterface *link);
+
+    void setReplayActive(bool active) { _replayActive = active; }
+    bool replayActive() const { return _replayActive; }
+
+    /// Saves the telemetry logs an earlier run left in the temporary directory; removes the empty ones.
+    void checkForLostLogFiles();
+
+    /// The open temporary telemetry log's path; empty while none is open.
+    QString tempLogPath() const;
+
+    static constexpr const char *tempLogExtension = "mavlink";
+    static constexpr const char *telemetryLogExtension = "tlog";
+
+signals:
+    void vehicleHeartbeatInfo(LinkInterface *link, int vehicleId, int componentId, int vehicleFirmwareType,
+                              int vehicleType);
+    void messageReceived(LinkInterface *link, const mavlink_message_t &message);
+    void mavlinkMessageStatus(int sysid, uint64_t totalSent, uint64_t totalReceived, uint64_t totalLoss,
+                              float lossPercent);
+
+public slots:
+    void receiveBytes(LinkInterface *link, const QByteArray &data);
+    void logSentBytes(const LinkInterface *link, const QByteArray &data);
+    /// Removes every temporary telemetry log in the temporary directory (the user discarded them).
+    void deleteTempLogFiles();
+
+private slots:
+    void _vehicleCountChanged();
+
+private:
+    MAVLinkProtocol();
+
+    void _updateStatistics(uint8_t channel, const mavlink_message_t &message);
+    void _forward(LinkInterface *link, const mavlink_message_t &message);
+    void _logFrame(LinkInterface *link, const mavlink_message_t &message);
+    bool _writeRecord(const QByteArray &bytes);
+
+    void _openTempLog();
+    bool _closeTempLog();
+    void _finishTempLog();
+    void _saveTempLog(const QString &path);
+    bool _checkTelemetryDir();
+    static QStringList _tempLogFiles();
+    static void _showMessage(const QString &message, const QString &title = QString());
+
+    static constexpr int _channelCount = MAVLINK_COMM_NUM_BUFFERS;
+    static constexpr int _senderCount = 256 * 256;
+
+    QFile *_tempLog = nullptr; ///< in the system temporary directory, so it outlives a crash
+    bool _logWriteFailed = false;
+    std::atomic<bool> _replayActive = false;
+    bool _armedSeen = false;
+
+    // Expected sequence numbers per channel, system and component, with a seen flag per entry.
+    std::unique_ptr<uint8_t[]> _lastSeq;
+    std::unique_ptr<bool[]> _senderSeen;
+
+    uint64_t _framesReceived[_channelCount] = {};
+    uint64_t _framesLost[_channelCount] = {};
+    float _lossPercentAverage[_channelCount] = {};
+
+    int _outboundVersion = 100;
+    bool _initialized = false;
+};

@@ -1,0 +1,248 @@
+#include "StatusTextHandler.h"
+
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QTime>
+
+#include <cstring>
+
+ZVT_LOGGING_CATEGORY(StatusTextHandlerLog, "zvt.mavlink.statustexthandler")
+
+namespace {
+
+constexpr int kChunkTimeoutMs = 1000;
+constexpr int kTextFieldLength = 50;
+
+} // namespace
+
+StatusTextHandler::StatusTextHandler(QObject *parent)
+    : QObject(parent)
+{
+    _chunkTimer.setSingleShot(true);
+    _chunkTimer.setInterval(kChunkTimeoutMs);
+    connect(&_chunkTimer, &QTimer::timeout, this, &StatusTextHandler::_chunkedStatusTextTimeout);
+}
+
+StatusTextHandler::~StatusTextHandler()
+{
+    qDeleteAll(_messages);
+}
+
+QString StatusTextHandler::getMessageText(const mavlink_message_t &message)
+{
+    mavlink_statustext_t statusText;
+    mavlink_msg_statustext_decode(&message, &statusText);
+    char text[kTextFieldLength + 1];
+    memcpy(text, statusText.text, kTextFieldLength);
+    text[kTextFieldLength] = '\0';
+    return QString::fromLocal8Bit(text, static_cast<qsizetype>(strlen(text)));
+}
+
+void StatusTextHandler::mavlinkMessageReceived(const mavlink_message_t &message)
+{
+    if (message.msgid != MAVLINK_MSG_ID_STATUSTEXT) {
+        return;
+    }
+
+    mavlink_statustext_t statusText;
+    mavlink_msg_statustext_decode(&message, &statusText);
+    const QString text = getMessageText(message);
+    const int componentId = message.compid;
+
+    auto pending = _pendingTexts.find(componentId);
+    if (pending != _pendingTexts.end() && pending->chunkId != statusText.id) {
+        pending->chunks.append(QString());
+        _finishChunkedText(componentId);
+    }
+
+    if (statusText.id == 0) {
+        _pendingTexts.insert(componentId, PendingChunkedText{0, statusText.severity, {text}});
+        _chunkTimer.stop();
+        _finishChunkedText(componentId);
+        return;
+    }
+
+    pending = _pendingTexts.find(componentId);
+    if (pending == _pendingTexts.end()) {
+        _pendingTexts.insert(componentId, PendingChunkedText{statusText.id, statusText.severity, {text}});
+    } else {
+        while (pending->chunks.count() < statusText.chunk_seq) {
+            pending->chunks.append(QString());
+        }
+        pending->chunks.append(text);
+    }
+    _chunkTimer.start();
+
+    if (text.length() >= kTextFieldLength) {
+        return; // the field was full: more chunks follow
+    }
+    _chunkTimer.stop();
+    _finishChunkedText(componentId);
+}
+
+void StatusTextHandler::_finishChunkedText(int componentId)
+{
+    const PendingChunkedText pending = _pendingTexts.take(componentId);
+    QString joined;
+    for (const QString &chunk : pending.chunks) {
+        joined += chunk.isEmpty() ? tr(" ... ", "Indicates missing chunk from chunked STATUS_TEXT") : chunk;
+    }
+    emit textMessageReceived(static_cast<MAV_COMPONENT>(componentId), static_cast<MAV_SEVERITY>(pending.severity),
+                             joined, QString());
+}
+
+void StatusTextHandler::_chunkedStatusTextTimeout()
+{
+    const QList<int> components = _pendingTexts.keys();
+    for (const int componentId : components) {
+        _pendingTexts[componentId].chunks.append(QString());
+        _finishChunkedText(componentId);
+    }
+}
+
+void StatusTextHandler::handleTextMessage(MAV_COMPONENT componentid, MAV_SEVERITY severity, const QString &text,
+                                          const QString &description)
+{
+    handleHTMLEscapedTextMessage(componentid, severity, text.toHtmlEscaped(), description.toHtmlEscaped());
+}
+
+void StatusTextHandler::handleHTMLEscapedTextMessage(MAV_COMPONENT componentid, MAV_SEVERITY severity,
+                                                     const QString &text, const QString &description)
+{
+    QString htmlText = text;
+    htmlText.replace(QStringLiteral("\n"), QStringLiteral("<br/>"));
+    if (!description.isEmpty()) {
+        QString htmlDescription = description;
+        htmlDescription.replace(QStringLiteral("\n"), QStringLiteral("<br/>"));
+        htmlText += QStringLiteral("<br/><small><small>") + htmlDescription + QStringLiteral("</small></small>");
+    }
+
+    const int componentId = static_cast<int>(componentid);
+    if (_firstComponentId == _noComponentYet) {
+        _firstComponentId = componentId;
+    } else if (componentId != _firstComponentId) {
+        _multiComponent = true;
+    }
+
+    QString marker = QStringLiteral("<#N>");
+    MessageType type = MessageNormal;
+    QString severityName;
+    switch (severity) {
+    case MAV_SEVERITY_EMERGENCY:
+        marker = QStringLiteral("<#E>");
+        type = MessageError;
+        severityName = tr("EMERGENCY");
+        break;
+    case MAV_SEVERITY_ALERT:
+        marker = QStringLiteral("<#E>");
+        type = MessageError;
+        severityName = tr("ALERT");
+        break;
+    case MAV_SEVERITY_CRITICAL:
+        marker = QStringLiteral("<#E>");
+        type = MessageError;
+        severityName = tr("Critical");
+        break;
+    case MAV_SEVERITY_ERROR:
+        marker = QStringLiteral("<#E>");
+        type = MessageError;
+        severityName = tr("Error");
+        break;
+    case MAV_SEVERITY_WARNING:
+        marker = QStringLiteral("<#I>");
+        type = MessageWarning;
+        severityName = tr("Warning");
+        break;
+    case MAV_SEVERITY_NOTICE:
+        marker = QStringLiteral("<#I>");
+        type = MessageWarning;
+        severityName = tr("Notice");
+        break;
+    case MAV_SEVERITY_INFO:
+        severityName = tr("Info");
+        break;
+    case MAV_SEVERITY_DEBUG:
+        severityName = tr("Debug");
+        break;
+    default:
+        qCWarning(StatusTextHandlerLog) << "Invalid MAV_SEVERITY";
+        break;
+    }
+
+    const QString componentText = _multiComponent ? QStringLiteral("COMP:%1").arg(componentId) : QString();
+    const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    const QString line = QStringLiteral("<font style=\"%1\">[%2 %3] %4: %5</font><br/>")
+                             .arg(marker, time, componentText, severityName, htmlText);
+
+    auto *record = new StatusMessageRecord{componentId, static_cast<int>(severity), text, line};
+    emit newFormattedMessage(line);
+    _messages.append(record);
+
+    switch (type) {
+    case MessageError:
+        _setCounts(_errorCount + 1, _warningCount, _normalCount);
+        break;
+    case MessageWarning:
+        _setCounts(_errorCount, _warningCount + 1, _normalCount);
+        break;
+    default:
+        _setCounts(_errorCount, _warningCount, _normalCount + 1);
+        break;
+    }
+
+    if (static_cast<int>(severity) >= MAV_SEVERITY_EMERGENCY && static_cast<int>(severity) <= MAV_SEVERITY_ERROR) {
+        emit newErrorMessage(record->text);
+    }
+}
+
+void StatusTextHandler::_setCounts(uint32_t errorCount, uint32_t warningCount, uint32_t normalCount)
+{
+    const uint32_t oldCount = messageCount();
+    const MessageType oldType = _messageType;
+
+    _errorCount = errorCount;
+    _warningCount = warningCount;
+    _normalCount = normalCount;
+    if (_errorCount > 0) {
+        _messageType = MessageError;
+    } else if (_warningCount > 0) {
+        _messageType = MessageWarning;
+    } else if (_normalCount > 0) {
+        _messageType = MessageNormal;
+    } else {
+        _messageType = MessageNone;
+    }
+
+    if (messageCount() != oldCount) {
+        emit messageCountChanged(messageCount());
+    }
+    if (_messageType != oldType) {
+        emit messageTypeChanged();
+    }
+}
+
+QString StatusTextHandler::formattedMessages() const
+{
+    QString result;
+    for (auto it = _messages.crbegin(); it != _messages.crend(); ++it) {
+        result += (*it)->formattedText;
+    }
+    return result;
+}
+
+void StatusTextHandler::clearMessages()
+{
+    qDeleteAll(_messages);
+    _messages.clear();
+    resetAllMessages();
+}
+
+void StatusTextHandler::resetAllMessages()
+{
+    _setCounts(0, 0, 0);
+}
+
+void StatusTextHandler::resetErrorLevelMessages()
+{
+    _setCounts(0, _warningCount, _normalCount);
+}

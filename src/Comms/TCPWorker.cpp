@@ -1,0 +1,158 @@
+#include "TCPWorker.h"
+
+#include "LinkInterface.h"
+#include "TCPConfiguration.h"
+#include "ZvtLoggingCategory.h"
+
+#include <QtNetwork/QTcpSocket>
+
+ZVT_LOGGING_CATEGORY(TCPLinkLog, "zvt.comms.tcplink")
+
+TCPWorker::TCPWorker(const TCPConfiguration *config, QObject *parent)
+    : QObject(parent)
+    , _config(config)
+{
+}
+
+TCPWorker::~TCPWorker()
+{
+    disconnectFromHost();
+}
+
+bool TCPWorker::isConnected() const
+{
+    return _socket && _socket->isOpen() && _socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TCPWorker::setupSocket()
+{
+    _socket = new QTcpSocket(this);
+    _socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    _socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    _socket->setSocketOption(QAbstractSocket::TypeOfServiceOption, typeOfService);
+
+    (void)connect(_socket, &QTcpSocket::connected, this, &TCPWorker::_onSocketConnected);
+    (void)connect(_socket, &QTcpSocket::disconnected, this, &TCPWorker::_onSocketDisconnected);
+    (void)connect(_socket, &QTcpSocket::readyRead, this, &TCPWorker::_onSocketReadyRead);
+    (void)connect(_socket, &QTcpSocket::errorOccurred, this, &TCPWorker::_onSocketErrorOccurred);
+
+    if (TCPLinkLog().isDebugEnabled()) {
+        (void)connect(_socket, &QTcpSocket::stateChanged, this, [](QAbstractSocket::SocketState state) {
+            qCDebug(TCPLinkLog) << "TCP State Changed:" << state;
+        });
+        (void)connect(_socket, &QTcpSocket::hostFound, this, []() { qCDebug(TCPLinkLog) << "TCP Host Found"; });
+    }
+}
+
+void TCPWorker::connectToHost()
+{
+    if (!_socket) {
+        return;
+    }
+    const QString host = _config->host();
+    const quint16 port = _config->port();
+
+    if (isConnected()) {
+        qCWarning(TCPLinkLog) << "Already connected to" << host << ":" << port;
+        return;
+    }
+
+    _errorEmitted = false;
+    qCDebug(TCPLinkLog) << "Attempting to connect to host:" << host << "port:" << port;
+
+    if (host.isEmpty()) {
+        // Never try an empty address: the user is told what is missing.
+        qCWarning(TCPLinkLog) << "Connection to" << host << ":" << port << "failed:" << "no host";
+        _errorEmitted = true;
+        emit errorOccurred(tr("Connection Failed: %1").arg(tr("No host address set")));
+        _onSocketDisconnected();
+        return;
+    }
+
+    _socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (_socket->waitForConnected(connectWaitMsecs)) {
+        qCDebug(TCPLinkLog) << "Successfully connected to host:" << host << "port:" << port;
+        return;
+    }
+
+    const QString errorString = _socket->errorString();
+    qCWarning(TCPLinkLog) << "Connection to" << host << ":" << port << "failed:" << errorString;
+    if (!_errorEmitted) {
+        _errorEmitted = true;
+        emit errorOccurred(tr("Connection Failed: %1").arg(errorString));
+    }
+    _socket->abort();
+    _onSocketDisconnected();
+}
+
+void TCPWorker::disconnectFromHost()
+{
+    if (!_socket) {
+        return;
+    }
+    const QString host = _config ? _config->host() : QString();
+    const quint16 port = _config ? _config->port() : 0;
+    if (isConnected()) {
+        qCDebug(TCPLinkLog) << "Attempting to disconnect from host:" << host << "port:" << port;
+        _socket->disconnectFromHost();
+    } else {
+        qCDebug(TCPLinkLog) << "Already disconnected from host:" << host << "port:" << port;
+    }
+}
+
+void TCPWorker::writeData(const QByteArray &data)
+{
+    if (data.isEmpty()) {
+        emit errorOccurred(tr("Data to Send is Empty"));
+        return;
+    }
+    if (!isConnected()) {
+        emit errorOccurred(tr("Socket is not connected"));
+        return;
+    }
+
+    const QString error = LinkInterface::writeAll(_socket, data);
+    if (!error.isEmpty()) {
+        emit errorOccurred(error);
+        return;
+    }
+    emit dataSent(data);
+}
+
+void TCPWorker::_onSocketConnected()
+{
+    qCDebug(TCPLinkLog) << "Socket connected:" << _config->host() << _config->port();
+    _errorEmitted = false;
+    emit connected();
+}
+
+void TCPWorker::_onSocketDisconnected()
+{
+    qCDebug(TCPLinkLog) << "Socket disconnected:" << _config->host() << _config->port();
+    _errorEmitted = false;
+    emit disconnected();
+}
+
+void TCPWorker::_onSocketReadyRead()
+{
+    const QByteArray data = _socket->readAll();
+    if (!data.isEmpty()) {
+        emit dataReceived(data);
+    }
+}
+
+void TCPWorker::_onSocketBytesWritten(qint64 bytes)
+{
+    qCDebug(TCPLinkLog) << _config->host() << "Wrote" << bytes << "bytes";
+}
+
+void TCPWorker::_onSocketErrorOccurred(QAbstractSocket::SocketError error)
+{
+    Q_UNUSED(error)
+    const QString errorString = _socket->errorString();
+    qCWarning(TCPLinkLog) << "Socket error:" << errorString;
+    if (!_errorEmitted) {
+        _errorEmitted = true;
+        emit errorOccurred(errorString);
+    }
+}

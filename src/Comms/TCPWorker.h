@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QObject>
+#include <QtNetwork/QAbstractSocket>
+
+Q_DECLARE_LOGGING_CATEGORY(TCPLinkLog)
+
+class QTcpSocket;
+class TCPConfiguration;
+
+// Owns the TCP socket of a TCPLink on the link's thread; reached only by queued invocations by name.
+class TCPWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TCPWorker(const TCPConfiguration *config, QObject *parent = nullptr);
+    ~TCPWorker() override;
+
+    static constexpr int connectWaitMsecs = 1000;
+    static constexpr int typeOfService = 32;
+
+    /// Read from the GUI thread by the link.
+    bool isConnected() const;
+
+signals:
+    void connected();
+    void disconnected();
+    void errorOccurred(const QString &errorString);
+    void dataReceived(const QByteArray &data);
+    void dataSent(const QByteArray &data);
+
+public slots:
+    void setupSocket();
+    void connectToHost();
+    void disconnectFromHost();
+    void writeData(const QByteArray &data);
+
+private slots:
+    void _onSocketConnected();
+    void _onSocketDisconnected();
+    void _onSocketReadyRead();
+    void _onSocketBytesWritten(qint64 bytes);
+    void _onSocketErrorOccurred(QAbstractSocket::SocketError error);
+
+private:
+    const TCPConfiguration *_config = nullptr;
+    QTcpSocket *_socket = nullptr;
+    bool _errorEmitted = false;
+};

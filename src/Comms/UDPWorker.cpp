@@ -1,0 +1,271 @@
+#include "UDPWorker.h"
+
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
+#include <QtNetwork/QNetworkDatagram>
+#include <QtNetwork/QNetworkInterface>
+#include <QtNetwork/QNetworkProxy>
+#include <QtNetwork/QUdpSocket>
+
+ZVT_LOGGING_CATEGORY(UDPLinkLog, "zvt.comms.udplink")
+
+UDPWorker::UDPWorker(const UDPConfiguration *config, QObject *parent)
+    : QObject(parent)
+    , _config(config)
+{
+}
+
+UDPWorker::~UDPWorker()
+{
+    if (_socket && _socket->isValid() && _connected) {
+        (void)_socket->leaveMulticastGroup(QHostAddress(QString::fromLatin1(multicastGroup)));
+        _socket->close();
+    }
+    QMutexLocker locker(&_peerMutex);
+    _sessionTargets.clear();
+}
+
+bool UDPWorker::isConnected() const
+{
+    return _socket && _socket->isValid() && _connected;
+}
+
+void UDPWorker::setupSocket()
+{
+    _socket = new QUdpSocket(this);
+
+    const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
+    _localAddresses = QSet<QHostAddress>(addresses.cbegin(), addresses.cend());
+
+    _socket->setProxy(QNetworkProxy::NoProxy);
+
+    (void)connect(_socket, &QUdpSocket::connected, this, &UDPWorker::_onSocketConnected);
+    (void)connect(_socket, &QUdpSocket::disconnected, this, &UDPWorker::_onSocketDisconnected);
+    (void)connect(_socket, &QUdpSocket::readyRead, this, &UDPWorker::_onSocketReadyRead);
+    (void)connect(_socket, &QUdpSocket::errorOccurred, this, &UDPWorker::_onSocketErrorOccurred);
+    (void)connect(_socket, &QUdpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        qCDebug(UDPLinkLog) << "UDP State Changed:" << state;
+        switch (state) {
+        case QAbstractSocket::BoundState:
+            _onSocketConnected();
+            break;
+        case QAbstractSocket::ClosingState:
+        case QAbstractSocket::UnconnectedState:
+            _onSocketDisconnected();
+            break;
+        default:
+            break;
+        }
+    });
+    if (UDPLinkLog().isDebugEnabled()) {
+        (void)connect(_socket, &QUdpSocket::hostFound, this, []() { qCDebug(UDPLinkLog) << "UDP Host Found"; });
+    }
+}
+
+void UDPWorker::connectLink()
+{
+    if (!_socket) {
+        return;
+    }
+    const quint16 localPort = _config->localPort();
+    if (isConnected()) {
+        qCWarning(UDPLinkLog) << "Already connected to" << localPort;
+        return;
+    }
+
+    _errorEmitted = false;
+    qCDebug(UDPLinkLog) << "Attempting to bind to port:" << localPort;
+    if (_socket->bind(QHostAddress::AnyIPv4, localPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        qCDebug(UDPLinkLog) << "Attempting to join multicast group:" << multicastGroup;
+        if (!_socket->joinMulticastGroup(QHostAddress(QString::fromLatin1(multicastGroup)))) {
+            qCWarning(UDPLinkLog) << "Failed to join multicast group";
+        }
+    } else {
+        qCWarning(UDPLinkLog) << "Failed to bind UDP socket to port" << localPort;
+        if (!_errorEmitted) {
+            _errorEmitted = true;
+            emit errorOccurred(tr("Failed to bind UDP socket to port"));
+        }
+    }
+}
+
+void UDPWorker::disconnectLink()
+{
+    if (_socket && _socket->isValid() && _connected) {
+        (void)_socket->leaveMulticastGroup(QHostAddress(QString::fromLatin1(multicastGroup)));
+        _socket->close();
+    } else {
+        // A link whose bind failed still has to be able to go away.
+        emit disconnected();
+    }
+    QMutexLocker locker(&_peerMutex);
+    _sessionTargets.clear();
+}
+
+void UDPWorker::setSigningKey(const QByteArray &key)
+{
+    _signing = mavlink_signing_t{};
+    _signingStreams = mavlink_signing_streams_t{};
+    _signingEnabled = !key.isEmpty();
+    if (_signingEnabled) {
+        const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+        memcpy(_signing.secret_key, digest.constData(), sizeof(_signing.secret_key));
+        const QDateTime epoch2015(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC);
+        _signing.timestamp = static_cast<uint64_t>(epoch2015.msecsTo(QDateTime::currentDateTimeUtc())) * 100;
+    }
+}
+
+bool UDPWorker::_containsAcceptedFrame(const QByteArray &data)
+{
+    mavlink_status_t status{};
+    mavlink_message_t buffer{};
+    mavlink_message_t message{};
+    status.parse_state = MAVLINK_PARSE_STATE_IDLE;
+    if (_signingEnabled) {
+        status.signing = &_signing;
+        status.signing_streams = &_signingStreams;
+    }
+    for (const char byte : data) {
+        if (mavlink_frame_char_buffer(&buffer, &status, static_cast<uint8_t>(byte), &message, nullptr) != MAVLINK_FRAMING_OK) {
+            continue;
+        }
+        // With a key set only a signed frame counts: the library also passes a few unsigned ones.
+        if (!_signingEnabled || (message.incompat_flags & MAVLINK_IFLAG_SIGNED)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UDPWorker::_isPeer(const QHostAddress &address, quint16 port)
+{
+    const UDPClient client(address, port);
+    QMutexLocker locker(&_peerMutex);
+    return std::any_of(_sessionTargets.cbegin(), _sessionTargets.cend(),
+                       [&](const SharedUDPClientPtr &peer) { return *peer == client; });
+}
+
+void UDPWorker::_onSocketReadyRead()
+{
+    if (!isConnected()) {
+        emit errorOccurred(tr("Could Not Read Data - Link is Disconnected!"));
+        return;
+    }
+    if (!_socket->hasPendingDatagrams()) {
+        return;
+    }
+
+    QByteArray buffer;
+    buffer.reserve(receiveBlockSize);
+    QElapsedTimer timer;
+    timer.start();
+    bool blockHandedOn = false;
+
+    while (_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = _socket->receiveDatagram();
+        if (!datagram.isValid() || datagram.data().isEmpty()) {
+            continue;
+        }
+
+        buffer.append(datagram.data());
+        if (buffer.size() > receiveBlockSize || timer.elapsed() > receiveTimeLimitMsecs) {
+            emit dataReceived(buffer);
+            buffer.clear();
+            timer.restart();
+            blockHandedOn = true;
+        }
+
+        const QHostAddress sender = datagram.senderAddress();
+        const QHostAddress address = (sender.isLoopback() || _localAddresses.contains(sender))
+                                         ? QHostAddress(QHostAddress::LocalHost)
+                                         : sender;
+        const quint16 port = static_cast<quint16>(datagram.senderPort());
+        if (_isPeer(address, port)) {
+            continue;
+        }
+        // Any datagram could come from anyone: only a sender of a frame the channel accepts is answered.
+        if (!_containsAcceptedFrame(datagram.data())) {
+            qCDebug(UDPLinkLog) << "UDP datagram without an accepted MAVLink frame from" << address << port;
+            continue;
+        }
+        QMutexLocker locker(&_peerMutex);
+        qCDebug(UDPLinkLog) << "UDP Adding target:" << address << port;
+        _sessionTargets.append(std::make_shared<UDPClient>(address, port));
+    }
+
+    if (blockHandedOn) {
+        emit dataReceived(buffer);
+    } else if (!buffer.isEmpty()) {
+        emit dataReceived(buffer);
+    } else {
+        qCWarning(UDPLinkLog) << "No Data Available to Read!";
+    }
+}
+
+void UDPWorker::writeData(const QByteArray &data)
+{
+    if (!isConnected()) {
+        emit errorOccurred(tr("Could Not Send Data - Link is Disconnected!"));
+        return;
+    }
+
+    {
+        QMutexLocker locker(&_peerMutex);
+
+        const QList<SharedUDPClientPtr> targets = _config->targetHosts();
+        for (const SharedUDPClientPtr &target : targets) {
+            const bool alsoPeer = std::any_of(_sessionTargets.cbegin(), _sessionTargets.cend(),
+                                              [&](const SharedUDPClientPtr &peer) { return *peer == *target; });
+            if (!alsoPeer && _socket->writeDatagram(data, target->address, target->port) < 0) {
+                qCWarning(UDPLinkLog) << "Could Not Send Data - Write Failed!";
+            }
+        }
+        for (const SharedUDPClientPtr &peer : std::as_const(_sessionTargets)) {
+            if (_socket->writeDatagram(data, peer->address, peer->port) < 0) {
+                qCWarning(UDPLinkLog) << "Could Not Send Data - Write Failed!";
+            }
+        }
+    }
+
+    emit dataSent(data);
+}
+
+void UDPWorker::_onSocketConnected()
+{
+    if (_connected) {
+        return;
+    }
+    qCDebug(UDPLinkLog) << "UDP connected to" << _config->localPort();
+    _connected = true;
+    _errorEmitted = false;
+    emit connected();
+}
+
+void UDPWorker::_onSocketDisconnected()
+{
+    if (!_connected) {
+        return;
+    }
+    qCDebug(UDPLinkLog) << "UDP disconnected from" << _config->localPort();
+    _connected = false;
+    _errorEmitted = false;
+    emit disconnected();
+}
+
+void UDPWorker::_onSocketBytesWritten(qint64 bytes)
+{
+    qCDebug(UDPLinkLog) << "Wrote" << bytes << "bytes";
+}
+
+void UDPWorker::_onSocketErrorOccurred(QAbstractSocket::SocketError error)
+{
+    const QString errorString = _socket->errorString();
+    qCWarning(UDPLinkLog) << "UDP Link error:" << error << errorString;
+    if (!_errorEmitted) {
+        _errorEmitted = true;
+        emit errorOccurred(errorString);
+    }
+}

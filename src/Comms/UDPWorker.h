@@ -1,0 +1,75 @@
+#pragma once
+
+#include "MAVLinkLib.h"
+#include "UDPConfiguration.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtNetwork/QAbstractSocket>
+#include <QtNetwork/QHostAddress>
+
+#include <atomic>
+
+Q_DECLARE_LOGGING_CATEGORY(UDPLinkLog)
+
+class QUdpSocket;
+
+// Owns the UDP socket of a UDPLink on the link's thread: binds the local port, learns the peers that send
+// valid MAVLink to it and sends every block once to each configured target and learnt peer.
+class UDPWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UDPWorker(const UDPConfiguration *config, QObject *parent = nullptr);
+    ~UDPWorker() override;
+
+    static constexpr const char *multicastGroup = "224.0.0.1";
+    static constexpr qsizetype receiveBlockSize = 10240;
+    static constexpr int receiveTimeLimitMsecs = 50;
+
+    /// Read from the GUI thread by the link.
+    bool isConnected() const;
+
+signals:
+    void connected();
+    void disconnected();
+    void errorOccurred(const QString &errorString);
+    void dataReceived(const QByteArray &data);
+    void dataSent(const QByteArray &data);
+
+public slots:
+    void setupSocket();
+    void connectLink();
+    void disconnectLink();
+    void writeData(const QByteArray &data);
+    /// The signing key of the link's channel (empty: none): a sender becomes a peer only by a frame the
+    /// channel would accept, signed with this key when one is set.
+    void setSigningKey(const QByteArray &key);
+
+private slots:
+    void _onSocketConnected();
+    void _onSocketDisconnected();
+    void _onSocketReadyRead();
+    void _onSocketBytesWritten(qint64 bytes);
+    void _onSocketErrorOccurred(QAbstractSocket::SocketError error);
+
+private:
+    bool _containsAcceptedFrame(const QByteArray &data);
+    bool _isPeer(const QHostAddress &address, quint16 port);
+
+    const UDPConfiguration *_config = nullptr;
+    QUdpSocket *_socket = nullptr;
+    QMutex _peerMutex;
+    QList<SharedUDPClientPtr> _sessionTargets;
+    std::atomic_bool _connected = false;
+    bool _errorEmitted = false;
+    QSet<QHostAddress> _localAddresses;
+
+    bool _signingEnabled = false;
+    mavlink_signing_t _signing{};
+    mavlink_signing_streams_t _signingStreams{};
+};

@@ -1,0 +1,343 @@
+#include "AutoConnectSettings.h"
+#include "LinkManager.h"
+#include "SerialConfiguration.h"
+#include "SerialPtyPair.h"
+#include "SettingsManager.h"
+#include "SettingsTestSupport.h"
+#include "UDPConfiguration.h"
+#include "ZvtApplication.h"
+#include "ZvtSerialPortInfo.h"
+
+#include <QtTest/QtTest>
+
+namespace {
+
+// A configuration of no link kind.
+class NoKindConfiguration : public LinkConfiguration
+{
+public:
+    NoKindConfiguration() : LinkConfiguration(QStringLiteral("none")) {}
+    LinkType type() const override { return TypeLast; }
+    void loadSettings(QSettings &, const QString &) override {}
+    void saveSettings(QSettings &, const QString &) const override {}
+    QString settingsURL() const override { return {}; }
+    QString settingsTitle() const override { return {}; }
+};
+
+ZvtSerialPortInfo port(const QString &location, quint16 vid, quint16 pid, const QString &description = {},
+                       const QString &serialNumber = {})
+{
+    ZvtSerialPortInfo::Details details;
+    details.systemLocation = location;
+    details.portName = QFileInfo(location).fileName();
+    details.description = description;
+    details.serialNumber = serialNumber;
+    details.vendorIdentifier = vid;
+    details.productIdentifier = pid;
+    details.hasVendorIdentifier = vid != 0;
+    details.hasProductIdentifier = pid != 0;
+    return ZvtSerialPortInfo(details);
+}
+
+constexpr quint16 px4Vid = 9900;
+constexpr quint16 px4FmuV2Pid = 17;
+constexpr quint16 sikVid = 1027;
+constexpr quint16 sikPid = 24597;
+
+} // namespace
+
+class LinkManagerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void channelPool();
+    void noKindGivesNoLink();
+    void editCancelClearsTheFlag();
+    void editResetsLastCntIdOnlyForAnotherPeer_data();
+    void editResetsLastCntIdOnlyForAnotherPeer();
+    void removeDisconnectsAndSaves();
+    void filterCompositePorts_data();
+    void filterCompositePorts();
+    void boardIsConnectedAfterSettling_data();
+    void boardIsConnectedAfterSettling();
+    void bootloaderIsNeverConnected();
+    void switchedOffBoardIsNotCounted();
+    void udpAutoConnectListensOn14550();
+
+private:
+    void _runPass() { QVERIFY(QMetaObject::invokeMethod(LinkManager::instance(), "_runAutoConnectPass")); }
+    void _dropAll();
+
+    QList<ZvtSerialPortInfo> _ports;
+};
+
+void LinkManagerTest::initTestCase()
+{
+    ZvtSerialPortInfo::setPortEnumerator([this]() { return _ports; });
+}
+
+void LinkManagerTest::init()
+{
+    SettingsTest::resetSettingsFile();
+    _ports.clear();
+    AutoConnectSettings *settings = SettingsManager::instance()->autoConnectSettings();
+    settings->autoConnectUDP()->setRawValue(false);
+    settings->autoConnectPixhawk()->setRawValue(true);
+    settings->autoConnectSiKRadio()->setRawValue(true);
+}
+
+void LinkManagerTest::_dropAll()
+{
+    LinkManager *manager = LinkManager::instance();
+    for (const SharedLinkInterfacePtr &link : manager->links()) {
+        QSignalSpy gone(link.get(), &LinkInterface::disconnected);
+        link->disconnect();
+        (void)gone.wait(3000);
+    }
+    for (const SharedLinkConfigurationPtr &config : manager->linkConfigurations()) {
+        manager->removeConfiguration(config.get());
+    }
+}
+
+void LinkManagerTest::cleanup()
+{
+    _dropAll();
+}
+
+void LinkManagerTest::channelPool()
+{
+    LinkManager *manager = LinkManager::instance();
+    QList<int> channels;
+    for (int i = 0; i < 15; ++i) {
+        channels << manager->allocateMavlinkChannel();
+    }
+    QCOMPARE(channels, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    QTest::ignoreMessage(QtWarningMsg, "allocateMavlinkChannel: all channels reserved!");
+    QCOMPARE(manager->allocateMavlinkChannel(), uint8_t(255));
+    manager->freeMavlinkChannel(7);
+    QCOMPARE(manager->allocateMavlinkChannel(), uint8_t(7));
+    manager->freeMavlinkChannel(255);
+    QTest::ignoreMessage(QtWarningMsg, "allocateMavlinkChannel: all channels reserved!");
+    QCOMPARE(manager->allocateMavlinkChannel(), uint8_t(255));
+    for (int channel = 1; channel <= 15; ++channel) {
+        manager->freeMavlinkChannel(static_cast<uint8_t>(channel));
+    }
+}
+
+void LinkManagerTest::noKindGivesNoLink()
+{
+    LinkManager *manager = LinkManager::instance();
+    SharedLinkConfigurationPtr config = manager->_appendConfiguration(new NoKindConfiguration);
+    const qsizetype links = manager->links().size();
+    QVERIFY(!manager->createConnectedLink(config));
+    QCOMPARE(manager->links().size(), links);
+    QVERIFY(!config->link());
+}
+
+void LinkManagerTest::editCancelClearsTheFlag()
+{
+    LinkManager *manager = LinkManager::instance();
+    SharedLinkConfigurationPtr config = manager->_appendConfiguration(new UDPConfiguration(QStringLiteral("E")));
+    QPointer<LinkConfiguration> copy = manager->startConfigurationEditing(config.get());
+    QVERIFY(copy);
+    QVERIFY(config->isEditing());
+    QVERIFY(copy->isEditing());
+    manager->cancelConfigurationEditing(copy);
+    QVERIFY(!config->isEditing());
+    QVERIFY(!copy);
+}
+
+void LinkManagerTest::editResetsLastCntIdOnlyForAnotherPeer_data()
+{
+    QTest::addColumn<bool>("changePort");
+    QTest::newRow("another port") << true;
+    QTest::newRow("name only") << false;
+}
+
+void LinkManagerTest::editResetsLastCntIdOnlyForAnotherPeer()
+{
+    QFETCH(bool, changePort);
+    LinkManager *manager = LinkManager::instance();
+    auto *serial = new SerialConfiguration(QStringLiteral("S"));
+    serial->setPortName(QStringLiteral("/dev/ttyS1"));
+    serial->setLastCntId(3);
+    SharedLinkConfigurationPtr config = manager->_appendConfiguration(serial);
+
+    auto *copy = qobject_cast<SerialConfiguration *>(manager->startConfigurationEditing(config.get()));
+    QVERIFY(copy);
+    copy->setName(QStringLiteral("S renamed"));
+    if (changePort) {
+        copy->setPortName(QStringLiteral("/dev/ttyS2"));
+    }
+    QSignalSpy named(config.get(), &LinkConfiguration::nameChanged);
+    manager->endConfigurationEditing(config.get(), copy);
+    QCOMPARE(config->name(), QStringLiteral("S renamed"));
+    QCOMPARE(config->lastCntId(), changePort ? -1 : 3);
+    QVERIFY(!config->isEditing());
+    QVERIFY(!named.isEmpty());
+    QCOMPARE(SettingsTest::settingsFileContents().value("LinkConfigurations/Link0/name").toString(),
+             QStringLiteral("S renamed"));
+}
+
+void LinkManagerTest::removeDisconnectsAndSaves()
+{
+    LinkManager *manager = LinkManager::instance();
+    auto *udp = new UDPConfiguration(QStringLiteral("R"));
+    SharedLinkConfigurationPtr config = manager->_appendConfiguration(udp);
+    manager->_appendConfiguration(new UDPConfiguration(QStringLiteral("Kept")));
+    QVERIFY(manager->createConnectedLink(config, false));
+    LinkInterface *link = config->link();
+    QTRY_VERIFY(link->isConnected());
+    QSignalSpy gone(link, &LinkInterface::disconnected);
+    manager->removeConfiguration(config.get());
+    QVERIFY(gone.wait(5000));
+    const QVariantMap contents = SettingsTest::settingsFileContents();
+    QCOMPARE(contents.value("LinkConfigurations/count").toInt(), 1);
+    QCOMPARE(contents.value("LinkConfigurations/Link0/name").toString(), QStringLiteral("Kept"));
+    QVERIFY(!manager->linkConfigurations().contains(config));
+}
+
+void LinkManagerTest::filterCompositePorts_data()
+{
+    QTest::addColumn<QList<ZvtSerialPortInfo>>("ports");
+    QTest::addColumn<QStringList>("kept");
+
+    QTest::newRow("SLCAN dropped") << QList<ZvtSerialPortInfo>{port("/dev/a", 1, 2, "CubeOrange SLCAN", "S1"),
+                                                               port("/dev/b", 1, 2, "CubeOrange", "S1")}
+                                   << QStringList{"b"};
+    QTest::newRow("second port of a device") << QList<ZvtSerialPortInfo>{port("/dev/a", 1, 2, "FC", "S1"),
+                                                                         port("/dev/b", 1, 2, "FC", "S1")}
+                                             << QStringList{"a"};
+    QTest::newRow("NMEA port kept") << QList<ZvtSerialPortInfo>{port("/dev/a", 1, 2, "GPS", "S1"),
+                                                                port("/dev/b", 1, 2, "GPS NMEA", "S1")}
+                                    << QStringList{"a", "b"};
+    QTest::newRow("serial number 0") << QList<ZvtSerialPortInfo>{port("/dev/a", 1, 2, "X", "0"),
+                                                                 port("/dev/b", 1, 2, "X", "0")}
+                                     << QStringList{"a", "b"};
+    QTest::newRow("other device") << QList<ZvtSerialPortInfo>{port("/dev/a", 1, 2, "X", "S1"),
+                                                              port("/dev/b", 1, 3, "X", "S1")}
+                                  << QStringList{"a", "b"};
+}
+
+void LinkManagerTest::filterCompositePorts()
+{
+    QFETCH(QList<ZvtSerialPortInfo>, ports);
+    QFETCH(QStringList, kept);
+    LinkManager::_filterCompositePorts(ports);
+    QStringList names;
+    for (const ZvtSerialPortInfo &info : ports) {
+        names << info.portName();
+    }
+    QCOMPARE(names, kept);
+}
+
+void LinkManagerTest::boardIsConnectedAfterSettling_data()
+{
+    QTest::addColumn<quint16>("vid");
+    QTest::addColumn<quint16>("pid");
+    QTest::addColumn<QString>("boardName");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<bool>("usbDirect");
+
+    QTest::newRow("flight controller") << px4Vid << px4FmuV2Pid << "PX4 FMU V2" << 115200 << true;
+    QTest::newRow("SiK radio") << sikVid << sikPid << "SiK Radio" << 57600 << false;
+}
+
+void LinkManagerTest::boardIsConnectedAfterSettling()
+{
+    QFETCH(quint16, vid);
+    QFETCH(quint16, pid);
+    QFETCH(QString, boardName);
+    QFETCH(int, baud);
+    QFETCH(bool, usbDirect);
+
+    SerialPtyPair pty;
+    QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+    _ports = {port(pty.locationA(), vid, pid, QStringLiteral("board"), QStringLiteral("SN1"))};
+
+    LinkManager *manager = LinkManager::instance();
+    for (int pass = 1; pass <= 6; ++pass) {
+        _runPass();
+        QVERIFY2(manager->links().isEmpty(), qPrintable(QStringLiteral("pass %1").arg(pass)));
+    }
+    _runPass();
+    QCOMPARE(manager->links().size(), 1);
+    const SharedLinkConfigurationPtr config = manager->links().first()->linkConfiguration();
+    auto *serial = qobject_cast<SerialConfiguration *>(config.get());
+    QVERIFY(serial);
+    QCOMPARE(serial->name(), QStringLiteral("%1 on a (AutoConnect)").arg(boardName));
+    QCOMPARE(serial->baud(), baud);
+    QCOMPARE(serial->usbDirect(), usbDirect);
+    QCOMPARE(serial->portName(), pty.locationA());
+    QVERIFY(serial->isDynamic());
+    QVERIFY(serial->isAutoConnect());
+    QCOMPARE(manager->links().first()->isSecureConnection(), usbDirect);
+    QCOMPARE(LinkManager::isLinkUSBDirect(manager->links().first().get()), usbDirect);
+
+    // While its link lives the board is not counted again.
+    for (int pass = 0; pass < 8; ++pass) {
+        _runPass();
+    }
+    QCOMPARE(manager->links().size(), 1);
+}
+
+void LinkManagerTest::bootloaderIsNeverConnected()
+{
+    _ports = {port(QStringLiteral("/dev/ttyFake0"), 0, 0, QStringLiteral("PX4 BL FMU v6X.x"))};
+    for (int pass = 0; pass < 10; ++pass) {
+        _runPass();
+    }
+    QVERIFY(LinkManager::instance()->links().isEmpty());
+}
+
+void LinkManagerTest::switchedOffBoardIsNotCounted()
+{
+    SettingsManager::instance()->autoConnectSettings()->autoConnectPixhawk()->setRawValue(false);
+    _ports = {port(QStringLiteral("/dev/ttyFake1"), px4Vid, px4FmuV2Pid)};
+    for (int pass = 0; pass < 10; ++pass) {
+        _runPass();
+    }
+    QVERIFY(LinkManager::instance()->links().isEmpty());
+
+    // Switched on later, it is counted from 1: not connected before the 7th pass.
+    SettingsManager::instance()->autoConnectSettings()->autoConnectPixhawk()->setRawValue(true);
+    for (int pass = 0; pass < 6; ++pass) {
+        _runPass();
+    }
+    QVERIFY(LinkManager::instance()->links().isEmpty());
+}
+
+void LinkManagerTest::udpAutoConnectListensOn14550()
+{
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(true);
+    _runPass();
+    LinkManager *manager = LinkManager::instance();
+    QCOMPARE(manager->links().size(), 1);
+    const SharedLinkInterfacePtr link = manager->links().first();
+    auto *udp = qobject_cast<UDPConfiguration *>(link->linkConfiguration().get());
+    QVERIFY(udp);
+    QCOMPARE(udp->name(), QStringLiteral("UDP Link (AutoConnect)"));
+    QCOMPARE(udp->localPort(), quint16(14550));
+    QVERIFY(udp->isDynamic());
+    QTRY_VERIFY(link->isConnected());
+
+    // A second pass keeps the one link.
+    _runPass();
+    QCOMPARE(manager->links().size(), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    SettingsTest::useTemporaryHome();
+    ZvtApplication app(argc, argv, true);
+    SettingsManager::instance()->init();
+    LinkManagerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LinkManagerTest.moc"

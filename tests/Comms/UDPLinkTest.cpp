@@ -1,0 +1,289 @@
+#include "CommsTestSupport.h"
+#include "LinkManager.h"
+#include "MavlinkSettings.h"
+#include "SettingsManager.h"
+#include "SettingsTestSupport.h"
+#include "UDPConfiguration.h"
+#include "UDPLink.h"
+#include "ZvtApplication.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtNetwork/QNetworkDatagram>
+#include <QtNetwork/QUdpSocket>
+#include <QtTest/QtTest>
+
+// A UDP link on 127.0.0.1 against peers that are plain sockets of the test.
+class UDPLinkTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void senderOfMavlinkBecomesPeer_data();
+    void senderOfMavlinkBecomesPeer();
+    void configuredTargetThatAlsoSendsGetsEachBlockOnce();
+    void peersAreForgottenOnDisconnect();
+    void writesFromAnotherThreadKeepTheirOrder();
+    void bindFailureIsReportedOnce();
+    void closingEndsTheThreadQuickly();
+
+private:
+    static quint16 _freePort();
+    static QList<QByteArray> _receive(QUdpSocket &socket, int count);
+    SharedLinkInterfacePtr _open(UDPConfiguration *config);
+
+    SharedLinkConfigurationPtr _config;
+};
+
+quint16 UDPLinkTest::_freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+QList<QByteArray> UDPLinkTest::_receive(QUdpSocket &socket, int count)
+{
+    QList<QByteArray> datagrams;
+    QElapsedTimer timer;
+    timer.start();
+    while (datagrams.size() < count && timer.elapsed() < 5000) {
+        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(100)) {
+            continue;
+        }
+        while (socket.hasPendingDatagrams()) {
+            datagrams << socket.receiveDatagram().data();
+        }
+    }
+    return datagrams;
+}
+
+void UDPLinkTest::init()
+{
+    SettingsTest::resetSettingsFile();
+}
+
+void UDPLinkTest::cleanup()
+{
+    SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()->setRawValue(QString());
+    if (_config) {
+        if (LinkInterface *link = _config->link()) {
+            QSignalSpy gone(link, &LinkInterface::disconnected);
+            link->disconnect();
+            QVERIFY(gone.wait(5000));
+        }
+        LinkManager::instance()->removeConfiguration(_config.get());
+        _config.reset();
+    }
+}
+
+SharedLinkInterfacePtr UDPLinkTest::_open(UDPConfiguration *config)
+{
+    _config = LinkManager::instance()->_appendConfiguration(config);
+    if (!LinkManager::instance()->createConnectedLink(_config, false)) {
+        return nullptr;
+    }
+    SharedLinkInterfacePtr link = _config->sharedLink();
+    if (!QTest::qWaitFor([&]() { return link->isConnected(); }, 5000)) {
+        return nullptr;
+    }
+    return link;
+}
+
+void UDPLinkTest::senderOfMavlinkBecomesPeer_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("senderKey");
+    QTest::addColumn<bool>("frame");
+    QTest::addColumn<bool>("peer");
+
+    QTest::newRow("MAVLink frame") << QString() << QString() << true << true;
+    QTest::newRow("not MAVLink") << QString() << QString() << false << false;
+    QTest::newRow("key set, signed frame") << "secret" << "secret" << true << true;
+    QTest::newRow("key set, unsigned frame") << "secret" << QString() << true << false;
+    QTest::newRow("key set, other key") << "secret" << "other" << true << false;
+}
+
+void UDPLinkTest::senderOfMavlinkBecomesPeer()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, senderKey);
+    QFETCH(bool, frame);
+    QFETCH(bool, peer);
+
+    SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()->setRawValue(key);
+
+    const quint16 port = _freePort();
+    auto *config = new UDPConfiguration(QStringLiteral("udp test"));
+    config->setLocalPort(port);
+    const SharedLinkInterfacePtr link = _open(config);
+    QVERIFY(link);
+    QVERIFY(!link->isSecureConnection());
+
+    // A second, valid peer proves that writes went out before the tested sender is checked.
+    QUdpSocket witness;
+    QVERIFY(witness.bind(QHostAddress::LocalHost, 0));
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress::LocalHost, 0));
+
+    QSignalSpy received(link.get(), &LinkInterface::bytesReceived);
+    const QByteArray witnessFrame = CommsTest::heartbeatFrame(2, 1, key.toUtf8());
+    witness.writeDatagram(witnessFrame, QHostAddress::LocalHost, port);
+    QVERIFY(received.wait(5000));
+
+    const QByteArray payload = frame ? CommsTest::heartbeatFrame(1, 1, senderKey.toUtf8()) : QByteArray("hello");
+    sender.writeDatagram(payload, QHostAddress::LocalHost, port);
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 2, 5000);
+    QCOMPARE(received.last().at(1).toByteArray(), payload);
+
+    link->writeBytesThreadSafe("one", 3);
+    link->writeBytesThreadSafe("two", 3);
+    QCOMPARE(_receive(witness, 2), (QList<QByteArray>{"one", "two"}));
+    if (peer) {
+        QCOMPARE(_receive(sender, 2), (QList<QByteArray>{"one", "two"}));
+    } else {
+        QVERIFY(!sender.hasPendingDatagrams());
+        QVERIFY(!sender.waitForReadyRead(200));
+    }
+}
+
+void UDPLinkTest::configuredTargetThatAlsoSendsGetsEachBlockOnce()
+{
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+
+    const quint16 port = _freePort();
+    auto *config = new UDPConfiguration(QStringLiteral("udp target"));
+    config->setLocalPort(port);
+    config->addHost(QStringLiteral("127.0.0.1:%1").arg(peer.localPort()));
+    const SharedLinkInterfacePtr link = _open(config);
+    QVERIFY(link);
+
+    // As a configured target only.
+    link->writeBytesThreadSafe("a", 1);
+    QCOMPARE(_receive(peer, 1), QList<QByteArray>{"a"});
+
+    // Then also as a learnt peer: still once per block.
+    QSignalSpy received(link.get(), &LinkInterface::bytesReceived);
+    peer.writeDatagram(CommsTest::heartbeatFrame(), QHostAddress::LocalHost, port);
+    QVERIFY(received.wait(5000));
+    link->writeBytesThreadSafe("b", 1);
+    link->writeBytesThreadSafe("c", 1);
+    QCOMPARE(_receive(peer, 3), (QList<QByteArray>{"b", "c"}));
+}
+
+void UDPLinkTest::peersAreForgottenOnDisconnect()
+{
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = _freePort();
+    auto *config = new UDPConfiguration(QStringLiteral("udp forget"));
+    config->setLocalPort(port);
+    const SharedLinkInterfacePtr link = _open(config);
+    QVERIFY(link);
+
+    QSignalSpy received(link.get(), &LinkInterface::bytesReceived);
+    peer.writeDatagram(CommsTest::heartbeatFrame(), QHostAddress::LocalHost, port);
+    QVERIFY(received.wait(5000));
+
+    QSignalSpy gone(link.get(), &LinkInterface::disconnected);
+    link->disconnect();
+    QVERIFY(gone.wait(5000));
+    QVERIFY(!LinkManager::instance()->containsLink(link.get()));
+
+    QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
+    const SharedLinkInterfacePtr again = _config->sharedLink();
+    QTRY_VERIFY(again->isConnected());
+    again->writeBytesThreadSafe("x", 1);
+    QVERIFY(!peer.waitForReadyRead(300));
+}
+
+void UDPLinkTest::writesFromAnotherThreadKeepTheirOrder()
+{
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+    auto *config = new UDPConfiguration(QStringLiteral("udp order"));
+    config->setLocalPort(_freePort());
+    config->addHost(QStringLiteral("127.0.0.1:%1").arg(peer.localPort()));
+    const SharedLinkInterfacePtr link = _open(config);
+    QVERIFY(link);
+
+    constexpr int count = 200;
+    QThread *writer = QThread::create([link]() {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray block = QByteArray::number(i);
+            link->writeBytesThreadSafe(block.constData(), static_cast<int>(block.size()));
+        }
+    });
+    writer->start();
+    QList<QByteArray> expected;
+    for (int i = 0; i < count; ++i) {
+        expected << QByteArray::number(i);
+    }
+    QList<QByteArray> got;
+    QElapsedTimer timer;
+    timer.start();
+    while (got.size() < count && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        while (peer.hasPendingDatagrams()) {
+            got << peer.receiveDatagram().data();
+        }
+    }
+    QVERIFY(writer->wait(5000));
+    delete writer;
+    QCOMPARE(got, expected);
+}
+
+void UDPLinkTest::bindFailureIsReportedOnce()
+{
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0));   // exclusive: the link cannot share it
+    auto *config = new UDPConfiguration(QStringLiteral("udp busy"));
+    config->setLocalPort(holder.localPort());
+    _config = LinkManager::instance()->_appendConfiguration(config);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Communication error:")));
+    QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
+    QSignalSpy errors(_config->link(), &LinkInterface::communicationError);
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("UDP Link Error"));
+    // The socket's own error text, or ours when the socket gave none: one message either way.
+    QVERIFY2(errors.first().at(1).toString().startsWith(QStringLiteral("Link udp busy: ")),
+             qPrintable(errors.first().at(1).toString()));
+    QVERIFY(!_config->link()->isConnected());
+    QVERIFY(!errors.wait(200));
+}
+
+void UDPLinkTest::closingEndsTheThreadQuickly()
+{
+    auto *config = new UDPConfiguration(QStringLiteral("udp close"));
+    config->setLocalPort(_freePort());
+    SharedLinkInterfacePtr link = _open(config);
+    QVERIFY(link);
+    QThread *thread = link->findChild<QThread *>();
+    QVERIFY(thread);
+    QCOMPARE(thread->objectName(), QStringLiteral("UDP_udp close"));
+
+    QSignalSpy gone(link.get(), &LinkInterface::disconnected);
+    link->disconnect();
+    QVERIFY(gone.wait(5000));
+    QPointer<QThread> watched(thread);
+    QElapsedTimer timer;
+    timer.start();
+    link.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!watched, 2000);
+    QVERIFY2(timer.elapsed() < 2000, QByteArray::number(timer.elapsed()).constData());
+}
+
+int main(int argc, char *argv[])
+{
+    SettingsTest::useTemporaryHome();
+    ZvtApplication app(argc, argv, true);
+    SettingsManager::instance()->init();
+    UDPLinkTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "UDPLinkTest.moc"
