@@ -1,11 +1,186 @@
 #include "CustomPlugin.h"
 
 #include "FactMetaData.h"
+#include "FactValueGrid.h"
+#include "InstrumentValueData.h"
+#include "QmlObjectListModel.h"
+#include "Vehicle.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QMutex>
 
 ZVT_LOGGING_CATEGORY(CustomPluginLog, "gcs.custom.customplugin")
+
+namespace {
+
+// The edition's colours; every other name keeps the core's.
+struct EditionColor
+{
+    const char *name;
+    const char *values[4]; // light disabled, light enabled, dark disabled, dark enabled
+};
+
+const EditionColor kEditionColors[] = {
+    {"window", {"#60807a", "#60807a", "#131a18", "#131a18"}},
+    {"windowShadeLight", {"#a3bfba", "#a3bfba", "#131a18", "#131a18"}},
+    {"windowShade", {"#66a3bfba", "#a3bfba", "#66263331", "#263331"}},
+    {"windowShadeDark", {"#f2fffd", "#f2fffd", "#131a18", "#131a18"}},
+    {"text", {"#80000000", "#000000", "#80ffffff", "#ffffff"}},
+    {"warningText", {"#8c0000", "#8c0000", "#e03131", "#e03131"}},
+    {"button", {"#cbe0bc", "#a3bfba", "#495057", "#60807a"}},
+    {"buttonBorder", {"#BED2CE", "#d9d9d9", "#707070", "#adadb8"}},
+    {"buttonText", {"#80000000", "#000000", "#B0ffffff", "#ffffff"}},
+    {"buttonHighlight", {"#e4e4e4", "#36b39e", "#495057", "#36b39e"}},
+    {"buttonHighlightText", {"#2c2c2c", "#212529", "#777c89", "#ffffff"}},
+    {"primaryButton", {"#6636b39e", "#36b39e", "#6636b39e", "#36b39e"}},
+    {"primaryButtonText", {"#80000000", "#000000", "#ffffff", "#ffffff"}},
+    {"textField", {"#a3bfba", "#a3bfba", "#60807a", "#60807a"}},
+    {"textFieldText", {"#80000000", "#000000", "#B0ffffff", "#ffffff"}},
+    {"mapButton", {"#585858", "#212529", "#585858", "#000000"}},
+    {"mapButtonHighlight", {"#585858", "#be781c", "#585858", "#07916d"}},
+    {"mapIndicator", {"#585858", "#be781c", "#585858", "#9dda4f"}},
+    {"mapIndicatorChild", {"#585858", "#766043", "#585858", "#527942"}},
+    {"colorGreen", {"#009431", "#009431", "#0ca678", "#27bf89"}},
+    {"colorYellow", {"#a2a200", "#a2a200", "#ffff00", "#ffff00"}},
+    {"colorYellowGreen", {"#799f26", "#799f26", "#9dbe2f", "#9dbe2f"}},
+    {"colorOrange", {"#ffaa00", "#ffaa00", "#f6921e", "#ffaa00"}},
+    {"colorRed", {"#ed3939", "#ed3939", "#e03131", "#ed3939"}},
+    {"colorGrey", {"#808080", "#808080", "#8b90a0", "#8b90a0"}},
+    {"colorBlue", {"#1a72ff", "#1a72ff", "#228be6", "#228be6"}},
+    {"alertBackground", {"#b45d48", "#fffb8f", "#d4b106", "#d4b106"}},
+    {"alertBorder", {"#808080", "#808080", "#876800", "#876800"}},
+    {"alertText", {"#fff9ed", "#212529", "#fff9ed", "#000000"}},
+    {"missionItemEditor", {"#a3bfba", "#a3bfba", "#263331", "#263331"}},
+    {"toolStripHoverColor", {"#60807a", "#9bb3ae", "#3d524e", "#3d524e"}},
+    {"statusFailedText", {"#9d9d9d", "#000000", "#707070", "#ffffff"}},
+    {"statusPassedText", {"#9d9d9d", "#000000", "#707070", "#ffffff"}},
+    {"statusPendingText", {"#9d9d9d", "#000000", "#707070", "#ffffff"}},
+    {"toolbarBackground", {"#60807a", "#60807a", "#131a18", "#131a18"}},
+    {"groupBorder", {"#80000000", "#000000", "#80ffffff", "#ffffff"}},
+    {"topToolbar", {"#a3bfba", "#a3bfba", "#131a18", "#131a18"}},
+    {"topDropPanel", {"#f2fffd", "#f2fffd", "#131a18", "#131a18"}},
+    {"toolbar", {"#a3bfba", "#a3bfba", "#263331", "#263331"}},
+    {"bigPanel", {"#f2fffd", "#f2fffd", "#131a18", "#131a18"}},
+    {"generalPanel", {"#f2fffd", "#f2fffd", "#263331", "#263331"}},
+    {"interactionComponent", {"#4D60807A", "#9960807A", "#2560807A", "#60807A"}},
+    {"specialTag", {"#ffaa00", "#ffaa00", "#ffaa00", "#ffaa00"}},
+    {"panelBoard", {"#a3bfba", "#a3bfba", "#60807a", "#60807a"}},
+    {"lightColor", {"#f2fffd", "#f2fffd", "#60807a", "#60807a"}},
+    {"middleColor", {"#a3bfba", "#a3bfba", "#263331", "#263331"}},
+    {"darkColor", {"#60807a", "#60807a", "#131a18", "#131a18"}},
+    {"tabNormalstart", {"#36b39e", "#36b39e", "#36b39e", "#36b39e"}},
+    {"tabHoverstart", {"#1936b39e", "#1936b39e", "#1936b39e", "#1936b39e"}},
+    {"tabNormalstop", {"#36b39e", "#36b39e", "#36b39e", "#36b39e"}},
+    {"tabHoverstop", {"#8836b39e", "#8836b39e", "#8836b39e", "#8836b39e"}},
+    {"mainToolBarIcon", {"#66000000", "#000000", "#66ffffff", "#ffffff"}},
+    {"mainToolBarHover", {"#66f2fffd", "#66f2fffd", "#6660807a", "#6660807a"}},
+    {"mainToolBarSeleted", {"#f2fffd", "#f2fffd", "#60807a", "#60807a"}},
+    {"toolBarIcon", {"#7d7d7d", "#000000", "#66ffffff", "#ffffff"}},
+    {"toolBarHover", {"#66f2fffd", "#66f2fffd", "#6660807a", "#6660807a"}},
+    {"toolBarSeleted", {"#f2fffd", "#f2fffd", "#60807a", "#60807a"}},
+    {"progressBar", {"#dddddd", "#dddddd", "#dddddd", "#dddddd"}},
+    {"progressBarFinished", {"#36b39e", "#36b39e", "#36b39e", "#36b39e"}},
+    {"brandingPurple", {"#4a2c6d", "#60807a", "#4a2c6d", "#131a18"}},
+    {"brandingBlue", {"#48d6ff", "#6045c5", "#48d6ff", "#6045c5"}},
+    {"toolStripFGColor", {"#808080", "#f2fffd", "#808080", "#60807a"}},
+    {"mapWidgetBorderLight", {"#a3bfba", "#a3bfba", "#60807a", "#60807a"}},
+    {"mapWidgetBorderDark", {"#000000", "#212529", "#000000", "#000000"}},
+    {"mapMissionTrajectory", {"#ffaa00", "#ffaa00", "#ffaa00", "#ffaa00"}},
+    {"surveyPolygonInterior", {"#008000", "#008000", "#008000", "#008000"}},
+    {"surveyPolygonTerrainCollision", {"#ff0000", "#ff0000", "#ff0000", "#ff0000"}},
+};
+
+// One cell of a default telemetry layout; a null text is the fact name.
+struct TelemetryEntry
+{
+    const char *group;
+    const char *fact;
+    bool showUnits;
+    const char *text = nullptr;
+};
+
+using TelemetryEntries = QList<TelemetryEntry>;
+
+const TelemetryEntries kLargeBarAirspeed = {{"Vehicle", "altitudeRelative", true}, {"Vehicle", "climbRate", true}, {"Vehicle", "airSpeed", true}};
+const TelemetryEntries kLargeBarOther = {{"Vehicle", "altitudeRelative", true}, {"Vehicle", "climbRate", true}, {"Vehicle", "groundSpeed", true}};
+const TelemetryEntries kLargeBarRover = {{"Vehicle", "groundSpeed", true}};
+
+const TelemetryEntries kBarRover = {{"Vehicle", "distanceToHome", true},
+                                    {"Vehicle", "flightDistance", true, "Mileage"},
+                                    {"Vehicle", "flightTime", false, "travelTime"},
+                                    {"Vehicle", "throttlePct", true}};
+const TelemetryEntries kBarFixedWing = {{"Vehicle", "groundSpeed", true},    {"wind", "speed", true},
+                                        {"Vehicle", "throttlePct", true},    {"efi", "rpm", false},
+                                        {"Vehicle", "distanceToHome", true}, {"Vehicle", "flightDistance", true},
+                                        {"Vehicle", "flightTime", false}};
+const TelemetryEntries kBarVtolFirstPage = {{"Vehicle", "groundSpeed", true},
+                                            {"wind", "speed", true},
+                                            {"Vehicle", "flightDistance", true},
+                                            {"Vehicle", "distanceToHome", true},
+                                            {"Vehicle", "flightTime", false}};
+const TelemetryEntries kBarVtolOtherPages = {{"rpm", "rpm1", false}, {"rpm", "rpm3", false}, {"rpm", "rpm2", false},
+                                             {"rpm", "rpm4", false}, {"Vehicle", "throttlePct", true}, {"efi", "rpm", false}};
+const TelemetryEntries kBarHelicopter = {{"Vehicle", "throttlePct", true},
+                                         {"rpm", "rpm1", false},
+                                         {"Vehicle", "distanceToHome", true},
+                                         {"Vehicle", "flightDistance", true},
+                                         {"Vehicle", "flightTime", false}};
+const TelemetryEntries kBarOtherPages = {{"rpm", "rpm1", false}, {"rpm", "rpm3", false}, {"rpm", "rpm2", false},
+                                         {"rpm", "rpm4", false}, {"Vehicle", "throttlePct", true}};
+const TelemetryEntries kBarFirstPage = {{"Vehicle", "distanceToHome", true}, {"Vehicle", "flightDistance", true}, {"Vehicle", "flightTime", false}};
+
+constexpr int kVehicleClassFixedWing = 1;
+constexpr int kVehicleClassAirship = 7;
+constexpr int kVehicleClassRoverBoat = 10;
+constexpr int kVehicleClassVTOL = 20;
+constexpr int kMavTypeHelicopter = 4;
+
+InstrumentValueData *cellAt(FactValueGrid *grid, int column, int row)
+{
+    return grid->columns()->value<QmlObjectListModel *>(column)->value<InstrumentValueData *>(row);
+}
+
+void applyEntry(InstrumentValueData *cell, const TelemetryEntry &entry)
+{
+    const QString fact = QString::fromLatin1(entry.fact);
+    cell->setFact(QString::fromLatin1(entry.group), fact);
+    const QString text = entry.text ? QString::fromLatin1(entry.text) : fact;
+    if (!text.isEmpty() && text != fact) {
+        cell->setText(text);
+    }
+    cell->setShowUnits(entry.showUnits);
+}
+
+// Columns of rows, every cell emptied.
+void buildEmptyGrid(FactValueGrid *grid, int columns, int rows)
+{
+    grid->appendColumn();
+    for (int i = 1; i < rows; i++) {
+        grid->appendRow();
+    }
+    for (int i = 1; i < columns; i++) {
+        grid->appendColumn();
+    }
+    for (int column = 0; column < columns; column++) {
+        for (int row = 0; row < rows; row++) {
+            cellAt(grid, column, row)->clearFact();
+        }
+    }
+}
+
+// The page number after the last "_P" of a preset group; 0 without one or when it is not a number.
+int presetPageNumber(const QString &group)
+{
+    const int index = group.lastIndexOf(QLatin1String("_P"));
+    if (index < 0) {
+        return 0;
+    }
+    bool ok = false;
+    const int page = group.mid(index + 2).toInt(&ok);
+    return ok ? page : 0;
+}
+
+} // namespace
 
 CustomPlugin::CustomPlugin()
     : ZvtCorePlugin(nullptr)
@@ -42,4 +217,92 @@ bool CustomPlugin::adjustSettingMetaData(const QString &settingsGroup, FactMetaD
         }
     }
     return visible;
+}
+
+void CustomPlugin::adjustPaletteColor(const QString &colorName, ZvtPalette::ColorSet &colors)
+{
+    for (const EditionColor &color : kEditionColors) {
+        if (colorName == QLatin1String(color.name)) {
+            for (int theme = 0; theme < ZvtPalette::cMaxTheme; theme++) {
+                for (int group = 0; group < ZvtPalette::cMaxColorGroup; group++) {
+                    colors[theme][group] = QColor(QString::fromLatin1(color.values[theme * ZvtPalette::cMaxColorGroup + group]));
+                }
+            }
+            return;
+        }
+    }
+}
+
+void CustomPlugin::factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid)
+{
+    const QString group = factValueGrid->settingsGroup();
+    const bool hasPreset = group.contains(QLatin1String("Preset"));
+
+    if (group.startsWith(QLatin1String("TelemetryLargeBarAbove")) && !hasPreset) {
+        factValueGrid->setFontSize(FactValueGrid::UnsetFontSize);
+        buildEmptyGrid(factValueGrid, 1, 3);
+        return;
+    }
+    if (group.startsWith(QLatin1String("TelemetryLargeBarRight")) && !hasPreset) {
+        factValueGrid->setFontSize(FactValueGrid::UnsetFontSize);
+        buildEmptyGrid(factValueGrid, 3, 1);
+        return;
+    }
+
+    const int vehicleClass = factValueGrid->vehicleClass();
+    Vehicle *vehicle = factValueGrid->specificVehicleForCard() ? factValueGrid->specificVehicleForCard() : factValueGrid->activeVehicle();
+    const bool helicopter = vehicle && vehicle->vehicleType() == kMavTypeHelicopter;
+    const bool roverBoat = vehicleClass == kVehicleClassRoverBoat;
+    const bool fixedWing = vehicleClass == kVehicleClassFixedWing;
+    const bool vtol = vehicleClass == kVehicleClassVTOL;
+
+    const bool abovePreset = group.startsWith(QLatin1String("TelemetryLargeBarAbovePreset_"));
+    if (abovePreset || group.startsWith(QLatin1String("TelemetryLargeBarRightPreset_"))) {
+        factValueGrid->setFontSize(FactValueGrid::LargeFontSize);
+        factValueGrid->setLabelType(1);
+        const TelemetryEntries &entries =
+            roverBoat ? kLargeBarRover : ((fixedWing || vtol || vehicleClass == kVehicleClassAirship) ? kLargeBarAirspeed : kLargeBarOther);
+        const int count = int(entries.count());
+        buildEmptyGrid(factValueGrid, abovePreset ? 1 : count, abovePreset ? count : 1);
+        for (int i = 0; i < count; i++) {
+            applyEntry(abovePreset ? cellAt(factValueGrid, 0, i) : cellAt(factValueGrid, i, 0), entries[i]);
+        }
+        return;
+    }
+
+    if (group.startsWith(QLatin1String("TelemetryBarPreset_"))) {
+        const int page = presetPageNumber(group);
+        factValueGrid->setFontSize(FactValueGrid::SmallFontSize);
+        factValueGrid->setLabelType(1);
+        const TelemetryEntries *entries = &kBarFirstPage;
+        if (roverBoat) {
+            entries = &kBarRover;
+        } else if (fixedWing) {
+            entries = &kBarFixedWing;
+        } else if (vtol && page == 0) {
+            entries = &kBarVtolFirstPage;
+        } else if (vtol) {
+            entries = &kBarVtolOtherPages;
+        } else if (helicopter) {
+            entries = &kBarHelicopter;
+        } else if (page != 0) {
+            entries = &kBarOtherPages;
+        }
+        const int count = int(entries->count());
+        const int columns = fixedWing ? 4 : (count > 4 ? 3 : 2);
+        const int rows = qMax(1, (count + columns - 1) / columns);
+        buildEmptyGrid(factValueGrid, columns, rows);
+        for (int i = 0; i < count; i++) {
+            applyEntry(cellAt(factValueGrid, i / rows, i % rows), entries->at(i));
+        }
+        return;
+    }
+
+    if (group.startsWith(QLatin1String("TelemetryBarUserSettings")) && !hasPreset) {
+        factValueGrid->setFontSize(FactValueGrid::UnsetFontSize);
+        buildEmptyGrid(factValueGrid, 3, 2);
+        return;
+    }
+
+    ZvtCorePlugin::factValueGridCreateDefaultSettings(factValueGrid);
 }

@@ -1,6 +1,23 @@
 #include "ZvtApplication.h"
 
 #include "AppSettings.h"
+#include "AudioOutput.h"
+#include "FollowMe.h"
+#include "GPSRtk.h"
+#include "JoystickManager.h"
+#include "LogDownloadController.h"
+#include "LinkManager.h"
+#include "MAVLinkProtocol.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "MapProviderSettingsBinding.h"
+#include "PlanMasterController.h"
+#include "ShapeFileHelper.h"
+#include "Viewer3DManager.h"
+#include "ZavoltaQmlGlobal.h"
+#include "ZvtCameraManager.h"
+#include "ZvtMAVLink.h"
+#include "ZvtPositionManager.h"
 #include "SettingsManager.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtImageProvider.h"
@@ -18,11 +35,13 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThreadPool>
 #include <QtGui/QFontDatabase>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtNetwork/QNetworkProxyFactory>
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
 #include <QtWidgets/QMessageBox>
@@ -300,7 +319,21 @@ void ZvtApplication::_zvtCurrentStableVersionDownloadComplete(const QString & /*
 void ZvtApplication::init()
 {
     SettingsManager::instance()->init();
+    MapProviderSettingsBinding::bind(SettingsManager::instance()->appSettings());
     _startOpenFileServer();
+
+    LinkManager::registerQmlTypes();
+    ZavoltaQmlGlobal::registerQmlTypes();
+    registerPlanQmlTypes();
+    ZvtCameraManager::registerQmlTypes();
+    ZvtPositionManager::registerQmlTypes();
+    SettingsManager::registerQmlTypes();
+    ZvtCorePlugin::registerQmlTypes();
+    GPSRtk::registerMetaTypes();
+    JoystickManager::registerQmlTypes();
+    Viewer3DManager::registerQmlTypes();
+
+    _registerQmlTypes();
 
     if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/opensans")) < 0) {
         qCWarning(ZvtApplicationLog) << "Could not load /fonts/opensans font";
@@ -320,6 +353,14 @@ void ZvtApplication::init()
     emit appInitialized();
 }
 
+void ZvtApplication::_registerQmlTypes()
+{
+    qmlRegisterSingletonType<ShapeFileHelper>("Zavolta.ShapeFileHelper", 1, 0, "ShapeFileHelper",
+                                              [](QQmlEngine *, QJSEngine *) -> QObject * { return new ShapeFileHelper(); });
+    ZvtMAVLink::registerQmlTypes();
+    qmlRegisterType<LogDownloadController>("Zavolta.Controllers", 1, 0, "LogDownloadController");
+}
+
 void ZvtApplication::_initNormalAppStart()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -328,28 +369,57 @@ void ZvtApplication::_initNormalAppStart()
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     ZvtCorePlugin::instance()->init();
 
+    MAVLinkProtocol::instance()->init();
+
     _qmlAppEngine = ZvtCorePlugin::instance()->createQmlApplicationEngine(this);
-    connect(_qmlAppEngine, &QQmlApplicationEngine::objectCreationFailed, this, QCoreApplication::quit, Qt::QueuedConnection);
+    // A main window that cannot be made ends the run with an error instead of leaving a process without a window.
+    connect(_qmlAppEngine, &QQmlApplicationEngine::objectCreationFailed, this, &ZvtApplication::_mainWindowFailed,
+            Qt::QueuedConnection);
     ZvtCorePlugin::instance()->createRootWindow(_qmlAppEngine);
+
+    AudioOutput::instance()->init(SettingsManager::instance()->appSettings()->audioMuted());
+    FollowMe::instance()->init();
+    ZvtPositionManager::instance()->init();
+    LinkManager::instance()->init();
 
     _mainWindow = qobject_cast<QQuickWindow *>(engineRootObject());
     qCDebug(ZvtApplicationLog) << "Main window ready" << (_mainWindow != nullptr);
+    if (!_mainWindow && engineRootObject()) {
+        QMetaObject::invokeMethod(this, &ZvtApplication::_mainWindowFailed, Qt::QueuedConnection);
+    }
 
     _qmlAppEngine->addImageProvider(QLatin1String(imageProviderId), new ZvtImageProvider());
     _messagesReady = true;
+
+    MAVLinkProtocol::instance()->checkForLostLogFiles();
+    LinkManager::instance()->loadLinkConfigurationList();
+    JoystickManager::instance()->init();
 
     if (_settingsUpgraded) {
         showAppMessage(tr("The format for %1 saved settings has been modified. "
                           "Your saved settings have been reset to defaults.").arg(applicationName()));
     }
 
+    LinkManager::instance()->_updateSerialPorts();
+
     const QStringList args = arguments();
-    for (const QString &arg : args) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString arg = args.at(i);
         if (arg.endsWith(QStringLiteral(".tlog"), Qt::CaseInsensitive)) {
-            QTimer::singleShot(0, this, [this, arg]() { _onOpenLogFileFromOtherInstance(arg); });
+            QTimer::singleShot(0, this, [this, arg]() { _startLogReplay(arg); });
             break;
         }
     }
+}
+
+void ZvtApplication::_mainWindowFailed()
+{
+    if (_mainWindowFailureReported) {
+        return;
+    }
+    _mainWindowFailureReported = true;
+    qCCritical(ZvtApplicationLog) << "The main window could not be created";
+    exit(mainWindowFailedExitCode);
 }
 
 QString ZvtApplication::openFileServerName()
@@ -410,14 +480,30 @@ void ZvtApplication::_onOpenLogFileFromOtherInstance(const QString &logPath)
         qCWarning(ZvtApplicationLog).noquote() << "Open-file request refused: not a telemetry log:" << logPath;
         return;
     }
+    if (MultiVehicleManager::instance()->vehicles()->count() > 0) {
+        const QMessageBox::StandardButton answer =
+            QMessageBox::question(nullptr, tr("Open log file"), tr("Before replaying the log, please disconnect all connections."),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+    }
+    _startLogReplay(logPath);
+}
+
+void ZvtApplication::_startLogReplay(const QString &logPath)
+{
+    // Only an existing regular file is replayed: a name alone must not make the replay link open anything else.
     const QFileInfo info(logPath);
     if (!info.exists() || !info.isFile()) {
         qCWarning(ZvtApplicationLog).noquote() << "Open-file request refused: no such file:" << logPath;
         return;
     }
-    // Log replay joins here when the replay link exists.
     qCInfo(ZvtApplicationLog).noquote() << "Log replay requested:" << info.absoluteFilePath();
     emit openLogFileRequested(info.absoluteFilePath());
+    if (!_runningUnitTests) {
+        LinkManager::instance()->startLogReplay(info.absoluteFilePath());
+    }
 }
 
 bool ZvtApplication::event(QEvent *e)
@@ -437,10 +523,19 @@ bool ZvtApplication::event(QEvent *e)
 void ZvtApplication::shutdown()
 {
     qCDebug(ZvtApplicationLog) << "Exit";
+    PlanMasterController::removeAllVehicleTempPlansInSync();
     ZvtCorePlugin::instance()->cleanup();
     delete _qmlAppEngine;
     _qmlAppEngine = nullptr;
     _mainWindow = nullptr;
+
+    // Links end their worker threads now, while the application still runs; each waits a bounded time.
+    LinkManager::instance()->shutdown();
+
+    // Work still queued on the pool (console saves, file jobs) gets a bounded time to finish.
+    if (!QThreadPool::globalInstance()->waitForDone(shutdownThreadWaitMs)) {
+        qCWarning(ZvtApplicationLog) << "Pool threads still busy at exit after" << shutdownThreadWaitMs << "ms";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,6 +48,10 @@ public:
     static constexpr const char *settingsVersionKey = "SettingsVersion";
     static constexpr const char *deleteAllSettingsKey = "DeleteAllSettingsNextBoot";
     static constexpr const char *imageProviderId = "ZvtImages";
+    /// The event loop's result when the main window's QML cannot be made.
+    static constexpr int mainWindowFailedExitCode = 1;
+    /// How long the shut-down waits for the global thread pool.
+    static constexpr int shutdownThreadWaitMs = 5000;
 
     // State
     bool runningUnitTests() const { return _runningUnitTests; }
@@ -130,13 +134,16 @@ private slots:
     void _showDelayedAppMessages();
     void _missingParamsDisplay();
     void _onSingleInstanceNewConnection();
+    void _mainWindowFailed();
     void _zvtCurrentStableVersionDownloadComplete(const QString &remoteFile, const QString &localFile,
                                                   const QString &errorMsg);
 
 private:
     void _initNormalAppStart();
+    void _registerQmlTypes();
     void _startOpenFileServer();
     void _onOpenLogFileFromOtherInstance(const QString &logPath);
+    void _startLogReplay(const QString &logPath);
     void _checkNewVersion();
     void _callRootFunction(const char *function, const QVariantList &args);
 
@@ -162,6 +169,7 @@ private:
     QList<QPair<QString, QString>> _delayedAppMessages;
     CompressedSignalList _compressedSignals;
     QLocalServer *_openFileServer = nullptr;
+    bool _mainWindowFailureReported = false;
 };
 
 /// The process's application object, or nullptr when none exists (or it is not the station's).

@@ -1,17 +1,25 @@
 #include "ZvtCorePlugin.h"
 
+#include "AppSettings.h"
 #include "CustomPlugin.h"
 #include "FactMetaData.h"
+#include "FactValueGrid.h"
+#include "GStreamer.h"
+#include "InstrumentValueData.h"
+#include "JoystickManager.h"
+#include "LogDownloadController.h"
 #include "QmlComponentInfo.h"
 #include "QmlObjectListModel.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VideoReceiver.h"
+#include "ZvtApplication.h"
 #include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
-#include "ZvtApplication.h"
 #include "ZvtOptions.h"
 
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlContext>
-#include <QtCore/QSettings>
 
 ZVT_LOGGING_CATEGORY(ZvtCorePluginLog, "zvt.api.zvtcoreplugin")
 
@@ -109,7 +117,9 @@ QQmlApplicationEngine *ZvtCorePlugin::createQmlApplicationEngine(QObject *parent
 {
     auto *engine = new QQmlApplicationEngine(parent);
     engine->addImportPath(QStringLiteral("qrc:/qml"));
+    engine->rootContext()->setContextProperty(QStringLiteral("joystickManager"), JoystickManager::instance());
     engine->rootContext()->setContextProperty(QStringLiteral("debugMessageModel"), ZvtLogging::instance());
+    engine->rootContext()->setContextProperty(QStringLiteral("logDownloadController"), LogDownloadController::instance());
     return engine;
 }
 
@@ -159,7 +169,10 @@ QVariantList ZvtCorePlugin::toolBarIndicators()
 QVariantList ZvtCorePlugin::firstRunPromptsToShow()
 {
     QList<int> ids = standardFirstRunPromptIds() + extraFirstRunPromptIds();
-    for (int shown : _shownFirstRunPromptIds()) {
+    AppSettings *appSettings = SettingsManager::instance() ? SettingsManager::instance()->appSettings() : nullptr;
+    const QList<int> shownIds =
+        appSettings ? AppSettings::firstRunPromptIdsFromVariant(appSettings->firstRunPromptIdsShown()->rawValue()) : QList<int>();
+    for (int shown : shownIds) {
         ids.removeOne(shown);
     }
     QVariantList result;
@@ -169,14 +182,80 @@ QVariantList ZvtCorePlugin::firstRunPromptsToShow()
     return result;
 }
 
-QList<int> ZvtCorePlugin::_shownFirstRunPromptIds() const
+VideoReceiver *ZvtCorePlugin::createVideoReceiver(QObject *parent)
 {
-    // The application setting "firstRunPromptIdsShown": comma-separated ids at the top level.
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
-    QList<int> ids;
-    const QStringList parts = settings->value(QStringLiteral("firstRunPromptIdsShown")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        ids.append(part.toInt());
+    return GStreamer::createVideoReceiver(parent);
+}
+
+void *ZvtCorePlugin::createVideoSink(QQuickItem *widget, VideoReceiver *receiver)
+{
+    return GStreamer::createVideoSink(widget, receiver);
+}
+
+void ZvtCorePlugin::releaseVideoSink(void *sink)
+{
+    GStreamer::releaseVideoSink(sink);
+}
+
+namespace {
+
+struct DefaultCell
+{
+    const char *factName;
+    const char *icon; // nullptr: the text below instead of an icon
+    const char *text; // nullptr: the fact's short description
+    bool showUnits;
+};
+
+void fillCell(FactValueGrid *grid, int column, int row, const DefaultCell &cell)
+{
+    auto *value = grid->columns()->value<QmlObjectListModel *>(column)->value<InstrumentValueData *>(row);
+    const QString group = QStringLiteral("Vehicle");
+    const QString factName = QString::fromLatin1(cell.factName);
+    value->setFact(group, factName);
+    value->setText(cell.text ? QString::fromLatin1(cell.text) : value->factShortDescription(group, factName));
+    if (cell.icon) {
+        value->setIcon(QString::fromLatin1(cell.icon));
     }
-    return ids;
+    value->setShowUnits(cell.showUnits);
+}
+
+} // namespace
+
+void ZvtCorePlugin::factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid)
+{
+    const int vehicleClass = factValueGrid->vehicleClass();
+    // Fixed wing, airship and VTOL fly by airspeed.
+    const bool airspeedClass = vehicleClass == 1 || vehicleClass == 7 || vehicleClass == 20;
+    const DefaultCell altitude{"AltitudeRelative", "custom/img/vehicle_altitudeRelative.svg", nullptr, true};
+    const DefaultCell groundSpeed{"GroundSpeed", "custom/img/vehicle_groundSpeed.svg", nullptr, true};
+
+    if (factValueGrid->specificVehicleForCard()) {
+        factValueGrid->setFontSize(FactValueGrid::SmallFontSize);
+        factValueGrid->appendColumn();
+        factValueGrid->appendColumn();
+        fillCell(factValueGrid, 0, 0, altitude);
+        fillCell(factValueGrid, 1, 0,
+                 airspeedClass ? DefaultCell{"AirSpeed", "custom/img/vehicle_airSpeed.svg", nullptr, true} : groundSpeed);
+        return;
+    }
+
+    factValueGrid->setFontSize(FactValueGrid::LargeFontSize);
+    const int columnCount = airspeedClass ? 4 : 3;
+    for (int i = 0; i < columnCount; i++) {
+        factValueGrid->appendColumn();
+    }
+    factValueGrid->appendRow();
+
+    fillCell(factValueGrid, 0, 0, altitude);
+    fillCell(factValueGrid, 0, 1, {"DistanceToHome", "custom/img/vehicle_distanceToHome.svg", nullptr, true});
+    fillCell(factValueGrid, 1, 0, {"ClimbRate", "custom/img/vehicle_climbRate.svg", nullptr, true});
+    fillCell(factValueGrid, 1, 1, groundSpeed);
+    if (airspeedClass) {
+        fillCell(factValueGrid, 2, 0, {"AirSpeed", nullptr, "AirSpd", true});
+        fillCell(factValueGrid, 2, 1, {"ThrottlePct", nullptr, "Thr", true});
+    }
+    const int last = columnCount - 1;
+    fillCell(factValueGrid, last, 0, {"FlightTime", "custom/img/vehicle_flightTime.svg", nullptr, false});
+    fillCell(factValueGrid, last, 1, {"FlightDistance", "custom/img/vehicle_flightDistance.svg", nullptr, true});
 }

@@ -5,14 +5,20 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include "ZvtPalette.h"
+
+class AssignableButtonAction;
 class FactMetaData;
+class FactValueGrid;
 class LinkInterface;
 class PlanMasterController;
 class QFile;
 class QGeoPositionInfoSource;
 class QmlObjectListModel;
 class QQmlApplicationEngine;
+class QQuickItem;
 class Vehicle;
+class VideoReceiver;
 class ZvtOptions;
 struct __mavlink_message;
 
@@ -68,8 +74,18 @@ public:
     virtual QString brandImageOutdoor() const { return QString(); }
     virtual QString showAdvancedUIMessage() const;
     virtual QGeoPositionInfoSource *newPositionSource(QObject * /*parent*/) { return nullptr; }
+    /// The palette asks once per colour while it builds its table; the four colours may be replaced in place.
+    virtual void adjustPaletteColor(const QString & /*colorName*/, ZvtPalette::ColorSet & /*colors*/) {}
+    /// Builds the default layout into an emptied value grid.
+    virtual void factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid);
     virtual QQmlApplicationEngine *createQmlApplicationEngine(QObject *parent);
     virtual void createRootWindow(QQmlApplicationEngine *qmlEngine);
+    /// A new video receiver with that parent; nullptr when none can be made.
+    virtual VideoReceiver *createVideoReceiver(QObject *parent);
+    /// The video sink showing the stream in widget; nullptr when it cannot be made.
+    virtual void *createVideoSink(QQuickItem *widget, VideoReceiver *receiver);
+    /// Releases a sink made by createVideoSink; nullptr is accepted.
+    virtual void releaseVideoSink(void *sink);
     /// A vehicle asks for every incoming message; false drops it.
     virtual bool filterVehicleMessage(Vehicle * /*vehicle*/, LinkInterface * /*link*/, __mavlink_message & /*message*/) { return true; }
     virtual QmlObjectListModel *customMapItems();
@@ -86,13 +102,14 @@ public:
     virtual QList<int> extraFirstRunPromptIds() const { return {}; }
     virtual QVariantList toolBarIndicators();
     virtual bool findCameraDefinitionFile(const QString & /*modelName*/, QFile & /*file*/) { return false; }
+    /// Extra joystick button actions; the caller owns the returned objects.
+    virtual QList<AssignableButtonAction *> customJoystickActions() { return {}; }
 
 signals:
     void showAdvancedUIChanged(bool showAdvancedUI);
     void showTouchAreasChanged(bool showTouchAreas);
 
 private:
-    QList<int> _shownFirstRunPromptIds() const;
 
     bool _showTouchAreas = false;
     bool _showAdvancedUI = true;

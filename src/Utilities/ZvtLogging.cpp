@@ -198,10 +198,11 @@ QString ZvtLogging::redactSecrets(const QString &message)
     if (!message.contains(QLatin1Char('=')) && !message.contains(QLatin1Char('@'))) {
         return message;
     }
-    // Query items that carry credentials, and the password of a URL's user information.
+    // Query items that carry credentials (tile services use "tk" and "api" too), and the password of a
+    // URL's user information.
     static const QRegularExpression queryRe(
         QStringLiteral("([?&;](?:access[_-]?token|auth[_-]?token|token|api[_-]?key|apikey|key|client[_-]?secret|secret|"
-                       "password|passwd|pwd|signature|sig|auth|authorization)=)[^&#\\s\"'<>]*"),
+                       "password|passwd|pwd|signature|sig|auth|authorization|tk|api)=)[^&#\\s\"'<>]*"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression userInfoRe(QStringLiteral("(\\b[a-zA-Z][a-zA-Z0-9+.-]*://[^/\\s:@]*:)[^@/\\s]*@"));
 

@@ -125,6 +125,8 @@ private slots:
     void systemId();
     void singleInstance();
     void openFileSocketRefusesBadInput();
+    void firstLogArgumentReplayed();
+    void mainWindowStateSavedAndRestored();
 };
 
 void MorvaneProcessTest::simpleBootTest()
@@ -315,6 +317,65 @@ void MorvaneProcessTest::openFileSocketRefusesBadInput()
     log.close();
     send(QFileInfo(log).absoluteFilePath().toUtf8() + "\n");
     QVERIFY(station.waitForOutput(QStringLiteral("Log replay requested: ") + QFileInfo(log).absoluteFilePath()));
+    QCOMPARE(station.terminate(), 0);
+}
+
+void MorvaneProcessTest::firstLogArgumentReplayed()
+{
+    QTemporaryDir home;
+    for (const char *name : {"first.TLOG", "second.tlog"}) {
+        QFile log(home.path() + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+    }
+    Station station(home.path());
+    station.start(kLogging + QStringList{QStringLiteral("first.TLOG"), QStringLiteral("second.tlog")});
+    QVERIFY2(station.waitForOutput(QStringLiteral("Log replay requested: ") + home.path() + QStringLiteral("/first.TLOG")),
+             qPrintable(station.stderrText()));
+    // The replay starts once the event loop runs, after the main window exists.
+    const QString text = station.stderrText();
+    QVERIFY(text.indexOf(QStringLiteral("Main window ready")) < text.indexOf(QStringLiteral("Log replay requested")));
+    QVERIFY(!text.contains(QStringLiteral("second.tlog")));
+    QCOMPARE(station.terminate(), 0);
+    QVERIFY(station.stderrText().contains(QStringLiteral("Exit")));
+}
+
+void MorvaneProcessTest::mainWindowStateSavedAndRestored()
+{
+    QTemporaryDir home;
+    {
+        Station station(home.path());
+        station.start(kLogging);
+        QVERIFY2(station.waitForOutput(QStringLiteral("Main window ready")), qPrintable(station.stderrText()));
+        QCOMPARE(station.terminate(), 0);
+        QSettings settings(station.settingsFile(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("MainWindowState/visibility")).toInt(), 2);
+        QVERIFY(settings.value(QStringLiteral("MainWindowState/width")).toInt() > 0);
+        QVERIFY(settings.value(QStringLiteral("MainWindowState/height")).toInt() > 0);
+        // Far off every screen: the next start brings the window back to the middle of the screen.
+        settings.setValue(QStringLiteral("MainWindowState/x"), -5000);
+        settings.setValue(QStringLiteral("MainWindowState/y"), -5000);
+        settings.setValue(QStringLiteral("MainWindowState/width"), 1000);
+        settings.setValue(QStringLiteral("MainWindowState/height"), 600);
+    }
+    Station station(home.path());
+    station.start(kLogging);
+    QVERIFY2(station.waitForOutput(QStringLiteral("Main window ready")), qPrintable(station.stderrText()));
+    QByteArray geometry;
+    int x = -1;
+    int y = -1;
+    for (int attempt = 0; attempt < 40 && (x < 0 || y < 0); attempt++) {
+        QByteArray ids;
+        if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &ids) == 0) {
+            const QString id = QString::fromLatin1(ids.trimmed().split('\n').last());
+            runTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}, &geometry);
+            for (const QByteArray &line : geometry.split('\n')) {
+                if (line.startsWith("X=")) x = line.mid(2).toInt();
+                if (line.startsWith("Y=")) y = line.mid(2).toInt();
+            }
+        }
+        if (x < 0 || y < 0) QTest::qWait(250);
+    }
+    QVERIFY2(x >= 0 && x < 1920 && y >= 0 && y < 1080, geometry.constData());
     QCOMPARE(station.terminate(), 0);
 }
 

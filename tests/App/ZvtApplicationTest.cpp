@@ -249,6 +249,10 @@ int main(int argc, char *argv[])
     // A private home: the save directory lives under the documents directory, which test mode does not move.
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
+    // The open-file server of init() listens in a private runtime directory, never beside a running station's.
+    QDir().mkpath(home.path() + QStringLiteral("/run"));
+    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     ZvtApplication app(argc, argv, true);
     app.init();

@@ -1,18 +1,79 @@
+#include "AppSettings.h"
+#include "AssignableButtonAction.h"
 #include "CustomPlugin.h"
+#include "Fact.h"
 #include "FactMetaData.h"
+#include "FactValueGrid.h"
+#include "InstrumentValueData.h"
+#include "JoystickManager.h"
+#include "LogDownloadController.h"
+#include "MultiVehicleManager.h"
 #include "QmlComponentInfo.h"
 #include "QmlObjectListModel.h"
+#include "SettingsManager.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
+#include "ZvtLogging.h"
 #include "ZvtOptions.h"
+#include "ZvtTestVehicle.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
+#include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlEngine>
 #include <QtTest/QtTest>
+
+#include <gst/gst.h>
+
+namespace {
+
+// One cell of a layout as "<factName>|<text>|<icon>|<units>", "-" for an empty cell.
+QString describe(InstrumentValueData *cell)
+{
+    if (cell->factName().isEmpty()) {
+        return QStringLiteral("-");
+    }
+    return QStringLiteral("%1|%2|%3|%4").arg(cell->factName(), cell->text(), cell->icon(), cell->showUnits() ? "u" : "");
+}
+
+// The grid's cells column by column, with its shape and sizes in front.
+QStringList describe(FactValueGrid *grid)
+{
+    QStringList cells{QStringLiteral("%1x%2 font %3 label %4")
+                          .arg(grid->columns()->count())
+                          .arg(grid->rowCount())
+                          .arg(int(grid->fontSize()))
+                          .arg(grid->labelType())};
+    for (int i = 0; i < grid->columns()->count(); i++) {
+        auto *column = grid->columns()->value<QmlObjectListModel *>(i);
+        for (int j = 0; j < column->count(); j++) {
+            cells.append(describe(column->value<InstrumentValueData *>(j)));
+        }
+    }
+    return cells;
+}
+
+QStringList layoutFor(const QString &group, int mavType, bool card)
+{
+    ZvtTestVehicle vehicle(mavType);
+    vehicle.addDefaultLayoutFacts();
+    vehicle.addGroup(QStringLiteral("wind"), {QStringLiteral("speed")});
+    vehicle.addGroup(QStringLiteral("rpm"), {QStringLiteral("rpm1"), QStringLiteral("rpm2"), QStringLiteral("rpm3"), QStringLiteral("rpm4")});
+    vehicle.addGroup(QStringLiteral("efi"), {QStringLiteral("rpm")});
+    MultiVehicleManager::instance()->setActiveVehicle(&vehicle);
+    FactValueGrid grid;
+    grid.setSettingsGroup(group);
+    grid.setSpecificVehicleForCard(card ? &vehicle : nullptr);
+    grid.componentComplete();
+    const QStringList cells = describe(&grid);
+    MultiVehicleManager::instance()->setActiveVehicle(nullptr);
+    return cells;
+}
+
+} // namespace
 
 class ZvtCorePluginTest : public QObject
 {
@@ -30,6 +91,15 @@ private slots:
     void advancedUiSignal();
     void optionsFromQml();
     void uncreatableTypes();
+    void engineContextProperties();
+    void videoSinkCannotBeMade();
+    void releaseVideoSink();
+    void noVideoReceiverYet();
+    void noCustomJoystickActions();
+    void coreDefaultLayouts_data();
+    void coreDefaultLayouts();
+    void editionDefaultLayouts_data();
+    void editionDefaultLayouts();
 };
 
 void ZvtCorePluginTest::instanceIsEdition()
@@ -53,10 +123,8 @@ void ZvtCorePluginTest::firstRunPrompts()
 {
     QFETCH(QString, shown);
     QFETCH(QVariantList, expected);
-    {
-        QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
-        settings->setValue(QStringLiteral("firstRunPromptIdsShown"), shown);
-    }
+    // The setting, not the settings file: its fact read the file once when it was made.
+    SettingsManager::instance()->appSettings()->firstRunPromptIdsShown()->setRawValue(shown);
     QCOMPARE(ZvtCorePlugin::instance()->firstRunPromptsToShow(), expected);
     QCOMPARE(ZvtCorePlugin::instance()->firstRunPromptResource(1), QStringLiteral("/FirstRunPromptDialogs/UnitsFirstRunPrompt.qml"));
     QCOMPARE(ZvtCorePlugin::instance()->firstRunPromptResource(2), QStringLiteral("/FirstRunPromptDialogs/OfflineVehicleFirstRunPrompt.qml"));
@@ -175,6 +243,139 @@ void ZvtCorePluginTest::uncreatableTypes()
         QVERIFY(component.isError());
         QVERIFY2(component.errorString().contains(QStringLiteral("Reference only")), qPrintable(component.errorString()));
     }
+}
+
+void ZvtCorePluginTest::engineContextProperties()
+{
+    QScopedPointer<QQmlApplicationEngine> engine(ZvtCorePlugin::instance()->createQmlApplicationEngine(nullptr));
+    QQmlContext *context = engine->rootContext();
+    QCOMPARE(context->contextProperty(QStringLiteral("joystickManager")).value<QObject *>(), JoystickManager::instance());
+    QCOMPARE(context->contextProperty(QStringLiteral("logDownloadController")).value<QObject *>(), LogDownloadController::instance());
+    QCOMPARE(context->contextProperty(QStringLiteral("debugMessageModel")).value<QObject *>(), ZvtLogging::instance());
+    QVERIFY(engine->importPathList().contains(QStringLiteral("qrc:/qml")));
+    QVERIFY(JoystickManager::instance());
+    QCOMPARE(JoystickManager::instance()->parent(), QCoreApplication::instance());
+}
+
+void ZvtCorePluginTest::videoSinkCannotBeMade()
+{
+    // The program's own sink element is not registered: the failure path.
+    QTest::ignoreMessage(QtCriticalMsg, "gst_element_factory_make('zvtvideosinkbin') failed");
+    QVERIFY(!ZvtCorePlugin::instance()->createVideoSink(nullptr, nullptr));
+}
+
+void ZvtCorePluginTest::releaseVideoSink()
+{
+    ZvtCorePlugin *plugin = ZvtCorePlugin::instance();
+    plugin->releaseVideoSink(nullptr);
+    QVERIFY(gst_is_initialized());
+
+    // A floating element, as createVideoSink hands it out, is finalized.
+    GstElement *floating = gst_element_factory_make("fakesink", nullptr);
+    QVERIFY(floating);
+    bool finalized = false;
+    g_object_weak_ref(G_OBJECT(floating), [](gpointer data, GObject *) { *static_cast<bool *>(data) = true; }, &finalized);
+    plugin->releaseVideoSink(floating);
+    QVERIFY(finalized);
+
+    // An element held elsewhere loses one reference only.
+    GstElement *held = gst_element_factory_make("fakesink", nullptr);
+    gst_object_ref_sink(held);
+    gst_object_ref(held);
+    plugin->releaseVideoSink(held);
+    QCOMPARE(GST_OBJECT_REFCOUNT_VALUE(held), 1);
+    gst_object_unref(held);
+
+    // A GStreamer object that is not an element is left alone.
+    GstPad *pad = gst_pad_new("src", GST_PAD_SRC);
+    gst_object_ref_sink(pad);
+    plugin->releaseVideoSink(pad);
+    QCOMPARE(GST_OBJECT_REFCOUNT_VALUE(pad), 1);
+    gst_object_unref(pad);
+}
+
+void ZvtCorePluginTest::noVideoReceiverYet()
+{
+    QObject parent;
+    QVERIFY(!ZvtCorePlugin::instance()->createVideoReceiver(&parent));
+    QVERIFY(parent.children().isEmpty());
+}
+
+void ZvtCorePluginTest::noCustomJoystickActions()
+{
+    QVERIFY(ZvtCorePlugin::instance()->customJoystickActions().isEmpty());
+    AssignableButtonAction action(QStringLiteral("Arm"), true);
+    QCOMPARE(action.property("action").toString(), QStringLiteral("Arm"));
+    QCOMPARE(action.property("canRepeat").toBool(), true);
+}
+
+void ZvtCorePluginTest::coreDefaultLayouts_data()
+{
+    QTest::addColumn<int>("mavType");
+    QTest::addColumn<bool>("card");
+    QTest::addColumn<QStringList>("layout");
+    const QString alt = QStringLiteral("AltitudeRelative|altitudeRelative description|custom/img/vehicle_altitudeRelative.svg|u");
+    const QString home = QStringLiteral("DistanceToHome|distanceToHome description|custom/img/vehicle_distanceToHome.svg|u");
+    const QString climb = QStringLiteral("ClimbRate|climbRate description|custom/img/vehicle_climbRate.svg|u");
+    const QString ground = QStringLiteral("GroundSpeed|groundSpeed description|custom/img/vehicle_groundSpeed.svg|u");
+    const QString time = QStringLiteral("FlightTime|flightTime description|custom/img/vehicle_flightTime.svg|");
+    const QString distance = QStringLiteral("FlightDistance|flightDistance description|custom/img/vehicle_flightDistance.svg|u");
+    QTest::newRow("card fixed wing") << 1 << true
+                                     << QStringList{"2x1 font 1 label -1", alt,
+                                                    "AirSpeed|airSpeed description|custom/img/vehicle_airSpeed.svg|u"};
+    QTest::newRow("card multirotor") << 2 << true << QStringList{"2x1 font 1 label -1", alt, ground};
+    QTest::newRow("full multirotor") << 2 << false << QStringList{"3x2 font 3 label -1", alt, home, climb, ground, time, distance};
+    QTest::newRow("full vtol") << 20 << false
+                               << QStringList{"4x2 font 3 label -1", alt, home, climb, ground, "AirSpeed|AirSpd||u", "ThrottlePct|Thr||u",
+                                              time, distance};
+}
+
+void ZvtCorePluginTest::coreDefaultLayouts()
+{
+    QFETCH(int, mavType);
+    QFETCH(bool, card);
+    QFETCH(QStringList, layout);
+    QCOMPARE(layoutFor(QStringLiteral("CoreLayoutTest"), mavType, card), layout);
+}
+
+void ZvtCorePluginTest::editionDefaultLayouts_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("mavType");
+    QTest::addColumn<QStringList>("layout");
+    QTest::newRow("large bar above") << "TelemetryLargeBarAbove_1" << 2 << QStringList{"1x3 font -1 label -1", "-", "-", "-"};
+    QTest::newRow("large bar right") << "TelemetryLargeBarRight" << 2 << QStringList{"3x1 font -1 label -1", "-", "-", "-"};
+    QTest::newRow("large bar right preset, plane")
+        << "TelemetryLargeBarRightPreset_Plane_P0" << 1
+        << QStringList{"3x1 font 3 label 1", "altitudeRelative|||u", "climbRate|||u", "airSpeed|||u"};
+    QTest::newRow("large bar above preset, rover") << "TelemetryLargeBarAbovePreset_R" << 10 << QStringList{"1x1 font 3 label 1", "groundSpeed|||u"};
+    QTest::newRow("preset elsewhere in the name") << "TelemetryLargeBarAboveXPreset" << 2
+                                                  << layoutFor(QStringLiteral("CoreLayoutTest"), 2, false);
+    QTest::newRow("bar preset, quad page 1")
+        << "TelemetryBarPreset_Quad_P1" << 2
+        << QStringList{"3x2 font 1 label 1", "rpm1|||", "rpm3|||", "rpm2|||", "rpm4|||", "throttlePct|||u", "-"};
+    QTest::newRow("bar preset, page not a number") << "TelemetryBarPreset_Quad_Px" << 2
+                                                   << QStringList{"2x2 font 1 label 1", "distanceToHome|||u", "flightDistance|||u",
+                                                                  "flightTime|||", "-"};
+    QTest::newRow("bar preset, rover") << "TelemetryBarPreset_Rover_P0" << 10
+                                       << QStringList{"2x2 font 1 label 1", "distanceToHome|||u", "flightDistance|Mileage||u",
+                                                      "flightTime|travelTime||", "throttlePct|||u"};
+    QTest::newRow("bar preset, plane") << "TelemetryBarPreset_Plane_P3" << 1
+                                       << QStringList{"4x2 font 1 label 1", "groundSpeed|||u", "speed|||u", "throttlePct|||u", "rpm|||",
+                                                      "distanceToHome|||u", "flightDistance|||u", "flightTime|||", "-"};
+    QTest::newRow("bar preset, helicopter") << "TelemetryBarPreset_Heli_P2" << 4
+                                            << QStringList{"3x2 font 1 label 1", "throttlePct|||u", "rpm1|||", "distanceToHome|||u",
+                                                           "flightDistance|||u", "flightTime|||", "-"};
+    QTest::newRow("user bar") << "TelemetryBarUserSettings_Quad" << 2
+                              << QStringList{"3x2 font -1 label -1", "-", "-", "-", "-", "-", "-"};
+}
+
+void ZvtCorePluginTest::editionDefaultLayouts()
+{
+    QFETCH(QString, group);
+    QFETCH(int, mavType);
+    QFETCH(QStringList, layout);
+    QCOMPARE(layoutFor(group, mavType, false), layout);
 }
 
 int main(int argc, char *argv[])

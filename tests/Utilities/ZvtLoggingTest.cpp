@@ -443,6 +443,12 @@ void ZvtLoggingTest::redactSecrets_data()
                                      << QStringLiteral("\"https://e.example/q?KEY=<redacted>\"");
     QTest::newRow("password in user info") << QStringLiteral("ntrip://user:secret@caster.example:2101/MOUNT")
                                            << QStringLiteral("ntrip://user:<redacted>@caster.example:2101/MOUNT");
+    QTest::newRow("tile token tk") << QStringLiteral("https://t3.example/DataServer?tk=0a1b2c&T=img_w&x=1")
+                                   << QStringLiteral("https://t3.example/DataServer?tk=<redacted>&T=img_w&x=1");
+    QTest::newRow("tile key api") << QStringLiteral("https://basemaps.example/v1/tiles/aerial/EPSG:3857/3/1/2.png?api=m4tq2zp9")
+                                  << QStringLiteral("https://basemaps.example/v1/tiles/aerial/EPSG:3857/3/1/2.png?api=<redacted>");
+    QTest::newRow("longer names keep") << QStringLiteral("https://e.example/q?tkx=1&apis=2")
+                                       << QStringLiteral("https://e.example/q?tkx=1&apis=2");
     QTest::newRow("nothing secret") << QStringLiteral("https://e.example/q?zoom=3&monkey=1")
                                     << QStringLiteral("https://e.example/q?zoom=3&monkey=1");
     QTest::newRow("plain text") << QStringLiteral("a = b and mail@example.org") << QStringLiteral("a = b and mail@example.org");

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 
+import Zavolta 1.0
+
 ApplicationWindow {
     id: mainWindow
     title: Qt.application.name
@@ -63,9 +65,12 @@ ApplicationWindow {
 
     // Closing sequence: nothing to confirm yet, so closing is accepted at once.
     function attemptWindowClose() {
+        Zavolta.saveMainWindowState(mainWindow)
         _forceClose = true
         Qt.callLater(mainWindow.close)
     }
+
+    Component.onCompleted: Zavolta.restoreMainWindowState(mainWindow)
 
     onClosing: function(close) {
         if (!_forceClose) {

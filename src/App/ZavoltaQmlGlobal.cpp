@@ -1,0 +1,437 @@
+#include "ZavoltaQmlGlobal.h"
+
+#include "ADSBVehicleManager.h"
+#include "FactGroup.h"
+#include "FactValueGrid.h"
+#include "FirmwarePluginManager.h"
+#include "FlightMapSettings.h"
+#include "GPSManager.h"
+#include "GPSRtk.h"
+#include "HorizontalFactValueGrid.h"
+#include "InstrumentValueData.h"
+#include "LinkManager.h"
+#include "MissionCommandTree.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "SettingsManager.h"
+#include "ZvtApplication.h"
+#include "ZvtCorePlugin.h"
+#include "ZvtLoggingCategory.h"
+#include "ZvtMapEngineManager.h"
+#include "ZvtPalette.h"
+#include "ZvtPositionManager.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QLineF>
+#include <QtCore/QScopedPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QSysInfo>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtQml/QQmlEngine>
+
+ZVT_LOGGING_CATEGORY(ZavoltaQmlGlobalLog, "zvt.zavoltaqmlglobal")
+
+QGeoCoordinate ZavoltaQmlGlobal::s_flightMapPosition(0, 0);
+double ZavoltaQmlGlobal::s_flightMapZoom = 2.0;
+
+namespace {
+
+constexpr const char *kLatitudeKey = "Latitude";
+constexpr const char *kLongitudeKey = "Longitude";
+constexpr const char *kZoomKey = "FlightMapZoom";
+constexpr const char *kXKey = "x";
+constexpr const char *kYKey = "y";
+constexpr const char *kWidthKey = "width";
+constexpr const char *kHeightKey = "height";
+constexpr const char *kVisibilityKey = "visibility";
+
+QSettings *openSettings(const char *group)
+{
+    QSettings *settings = ZvtApplication::createSettings();
+    if (group) {
+        settings->beginGroup(QLatin1String(group));
+    }
+    return settings;
+}
+
+} // namespace
+
+ZavoltaQmlGlobal::ZavoltaQmlGlobal(QObject *parent)
+    : QObject(parent)
+    , _mapEngineManager(ZvtMapEngineManager::instance())
+    , _adsbVehicleManager(ADSBVehicleManager::instance())
+    , _zvtPositionManager(ZvtPositionManager::instance())
+    , _missionCommandTree(MissionCommandTree::instance())
+    , _linkManager(LinkManager::instance())
+    , _multiVehicleManager(MultiVehicleManager::instance())
+    , _settingsManager(SettingsManager::instance())
+    , _corePlugin(ZvtCorePlugin::instance())
+    , _globalPalette(new ZvtPalette(this))
+    , _gpsRtkFactGroup(GPSManager::instance() ? GPSManager::instance()->gpsRtk()->gpsRtkFactGroup() : nullptr)
+{
+    {
+        QScopedPointer<QSettings> settings(openSettings(flightMapPositionGroup));
+        s_flightMapPosition.setLatitude(settings->value(QLatin1String(kLatitudeKey), s_flightMapPosition.latitude()).toDouble());
+        s_flightMapPosition.setLongitude(settings->value(QLatin1String(kLongitudeKey), s_flightMapPosition.longitude()).toDouble());
+        s_flightMapZoom = settings->value(QLatin1String(kZoomKey), s_flightMapZoom).toDouble();
+    }
+
+    _flightMapSaveTimer.setSingleShot(true);
+    _flightMapSaveTimer.setInterval(flightMapSaveDelayMs);
+    connect(&_flightMapSaveTimer, &QTimer::timeout, this, &ZavoltaQmlGlobal::_saveFlightMap);
+    connect(this, &ZavoltaQmlGlobal::flightMapPositionChanged, this, &ZavoltaQmlGlobal::_flightMapChanged);
+    connect(this, &ZavoltaQmlGlobal::flightMapZoomChanged, this, &ZavoltaQmlGlobal::_flightMapChanged);
+
+    {
+        QScopedPointer<QSettings> settings(openSettings(mainWindowStateGroup));
+        _windowX = settings->value(QLatin1String(kXKey), 0).toInt();
+        _windowY = settings->value(QLatin1String(kYKey), 0).toInt();
+        _windowWidth = settings->value(QLatin1String(kWidthKey), 0).toInt();
+        _windowHeight = settings->value(QLatin1String(kHeightKey), 0).toInt();
+        _windowVisibility = settings->value(QLatin1String(kVisibilityKey), 0).toInt();
+    }
+    emit mainWindowStateChanged();
+}
+
+ZavoltaQmlGlobal::~ZavoltaQmlGlobal()
+{
+    // A change made just before exit is not lost.
+    if (_flightMapSaveTimer.isActive()) {
+        _flightMapSaveTimer.stop();
+        _saveFlightMap();
+    }
+}
+
+void ZavoltaQmlGlobal::registerQmlTypes()
+{
+    const QString reason = QStringLiteral("Reference only");
+    qmlRegisterUncreatableType<QmlObjectListModel>("Zavolta", 1, 0, "QmlObjectListModel", reason);
+    qmlRegisterType<ZvtPalette>("Zavolta.Palette", 1, 0, "ZvtPalette");
+    qmlRegisterUncreatableType<FactValueGrid>("Zavolta.Templates", 1, 0, "FactValueGrid", reason);
+    qmlRegisterType<HorizontalFactValueGrid>("Zavolta.Templates", 1, 0, "HorizontalFactValueGrid");
+    qmlRegisterUncreatableType<InstrumentValueData>("Zavolta", 1, 0, "InstrumentValueData", reason);
+    qmlRegisterSingletonType<ZavoltaQmlGlobal>("Zavolta", 1, 0, "Zavolta", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return new ZavoltaQmlGlobal();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free-form settings and settings reset
+
+void ZavoltaQmlGlobal::saveGlobalSetting(const QString &key, const QString &value)
+{
+    QScopedPointer<QSettings> settings(openSettings(globalSettingsGroup));
+    settings->setValue(key, value);
+}
+
+QString ZavoltaQmlGlobal::loadGlobalSetting(const QString &key, const QString &defaultValue)
+{
+    QScopedPointer<QSettings> settings(openSettings(globalSettingsGroup));
+    return settings->value(key, defaultValue).toString();
+}
+
+void ZavoltaQmlGlobal::saveBoolGlobalSetting(const QString &key, bool value)
+{
+    QScopedPointer<QSettings> settings(openSettings(globalSettingsGroup));
+    settings->setValue(key, value);
+}
+
+bool ZavoltaQmlGlobal::loadBoolGlobalSetting(const QString &key, bool defaultValue)
+{
+    QScopedPointer<QSettings> settings(openSettings(globalSettingsGroup));
+    return settings->value(key, defaultValue).toBool();
+}
+
+void ZavoltaQmlGlobal::deleteAllSettingsNextBoot()
+{
+    ZvtApplication::deleteAllSettingsNextBoot();
+}
+
+void ZavoltaQmlGlobal::clearDeleteAllSettingsNextBoot()
+{
+    ZvtApplication::clearDeleteAllSettingsNextBoot();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Logging switches
+
+QStringList ZavoltaQmlGlobal::loggingCategories() const
+{
+    return ZvtLoggingCategoryRegister::instance()->registeredCategories();
+}
+
+void ZavoltaQmlGlobal::setCategoryLoggingOn(const QString &category, bool enable)
+{
+    ZvtLoggingCategoryRegister::instance()->setCategoryLoggingOn(category, enable);
+}
+
+bool ZavoltaQmlGlobal::categoryLoggingOn(const QString &category) const
+{
+    return ZvtLoggingCategoryRegister::instance()->categoryLoggingOn(category);
+}
+
+void ZavoltaQmlGlobal::updateLoggingFilterRules()
+{
+    ZvtLoggingCategoryRegister::instance()->setFilterRulesFromSettings(QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Firmware support
+
+bool ZavoltaQmlGlobal::singleFirmwareSupport() const
+{
+    return FirmwarePluginManager::instance()->supportedFirmwareClasses().count() == 1;
+}
+
+bool ZavoltaQmlGlobal::singleVehicleSupport() const
+{
+    if (!singleFirmwareSupport()) {
+        return false;
+    }
+    FirmwarePluginManager *manager = FirmwarePluginManager::instance();
+    return manager->supportedVehicleClasses(manager->supportedFirmwareClasses().first()).count() == 1;
+}
+
+bool ZavoltaQmlGlobal::px4ProFirmwareSupported() const
+{
+    return FirmwarePluginManager::instance()->supportedFirmwareClasses().contains(12);
+}
+
+int ZavoltaQmlGlobal::apmFirmwareSupported() const
+{
+    return FirmwarePluginManager::instance()->supportedFirmwareClasses().contains(3) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flight map
+
+void ZavoltaQmlGlobal::setFlightMapPosition(const QGeoCoordinate &coordinate)
+{
+    if (coordinate == s_flightMapPosition) {
+        return;
+    }
+    s_flightMapPosition.setLatitude(coordinate.latitude());
+    s_flightMapPosition.setLongitude(coordinate.longitude());
+    emit flightMapPositionChanged(coordinate);
+}
+
+void ZavoltaQmlGlobal::setFlightMapZoom(double zoom)
+{
+    // NaN never compares equal, so it always counts as a change.
+    if (zoom == s_flightMapZoom) {
+        return;
+    }
+    s_flightMapZoom = zoom;
+    emit flightMapZoomChanged(zoom);
+}
+
+void ZavoltaQmlGlobal::_flightMapChanged()
+{
+    // A burst of changes is saved once, after its first change.
+    if (!_flightMapSaveTimer.isActive()) {
+        _flightMapSaveTimer.start();
+    }
+}
+
+void ZavoltaQmlGlobal::_saveFlightMap()
+{
+    QScopedPointer<QSettings> settings(openSettings(flightMapPositionGroup));
+    settings->setValue(QLatin1String(kLatitudeKey), s_flightMapPosition.latitude());
+    settings->setValue(QLatin1String(kLongitudeKey), s_flightMapPosition.longitude());
+    settings->setValue(QLatin1String(kZoomKey), s_flightMapZoom);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main window
+
+void ZavoltaQmlGlobal::_setMainWindowValue(int &member, int value, const char *key)
+{
+    if (member == value) {
+        return;
+    }
+    member = value;
+    QScopedPointer<QSettings> settings(openSettings(mainWindowStateGroup));
+    settings->setValue(QLatin1String(key), value);
+}
+
+void ZavoltaQmlGlobal::setMainWindowX(int x)
+{
+    _setMainWindowValue(_windowX, x, kXKey);
+}
+
+void ZavoltaQmlGlobal::setMainWindowY(int y)
+{
+    _setMainWindowValue(_windowY, y, kYKey);
+}
+
+void ZavoltaQmlGlobal::setMainWindowWidth(int width)
+{
+    _setMainWindowValue(_windowWidth, width, kWidthKey);
+}
+
+void ZavoltaQmlGlobal::setMainWindowHeight(int height)
+{
+    _setMainWindowValue(_windowHeight, height, kHeightKey);
+}
+
+void ZavoltaQmlGlobal::setMainWindowVisibility(int visibility)
+{
+    _setMainWindowValue(_windowVisibility, visibility, kVisibilityKey);
+}
+
+void ZavoltaQmlGlobal::_writeMainWindowState(const QStringList &keys)
+{
+    QScopedPointer<QSettings> settings(openSettings(mainWindowStateGroup));
+    for (const QString &key : keys) {
+        if (key == QLatin1String(kXKey)) {
+            settings->setValue(key, _windowX);
+        } else if (key == QLatin1String(kYKey)) {
+            settings->setValue(key, _windowY);
+        } else if (key == QLatin1String(kWidthKey)) {
+            settings->setValue(key, _windowWidth);
+        } else if (key == QLatin1String(kHeightKey)) {
+            settings->setValue(key, _windowHeight);
+        } else if (key == QLatin1String(kVisibilityKey)) {
+            settings->setValue(key, _windowVisibility);
+        }
+    }
+}
+
+bool ZavoltaQmlGlobal::saveMainWindowState(QObject *windowObject)
+{
+    auto *window = qobject_cast<QWindow *>(windowObject);
+    if (!window) {
+        return false;
+    }
+    switch (window->visibility()) {
+    case QWindow::Windowed: {
+        const QRect frame = window->frameGeometry();
+        _windowX = frame.x();
+        _windowY = frame.y();
+        _windowWidth = frame.width();
+        _windowHeight = frame.height();
+        _windowVisibility = QWindow::Windowed;
+        _writeMainWindowState({QLatin1String(kXKey), QLatin1String(kYKey), QLatin1String(kWidthKey),
+                               QLatin1String(kHeightKey), QLatin1String(kVisibilityKey)});
+        emit mainWindowStateChanged();
+        return true;
+    }
+    case QWindow::Maximized:
+    case QWindow::FullScreen:
+        _windowVisibility = window->visibility();
+        _writeMainWindowState({QLatin1String(kVisibilityKey)});
+        emit mainWindowStateChanged();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ZavoltaQmlGlobal::restoreMainWindowState(QObject *windowObject)
+{
+    auto *window = qobject_cast<QWindow *>(windowObject);
+    if (!window || _windowWidth <= 0 || _windowHeight <= 0) {
+        return false;
+    }
+    if (_windowVisibility == QWindow::Windowed) {
+        QRect frame(_windowX, _windowY, _windowWidth, _windowHeight);
+        bool onScreen = false;
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            if (screen->geometry().intersects(frame)) {
+                onScreen = true;
+                break;
+            }
+        }
+        if (!onScreen) {
+            if (const QScreen *primary = QGuiApplication::primaryScreen()) {
+                const QRect screenRect = primary->geometry();
+                frame.moveTo(screenRect.x() + (screenRect.width() - _windowWidth) / 2,
+                             screenRect.y() + (screenRect.height() - _windowHeight) / 2);
+            } else {
+                frame.moveTo(0, 0);
+            }
+        }
+        const QMargins margins = window->frameMargins();
+        window->resize(qMax(1, _windowWidth - margins.left() - margins.right()),
+                       qMax(1, _windowHeight - margins.top() - margins.bottom()));
+        window->setFramePosition(frame.topLeft());
+        window->setVisibility(QWindow::Windowed);
+    } else {
+        window->resize(_windowWidth, _windowHeight);
+        window->setFramePosition(QPoint(_windowX, _windowY));
+        window->setVisibility(static_cast<QWindow::Visibility>(_windowVisibility));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers for the screens
+
+bool ZavoltaQmlGlobal::linesIntersect(QPointF xLine1, QPointF yLine1, QPointF xLine2, QPointF yLine2) const
+{
+    QPointF intersectPoint;
+    const QLineF first(xLine1, yLine1);
+    const QLineF second(xLine2, yLine2);
+    return first.intersects(second, &intersectPoint) == QLineF::BoundedIntersection && intersectPoint != xLine1
+           && intersectPoint != yLine1;
+}
+
+QString ZavoltaQmlGlobal::altitudeModeExtraUnits(AltMode altMode) const
+{
+    switch (altMode) {
+    case AltitudeModeAbsolute:
+        return tr("(AMSL)");
+    case AltitudeModeCalcAboveTerrain:
+        return tr("(CalcT)");
+    case AltitudeModeTerrainFrame:
+        return tr("(TerrF)");
+    case AltitudeModeMixed:
+        qCWarning(ZavoltaQmlGlobalLog) << "Internal Error: ZavoltaQmlGlobal::altitudeModeExtraUnits called with altMode == AltitudeModeMixed";
+        return QString();
+    default:
+        return QString();
+    }
+}
+
+QString ZavoltaQmlGlobal::altitudeModeShortDescription(AltMode altMode) const
+{
+    switch (altMode) {
+    case AltitudeModeMixed:
+        return tr("Mixed Modes");
+    case AltitudeModeRelative:
+        return tr("Relative To Launch");
+    case AltitudeModeAbsolute:
+        return tr("AMSL");
+    case AltitudeModeCalcAboveTerrain:
+        return tr("Calc Above Terrain");
+    case AltitudeModeTerrainFrame:
+        return tr("Terrain Frame");
+    default:
+        return QString();
+    }
+}
+
+QString ZavoltaQmlGlobal::appName() const
+{
+    return QCoreApplication::applicationName();
+}
+
+QString ZavoltaQmlGlobal::zvtVersion() const
+{
+    QString version = QCoreApplication::applicationVersion();
+    const QString abi = QSysInfo::buildAbi();
+    if (abi.contains(QLatin1String("32"))) {
+        version += QLatin1Char(' ') + tr("32 bit");
+    } else if (abi.contains(QLatin1String("64"))) {
+        version += QLatin1Char(' ') + tr("64 bit");
+    }
+    return version;
+}
+
+QString ZavoltaQmlGlobal::elevationProviderName() const
+{
+    FlightMapSettings *settings = _settingsManager ? _settingsManager->flightMapSettings() : nullptr;
+    return settings ? settings->elevationMapProvider()->rawValue().toString() : QString();
+}

@@ -1,0 +1,19 @@
+#include "PlanMasterController.h"
+
+#include "ZvtLoggingCategory.h"
+
+ZVT_LOGGING_CATEGORY(PlanMasterControllerLog, "PlanMasterControllerLog")
+
+PlanMasterController::PlanMasterController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void PlanMasterController::removeAllVehicleTempPlansInSync()
+{
+    qCDebug(PlanMasterControllerLog) << "No temporary plans";
+}
+
+void registerPlanQmlTypes()
+{
+}

@@ -1,0 +1,8 @@
+#include "HorizontalFactValueGrid.h"
+
+HorizontalFactValueGrid::HorizontalFactValueGrid(QQuickItem *parent)
+    : FactValueGrid(parent)
+{
+}
+
+HorizontalFactValueGrid::~HorizontalFactValueGrid() = default;

@@ -1,0 +1,375 @@
+// The QML global: flight-map persistence, main-window state, helpers and settings, against the real settings file.
+#include "SettingsTestSupport.h"
+#include "ZavoltaQmlGlobal.h"
+#include "ZvtApplication.h"
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSettings>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtTest/QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QVariant storedValue(const QString &key)
+{
+    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    return settings->value(key);
+}
+
+void storeValues(const QVariantMap &values)
+{
+    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        settings->setValue(it.key(), it.value());
+    }
+}
+
+void removeGroup(const QString &group)
+{
+    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    settings->remove(group);
+}
+
+} // namespace
+
+class ZavoltaQmlGlobalTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void flightMapLoadedFromSettings();
+    void samePositionEmitsOnce();
+    void positionWithAltitudeAlwaysChanges();
+    void zoomBurstSavedOnce();
+    void pendingChangeFlushedOnDestruction();
+    void mainWindowSetterWritesAtOnce();
+    void saveWindowedState();
+    void saveMaximizedWritesVisibilityOnly();
+    void saveRefusesNonWindowAndMinimized();
+    void restoreBringsOffScreenWindowBack();
+    void restoreWithoutStoredSizeFails();
+    void linesIntersect_data();
+    void linesIntersect();
+    void altitudeModeTexts_data();
+    void altitudeModeTexts();
+    void globalSettings();
+    void loggingCategoriesSorted();
+    void mockLinksDoNothing();
+    void versionText();
+};
+
+void ZavoltaQmlGlobalTest::init()
+{
+    removeGroup(QStringLiteral("FlightMapPosition"));
+    removeGroup(QStringLiteral("MainWindowState"));
+    removeGroup(QStringLiteral("ZvtQml"));
+}
+
+void ZavoltaQmlGlobalTest::flightMapLoadedFromSettings()
+{
+    storeValues({{QStringLiteral("FlightMapPosition/Latitude"), 47.25},
+                 {QStringLiteral("FlightMapPosition/Longitude"), 8.5},
+                 {QStringLiteral("FlightMapPosition/FlightMapZoom"), 12.5}});
+    ZavoltaQmlGlobal global;
+    QCOMPARE(global.flightMapPosition(), QGeoCoordinate(47.25, 8.5));
+    QCOMPARE(global.flightMapZoom(), 12.5);
+    QCOMPARE(global.property("flightMapInitialZoom").toDouble(), 17.0);
+    // The view is process-wide: a second object shows the same.
+    ZavoltaQmlGlobal other;
+    global.setFlightMapZoom(13.0);
+    QCOMPARE(other.flightMapZoom(), 13.0);
+}
+
+void ZavoltaQmlGlobalTest::samePositionEmitsOnce()
+{
+    ZavoltaQmlGlobal global;
+    QSignalSpy changed(&global, &ZavoltaQmlGlobal::flightMapPositionChanged);
+    global.setFlightMapPosition(QGeoCoordinate(10.5, 20.25));
+    global.setFlightMapPosition(QGeoCoordinate(10.5, 20.25));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(global.flightMapSavePending());
+    QTRY_VERIFY_WITH_TIMEOUT(!global.flightMapSavePending(), 3000);
+    QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/Latitude")).toDouble(), 10.5);
+    QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/Longitude")).toDouble(), 20.25);
+}
+
+void ZavoltaQmlGlobalTest::positionWithAltitudeAlwaysChanges()
+{
+    ZavoltaQmlGlobal global;
+    QSignalSpy changed(&global, &ZavoltaQmlGlobal::flightMapPositionChanged);
+    global.setFlightMapPosition(QGeoCoordinate(1, 2, 100));
+    global.setFlightMapPosition(QGeoCoordinate(1, 2, 100));
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(std::isnan(global.flightMapPosition().altitude()));
+    QCOMPARE(changed.at(0).at(0).value<QGeoCoordinate>().altitude(), 100.0);
+}
+
+void ZavoltaQmlGlobalTest::zoomBurstSavedOnce()
+{
+    ZavoltaQmlGlobal global;
+    global.setFlightMapZoom(3.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!global.flightMapSavePending(), 3000);
+
+    QElapsedTimer clock;
+    clock.start();
+    double saved = 0;
+    qint64 savedAt = -1;
+    for (int i = 0; i < 10; ++i) {
+        global.setFlightMapZoom(4.0 + i);
+        QTest::qWait(100);
+        const double stored = storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble();
+        if (savedAt < 0 && stored != 3.0) {
+            savedAt = clock.elapsed();
+            saved = stored;
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!global.flightMapSavePending(), 3000);
+    if (savedAt < 0) {
+        savedAt = clock.elapsed();
+        saved = storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble();
+    }
+    // One save, a second after the first change, with the zoom of that moment; the timer was never restarted.
+    QVERIFY2(savedAt >= 1000, qPrintable(QString::number(savedAt)));
+    QVERIFY2(savedAt < 1600, qPrintable(QString::number(savedAt)));
+    QCOMPARE(saved, global.flightMapZoom());
+
+    // A later change starts a new cycle.
+    global.setFlightMapZoom(20.0);
+    QVERIFY(global.flightMapSavePending());
+    QTRY_COMPARE_WITH_TIMEOUT(storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble(), 20.0, 3000);
+}
+
+void ZavoltaQmlGlobalTest::pendingChangeFlushedOnDestruction()
+{
+    {
+        ZavoltaQmlGlobal global;
+        global.setFlightMapPosition(QGeoCoordinate(-33.5, 151.25));
+        global.setFlightMapZoom(9.0);
+        QVERIFY(global.flightMapSavePending());
+        QVERIFY(!storedValue(QStringLiteral("FlightMapPosition/Latitude")).isValid());
+    }
+    QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/Latitude")).toDouble(), -33.5);
+    QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/Longitude")).toDouble(), 151.25);
+    QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble(), 9.0);
+}
+
+void ZavoltaQmlGlobalTest::mainWindowSetterWritesAtOnce()
+{
+    ZavoltaQmlGlobal global;
+    QSignalSpy changed(&global, &ZavoltaQmlGlobal::mainWindowStateChanged);
+    global.setMainWindowX(120);
+    global.setMainWindowHeight(700);
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/x")).toInt(), 120);
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/height")).toInt(), 700);
+    QVERIFY(!storedValue(QStringLiteral("MainWindowState/y")).isValid());
+    QCOMPARE(changed.count(), 0);
+
+    ZavoltaQmlGlobal reloaded;
+    QCOMPARE(reloaded.mainWindowX(), 120);
+    QCOMPARE(reloaded.mainWindowHeight(), 700);
+    QCOMPARE(reloaded.mainWindowY(), 0);
+}
+
+void ZavoltaQmlGlobalTest::saveWindowedState()
+{
+    ZavoltaQmlGlobal global;
+    QWindow window;
+    window.setGeometry(40, 50, 640, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy changed(&global, &ZavoltaQmlGlobal::mainWindowStateChanged);
+    QVERIFY(global.saveMainWindowState(&window));
+    QCOMPARE(changed.count(), 1);
+    const QRect frame = window.frameGeometry();
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/x")).toInt(), frame.x());
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/y")).toInt(), frame.y());
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/width")).toInt(), frame.width());
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/height")).toInt(), frame.height());
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/visibility")).toInt(), int(QWindow::Windowed));
+}
+
+void ZavoltaQmlGlobalTest::saveMaximizedWritesVisibilityOnly()
+{
+    storeValues({{QStringLiteral("MainWindowState/x"), 7}, {QStringLiteral("MainWindowState/width"), 800}});
+    ZavoltaQmlGlobal global;
+    QWindow window;
+    window.showMaximized();
+    QTRY_COMPARE(window.visibility(), QWindow::Maximized);
+    QVERIFY(global.saveMainWindowState(&window));
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/visibility")).toInt(), int(QWindow::Maximized));
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/x")).toInt(), 7);
+    QCOMPARE(storedValue(QStringLiteral("MainWindowState/width")).toInt(), 800);
+    QVERIFY(!storedValue(QStringLiteral("MainWindowState/height")).isValid());
+}
+
+void ZavoltaQmlGlobalTest::saveRefusesNonWindowAndMinimized()
+{
+    ZavoltaQmlGlobal global;
+    QObject notAWindow;
+    QVERIFY(!global.saveMainWindowState(nullptr));
+    QVERIFY(!global.saveMainWindowState(&notAWindow));
+    QVERIFY(!global.restoreMainWindowState(&notAWindow));
+
+    QWindow window;
+    window.showMinimized();
+    QTRY_COMPARE(window.visibility(), QWindow::Minimized);
+    QVERIFY(!global.saveMainWindowState(&window));
+    QVERIFY(!storedValue(QStringLiteral("MainWindowState/visibility")).isValid());
+}
+
+void ZavoltaQmlGlobalTest::restoreBringsOffScreenWindowBack()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int width = qMin(1000, screen.width() / 2);
+    const int height = qMin(600, screen.height() / 2);
+    storeValues({{QStringLiteral("MainWindowState/x"), -5000},
+                 {QStringLiteral("MainWindowState/y"), 10},
+                 {QStringLiteral("MainWindowState/width"), width},
+                 {QStringLiteral("MainWindowState/height"), height},
+                 {QStringLiteral("MainWindowState/visibility"), int(QWindow::Windowed)}});
+    ZavoltaQmlGlobal global;
+    QWindow window;
+    window.create();
+    QVERIFY(global.restoreMainWindowState(&window));
+    const QPoint expected(screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2);
+    QCOMPARE(window.framePosition(), expected);
+    const QMargins margins = window.frameMargins();
+    QCOMPARE(window.size(), QSize(width - margins.left() - margins.right(), height - margins.top() - margins.bottom()));
+    QCOMPARE(window.visibility(), QWindow::Windowed);
+
+    // A position that is on a screen stays where it was.
+    storeValues({{QStringLiteral("MainWindowState/x"), screen.x() + 5}, {QStringLiteral("MainWindowState/y"), screen.y() + 6}});
+    ZavoltaQmlGlobal onScreen;
+    QWindow second;
+    QVERIFY(onScreen.restoreMainWindowState(&second));
+    QCOMPARE(second.framePosition(), QPoint(screen.x() + 5, screen.y() + 6));
+}
+
+void ZavoltaQmlGlobalTest::restoreWithoutStoredSizeFails()
+{
+    storeValues({{QStringLiteral("MainWindowState/x"), 10}, {QStringLiteral("MainWindowState/width"), 500}});
+    ZavoltaQmlGlobal global;
+    QWindow window;
+    QVERIFY(!global.restoreMainWindowState(&window));
+}
+
+void ZavoltaQmlGlobalTest::linesIntersect_data()
+{
+    QTest::addColumn<QPointF>("a1");
+    QTest::addColumn<QPointF>("a2");
+    QTest::addColumn<QPointF>("b1");
+    QTest::addColumn<QPointF>("b2");
+    QTest::addColumn<bool>("intersects");
+    QTest::newRow("crossing") << QPointF(0, 0) << QPointF(2, 2) << QPointF(0, 2) << QPointF(2, 0) << true;
+    QTest::newRow("at first end point") << QPointF(0, 0) << QPointF(2, 2) << QPointF(2, 2) << QPointF(3, 0) << false;
+    QTest::newRow("at first start point") << QPointF(0, 0) << QPointF(2, 2) << QPointF(-1, 1) << QPointF(1, -1) << false;
+    QTest::newRow("at second end point only") << QPointF(0, 0) << QPointF(2, 2) << QPointF(1, 1) << QPointF(3, 0) << true;
+    QTest::newRow("parallel") << QPointF(0, 0) << QPointF(2, 0) << QPointF(0, 1) << QPointF(2, 1) << false;
+    QTest::newRow("lines cross beyond the segments") << QPointF(0, 0) << QPointF(1, 1) << QPointF(3, 0) << QPointF(2, 1) << false;
+}
+
+void ZavoltaQmlGlobalTest::linesIntersect()
+{
+    QFETCH(QPointF, a1);
+    QFETCH(QPointF, a2);
+    QFETCH(QPointF, b1);
+    QFETCH(QPointF, b2);
+    ZavoltaQmlGlobal global;
+    QTEST(global.linesIntersect(a1, a2, b1, b2), "intersects");
+}
+
+void ZavoltaQmlGlobalTest::altitudeModeTexts_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("shortDescription");
+    QTest::addColumn<QString>("extraUnits");
+    QTest::newRow("mixed") << 0 << "Mixed Modes" << "";
+    QTest::newRow("relative") << 1 << "Relative To Launch" << "";
+    QTest::newRow("absolute") << 2 << "AMSL" << "(AMSL)";
+    QTest::newRow("calc above terrain") << 3 << "Calc Above Terrain" << "(CalcT)";
+    QTest::newRow("terrain frame") << 4 << "Terrain Frame" << "(TerrF)";
+    QTest::newRow("none") << 5 << "" << "";
+    QTest::newRow("out of range") << 42 << "" << "";
+}
+
+void ZavoltaQmlGlobalTest::altitudeModeTexts()
+{
+    QFETCH(int, mode);
+    ZavoltaQmlGlobal global;
+    const auto altMode = static_cast<ZavoltaQmlGlobal::AltMode>(mode);
+    if (mode == 0) {
+        QTest::ignoreMessage(QtWarningMsg, "Internal Error: ZavoltaQmlGlobal::altitudeModeExtraUnits called with altMode == AltitudeModeMixed");
+    }
+    QTEST(global.altitudeModeShortDescription(altMode), "shortDescription");
+    QTEST(global.altitudeModeExtraUnits(altMode), "extraUnits");
+}
+
+void ZavoltaQmlGlobalTest::globalSettings()
+{
+    ZavoltaQmlGlobal global;
+    QCOMPARE(global.loadGlobalSetting(QStringLiteral("missing"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+    QCOMPARE(global.loadBoolGlobalSetting(QStringLiteral("missingBool"), true), true);
+    global.saveGlobalSetting(QStringLiteral("text"), QStringLiteral("hello"));
+    global.saveBoolGlobalSetting(QStringLiteral("flag"), false);
+    QCOMPARE(storedValue(QStringLiteral("ZvtQml/text")).toString(), QStringLiteral("hello"));
+    QCOMPARE(global.loadGlobalSetting(QStringLiteral("text"), QString()), QStringLiteral("hello"));
+    QCOMPARE(global.loadBoolGlobalSetting(QStringLiteral("flag"), true), false);
+
+    global.deleteAllSettingsNextBoot();
+    QCOMPARE(storedValue(QStringLiteral("DeleteAllSettingsNextBoot")).toBool(), true);
+    global.clearDeleteAllSettingsNextBoot();
+    QVERIFY(!storedValue(QStringLiteral("DeleteAllSettingsNextBoot")).isValid());
+}
+
+void ZavoltaQmlGlobalTest::loggingCategoriesSorted()
+{
+    ZavoltaQmlGlobal global;
+    const QStringList categories = global.loggingCategories();
+    QVERIFY(categories.contains(QStringLiteral("zvt.zvtapplication")));
+    QVERIFY(categories.contains(QStringLiteral("zvt.zavoltaqmlglobal")));
+    QStringList sorted = categories;
+    sorted.sort(Qt::CaseSensitive);
+    QCOMPARE(categories, sorted);
+
+    QVERIFY(!global.categoryLoggingOn(QStringLiteral("zvt.zavoltaqmlglobal")));
+    global.setCategoryLoggingOn(QStringLiteral("zvt.zavoltaqmlglobal"), true);
+    QCOMPARE(storedValue(QStringLiteral("LoggingFilters/zvt.zavoltaqmlglobal")).toBool(), true);
+    QVERIFY(global.categoryLoggingOn(QStringLiteral("zvt.zavoltaqmlglobal")));
+    global.setCategoryLoggingOn(QStringLiteral("zvt.zavoltaqmlglobal"), false);
+}
+
+void ZavoltaQmlGlobalTest::mockLinksDoNothing()
+{
+    ZavoltaQmlGlobal global;
+    for (const char *method : {"startPX4MockLink", "startGenericMockLink", "startAPMArduCopterMockLink",
+                               "startAPMArduPlaneMockLink", "startAPMArduSubMockLink", "startAPMArduRoverMockLink"}) {
+        QVERIFY2(QMetaObject::invokeMethod(&global, method, Q_ARG(bool, true)), method);
+    }
+    QVERIFY(QMetaObject::invokeMethod(&global, "stopOneMockLink"));
+}
+
+void ZavoltaQmlGlobalTest::versionText()
+{
+    ZavoltaQmlGlobal global;
+    QVERIFY(global.zvtVersion().startsWith(QCoreApplication::applicationVersion()));
+    QVERIFY(global.zvtVersion().endsWith(QLatin1String(" 64 bit")) || global.zvtVersion().endsWith(QLatin1String(" 32 bit")));
+    QCOMPARE(global.property("appName").toString(), QCoreApplication::applicationName());
+    QCOMPARE(global.property("telemetryFileExtension").toString(), QStringLiteral("tlog"));
+}
+
+int main(int argc, char *argv[])
+{
+    SettingsTest::useTemporaryHome();
+    ZvtApplication app(argc, argv, true);
+    ZavoltaQmlGlobalTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ZavoltaQmlGlobalTest.moc"
