@@ -12,6 +12,7 @@
 #include "LinkManager.h"
 #include "MissionCommandTree.h"
 #include "MultiVehicleManager.h"
+#include "VideoManager.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
@@ -66,6 +67,7 @@ ZavoltaQmlGlobal::ZavoltaQmlGlobal(QObject *parent)
     , _missionCommandTree(MissionCommandTree::instance())
     , _linkManager(LinkManager::instance())
     , _multiVehicleManager(MultiVehicleManager::instance())
+    , _videoManager(VideoManager::instance())
     , _settingsManager(SettingsManager::instance())
     , _corePlugin(ZvtCorePlugin::instance())
     , _globalPalette(new ZvtPalette(this))

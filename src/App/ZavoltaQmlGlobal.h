@@ -12,6 +12,7 @@ class FactGroup;
 class LinkManager;
 class MissionCommandTree;
 class MultiVehicleManager;
+class VideoManager;
 class QQmlEngine;
 class QJSEngine;
 class SettingsManager;
@@ -30,6 +31,7 @@ class ZavoltaQmlGlobal : public QObject
     Q_MOC_INCLUDE("LinkManager.h")
     Q_MOC_INCLUDE("MissionCommandTree.h")
     Q_MOC_INCLUDE("MultiVehicleManager.h")
+    Q_MOC_INCLUDE("VideoManager.h")
     Q_MOC_INCLUDE("SettingsManager.h")
     Q_MOC_INCLUDE("ZvtCorePlugin.h")
     Q_MOC_INCLUDE("ZvtMapEngineManager.h")
@@ -39,6 +41,7 @@ class ZavoltaQmlGlobal : public QObject
     Q_PROPERTY(QString appName READ appName CONSTANT)
     Q_PROPERTY(LinkManager *linkManager READ linkManager CONSTANT)
     Q_PROPERTY(MultiVehicleManager *multiVehicleManager READ multiVehicleManager CONSTANT)
+    Q_PROPERTY(VideoManager *videoManager READ videoManager CONSTANT)
     Q_PROPERTY(ZvtMapEngineManager *mapEngineManager READ mapEngineManager CONSTANT)
     Q_PROPERTY(ZvtPositionManager *zvtPositionManger READ zvtPositionManger CONSTANT)
     Q_PROPERTY(SettingsManager *settingsManager READ settingsManager CONSTANT)
@@ -132,6 +135,7 @@ public:
     QString appName() const;
     LinkManager *linkManager() const { return _linkManager; }
     MultiVehicleManager *multiVehicleManager() const { return _multiVehicleManager; }
+    VideoManager *videoManager() const { return _videoManager; }
     ZvtMapEngineManager *mapEngineManager() const { return _mapEngineManager; }
     ZvtPositionManager *zvtPositionManger() const { return _zvtPositionManager; }
     SettingsManager *settingsManager() const { return _settingsManager; }
@@ -201,6 +205,7 @@ private:
     MissionCommandTree *_missionCommandTree = nullptr;
     LinkManager *_linkManager = nullptr;
     MultiVehicleManager *_multiVehicleManager = nullptr;
+    VideoManager *_videoManager = nullptr;
     SettingsManager *_settingsManager = nullptr;
     ZvtCorePlugin *_corePlugin = nullptr;
     ZvtPalette *_globalPalette = nullptr;

@@ -13,6 +13,7 @@
 #include "MapProviderSettingsBinding.h"
 #include "PlanMasterController.h"
 #include "ShapeFileHelper.h"
+#include "VideoManager.h"
 #include "Viewer3DManager.h"
 #include "ZavoltaQmlGlobal.h"
 #include "ZvtCameraManager.h"
@@ -326,8 +327,10 @@ void ZvtApplication::init()
     ZavoltaQmlGlobal::registerQmlTypes();
     registerPlanQmlTypes();
     ZvtCameraManager::registerQmlTypes();
+    MultiVehicleManager::registerQmlTypes();
     ZvtPositionManager::registerQmlTypes();
     SettingsManager::registerQmlTypes();
+    VideoManager::registerQmlTypes();
     ZvtCorePlugin::registerQmlTypes();
     GPSRtk::registerMetaTypes();
     JoystickManager::registerQmlTypes();
@@ -345,6 +348,7 @@ void ZvtApplication::init()
     if (_simpleBootTest) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         ZvtCorePlugin::instance();
+        VideoManager::instance();
         _videoManagerInitialized = true;
     } else if (!_runningUnitTests) {
         _initNormalAppStart();
@@ -365,11 +369,13 @@ void ZvtApplication::_initNormalAppStart()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     ZvtCorePlugin::instance();
+    VideoManager::instance();
     _videoManagerInitialized = true;
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     ZvtCorePlugin::instance()->init();
 
     MAVLinkProtocol::instance()->init();
+    MultiVehicleManager::instance()->init();
 
     _qmlAppEngine = ZvtCorePlugin::instance()->createQmlApplicationEngine(this);
     // A main window that cannot be made ends the run with an error instead of leaving a process without a window.
@@ -384,6 +390,9 @@ void ZvtApplication::_initNormalAppStart()
 
     _mainWindow = qobject_cast<QQuickWindow *>(engineRootObject());
     qCDebug(ZvtApplicationLog) << "Main window ready" << (_mainWindow != nullptr);
+    if (_mainWindow) {
+        VideoManager::instance()->init(_mainWindow);
+    }
     if (!_mainWindow && engineRootObject()) {
         QMetaObject::invokeMethod(this, &ZvtApplication::_mainWindowFailed, Qt::QueuedConnection);
     }
@@ -524,6 +533,9 @@ void ZvtApplication::shutdown()
 {
     qCDebug(ZvtApplicationLog) << "Exit";
     PlanMasterController::removeAllVehicleTempPlansInSync();
+    if (_videoManagerInitialized && VideoManager::instance()) {
+        VideoManager::instance()->_cleanupSinks();
+    }
     ZvtCorePlugin::instance()->cleanup();
     delete _qmlAppEngine;
     _qmlAppEngine = nullptr;

@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
+#include <QtQml/QQmlEngine>
 
 MultiVehicleManager::MultiVehicleManager()
     : QObject(QCoreApplication::instance())
@@ -21,6 +22,18 @@ MultiVehicleManager *MultiVehicleManager::instance()
         s_instance = new MultiVehicleManager();
     }
     return s_instance;
+}
+
+void MultiVehicleManager::registerQmlTypes()
+{
+    qmlRegisterUncreatableType<MultiVehicleManager>("Zavolta.MultiVehicleManager", 1, 0, "MultiVehicleManager",
+                                                    QStringLiteral("Reference only"));
+    qmlRegisterUncreatableType<Vehicle>("Zavolta.Vehicle", 1, 0, "Vehicle", QStringLiteral("Reference only"));
+}
+
+void MultiVehicleManager::init()
+{
+    (void)offlineEditingVehicle();
 }
 
 void MultiVehicleManager::setActiveVehicle(Vehicle *vehicle)

@@ -15,6 +15,10 @@ class MultiVehicleManager : public QObject
 
 public:
     static MultiVehicleManager *instance();
+    static void registerQmlTypes();
+
+    /// Creates the offline-editing vehicle. Heartbeat handling comes with the vehicle core.
+    void init();
 
     /// The vehicle the user works with; nullptr when none is connected.
     Vehicle *activeVehicle() const { return _activeVehicle; }

@@ -322,10 +322,14 @@ void LogReplayLinkTest::movePlayhead()
     // Moving while playing pauses; the playhead lands on a record near the middle.
     replay->link->movePlayhead(50);
     QVERIFY(paused.wait(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(!seconds.isEmpty() && !percent.isEmpty(), 5000);
+    // Time and percentage arrive as separate queued signals: wait until both tell of the record found.
+    const auto landed = [&] {
+        if (seconds.isEmpty() || percent.isEmpty()) return false;
+        const uint secs = seconds.last()[0].toUInt();
+        return secs >= 4 && secs <= 6 && qAbs(percent.last()[0].toDouble() - secs * 10.0) < 1e-6;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(landed(), 5000);
     const uint secs = seconds.last()[0].toUInt();
-    QVERIFY2(secs >= 4 && secs <= 6, qPrintable(QString::number(secs)));
-    QVERIFY(qAbs(percent.last()[0].toDouble() - secs * 10.0) < 1e-6);
     QCOMPARE(atEnd.count(), 0);
 
     // Playing on from there delivers the rest of the log, starting with the record found.

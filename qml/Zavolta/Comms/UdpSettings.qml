@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// Settings of a UDP link. Every control writes straight into the configuration being edited.
+ColumnLayout {
+    id: root
+    spacing: 6
+
+    /// The configuration being edited (the edit copy handed out by the link manager).
+    property var subEditConfig: null
+
+    GridLayout {
+        columns: 2
+        columnSpacing: 10
+        Layout.fillWidth: true
+
+        Label { text: qsTr("Port") }
+        TextField {
+            id: portField
+            objectName: "portField"
+            Layout.fillWidth: true
+            text: root.subEditConfig ? root.subEditConfig.localPort.toString() : ""
+            inputMethodHints: Qt.ImhDigitsOnly
+            validator: IntValidator { bottom: 0; top: 65535 }
+            // Text that is no port (empty, letters, out of range) is not written.
+            onTextChanged: {
+                if (root.subEditConfig && acceptableInput) {
+                    root.subEditConfig.localPort = parseInt(text, 10)
+                }
+            }
+        }
+
+        Label { text: qsTr("Name") }
+        TextField {
+            objectName: "nameField"
+            Layout.fillWidth: true
+            text: root.subEditConfig ? root.subEditConfig.name : ""
+            onTextEdited: if (root.subEditConfig) root.subEditConfig.name = text
+        }
+    }
+
+    Switch {
+        objectName: "autoConnectSwitch"
+        text: qsTr("Automatically Connect")
+        checked: root.subEditConfig ? root.subEditConfig.autoConnect : false
+        onToggled: if (root.subEditConfig) root.subEditConfig.autoConnect = checked
+    }
+
+    Label {
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        text: qsTr("Note: For best perfomance, please disable AutoConnect to UDP devices on the General page.")
+    }
+
+    Button {
+        id: moreButton
+        objectName: "moreButton"
+        text: qsTr("More")
+        checkable: true
+    }
+
+    ColumnLayout {
+        visible: moreButton.checked
+        Layout.fillWidth: true
+
+        Label { text: qsTr("Server Addresses (optional)") }
+
+        Repeater {
+            objectName: "hostRepeater"
+            model: root.subEditConfig ? root.subEditConfig.hostList : []
+
+            RowLayout {
+                required property string modelData
+                Layout.fillWidth: true
+
+                Label {
+                    text: modelData
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "removeButton_" + modelData
+                    text: qsTr("Remove")
+                    onClicked: root.subEditConfig.removeHost(modelData)
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            TextField {
+                id: hostField
+                objectName: "hostField"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Example: 127.0.0.1:14550")
+            }
+            Button {
+                objectName: "addServerButton"
+                text: qsTr("Add Server")
+                enabled: hostField.text !== ""
+                onClicked: {
+                    root.subEditConfig.addHost(hostField.text)
+                    hostField.text = ""
+                }
+            }
+        }
+
+        Switch {
+            objectName: "highLatencySwitch"
+            text: qsTr("High Latency")
+            checked: root.subEditConfig ? root.subEditConfig.highLatency : false
+            onToggled: if (root.subEditConfig) root.subEditConfig.highLatency = checked
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#include "VideoManager.h"
+
+#include "VideoReceiver.h"
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+
+ZVT_LOGGING_CATEGORY(VideoManagerLog, "zvt.videomanager.videomanager")
+
+VideoManager::VideoManager()
+    : QObject(QCoreApplication::instance())
+{
+}
+
+VideoManager *VideoManager::instance()
+{
+    static QPointer<VideoManager> s_instance;
+    static bool s_created = false;
+    if (!s_instance && !s_created) {
+        s_created = true;
+        s_instance = new VideoManager();
+    }
+    return s_instance;
+}
+
+void VideoManager::registerQmlTypes()
+{
+    qmlRegisterUncreatableType<VideoManager>("Zavolta.VideoManager", 1, 0, "VideoManager",
+                                             QStringLiteral("Reference only"));
+    qmlRegisterUncreatableType<VideoReceiver>("Zavolta", 1, 0, "VideoReceiver", QStringLiteral("Reference only"));
+}
+
+void VideoManager::init(QQuickWindow *mainWindow)
+{
+    if (_initialized) {
+        return;
+    }
+    _mainWindow = mainWindow;
+    _initialized = true;
+    qCDebug(VideoManagerLog) << "Video manager bound to the main window";
+}
+
+void VideoManager::stopVideo()
+{
+}
+
+void VideoManager::_cleanupSinks()
+{
+}
