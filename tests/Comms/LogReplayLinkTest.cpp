@@ -130,7 +130,8 @@ QString LogReplayLinkTest::_writeLog(const QString &name, const QList<QPair<quin
 
 QString LogReplayLinkTest::_evenLog(const QString &name, int count, int spacingMs, QList<QByteArray> *frames)
 {
-    const quint64 start = quint64(QDateTime::currentMSecsSinceEpoch() - 3600000) * 1000;
+    // A fixed start time: the time stamp bytes, and so what a scan of them finds, are the same on every run.
+    const quint64 start = quint64(1700000000000LL) * 1000;
     QList<QPair<quint64, QByteArray>> records;
     for (int i = 0; i < count; i++) {
         const QByteArray frame = _frame(i, i == 0 ? MAVLINK_MSG_ID_HEARTBEAT : MAVLINK_MSG_ID_SYSTEM_TIME);
@@ -279,7 +280,7 @@ void LogReplayLinkTest::pacing()
 
 void LogReplayLinkTest::littleEndianTimestamps()
 {
-    const quint64 start = quint64(QDateTime::currentMSecsSinceEpoch() - 7200000) * 1000;
+    const quint64 start = quint64(1700000000000LL - 7200000) * 1000;
     QList<QPair<quint64, QByteArray>> records;
     for (int i = 0; i < 4; i++) {
         records.append({start + quint64(i) * 1500000, _frame(i)});
@@ -296,7 +297,7 @@ void LogReplayLinkTest::littleEndianTimestamps()
 
 void LogReplayLinkTest::truncatedLastRecordIsEnd()
 {
-    const quint64 start = quint64(QDateTime::currentMSecsSinceEpoch() - 7200000) * 1000;
+    const quint64 start = quint64(1700000000000LL - 7200000) * 1000;
     QList<QPair<quint64, QByteArray>> records{{start, _frame(0)}, {start + 2000000, _frame(1)},
                                                {start + 9000000, _frame(2).left(6)}};
     Replay *replay = _open(_writeLog(QStringLiteral("truncated.tlog"), records));
