@@ -240,9 +240,11 @@ void MorvaneProcessTest::singleInstance()
     first.start(kLogging);
     QVERIFY2(first.waitForOutput(QStringLiteral("Main window ready")), qPrintable(first.stderrText()));
 
+    // The window is shown a moment after the engine reports it.
     QByteArray windows;
-    QCOMPARE(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &windows), 0);
-    QVERIFY(!windows.trimmed().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &windows) == 0
+                                 && !windows.trimmed().isEmpty(),
+                             10000);
 
     // A relative .TLOG path is handed over as an absolute path and the second start ends silently.
     QFile log(home.path() + QStringLiteral("/flight.TLOG"));
