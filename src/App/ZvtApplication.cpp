@@ -345,13 +345,14 @@ void ZvtApplication::init()
         qCWarning(ZvtApplicationLog) << "Could not load /fonts/opensans-demibold font";
     }
 
-    if (_simpleBootTest) {
+    if (_simpleBootTest || !_runningUnitTests) {
+        // Both boots: the OpenGL scene graph and the video manager (the core plug-in exists since the settings).
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        ZvtCorePlugin::instance();
         VideoManager::instance();
         _videoManagerInitialized = true;
-    } else if (!_runningUnitTests) {
-        _initNormalAppStart();
+        if (!_simpleBootTest) {
+            _initNormalAppStart();
+        }
     }
 
     emit appInitialized();
@@ -367,10 +368,6 @@ void ZvtApplication::_registerQmlTypes()
 
 void ZvtApplication::_initNormalAppStart()
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    ZvtCorePlugin::instance();
-    VideoManager::instance();
-    _videoManagerInitialized = true;
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     ZvtCorePlugin::instance()->init();
 

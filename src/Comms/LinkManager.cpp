@@ -36,6 +36,8 @@
 #include <QtQml/QQmlEngine>
 #include <QtSerialPort/QSerialPort>
 
+#include <algorithm>
+
 ZVT_LOGGING_CATEGORY(LinkManagerLog, "zvt.comms.linkmanager")
 ZVT_LOGGING_CATEGORY(LinkManagerVerboseLog, "zvt.comms.linkmanager:verbose")
 
@@ -587,7 +589,11 @@ void LinkManager::_updateSerialPorts()
             continue;
         }
         _commPortList.append(location);
-        QString displayName = SerialConfiguration::portDisplayNameForLocation(location);
+        // The location's display name, from this list rather than from one more enumeration per port.
+        const auto named = std::find_if(ports.cbegin(), ports.cend(), [&location](const ZvtSerialPortInfo &port) {
+            return port.systemLocation() == location;
+        });
+        QString displayName = named != ports.cend() ? named->portName() : QString();
         const QString description = info.description();
         if (description.contains(QStringLiteral("ArduPilot"), Qt::CaseInsensitive)
             || description.contains(QStringLiteral("MindPX"), Qt::CaseInsensitive)) {
@@ -608,17 +614,26 @@ void LinkManager::_runAutoConnectPass()
         _autoConnectSettings = SettingsManager::instance()->autoConnectSettings();
     }
 
-    connectSavedAutoConnectLinks();
+    // One enumeration serves both the saved links and the serial scan.
+    QList<ZvtSerialPortInfo> ports = ZvtSerialPortInfo::availablePorts();
+    _filterCompositePorts(ports);
+
+    _connectSavedAutoConnectLinks(ports);
     _addUDPAutoConnectLink();
     _addMAVLinkForwardingLink();
     _updateNmeaUdp();
-    _addSerialAutoConnectLinks();
+    _addSerialAutoConnectLinks(ports);
 }
 
 void LinkManager::connectSavedAutoConnectLinks()
 {
     QList<ZvtSerialPortInfo> ports = ZvtSerialPortInfo::availablePorts();
     _filterCompositePorts(ports);
+    _connectSavedAutoConnectLinks(ports);
+}
+
+void LinkManager::_connectSavedAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports)
+{
     QStringList locations;
     for (const ZvtSerialPortInfo &info : std::as_const(ports)) {
         locations.append(info.systemLocation().trimmed());
@@ -771,11 +786,8 @@ bool LinkManager::_serialPortInUse(const QString &location) const
     return false;
 }
 
-void LinkManager::_addSerialAutoConnectLinks()
+void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports)
 {
-    QList<ZvtSerialPortInfo> ports = ZvtSerialPortInfo::availablePorts();
-    _filterCompositePorts(ports);
-
     QStringList seenLocations;
     for (const ZvtSerialPortInfo &info : std::as_const(ports)) {
         const QString location = info.systemLocation();

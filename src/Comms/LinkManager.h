@@ -133,7 +133,9 @@ private:
     void _addUDPAutoConnectLink();
     void _addMAVLinkForwardingLink();
     void _updateNmeaUdp();
-    void _addSerialAutoConnectLinks();
+    /// ports: the filtered port list of this pass.
+    void _connectSavedAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports);
+    void _addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports);
     bool _boardAutoConnectEnabled(ZvtSerialPortInfo::BoardType boardType) const;
     bool _serialPortInUse(const QString &location) const;
     bool _rtkConnected() const;

@@ -44,6 +44,14 @@ void setReplayActive(bool active)
     }
 }
 
+quint64 timestampFrom(const char *bytes)
+{
+    const quint64 bigEndian = qFromBigEndian<quint64>(bytes);
+    const quint64 nowUs = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch()) * 1000u;
+    // A time stamp in the future was written little-endian.
+    return bigEndian > nowUs ? qFromLittleEndian<quint64>(bytes) : bigEndian;
+}
+
 } // namespace
 
 LogReplayWorker::LogReplayWorker(const LogReplayConfiguration *config)
@@ -99,10 +107,7 @@ quint64 LogReplayWorker::_readTimestamp()
     if (_file.read(bytes, kTimestampSize) != kTimestampSize) {
         return 0;
     }
-    const quint64 bigEndian = qFromBigEndian<quint64>(bytes);
-    const quint64 nowUs = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch()) * 1000u;
-    // A time stamp in the future was written little-endian.
-    return bigEndian > nowUs ? qFromLittleEndian<quint64>(bytes) : bigEndian;
+    return timestampFrom(bytes);
 }
 
 bool LogReplayWorker::_rewind()
@@ -175,32 +180,37 @@ quint64 LogReplayWorker::_findLastTimestamp()
         qCWarning(LogReplayWorkerLog) << "_findLastTimestamp: seek failed" << _file.error();
         return 0;
     }
+    // The tail is read record by record from a record's start, so that no time stamp byte is taken for a
+    // start marker: a false frame begun there would swallow the real one. In a large file the first
+    // complete frame after the tail start gives that record start.
+    quint64 result = 0;
+    if (tailStart > 0 && (_nextFrameTimestamp() == 0 || !_file.seek(_file.pos() - kTimestampSize))) {
+        qCWarning(LogReplayWorkerLog) << "No complete MAVLink message in tail region, falling back to full scan";
+        return _scanAllTimestamps();
+    }
     const QByteArray tail = _file.readAll();
     if (tail.size() < kTimestampSize + 1) {
         return 0;
     }
 
     _resetParser();
-    qint64 frameStart = -1;
-    qint64 goodStart = -1;
-    for (qsizetype i = 0; i < tail.size(); i++) {
-        const Byte byte = _parseByte(static_cast<uint8_t>(tail[i]));
-        if (byte == Byte::FrameStart) {
-            frameStart = tailStart + i;
-        } else if (byte == Byte::FrameComplete) {
-            goodStart = frameStart;
+    qsizetype i = 0;
+    while (tail.size() - i >= kTimestampSize) {
+        const quint64 timestamp = timestampFrom(tail.constData() + i);
+        i += kTimestampSize;
+        bool started = false;
+        bool complete = false;
+        while (!complete && i < tail.size()) {
+            const Byte byte = _parseByte(static_cast<uint8_t>(tail[i++]));
+            started = started || byte == Byte::FrameStart;
+            complete = byte == Byte::FrameComplete;
         }
-    }
-
-    const auto timestampBefore = [this](qint64 position) -> quint64 {
-        if (position > kTimestampSize - 1 && _file.seek(position - kTimestampSize)) {
-            return _readTimestamp();
+        if (complete) {
+            result = timestamp;
+        } else if (started) {
+            // A truncated last record counts when its frame started after the last complete one.
+            result = qMax(result, timestamp);
         }
-        return 0;
-    };
-    quint64 result = timestampBefore(goodStart);
-    if (goodStart < frameStart && frameStart > kTimestampSize - 1) {
-        result = qMax(result, timestampBefore(frameStart));
     }
     if (result == 0) {
         qCWarning(LogReplayWorkerLog) << "No complete MAVLink message in tail region, falling back to full scan";

@@ -32,19 +32,10 @@ constexpr int kTimestampSize = 8;
 constexpr const char *kTempLogPrefix = "FlightData";
 
 // The record's time: milliseconds since the epoch times 1000, as 8 big-endian bytes.
-QByteArray recordTime()
+void writeRecordTime(char *bytes)
 {
     const quint64 us = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch()) * 1000u;
-    QByteArray bytes(kTimestampSize, Qt::Uninitialized);
-    qToBigEndian<quint64>(us, bytes.data());
-    return bytes;
-}
-
-QByteArray frameBytes(const mavlink_message_t &message)
-{
-    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
-    const uint16_t length = mavlink_msg_to_send_buffer(buffer, &message);
-    return QByteArray(reinterpret_cast<const char *>(buffer), length);
+    qToBigEndian<quint64>(us, bytes);
 }
 
 // Sent bytes without any SETUP_SIGNING frame: the signing key never reaches a log.
@@ -274,10 +265,9 @@ QString MAVLinkProtocol::tempLogPath() const
     return _tempLog->isOpen() ? _tempLog->fileName() : QString();
 }
 
-bool MAVLinkProtocol::_writeRecord(const QByteArray &bytes)
+bool MAVLinkProtocol::_writeRecord(const char *record, qint64 size)
 {
-    const QByteArray record = recordTime() + bytes;
-    if (_tempLog->write(record) == record.size()) {
+    if (_tempLog->write(record, size) == size) {
         return true;
     }
     _showMessage(tr("MAVLink Logging failed. Could not write to file %1, logging disabled.").arg(_tempLog->fileName()),
@@ -291,7 +281,11 @@ void MAVLinkProtocol::_logFrame(LinkInterface *link, const mavlink_message_t &me
 {
     // The signing key travels in SETUP_SIGNING: it is never logged.
     if (!_logWriteFailed && !_replayActive && _tempLog->isOpen() && message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
-        if (_writeRecord(frameBytes(message)) && message.msgid == MAVLINK_MSG_ID_HEARTBEAT && !_armedSeen) {
+        // Time and frame in one buffer, written at once.
+        char record[kTimestampSize + MAVLINK_MAX_PACKET_LEN];
+        writeRecordTime(record);
+        const uint16_t length = mavlink_msg_to_send_buffer(reinterpret_cast<uint8_t *>(record + kTimestampSize), &message);
+        if (_writeRecord(record, kTimestampSize + length) && message.msgid == MAVLINK_MSG_ID_HEARTBEAT && !_armedSeen) {
             if (mavlink_msg_heartbeat_get_base_mode(&message) & MAV_MODE_FLAG_SAFETY_ARMED) {
                 _armedSeen = true;
             }
@@ -330,16 +324,20 @@ void MAVLinkProtocol::logSentBytes(const LinkInterface *link, const QByteArray &
     }
     const QByteArray bytes = withoutSetupSigning(data);
     if (!bytes.isEmpty()) {
-        (void)_writeRecord(bytes);
+        QByteArray record(kTimestampSize, Qt::Uninitialized);
+        writeRecordTime(record.data());
+        record += bytes;
+        (void)_writeRecord(record.constData(), record.size());
     }
 }
 
 void MAVLinkProtocol::_openTempLog()
 {
-    if (SettingsManager::instance()->appSettings()->disableAllPersistence()->rawValue().toBool()) {
+    // Runs for every heartbeat: the cheap checks first.
+    if (_tempLog->isOpen() || _replayActive) {
         return;
     }
-    if (_tempLog->isOpen() || _replayActive) {
+    if (SettingsManager::instance()->appSettings()->disableAllPersistence()->rawValue().toBool()) {
         return;
     }
 

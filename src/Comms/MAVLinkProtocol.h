@@ -71,7 +71,7 @@ private:
     void _updateStatistics(uint8_t channel, const mavlink_message_t &message);
     void _forward(LinkInterface *link, const mavlink_message_t &message);
     void _logFrame(LinkInterface *link, const mavlink_message_t &message);
-    bool _writeRecord(const QByteArray &bytes);
+    bool _writeRecord(const char *record, qint64 size);
 
     void _openTempLog();
     bool _closeTempLog();

@@ -5,6 +5,7 @@
 #include <QtCore/QTime>
 
 #include <cstring>
+#include <iterator>
 
 ZVT_LOGGING_CATEGORY(StatusTextHandlerLog, "zvt.mavlink.statustexthandler")
 
@@ -12,6 +13,30 @@ namespace {
 
 constexpr int kChunkTimeoutMs = 1000;
 constexpr int kTextFieldLength = 50;
+
+struct SeverityStyle {
+    const char *marker;
+    StatusTextHandler::MessageType type;
+    const char *name;
+};
+
+// Indexed by MAV_SEVERITY.
+constexpr SeverityStyle kSeverityStyles[] = {
+    {"<#E>", StatusTextHandler::MessageError, QT_TRANSLATE_NOOP("StatusTextHandler", "EMERGENCY")},
+    {"<#E>", StatusTextHandler::MessageError, QT_TRANSLATE_NOOP("StatusTextHandler", "ALERT")},
+    {"<#E>", StatusTextHandler::MessageError, QT_TRANSLATE_NOOP("StatusTextHandler", "Critical")},
+    {"<#E>", StatusTextHandler::MessageError, QT_TRANSLATE_NOOP("StatusTextHandler", "Error")},
+    {"<#I>", StatusTextHandler::MessageWarning, QT_TRANSLATE_NOOP("StatusTextHandler", "Warning")},
+    {"<#I>", StatusTextHandler::MessageWarning, QT_TRANSLATE_NOOP("StatusTextHandler", "Notice")},
+    {"<#N>", StatusTextHandler::MessageNormal, QT_TRANSLATE_NOOP("StatusTextHandler", "Info")},
+    {"<#N>", StatusTextHandler::MessageNormal, QT_TRANSLATE_NOOP("StatusTextHandler", "Debug")},
+};
+
+const SeverityStyle *severityStyle(MAV_SEVERITY severity)
+{
+    const auto index = static_cast<size_t>(severity);
+    return index < std::size(kSeverityStyles) ? &kSeverityStyles[index] : nullptr;
+}
 
 } // namespace
 
@@ -124,50 +149,13 @@ void StatusTextHandler::handleHTMLEscapedTextMessage(MAV_COMPONENT componentid, 
         _multiComponent = true;
     }
 
-    QString marker = QStringLiteral("<#N>");
-    MessageType type = MessageNormal;
-    QString severityName;
-    switch (severity) {
-    case MAV_SEVERITY_EMERGENCY:
-        marker = QStringLiteral("<#E>");
-        type = MessageError;
-        severityName = tr("EMERGENCY");
-        break;
-    case MAV_SEVERITY_ALERT:
-        marker = QStringLiteral("<#E>");
-        type = MessageError;
-        severityName = tr("ALERT");
-        break;
-    case MAV_SEVERITY_CRITICAL:
-        marker = QStringLiteral("<#E>");
-        type = MessageError;
-        severityName = tr("Critical");
-        break;
-    case MAV_SEVERITY_ERROR:
-        marker = QStringLiteral("<#E>");
-        type = MessageError;
-        severityName = tr("Error");
-        break;
-    case MAV_SEVERITY_WARNING:
-        marker = QStringLiteral("<#I>");
-        type = MessageWarning;
-        severityName = tr("Warning");
-        break;
-    case MAV_SEVERITY_NOTICE:
-        marker = QStringLiteral("<#I>");
-        type = MessageWarning;
-        severityName = tr("Notice");
-        break;
-    case MAV_SEVERITY_INFO:
-        severityName = tr("Info");
-        break;
-    case MAV_SEVERITY_DEBUG:
-        severityName = tr("Debug");
-        break;
-    default:
+    const SeverityStyle *style = severityStyle(severity);
+    if (!style) {
         qCWarning(StatusTextHandlerLog) << "Invalid MAV_SEVERITY";
-        break;
     }
+    const QString marker = QLatin1String(style ? style->marker : "<#N>");
+    const MessageType type = style ? style->type : MessageNormal;
+    const QString severityName = style ? tr(style->name) : QString();
 
     const QString componentText = _multiComponent ? QStringLiteral("COMP:%1").arg(componentId) : QString();
     const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
@@ -190,7 +178,7 @@ void StatusTextHandler::handleHTMLEscapedTextMessage(MAV_COMPONENT componentid, 
         break;
     }
 
-    if (static_cast<int>(severity) >= MAV_SEVERITY_EMERGENCY && static_cast<int>(severity) <= MAV_SEVERITY_ERROR) {
+    if (type == MessageError) {
         emit newErrorMessage(record->text);
     }
 }

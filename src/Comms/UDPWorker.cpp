@@ -1,5 +1,6 @@
 #include "UDPWorker.h"
 
+#include "MAVLinkSigning.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCryptographicHash>
@@ -113,8 +114,7 @@ void UDPWorker::setSigningKey(const QByteArray &key)
     if (_signingEnabled) {
         const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
         memcpy(_signing.secret_key, digest.constData(), sizeof(_signing.secret_key));
-        const QDateTime epoch2015(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC);
-        _signing.timestamp = static_cast<uint64_t>(epoch2015.msecsTo(QDateTime::currentDateTimeUtc())) * 100;
+        _signing.timestamp = MAVLinkSigning::timestampFor(QDateTime::currentDateTimeUtc());
     }
 }
 

@@ -171,12 +171,12 @@ int FactValueGrid::vehicleClass() const
     return vehicle ? ZvtMAVLink::vehicleClass(vehicle->vehicleType()) : 0;
 }
 
-QString FactValueGrid::_settingsKey() const
+QString FactValueGrid::_settingsKey(const QString &group) const
 {
     if (!_currentVehicle()) {
         return QString();
     }
-    return QStringLiteral("%1-%2").arg(_settingsGroup).arg(vehicleClass());
+    return QStringLiteral("%1-%2").arg(group).arg(vehicleClass());
 }
 
 bool FactValueGrid::_isLargeBarPresetGroup() const
@@ -236,7 +236,7 @@ void FactValueGrid::clearSettingsGroup(const QString &group)
         return;
     }
     QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
-    settings->remove(QStringLiteral("%1-%2").arg(group).arg(vehicleClass()));
+    settings->remove(_settingsKey(group));
 }
 
 InstrumentValueData *FactValueGrid::_createNewInstrumentValueWorker(QObject *parent)
@@ -609,8 +609,7 @@ void FactValueGrid::resetGridsWithSettingsGroupPrefixes(const QStringList &prefi
         }
     }
     for (FactValueGrid *grid : std::as_const(grids)) {
-        grid->clearSettingsGroup(grid->_settingsGroup);
-        grid->_resetFromSettings();
+        grid->resetToDefaults();
     }
 }
 

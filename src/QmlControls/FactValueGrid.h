@@ -91,8 +91,9 @@ private slots:
 
 private:
     Vehicle *_currentVehicle() const;
-    /// "<settings group>-<vehicle class>"; empty while the grid has no vehicle.
-    QString _settingsKey() const;
+    /// "<group>-<vehicle class>"; empty while the grid has no vehicle.
+    QString _settingsKey(const QString &group) const;
+    QString _settingsKey() const { return _settingsKey(_settingsGroup); }
     void _initForNewVehicle(Vehicle *vehicle);
     InstrumentValueData *_createNewInstrumentValueWorker(QObject *parent);
     void _appendRowWorker();

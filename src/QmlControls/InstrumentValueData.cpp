@@ -372,6 +372,21 @@ QVariant InstrumentValueData::_defaultRangeEntry() const
     return QVariant();
 }
 
+QVariantList *InstrumentValueData::_rangeList()
+{
+    switch (_rangeType) {
+    case ColorRange:
+        return &_rangeColors;
+    case OpacityRange:
+        return &_rangeOpacities;
+    case IconSelectRange:
+        return &_rangeIcons;
+    case NoRangeInfo:
+        break;
+    }
+    return nullptr;
+}
+
 void InstrumentValueData::_emitRangeSignals()
 {
     emit rangeValuesChanged(_rangeValues);
@@ -387,9 +402,8 @@ void InstrumentValueData::_resetRangeInfo()
     _rangeOpacities.clear();
     _rangeIcons.clear();
 
-    if (_rangeType != NoRangeInfo) {
+    if (QVariantList *list = _rangeList()) {
         _rangeValues = {0.0, 100.0};
-        QVariantList *list = _rangeType == ColorRange ? &_rangeColors : (_rangeType == OpacityRange ? &_rangeOpacities : &_rangeIcons);
         for (int i = 0; i < _rangeValues.count() + 1; i++) {
             list->append(_defaultRangeEntry());
         }
@@ -400,18 +414,8 @@ void InstrumentValueData::_resetRangeInfo()
 void InstrumentValueData::addRangeValue()
 {
     _rangeValues.append(_rangeValues.isEmpty() ? 0.0 : _rangeValues.last().toDouble() + 1);
-    switch (_rangeType) {
-    case ColorRange:
-        _rangeColors.append(_defaultRangeEntry());
-        break;
-    case OpacityRange:
-        _rangeOpacities.append(_defaultRangeEntry());
-        break;
-    case IconSelectRange:
-        _rangeIcons.append(_defaultRangeEntry());
-        break;
-    case NoRangeInfo:
-        break;
+    if (QVariantList *list = _rangeList()) {
+        list->append(_defaultRangeEntry());
     }
     _emitRangeSignals();
 }
@@ -422,21 +426,8 @@ void InstrumentValueData::removeRangeValue(int index)
         return;
     }
     _rangeValues.removeAt(index);
-    QVariantList *list = nullptr;
-    switch (_rangeType) {
-    case ColorRange:
-        list = &_rangeColors;
-        break;
-    case OpacityRange:
-        list = &_rangeOpacities;
-        break;
-    case IconSelectRange:
-        list = &_rangeIcons;
-        break;
-    case NoRangeInfo:
-        break;
-    }
     // The band above the removed threshold goes.
+    QVariantList *list = _rangeList();
     if (list && index + 1 < list->count()) {
         list->removeAt(index + 1);
     }

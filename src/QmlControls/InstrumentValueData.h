@@ -123,6 +123,8 @@ private:
     void _setFactWorker();
     int _currentRangeIndex(const QVariant &value) const;
     QVariant _defaultRangeEntry() const;
+    /// The entry list of the current range type (colours, opacities or icons); nullptr for no range.
+    QVariantList *_rangeList();
     void _emitRangeSignals();
 
     FactValueGrid *_factValueGrid = nullptr;

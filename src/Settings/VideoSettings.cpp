@@ -39,30 +39,7 @@ VideoSettings::VideoSettings(QObject *parent)
 {
     _registerQmlType<VideoSettings>("VideoSettings");
 
-    // The sources offered: the fixed stream kinds, then the video input devices present now.
-    QStringList values = {
-        QString::fromLatin1(rtspVideoSourceText),
-        QString::fromLatin1(udp264VideoSourceText),
-        QString::fromLatin1(udp265VideoSourceText),
-        QString::fromLatin1(tcpVideoSourceText),
-        QString::fromLatin1(mpegtsVideoSourceText),
-        QStringLiteral("3DR Solo (requires restart)"),
-        QStringLiteral("Parrot Discovery"),
-        QStringLiteral("Yuneec Mantis G"),
-        QStringLiteral("Herelink Hotspot"),
-    };
-    values.append(videoInputNames());
-    values.prepend(QString::fromLatin1(disabledVideoSourceText));
-
-    QStringList strings;
-    QVariantList variantValues;
-    for (const QString &value : std::as_const(values)) {
-        strings.append(QCoreApplication::translate("VideoSettings", value.toUtf8().constData()));
-        variantValues.append(value);
-    }
-
     if (FactMetaData *metaData = _nameToMetaDataMap.value(QStringLiteral("videoSource"))) {
-        metaData->setEnumInfo(strings, variantValues);
         metaData->setRawDefaultValue(QString::fromLatin1(disabledVideoSourceText));
     }
     if (FactMetaData *metaData = _nameToMetaDataMap.value(QStringLiteral("forceVideoDecoder"))) {
@@ -88,8 +65,41 @@ QStringList VideoSettings::videoInputNames()
     return provider ? provider() : systemVideoInputNames();
 }
 
+void VideoSettings::_listVideoSources()
+{
+    // The sources offered: the fixed stream kinds, then the video input devices present now. Asked for on
+    // first use rather than at construction: the first device query starts the multimedia system, which is slow.
+    QStringList values = {
+        QString::fromLatin1(rtspVideoSourceText),
+        QString::fromLatin1(udp264VideoSourceText),
+        QString::fromLatin1(udp265VideoSourceText),
+        QString::fromLatin1(tcpVideoSourceText),
+        QString::fromLatin1(mpegtsVideoSourceText),
+        QStringLiteral("3DR Solo (requires restart)"),
+        QStringLiteral("Parrot Discovery"),
+        QStringLiteral("Yuneec Mantis G"),
+        QStringLiteral("Herelink Hotspot"),
+    };
+    values.append(videoInputNames());
+    values.prepend(QString::fromLatin1(disabledVideoSourceText));
+
+    QStringList strings;
+    QVariantList variantValues;
+    for (const QString &value : std::as_const(values)) {
+        strings.append(QCoreApplication::translate("VideoSettings", value.toUtf8().constData()));
+        variantValues.append(value);
+    }
+    if (FactMetaData *metaData = _nameToMetaDataMap.value(QStringLiteral("videoSource"))) {
+        metaData->setEnumInfo(strings, variantValues);
+    }
+}
+
 Fact *VideoSettings::videoSource()
 {
+    if (!_videoSourcesListed) {
+        _videoSourcesListed = true;
+        _listVideoSources();
+    }
     bool created = false;
     SettingsFact *fact = _settingsFact(QStringLiteral("videoSource"), &created);
     if (created) {

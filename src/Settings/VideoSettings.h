@@ -7,9 +7,9 @@
 
 #include <functional>
 
-// The live video settings: the source shown (fixed stream kinds plus the video input devices present at
-// start), the stream addresses, display, recording and decoder options. streamConfigured tells whether the
-// chosen source has enough configuration to be started.
+// The live video settings: the source shown (fixed stream kinds plus the video input devices present when
+// the source is first asked for), the stream addresses, display, recording and decoder options.
+// streamConfigured tells whether the chosen source has enough configuration to be started.
 class VideoSettings : public SettingsGroup
 {
     Q_OBJECT
@@ -96,4 +96,7 @@ public slots:
 
 private:
     SettingsFact *_watchedFact(const QString &name, bool forceVisible = false);
+    void _listVideoSources();
+
+    bool _videoSourcesListed = false;
 };

@@ -4,6 +4,7 @@
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMutex>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 
@@ -16,9 +17,12 @@ VideoManager::VideoManager()
 
 VideoManager *VideoManager::instance()
 {
+    static QMutex mutex;
     static QPointer<VideoManager> s_instance;
     static bool s_created = false;
-    if (!s_instance && !s_created) {
+    QMutexLocker locker(&mutex);
+    // Made once: after the application object has deleted it, the pointer stays null.
+    if (!s_created) {
         s_created = true;
         s_instance = new VideoManager();
     }

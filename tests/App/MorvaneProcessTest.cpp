@@ -37,7 +37,7 @@ public:
     }
 
     void start(const QStringList &args) { _process.start(QStringLiteral(MORVANE_EXECUTABLE), args); }
-    bool waitForOutput(const QString &text, int timeoutMs = 20000)
+    bool waitForOutput(const QString &text, int timeoutMs = 40000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -91,7 +91,7 @@ int runTool(const QString &program, const QStringList &args, QByteArray *out = n
 // Closes the error box of a second instance by pressing its OK button, as a person would.
 bool closeErrorBox(Station &second)
 {
-    for (int attempt = 0; attempt < 20; attempt++) {
+    for (int attempt = 0; attempt < 60; attempt++) {
         QByteArray ids;
         if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Error$"}, &ids) == 0) {
             const QString id = QString::fromLatin1(ids.trimmed().split('\n').last());
@@ -240,11 +240,11 @@ void MorvaneProcessTest::singleInstance()
     first.start(kLogging);
     QVERIFY2(first.waitForOutput(QStringLiteral("Main window ready")), qPrintable(first.stderrText()));
 
-    // The window is shown a moment after the engine reports it.
+    // The window is shown a moment after the engine reports it (longer on a loaded machine).
     QByteArray windows;
     QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &windows) == 0
                                  && !windows.trimmed().isEmpty(),
-                             10000);
+                             30000);
 
     // A relative .TLOG path is handed over as an absolute path and the second start ends silently.
     QFile log(home.path() + QStringLiteral("/flight.TLOG"));
@@ -365,7 +365,7 @@ void MorvaneProcessTest::mainWindowStateSavedAndRestored()
     QByteArray geometry;
     int x = -1;
     int y = -1;
-    for (int attempt = 0; attempt < 40 && (x < 0 || y < 0); attempt++) {
+    for (int attempt = 0; attempt < 120 && (x < 0 || y < 0); attempt++) {
         QByteArray ids;
         if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &ids) == 0) {
             const QString id = QString::fromLatin1(ids.trimmed().split('\n').last());

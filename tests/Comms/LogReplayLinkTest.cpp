@@ -50,6 +50,8 @@ private slots:
     void pacing();
     void littleEndianTimestamps();
     void truncatedLastRecordIsEnd();
+    void startMarkerInTimeStamp_data();
+    void startMarkerInTimeStamp();
     void movePlayhead();
     void playAfterEndRestarts();
     void speedIsClamped();
@@ -305,6 +307,60 @@ void LogReplayLinkTest::truncatedLastRecordIsEnd()
     QVERIFY(replay->link->start());
     QVERIFY(stats.wait(5000));
     QCOMPARE(stats[0][0].toUInt(), 9u);
+}
+
+namespace {
+
+// The first time from fromUs on, in whole milliseconds, whose big-endian bytes hold a MAVLink 1 start marker
+// followed by a large length: read as frame data, it begins a frame that runs past the end of a small log.
+quint64 timeWithStartMarker(quint64 fromUs)
+{
+    for (quint64 us = fromUs;; us += 1000) {
+        char bytes[8];
+        qToBigEndian<quint64>(us, bytes);
+        for (int k = 1; k < 7; k++) {
+            if (uint8_t(bytes[k]) == MAVLINK_STX_MAVLINK1 && uint8_t(bytes[k + 1]) >= 0xc0) {
+                return us;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void LogReplayLinkTest::startMarkerInTimeStamp_data()
+{
+    QTest::addColumn<int>("leadingRecords"); // before the two records whose times give the duration
+    QTest::addColumn<bool>("markerInFirst");
+    QTest::newRow("first time stamp") << 0 << true;
+    QTest::newRow("last time stamp") << 0 << false;
+    QTest::newRow("last time stamp, file over 4 MiB") << 140000 << false;
+}
+
+void LogReplayLinkTest::startMarkerInTimeStamp()
+{
+    QFETCH(int, leadingRecords);
+    QFETCH(bool, markerInFirst);
+
+    const quint64 base = quint64(1600000000000LL) * 1000;
+    const QByteArray frame = _frame(0);
+    QList<QPair<quint64, QByteArray>> records;
+    for (int i = 0; i < leadingRecords; i++) {
+        records.append({base + quint64(i) * 1000000, frame});
+    }
+    // 1 s apart at least: no leading record is sent before the duration is known.
+    const quint64 first = markerInFirst ? timeWithStartMarker(base + quint64(leadingRecords) * 1000000)
+                                        : base + quint64(leadingRecords) * 1000000;
+    const quint64 last = markerInFirst ? first + 7000000 : timeWithStartMarker(first + 7000000);
+    records.append({first, frame});
+    records.append({last, _frame(1)});
+    const quint64 logStart = records.first().first;
+
+    Replay *replay = _open(_writeLog(QStringLiteral("marker.tlog"), records));
+    QSignalSpy stats(replay->link.get(), &LogReplayLink::logFileStats);
+    QVERIFY(replay->link->start());
+    QVERIFY(stats.wait(10000));
+    QCOMPARE(stats[0][0].toUInt(), uint((last - logStart) / 1000000));
 }
 
 void LogReplayLinkTest::movePlayhead()
