@@ -1,5 +1,6 @@
 #include "CustomPlugin.h"
 
+#include "CustomOverrideInterceptor.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "InstrumentValueData.h"
@@ -8,6 +9,7 @@
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QMutex>
+#include <QtQml/QQmlApplicationEngine>
 
 ZVT_LOGGING_CATEGORY(CustomPluginLog, "gcs.custom.customplugin")
 
@@ -187,6 +189,8 @@ CustomPlugin::CustomPlugin()
 {
 }
 
+CustomPlugin::~CustomPlugin() = default;
+
 CustomPlugin *CustomPlugin::instance()
 {
     static QMutex mutex;
@@ -196,6 +200,28 @@ CustomPlugin *CustomPlugin::instance()
         s_instance = new CustomPlugin();
     }
     return s_instance;
+}
+
+QQmlApplicationEngine *CustomPlugin::createQmlApplicationEngine(QObject *parent)
+{
+    if (_interceptor) {
+        // An earlier engine gives its interceptor back first.
+        cleanup();
+    }
+    QQmlApplicationEngine *engine = ZvtCorePlugin::createQmlApplicationEngine(parent);
+    engine->addImportPath(QStringLiteral("qrc:/Custom/Widgets"));
+    _interceptor = std::make_unique<CustomOverrideInterceptor>();
+    engine->addUrlInterceptor(_interceptor.get());
+    _engine = engine;
+    return engine;
+}
+
+void CustomPlugin::cleanup()
+{
+    if (_engine && _interceptor) {
+        _engine->removeUrlInterceptor(_interceptor.get());
+    }
+    _interceptor.reset();
 }
 
 bool CustomPlugin::overrideSettingsGroupVisibility(const QString &name)

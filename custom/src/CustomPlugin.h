@@ -2,6 +2,11 @@
 
 #include "ZvtCorePlugin.h"
 
+#include <QtCore/QPointer>
+#include <memory>
+
+class CustomOverrideInterceptor;
+
 // The edition's core plug-in.
 class CustomPlugin : public ZvtCorePlugin
 {
@@ -17,7 +22,15 @@ public:
     void adjustPaletteColor(const QString &colorName, ZvtPalette::ColorSet &colors) override;
     /// The edition's telemetry bars get their own layouts; every other grid the core's.
     void factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid) override;
+    /// The core's engine plus the edition's widget import path and its override interceptor.
+    QQmlApplicationEngine *createQmlApplicationEngine(QObject *parent) override;
+    /// Takes the interceptor off the engine and destroys it.
+    void cleanup() override;
 
 private:
     CustomPlugin();
+    ~CustomPlugin() override;
+
+    QPointer<QQmlApplicationEngine> _engine;
+    std::unique_ptr<CustomOverrideInterceptor> _interceptor;
 };

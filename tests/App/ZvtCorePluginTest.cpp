@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "AssignableButtonAction.h"
+#include "CustomOverrideInterceptor.h"
 #include "CustomPlugin.h"
 #include "Fact.h"
 #include "FactMetaData.h"
@@ -92,6 +93,9 @@ private slots:
     void optionsFromQml();
     void uncreatableTypes();
     void engineContextProperties();
+    void overrideInterceptor_data();
+    void overrideInterceptor();
+    void engineLoadsEditionCopies();
     void videoSinkCannotBeMade();
     void releaseVideoSink();
     void noVideoReceiverYet();
@@ -255,6 +259,53 @@ void ZvtCorePluginTest::engineContextProperties()
     QVERIFY(engine->importPathList().contains(QStringLiteral("qrc:/qml")));
     QVERIFY(JoystickManager::instance());
     QCOMPARE(JoystickManager::instance()->parent(), QCoreApplication::instance());
+}
+
+void ZvtCorePluginTest::overrideInterceptor_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("expected");
+    const int qml = QQmlAbstractUrlInterceptor::QmlFile;
+    QTest::newRow("edition copy") << "qrc:/qml/Probe/Probe.qml" << qml << "qrc:/Custom/qml/Probe/Probe.qml";
+    QTest::newRow("url string") << "qrc:/qml/Probe/Probe.qml" << int(QQmlAbstractUrlInterceptor::UrlString)
+                                << "qrc:/Custom/qml/Probe/Probe.qml";
+    QTest::newRow("query and fragment dropped") << "qrc:/qml/Probe/Probe.qml?x=1#top" << qml
+                                                << "qrc:/Custom/qml/Probe/Probe.qml";
+    QTest::newRow("encoded path") << "qrc:/qml/Probe/Pr%6Fbe.qml" << qml << "qrc:/Custom/qml/Probe/Probe.qml";
+    QTest::newRow("no edition copy") << "qrc:/qml/Probe/Plain.qml" << qml << "qrc:/qml/Probe/Plain.qml";
+    QTest::newRow("script from the core") << "qrc:/qml/Probe/probe.js" << int(QQmlAbstractUrlInterceptor::JavaScriptFile)
+                                          << "qrc:/qml/Probe/probe.js";
+    QTest::newRow("qmldir from the core") << "qrc:/qml/Probe/Probe.qml" << int(QQmlAbstractUrlInterceptor::QmldirFile)
+                                          << "qrc:/qml/Probe/Probe.qml";
+    QTest::newRow("file scheme") << "file:///qml/Probe/Probe.qml" << qml << "file:///qml/Probe/Probe.qml";
+}
+
+void ZvtCorePluginTest::overrideInterceptor()
+{
+    QFETCH(QString, url);
+    QFETCH(int, type);
+    QFETCH(QString, expected);
+    CustomOverrideInterceptor interceptor;
+    QCOMPARE(interceptor.intercept(QUrl(url), QQmlAbstractUrlInterceptor::DataType(type)).toString(), expected);
+}
+
+void ZvtCorePluginTest::engineLoadsEditionCopies()
+{
+    QScopedPointer<QQmlApplicationEngine> engine(ZvtCorePlugin::instance()->createQmlApplicationEngine(nullptr));
+    QVERIFY(engine->importPathList().contains(QStringLiteral("qrc:/Custom/Widgets")));
+    QCOMPARE(engine->urlInterceptors().size(), 1);
+
+    for (const auto &[path, origin] : {std::pair{"qrc:/qml/Probe/Probe.qml", "edition"}, {"qrc:/qml/Probe/Plain.qml", "core"}}) {
+        QQmlComponent component(engine.data(), QUrl(QString::fromLatin1(path)));
+        QScopedPointer<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("origin").toString(), QString::fromLatin1(origin));
+    }
+
+    // Shut-down takes the interceptor off before the engine goes.
+    ZvtCorePlugin::instance()->cleanup();
+    QVERIFY(engine->urlInterceptors().isEmpty());
 }
 
 void ZvtCorePluginTest::videoSinkCannotBeMade()
