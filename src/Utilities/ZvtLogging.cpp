@@ -152,6 +152,11 @@ void ZvtLogging::_attachToApplication()
 {
     // Destroyed with the application object.
     setParent(QCoreApplication::instance());
+    if (!thread()->eventDispatcher()) {
+        // Made by a message from inside the application's construction: timers can run once the loop exists.
+        QMetaObject::invokeMethod(this, &ZvtLogging::_attachToApplication, Qt::QueuedConnection);
+        return;
+    }
     _flushTimer.start();
     QTimer::singleShot(settingsRetryMs, this, [this]() { (void)_initLogSettings(); });
 }

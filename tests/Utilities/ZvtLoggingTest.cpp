@@ -9,6 +9,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QtTest>
 
 #include <sys/stat.h>
@@ -125,6 +126,7 @@ private slots:
     void writeMessagesFailure();
     void shortRunReachesFile();
     void firstMessageFromWorkerThread();
+    void firstMessageBeforeEventLoop();
 
 private:
     bool _modelContains(const QString &text) const;
@@ -650,10 +652,56 @@ static int runFirstFromThread(int argc, char *argv[])
     return ok ? 0 : 1;
 }
 
+void ZvtLoggingTest::firstMessageBeforeEventLoop()
+{
+    // A runtime folder open to others makes the GUI application warn while it is being built, before it has
+    // an event loop: that first message creates the logger.
+    QTemporaryDir childHome;
+    const QString runtimeDir = childHome.path() + QStringLiteral("/run");
+    QVERIFY(QDir().mkpath(runtimeDir));
+    QVERIFY(QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), childHome.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZVT_TEST_FIRST_BEFORE_LOOP"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray errors = child.readAllStandardError();
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("ok"));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(!errors.contains("Timers can only be used"), errors.constData());
+}
+
+// The flush timer runs although the logger was made before the event loop existed.
+static int runFirstBeforeLoop(int argc, char *argv[])
+{
+    ZvtLogging::installMessageHandler();
+    QGuiApplication app(argc, argv);
+    ZvtLogging *logging = ZvtLogging::instance();
+    bool ok = logging && logging->rowCount() > 0;
+    ok = ok && QMetaObject::invokeMethod(logging, "_onLog2FileValueChanged", Q_ARG(QVariant, QVariant(true)));
+    qCWarning(TestLevelLog).noquote() << "before-loop-marker";
+    QDeadlineTimer deadline(10000);
+    while (ok && !deadline.hasExpired() &&
+           !readAll(logging->currentLogFilePath()).contains("before-loop-marker")) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ok = ok && readAll(logging->currentLogFilePath()).contains("before-loop-marker");
+    std::fputs(ok ? "ok\n" : "failed\n", stdout);
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet("ZVT_TEST_FIRST_FROM_THREAD")) {
         return runFirstFromThread(argc, argv);
+    }
+    if (qEnvironmentVariableIsSet("ZVT_TEST_FIRST_BEFORE_LOOP")) {
+        return runFirstBeforeLoop(argc, argv);
     }
     if (qEnvironmentVariableIsSet("ZVT_TEST_SHORT_RUN")) {
         qunsetenv("XDG_CONFIG_HOME");
