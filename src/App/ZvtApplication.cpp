@@ -406,7 +406,8 @@ void ZvtApplication::_initNormalAppStart()
                           "Your saved settings have been reset to defaults.").arg(applicationName()));
     }
 
-    LinkManager::instance()->_updateSerialPorts();
+    // Saved auto-connect links open now rather than at the first tick of the auto-connect timer.
+    LinkManager::instance()->connectSavedAutoConnectLinks();
 
     const QStringList args = arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {

@@ -578,22 +578,22 @@ void LinkManager::saveLinkConfigurationList()
 
 void LinkManager::_updateSerialPorts()
 {
+    _updateSerialPorts(ZvtSerialPortInfo::availablePorts());
+}
+
+void LinkManager::_updateSerialPorts(const QList<ZvtSerialPortInfo> &ports)
+{
     _commPortList.clear();
     _commPortDisplayList.clear();
 
     const QString rtkPort = _autoConnectRTKPort.trimmed();
-    const QList<ZvtSerialPortInfo> ports = ZvtSerialPortInfo::availablePorts();
     for (const ZvtSerialPortInfo &info : ports) {
         const QString location = info.systemLocation().trimmed();
         if (!rtkPort.isEmpty() && location == rtkPort) {
             continue;
         }
         _commPortList.append(location);
-        // The location's display name, from this list rather than from one more enumeration per port.
-        const auto named = std::find_if(ports.cbegin(), ports.cend(), [&location](const ZvtSerialPortInfo &port) {
-            return port.systemLocation() == location;
-        });
-        QString displayName = named != ports.cend() ? named->portName() : QString();
+        QString displayName = info.portName();
         const QString description = info.description();
         if (description.contains(QStringLiteral("ArduPilot"), Qt::CaseInsensitive)
             || description.contains(QStringLiteral("MindPX"), Qt::CaseInsensitive)) {
@@ -614,15 +614,16 @@ void LinkManager::_runAutoConnectPass()
         _autoConnectSettings = SettingsManager::instance()->autoConnectSettings();
     }
 
-    // One enumeration serves both the saved links and the serial scan.
-    QList<ZvtSerialPortInfo> ports = ZvtSerialPortInfo::availablePorts();
+    // One enumeration serves the saved links, the serial scan and the port lists.
+    const QList<ZvtSerialPortInfo> allPorts = ZvtSerialPortInfo::availablePorts();
+    QList<ZvtSerialPortInfo> ports = allPorts;
     _filterCompositePorts(ports);
 
     _connectSavedAutoConnectLinks(ports);
     _addUDPAutoConnectLink();
     _addMAVLinkForwardingLink();
     _updateNmeaUdp();
-    _addSerialAutoConnectLinks(ports);
+    _addSerialAutoConnectLinks(ports, allPorts);
 }
 
 void LinkManager::connectSavedAutoConnectLinks()
@@ -786,7 +787,8 @@ bool LinkManager::_serialPortInUse(const QString &location) const
     return false;
 }
 
-void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports)
+void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports,
+                                             const QList<ZvtSerialPortInfo> &allPorts)
 {
     QStringList seenLocations;
     for (const ZvtSerialPortInfo &info : std::as_const(ports)) {
@@ -807,7 +809,9 @@ void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &por
             if (location.trimmed() != _nmeaDeviceName) {
                 _nmeaDeviceName = location.trimmed();
                 qCDebug(LinkManagerLog) << "Configuring nmea port" << _nmeaDeviceName;
-                auto *newPort = new QSerialPort(info, this);
+                // By location: a port from an injected enumerator has no system details behind it.
+                auto *newPort = new QSerialPort(this);
+                newPort->setPortName(_nmeaDeviceName);
                 _nmeaBaud = nmeaBaud;
                 newPort->setBaudRate(static_cast<qint32>(_nmeaBaud));
                 qCDebug(LinkManagerLog) << "Configuring nmea baudrate" << _nmeaBaud;
@@ -907,7 +911,7 @@ void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &por
     }
     if (portsChanged) {
         _lastPortList = ports;
-        _updateSerialPorts();
+        _updateSerialPorts(allPorts);
         emit commPortStringsChanged();
         emit commPortsChanged();
     }

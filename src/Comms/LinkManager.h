@@ -135,7 +135,9 @@ private:
     void _updateNmeaUdp();
     /// ports: the filtered port list of this pass.
     void _connectSavedAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports);
-    void _addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports);
+    /// allPorts: the same pass's list before filtering, for the port lists.
+    void _addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports, const QList<ZvtSerialPortInfo> &allPorts);
+    void _updateSerialPorts(const QList<ZvtSerialPortInfo> &ports);
     bool _boardAutoConnectEnabled(ZvtSerialPortInfo::BoardType boardType) const;
     bool _serialPortInUse(const QString &location) const;
     bool _rtkConnected() const;

@@ -3,7 +3,6 @@
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCryptographicHash>
-#include <QtCore/QSet>
 
 #include <cstring>
 
@@ -77,8 +76,7 @@ void createSetupSigning(mavlink_channel_t channel, uint8_t targetSystem, uint8_t
 bool acceptUnsignedCallback(const mavlink_status_t *status, uint32_t messageId)
 {
     Q_UNUSED(status)
-    static const QSet<uint32_t> accepted = {MAVLINK_MSG_ID_RADIO_STATUS};
-    return accepted.contains(messageId);
+    return messageId == MAVLINK_MSG_ID_RADIO_STATUS;
 }
 
 } // namespace MAVLinkSigning

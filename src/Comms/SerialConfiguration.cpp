@@ -71,7 +71,11 @@ void SerialConfiguration::_copyOwnFields(const SerialConfiguration *source)
     setFlowControl(source->flowControl());
     setStopBits(source->stopBits());
     setParity(source->parity());
-    setPortName(source->portName());
+    // The source's display name comes along: no need to look the port up again.
+    const QString portName = source->portName().trimmed();
+    if (!portName.isEmpty()) {
+        assign(this, _portName, portName, &SerialConfiguration::portNameChanged);
+    }
     _setPortDisplayName(source->portDisplayName());
     setUsbDirect(source->usbDirect());
 }

@@ -38,6 +38,15 @@ const SeverityStyle *severityStyle(MAV_SEVERITY severity)
     return index < std::size(kSeverityStyles) ? &kSeverityStyles[index] : nullptr;
 }
 
+// The text field cut at its first NUL; the field need not hold one.
+QString textOf(const mavlink_statustext_t &statusText)
+{
+    char text[kTextFieldLength + 1];
+    memcpy(text, statusText.text, kTextFieldLength);
+    text[kTextFieldLength] = '\0';
+    return QString::fromLocal8Bit(text, static_cast<qsizetype>(strlen(text)));
+}
+
 } // namespace
 
 StatusTextHandler::StatusTextHandler(QObject *parent)
@@ -57,10 +66,7 @@ QString StatusTextHandler::getMessageText(const mavlink_message_t &message)
 {
     mavlink_statustext_t statusText;
     mavlink_msg_statustext_decode(&message, &statusText);
-    char text[kTextFieldLength + 1];
-    memcpy(text, statusText.text, kTextFieldLength);
-    text[kTextFieldLength] = '\0';
-    return QString::fromLocal8Bit(text, static_cast<qsizetype>(strlen(text)));
+    return textOf(statusText);
 }
 
 void StatusTextHandler::mavlinkMessageReceived(const mavlink_message_t &message)
@@ -71,7 +77,7 @@ void StatusTextHandler::mavlinkMessageReceived(const mavlink_message_t &message)
 
     mavlink_statustext_t statusText;
     mavlink_msg_statustext_decode(&message, &statusText);
-    const QString text = getMessageText(message);
+    const QString text = textOf(statusText);
     const int componentId = message.compid;
 
     auto pending = _pendingTexts.find(componentId);

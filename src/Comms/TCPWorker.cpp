@@ -19,7 +19,7 @@ TCPWorker::~TCPWorker()
     disconnectFromHost();
 }
 
-bool TCPWorker::isConnected() const
+bool TCPWorker::_socketConnected() const
 {
     return _socket && _socket->isOpen() && _socket->state() == QAbstractSocket::ConnectedState;
 }
@@ -36,10 +36,12 @@ void TCPWorker::setupSocket()
     (void)connect(_socket, &QTcpSocket::readyRead, this, &TCPWorker::_onSocketReadyRead);
     (void)connect(_socket, &QTcpSocket::errorOccurred, this, &TCPWorker::_onSocketErrorOccurred);
 
+    // The link reads the state from the GUI thread: it gets this copy, never the socket.
+    (void)connect(_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        qCDebug(TCPLinkLog) << "TCP State Changed:" << state;
+        _connected = state == QAbstractSocket::ConnectedState;
+    });
     if (TCPLinkLog().isDebugEnabled()) {
-        (void)connect(_socket, &QTcpSocket::stateChanged, this, [](QAbstractSocket::SocketState state) {
-            qCDebug(TCPLinkLog) << "TCP State Changed:" << state;
-        });
         (void)connect(_socket, &QTcpSocket::hostFound, this, []() { qCDebug(TCPLinkLog) << "TCP Host Found"; });
     }
 }
@@ -52,7 +54,7 @@ void TCPWorker::connectToHost()
     const QString host = _config->host();
     const quint16 port = _config->port();
 
-    if (isConnected()) {
+    if (_socketConnected()) {
         qCWarning(TCPLinkLog) << "Already connected to" << host << ":" << port;
         return;
     }
@@ -92,7 +94,7 @@ void TCPWorker::disconnectFromHost()
     }
     const QString host = _config ? _config->host() : QString();
     const quint16 port = _config ? _config->port() : 0;
-    if (isConnected()) {
+    if (_socketConnected()) {
         qCDebug(TCPLinkLog) << "Attempting to disconnect from host:" << host << "port:" << port;
         _socket->disconnectFromHost();
     } else {
@@ -106,7 +108,7 @@ void TCPWorker::writeData(const QByteArray &data)
         emit errorOccurred(tr("Data to Send is Empty"));
         return;
     }
-    if (!isConnected()) {
+    if (!_socketConnected()) {
         emit errorOccurred(tr("Socket is not connected"));
         return;
     }
@@ -123,6 +125,7 @@ void TCPWorker::_onSocketConnected()
 {
     qCDebug(TCPLinkLog) << "Socket connected:" << _config->host() << _config->port();
     _errorEmitted = false;
+    _connected = true;
     emit connected();
 }
 
@@ -130,6 +133,7 @@ void TCPWorker::_onSocketDisconnected()
 {
     qCDebug(TCPLinkLog) << "Socket disconnected:" << _config->host() << _config->port();
     _errorEmitted = false;
+    _connected = false;
     emit disconnected();
 }
 

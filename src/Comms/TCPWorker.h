@@ -5,6 +5,8 @@
 #include <QtCore/QObject>
 #include <QtNetwork/QAbstractSocket>
 
+#include <atomic>
+
 Q_DECLARE_LOGGING_CATEGORY(TCPLinkLog)
 
 class QTcpSocket;
@@ -22,8 +24,8 @@ public:
     static constexpr int connectWaitMsecs = 1000;
     static constexpr int typeOfService = 32;
 
-    /// Read from the GUI thread by the link.
-    bool isConnected() const;
+    /// Safe from any thread.
+    bool isConnected() const { return _connected.load(); }
 
 signals:
     void connected();
@@ -46,7 +48,11 @@ private slots:
     void _onSocketErrorOccurred(QAbstractSocket::SocketError error);
 
 private:
+    /// The socket's own state; the worker's thread only.
+    bool _socketConnected() const;
+
     const TCPConfiguration *_config = nullptr;
     QTcpSocket *_socket = nullptr;
     bool _errorEmitted = false;
+    std::atomic_bool _connected = false;
 };

@@ -29,7 +29,7 @@ UDPWorker::~UDPWorker()
     _sessionTargets.clear();
 }
 
-bool UDPWorker::isConnected() const
+bool UDPWorker::_socketBound() const
 {
     return _socket && _socket->isValid() && _connected;
 }
@@ -72,7 +72,7 @@ void UDPWorker::connectLink()
         return;
     }
     const quint16 localPort = _config->localPort();
-    if (isConnected()) {
+    if (_socketBound()) {
         qCWarning(UDPLinkLog) << "Already connected to" << localPort;
         return;
     }
@@ -150,7 +150,7 @@ bool UDPWorker::_isPeer(const QHostAddress &address, quint16 port)
 
 void UDPWorker::_onSocketReadyRead()
 {
-    if (!isConnected()) {
+    if (!_socketBound()) {
         emit errorOccurred(tr("Could Not Read Data - Link is Disconnected!"));
         return;
     }
@@ -196,18 +196,17 @@ void UDPWorker::_onSocketReadyRead()
         _sessionTargets.append(std::make_shared<UDPClient>(address, port));
     }
 
-    if (blockHandedOn) {
+    // A block handed on by the last datagram leaves nothing behind to send.
+    if (!buffer.isEmpty()) {
         emit dataReceived(buffer);
-    } else if (!buffer.isEmpty()) {
-        emit dataReceived(buffer);
-    } else {
+    } else if (!blockHandedOn) {
         qCWarning(UDPLinkLog) << "No Data Available to Read!";
     }
 }
 
 void UDPWorker::writeData(const QByteArray &data)
 {
-    if (!isConnected()) {
+    if (!_socketBound()) {
         emit errorOccurred(tr("Could Not Send Data - Link is Disconnected!"));
         return;
     }

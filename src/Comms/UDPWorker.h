@@ -31,8 +31,8 @@ public:
     static constexpr qsizetype receiveBlockSize = 10240;
     static constexpr int receiveTimeLimitMsecs = 50;
 
-    /// Read from the GUI thread by the link.
-    bool isConnected() const;
+    /// Safe from any thread.
+    bool isConnected() const { return _connected.load(); }
 
 signals:
     void connected();
@@ -58,6 +58,8 @@ private slots:
     void _onSocketErrorOccurred(QAbstractSocket::SocketError error);
 
 private:
+    /// The socket's own state; the worker's thread only.
+    bool _socketBound() const;
     bool _containsAcceptedFrame(const QByteArray &data);
     bool _isPeer(const QHostAddress &address, quint16 port);
 

@@ -1,5 +1,6 @@
 // The normal boot in a real window: messages sent before the main window exists are shown afterwards, in order.
 #include "ZvtApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -55,11 +56,7 @@ void ZvtApplicationBootTest::quitRequestClosesWindowFirst()
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toUtf8());
-    QDir().mkpath(home.path() + QStringLiteral("/run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     app.setQuitOnLastWindowClosed(false);
     ZvtApplicationBootTest test;

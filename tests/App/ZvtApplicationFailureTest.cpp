@@ -1,5 +1,6 @@
 // A main window whose QML cannot be made ends the event loop with an error instead of leaving the process hanging.
 #include "ZvtApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -9,11 +10,7 @@
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toUtf8());
-    QDir().mkpath(home.path() + QStringLiteral("/run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ZvtTest::useHome(home.path());
 
     QFile broken(home.path() + QStringLiteral("/Broken.qml"));
     if (!broken.open(QIODevice::WriteOnly) || broken.write("import QtQuick\nWindow { visible: true; NoSuchType {} }\n") <= 0) {

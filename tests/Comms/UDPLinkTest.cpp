@@ -5,6 +5,7 @@
 #include "SettingsTestSupport.h"
 #include "UDPConfiguration.h"
 #include "UDPLink.h"
+#include "UDPWorker.h"
 #include "ZvtApplication.h"
 
 #include <QtCore/QElapsedTimer>
@@ -26,6 +27,7 @@ private slots:
     void senderOfMavlinkBecomesPeer();
     void configuredTargetThatAlsoSendsGetsEachBlockOnce();
     void peersAreForgottenOnDisconnect();
+    void blockLargerThanTheLimitIsHandedOnAlone();
     void writesFromAnotherThreadKeepTheirOrder();
     void bindFailureIsReportedOnce();
     void closingEndsTheThreadQuickly();
@@ -199,6 +201,27 @@ void UDPLinkTest::peersAreForgottenOnDisconnect()
     QTRY_VERIFY(again->isConnected());
     again->writeBytesThreadSafe("x", 1);
     QVERIFY(!peer.waitForReadyRead(300));
+}
+
+void UDPLinkTest::blockLargerThanTheLimitIsHandedOnAlone()
+{
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = _freePort();
+    auto *config = new UDPConfiguration(QStringLiteral("udp large"));
+    config->setLocalPort(port);
+    const SharedLinkInterfacePtr link = _open(config);
+    QVERIFY(link);
+
+    // The datagram alone passes the block limit: it is handed on at once, and nothing empty follows it.
+    QSignalSpy received(link.get(), &LinkInterface::bytesReceived);
+    const QByteArray large(UDPWorker::receiveBlockSize + 1, 'x');
+    peer.writeDatagram(large, QHostAddress::LocalHost, port);
+    QVERIFY(received.wait(5000));
+    peer.writeDatagram("small", QHostAddress::LocalHost, port);
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 2, 5000);
+    QCOMPARE(received.at(0).at(1).toByteArray(), large);
+    QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("small"));
 }
 
 void UDPLinkTest::writesFromAnotherThreadKeepTheirOrder()

@@ -1,5 +1,7 @@
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 
 namespace ZvtTest {
@@ -38,6 +40,16 @@ int runProgram(const QString &program, const QStringList &args, QByteArray *out,
     if (out) *out = process.readAllStandardOutput();
     if (err) *err = process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void useHome(const QString &home)
+{
+    const QString runDir = home + QStringLiteral("/run");
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runDir));
+    QDir().mkpath(runDir);
+    QFile::setPermissions(runDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace ZvtTest
