@@ -141,6 +141,12 @@ void LogReplayWorker::connectToLog()
     play();
 }
 
+quint64 LogReplayWorker::_logOffsetUs(quint64 timeUs) const
+{
+    // A record stamped before the first or after the last (clock jumps in a log) counts as start or end.
+    return qBound(_logStartUs, timeUs, _logEndUs) - _logStartUs;
+}
+
 bool LogReplayWorker::_openLog()
 {
     if (_file.isOpen()) {
@@ -296,7 +302,7 @@ void LogReplayWorker::_readNextLogEntry()
         }
 
         emit dataReceived(buffer);
-        const float percent = _logDurationUs ? static_cast<float>(_currentTimeUs - _logStartUs) /
+        const float percent = _logDurationUs ? static_cast<float>(_logOffsetUs(_currentTimeUs)) /
                                                    static_cast<float>(_logDurationUs) * 100.0f
                                              : 100.0f;
         emit playbackPercentCompleteChanged(percent);
@@ -313,7 +319,7 @@ void LogReplayWorker::_readNextLogEntry()
         if (delay < kMinDelayMs) {
             continue;
         }
-        emit currentLogTimeSecs(static_cast<uint32_t>((_currentTimeUs - _logStartUs) / 1000000u));
+        emit currentLogTimeSecs(static_cast<uint32_t>(_logOffsetUs(_currentTimeUs) / 1000000u));
         _readTimer->start(static_cast<int>(qMin<qint64>(delay, std::numeric_limits<int>::max())));
         return;
     }
@@ -378,8 +384,8 @@ void LogReplayWorker::movePlayhead(double percentComplete)
         return;
     }
     _currentTimeUs = found;
-    emit currentLogTimeSecs(static_cast<uint32_t>((found - _logStartUs) / 1000000u));
-    emit playbackPercentCompleteChanged(static_cast<double>(found - _logStartUs) / static_cast<double>(_logDurationUs) *
+    emit currentLogTimeSecs(static_cast<uint32_t>(_logOffsetUs(found) / 1000000u));
+    emit playbackPercentCompleteChanged(static_cast<double>(_logOffsetUs(found)) / static_cast<double>(_logDurationUs) *
                                         100.0);
 }
 

@@ -56,6 +56,8 @@ private:
     enum class Byte { None, FrameStart, FrameComplete };
 
     bool _openLog();
+    /// Time since the first record, held within the log's span.
+    quint64 _logOffsetUs(quint64 timeUs) const;
     quint64 _readTimestamp();
     quint64 _findLastTimestamp();
     quint64 _scanAllTimestamps();

@@ -50,6 +50,7 @@ private slots:
     void pacing();
     void littleEndianTimestamps();
     void truncatedLastRecordIsEnd();
+    void timeStampsOutOfOrder();
     void startMarkerInTimeStamp_data();
     void startMarkerInTimeStamp();
     void movePlayhead();
@@ -307,6 +308,41 @@ void LogReplayLinkTest::truncatedLastRecordIsEnd()
     QVERIFY(replay->link->start());
     QVERIFY(stats.wait(5000));
     QCOMPARE(stats[0][0].toUInt(), 9u);
+}
+
+void LogReplayLinkTest::timeStampsOutOfOrder()
+{
+    // The clock jumped back before the start and ahead past the end: progress stays within the log's span.
+    const quint64 start = quint64(1700000000000LL) * 1000;
+    QList<QPair<quint64, QByteArray>> records{{start, _frame(0)},
+                                               {start - 3000000, _frame(1)},
+                                               {start + 60000000, _frame(2)},
+                                               {start + 2000000, _frame(3)},
+                                               {start + 4000000, _frame(4)}};
+    Replay *replay = _open(_writeLog(QStringLiteral("jumps.tlog"), records));
+    QSignalSpy percent(replay->link.get(), &LogReplayLink::playbackPercentCompleteChanged);
+    QSignalSpy seconds(replay->link.get(), &LogReplayLink::currentLogTimeSecs);
+    QSignalSpy atEnd(replay->link.get(), &LogReplayLink::playbackAtEnd);
+    replay->link->setPlaybackSpeed(100);
+    QVERIFY(replay->link->start());
+    QVERIFY(atEnd.wait(10000));
+    QCOMPARE(replay->frames.size(), 5);
+    QVERIFY(!percent.isEmpty());
+    for (const QList<QVariant> &args : std::as_const(percent)) {
+        const double value = args[0].toDouble();
+        QVERIFY2(value >= 0.0 && value <= 100.0, qPrintable(QString::number(value)));
+    }
+    for (const QList<QVariant> &args : std::as_const(seconds)) {
+        QVERIFY2(args[0].toUInt() <= 4u, qPrintable(args[0].toString()));
+    }
+
+    // A seek that lands on the record stamped before the start shows the start, not a wrapped time.
+    seconds.clear();
+    percent.clear();
+    replay->link->movePlayhead(20);
+    QTRY_VERIFY_WITH_TIMEOUT(!seconds.isEmpty() && !percent.isEmpty(), 5000);
+    QVERIFY(seconds.last()[0].toUInt() <= 4u);
+    QVERIFY(percent.last()[0].toDouble() >= 0.0 && percent.last()[0].toDouble() <= 100.0);
 }
 
 namespace {
