@@ -1,18 +1,29 @@
 # Helpers shared by every area's CMakeLists.txt.
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZvtLayers.cmake)
+
 set(ZVT_QT_PCH_HEADERS
     <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList>
     <QtCore/QHash> <QtCore/QMap> <QtCore/QTimer> <QtCore/QSettings> <QtCore/QLoggingCategory>
     <QtCore/QPointer> <QtCore/QSharedPointer> <QtCore/QDebug>)
 
 # zvt_add_library(<name> SOURCES ... [DEPENDS ...])
-# A static library for one area; its directory is on the include path of its users.
+# A static library for one area; its directory is on the include path of its users. The library must be in a
+# layer of cmake/ZvtLayers.cmake and depend on nothing of a later layer.
 function(zvt_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    zvt_check_layer(${name} ${ARG_DEPENDS})
+    set_property(GLOBAL APPEND PROPERTY ZVT_LAYER_LIBRARIES ${name})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
     target_precompile_headers(${name} PRIVATE ${ZVT_QT_PCH_HEADERS})
+endfunction()
+
+# zvt_link_edition(<target>)
+# Links the core station with its edition (the whole edition library: its registrations are file-scope objects).
+function(zvt_link_edition target)
+    target_link_libraries(${target} PRIVATE App "$<LINK_LIBRARY:WHOLE_ARCHIVE,Custom>")
 endfunction()
 
 # zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [TIMEOUT s])

@@ -191,6 +191,12 @@ CustomPlugin::CustomPlugin()
 
 CustomPlugin::~CustomPlugin() = default;
 
+// The core's plug-in is this edition's: registered before main runs.
+static const bool s_factoryRegistered = []() {
+    ZvtCorePlugin::setFactory([]() -> ZvtCorePlugin * { return CustomPlugin::instance(); });
+    return true;
+}();
+
 CustomPlugin *CustomPlugin::instance()
 {
     static QMutex mutex;

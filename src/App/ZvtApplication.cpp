@@ -3,7 +3,9 @@
 #include "AppSettings.h"
 #include "AudioOutput.h"
 #include "FollowMe.h"
+#include "GPSManager.h"
 #include "GPSRtk.h"
+#include "ZvtPalette.h"
 #include "JoystickManager.h"
 #include "LogDownloadController.h"
 #include "LinkManager.h"
@@ -90,6 +92,7 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
     , _simpleBootTest(simpleBootTest)
 {
     _startClock.start();
+    ZvtAppServices::setInstance(this);
 
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
@@ -156,17 +159,9 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
     _checkNewVersion();
 }
 
-ZvtApplication::~ZvtApplication() = default;
-
-QSettings *ZvtApplication::createSettings(QObject *parent)
+ZvtApplication::~ZvtApplication()
 {
-    return new QSettings(settingsFilePath(), QSettings::IniFormat, parent);
-}
-
-QString ZvtApplication::settingsFilePath()
-{
-    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return QDir::toNativeSeparators(dataDir + QDir::separator() + QCoreApplication::applicationName() + QStringLiteral(".ini"));
+    ZvtAppServices::setInstance(nullptr);
 }
 
 static QString settingsDirFile(const char *fileName)
@@ -320,7 +315,10 @@ void ZvtApplication::_zvtCurrentStableVersionDownloadComplete(const QString & /*
 void ZvtApplication::init()
 {
     SettingsManager::instance()->init();
-    MapProviderSettingsBinding::bind(SettingsManager::instance()->appSettings());
+    AppSettings *appSettings = SettingsManager::instance()->appSettings();
+    MapProviderSettingsBinding::bind(appSettings);
+    ZvtPalette::bindThemeSetting(appSettings->indoorPalette());
+    (void)connect(appSettings, &AppSettings::languageSettingChanged, this, &ZvtApplication::_setLanguage);
     _startOpenFileServer();
 
     LinkManager::registerQmlTypes();
@@ -383,6 +381,8 @@ void ZvtApplication::_initNormalAppStart()
     AudioOutput::instance()->init(SettingsManager::instance()->appSettings()->audioMuted());
     FollowMe::instance()->init();
     ZvtPositionManager::instance()->init();
+    // The RTK base station listens to the link manager's auto-connect before it starts.
+    (void)GPSManager::instance();
     LinkManager::instance()->init();
 
     _mainWindow = qobject_cast<QQuickWindow *>(engineRootObject());

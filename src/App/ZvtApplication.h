@@ -12,6 +12,8 @@
 #include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
 
+#include "ZvtAppServices.h"
+
 class QLocalServer;
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -23,7 +25,7 @@ class Vehicle;
 
 // The station's application object: names the process, owns the settings-file policy and offers the
 // services every part of the station uses (settings objects, user messages, formatting).
-class ZvtApplication : public QApplication
+class ZvtApplication : public QApplication, public ZvtAppServices
 {
     Q_OBJECT
 
@@ -36,9 +38,7 @@ public:
     void shutdown();
 
     // Settings and files
-    /// A new settings object on the station's one INI file; the caller owns it.
-    static QSettings *createSettings(QObject *parent = nullptr);
-    static QString settingsFilePath();
+    // createSettings and settingsFilePath come from ZvtAppServices.
     static QString cachedAirframeMetaDataFile();
     static QString cachedParameterMetaDataFile();
     static void deleteAllSettingsNextBoot();
@@ -54,15 +54,15 @@ public:
     static constexpr int shutdownThreadWaitMs = 5000;
 
     // State
-    bool runningUnitTests() const { return _runningUnitTests; }
+    bool runningUnitTests() const override { return _runningUnitTests; }
     bool simpleBootTest() const { return _simpleBootTest; }
-    bool logOutput() const { return _logOutput; }
+    bool logOutput() const override { return _logOutput; }
     bool fakeMobile() const { return _fakeMobile; }
     bool settingsUpgraded() const { return _settingsUpgraded; }
     QQmlApplicationEngine *qmlEngine() const { return _qmlAppEngine; }
     QQuickWindow *mainWindow() const { return _mainWindow; }
     QObject *engineRootObject() const;
-    QTranslator *jsonTranslator() { return &_jsonTranslator; }
+    QTranslator *jsonTranslator() override { return &_jsonTranslator; }
     qint64 elapsedSinceStart() const { return _startClock.elapsed(); }
     int majorVersion() const { return _majorVersion; }
     int minorVersion() const { return _minorVersion; }
@@ -108,8 +108,8 @@ public:
                                   int &buildVersion);
 
 public slots:
-    void showAppMessage(const QString &message, const QString &title = QString());
-    void showRebootAppMessage(const QString &message, const QString &title = QString());
+    void showAppMessage(const QString &message, const QString &title = QString()) override;
+    void showRebootAppMessage(const QString &message, const QString &title = QString()) override;
     void showBannerMessage(const QString &message);
     void showCriticalVehicleMessage(const QString &message);
     void showMessageVehicleSetupComponent(VehicleComponent *comp, Vehicle *vehicle, const QString &message,

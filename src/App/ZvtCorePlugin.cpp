@@ -1,7 +1,6 @@
 #include "ZvtCorePlugin.h"
 
 #include "AppSettings.h"
-#include "CustomPlugin.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "GStreamer.h"
@@ -32,9 +31,31 @@ ZvtCorePlugin::ZvtCorePlugin(QObject *parent)
 
 ZvtCorePlugin::~ZvtCorePlugin() = default;
 
+namespace {
+
+ZvtCorePlugin::Factory &pluginFactory()
+{
+    static ZvtCorePlugin::Factory s_factory = nullptr;
+    return s_factory;
+}
+
+} // namespace
+
+void ZvtCorePlugin::setFactory(Factory factory)
+{
+    pluginFactory() = factory;
+}
+
 ZvtCorePlugin *ZvtCorePlugin::instance()
 {
-    return CustomPlugin::instance();
+    static ZvtCorePlugin *const s_plugin = []() {
+        const Factory factory = pluginFactory();
+        ZvtCorePlugin *plugin = factory ? factory() : new ZvtCorePlugin();
+        ZvtSettingsHooks::setInstance(plugin);
+        ZvtControlsHooks::setInstance(plugin);
+        return plugin;
+    }();
+    return s_plugin;
 }
 
 void ZvtCorePlugin::registerQmlTypes()

@@ -5,7 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
-#include "ZvtPalette.h"
+#include "ZvtControlsHooks.h"
+#include "ZvtSettingsHooks.h"
 
 class AssignableButtonAction;
 class FactMetaData;
@@ -23,8 +24,9 @@ class ZvtOptions;
 struct __mavlink_message;
 
 // The interface through which an edition customises the core station. The base implements every
-// operation with the core's behaviour; the edition derives from it.
-class ZvtCorePlugin : public QObject
+// operation with the core's behaviour; the edition derives from it and registers its factory. The
+// process-wide plug-in is also the settings and controls hooks of the lower layers.
+class ZvtCorePlugin : public QObject, public ZvtSettingsHooks, public ZvtControlsHooks
 {
     Q_OBJECT
     Q_MOC_INCLUDE("ZvtOptions.h")
@@ -46,8 +48,12 @@ public:
     explicit ZvtCorePlugin(QObject *parent = nullptr);
     ~ZvtCorePlugin() override;
 
-    /// The process-wide plug-in: the edition's, created on first use.
+    /// The process-wide plug-in: the edition's when it registered a factory, else the core's; created on
+    /// first use, when it also becomes the settings and controls hooks.
     static ZvtCorePlugin *instance();
+    using Factory = ZvtCorePlugin *(*)();
+    /// The edition registers the factory of its plug-in before main runs.
+    static void setFactory(Factory factory);
     static void registerQmlTypes();
 
     static constexpr int unitsFirstRunPromptId() { return 1; }
@@ -67,17 +73,17 @@ public:
     virtual int defaultSettings() { return 0; }
     virtual ZvtOptions *options() { return _defaultOptions; }
     /// Asked once by every settings group when it is created.
-    virtual bool overrideSettingsGroupVisibility(const QString &name);
+    bool overrideSettingsGroupVisibility(const QString &name) override;
     /// May adjust a setting's metadata when its fact is created; returns whether the setting is visible.
-    virtual bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData);
+    bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData) override;
     virtual QString brandImageIndoor() const { return QString(); }
     virtual QString brandImageOutdoor() const { return QString(); }
     virtual QString showAdvancedUIMessage() const;
     virtual QGeoPositionInfoSource *newPositionSource(QObject * /*parent*/) { return nullptr; }
     /// The palette asks once per colour while it builds its table; the four colours may be replaced in place.
-    virtual void adjustPaletteColor(const QString & /*colorName*/, ZvtPalette::ColorSet & /*colors*/) {}
+    void adjustPaletteColor(const QString & /*colorName*/, ZvtPalette::ColorSet & /*colors*/) override {}
     /// Builds the default layout into an emptied value grid.
-    virtual void factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid);
+    void factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid) override;
     virtual QQmlApplicationEngine *createQmlApplicationEngine(QObject *parent);
     virtual void createRootWindow(QQmlApplicationEngine *qmlEngine);
     /// A new video receiver with that parent; nullptr when none can be made.

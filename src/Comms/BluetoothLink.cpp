@@ -2,7 +2,6 @@
 
 #include "BluetoothConfiguration.h"
 #include "BluetoothWorker.h"
-#include "NoFlyZoneManager.h"
 #include "ZvtBluetoothPermission.h"
 #include "ZvtLoggingCategory.h"
 
@@ -38,7 +37,7 @@ BluetoothLink::BluetoothLink(SharedLinkConfigurationPtr config, QObject *parent)
 
 BluetoothLink::~BluetoothLink()
 {
-    _notifyNoFlyZoneManager();
+    _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectLink", Qt::QueuedConnection);
     _workerThread->quit();
     if (!_workerThread->wait()) {
@@ -79,13 +78,6 @@ void BluetoothLink::_applyPermission(bool granted)
     }, Qt::QueuedConnection);
 }
 
-void BluetoothLink::_notifyNoFlyZoneManager()
-{
-    if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
-        manager->vehicleDisconnect(this);
-    }
-}
-
 bool BluetoothLink::_connect()
 {
     if (_permissionDenied) {
@@ -98,7 +90,7 @@ bool BluetoothLink::_connect()
 
 void BluetoothLink::disconnect()
 {
-    _notifyNoFlyZoneManager();
+    _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectLink", Qt::QueuedConnection);
 }
 

@@ -34,7 +34,6 @@ private slots:
 private:
     void _checkPermission();
     void _applyPermission(bool granted);
-    void _notifyNoFlyZoneManager();
 
     const BluetoothConfiguration *_bluetoothConfig = nullptr;
     BluetoothWorker *_worker = nullptr;

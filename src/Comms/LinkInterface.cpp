@@ -27,6 +27,28 @@ LinkInterface::~LinkInterface()
     _config.reset();
 }
 
+namespace {
+
+LinkInterface::DisconnectHook &disconnectHook()
+{
+    static LinkInterface::DisconnectHook s_hook;
+    return s_hook;
+}
+
+} // namespace
+
+void LinkInterface::setDisconnectHook(DisconnectHook hook)
+{
+    disconnectHook() = std::move(hook);
+}
+
+void LinkInterface::_runDisconnectHook()
+{
+    if (const DisconnectHook &hook = disconnectHook()) {
+        hook(this);
+    }
+}
+
 uint8_t LinkInterface::mavlinkChannel() const
 {
     if (!mavlinkChannelIsSet()) {

@@ -6,6 +6,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QSharedPointer>
 
+#include <functional>
+
 class LinkManager;
 class QIODevice;
 
@@ -54,6 +56,11 @@ public:
     /// True for a link that needs no signing (a loopback or USB-direct link).
     virtual bool isSecureConnection() const { return false; }
 
+    /// Called on the GUI thread as a link starts to disconnect (and as a network link is destroyed), before
+    /// its worker is told; the edition's no-fly-zone manager registers one to restore what it changed.
+    using DisconnectHook = std::function<void(LinkInterface *link)>;
+    static void setDisconnectHook(DisconnectHook hook);
+
 signals:
     void bytesReceived(LinkInterface *link, const QByteArray &data);
     void bytesSent(LinkInterface *link, const QByteArray &data);
@@ -69,6 +76,8 @@ protected:
     virtual bool _allocateMavlinkChannel();
     virtual void _freeMavlinkChannel();
     virtual bool _connect() = 0;
+    /// Runs the disconnect hook for this link.
+    void _runDisconnectHook();
 
 private slots:
     virtual void _writeBytes(const QByteArray &bytes) = 0;

@@ -3,10 +3,7 @@
 #include "AutoConnectSettings.h"
 #include "BluetoothConfiguration.h"
 #include "BluetoothLink.h"
-#include "GPSManager.h"
-#include "GPSRtk.h"
 #include "Fact.h"
-#include "FactGroup.h"
 #include "LogReplayConfiguration.h"
 #include "LogReplayLink.h"
 #include "LogReplayLinkController.h"
@@ -22,10 +19,9 @@
 #include "UDPConfiguration.h"
 #include "UDPLink.h"
 #include "UdpIODevice.h"
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 #include "ZvtDeviceInfo.h"
 #include "ZvtLoggingCategory.h"
-#include "ZvtPositionManager.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -82,14 +78,16 @@ void LinkManager::init()
     (void)connect(&_autoConnectTimer, &QTimer::timeout, this, &LinkManager::_runAutoConnectPass);
     _autoConnectTimer.start(autoConnectIntervalMsecs);
 
-    (void)connect(_autoConnectSettings->autoConnectNmeaPort(), &Fact::rawValueChanged, this, [](const QVariant &value) {
+    (void)connect(_autoConnectSettings->autoConnectNmeaPort(), &Fact::rawValueChanged, this, [this](const QVariant &value) {
         const QString text = value.toString();
         if (text.contains(QStringLiteral("已禁用")) || text.contains(QStringLiteral("Disabled"))) {
-            if (ZvtPositionManager *positionManager = ZvtPositionManager::instance()) {
-                positionManager->_setPositionSource(1);
-            }
+            emit nmeaPortDisabled();
         }
     });
+    // A new signing key reaches every live link.
+    if (MavlinkSettings *mavlinkSettings = SettingsManager::instance()->mavlinkSettings()) {
+        (void)connect(mavlinkSettings->mavlink2SigningKey(), &Fact::rawValueChanged, this, &LinkManager::resetMavlinkSigning);
+    }
 }
 
 // ---- Properties
@@ -239,11 +237,7 @@ void LinkManager::_linkDisconnected()
 
 void LinkManager::_communicationError(const QString &title, const QString &error)
 {
-    if (ZvtApplication *app = zvtApp()) {
-        app->showAppMessage(error, title);
-    } else {
-        qCWarning(LinkManagerLog) << title << error;
-    }
+    ZvtAppServices::instance()->showAppMessage(error, title);
 }
 
 SharedLinkInterfacePtr LinkManager::sharedLinkInterfacePointerForLink(const LinkInterface *link) const
@@ -501,7 +495,7 @@ void LinkManager::removeConfiguration(LinkConfiguration *config)
 
 void LinkManager::loadLinkConfigurationList()
 {
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     const QString root = QString::fromLatin1(LinkConfiguration::settingsRoot);
 
     if (!settings->contains(root + QStringLiteral("/count"))) {
@@ -550,7 +544,7 @@ void LinkManager::loadLinkConfigurationList()
 
 void LinkManager::saveLinkConfigurationList()
 {
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     const QString root = QString::fromLatin1(LinkConfiguration::settingsRoot);
     settings->remove(root);
 
@@ -739,9 +733,7 @@ void LinkManager::_updateNmeaUdp()
         qCDebug(LinkManagerLog) << "Changing port for UDP NMEA stream";
         _nmeaSocket->close();
         (void)_nmeaSocket->bind(QHostAddress::AnyIPv4, nmeaUdpPort);
-        if (ZvtPositionManager *positionManager = ZvtPositionManager::instance()) {
-            positionManager->setNmeaSourceDevice(_nmeaSocket);
-        }
+        emit nmeaSourceDeviceChanged(_nmeaSocket);
     }
 
     if (_nmeaPort) {
@@ -750,12 +742,6 @@ void LinkManager::_updateNmeaUdp()
         _nmeaPort = nullptr;
         _nmeaDeviceName.clear();
     }
-}
-
-bool LinkManager::_rtkConnected() const
-{
-    GPSManager *gpsManager = GPSManager::instance();
-    return gpsManager && gpsManager->gpsRtk() && gpsManager->gpsRtk()->connected();
 }
 
 bool LinkManager::_boardAutoConnectEnabled(ZvtSerialPortInfo::BoardType boardType) const
@@ -768,7 +754,7 @@ bool LinkManager::_boardAutoConnectEnabled(ZvtSerialPortInfo::BoardType boardTyp
     case ZvtSerialPortInfo::BoardTypeOpenPilot:
         return _autoConnectSettings->autoConnectLibrePilot()->rawValue().toBool();
     case ZvtSerialPortInfo::BoardTypeRTKGPS:
-        return _autoConnectSettings->autoConnectRTKGPS()->rawValue().toBool() && !_rtkConnected();
+        return _autoConnectSettings->autoConnectRTKGPS()->rawValue().toBool() && !_rtkGpsConnected;
     default:
         qCWarning(LinkManagerLog) << "Internal error: Unknown board type" << boardType;
         return false;
@@ -815,9 +801,7 @@ void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &por
                 _nmeaBaud = nmeaBaud;
                 newPort->setBaudRate(static_cast<qint32>(_nmeaBaud));
                 qCDebug(LinkManagerLog) << "Configuring nmea baudrate" << _nmeaBaud;
-                if (ZvtPositionManager *positionManager = ZvtPositionManager::instance()) {
-                    positionManager->setNmeaSourceDevice(newPort);
-                }
+                emit nmeaSourceDeviceChanged(newPort);
                 delete _nmeaPort;
                 _nmeaPort = newPort;
             } else if (nmeaBaud != _nmeaBaud) {
@@ -867,14 +851,7 @@ void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &por
         case ZvtSerialPortInfo::BoardTypeRTKGPS:
             qCDebug(LinkManagerLog) << "RTK GPS auto-connected" << info.portName().trimmed();
             _autoConnectRTKPort = location;
-            if (GPSManager *gpsManager = GPSManager::instance(); gpsManager && gpsManager->gpsRtk()) {
-                gpsManager->gpsRtk()->connectGPS(location, boardName);
-                if (FactGroup *factGroup = gpsManager->gpsRtk()->gpsRtkFactGroup()) {
-                    if (Fact *portNameFact = factGroup->getFact(QStringLiteral("portName"))) {
-                        portNameFact->setRawValue(info.portName().trimmed());
-                    }
-                }
-            }
+            emit rtkGpsPortFound(location, boardName, info.portName().trimmed());
             emit commPortsChanged();
             emit commPortStringsChanged();
             continue;
@@ -894,10 +871,8 @@ void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &por
 
     if (!_autoConnectRTKPort.isEmpty() && !seenLocations.contains(_autoConnectRTKPort)) {
         qCDebug(LinkManagerLog) << "RTK GPS disconnected" << _autoConnectRTKPort;
-        if (GPSManager *gpsManager = GPSManager::instance(); gpsManager && gpsManager->gpsRtk()) {
-            gpsManager->gpsRtk()->disconnectGPS();
-        }
         _autoConnectRTKPort.clear();
+        emit rtkGpsPortLost();
     }
 
     bool portsChanged = ports.size() != _lastPortList.size();

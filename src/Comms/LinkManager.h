@@ -4,6 +4,7 @@
 #include "LinkInterface.h"
 #include "ZvtSerialPortInfo.h"
 
+#include <QtCore/QIODevice>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -89,6 +90,9 @@ public:
     void disconnectAll();
     /// Re-runs the MAVLink 2 signing set-up on every live link.
     void resetMavlinkSigning();
+    /// The RTK base station's connection state, told by the GPS side: while it is connected no RTK receiver
+    /// is auto-connected.
+    void setRtkGpsConnected(bool connected) { _rtkGpsConnected = connected; }
     static bool isLinkUSBDirect(const LinkInterface *link);
 
     void suspendConnections(const QString &reason);
@@ -118,6 +122,16 @@ signals:
     void newLogReplayLink(LogReplayLink *link);
     void commPortStringsChanged();
     void commPortsChanged();
+    /// The ground station's NMEA position stream now comes from this device (a UDP socket or a serial port,
+    /// owned by the link manager).
+    void nmeaSourceDeviceChanged(QIODevice *device);
+    /// The user switched the NMEA auto-connect port off.
+    void nmeaPortDisabled();
+    /// A known RTK receiver showed up on a serial port: the RTK base station connects to it; portName is the
+    /// port's short name.
+    void rtkGpsPortFound(const QString &location, const QString &boardName, const QString &portName);
+    /// The auto-connected RTK receiver's port went away.
+    void rtkGpsPortLost();
 
 private slots:
     void _linkDisconnected();
@@ -140,7 +154,6 @@ private:
     void _updateSerialPorts(const QList<ZvtSerialPortInfo> &ports);
     bool _boardAutoConnectEnabled(ZvtSerialPortInfo::BoardType boardType) const;
     bool _serialPortInUse(const QString &location) const;
-    bool _rtkConnected() const;
     static bool _peerChanged(const LinkConfiguration *config, const LinkConfiguration *editedConfig);
 
     QTimer _autoConnectTimer;
@@ -159,6 +172,7 @@ private:
     QString _autoConnectRTKPort;
     QString _nmeaDeviceName;
     quint32 _nmeaBaud = 0;
+    bool _rtkGpsConnected = false;
     QSerialPort *_nmeaPort = nullptr;
     QList<ZvtSerialPortInfo> _lastPortList;
 };

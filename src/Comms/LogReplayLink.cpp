@@ -4,7 +4,6 @@
 #include "LogReplayConfiguration.h"
 #include "LogReplayWorker.h"
 #include "MAVLinkProtocol.h"
-#include "MultiVehicleManager.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QThread>
@@ -65,9 +64,25 @@ bool LogReplayLink::isConnected() const
     return _worker->isConnected();
 }
 
+namespace {
+
+LogReplayLink::ActiveVehicleProbe &activeVehicleProbe()
+{
+    static LogReplayLink::ActiveVehicleProbe s_probe;
+    return s_probe;
+}
+
+} // namespace
+
+void LogReplayLink::setActiveVehicleProbe(ActiveVehicleProbe probe)
+{
+    activeVehicleProbe() = std::move(probe);
+}
+
 bool LogReplayLink::_connect()
 {
-    _worker->setActiveVehiclePresent(MultiVehicleManager::instance()->activeVehicle() != nullptr);
+    const ActiveVehicleProbe &probe = activeVehicleProbe();
+    _worker->setActiveVehiclePresent(probe && probe());
     return QMetaObject::invokeMethod(_worker, "connectToLog", Qt::QueuedConnection);
 }
 

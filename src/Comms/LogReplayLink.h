@@ -26,6 +26,10 @@ public:
     void setPlaybackSpeed(double playbackSpeed);
     void movePlayhead(double percentComplete);
 
+    /// Tells whether a vehicle is active (a replay refuses to start then); the vehicle manager registers it.
+    using ActiveVehicleProbe = std::function<bool()>;
+    static void setActiveVehicleProbe(ActiveVehicleProbe probe);
+
 signals:
     void logFileStats(uint32_t logDurationSecs);
     void playbackStarted();

@@ -4,11 +4,9 @@
 #include "LinkInterface.h"
 #include "LinkManager.h"
 #include "MavlinkSettings.h"
-#include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
-#include "Vehicle.h"
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -113,8 +111,6 @@ void MAVLinkProtocol::init()
         return;
     }
     _initialized = true;
-    (void)connect(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleRemoved, this,
-                  &MAVLinkProtocol::_vehicleCountChanged);
 }
 
 int MAVLinkProtocol::getSystemId()
@@ -446,9 +442,9 @@ bool MAVLinkProtocol::_checkTelemetryDir()
     return true;
 }
 
-void MAVLinkProtocol::_vehicleCountChanged()
+void MAVLinkProtocol::setVehicleCount(int count)
 {
-    if (MultiVehicleManager::instance()->vehicles()->count() == 0) {
+    if (count == 0) {
         _finishTempLog();
     }
 }
@@ -500,9 +496,5 @@ void MAVLinkProtocol::deleteTempLogFiles()
 
 void MAVLinkProtocol::_showMessage(const QString &message, const QString &title)
 {
-    if (ZvtApplication *app = zvtApp()) {
-        app->showAppMessage(message, title);
-    } else {
-        qCWarning(MAVLinkProtocolLog) << title << message;
-    }
+    ZvtAppServices::instance()->showAppMessage(message, title);
 }

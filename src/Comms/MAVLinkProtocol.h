@@ -61,9 +61,8 @@ public slots:
     void logSentBytes(const LinkInterface *link, const QByteArray &data);
     /// Removes every temporary telemetry log in the temporary directory (the user discarded them).
     void deleteTempLogFiles();
-
-private slots:
-    void _vehicleCountChanged();
+    /// The vehicle manager tells how many vehicles are left; with none the temporary log is finished.
+    void setVehicleCount(int count);
 
 private:
     MAVLinkProtocol();

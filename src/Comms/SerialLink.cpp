@@ -1,6 +1,5 @@
 #include "SerialLink.h"
 
-#include "NoFlyZoneManager.h"
 #include "SerialConfiguration.h"
 #include "SerialWorker.h"
 #include "ZvtLoggingCategory.h"
@@ -58,9 +57,7 @@ bool SerialLink::_connect()
 
 void SerialLink::disconnect()
 {
-    if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
-        manager->vehicleDisconnect(this);
-    }
+    _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectFromPort", Qt::QueuedConnection);
 }
 

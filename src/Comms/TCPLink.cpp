@@ -1,6 +1,5 @@
 #include "TCPLink.h"
 
-#include "NoFlyZoneManager.h"
 #include "TCPConfiguration.h"
 #include "TCPWorker.h"
 #include "ZvtLoggingCategory.h"
@@ -34,9 +33,7 @@ TCPLink::TCPLink(SharedLinkConfigurationPtr &config, QObject *parent)
 
 TCPLink::~TCPLink()
 {
-    if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
-        manager->vehicleDisconnect(this);
-    }
+    _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectFromHost", Qt::QueuedConnection);
     _workerThread->quit();
     if (!_workerThread->wait()) {
@@ -46,9 +43,7 @@ TCPLink::~TCPLink()
 
 void TCPLink::disconnect()
 {
-    if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
-        manager->vehicleDisconnect(this);
-    }
+    _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectFromHost", Qt::QueuedConnection);
 }
 

@@ -1,6 +1,5 @@
 #include "UDPLink.h"
 
-#include "NoFlyZoneManager.h"
 #include "UDPConfiguration.h"
 #include "UDPWorker.h"
 
@@ -31,9 +30,7 @@ UDPLink::UDPLink(SharedLinkConfigurationPtr &config, QObject *parent)
 
 UDPLink::~UDPLink()
 {
-    if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
-        manager->vehicleDisconnect(this);
-    }
+    _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectLink", Qt::QueuedConnection);
     _workerThread->quit();
     if (!_workerThread->wait()) {
@@ -43,9 +40,7 @@ UDPLink::~UDPLink()
 
 void UDPLink::disconnect()
 {
-    if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
-        manager->vehicleDisconnect(this);
-    }
+    _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectLink", Qt::QueuedConnection);
 }
 

@@ -1,9 +1,9 @@
 #include "Fact.h"
 
-#include "ZvtCorePlugin.h"
 
 #include "FactValueSliderListModel.h"
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
+#include "ZvtSettingsHooks.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QTime>
@@ -40,7 +40,7 @@ Fact::Fact(const QString &settingsGroup, FactMetaData *metaData, QObject *parent
     _type = metaData->type();
 
     // The core plug-in may adjust the metadata of a setting (its default, for example) before the fact uses it.
-    ZvtCorePlugin::instance()->adjustSettingMetaData(settingsGroup, *metaData);
+    ZvtSettingsHooks::instance()->adjustSettingMetaData(settingsGroup, *metaData);
 
     _metaData = metaData;
     if (_metaData->defaultValueAvailable()) {
@@ -229,8 +229,8 @@ void Fact::sendDeferredValueChangedSignal()
 
 void Fact::_checkForRebootMessaging()
 {
-    ZvtApplication *app = zvtApp();
-    if (!app || app->runningUnitTests()) {
+    ZvtAppServices *app = ZvtAppServices::instance();
+    if (app->runningUnitTests()) {
         return;
     }
     if (!_checkMetaData()) {

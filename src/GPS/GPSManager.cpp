@@ -1,6 +1,9 @@
 #include "GPSManager.h"
 
+#include "Fact.h"
+#include "FactGroup.h"
 #include "GPSRtk.h"
+#include "LinkManager.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -13,6 +16,22 @@ GPSManager::GPSManager()
     : QObject(QCoreApplication::instance())
     , _gpsRtk(new GPSRtk(this))
 {
+    // The link manager's auto-connect finds RTK receivers on serial ports; the base station runs on them.
+    LinkManager *linkManager = LinkManager::instance();
+    (void)connect(linkManager, &LinkManager::rtkGpsPortFound, this,
+                  [this, linkManager](const QString &location, const QString &boardName, const QString &portName) {
+                      _gpsRtk->connectGPS(location, boardName);
+                      if (FactGroup *factGroup = _gpsRtk->gpsRtkFactGroup()) {
+                          if (Fact *portNameFact = factGroup->getFact(QStringLiteral("portName"))) {
+                              portNameFact->setRawValue(portName);
+                          }
+                      }
+                      linkManager->setRtkGpsConnected(_gpsRtk->connected());
+                  });
+    (void)connect(linkManager, &LinkManager::rtkGpsPortLost, this, [this, linkManager]() {
+        _gpsRtk->disconnectGPS();
+        linkManager->setRtkGpsConnected(_gpsRtk->connected());
+    });
 }
 
 GPSManager *GPSManager::instance()

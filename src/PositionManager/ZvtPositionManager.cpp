@@ -1,5 +1,6 @@
 #include "ZvtPositionManager.h"
 
+#include "LinkManager.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -33,6 +34,11 @@ void ZvtPositionManager::registerQmlTypes()
 void ZvtPositionManager::init()
 {
     qCDebug(ZvtPositionManagerLog) << "No position source yet";
+    // The link manager's auto-connect finds the NMEA device; switching the NMEA port off goes back to the
+    // internal source.
+    LinkManager *linkManager = LinkManager::instance();
+    (void)connect(linkManager, &LinkManager::nmeaSourceDeviceChanged, this, &ZvtPositionManager::setNmeaSourceDevice);
+    (void)connect(linkManager, &LinkManager::nmeaPortDisabled, this, [this]() { _setPositionSource(1); });
 }
 
 void ZvtPositionManager::setNmeaSourceDevice(QIODevice *device)

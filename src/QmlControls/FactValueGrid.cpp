@@ -7,8 +7,8 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
-#include "ZvtApplication.h"
-#include "ZvtCorePlugin.h"
+#include "ZvtAppServices.h"
+#include "ZvtControlsHooks.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
 
@@ -235,7 +235,7 @@ void FactValueGrid::clearSettingsGroup(const QString &group)
     if (group.isEmpty() || !_currentVehicle()) {
         return;
     }
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     settings->remove(_settingsKey(group));
 }
 
@@ -368,7 +368,7 @@ void FactValueGrid::endBatchSave()
     }
     s_batchSaveQueue.clear();
 
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     QStringList keys;
     for (FactValueGrid *grid : std::as_const(written)) {
         grid->_writeGrid(*settings);
@@ -397,7 +397,7 @@ void FactValueGrid::_saveSettings()
         return;
     }
 
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     _writeGrid(*settings);
     settings.reset();
 
@@ -497,13 +497,11 @@ void FactValueGrid::_resetFromSettings()
     _columns = new QmlObjectListModel(this);
     _rowCount = 0;
 
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     if (!settings->childGroups().contains(settingsKey)) {
         _fontSize = DefaultFontSize;
         _labelType = -1;
-        if (ZvtCorePlugin *plugin = ZvtCorePlugin::instance()) {
-            plugin->factValueGridCreateDefaultSettings(this);
-        }
+        ZvtControlsHooks::instance()->factValueGridCreateDefaultSettings(this);
     } else {
         settings->beginGroup(settingsKey);
         const int version = settings->value(key(kVersionKey), 0).toInt();
@@ -511,15 +509,9 @@ void FactValueGrid::_resetFromSettings()
             const QString title = tr("Load Settings");
             const QString message =
                 tr("Settings version %1 for %2 is not supported. Setup will be reset to defaults.").arg(version).arg(_settingsGroup);
-            if (ZvtApplication *app = zvtApp()) {
-                app->showAppMessage(message, title);
-            } else {
-                qCWarning(FactValueGridLog) << title << message;
-            }
+            ZvtAppServices::instance()->showAppMessage(message, title);
             settings->remove(QString());
-            if (ZvtCorePlugin *plugin = ZvtCorePlugin::instance()) {
-                plugin->factValueGridCreateDefaultSettings(this);
-            }
+            ZvtControlsHooks::instance()->factValueGridCreateDefaultSettings(this);
         }
 
         const int storedFontSize = settings->value(key(kFontSizeKey), -1).toInt();
@@ -618,7 +610,7 @@ int FactValueGrid::vehicleCustomPageCount(const QString &customBaseGroup, const 
     if (customBaseGroup.isEmpty()) {
         return defaultValue;
     }
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     settings->beginGroup(key(kCustomPageCountGroup));
     return settings->value(QStringLiteral("%1_%2").arg(customBaseGroup, vehicleKey), defaultValue).toInt();
 }
@@ -628,7 +620,7 @@ void FactValueGrid::setVehicleCustomPageCount(const QString &customBaseGroup, co
     if (customBaseGroup.isEmpty()) {
         return;
     }
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     settings->beginGroup(key(kCustomPageCountGroup));
     settings->setValue(QStringLiteral("%1_%2").arg(customBaseGroup, vehicleKey), qBound(0, count, kMaxCustomPages));
 }

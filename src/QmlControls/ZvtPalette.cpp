@@ -1,6 +1,7 @@
 #include "ZvtPalette.h"
 
-#include "ZvtCorePlugin.h"
+#include "Fact.h"
+#include "ZvtControlsHooks.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QList>
@@ -116,9 +117,7 @@ void ZvtPalette::_buildMap()
                 colors[theme][group] = QColor(QString::fromLatin1(row.values[theme * cMaxColorGroup + group]));
             }
         }
-        if (ZvtCorePlugin *plugin = ZvtCorePlugin::instance()) {
-            plugin->adjustPaletteColor(name, colors);
-        }
+        ZvtControlsHooks::instance()->adjustPaletteColor(name, colors);
         for (int theme = 0; theme < cMaxTheme; theme++) {
             for (int group = 0; group < cMaxColorGroup; group++) {
                 s_colorTable[theme][group][name] = colors[theme][group];
@@ -140,6 +139,13 @@ void ZvtPalette::setGlobalTheme(Theme theme)
     }
     s_theme = theme;
     _notifyAllPalettes();
+}
+
+void ZvtPalette::bindThemeSetting(Fact *indoorPalette)
+{
+    const auto apply = [indoorPalette]() { setGlobalTheme(indoorPalette->rawValue().toUInt() != 0 ? Dark : Light); };
+    apply();
+    (void)QObject::connect(indoorPalette, &Fact::rawValueChanged, indoorPalette, apply);
 }
 
 void ZvtPalette::setColorGroupEnabled(bool enabled)

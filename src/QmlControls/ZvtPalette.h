@@ -20,6 +20,8 @@ private:
 // The user interface's colours: one process-wide table of named colours with a light and a dark value, each
 // for enabled and for disabled controls. The theme is process-wide; each palette object chooses whether it
 // hands out the enabled or the disabled values. Every property changes with the one signal paletteChanged.
+class Fact;
+
 class ZvtPalette : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     static Theme globalTheme();
     /// Stores the theme and tells every live palette, when it differs from the stored one.
     static void setGlobalTheme(Theme theme);
+    /// The theme follows this setting from now on (non-zero: dark), starting with its current value.
+    static void bindThemeSetting(Fact *indoorPalette);
 
     bool colorGroupEnabled() const { return _colorGroupEnabled; }
     /// Tells this palette only, also when the flag is unchanged.

@@ -1,7 +1,5 @@
 #include "APMMavlinkStreamRateSettings.h"
 
-#include "MultiVehicleManager.h"
-#include "Vehicle.h"
 
 APMMavlinkStreamRateSettings::APMMavlinkStreamRateSettings(QObject *parent)
     : SettingsGroup(QStringLiteral("APMMavlinkStreamRate"), QStringLiteral("APMMavlinkStreamRate"), parent)
@@ -19,16 +17,12 @@ APMMavlinkStreamRateSettings::APMMavlinkStreamRateSettings(QObject *parent)
 
 void APMMavlinkStreamRateSettings::_updateStreamRate(int stream, const QVariant &value)
 {
-    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
-    if (!vehicle) {
-        return;
-    }
     const int rate = value.toInt();
     if (rate < 0) {
         // Controlled By Vehicle
         return;
     }
-    vehicle->requestDataStream(stream, static_cast<quint16>(rate), true);
+    emit streamRateChanged(stream, rate);
 }
 
 void APMMavlinkStreamRateSettings::_updateStreamRateRawSensors(const QVariant &value)

@@ -39,6 +39,11 @@ public:
         StreamExtra3 = 12,
     };
 
+signals:
+    /// The user set a stream's rate (Hz, never a negative "controlled by vehicle"): the active vehicle is asked
+    /// for it.
+    void streamRateChanged(int stream, int rateHz);
+
 private slots:
     void _updateStreamRateRawSensors(const QVariant &value);
     void _updateStreamRateExtendedStatus(const QVariant &value);

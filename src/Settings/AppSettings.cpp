@@ -1,9 +1,8 @@
 #include "AppSettings.h"
 
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
-#include "ZvtPalette.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -63,9 +62,6 @@ AppSettings::AppSettings(QObject *parent)
 {
     _registerQmlType<AppSettings>("AppSettings");
 
-    (void)indoorPalette();
-    _indoorPaletteChanged();
-
     _migrateOldKeys();
 
     Fact *savePathFact = savePath();
@@ -88,7 +84,7 @@ AppSettings::AppSettings(QObject *parent)
 
 void AppSettings::_migrateOldKeys()
 {
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     // Older files stored the autopilot and vehicle types; the classes replace them.
     if (settings->contains(kFirmwareType)) {
         settings->setValue(kFirmwareType, ZvtMAVLink::firmwareClass(settings->value(kFirmwareType).toInt()));
@@ -103,17 +99,7 @@ void AppSettings::_migrateOldKeys()
 
 Fact *AppSettings::indoorPalette()
 {
-    bool created = false;
-    SettingsFact *fact = _settingsFact(kIndoorPalette, &created);
-    if (created) {
-        connect(fact, &Fact::rawValueChanged, this, &AppSettings::_indoorPaletteChanged);
-    }
-    return fact;
-}
-
-void AppSettings::_indoorPaletteChanged()
-{
-    ZvtPalette::setGlobalTheme(indoorPalette()->rawValue().toUInt() != 0 ? ZvtPalette::Dark : ZvtPalette::Light);
+    return _settingsFact(kIndoorPalette);
 }
 
 Fact *AppSettings::savePath()
@@ -123,8 +109,7 @@ Fact *AppSettings::savePath()
 
 QString AppSettings::defaultSavePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QDir::separator() + QCoreApplication::organizationName() + QLatin1Char('/')
-           + QCoreApplication::applicationName();
+    return ZvtAppServices::defaultSavePath();
 }
 
 const QStringList &AppSettings::saveSubDirectories()
@@ -198,9 +183,7 @@ Fact *AppSettings::qLocaleLanguage()
 
 void AppSettings::_qLocaleLanguageChanged()
 {
-    if (ZvtApplication *app = zvtApp()) {
-        app->_setLanguage();
-    }
+    emit languageSettingChanged();
     emit isChineseChanged();
 }
 
@@ -245,7 +228,7 @@ void AppSettings::firstRunPromptIdsMarkIdAsShown(int id)
 QLocale::Language AppSettings::storedLanguage()
 {
     static const QString key = kQLocaleLanguage;
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     const int code = settings->value(key, 0).toInt();
     for (const Language &language : kLanguages) {
         if (language.code == code) {

@@ -147,9 +147,10 @@ public:
 signals:
     void savePathsChanged();
     void isChineseChanged();
+    /// The user chose another language: the application loads its translations.
+    void languageSettingChanged();
 
 private slots:
-    void _indoorPaletteChanged();
     void _checkSavePathDirectories();
     void _qLocaleLanguageChanged();
 

@@ -1,6 +1,6 @@
 #include "AutoConnectSettings.h"
 
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
@@ -11,6 +11,6 @@ AutoConnectSettings::AutoConnectSettings(QObject *parent)
     _registerQmlType<AutoConnectSettings>("AutoConnectSettings");
 
     // Older versions kept these settings (and whatever else) under "LinkManager".
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     (void)moveSettingsGroup(*settings, QStringLiteral("LinkManager"), QStringLiteral("AutoConnect"));
 }

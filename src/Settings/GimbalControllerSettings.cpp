@@ -1,6 +1,6 @@
 #include "GimbalControllerSettings.h"
 
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
@@ -12,7 +12,7 @@ GimbalControllerSettings::GimbalControllerSettings(QObject *parent)
 
     // Older names of the same settings. A value under the new name is never overwritten (on a settings store
     // that ignores letter case the four case-only renames name one entry and nothing moves).
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     settings->beginGroup(QStringLiteral("GimbalController"));
     moveSettingsKey(*settings, QStringLiteral("CameraHFov"), QStringLiteral("cameraHFov"));
     moveSettingsKey(*settings, QStringLiteral("CameraSlideSpeed"), QStringLiteral("cameraSlideSpeed"));

@@ -1,6 +1,6 @@
 #include "MavlinkActionsSettings.h"
 
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QFileInfo>
@@ -22,7 +22,7 @@ void MavlinkActionsSettings::_checkLegacyFlyViewActions()
     static const QString enableKey = QStringLiteral("enableCustomActions");
     static const QString definitionsKey = QStringLiteral("customActionsDefinitions");
 
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     settings->beginGroup(QStringLiteral("FlyView"));
     if (!settings->contains(enableKey) && !settings->contains(definitionsKey)) {
         return;
@@ -31,10 +31,9 @@ void MavlinkActionsSettings::_checkLegacyFlyViewActions()
     settings->remove(enableKey);
     settings->remove(definitionsKey);
     settings->endGroup();
-    if (ZvtApplication *app = zvtApp()) {
-        app->showAppMessage(tr("Support for Fly View custom actions has changed. The location of the files has changed. "
-                               "You will need to setup up your settings again from Fly View Settings."));
-    }
+    ZvtAppServices::instance()->showAppMessage(
+        tr("Support for Fly View custom actions has changed. The location of the files has changed. "
+           "You will need to setup up your settings again from Fly View Settings."));
 }
 
 void MavlinkActionsSettings::_checkLegacyJoystickActions()
@@ -43,10 +42,9 @@ void MavlinkActionsSettings::_checkLegacyJoystickActions()
     if (!QFileInfo::exists(fileName)) {
         return;
     }
-    if (ZvtApplication *app = zvtApp()) {
-        app->showAppMessage(tr("Support for Joystick custom actions has changed. The format and location of the files has "
-                               "changed. New setting is available from Fly View Settings. File format is documented in "
-                               "user guide. Delete the %1 file to disable this warning")
-                                .arg(fileName));
-    }
+    ZvtAppServices::instance()->showAppMessage(
+        tr("Support for Joystick custom actions has changed. The format and location of the files has "
+           "changed. New setting is available from Fly View Settings. File format is documented in "
+           "user guide. Delete the %1 file to disable this warning")
+            .arg(fileName));
 }

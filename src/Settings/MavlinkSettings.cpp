@@ -1,7 +1,6 @@
 #include "MavlinkSettings.h"
 
-#include "LinkManager.h"
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
@@ -19,7 +18,7 @@ MavlinkSettings::MavlinkSettings(QObject *parent)
 
 void MavlinkSettings::_migrateOldKeys()
 {
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     const QString prefix = settingsGroup().isEmpty() ? QString() : settingsGroup() + QLatin1Char('/');
     moveSettingsKey(*settings, QStringLiteral("gcsHeartbeatEnabled"), prefix + QStringLiteral("sendGCSHeartbeat"));
     moveSettingsKey(*settings, QStringLiteral("Zvt_MAVLINK_PROTOCOL/GCS_SYSTEM_ID"), prefix + QStringLiteral("gcsMavlinkSystemID"));
@@ -27,15 +26,5 @@ void MavlinkSettings::_migrateOldKeys()
 
 Fact *MavlinkSettings::mavlink2SigningKey()
 {
-    bool created = false;
-    SettingsFact *fact = _settingsFact(QStringLiteral("mavlink2SigningKey"), &created);
-    if (created) {
-        connect(fact, &Fact::rawValueChanged, this, &MavlinkSettings::_mavlink2SigningKeyChanged);
-    }
-    return fact;
-}
-
-void MavlinkSettings::_mavlink2SigningKeyChanged()
-{
-    LinkManager::instance()->resetMavlinkSigning();
+    return _settingsFact(QStringLiteral("mavlink2SigningKey"));
 }

@@ -34,9 +34,6 @@ public:
     Fact *gcsMavlinkSystemID() { return _settingsFact(QStringLiteral("gcsMavlinkSystemID")); }
     Fact *apmStartMavlinkStreams() { return _settingsFact(QStringLiteral("apmStartMavlinkStreams")); }
 
-private slots:
-    void _mavlink2SigningKeyChanged();
-
 private:
     void _migrateOldKeys();
 };

@@ -1,7 +1,7 @@
 #include "SettingsFact.h"
 
-#include "ZvtApplication.h"
-#include "ZvtCorePlugin.h"
+#include "ZvtAppServices.h"
+#include "ZvtSettingsHooks.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtSecretStore.h"
 
@@ -15,7 +15,7 @@ namespace {
 // A settings object on the station's file, inside settingsGroup when it is not empty.
 QSettings *openSettings(const QString &settingsGroup)
 {
-    QSettings *settings = ZvtApplication::createSettings();
+    QSettings *settings = ZvtAppServices::createSettings();
     if (!settingsGroup.isEmpty()) {
         settings->beginGroup(settingsGroup);
     }
@@ -35,7 +35,7 @@ SettingsFact::SettingsFact(const QString &settingsGroup, FactMetaData *metaData,
 {
     QScopedPointer<QSettings> settings(openSettings(_settingsGroup));
 
-    _visible = ZvtCorePlugin::instance()->adjustSettingMetaData(_settingsGroup, *metaData);
+    _visible = ZvtSettingsHooks::instance()->adjustSettingMetaData(_settingsGroup, *metaData);
     setMetaData(metaData, false /* setDefaultFromMetaData */);
 
     if (metaData->defaultValueAvailable()) {

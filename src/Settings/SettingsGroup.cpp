@@ -1,7 +1,7 @@
 #include "SettingsGroup.h"
 
 #include "SettingsFact.h"
-#include "ZvtCorePlugin.h"
+#include "ZvtSettingsHooks.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QSettings>
@@ -15,7 +15,7 @@ SettingsGroup::SettingsGroup(const QString &name, const QString &settingsGroup, 
     , _name(name)
     , _settingsGroup(settingsGroup)
 {
-    _visible = ZvtCorePlugin::instance()->overrideSettingsGroupVisibility(_name);
+    _visible = ZvtSettingsHooks::instance()->overrideSettingsGroupVisibility(_name);
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     _nameToMetaDataMap = FactMetaData::createMapFromJsonFile(metaDataFile(), this);
 }

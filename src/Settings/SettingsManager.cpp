@@ -23,6 +23,7 @@
 #include "UnitsSettings.h"
 #include "VideoSettings.h"
 #include "Viewer3DSettings.h"
+#include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -107,6 +108,7 @@ void SettingsManager::init()
     _adsbVehicleManagerSettings = new ADSBVehicleManagerSettings(this);
     _apmMavlinkStreamRateSettings = new APMMavlinkStreamRateSettings(this);
     _appSettings = new AppSettings(this);
+    _installConsoleLogSettings();
     _autoConnectSettings = new AutoConnectSettings(this);
     _batteryIndicatorSettings = new BatteryIndicatorSettings(this);
     _brandImageSettings = new BrandImageSettings(this);
@@ -125,6 +127,20 @@ void SettingsManager::init()
     _mavlinkSettings = new MavlinkSettings(this);
     _logViewerSettings = new LogViewerSettings(this);
     _viewer3DSettings = new Viewer3DSettings(this);
+}
+
+void SettingsManager::_installConsoleLogSettings()
+{
+    const QPointer<AppSettings> app = _appSettings;
+    ZvtLogging::setConsoleSavePathSource([app]() { return app ? app->consoleSavePath() : QString(); });
+    const auto apply = [app]() {
+        if (app) {
+            ZvtLogging::setFileLogging(app->log2File()->rawValue().toBool(), app->log2FileLevel()->rawValue().toString());
+        }
+    };
+    apply();
+    (void)connect(_appSettings->log2File(), &Fact::rawValueChanged, this, apply);
+    (void)connect(_appSettings->log2FileLevel(), &Fact::rawValueChanged, this, apply);
 }
 
 void SettingsManager::_installUnitsOptionProvider()

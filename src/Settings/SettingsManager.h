@@ -125,6 +125,8 @@ private:
     friend class SettingsManagerHolder;
 
     void _installUnitsOptionProvider();
+    /// The console log follows the application settings' save path and file logging switches.
+    void _installConsoleLogSettings();
 
     ADSBVehicleManagerSettings *_adsbVehicleManagerSettings = nullptr;
     APMMavlinkStreamRateSettings *_apmMavlinkStreamRateSettings = nullptr;

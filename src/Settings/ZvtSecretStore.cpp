@@ -1,6 +1,6 @@
 #include "ZvtSecretStore.h"
 
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -47,7 +47,7 @@ ZvtSecretStore *ZvtSecretStore::instance()
     if (!s_instance) {
         Backend backend = Backend::Automatic;
         // Tests never reach the user's real secret service unless they run one of their own.
-        if (zvtApp() && zvtApp()->runningUnitTests() && !qEnvironmentVariableIsSet("ZVT_SECRET_SERVICE_TESTS")) {
+        if (ZvtAppServices::instance()->runningUnitTests() && !qEnvironmentVariableIsSet("ZVT_SECRET_SERVICE_TESTS")) {
             backend = Backend::File;
         }
         QCoreApplication *app = QCoreApplication::instance();
@@ -64,7 +64,7 @@ ZvtSecretStore *ZvtSecretStore::instance()
 
 QString ZvtSecretStore::defaultFallbackFilePath()
 {
-    return QFileInfo(ZvtApplication::settingsFilePath())
+    return QFileInfo(ZvtAppServices::settingsFilePath())
         .dir()
         .absoluteFilePath(QCoreApplication::applicationName() + QStringLiteral(".secrets.json"));
 }

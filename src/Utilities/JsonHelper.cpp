@@ -1,6 +1,6 @@
 #include "JsonHelper.h"
 
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -439,8 +439,7 @@ QJsonObject translateObject(const QJsonObject &jsonObject, const QString &transl
 QJsonObject translateObject(const QJsonObject &jsonObject, const QString &translateContext,
                             const QStringList &translateKeys)
 {
-    ZvtApplication *app = zvtApp();
-    return translateObjectImpl(jsonObject, translateContext, translateKeys, app ? app->jsonTranslator() : nullptr);
+    return translateObjectImpl(jsonObject, translateContext, translateKeys, ZvtAppServices::instance()->jsonTranslator());
 }
 
 QTranslator *translator()

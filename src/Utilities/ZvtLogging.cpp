@@ -1,9 +1,6 @@
 #include "ZvtLogging.h"
 
-#include "AppSettings.h"
-#include "Fact.h"
-#include "SettingsManager.h"
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -29,6 +26,12 @@ constexpr const char *kFileTimeFormat = "yyyy-MM-dd-hh-mm-ss";
 std::atomic<ZvtLogging *> s_instance{nullptr};
 std::atomic<bool> s_destroyed{false};
 thread_local bool s_creating = false;
+
+QMutex s_settingsMutex;
+std::function<QString()> s_consoleSavePathSource;
+bool s_fileLoggingSet = false;
+bool s_fileLoggingEnabled = true;
+QString s_fileLoggingLevel;
 QtMessageHandler s_previousHandler = nullptr;
 bool s_oldLogsRemoved = false;
 
@@ -158,7 +161,32 @@ void ZvtLogging::_attachToApplication()
         return;
     }
     _flushTimer.start();
-    QTimer::singleShot(settingsRetryMs, this, [this]() { (void)_initLogSettings(); });
+    // Until the application settings hand over their values the defaults hold.
+    QMutexLocker locker(&s_settingsMutex);
+    if (s_fileLoggingSet) {
+        _log2FileEnabled = s_fileLoggingEnabled;
+        _setLevel(s_fileLoggingLevel);
+    }
+}
+
+void ZvtLogging::setConsoleSavePathSource(std::function<QString()> source)
+{
+    QMutexLocker locker(&s_settingsMutex);
+    s_consoleSavePathSource = std::move(source);
+}
+
+void ZvtLogging::setFileLogging(bool enabled, const QString &level)
+{
+    {
+        QMutexLocker locker(&s_settingsMutex);
+        s_fileLoggingSet = true;
+        s_fileLoggingEnabled = enabled;
+        s_fileLoggingLevel = level;
+    }
+    if (ZvtLogging *logging = s_instance.load(std::memory_order_acquire)) {
+        (void)QMetaObject::invokeMethod(logging, "_onLog2FileValueChanged", Q_ARG(QVariant, enabled));
+        (void)QMetaObject::invokeMethod(logging, "_onLog2FileLevelValueChanged", Q_ARG(QVariant, level));
+    }
 }
 
 void ZvtLogging::installMessageHandler()
@@ -234,15 +262,17 @@ QString ZvtLogging::consoleSavePath()
     // only); until then, or while that directory cannot be had, under the default save directory.
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) {
-        SettingsManager *manager = SettingsManager::instance();
-        if (AppSettings *appSettings = manager ? manager->appSettings() : nullptr) {
-            const QString path = appSettings->consoleSavePath();
-            if (!path.isEmpty()) {
-                return QDir(path).absolutePath();
-            }
+        std::function<QString()> source;
+        {
+            QMutexLocker locker(&s_settingsMutex);
+            source = s_consoleSavePathSource;
+        }
+        const QString path = source ? source() : QString();
+        if (!path.isEmpty()) {
+            return QDir(path).absolutePath();
         }
     }
-    return QDir(AppSettings::defaultSavePath()).absoluteFilePath(QString::fromLatin1(kConsoleLogDirName));
+    return QDir(ZvtAppServices::defaultSavePath()).absoluteFilePath(QString::fromLatin1(kConsoleLogDirName));
 }
 
 QString ZvtLogging::consoleLogFilePath()
@@ -309,24 +339,6 @@ void ZvtLogging::_threadsafeLog(const QString &message)
     _pendingLines.append(message);
 }
 
-bool ZvtLogging::_initLogSettings()
-{
-    // Until the settings manager and its application group exist the defaults hold and the look-up is retried.
-    SettingsManager *manager = SettingsManager::instance();
-    AppSettings *appSettings = manager ? manager->appSettings() : nullptr;
-    if (!appSettings) {
-        QTimer::singleShot(settingsRetryMs, this, [this]() { (void)_initLogSettings(); });
-        return false;
-    }
-    Fact *log2File = appSettings->log2File();
-    Fact *log2FileLevel = appSettings->log2FileLevel();
-    _log2FileEnabled = log2File->rawValue().toBool();
-    _setLevel(log2FileLevel->rawValue().toString());
-    connect(log2File, &Fact::valueChanged, this, &ZvtLogging::_onLog2FileValueChanged);
-    connect(log2FileLevel, &Fact::valueChanged, this, &ZvtLogging::_onLog2FileLevelValueChanged);
-    return true;
-}
-
 void ZvtLogging::_onLog2FileValueChanged(const QVariant &value)
 {
     _log2FileEnabled = value.toBool();
@@ -364,10 +376,8 @@ void ZvtLogging::_reportFileError(const QString &message, bool toUser)
     _ioErrorReported = true;
     if (!toUser) {
         qCWarning(ZvtLoggingLog) << "Error writing to log file:" << message;
-    } else if (ZvtApplication *app = zvtApp()) {
-        app->showAppMessage(message, QString());
     } else {
-        qCWarning(ZvtLoggingLog) << message;
+        ZvtAppServices::instance()->showAppMessage(message, QString());
     }
 }
 
@@ -383,7 +393,7 @@ void ZvtLogging::_flushToDisk()
     }
 
     if (!_logFile.isOpen()) {
-        const bool logOutput = zvtApp() && zvtApp()->logOutput();
+        const bool logOutput = ZvtAppServices::instance()->logOutput();
         if (!logOutput && !_log2FileEnabled) {
             _pendingLines.clear();
             return;

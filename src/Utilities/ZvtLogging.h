@@ -7,6 +7,7 @@
 #include <QtCore/QVariant>
 
 #include <atomic>
+#include <functional>
 
 // The station's message handler and the console: a list model of formatted log lines (the console view)
 // which is also written to a console log file, flushed once a second.
@@ -25,6 +26,11 @@ public:
 
     /// Directory of the console log files ("ConsoleLogs" under the save directory).
     static QString consoleSavePath();
+    /// The application settings' console log directory (empty while it cannot be had), asked on the GUI
+    /// thread; registered by the application settings once they exist.
+    static void setConsoleSavePathSource(std::function<QString()> source);
+    /// The application settings' file logging switch and level; kept until the console exists.
+    static void setFileLogging(bool enabled, const QString &level);
     /// A new console log file path named after the current local time.
     static QString consoleLogFilePath();
     /// Deletes the console log files of all but the newest maxLogDays days in directory.
@@ -47,7 +53,6 @@ public:
 
     static constexpr int maxModelRows = 104857;
     static constexpr int flushIntervalMs = 1000;
-    static constexpr int settingsRetryMs = 1000;
     static constexpr qint64 maxLogFileSize = 10485759; ///< a larger file is replaced by a new one
     static constexpr int maxLogDays = 10;
     static constexpr const char *messagePattern =
@@ -61,7 +66,6 @@ signals:
 private slots:
     void _threadsafeLog(const QString &message);
     void _flushToDisk();
-    bool _initLogSettings();
     void _onLog2FileValueChanged(const QVariant &value);
     void _onLog2FileLevelValueChanged(const QVariant &value);
     void _attachToApplication();

@@ -1,6 +1,6 @@
 #include "ZvtLoggingCategory.h"
 
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
 
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
@@ -41,14 +41,14 @@ QStringList ZvtLoggingCategoryRegister::registeredCategories()
 
 void ZvtLoggingCategoryRegister::setCategoryLoggingOn(const QString &category, bool enable)
 {
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     settings->beginGroup(QLatin1String(filterRulesSettingsGroup));
     settings->setValue(category, enable);
 }
 
 bool ZvtLoggingCategoryRegister::categoryLoggingOn(const QString &category) const
 {
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     settings->beginGroup(QLatin1String(filterRulesSettingsGroup));
     return settings->value(category, false).toBool();
 }

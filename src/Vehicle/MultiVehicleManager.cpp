@@ -1,6 +1,10 @@
 #include "MultiVehicleManager.h"
 
+#include "APMMavlinkStreamRateSettings.h"
+#include "LogReplayLink.h"
+#include "MAVLinkProtocol.h"
 #include "QmlObjectListModel.h"
+#include "SettingsManager.h"
 #include "Vehicle.h"
 
 #include <QtCore/QCoreApplication>
@@ -11,6 +15,8 @@
 MultiVehicleManager::MultiVehicleManager()
     : QObject(QCoreApplication::instance())
 {
+    QPointer<MultiVehicleManager> self(this);
+    LogReplayLink::setActiveVehicleProbe([self]() { return self && self->activeVehicle(); });
 }
 
 MultiVehicleManager *MultiVehicleManager::instance()
@@ -34,6 +40,17 @@ void MultiVehicleManager::registerQmlTypes()
 void MultiVehicleManager::init()
 {
     (void)offlineEditingVehicle();
+    // With the last vehicle gone the telemetry log of the session is finished.
+    (void)connect(this, &MultiVehicleManager::vehicleRemoved, MAVLinkProtocol::instance(),
+                  [this]() { MAVLinkProtocol::instance()->setVehicleCount(int(vehicles()->count())); });
+    // A stream rate the user sets goes to the active vehicle.
+    if (APMMavlinkStreamRateSettings *rates = SettingsManager::instance()->apmMavlinkStreamRateSettings()) {
+        (void)connect(rates, &APMMavlinkStreamRateSettings::streamRateChanged, this, [this](int stream, int rateHz) {
+            if (_activeVehicle) {
+                _activeVehicle->requestDataStream(stream, static_cast<quint16>(rateHz), true);
+            }
+        });
+    }
 }
 
 void MultiVehicleManager::setActiveVehicle(Vehicle *vehicle)

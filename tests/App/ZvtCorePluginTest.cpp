@@ -16,6 +16,7 @@
 #include "ZvtCorePlugin.h"
 #include "ZvtLogging.h"
 #include "ZvtOptions.h"
+#include "ZvtPalette.h"
 #include "ZvtTestVehicle.h"
 
 #include <QtCore/QSettings>
@@ -89,6 +90,7 @@ private slots:
     void settingMetaData_data();
     void settingMetaData();
     void groupVisibility();
+    void lowerLayersReachTheStation();
     void advancedUiSignal();
     void optionsFromQml();
     void uncreatableTypes();
@@ -194,6 +196,29 @@ void ZvtCorePluginTest::groupVisibility()
 {
     QVERIFY(!ZvtCorePlugin::instance()->overrideSettingsGroupVisibility(QStringLiteral("BrandImage")));
     QVERIFY(ZvtCorePlugin::instance()->overrideSettingsGroupVisibility(QStringLiteral("Units")));
+}
+
+void ZvtCorePluginTest::lowerLayersReachTheStation()
+{
+    // The lower layers' services and hooks are the application object and the edition's plug-in.
+    QCOMPARE(ZvtAppServices::instance(), static_cast<ZvtAppServices *>(zvtApp()));
+    QCOMPARE(ZvtSettingsHooks::instance(), static_cast<ZvtSettingsHooks *>(ZvtCorePlugin::instance()));
+    QCOMPARE(ZvtControlsHooks::instance(), static_cast<ZvtControlsHooks *>(ZvtCorePlugin::instance()));
+
+    // The colour scheme and the language follow the application settings.
+    AppSettings *appSettings = SettingsManager::instance()->appSettings();
+    const QVariant palette = appSettings->indoorPalette()->rawValue();
+    appSettings->indoorPalette()->setRawValue(0);
+    QCOMPARE(ZvtPalette::globalTheme(), ZvtPalette::Light);
+    appSettings->indoorPalette()->setRawValue(1);
+    QCOMPARE(ZvtPalette::globalTheme(), ZvtPalette::Dark);
+    appSettings->indoorPalette()->setRawValue(palette);
+
+    const QVariant language = appSettings->qLocaleLanguage()->rawValue();
+    appSettings->qLocaleLanguage()->setRawValue(int(QLocale::German));
+    QCOMPARE(zvtApp()->getCurrentLanguage().language(), QLocale::German);
+    appSettings->qLocaleLanguage()->setRawValue(language);
+    QVERIFY(zvtApp()->getCurrentLanguage().language() != QLocale::German);
 }
 
 void ZvtCorePluginTest::advancedUiSignal()

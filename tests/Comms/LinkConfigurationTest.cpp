@@ -4,7 +4,7 @@
 #include "TCPConfiguration.h"
 #include "UDPConfiguration.h"
 #include "UDPLink.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtTest/QtTest>
 
@@ -292,7 +292,7 @@ void LinkConfigurationTest::tcpLoadKeepsValuesOfMissingKeys()
     TCPConfiguration config(QStringLiteral("T"));
     config.setHost(QStringLiteral("10.0.0.2"));
     config.setPort(7000);
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     config.loadSettings(*settings, QStringLiteral("Root"));
     QCOMPARE(config.host(), QStringLiteral("10.0.0.2"));
     QCOMPARE(config.port(), quint16(7000));
@@ -361,7 +361,7 @@ void LinkConfigurationTest::udpLoadSkipsIncompleteTargets()
                                      {"Root/host2", "10.0.0.3"}, {"Root/port2", 3000},
                                      {"Root/host4", "10.0.0.5"}, {"Root/port4", 5000}});
     UDPConfiguration config(QStringLiteral("U"));
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     config.loadSettings(*settings, QStringLiteral("Root"));
     QCOMPARE(config.hostList(), QStringList{"10.0.0.1:1000"});
     // Without "port" the auto-connect listen port applies.
@@ -381,7 +381,7 @@ void LinkConfigurationTest::udpAutoConnectTakesSettings()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();
     LinkConfigurationTest test;
     return QTest::qExec(&test, argc, argv);

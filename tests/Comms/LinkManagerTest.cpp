@@ -5,7 +5,7 @@
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "UDPConfiguration.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 #include "ZvtSerialPortInfo.h"
 
 #include <QtTest/QtTest>
@@ -334,7 +334,7 @@ void LinkManagerTest::udpAutoConnectListensOn14550()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();
     LinkManagerTest test;
     return QTest::qExec(&test, argc, argv);

@@ -3,11 +3,9 @@
 #include "LogReplayLinkController.h"
 #include "LogReplayWorker.h"
 #include "MAVLinkProtocol.h"
-#include "MultiVehicleManager.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
-#include "Vehicle.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDateTime>
@@ -232,13 +230,13 @@ void LogReplayLinkTest::refused()
 
 void LogReplayLinkTest::activeVehicleRefuses()
 {
-    Vehicle vehicle;
-    MultiVehicleManager::instance()->setActiveVehicle(&vehicle);
+    // The vehicle manager's probe, as with an active vehicle.
+    LogReplayLink::setActiveVehicleProbe([]() { return true; });
     Replay *replay = _open(_evenLog(QStringLiteral("vehicle.tlog"), 3, 10));
     QSignalSpy errors(replay->link.get(), &LinkInterface::communicationError);
     QVERIFY(replay->link->start());
     QVERIFY(errors.wait(5000));
-    MultiVehicleManager::instance()->setActiveVehicle(nullptr);
+    LogReplayLink::setActiveVehicleProbe(nullptr);
     QVERIFY(errors[0][1].toString().contains(QStringLiteral("You must close all connections prior to replaying a log.")));
     QVERIFY(!replay->link->isConnected());
 }
@@ -573,7 +571,7 @@ int main(int argc, char *argv[])
     SettingsTest::useTemporaryHome();
     QTemporaryDir tempDir;
     qputenv("TMPDIR", tempDir.path().toLocal8Bit());
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();
     LogReplayLinkTest test;
     return QTest::qExec(&test, argc, argv);

@@ -3,11 +3,10 @@
 #include "LogReplayLink.h"
 #include "MAVLinkProtocol.h"
 #include "MavlinkSettings.h"
-#include "MultiVehicleManager.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "UDPConfiguration.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -185,8 +184,8 @@ QByteArray MAVLinkProtocolTest::_setupSigningFrame(uint8_t seq)
 
 void MAVLinkProtocolTest::_finishLog()
 {
-    // No vehicle is left: the manager's signal finishes the log.
-    emit MultiVehicleManager::instance()->vehicleRemoved(nullptr);
+    // No vehicle is left: the vehicle manager's count finishes the log.
+    MAVLinkProtocol::instance()->setVehicleCount(0);
 }
 
 void MAVLinkProtocolTest::lossStatistics_data()
@@ -646,7 +645,7 @@ int main(int argc, char *argv[])
     QTemporaryDir tempDir;
     qputenv("TMPDIR", (tempDir.path() + QStringLiteral("/tmp")).toLocal8Bit());
     QDir().mkpath(tempDir.path() + QStringLiteral("/tmp"));
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();
     MAVLinkProtocolTest test;
     return QTest::qExec(&test, argc, argv);

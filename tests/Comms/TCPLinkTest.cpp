@@ -3,7 +3,7 @@
 #include "SettingsTestSupport.h"
 #include "TCPConfiguration.h"
 #include "TCPLink.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
@@ -216,7 +216,7 @@ void TCPLinkTest::onlyLoopbackIsSecure()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();
     TCPLinkTest test;
     return QTest::qExec(&test, argc, argv);

@@ -6,7 +6,7 @@
 #include "UDPConfiguration.h"
 #include "UDPLink.h"
 #include "UDPWorker.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
@@ -303,7 +303,7 @@ void UDPLinkTest::closingEndsTheThreadQuickly()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();
     UDPLinkTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,5 @@
 #include "FactMetaData.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QStandardPaths>
@@ -401,7 +401,7 @@ void FactMetaDataJsonTest::parentOfMetaData()
 int main(int argc, char *argv[])
 {
     QStandardPaths::setTestModeEnabled(true);
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     // The JSON texts of the resources are translated with the application's JSON translator.
     if (!app.jsonTranslator()->load(QStringLiteral(":/unittest/i18n/factmetadata_test_de.qm"))) {
         qFatal("test translation catalogue missing");

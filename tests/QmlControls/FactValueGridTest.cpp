@@ -2,7 +2,8 @@
 #include "InstrumentValueData.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
-#include "ZvtApplication.h"
+#include "ZvtAppServices.h"
+#include "ZvtControlsHooks.h"
 #include "ZvtTestVehicle.h"
 
 #include <QtCore/QScopedPointer>
@@ -13,9 +14,42 @@
 
 namespace {
 
+// The station's default layouts for a multirotor, standing in for its core plug-in: a card has two columns of
+// one row in the small font, any other grid three columns of two rows in the large font; each cell is labelled
+// with its fact's short description.
+class DefaultLayoutHooks final : public ZvtControlsHooks
+{
+public:
+    void factValueGridCreateDefaultSettings(FactValueGrid *grid) override
+    {
+        const bool card = grid->specificVehicleForCard() != nullptr;
+        grid->setFontSize(card ? FactValueGrid::SmallFontSize : FactValueGrid::LargeFontSize);
+        const int columns = card ? 2 : 3;
+        for (int i = 0; i < columns; i++) {
+            grid->appendColumn();
+        }
+        if (!card) {
+            grid->appendRow();
+        }
+        const char *const names[3][2] = {{"AltitudeRelative", "DistanceToHome"},
+                                          {card ? "GroundSpeed" : "ClimbRate", "GroundSpeed"},
+                                          {"FlightTime", "FlightDistance"}};
+        for (int column = 0; column < columns; column++) {
+            for (int row = 0; row < grid->rowCount(); row++) {
+                auto *value = grid->columns()->value<QmlObjectListModel *>(column)->value<InstrumentValueData *>(row);
+                const QString group = QStringLiteral("Vehicle");
+                const QString name = QString::fromLatin1(names[column][row]);
+                value->setFact(group, name);
+                value->setText(value->factShortDescription(group, name));
+                value->setShowUnits(true);
+            }
+        }
+    }
+};
+
 QSettings *settings()
 {
-    return ZvtApplication::createSettings();
+    return ZvtAppServices::createSettings();
 }
 
 // One stored layout of columns x rows cells, each cell bound to groundSpeed with its text.
@@ -436,6 +470,8 @@ int main(int argc, char *argv[])
 {
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
+    DefaultLayoutHooks hooks;
+    ZvtControlsHooks::setInstance(&hooks);
     FactValueGridTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -4,8 +4,7 @@
 #include "FirmwareUpgradeSettings.h"
 #include "FlightMapSettings.h"
 #include "SettingsTestSupport.h"
-#include "ZvtApplication.h"
-#include "ZvtPalette.h"
+#include "ZvtTestApplication.h"
 #include "ZvtSecretStore.h"
 
 #include <QtCore/QDir>
@@ -54,7 +53,6 @@ private slots:
     void languageMenu();
     void isChinese_data();
     void isChinese();
-    void indoorPaletteSwitchesTheme();
     void fileExtensions();
     void audioMutedFitsAudioOutput();
     void tokensNeverInSettingsFile();
@@ -211,7 +209,7 @@ void AppSettingsTest::firstRunPromptIds()
     (void)settings.firstRunPromptIdsShown();
     {
         // Gone from the file: a write brings it back.
-        QScopedPointer<QSettings> file(ZvtApplication::createSettings());
+        QScopedPointer<QSettings> file(ZvtAppServices::createSettings());
         file->remove(QStringLiteral("firstRunPromptIdsShown"));
     }
     settings.firstRunPromptIdsMarkIdAsShown(id);
@@ -321,21 +319,6 @@ void AppSettingsTest::isChinese()
     QCOMPARE(out.trimmed(), QByteArray(chinese ? "true" : "false"));
 }
 
-void AppSettingsTest::indoorPaletteSwitchesTheme()
-{
-    SettingsTest::resetSettingsFile({{QStringLiteral("indoorPalette"), 0}});
-    AppSettings settings;
-    QCOMPARE(ZvtPalette::globalTheme(), int(ZvtPalette::Light));
-    ZvtPalette palette;
-    QSignalSpy spy(&palette, &ZvtPalette::paletteChanged);
-    settings.indoorPalette()->setRawValue(1);
-    QCOMPARE(ZvtPalette::globalTheme(), int(ZvtPalette::Dark));
-    QCOMPARE(spy.count(), 1);
-    settings.indoorPalette()->setRawValue(0);
-    QCOMPARE(ZvtPalette::globalTheme(), int(ZvtPalette::Light));
-    QCOMPARE(spy.count(), 2);
-}
-
 void AppSettingsTest::fileExtensions()
 {
     AppSettings settings;
@@ -423,7 +406,7 @@ int main(int argc, char *argv[])
     if (SettingsTest::runScenarioIfAsked(argc, argv, exitCode)) {
         return exitCode;
     }
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     AppSettingsTest test;
     return QTest::qExec(&test, argc, argv);
 }

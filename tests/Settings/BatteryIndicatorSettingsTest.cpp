@@ -1,6 +1,6 @@
 #include "BatteryIndicatorSettings.h"
 #include "SettingsTestSupport.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtTest/QtTest>
 
@@ -192,7 +192,7 @@ void BatteryIndicatorSettingsTest::everyChangeEndsOrdered()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     BatteryIndicatorSettingsTest test;
     return QTest::qExec(&test, argc, argv);
 }

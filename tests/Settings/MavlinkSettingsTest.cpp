@@ -1,7 +1,7 @@
 #include "APMMavlinkStreamRateSettings.h"
 #include "MavlinkSettings.h"
 #include "SettingsTestSupport.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 #include "ZvtSecretStore.h"
 
 #include <QtTest/QtTest>
@@ -156,7 +156,7 @@ void MavlinkSettingsTest::streamRateChangeWithoutVehicle()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     MavlinkSettingsTest test;
     return QTest::qExec(&test, argc, argv);
 }

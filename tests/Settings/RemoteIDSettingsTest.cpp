@@ -1,7 +1,7 @@
 #include "RTKSettings.h"
 #include "RemoteIDSettings.h"
 #include "SettingsTestSupport.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtTest/QtTest>
 
@@ -263,7 +263,7 @@ void RemoteIDSettingsTest::rtkDefaults()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     RemoteIDSettingsTest test;
     return QTest::qExec(&test, argc, argv);
 }

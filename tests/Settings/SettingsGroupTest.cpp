@@ -1,7 +1,7 @@
 #include "SettingsFact.h"
 #include "SettingsGroup.h"
 #include "SettingsTestSupport.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
@@ -280,7 +280,7 @@ void SettingsGroupTest::moveSettingsKey()
 
     SettingsTest::resetSettingsFile(before);
     {
-        QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+        QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
         QCOMPARE(SettingsGroup::moveSettingsKey(*settings, oldKey, newKey), moved);
     }
     const QVariantMap contents = SettingsTest::settingsFileContents();
@@ -304,7 +304,7 @@ int main(int argc, char *argv[])
     if (SettingsTest::runScenarioIfAsked(argc, argv, exitCode)) {
         return exitCode;
     }
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsGroupTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -8,7 +8,7 @@
 #include "PlanViewSettings.h"
 #include "SettingsTestSupport.h"
 #include "Viewer3DSettings.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtTest/QtTest>
 
@@ -281,7 +281,7 @@ void SettingsGroupsDefaultsTest::telemetryColours()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsGroupsDefaultsTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -7,7 +7,7 @@
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "UnitsSettings.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 #include "ZvtLogging.h"
 #include "ZvtSecretStore.h"
 
@@ -256,7 +256,7 @@ int main(int argc, char *argv[])
         QPointer<SettingsManager> first;
         QPointer<AppSettings> appSettings;
         {
-            ZvtApplication app(argc, argv, true);
+            ZvtTestApplication app(argc, argv);
             first = SettingsManager::instance();
             first->init();
             appSettings = first->appSettings();
@@ -279,7 +279,7 @@ int main(int argc, char *argv[])
     if (SettingsTest::runScenarioIfAsked(argc, argv, exitCode)) {
         return exitCode;
     }
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsManagerTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -3,7 +3,7 @@
 #include "MapsSettings.h"
 #include "MavlinkActionsSettings.h"
 #include "SettingsTestSupport.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -15,18 +15,19 @@
 
 namespace {
 
-QStringList s_appMessages;
-QtMessageHandler s_previousHandler = nullptr;
-
-void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// The messages the settings showed the user, from the tests' application object.
+QStringList appMessages()
 {
-    if (QLatin1String(context.category) == QLatin1String("zvt.zvtapplication") &&
-        message.contains(QLatin1String("showAppMessage"))) {
-        s_appMessages << message;
+    QStringList messages;
+    for (const auto &[title, message] : static_cast<ZvtTestApplication *>(qApp)->appMessages()) {
+        messages << message;
     }
-    if (s_previousHandler) {
-        s_previousHandler(type, context, message);
-    }
+    return messages;
+}
+
+void clearAppMessages()
+{
+    static_cast<ZvtTestApplication *>(qApp)->clearAppMessages();
 }
 
 // Builds the group the test names, running its constructor's migration.
@@ -70,7 +71,6 @@ class SettingsMigrationTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
 
     void migrations_data();
@@ -83,16 +83,10 @@ private slots:
     void noLegacyActions();
 };
 
-void SettingsMigrationTest::initTestCase()
-{
-    s_previousHandler = qInstallMessageHandler(captureHandler);
-    QLoggingCategory::setFilterRules(QStringLiteral("zvt.zvtapplication.debug=true"));
-}
-
 void SettingsMigrationTest::init()
 {
     SettingsTest::resetSettingsFile();
-    s_appMessages.clear();
+    clearAppMessages();
 }
 
 void SettingsMigrationTest::migrations_data()
@@ -230,17 +224,16 @@ void SettingsMigrationTest::legacyFlyViewActions()
     {
         MavlinkActionsSettings settings;
     }
-    QCOMPARE(s_appMessages.size(), 1);
-    QVERIFY(s_appMessages.first().contains(QStringLiteral("Support for Fly View custom actions has changed.")));
-    QVERIFY2(s_appMessages.first().contains(QCoreApplication::applicationName()), "an empty title names the application");
+    QCOMPARE(appMessages().size(), 1);
+    QVERIFY(appMessages().first().contains(QStringLiteral("Support for Fly View custom actions has changed.")));
     QCOMPARE(fileAsText(), asText({{"FlyView/keep", 1}}));
 
     // Shown once: the next start finds nothing.
-    s_appMessages.clear();
+    clearAppMessages();
     {
         MavlinkActionsSettings settings;
     }
-    QVERIFY(s_appMessages.isEmpty());
+    QVERIFY(appMessages().isEmpty());
 }
 
 void SettingsMigrationTest::legacyJoystickActionsFile()
@@ -253,10 +246,10 @@ void SettingsMigrationTest::legacyJoystickActionsFile()
     file.close();
 
     for (int start = 0; start < 2; start++) {
-        s_appMessages.clear();
+        clearAppMessages();
         MavlinkActionsSettings settings;
-        QCOMPARE(s_appMessages.size(), 1);
-        QVERIFY(s_appMessages.first().contains(
+        QCOMPARE(appMessages().size(), 1);
+        QVERIFY(appMessages().first().contains(
             QStringLiteral("Delete the JoystickMavCommands.json file to disable this warning")));
     }
     QVERIFY(file.exists());
@@ -268,7 +261,7 @@ void SettingsMigrationTest::noLegacyActions()
     SettingsTest::resetSettingsFile({{"FlyView/keep", 1}});
     const QByteArray before = SettingsTest::settingsFileText();
     MavlinkActionsSettings settings;
-    QVERIFY(s_appMessages.isEmpty());
+    QVERIFY(appMessages().isEmpty());
     QCOMPARE(SettingsTest::settingsFileText(), before);
     QCOMPARE(settings.flyViewActionsFile()->rawValue().toString(), QString());
     QCOMPARE(settings.joystickActionsFile()->rawValue().toString(), QString());
@@ -277,7 +270,7 @@ void SettingsMigrationTest::noLegacyActions()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     SettingsMigrationTest test;
     return QTest::qExec(&test, argc, argv);
 }

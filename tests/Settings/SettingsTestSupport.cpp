@@ -1,6 +1,8 @@
 #include "SettingsTestSupport.h"
 
-#include "ZvtApplication.h"
+#include "FactMetaData.h"
+#include "ZvtSettingsHooks.h"
+#include "ZvtTestApplication.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -22,6 +24,31 @@ QHash<QString, Scenario> &scenarios()
     static QHash<QString, Scenario> table;
     return table;
 }
+
+// The station's answers to the settings questions, standing in for its core plug-in: the application settings
+// colour scheme defaults to "Indoor", the SD-card switch is hidden, and the brand image group does not show.
+class StationSettingsHooks final : public ZvtSettingsHooks
+{
+public:
+    bool overrideSettingsGroupVisibility(const QString &name) override { return name != QLatin1String("BrandImage"); }
+    bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData) override
+    {
+        if (!settingsGroup.isEmpty()) {
+            return true;
+        }
+        if (metaData.name() == QLatin1String("indoorPalette")) {
+            metaData.setRawDefaultValue(1);
+        }
+        return metaData.name() != QLatin1String("androidSaveToSDCard");
+    }
+};
+
+// Registered before main runs, in every test of this folder and its child processes.
+const bool s_hooksRegistered = []() {
+    static StationSettingsHooks s_hooks;
+    ZvtSettingsHooks::setInstance(&s_hooks);
+    return true;
+}();
 
 } // namespace
 
@@ -50,7 +77,7 @@ QString homePath()
 
 void resetSettingsFile(const QVariantMap &values)
 {
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     settings->clear();
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         settings->setValue(it.key(), it.value());
@@ -60,7 +87,7 @@ void resetSettingsFile(const QVariantMap &values)
 
 QVariantMap settingsFileContents()
 {
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     QVariantMap contents;
     const QStringList keys = settings->allKeys();
     for (const QString &key : keys) {
@@ -71,7 +98,7 @@ QVariantMap settingsFileContents()
 
 QByteArray settingsFileText()
 {
-    QFile file(ZvtApplication::settingsFilePath());
+    QFile file(ZvtAppServices::settingsFilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -10,7 +10,8 @@
 
 class QCoreApplication;
 
-// A temporary home for the settings tests and child processes of the same test executable.
+// A temporary home for the settings tests and child processes of the same test executable. Linking this
+// support also registers settings hooks that answer as the station's core plug-in does.
 namespace SettingsTest {
 
 /// Before the application object: points HOME and the XDG directories at a new temporary directory.

@@ -1,7 +1,7 @@
 #include "SettingsFact.h"
 #include "SettingsTestSupport.h"
 #include "UnitsSettings.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtTest/QtTest>
 
@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
     if (SettingsTest::runScenarioIfAsked(argc, argv, exitCode)) {
         return exitCode;
     }
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     UnitsSettingsTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,6 +1,6 @@
 #include "SettingsTestSupport.h"
 #include "VideoSettings.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtTest/QtTest>
 
@@ -247,7 +247,7 @@ void VideoSettingsTest::constantTexts()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     VideoSettingsTest test;
     return QTest::qExec(&test, argc, argv);
 }

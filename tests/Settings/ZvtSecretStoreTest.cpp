@@ -1,7 +1,7 @@
 #include "AppSettings.h"
 #include "MavlinkSettings.h"
 #include "SettingsTestSupport.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 #include "ZvtSecretStore.h"
 #include "ZvtTestSupport.h"
 
@@ -433,7 +433,7 @@ int main(int argc, char *argv[])
     SettingsTest::useTemporaryHome();
     // This test reaches the secret service: its own, or none at all.
     qputenv("ZVT_SECRET_SERVICE_TESTS", "1");
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     ZvtSecretStoreTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,5 +1,5 @@
 #include "JsonHelper.h"
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QStandardPaths>
@@ -597,7 +597,7 @@ int main(int argc, char *argv[])
     qputenv("HOME", QFile::encodeName(home.path()));
     qunsetenv("XDG_CONFIG_HOME");
     QStandardPaths::setTestModeEnabled(true);
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     JsonHelperTest test;
     return QTest::qExec(&test, argc, argv);
 }

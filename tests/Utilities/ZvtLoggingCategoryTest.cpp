@@ -1,4 +1,4 @@
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QSettings>
@@ -49,7 +49,7 @@ private:
 
 void ZvtLoggingCategoryTest::init()
 {
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     settings->remove(QStringLiteral("LoggingFilters"));
 }
 
@@ -112,7 +112,7 @@ void ZvtLoggingCategoryTest::switchesPersistInSettingsGroup()
     _register->setCategoryLoggingOn(QStringLiteral("zvt.test.alpha"), true);
     QVERIFY(_register->categoryLoggingOn(QStringLiteral("zvt.test.alpha")));
 
-    QScopedPointer<QSettings> settings(ZvtApplication::createSettings());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
     QCOMPARE(settings->value(QStringLiteral("LoggingFilters/zvt.test.alpha")).toBool(), true);
 
     _register->setCategoryLoggingOn(QStringLiteral("zvt.test.alpha"), false);
@@ -204,7 +204,7 @@ int main(int argc, char *argv[])
     qputenv("HOME", QFile::encodeName(home.path()));
     qunsetenv("XDG_CONFIG_HOME");
     QStandardPaths::setTestModeEnabled(true);
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     ZvtLoggingCategoryTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,4 +1,4 @@
-#include "ZvtApplication.h"
+#include "ZvtTestApplication.h"
 #include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
 
@@ -524,10 +524,8 @@ void ZvtLoggingTest::rotation()
 
 void ZvtLoggingTest::fileFailureKeepsConsoleAndRetries()
 {
-    ZvtLoggingCategoryRegister *reg = ZvtLoggingCategoryRegister::instance();
-    reg->setCategoryLoggingOn(QStringLiteral("zvt.zvtapplication"), true); // shows the user message here
-    reg->setFilterRulesFromSettings(QString());
-
+    auto *app = static_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
     qCWarning(TestLevelLog) << uniqueMarker();
     _flush();
     const QString current = _logging->currentLogFilePath();
@@ -547,7 +545,9 @@ void ZvtLoggingTest::fileFailureKeepsConsoleAndRetries()
                                  return _logging->ioError();
                              }()),
                              5000);
-    QVERIFY(terminalContains(QStringLiteral("Unable to reopen log file")));
+    // The user is told, once.
+    QCOMPARE(app->appMessages().size(), 1);
+    QVERIFY(app->appMessages().first().second.contains(QStringLiteral("Unable to reopen log file")));
 
     // The console goes on.
     const QString afterFailure = uniqueMarker();
@@ -565,9 +565,6 @@ void ZvtLoggingTest::fileFailureKeepsConsoleAndRetries()
     QVERIFY(!reopened.isEmpty());
     QVERIFY(reopened != current);
     QVERIFY(readAll(reopened).contains(afterFailure.toUtf8()));
-
-    reg->setCategoryLoggingOn(QStringLiteral("zvt.zvtapplication"), false);
-    reg->setFilterRulesFromSettings(QStringLiteral("full"));
 }
 
 void ZvtLoggingTest::writeMessages()
@@ -707,7 +704,7 @@ int main(int argc, char *argv[])
         qunsetenv("XDG_CONFIG_HOME");
         QStandardPaths::setTestModeEnabled(true);
         ZvtLogging::installMessageHandler();
-        ZvtApplication app(argc, argv, true);
+        ZvtTestApplication app(argc, argv);
         qCWarning(TestLevelLog).noquote() << qEnvironmentVariable("ZVT_TEST_SHORT_RUN");
         return 0;
     }
@@ -719,7 +716,7 @@ int main(int argc, char *argv[])
     qunsetenv("XDG_DOCUMENTS_DIR");
     qunsetenv("QTC_RUN");
     QStandardPaths::setTestModeEnabled(true);
-    ZvtApplication app(argc, argv, true);
+    ZvtTestApplication app(argc, argv);
     ZvtLoggingTest test(home.path());
     return QTest::qExec(&test, argc, argv);
 }

@@ -6,7 +6,7 @@ class LinkInterface;
 class Vehicle;
 
 // The edition's no-fly-zone manager. Optional: callers test instance() for null first. So far only what the
-// links call; no manager is made yet, so instance() stays null.
+// links need: it registers itself as their disconnect hook; no manager is made yet, so instance() stays null.
 class NoFlyZoneManager : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "CustomPlugin.h"
+#include "Fact.h"
 #include "ZvtPalette.h"
 
 #include <QtCore/QScopedPointer>
@@ -26,6 +27,7 @@ private slots:
     void editionHook_data();
     void editionHook();
     void qmlSeesTheProperties();
+    void themeFollowsSetting();
 };
 
 void ZvtPaletteTest::themeIsDarkBeforeTheSettings()
@@ -206,5 +208,30 @@ void ZvtPaletteTest::qmlSeesTheProperties()
     QCOMPARE(object->property("text").value<QColor>(), QColor(QStringLiteral("#ffffff")));
 }
 
-QTEST_GUILESS_MAIN(ZvtPaletteTest)
+void ZvtPaletteTest::themeFollowsSetting()
+{
+    // The application's colour scheme setting (non-zero: "Indoor", dark) sets the theme at once and at every change.
+    Fact setting(0, QStringLiteral("indoorPalette"), FactMetaData::valueTypeUint32);
+    setting.setRawValue(0);
+    ZvtPalette::bindThemeSetting(&setting);
+    QCOMPARE(ZvtPalette::globalTheme(), ZvtPalette::Light);
+    ZvtPalette palette;
+    QSignalSpy spy(&palette, &ZvtPalette::paletteChanged);
+    setting.setRawValue(1);
+    QCOMPARE(ZvtPalette::globalTheme(), ZvtPalette::Dark);
+    QCOMPARE(spy.count(), 1);
+    setting.setRawValue(0);
+    QCOMPARE(ZvtPalette::globalTheme(), ZvtPalette::Light);
+    QCOMPARE(spy.count(), 2);
+    ZvtPalette::setGlobalTheme(ZvtPalette::Dark);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The product's plug-in, as the station makes it: its colours go into the palette's table.
+    (void)ZvtCorePlugin::instance();
+    ZvtPaletteTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "ZvtPaletteTest.moc"

@@ -1,0 +1,16 @@
+#include "ZvtSettingsHooks.h"
+
+ZvtSettingsHooks::~ZvtSettingsHooks()
+{
+    unregister(this);
+}
+
+bool ZvtSettingsHooks::overrideSettingsGroupVisibility(const QString & /*name*/)
+{
+    return true;
+}
+
+bool ZvtSettingsHooks::adjustSettingMetaData(const QString & /*settingsGroup*/, FactMetaData & /*metaData*/)
+{
+    return true;
+}

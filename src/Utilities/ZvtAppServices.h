@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ZvtRegisteredInstance.h"
+
+#include <QtCore/QString>
+
+class QObject;
+class QSettings;
+class QTranslator;
+
+// What the application object offers every part of the station: settings objects on the station's one
+// settings file, messages to the user and the translator of the JSON metadata texts. The application
+// registers itself at construction; until then (and in tests that register nothing) the defaults below
+// apply: messages go to the log and JSON texts stay untranslated.
+class ZvtAppServices : public ZvtRegisteredInstance<ZvtAppServices>
+{
+public:
+    virtual ~ZvtAppServices();
+
+    /// A new settings object on the station's INI file, named after the application; the caller owns it.
+    static QSettings *createSettings(QObject *parent = nullptr);
+    /// The station's INI file in the application-data directory.
+    static QString settingsFilePath();
+    /// The user's default save directory: the documents directory, organisation and application name.
+    static QString defaultSavePath();
+
+    virtual void showAppMessage(const QString &message, const QString &title = QString());
+    /// Like showAppMessage, at most once every two minutes.
+    virtual void showRebootAppMessage(const QString &message, const QString &title = QString());
+    /// Translates the texts of the JSON metadata files; nullptr when there is none.
+    virtual QTranslator *jsonTranslator();
+    virtual bool runningUnitTests() const;
+    /// The --log-output switch: the console log is written to a file whatever the settings say.
+    virtual bool logOutput() const;
+};

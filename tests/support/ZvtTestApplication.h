@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ZvtAppServices.h"
+
+#include <QtCore/QPair>
+#include <QtCore/QStringList>
+#include <QtCore/QTranslator>
+#include <QtWidgets/QApplication>
+
+// The application object of the tests below the shell: named and set up as the station's own is for unit
+// tests (application "Morvane_unittest", a cleared INI settings file), and the services every layer uses.
+// Messages for the user are kept for the test to read.
+class ZvtTestApplication : public QApplication, public ZvtAppServices
+{
+    Q_OBJECT
+
+public:
+    ZvtTestApplication(int &argc, char *argv[]);
+    ~ZvtTestApplication() override;
+
+    void showAppMessage(const QString &message, const QString &title = QString()) override;
+    QTranslator *jsonTranslator() override { return &_jsonTranslator; }
+    bool runningUnitTests() const override { return true; }
+    bool logOutput() const override { return _logOutput; }
+
+    /// The messages shown so far, as (title, message).
+    QList<QPair<QString, QString>> appMessages() const { return _appMessages; }
+    void clearAppMessages() { _appMessages.clear(); }
+
+private:
+    QTranslator _jsonTranslator;
+    QList<QPair<QString, QString>> _appMessages;
+    bool _logOutput = false;
+};
