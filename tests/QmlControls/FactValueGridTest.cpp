@@ -280,9 +280,10 @@ void FactValueGridTest::batchSave()
     cell(a, 0, 1)->setText(QStringLiteral("a2"));
     cell(b, 0, 0)->setText(QStringLiteral("b"));
     cell(c, 0, 0)->setText(QStringLiteral("c"));
+    // A grid deleted inside the batch drops out of it; the batch depth is shared by every grid.
     _grids.removeOne(c);
     delete c;
-    c->endBatchSave(); // depth 2 -> 1: nothing yet
+    b->endBatchSave(); // depth 2 -> 1: nothing yet
     QVERIFY(QScopedPointer<QSettings>(settings())->childGroups().isEmpty());
     a->endBatchSave();
     const QStringList groups = QScopedPointer<QSettings>(settings())->childGroups();

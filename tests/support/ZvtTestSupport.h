@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -24,5 +26,12 @@ int runProgram(const QString &program, const QStringList &args, QByteArray *out 
 /// Points HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR (an owner-only "run" folder) into home, before the
 /// application object of a test is made.
 void useHome(const QString &home);
+
+/// Bad copies of seed for a reader's bad-input test, the same on every run for the same arguments: first
+/// truncations (every prefix of a small seed, a sample of them for a large one), then random mutations of one to
+/// three steps each (bit flips, boundary bytes and words, random bytes, insertions, deletions, duplicated or
+/// swapped chunks; for text also unbalanced brackets and tags, deep nesting and huge or negative numbers).
+/// Returns count inputs.
+QList<QByteArray> mutations(const QByteArray &seed, int count, quint32 randomSeed);
 
 } // namespace ZvtTest

@@ -9,22 +9,56 @@
 //                                      through the splitter and parser, prints one JSON line per packet
 //   mavlink-peer.js tlog FILE          counts the frames of a telemetry log with the tlog splitter
 //
+// With --definitions DIR (before or after the mode) the peer uses the message classes that
+// mavlink-definitions.js generated in DIR, and their CRC extras, instead of those node-mavlink ships.
+//
 // Values are printed in a form both sides can compare exactly: integers up to 32 bits as numbers,
 // 64-bit integers as decimal strings, float and double as the hex of their IEEE bits, char arrays as text.
 'use strict'
 
+const fs = require('fs')
+const path = require('path')
 const { PassThrough } = require('stream')
 const mavlink = require('node-mavlink')
 
 const DIALECTS = ['minimal', 'common', 'standard', 'ardupilotmega', 'uavionix', 'icarous', 'asluav',
   'development', 'ualberta', 'storm32']
 
-function registry() {
+const args = process.argv.slice(2)
+const definitionsAt = args.indexOf('--definitions')
+const definitionsDir = definitionsAt >= 0 ? args.splice(definitionsAt, 2)[1] : null
+
+function generatedRegistry(dir) {
+  const manifest = JSON.parse(fs.readFileSync(path.join(dir, 'manifest.json'), 'utf8'))
   const result = {}
-  for (const name of DIALECTS) {
-    for (const [id, clazz] of Object.entries(mavlink[name].REGISTRY)) result[id] = clazz
+  for (const file of manifest.files) {
+    if (!file.loaded) continue
+    Object.assign(result, require(path.resolve(dir, file.module + '.js')).REGISTRY)
   }
   return result
+}
+
+let cachedRegistry = null
+function registry() {
+  if (cachedRegistry) return cachedRegistry
+  const result = {}
+  if (definitionsDir) {
+    Object.assign(result, generatedRegistry(definitionsDir))
+  } else {
+    for (const name of DIALECTS) {
+      for (const [id, clazz] of Object.entries(mavlink[name].REGISTRY)) result[id] = clazz
+    }
+  }
+  cachedRegistry = result
+  return result
+}
+
+// Splitter options: the CRC extras of the generated classes when they are used, node-mavlink's own otherwise.
+function splitterOptions() {
+  if (!definitionsDir) return {}
+  const magicNumbers = {}
+  for (const [id, clazz] of Object.entries(registry())) magicNumbers[id] = clazz.MAGIC_NUMBER
+  return { magicNumbers }
 }
 
 function elementType(field) {
@@ -132,7 +166,7 @@ function decode(key, input) {
   const reg = registry()
   const bytes = Buffer.from(input.split(/\s+/).filter(Boolean).join(''), 'hex')
   const source = new PassThrough()
-  const splitter = new mavlink.MavLinkPacketSplitter()
+  const splitter = new mavlink.MavLinkPacketSplitter({}, splitterOptions())
   const lines = []
   source.pipe(splitter).pipe(new mavlink.MavLinkPacketParser()).on('data', packet => {
     const clazz = reg[packet.header.msgid]
@@ -172,7 +206,7 @@ function describeRegistry() {
   process.stdout.write(JSON.stringify({ messages }) + '\n')
 }
 
-const [mode, keyHex] = process.argv.slice(2)
+const [mode, keyHex] = args
 const key = Buffer.from(keyHex || '', 'hex')
 if (mode === 'registry') {
   describeRegistry()
@@ -182,14 +216,14 @@ if (mode === 'registry') {
   const chunks = []
   process.stdin.on('data', c => chunks.push(c)).on('end', () => decode(key, Buffer.concat(chunks).toString()))
 } else if (mode === 'tlog') {
-  const splitter = new mavlink.MavLinkTLogPacketSplitter()
+  const splitter = new mavlink.MavLinkTLogPacketSplitter({}, splitterOptions())
   const source = new PassThrough()
   let frames = 0
   source.pipe(splitter).on('data', () => { frames++ }).on('end', () => {
     process.stdout.write(JSON.stringify({ frames, invalid: splitter.invalidPackages, unknown: splitter.unknownPackagesCount }) + '\n')
   })
-  source.end(require('fs').readFileSync(keyHex))
+  source.end(fs.readFileSync(keyHex))
 } else {
-  process.stderr.write('usage: mavlink-peer.js registry | encode KEYHEX | decode KEYHEX | tlog FILE\n')
+  process.stderr.write('usage: mavlink-peer.js [--definitions DIR] registry | encode KEYHEX | decode KEYHEX | tlog FILE\n')
   process.exit(2)
 }

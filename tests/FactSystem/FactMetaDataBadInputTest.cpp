@@ -1,0 +1,112 @@
+#include "BadInputRunner.h"
+#include "FactMetaData.h"
+#include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QStandardPaths>
+#include <QtTest/QtTest>
+
+// Damaged copies of the metadata test files through the metadata file loader (which the JSON helper opens and
+// checks): each gives facts that hold together, or none, within a bound.
+class FactMetaDataBadInputTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void metaDataFile_data();
+    void metaDataFile();
+};
+
+namespace {
+
+QByteArray resource(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Loads the file and uses every fact the way a fact and its editors do.
+QString loadFacts(const QString &path, bool &accepted)
+{
+    QObject parent;
+    const QMap<QString, FactMetaData *> map = FactMetaData::createMapFromJsonFile(path, &parent);
+    accepted = !map.isEmpty();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const FactMetaData *metaData = it.value();
+        if (!metaData) return QStringLiteral("a null fact under '%1'").arg(it.key());
+        if (metaData->parent() != &parent) return QStringLiteral("fact '%1' has another parent").arg(it.key());
+        if (metaData->name() != it.key()) return QStringLiteral("fact '%1' is filed under '%2'").arg(metaData->name(), it.key());
+        if (metaData->enumStrings().size() != metaData->enumValues().size()) {
+            return QStringLiteral("fact '%1' has %2 enum strings for %3 values")
+                .arg(it.key()).arg(metaData->enumStrings().size()).arg(metaData->enumValues().size());
+        }
+        if (metaData->bitmaskStrings().size() != metaData->bitmaskValues().size()) {
+            return QStringLiteral("fact '%1' has %2 bitmask strings for %3 values")
+                .arg(it.key()).arg(metaData->bitmaskStrings().size()).arg(metaData->bitmaskValues().size());
+        }
+
+        const QVariant defaultValue = metaData->defaultValueAvailable() ? metaData->rawDefaultValue() : QVariant(0);
+        QVariant typed;
+        QString error;
+        const bool converted = metaData->convertAndValidateRaw(defaultValue, false, typed, error);
+        if (!converted && error.isEmpty()) return QStringLiteral("fact '%1': a value refused without an error text").arg(it.key());
+        (void)metaData->cookedMin();
+        (void)metaData->cookedMax();
+        (void)metaData->cookedUserMin();
+        (void)metaData->cookedUserMax();
+        (void)metaData->cookedIncrement();
+        (void)metaData->decimalPlaces();
+        (void)metaData->clampValue(QVariant(1e300), typed);
+        for (const QVariant &value : metaData->enumValues()) {
+            (void)metaData->convertAndValidateRaw(value, false, typed, error);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void FactMetaDataBadInputTest::metaDataFile_data()
+{
+    QTest::addColumn<QString>("seedName");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<uint>("randomSeed");
+    QTest::newRow("defines") << ":/unittest/Defines.FactMetaData.json" << 1000 << 0x464d4401u;
+    QTest::newRow("good and bad facts") << ":/unittest/GoodAndBad.FactMetaData.json" << 1000 << 0x464d4402u;
+    QTest::newRow("translated") << ":/unittest/Translated.FactMetaData.json" << 1000 << 0x464d4403u;
+}
+
+void FactMetaDataBadInputTest::metaDataFile()
+{
+    QFETCH(QString, seedName);
+    QFETCH(int, count);
+    QFETCH(uint, randomSeed);
+    const QByteArray seed = resource(seedName);
+    QVERIFY(!seed.isEmpty());
+
+    ZvtTest::BadInputRunner runner(QStringLiteral("factmetadata-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    const QString path = runner.filePath(QStringLiteral("input.FactMetaData.json"));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, seed));
+    bool accepted = false;
+    QCOMPARE(loadFacts(path, accepted), QString());
+    QVERIFY(accepted);
+
+    const QList<QByteArray> inputs = ZvtTest::mutations(seed, count, randomSeed);
+    for (int i = 0; i < inputs.size(); i++) {
+        runner.begin(i, inputs[i]);
+        QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
+        const QString problem = loadFacts(path, accepted);
+        const QString failure = runner.end(accepted, problem);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QStandardPaths::setTestModeEnabled(true);
+    ZvtTestApplication app(argc, argv);
+    FactMetaDataBadInputTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "FactMetaDataBadInputTest.moc"
