@@ -306,12 +306,18 @@ void MorvaneProcessTest::openFileSocketRefusesBadInput()
     };
 
     QDir(home.path()).mkdir(QStringLiteral("folder.tlog"));
+    QFile notes(home.path() + QStringLiteral("/notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.close();
     send("    \n");
     send(home.path().toUtf8() + "/missing.tlog\n");
     send(home.path().toUtf8() + "/folder.tlog\n");
+    send(QFileInfo(notes).absoluteFilePath().toUtf8() + "\n");
     send(QByteArray(10000, 'a'));
     QVERIFY2(station.waitForOutput(QStringLiteral("Open-file request refused: line too long")), qPrintable(station.stderrText()));
     QVERIFY(station.stderrText().contains(QStringLiteral("Open-file request refused: no such file:")));
+    QVERIFY(station.stderrText().contains(QStringLiteral("Open-file request refused: not a telemetry log: ") +
+                                          QFileInfo(notes).absoluteFilePath()));
     QVERIFY(!station.stderrText().contains(QStringLiteral("Log replay requested")));
 
     QFile log(home.path() + QStringLiteral("/ok.tlog"));
@@ -341,44 +347,70 @@ void MorvaneProcessTest::firstLogArgumentReplayed()
     QVERIFY(station.stderrText().contains(QStringLiteral("Exit")));
 }
 
+// The window's place and size as the X server has it: X, Y, WIDTH and HEIGHT; empty while it is not shown.
+static QMap<QByteArray, int> mainWindowGeometry()
+{
+    QByteArray ids;
+    if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &ids) != 0 || ids.trimmed().isEmpty()) {
+        return {};
+    }
+    QByteArray shell;
+    runTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(ids.trimmed().split('\n').last())}, &shell);
+    QMap<QByteArray, int> geometry;
+    for (const QByteArray &line : shell.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0) {
+            geometry.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+    }
+    return geometry;
+}
+
 void MorvaneProcessTest::mainWindowStateSavedAndRestored()
 {
+    // Under the test's X server (1920x1080, no window manager) a window has no frame: frame and window agree.
+    const QMap<QByteArray, int> restored{{"X", 460}, {"Y", 240}, {"WIDTH", 1000}, {"HEIGHT", 600}};
     QTemporaryDir home;
     {
         Station station(home.path());
         station.start(kLogging);
         QVERIFY2(station.waitForOutput(QStringLiteral("Main window ready")), qPrintable(station.stderrText()));
         QCOMPARE(station.terminate(), 0);
+        // The main window's own size, saved on closing.
         QSettings settings(station.settingsFile(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("MainWindowState/visibility")).toInt(), 2);
-        QVERIFY(settings.value(QStringLiteral("MainWindowState/width")).toInt() > 0);
-        QVERIFY(settings.value(QStringLiteral("MainWindowState/height")).toInt() > 0);
-        // Far off every screen: the next start brings the window back to the middle of the screen.
+        QCOMPARE(settings.value(QStringLiteral("MainWindowState/width")).toInt(), 1280);
+        QCOMPARE(settings.value(QStringLiteral("MainWindowState/height")).toInt(), 800);
+        // Far off every screen: the next start brings the window back to the middle of the screen, 1000x600.
         settings.setValue(QStringLiteral("MainWindowState/x"), -5000);
         settings.setValue(QStringLiteral("MainWindowState/y"), -5000);
         settings.setValue(QStringLiteral("MainWindowState/width"), 1000);
         settings.setValue(QStringLiteral("MainWindowState/height"), 600);
     }
-    Station station(home.path());
-    station.start(kLogging);
-    QVERIFY2(station.waitForOutput(QStringLiteral("Main window ready")), qPrintable(station.stderrText()));
-    QByteArray geometry;
-    int x = -1;
-    int y = -1;
-    for (int attempt = 0; attempt < 120 && (x < 0 || y < 0); attempt++) {
-        QByteArray ids;
-        if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &ids) == 0) {
-            const QString id = QString::fromLatin1(ids.trimmed().split('\n').last());
-            runTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}, &geometry);
-            for (const QByteArray &line : geometry.split('\n')) {
-                if (line.startsWith("X=")) x = line.mid(2).toInt();
-                if (line.startsWith("Y=")) y = line.mid(2).toInt();
-            }
+    {
+        Station station(home.path());
+        station.start(kLogging);
+        QVERIFY2(station.waitForOutput(QStringLiteral("Main window ready")), qPrintable(station.stderrText()));
+        // Shown a moment after the engine reports it (longer on a loaded machine); then placed and sized.
+        QMap<QByteArray, int> geometry;
+        const auto placed = [&]() {
+            geometry = mainWindowGeometry();
+            return geometry.value("X") == restored.value("X") && geometry.value("Y") == restored.value("Y") &&
+                   geometry.value("WIDTH") == restored.value("WIDTH") && geometry.value("HEIGHT") == restored.value("HEIGHT");
+        };
+        (void)QTest::qWaitFor(placed, 30000);
+        for (const QByteArray &key : restored.keys()) {
+            QVERIFY2(geometry.contains(key), key.constData());
+            QCOMPARE(geometry.value(key), restored.value(key));
         }
-        if (x < 0 || y < 0) QTest::qWait(250);
+        QCOMPARE(station.terminate(), 0);
     }
-    QVERIFY2(x >= 0 && x < 1920 && y >= 0 && y < 1080, geometry.constData());
-    QCOMPARE(station.terminate(), 0);
+    // Closed where it was restored: the same place and size are saved again.
+    QSettings settings(home.path() + QStringLiteral("/data/Telkaro/Morvane/Morvane.ini"), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("MainWindowState/x")).toInt(), restored.value("X"));
+    QCOMPARE(settings.value(QStringLiteral("MainWindowState/y")).toInt(), restored.value("Y"));
+    QCOMPARE(settings.value(QStringLiteral("MainWindowState/width")).toInt(), restored.value("WIDTH"));
+    QCOMPARE(settings.value(QStringLiteral("MainWindowState/height")).toInt(), restored.value("HEIGHT"));
 }
 
 QTEST_GUILESS_MAIN(MorvaneProcessTest)

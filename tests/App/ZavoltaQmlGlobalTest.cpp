@@ -1,4 +1,7 @@
 // The QML global: flight-map persistence, main-window state, helpers and settings, against the real settings file.
+#include "LinkManager.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
 #include "SettingsTestSupport.h"
 #include "ZavoltaQmlGlobal.h"
 #include "ZvtApplication.h"
@@ -95,7 +98,7 @@ void ZavoltaQmlGlobalTest::samePositionEmitsOnce()
     global.setFlightMapPosition(QGeoCoordinate(10.5, 20.25));
     QCOMPARE(changed.count(), 1);
     QVERIFY(global.flightMapSavePending());
-    QTRY_VERIFY_WITH_TIMEOUT(!global.flightMapSavePending(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!global.flightMapSavePending(), 10000);
     QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/Latitude")).toDouble(), 10.5);
     QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/Longitude")).toDouble(), 20.25);
 }
@@ -115,35 +118,34 @@ void ZavoltaQmlGlobalTest::zoomBurstSavedOnce()
 {
     ZavoltaQmlGlobal global;
     global.setFlightMapZoom(3.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!global.flightMapSavePending(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!global.flightMapSavePending(), 10000);
 
+    // A change every 100 ms until the save comes: it comes while they go on, less than the delay after the
+    // last of them, so the first change started the one timer and no later change restarted it.
     QElapsedTimer clock;
     clock.start();
-    double saved = 0;
-    qint64 savedAt = -1;
-    for (int i = 0; i < 10; ++i) {
-        global.setFlightMapZoom(4.0 + i);
-        QTest::qWait(100);
-        const double stored = storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble();
-        if (savedAt < 0 && stored != 3.0) {
-            savedAt = clock.elapsed();
-            saved = stored;
-        }
+    double zoom = 3.0;
+    qint64 lastChangeAt = 0;
+    while (global.flightMapSavePending() || zoom == 3.0) {
+        QVERIFY2(clock.elapsed() < 20000, "no save while the changes went on");
+        zoom += 1.0;
+        lastChangeAt = clock.elapsed();
+        global.setFlightMapZoom(zoom);
+        QVERIFY(global.flightMapSavePending());
+        (void)QTest::qWaitFor([&global]() { return !global.flightMapSavePending(); }, 100);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!global.flightMapSavePending(), 3000);
-    if (savedAt < 0) {
-        savedAt = clock.elapsed();
-        saved = storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble();
-    }
-    // One save, a second after the first change, with the zoom of that moment; the timer was never restarted.
-    QVERIFY2(savedAt >= 1000, qPrintable(QString::number(savedAt)));
-    QVERIFY2(savedAt < 1600, qPrintable(QString::number(savedAt)));
-    QCOMPARE(saved, global.flightMapZoom());
+    const qint64 savedAt = clock.elapsed();
+    QVERIFY2(zoom > 4.0, "saved after the first change alone");
+    QVERIFY2(savedAt - lastChangeAt < ZavoltaQmlGlobal::flightMapSaveDelayMs,
+             qPrintable(QStringLiteral("saved %1 ms after the last change").arg(savedAt - lastChangeAt)));
+    // One save, no sooner than the delay after the first change, with the zoom of that moment.
+    QVERIFY2(savedAt >= ZavoltaQmlGlobal::flightMapSaveDelayMs - 50, qPrintable(QString::number(savedAt)));
+    QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble(), zoom);
 
     // A later change starts a new cycle.
     global.setFlightMapZoom(20.0);
     QVERIFY(global.flightMapSavePending());
-    QTRY_COMPARE_WITH_TIMEOUT(storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble(), 20.0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble(), 20.0, 10000);
 }
 
 void ZavoltaQmlGlobalTest::pendingChangeFlushedOnDestruction()
@@ -226,9 +228,11 @@ void ZavoltaQmlGlobalTest::saveRefusesNonWindowAndMinimized()
 
 void ZavoltaQmlGlobalTest::restoreBringsOffScreenWindowBack()
 {
+    // The offscreen platform's one screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int width = qMin(1000, screen.width() / 2);
-    const int height = qMin(600, screen.height() / 2);
+    QCOMPARE(screen, QRect(0, 0, 800, 800));
+    const int width = 400;
+    const int height = 300;
     storeValues({{QStringLiteral("MainWindowState/x"), -5000},
                  {QStringLiteral("MainWindowState/y"), 10},
                  {QStringLiteral("MainWindowState/width"), width},
@@ -238,8 +242,9 @@ void ZavoltaQmlGlobalTest::restoreBringsOffScreenWindowBack()
     QWindow window;
     window.create();
     QVERIFY(global.restoreMainWindowState(&window));
-    const QPoint expected(screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2);
-    QCOMPARE(window.framePosition(), expected);
+    // In the middle of the screen: 200 px free on either side, 250 px above and below.
+    QCOMPARE(window.framePosition(), QPoint(200, 250));
+    QCOMPARE(QRect(window.framePosition(), QSize(width, height)).center(), screen.center());
     const QMargins margins = window.frameMargins();
     QCOMPARE(window.size(), QSize(width - margins.left() - margins.right(), height - margins.top() - margins.bottom()));
     QCOMPARE(window.visibility(), QWindow::Windowed);
@@ -348,11 +353,30 @@ void ZavoltaQmlGlobalTest::loggingCategoriesSorted()
 void ZavoltaQmlGlobalTest::mockLinksDoNothing()
 {
     ZavoltaQmlGlobal global;
+    LinkManager *links = LinkManager::instance();
+    const qsizetype linkCount = links->links().size();
+    const qsizetype configurationCount = links->linkConfigurations().size();
+    const int vehicleCount = MultiVehicleManager::instance()->vehicles()->count();
+    const QByteArray settingsBefore = SettingsTest::settingsFileText();
+    QSignalSpy positionChanged(&global, &ZavoltaQmlGlobal::flightMapPositionChanged);
+    QSignalSpy zoomChanged(&global, &ZavoltaQmlGlobal::flightMapZoomChanged);
+    QSignalSpy windowChanged(&global, &ZavoltaQmlGlobal::mainWindowStateChanged);
+
     for (const char *method : {"startPX4MockLink", "startGenericMockLink", "startAPMArduCopterMockLink",
                                "startAPMArduPlaneMockLink", "startAPMArduSubMockLink", "startAPMArduRoverMockLink"}) {
-        QVERIFY2(QMetaObject::invokeMethod(&global, method, Q_ARG(bool, true)), method);
+        for (const bool sendStatusText : {true, false}) {
+            QVERIFY2(QMetaObject::invokeMethod(&global, method, Q_ARG(bool, sendStatusText)), method);
+        }
     }
     QVERIFY(QMetaObject::invokeMethod(&global, "stopOneMockLink"));
+    QCoreApplication::processEvents();
+
+    // No link, no configuration, no vehicle, nothing stored, nothing announced.
+    QCOMPARE(links->links().size(), linkCount);
+    QCOMPARE(links->linkConfigurations().size(), configurationCount);
+    QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), vehicleCount);
+    QCOMPARE(SettingsTest::settingsFileText(), settingsBefore);
+    QCOMPARE(positionChanged.count() + zoomChanged.count() + windowChanged.count(), 0);
 }
 
 void ZavoltaQmlGlobalTest::versionText()

@@ -3,6 +3,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalSocket>
 #include <QtTest/QtTest>
 
 namespace {
@@ -47,9 +48,13 @@ private slots:
     void criticalVehicleMessages_data();
     void criticalVehicleMessages();
     void appMessageTitle();
+    void openFileServerTakesOnlyTelemetryLogs();
     void compressedSignals();
     void signalIndex();
     void deleteAllSettingsNextBoot();
+
+private:
+    static bool _sendToOpenFileServer(const QByteArray &line);
 };
 
 void ZvtApplicationTest::initTestCase()
@@ -148,14 +153,19 @@ void ZvtApplicationTest::missingParameters()
     zvtApp()->reportMissingParameter(1, QStringLiteral("BAR"));
     const qint64 lastCall = timer.elapsed();
 
-    QTRY_VERIFY_WITH_TIMEOUT(!s_appMessages.isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s_appMessages.isEmpty(), 10000);
     QVERIFY2(timer.elapsed() - lastCall >= 950, "the report waits 1000 ms after the last call");
-    QTest::qWait(1200);
     QCOMPARE(s_appMessages.size(), 1);
     QVERIFY(s_appMessages.first().contains(QStringLiteral("ZvtApplication::showAppMessage unittest title:message")));
     QVERIFY(s_appMessages.first().contains(
         QStringLiteral("Parameters are missing from firmware. You may be running a version of firmware which is not fully "
                        "supported or your firmware has a bug in it. Missing params: 1:FOO, 1:BAR")));
+
+    // Nothing else was left to report: a later parameter comes alone, in the next message.
+    zvtApp()->reportMissingParameter(2, QStringLiteral("BAZ"));
+    QTRY_COMPARE_WITH_TIMEOUT(s_appMessages.size(), 2, 10000);
+    QVERIFY2(s_appMessages.last().contains(QStringLiteral("Missing params: 2:BAZ")), qPrintable(s_appMessages.last()));
+    QVERIFY2(!s_appMessages.last().contains(QStringLiteral("FOO")), qPrintable(s_appMessages.last()));
 }
 
 void ZvtApplicationTest::criticalVehicleMessages_data()
@@ -187,6 +197,44 @@ void ZvtApplicationTest::appMessageTitle()
     QCOMPARE(s_appMessages.size(), 2);
     QVERIFY(s_appMessages[0].contains(QStringLiteral("\"Morvane_unittest\" \"hello\"")));
     QVERIFY(s_appMessages[1].contains(QStringLiteral("\"Title\" \"world\"")));
+}
+
+bool ZvtApplicationTest::_sendToOpenFileServer(const QByteArray &line)
+{
+    // The server lives on this thread: the waits run the event loop rather than block it.
+    QLocalSocket socket;
+    QSignalSpy connected(&socket, &QLocalSocket::connected);
+    QSignalSpy gone(&socket, &QLocalSocket::disconnected);
+    socket.connectToServer(ZvtApplication::openFileServerName());
+    if (socket.state() != QLocalSocket::ConnectedState && !connected.wait(10000)) {
+        return false;
+    }
+    socket.write(line);
+    // The server hangs up once it has read and handled the line.
+    return gone.wait(10000);
+}
+
+void ZvtApplicationTest::openFileServerTakesOnlyTelemetryLogs()
+{
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    const QString log = dir.filePath(QStringLiteral("flight.tlog"));
+    for (const QString &path : {notes, log}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QSignalSpy requested(zvtApp(), &ZvtApplication::openLogFileRequested);
+
+    // An existing file that is not a telemetry log is refused.
+    QVERIFY(_sendToOpenFileServer(notes.toUtf8() + '\n'));
+    QCOMPARE(requested.count(), 0);
+    QVERIFY2(!s_appMessages.filter(QStringLiteral("Open-file request refused: not a telemetry log: ") + notes).isEmpty(),
+             qPrintable(s_appMessages.join(QLatin1Char('\n'))));
+
+    // The same server takes a telemetry log.
+    QVERIFY(_sendToOpenFileServer(log.toUtf8() + '\n'));
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested.first().first().toString(), QFileInfo(log).absoluteFilePath());
 }
 
 void ZvtApplicationTest::compressedSignals()

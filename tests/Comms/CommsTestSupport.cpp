@@ -4,6 +4,9 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
+#include <QtNetwork/QUdpSocket>
+
+#include <sys/socket.h>
 
 namespace CommsTest {
 
@@ -34,6 +37,19 @@ QByteArray heartbeatFrame(uint8_t sysid, uint8_t compid, const QByteArray &key)
     QByteArray frame(MAVLINK_MAX_PACKET_LEN, Qt::Uninitialized);
     frame.resize(mavlink_msg_to_send_buffer(reinterpret_cast<uint8_t *>(frame.data()), &message));
     return frame;
+}
+
+bool holdUdpPort(QUdpSocket &holder, quint16 port)
+{
+    if (port != 0) {
+        return holder.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    }
+    // Bound without reuse first: the system then hands out a port nobody holds, not even a sharing socket.
+    if (!holder.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress)) {
+        return false;
+    }
+    const int on = 1;
+    return ::setsockopt(static_cast<int>(holder.socketDescriptor()), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) == 0;
 }
 
 } // namespace CommsTest

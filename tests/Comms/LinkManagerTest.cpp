@@ -8,6 +8,8 @@
 #include "ZvtTestApplication.h"
 #include "ZvtSerialPortInfo.h"
 
+#include <QtCore/QScopeGuard>
+#include <QtNetwork/QUdpSocket>
 #include <QtTest/QtTest>
 
 namespace {
@@ -57,6 +59,7 @@ private slots:
 
     void channelPool();
     void noKindGivesNoLink();
+    void noFreeChannelGivesNoLink();
     void editCancelClearsTheFlag();
     void editResetsLastCntIdOnlyForAnotherPeer_data();
     void editResetsLastCntIdOnlyForAnotherPeer();
@@ -67,6 +70,8 @@ private slots:
     void boardIsConnectedAfterSettling();
     void bootloaderIsNeverConnected();
     void switchedOffBoardIsNotCounted();
+    void boardThatComesBackIsCountedAfresh_data();
+    void boardThatComesBackIsCountedAfresh();
     void udpAutoConnectListensOn14550();
 
 private:
@@ -137,6 +142,40 @@ void LinkManagerTest::noKindGivesNoLink()
     QVERIFY(!manager->createConnectedLink(config));
     QCOMPARE(manager->links().size(), links);
     QVERIFY(!config->link());
+}
+
+void LinkManagerTest::noFreeChannelGivesNoLink()
+{
+    LinkManager *manager = LinkManager::instance();
+    QList<uint8_t> taken;
+    const auto release = qScopeGuard([&taken, manager]() {
+        for (const uint8_t channel : std::as_const(taken)) {
+            manager->freeMavlinkChannel(channel);
+        }
+    });
+    QTest::ignoreMessage(QtWarningMsg, "allocateMavlinkChannel: all channels reserved!");
+    for (uint8_t channel = manager->allocateMavlinkChannel(); channel != LinkManager::noMavlinkChannel;
+         channel = manager->allocateMavlinkChannel()) {
+        taken << channel;
+    }
+    QVERIFY(!taken.isEmpty());
+
+    // Every channel taken: the link is not made.
+    SharedLinkConfigurationPtr config = manager->_appendConfiguration(new UDPConfiguration(QStringLiteral("no channel")));
+    const qsizetype links = manager->links().size();
+    QTest::ignoreMessage(QtWarningMsg, "allocateMavlinkChannel: all channels reserved!");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("_allocateMavlinkChannel.*failed")));
+    QTest::ignoreMessage(QtWarningMsg, "Link failed to setup mavlink channels");
+    QVERIFY(!manager->createConnectedLink(config, false));
+    QCOMPARE(manager->links().size(), links);
+    QVERIFY(!config->link());
+
+    // With one channel free again the same configuration gets its link on that channel.
+    const uint8_t freed = taken.takeLast();
+    manager->freeMavlinkChannel(freed);
+    QVERIFY(manager->createConnectedLink(config, false));
+    QVERIFY(config->link());
+    QCOMPARE(config->link()->mavlinkChannel(), freed);
 }
 
 void LinkManagerTest::editCancelClearsTheFlag()
@@ -297,23 +336,81 @@ void LinkManagerTest::bootloaderIsNeverConnected()
 
 void LinkManagerTest::switchedOffBoardIsNotCounted()
 {
+    // A real terminal: once counted, the board's link is made and stays.
+    SerialPtyPair pty;
+    QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+    LinkManager *manager = LinkManager::instance();
     SettingsManager::instance()->autoConnectSettings()->autoConnectPixhawk()->setRawValue(false);
-    _ports = {port(QStringLiteral("/dev/ttyFake1"), px4Vid, px4FmuV2Pid)};
-    for (int pass = 0; pass < 10; ++pass) {
+    _ports = {port(pty.locationA(), px4Vid, px4FmuV2Pid, QStringLiteral("board"), QStringLiteral("SN1"))};
+    for (int pass = 1; pass <= 10; ++pass) {
         _runPass();
+        QVERIFY2(manager->links().isEmpty(), qPrintable(QStringLiteral("switched off, pass %1").arg(pass)));
     }
-    QVERIFY(LinkManager::instance()->links().isEmpty());
 
-    // Switched on later, it is counted from 1: not connected before the 7th pass.
+    // Switched on later, it is counted from 1: connected at the 7th pass, not before.
     SettingsManager::instance()->autoConnectSettings()->autoConnectPixhawk()->setRawValue(true);
-    for (int pass = 0; pass < 6; ++pass) {
+    for (int pass = 1; pass <= 6; ++pass) {
+        _runPass();
+        QVERIFY2(manager->links().isEmpty(), qPrintable(QStringLiteral("switched on, pass %1").arg(pass)));
+    }
+    _runPass();
+    QCOMPARE(manager->links().size(), 1);
+    auto *serial = qobject_cast<SerialConfiguration *>(manager->links().first()->linkConfiguration().get());
+    QVERIFY(serial);
+    QCOMPARE(serial->portName(), pty.locationA());
+}
+
+void LinkManagerTest::boardThatComesBackIsCountedAfresh_data()
+{
+    QTest::addColumn<bool>("unplugged"); // else switched off in the settings
+    QTest::newRow("switched off in the settings") << false;
+    QTest::newRow("unplugged") << true;
+}
+
+void LinkManagerTest::boardThatComesBackIsCountedAfresh()
+{
+    QFETCH(bool, unplugged);
+    SerialPtyPair pty;
+    QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+    LinkManager *manager = LinkManager::instance();
+    const ZvtSerialPortInfo board = port(pty.locationA(), px4Vid, px4FmuV2Pid, QStringLiteral("board"), QStringLiteral("SN1"));
+
+    // Seen for three passes, then away for a while before the settling time is over.
+    _ports = {board};
+    for (int pass = 1; pass <= 3; ++pass) {
         _runPass();
     }
-    QVERIFY(LinkManager::instance()->links().isEmpty());
+    if (unplugged) {
+        _ports.clear();
+    } else {
+        SettingsManager::instance()->autoConnectSettings()->autoConnectPixhawk()->setRawValue(false);
+    }
+    for (int pass = 1; pass <= 5; ++pass) {
+        _runPass();
+    }
+    QVERIFY(manager->links().isEmpty());
+
+    // Back again: it settles the whole time anew, connected at the 7th pass.
+    _ports = {board};
+    SettingsManager::instance()->autoConnectSettings()->autoConnectPixhawk()->setRawValue(true);
+    int connectedAt = 0;
+    for (int pass = 1; pass <= 10 && connectedAt == 0; ++pass) {
+        _runPass();
+        connectedAt = manager->links().isEmpty() ? 0 : pass;
+    }
+    QEXPECT_FAIL("", "LinkManager keeps the settle count of a board that went away: it connects at the 4th pass", Abort);
+    QCOMPARE(connectedAt, 7);
 }
 
 void LinkManagerTest::udpAutoConnectListensOn14550()
 {
+    // The real port: another station or test may hold it.
+    {
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress::AnyIPv4, 14550, QAbstractSocket::DontShareAddress)) {
+            QSKIP(qPrintable(QStringLiteral("UDP port 14550 is in use by another program (%1)").arg(probe.errorString())));
+        }
+    }
     SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(true);
     _runPass();
     LinkManager *manager = LinkManager::instance();

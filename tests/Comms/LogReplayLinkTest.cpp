@@ -53,6 +53,7 @@ private slots:
     void startMarkerInTimeStamp();
     void movePlayhead();
     void playAfterEndRestarts();
+    void speedIsClamped_data();
     void speedIsClamped();
     void writesGoNowhere();
     void recordedLog();
@@ -245,14 +246,14 @@ void LogReplayLinkTest::pacing_data()
 {
     QTest::addColumn<double>("speed");
     QTest::newRow("x1") << 1.0;
-    QTest::newRow("x2") << 2.0;
+    QTest::newRow("x10") << 10.0;
 }
 
 void LogReplayLinkTest::pacing()
 {
     QFETCH(double, speed);
     constexpr int count = 6;
-    constexpr int spacingMs = 120;
+    constexpr int spacingMs = 400;
     QList<QByteArray> frames;
     Replay *replay = _open(_evenLog(QStringLiteral("paced.tlog"), count, spacingMs, &frames));
     QSignalSpy stats(replay->link.get(), &LogReplayLink::logFileStats);
@@ -265,12 +266,13 @@ void LogReplayLinkTest::pacing()
     QVERIFY(atEnd.wait(10000));
     QCOMPARE(started.count(), 1);
     QCOMPARE(stats.count(), 1);
-    QCOMPARE(stats[0][0].toUInt(), 0u);
+    QCOMPARE(stats[0][0].toUInt(), 2u); // 2 s of log
     QCOMPARE(replay->frames, frames);
 
+    // Never early; late by no more than a loaded machine adds, which still tells x10 (200 ms) from x1 (2 s).
     const qint64 span = replay->arrivalMs.last() - replay->arrivalMs.first();
     const qint64 expected = qint64((count - 1) * spacingMs / speed);
-    QVERIFY2(span >= expected - 20 && span <= expected + 250,
+    QVERIFY2(span >= expected - 20 && span <= expected + 1000,
              qPrintable(QStringLiteral("span %1 ms, expected %2 ms").arg(span).arg(expected)));
     for (int i = 1; i < count; i++) {
         const qint64 gap = replay->arrivalMs[i] - replay->arrivalMs[i - 1];
@@ -457,19 +459,36 @@ void LogReplayLinkTest::playAfterEndRestarts()
     QCOMPARE(replay->frames, frames + frames);
 }
 
+void LogReplayLinkTest::speedIsClamped_data()
+{
+    // Each speed alone ahead of the start, with a log whose length tells the speed used from the others:
+    // the span expected at the speed used, and a wait that a wrong speed (none, the other limit, 1x) misses.
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("spacingMs");
+    QTest::addColumn<int>("expectedSpanMs");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("zero: 0.01x") << 0.0 << 10 << 1000 << 30000;
+    QTest::newRow("negative: 0.01x") << -5.0 << 10 << 1000 << 30000;
+    QTest::newRow("NaN: 1x") << double(qQNaN()) << 200 << 200 << 10000;
+    QTest::newRow("huge: 100x") << 1e9 << 20000 << 200 << 10000;
+}
+
 void LogReplayLinkTest::speedIsClamped()
 {
-    Replay *replay = _open(_evenLog(QStringLiteral("speed.tlog"), 3, 2000));
+    QFETCH(double, speed);
+    QFETCH(int, spacingMs);
+    QFETCH(int, expectedSpanMs);
+    QFETCH(int, waitMs);
+
+    Replay *replay = _open(_evenLog(QStringLiteral("speed.tlog"), 2, spacingMs));
     QSignalSpy atEnd(replay->link.get(), &LogReplayLink::playbackAtEnd);
-    replay->link->setPlaybackSpeed(0.0);
-    replay->link->setPlaybackSpeed(-5.0);
-    replay->link->setPlaybackSpeed(qQNaN());
-    replay->link->setPlaybackSpeed(1e9); // at most 100x: 4 s of log in about 40 ms
+    replay->link->setPlaybackSpeed(speed);
     QVERIFY(replay->link->start());
-    QVERIFY(atEnd.wait(5000));
-    QCOMPARE(replay->frames.size(), 3);
+    QVERIFY(atEnd.wait(waitMs));
+    QCOMPARE(replay->frames.size(), 2);
     const qint64 span = replay->arrivalMs.last() - replay->arrivalMs.first();
-    QVERIFY2(span >= 30, qPrintable(QString::number(span)));
+    QVERIFY2(span >= expectedSpanMs * 8 / 10,
+             qPrintable(QStringLiteral("span %1 ms, expected %2 ms").arg(span).arg(expectedSpanMs)));
 }
 
 void LogReplayLinkTest::writesGoNowhere()

@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "CommsTestSupport.h"
 #include "LinkManager.h"
 #include "LogReplayLink.h"
 #include "MAVLinkProtocol.h"
@@ -18,6 +19,28 @@
 #include <QtNetwork/QUdpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+namespace {
+
+// The test's own temporary directory, and the folder inside it that TMPDIR points at.
+QString s_privateRoot;
+QString s_privateTemp;
+
+// Removes path with its content, but only a directory inside root: never the system's temporary directory or
+// anything else outside the test's own folders.
+bool removeInside(const QString &path, const QString &root)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonicalPath.isEmpty()
+        || !canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'))) {
+        qWarning() << "refusing to remove" << path << "outside" << root;
+        return false;
+    }
+    return QDir(canonicalPath).removeRecursively();
+}
+
+} // namespace
 
 // The endpoint behind real UDP links on 127.0.0.1: frames are sent from sockets of the test, as a vehicle
 // would send them.
@@ -55,12 +78,12 @@ private:
         quint16 port = 0;
     };
 
-    static quint16 _freePort();
     TestLink _createLink(const QString &name, bool forwarding = false, quint16 forwardTo = 0);
     void _send(const TestLink &link, const QByteArray &bytes);
     static QByteArray _frame(uint8_t sysid, uint8_t compid, uint8_t seq, bool mavlink1 = false, uint8_t baseMode = 0,
                              uint32_t msgid = MAVLINK_MSG_ID_HEARTBEAT);
     static QByteArray _setupSigningFrame(uint8_t seq);
+    static qsizetype _receivedSize(const QSignalSpy &chunks);
     void _finishLog();
     QString _telemetryDir() const;
 
@@ -79,13 +102,16 @@ void MAVLinkProtocolTest::init()
     SettingsManager::instance()->mavlinkSettings()->telemetrySave()->setRawValue(true);
     SettingsManager::instance()->mavlinkSettings()->telemetrySaveNotArmed()->setRawValue(false);
     SettingsManager::instance()->mavlinkSettings()->forwardMavlink()->setRawValue(false);
-    static const QString tempPath = QDir::tempPath();
-    QVERIFY(!tempPath.isEmpty());
-    QDir(tempPath).removeRecursively();
-    QVERIFY(QDir().mkpath(tempPath));
+    // The temporary logs go to the private folder TMPDIR points at; it starts empty for every test.
+    QVERIFY(!QDir::tempPath().isEmpty());
+    QCOMPARE(QDir::tempPath(), QFileInfo(s_privateTemp).canonicalFilePath());
+    QVERIFY(removeInside(s_privateTemp, s_privateRoot));
+    QVERIFY(QDir().mkpath(s_privateTemp));
     // Never an empty path: QDir("") is the current directory.
     QVERIFY(!_telemetryDir().isEmpty());
-    QDir(_telemetryDir()).removeRecursively();
+    if (QFileInfo::exists(_telemetryDir())) {
+        QVERIFY(removeInside(_telemetryDir(), SettingsTest::homePath()));
+    }
     QVERIFY(QDir().mkpath(_telemetryDir()));
 }
 
@@ -106,17 +132,15 @@ QString MAVLinkProtocolTest::_telemetryDir() const
     return SettingsManager::instance()->appSettings()->telemetrySavePath();
 }
 
-quint16 MAVLinkProtocolTest::_freePort()
-{
-    QUdpSocket socket;
-    (void)socket.bind(QHostAddress::LocalHost, 0);
-    return socket.localPort();
-}
-
 MAVLinkProtocolTest::TestLink MAVLinkProtocolTest::_createLink(const QString &name, bool forwarding, quint16 forwardTo)
 {
+    // The port stays held until the link has bound it: no other test can take the number in between.
+    QUdpSocket holder;
+    if (!CommsTest::holdUdpPort(holder)) {
+        return {};
+    }
+    const quint16 port = holder.localPort();
     auto *config = new UDPConfiguration(name);
-    const quint16 port = _freePort();
     config->setLocalPort(port);
     config->setDynamic(true);
     if (forwarding) {
@@ -128,11 +152,10 @@ MAVLinkProtocolTest::TestLink MAVLinkProtocolTest::_createLink(const QString &na
         return {};
     }
     TestLink link{LinkManager::instance()->sharedLinkInterfacePointerForLink(shared->link()), port};
-    QDeadlineTimer deadline(5000);
-    while (!link.link->isConnected() && !deadline.hasExpired()) {
-        QTest::qWait(5);
-    }
     _links << link;
+    if (!QTest::qWaitFor([&link]() { return link.link->isConnected(); }, 10000)) {
+        return {};
+    }
     return link;
 }
 
@@ -182,6 +205,15 @@ QByteArray MAVLinkProtocolTest::_setupSigningFrame(uint8_t seq)
     return QByteArray(reinterpret_cast<const char *>(buffer), mavlink_msg_to_send_buffer(buffer, &message));
 }
 
+qsizetype MAVLinkProtocolTest::_receivedSize(const QSignalSpy &chunks)
+{
+    qsizetype size = 0;
+    for (const QList<QVariant> &args : chunks) {
+        size += args.at(1).toByteArray().size();
+    }
+    return size;
+}
+
 void MAVLinkProtocolTest::_finishLog()
 {
     // No vehicle is left: the vehicle manager's count finishes the log.
@@ -207,6 +239,7 @@ void MAVLinkProtocolTest::lossStatistics()
     QFETCH(int, lost);
 
     const TestLink link = _createLink(QStringLiteral("loss"));
+    QVERIFY(link.link);
     QSignalSpy status(MAVLinkProtocol::instance(), &MAVLinkProtocol::mavlinkMessageStatus);
     QByteArray bytes;
     for (const int seq : sequence) {
@@ -228,7 +261,9 @@ void MAVLinkProtocolTest::lossIsPerLink()
 {
     // The same vehicle heard on two links: each link keeps its own sequence tracking.
     const TestLink a = _createLink(QStringLiteral("a"));
+    QVERIFY(a.link);
     const TestLink b = _createLink(QStringLiteral("b"));
+    QVERIFY(b.link);
     QSignalSpy status(MAVLinkProtocol::instance(), &MAVLinkProtocol::mavlinkMessageStatus);
     QByteArray bytes;
     for (int i = 0; i < 31; i++) {
@@ -245,6 +280,7 @@ void MAVLinkProtocolTest::lossIsPerLink()
 void MAVLinkProtocolTest::statusEvery31Frames()
 {
     const TestLink link = _createLink(QStringLiteral("status"));
+    QVERIFY(link.link);
     QSignalSpy status(MAVLinkProtocol::instance(), &MAVLinkProtocol::mavlinkMessageStatus);
     QSignalSpy messages(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     QByteArray bytes;
@@ -292,10 +328,13 @@ void MAVLinkProtocolTest::badInput()
     QFETCH(int, messages);
 
     const TestLink link = _createLink(QStringLiteral("bad"));
+    QVERIFY(link.link);
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
+    QSignalSpy chunks(link.link.get(), &LinkInterface::bytesReceived);
     _send(link, bytes);
-    // A good frame after it proves the bytes were parsed and the parser recovered.
-    QTest::qWait(50);
+    // The endpoint has parsed every byte once the link has handed them on.
+    QTRY_COMPARE_WITH_TIMEOUT(_receivedSize(chunks), bytes.size(), 10000);
+    // A good frame after it proves the parser recovered.
     const QByteArray marker = _frame(3, 2, 0, false, 0, MAVLINK_MSG_ID_SYSTEM_TIME);
     // A cut frame may swell over the first marker: markers are sent until one comes through.
     const auto markerSeen = [&received]() {
@@ -303,7 +342,7 @@ void MAVLinkProtocolTest::badInput()
     };
     for (int i = 0; i < 3 && !markerSeen(); i++) {
         _send(link, marker);
-        (void)QTest::qWaitFor(markerSeen, 1000);
+        (void)QTest::qWaitFor(markerSeen, 5000);
     }
     QVERIFY(markerSeen());
     int others = 0;
@@ -317,10 +356,13 @@ void MAVLinkProtocolTest::splitFrame()
 {
     // A frame split across two chunks is emitted when its last byte arrives.
     const TestLink link = _createLink(QStringLiteral("split"));
+    QVERIFY(link.link);
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
+    QSignalSpy chunks(link.link.get(), &LinkInterface::bytesReceived);
     const QByteArray frame = _frame(6, 1, 42, false, 0, MAVLINK_MSG_ID_SYSTEM_TIME);
     _send(link, frame.left(7));
-    QTest::qWait(100);
+    // Parsed once the link has handed the chunk on: nothing is emitted for half a frame.
+    QVERIFY(chunks.wait(10000));
     QCOMPARE(received.count(), 0);
     _send(link, frame.mid(7));
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
@@ -331,7 +373,9 @@ void MAVLinkProtocolTest::versionSwitch()
 {
     QCOMPARE(MAVLinkProtocol::instance()->currentVersion(), 100);
     const TestLink v1 = _createLink(QStringLiteral("v1"));
+    QVERIFY(v1.link);
     const TestLink other = _createLink(QStringLiteral("other"));
+    QVERIFY(other.link);
     QVERIFY(mavlink_get_channel_status(other.link->mavlinkChannel())->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1);
 
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
@@ -342,6 +386,7 @@ void MAVLinkProtocolTest::versionSwitch()
 
     // A link whose first frame is MAVLink 2 switches every link.
     const TestLink v2 = _createLink(QStringLiteral("v2"));
+    QVERIFY(v2.link);
     _send(v2, _frame(5, 1, 0, false));
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 3, 5000);
     QCOMPARE(MAVLinkProtocol::instance()->currentVersion(), 200);
@@ -350,12 +395,14 @@ void MAVLinkProtocolTest::versionSwitch()
 
     // A later link takes the version in use.
     const TestLink later = _createLink(QStringLiteral("later"));
+    QVERIFY(later.link);
     QVERIFY(!(mavlink_get_channel_status(later.link->mavlinkChannel())->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1));
 }
 
 void MAVLinkProtocolTest::heartbeatInfo()
 {
     const TestLink link = _createLink(QStringLiteral("heartbeats"));
+    QVERIFY(link.link);
     QSignalSpy info(MAVLinkProtocol::instance(), &MAVLinkProtocol::vehicleHeartbeatInfo);
     _send(link, _frame(7, 1, 0) + _frame(8, 2, 0, false, 0, MAVLINK_MSG_ID_HIGH_LATENCY) +
                     _frame(9, 3, 0, false, 0, MAVLINK_MSG_ID_HIGH_LATENCY2) + _frame(9, 3, 1, false, 0, MAVLINK_MSG_ID_SYSTEM_TIME));
@@ -375,7 +422,9 @@ void MAVLinkProtocolTest::forwarding()
     QVERIFY(target.bind(QHostAddress::LocalHost, 0));
     SettingsManager::instance()->mavlinkSettings()->forwardMavlink()->setRawValue(true);
     const TestLink forward = _createLink(QString::fromLatin1(LinkManager::forwardingLinkName), true, target.localPort());
+    QVERIFY(forward.link);
     const TestLink vehicle = _createLink(QStringLiteral("vehicle"));
+    QVERIFY(vehicle.link);
     QVERIFY(LinkManager::instance()->forwardingLink());
 
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
@@ -391,11 +440,13 @@ void MAVLinkProtocolTest::forwarding()
     }
     QVERIFY2(ids.contains(QString::number(MAVLINK_MSG_ID_SETUP_SIGNING)), qPrintable(ids.join(' ')));
 
+    // Every frame above has been handled: one more from the vehicle, forwarded after anything they caused,
+    // closes what reaches the target.
+    const QByteArray marker = _frame(1, 1, 6, false, 0, MAVLINK_MSG_ID_SYSTEM_TIME);
+    _send(vehicle, marker);
     QByteArray forwarded;
-    QElapsedTimer timer;
-    timer.start();
-    const QByteArray expected = frames[0] + frames[1] + frames[2] + frames[4];
-    while (forwarded.size() < expected.size() && timer.elapsed() < 5000) {
+    const QDeadlineTimer deadline(10000);
+    while (!forwarded.endsWith(marker) && !deadline.hasExpired()) {
         if (target.waitForReadyRead(100)) {
             while (target.hasPendingDatagrams()) {
                 QByteArray datagram(target.pendingDatagramSize(), '\0');
@@ -405,19 +456,14 @@ void MAVLinkProtocolTest::forwarding()
         }
         QCoreApplication::processEvents();
     }
-    QTest::qWait(200);
-    QCoreApplication::processEvents();
-    while (target.hasPendingDatagrams()) {
-        QByteArray datagram(target.pendingDatagramSize(), '\0');
-        target.readDatagram(datagram.data(), datagram.size());
-        forwarded += datagram;
-    }
+    const QByteArray expected = frames[0] + frames[1] + frames[2] + frames[4] + marker;
     QCOMPARE(forwarded.toHex(), expected.toHex());
 }
 
 void MAVLinkProtocolTest::telemetryLog()
 {
     const TestLink link = _createLink(QStringLiteral("log"));
+    QVERIFY(link.link);
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     const QByteArray before = _frame(1, 1, 0, false, 0, MAVLINK_MSG_ID_SYSTEM_TIME);
     const QByteArray opening = _frame(1, 1, 1);
@@ -433,8 +479,10 @@ void MAVLinkProtocolTest::telemetryLog()
 
     _send(link, logged[0] + logged[1] + logged[2]);
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 5, 5000);
-    // Later records need a later time: a log whose last record is not later than its first is refused.
-    QTest::qWait(20);
+    // Later records need a later time (a log whose last record is not later than its first is refused): the
+    // clock moves on to the next millisecond first.
+    const qint64 loggedAtMs = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(QTest::qWaitFor([loggedAtMs]() { return QDateTime::currentMSecsSinceEpoch() > loggedAtMs; }, 5000));
     _send(link, _setupSigningFrame(5) + logged[3]);
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 7, 5000);
     _finishLog();
@@ -515,6 +563,7 @@ void MAVLinkProtocolTest::telemetryLogNotArmed()
     SettingsManager::instance()->mavlinkSettings()->telemetrySave()->setRawValue(save);
     SettingsManager::instance()->mavlinkSettings()->telemetrySaveNotArmed()->setRawValue(saveNotArmed);
     const TestLink link = _createLink(QStringLiteral("armed"));
+    QVERIFY(link.link);
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     _send(link, _frame(1, 1, 0) + _frame(1, 1, 1, false, armed ? MAV_MODE_FLAG_SAFETY_ARMED : 0));
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
@@ -528,6 +577,7 @@ void MAVLinkProtocolTest::telemetryLogNamesWithinOneSecond()
 {
     SettingsManager::instance()->mavlinkSettings()->telemetrySaveNotArmed()->setRawValue(true);
     const TestLink link = _createLink(QStringLiteral("names"));
+    QVERIFY(link.link);
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     for (int i = 0; i < 3; i++) {
         _send(link, _frame(1, 1, 2 * i) + _frame(1, 1, 2 * i + 1));
@@ -550,9 +600,10 @@ void MAVLinkProtocolTest::telemetryLogNamesWithinOneSecond()
 void MAVLinkProtocolTest::telemetryLogKeptWhenSaveFails()
 {
     const TestLink link = _createLink(QStringLiteral("kept"));
+    QVERIFY(link.link);
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     QVERIFY(!_telemetryDir().isEmpty());
-    QVERIFY(QDir(_telemetryDir()).removeRecursively());
+    QVERIFY(removeInside(_telemetryDir(), SettingsTest::homePath()));
     _send(link, _frame(1, 1, 0) + _frame(1, 1, 1, false, MAV_MODE_FLAG_SAFETY_ARMED));
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
     const QString tempPath = MAVLinkProtocol::instance()->tempLogPath();
@@ -570,15 +621,17 @@ void MAVLinkProtocolTest::telemetryLogKeptWhenSaveFails()
 
 void MAVLinkProtocolTest::orphanedLogs()
 {
-    // Logs an earlier run left behind: saved without asking (even with saving off); empty ones removed.
+    // Logs an earlier run left behind, owner-only as the station makes them: saved without asking (even with
+    // saving off); empty ones removed.
     SettingsManager::instance()->mavlinkSettings()->telemetrySave()->setRawValue(false);
     const QDir temp(QDir::tempPath());
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile full(temp.absoluteFilePath(QStringLiteral("FlightData123456.mavlink")));
-    QVERIFY(full.open(QIODevice::WriteOnly));
+    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly));
     full.write(QByteArray(8, '\0') + _frame(1, 1, 0));
     full.close();
     QFile empty(temp.absoluteFilePath(QStringLiteral("FlightData654321.mavlink")));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
+    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly));
     empty.close();
     QFile other(temp.absoluteFilePath(QStringLiteral("unrelated.txt")));
     QVERIFY(other.open(QIODevice::WriteOnly));
@@ -593,7 +646,7 @@ void MAVLinkProtocolTest::orphanedLogs()
     QCOMPARE(QFileInfo(QDir(_telemetryDir()).absoluteFilePath(saved[0])).size(), qint64(8 + _frame(1, 1, 0).size()));
 
     // Discarding on the user's request removes them.
-    QVERIFY(full.open(QIODevice::WriteOnly));
+    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly));
     full.write("x");
     full.close();
     MAVLinkProtocol::instance()->deleteTempLogFiles();
@@ -604,6 +657,7 @@ void MAVLinkProtocolTest::replayIsNotLogged()
 {
     SettingsManager::instance()->mavlinkSettings()->telemetrySaveNotArmed()->setRawValue(true);
     const TestLink link = _createLink(QStringLiteral("replay"));
+    QVERIFY(link.link);
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     MAVLinkProtocol::instance()->setReplayActive(true);
     _send(link, _frame(1, 1, 0) + _frame(1, 1, 1));
@@ -618,6 +672,7 @@ void MAVLinkProtocolTest::sentBytesWithoutSigningKey()
 {
     SettingsManager::instance()->mavlinkSettings()->telemetrySaveNotArmed()->setRawValue(true);
     const TestLink link = _createLink(QStringLiteral("sent"));
+    QVERIFY(link.link);
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     _send(link, _frame(1, 1, 0));
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
@@ -641,10 +696,17 @@ void MAVLinkProtocolTest::sentBytesWithoutSigningKey()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    // Temporary logs go to the system temporary directory: a private one for this test.
+    // Temporary logs go to the system temporary directory: a private one for this test, which init() empties.
+    // Without it the test does not run at all, so that nothing else is ever emptied.
     QTemporaryDir tempDir;
-    qputenv("TMPDIR", (tempDir.path() + QStringLiteral("/tmp")).toLocal8Bit());
-    QDir().mkpath(tempDir.path() + QStringLiteral("/tmp"));
+    const QString privateTemp = tempDir.path() + QStringLiteral("/tmp");
+    if (!tempDir.isValid() || !QDir().mkpath(privateTemp)) {
+        qCritical("no private temporary directory: %s", qPrintable(tempDir.errorString()));
+        return 1;
+    }
+    s_privateRoot = tempDir.path();
+    s_privateTemp = privateTemp;
+    qputenv("TMPDIR", QFile::encodeName(privateTemp));
     ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();
     MAVLinkProtocolTest test;

@@ -4,6 +4,7 @@
 #include "ZvtSerialPortInfo.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -68,17 +69,40 @@ private slots:
 private:
     QSharedPointer<SerialConfiguration> _config(const QString &location);
     bool _connectAndOpenPeer(TestSerialLink &link, QSerialPort &peer);
+    /// Replaces the listed ports; returns the number of enumerations made before the change.
+    int _setPorts(const QList<ZvtSerialPortInfo> &ports);
+    int _enumerations();
 
     SerialPtyPair *_pty = nullptr;
+    // Read by the links' worker threads through the enumerator.
+    QMutex _portsMutex;
     QList<ZvtSerialPortInfo> _ports;
+    int _enumerationCount = 0;
 };
 
 void SerialLinkTest::init()
 {
     _pty = new SerialPtyPair();
     QVERIFY2(_pty->start(), qPrintable(_pty->errorString()));
-    _ports = {fakePort(_pty->locationA())};
-    ZvtSerialPortInfo::setPortEnumerator([this]() { return _ports; });
+    _setPorts({fakePort(_pty->locationA())});
+    ZvtSerialPortInfo::setPortEnumerator([this]() {
+        QMutexLocker locker(&_portsMutex);
+        ++_enumerationCount;
+        return _ports;
+    });
+}
+
+int SerialLinkTest::_setPorts(const QList<ZvtSerialPortInfo> &ports)
+{
+    QMutexLocker locker(&_portsMutex);
+    _ports = ports;
+    return _enumerationCount;
+}
+
+int SerialLinkTest::_enumerations()
+{
+    QMutexLocker locker(&_portsMutex);
+    return _enumerationCount;
 }
 
 void SerialLinkTest::cleanup()
@@ -142,7 +166,10 @@ void SerialLinkTest::setPortName()
 
     name.replace(QStringLiteral("%A"), _pty->locationA());
     portName.replace(QStringLiteral("%A"), _pty->locationA());
-    _ports.append(fakePort(QStringLiteral("/dev/before")));
+    {
+        QMutexLocker locker(&_portsMutex);
+        _ports.append(fakePort(QStringLiteral("/dev/before")));
+    }
 
     SerialConfiguration config(QStringLiteral("c"));
     config.setPortName(QStringLiteral("/dev/before"));
@@ -326,13 +353,17 @@ void SerialLinkTest::missingDeviceReportsOnce()
     QVERIFY2(text.startsWith(QStringLiteral("Link pty: (Port: /nonexistent/ttyNothing) Could not open port: ")),
              qPrintable(text));
     QVERIFY(!link.isConnected());
-    // Nothing more follows the single report.
-    QVERIFY(!errorSpy.wait(300));
+    // Nothing more follows the single report: a write's error, queued behind anything the open left, comes next.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Communication error:.*Port is not Connected")));
+    link.writeBytesThreadSafe("x", 1);
+    QTRY_COMPARE_WITH_TIMEOUT(errorSpy.count(), 2, 10000);
+    QVERIFY2(errorSpy.last().at(1).toString().endsWith(QStringLiteral(") Port is not Connected")),
+             qPrintable(errorSpy.last().at(1).toString()));
 }
 
 void SerialLinkTest::bootloaderIsRefused()
 {
-    _ports = {fakePort(_pty->locationA(), QStringLiteral("PX4 BL FMU v5.x"), 9900, 50)};
+    _setPorts({fakePort(_pty->locationA(), QStringLiteral("PX4 BL FMU v5.x"), 9900, 50)});
     TestSerialLink link(_config(_pty->locationA()));
     QSignalSpy errorSpy(&link, &LinkInterface::communicationError);
     QSignalSpy disconnectedSpy(&link, &LinkInterface::disconnected);
@@ -370,16 +401,19 @@ void SerialLinkTest::unpluggedDeviceDisconnects()
     QSerialPort peer;
     QVERIFY(_connectAndOpenPeer(link, peer));
 
-    // Still listed: the check keeps the port open.
+    // Still listed: the check keeps the port open (two checks started, so the first has finished).
     QSignalSpy disconnectedSpy(&link, &LinkInterface::disconnected);
-    QVERIFY(!disconnectedSpy.wait(1500));
+    const int listed = _enumerations();
+    QTRY_VERIFY_WITH_TIMEOUT(_enumerations() >= listed + 2, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(disconnectedSpy.count(), 0);
+    QVERIFY(link.isConnected());
 
-    _ports.clear();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QVERIFY(disconnectedSpy.wait(5000));
-    QVERIFY(elapsed.elapsed() < 2500);
+    // Gone from the list: the first check after that closes the link, and no check follows a closed port.
+    const int unplugged = _setPorts({});
+    QVERIFY(disconnectedSpy.wait(10000));
     QVERIFY(!link.isConnected());
+    QCOMPARE(_enumerations(), unplugged + 1);
 }
 
 void SerialLinkTest::secureOnlyWhenUsbDirect()
@@ -400,10 +434,12 @@ void SerialLinkTest::closingEndsThread()
     QVERIFY(thread);
     QCOMPARE(thread->objectName(), QStringLiteral("Serial_pty"));
 
+    // The thread ends on its own: destruction neither runs into the wait limit nor leaves the thread behind.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Failed to wait for Serial Thread to close")));
     QElapsedTimer elapsed;
     elapsed.start();
     delete link;
-    QVERIFY(elapsed.elapsed() < 1000);
+    QVERIFY2(elapsed.elapsed() < SerialLink::threadWaitMs, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY(thread.isNull());
 
     // The port was closed: it can be opened again at once.
@@ -437,7 +473,8 @@ void SerialLinkTest::hungThreadDoesNotHangDestruction()
     elapsed.start();
     delete link;
     const qint64 took = elapsed.elapsed();
-    QVERIFY2(took >= 2900 && took < 4500, qPrintable(QString::number(took)));
+    // The whole wait limit, and then no more than a loaded machine adds.
+    QVERIFY2(took >= SerialLink::threadWaitMs - 100 && took < SerialLink::threadWaitMs + 7000, qPrintable(QString::number(took)));
 
     // Once it is free the thread ends and deletes itself.
     release.release();

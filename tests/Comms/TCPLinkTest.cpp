@@ -30,19 +30,25 @@ private slots:
     void onlyLoopbackIsSecure();
 
 private:
-    static quint16 _closedPort();
+    quint16 _closedPort();
     SharedLinkConfigurationPtr _config;
+    QTcpSocket _closedPortHolder;
 };
 
+// A port bound by the test but not listening: a connection to it is refused, and until the test ends nobody
+// else can take the number and listen on it.
 quint16 TCPLinkTest::_closedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    _closedPortHolder.abort();
+    if (!_closedPortHolder.bind(QHostAddress::LocalHost, 0)) {
+        return 0;
+    }
+    return _closedPortHolder.localPort();
 }
 
 void TCPLinkTest::cleanup()
 {
+    _closedPortHolder.abort();
     if (!_config) {
         return;
     }
@@ -121,6 +127,7 @@ void TCPLinkTest::failedConnectReportsOneError()
     QFETCH(QString, error);
 
     const quint16 port = _closedPort();
+    QVERIFY(port != 0);
     auto *config = new TCPConfiguration(QStringLiteral("tcp closed"));
     config->setHost(host);
     config->setPort(port);

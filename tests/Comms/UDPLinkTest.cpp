@@ -33,19 +33,12 @@ private slots:
     void closingEndsTheThreadQuickly();
 
 private:
-    static quint16 _freePort();
     static QList<QByteArray> _receive(QUdpSocket &socket, int count);
     SharedLinkInterfacePtr _open(UDPConfiguration *config);
+    SharedLinkInterfacePtr _openOnFreePort(UDPConfiguration *config, quint16 *port = nullptr);
 
     SharedLinkConfigurationPtr _config;
 };
-
-quint16 UDPLinkTest::_freePort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
 
 QList<QByteArray> UDPLinkTest::_receive(QUdpSocket &socket, int count)
 {
@@ -95,6 +88,21 @@ SharedLinkInterfacePtr UDPLinkTest::_open(UDPConfiguration *config)
     return link;
 }
 
+SharedLinkInterfacePtr UDPLinkTest::_openOnFreePort(UDPConfiguration *config, quint16 *port)
+{
+    // Held until the link has bound it: no other test can take the number in between.
+    QUdpSocket holder;
+    if (!CommsTest::holdUdpPort(holder)) {
+        delete config;
+        return nullptr;
+    }
+    config->setLocalPort(holder.localPort());
+    if (port) {
+        *port = holder.localPort();
+    }
+    return _open(config);
+}
+
 void UDPLinkTest::senderOfMavlinkBecomesPeer_data()
 {
     QTest::addColumn<QString>("key");
@@ -118,10 +126,8 @@ void UDPLinkTest::senderOfMavlinkBecomesPeer()
 
     SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()->setRawValue(key);
 
-    const quint16 port = _freePort();
-    auto *config = new UDPConfiguration(QStringLiteral("udp test"));
-    config->setLocalPort(port);
-    const SharedLinkInterfacePtr link = _open(config);
+    quint16 port = 0;
+    const SharedLinkInterfacePtr link = _openOnFreePort(new UDPConfiguration(QStringLiteral("udp test")), &port);
     QVERIFY(link);
     QVERIFY(!link->isSecureConnection());
 
@@ -157,11 +163,10 @@ void UDPLinkTest::configuredTargetThatAlsoSendsGetsEachBlockOnce()
     QUdpSocket peer;
     QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
 
-    const quint16 port = _freePort();
+    quint16 port = 0;
     auto *config = new UDPConfiguration(QStringLiteral("udp target"));
-    config->setLocalPort(port);
     config->addHost(QStringLiteral("127.0.0.1:%1").arg(peer.localPort()));
-    const SharedLinkInterfacePtr link = _open(config);
+    const SharedLinkInterfacePtr link = _openOnFreePort(config, &port);
     QVERIFY(link);
 
     // As a configured target only.
@@ -181,16 +186,17 @@ void UDPLinkTest::peersAreForgottenOnDisconnect()
 {
     QUdpSocket peer;
     QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
-    const quint16 port = _freePort();
-    auto *config = new UDPConfiguration(QStringLiteral("udp forget"));
-    config->setLocalPort(port);
-    const SharedLinkInterfacePtr link = _open(config);
+    quint16 port = 0;
+    const SharedLinkInterfacePtr link = _openOnFreePort(new UDPConfiguration(QStringLiteral("udp forget")), &port);
     QVERIFY(link);
 
     QSignalSpy received(link.get(), &LinkInterface::bytesReceived);
     peer.writeDatagram(CommsTest::heartbeatFrame(), QHostAddress::LocalHost, port);
     QVERIFY(received.wait(5000));
 
+    // The port is held again while the link is away and binds it anew.
+    QUdpSocket holder;
+    QVERIFY(CommsTest::holdUdpPort(holder, port));
     QSignalSpy gone(link.get(), &LinkInterface::disconnected);
     link->disconnect();
     QVERIFY(gone.wait(5000));
@@ -199,6 +205,7 @@ void UDPLinkTest::peersAreForgottenOnDisconnect()
     QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
     const SharedLinkInterfacePtr again = _config->sharedLink();
     QTRY_VERIFY(again->isConnected());
+    holder.close();
     again->writeBytesThreadSafe("x", 1);
     QVERIFY(!peer.waitForReadyRead(300));
 }
@@ -207,10 +214,8 @@ void UDPLinkTest::blockLargerThanTheLimitIsHandedOnAlone()
 {
     QUdpSocket peer;
     QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
-    const quint16 port = _freePort();
-    auto *config = new UDPConfiguration(QStringLiteral("udp large"));
-    config->setLocalPort(port);
-    const SharedLinkInterfacePtr link = _open(config);
+    quint16 port = 0;
+    const SharedLinkInterfacePtr link = _openOnFreePort(new UDPConfiguration(QStringLiteral("udp large")), &port);
     QVERIFY(link);
 
     // The datagram alone passes the block limit: it is handed on at once, and nothing empty follows it.
@@ -229,9 +234,8 @@ void UDPLinkTest::writesFromAnotherThreadKeepTheirOrder()
     QUdpSocket peer;
     QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
     auto *config = new UDPConfiguration(QStringLiteral("udp order"));
-    config->setLocalPort(_freePort());
     config->addHost(QStringLiteral("127.0.0.1:%1").arg(peer.localPort()));
-    const SharedLinkInterfacePtr link = _open(config);
+    const SharedLinkInterfacePtr link = _openOnFreePort(config);
     QVERIFY(link);
 
     constexpr int count = 200;
@@ -281,9 +285,7 @@ void UDPLinkTest::bindFailureIsReportedOnce()
 
 void UDPLinkTest::closingEndsTheThreadQuickly()
 {
-    auto *config = new UDPConfiguration(QStringLiteral("udp close"));
-    config->setLocalPort(_freePort());
-    SharedLinkInterfacePtr link = _open(config);
+    SharedLinkInterfacePtr link = _openOnFreePort(new UDPConfiguration(QStringLiteral("udp close")));
     QVERIFY(link);
     QThread *thread = link->findChild<QThread *>();
     QVERIFY(thread);

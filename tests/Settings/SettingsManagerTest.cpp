@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 namespace {
@@ -64,13 +65,26 @@ QList<QMetaProperty> factProperties(const QObject *object)
 
 } // namespace
 
-class SettingsManagerTest : public QObject
+// What a manager looks like before and right after its init: each function runs in a fresh child process,
+// where nothing has touched the manager yet.
+class FreshManagerTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void groupsNullBeforeInit();
     void initCreatesGroups();
+};
+
+class SettingsManagerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void groupsNullBeforeInit() { _runFresh("groupsNullBeforeInit"); }
+    void initCreatesGroups() { _runFresh("initCreatesGroups"); }
     void everyAccessorReachesItsSetting_data();
     void everyAccessorReachesItsSetting();
     void everySettingStoredInItsPlace_data();
@@ -80,9 +94,40 @@ private slots:
     void unitTranslatorsFollowUnitsSettings();
     void loggingFollowsAppSettings();
     void destroyedWithApplication();
+
+private:
+    static void _runFresh(const char *function);
 };
 
-void SettingsManagerTest::groupsNullBeforeInit()
+void SettingsManagerTest::initTestCase()
+{
+    SettingsManager::instance()->init();
+    QVERIFY(SettingsManager::instance()->appSettings());
+}
+
+void SettingsManagerTest::_runFresh(const char *function)
+{
+    // A home of its own, so that the child's cleared settings file is not this process's.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("run")));
+    QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcessEnvironment env = SettingsTest::childEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("ZVT_SETTINGS_TEST_HOME"), home.path());
+    QByteArray out;
+    QByteArray err;
+    const int exitCode = SettingsTest::runChild(QStringLiteral("fresh"), env, &out, &err, {QString::fromLatin1(function)});
+    QVERIFY2(exitCode == 0, (out + err).constData());
+    QVERIFY2(out.contains("Totals: 3 passed, 0 failed"), (out + err).constData());
+}
+
+void FreshManagerTest::groupsNullBeforeInit()
 {
     SettingsManager *manager = SettingsManager::instance();
     QVERIFY(manager);
@@ -93,7 +138,7 @@ void SettingsManagerTest::groupsNullBeforeInit()
     QVERIFY(!manager->appSettings());
 }
 
-void SettingsManagerTest::initCreatesGroups()
+void FreshManagerTest::initCreatesGroups()
 {
     SettingsManager *manager = SettingsManager::instance();
     manager->init();
@@ -274,6 +319,16 @@ int main(int argc, char *argv[])
         }
         std::printf("manager destroyed with the application\n");
         return 0;
+    });
+    SettingsTest::addScenario(QStringLiteral("fresh"), [](int argc, char *argv[]) {
+        ZvtTestApplication app(argc, argv);
+        // The test function named after "-scenario fresh".
+        QStringList args{QString::fromLocal8Bit(argv[0])};
+        for (int i = 3; i < argc; i++) {
+            args << QString::fromLocal8Bit(argv[i]);
+        }
+        FreshManagerTest test;
+        return QTest::qExec(&test, args);
     });
     int exitCode = 0;
     if (SettingsTest::runScenarioIfAsked(argc, argv, exitCode)) {

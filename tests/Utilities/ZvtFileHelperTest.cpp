@@ -96,6 +96,7 @@ private slots:
     void tempDirIsPrivate();
     void tempDirIsPerProcess();
     void tempDirFromManyThreads();
+    void tempDirRecreatedOwnerOnly();
     void temporaryFileNames_data();
     void temporaryFileNames();
     void temporaryFileIsOwnerOnlyAndNewEachOpen();
@@ -373,6 +374,34 @@ void ZvtFileHelperTest::tempDirFromManyThreads()
     for (const QString &path : paths) {
         QCOMPARE(path, sharedTempDirPath());
     }
+}
+
+// Removed behind the process's back (a temp cleaner), the directory comes back under the same name, owner-only
+// even where the process's file mode mask would let others in.
+void ZvtFileHelperTest::tempDirRecreatedOwnerOnly()
+{
+    const QString path = sharedTempDirPath();
+    QVERIFY(!path.isEmpty());
+    // Only the process's own directory inside the system's temporary directory is removed.
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QVERIFY(QFileInfo(path).fileName().size() > 0);
+    QVERIFY(QDir(path).removeRecursively());
+    QVERIFY(!QFileInfo::exists(path));
+
+    const mode_t previousMask = ::umask(0);
+    const QString again = sharedTempDirPath();
+    ZvtTemporaryFile file(QStringLiteral("againXXXXXX"));
+    const bool opened = file.open(QIODevice::WriteOnly);
+    ::umask(previousMask);
+
+    QCOMPARE(again, path);
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(modeOf(path), mode_t(0700));
+    QVERIFY(opened);
+    QCOMPARE(QFileInfo(file.fileName()).absolutePath(), path);
+    QCOMPARE(modeOf(file.fileName()), mode_t(0600));
+    file.close();
+    QVERIFY(QFile::remove(file.fileName()));
 }
 
 void ZvtFileHelperTest::temporaryFileNames_data()

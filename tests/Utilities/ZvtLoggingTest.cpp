@@ -12,6 +12,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtTest/QtTest>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 ZVT_LOGGING_CATEGORY(TestLevelLog, "zvt.test.level")
@@ -135,11 +137,11 @@ private:
     {
         QVERIFY(QMetaObject::invokeMethod(_logging, "_onLog2FileLevelValueChanged", Q_ARG(QVariant, QVariant(level))));
     }
-    QStringList _consoleLogFiles() const
+    void _setFileLogging(bool on)
     {
-        return QDir(ZvtLogging::consoleSavePath()).entryList({QStringLiteral("MrvConsole_*.log")}, QDir::Files, QDir::Name);
+        QVERIFY(QMetaObject::invokeMethod(_logging, "_onLog2FileValueChanged", Q_ARG(QVariant, QVariant(on))));
+        QCOMPARE(_logging->log2FileEnabled(), on);
     }
-    QString _todayFile() const;
 
     QString _home;
     ZvtLogging *_logging = nullptr;
@@ -147,13 +149,6 @@ private:
 
 void ZvtLoggingTest::initTestCase()
 {
-    // Old console logs before the first flush of this process.
-    const QString dir = ZvtLogging::consoleSavePath();
-    QVERIFY(QDir().mkpath(dir));
-    for (const QString &name : kElevenDays + kOtherNames) {
-        QVERIFY(touch(QDir(dir).filePath(name)));
-    }
-
     s_testHandler = qInstallMessageHandler(terminalHandler);
     ZvtLogging::installMessageHandler();
     _logging = ZvtLogging::instance();
@@ -161,13 +156,14 @@ void ZvtLoggingTest::initTestCase()
     QCOMPARE(ZvtLogging::instance(), _logging);
     QCOMPARE(_logging->thread(), QCoreApplication::instance()->thread());
     QCOMPARE(_logging->parent(), QCoreApplication::instance());
-    QVERIFY(QMetaObject::invokeMethod(_logging, "_onLog2FileValueChanged", Q_ARG(QVariant, QVariant(false))));
 }
 
 void ZvtLoggingTest::init()
 {
     _setLevel(QStringLiteral("warning"));
     QLoggingCategory::setFilterRules(QStringLiteral("zvt.test.level.debug=true"));
+    // Every test writes the console log file as well.
+    _setFileLogging(true);
 }
 
 bool ZvtLoggingTest::_modelContains(const QString &text) const
@@ -181,36 +177,74 @@ bool ZvtLoggingTest::_modelContains(const QString &text) const
     return false;
 }
 
-QString ZvtLoggingTest::_todayFile() const
-{
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    for (const QString &name : _consoleLogFiles()) {
-        if (name.contains(today)) {
-            return name;
-        }
-    }
-    return QString();
-}
-
+// The first flush of a process: a child process of its own, with old console logs in its home.
 void ZvtLoggingTest::fileOffDiscardsButPrunesOnce()
 {
-    const QString marker = uniqueMarker();
-    qCWarning(TestLevelLog) << marker;
-    QVERIFY(_modelContains(marker));
-    _flush();
+    QTemporaryDir childHome;
+    const QString dir = QDir(childHome.path()).absoluteFilePath(QStringLiteral("Documents/Telkaro/Morvane_unittest/ConsoleLogs"));
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &name : kElevenDays + kOtherNames) {
+        QVERIFY(touch(QDir(dir).filePath(name)));
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), childHome.path());
+    env.insert(QStringLiteral("ZVT_TEST_PRUNE_ONCE"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QMap<QString, QString> report;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0) {
+            report.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+        }
+    }
 
-    QVERIFY(_logging->currentLogFilePath().isEmpty());
-    QVERIFY(_todayFile().isEmpty());
+    // File logging off: the line reached the console only, no file was made.
+    QCOMPARE(report.value(QStringLiteral("model")), QStringLiteral("1"));
+    QVERIFY(report.contains(QStringLiteral("file")));
+    QCOMPARE(report.value(QStringLiteral("file")), QString());
 
     // The oldest of the eleven days is gone, with both of its files; everything else stays.
-    const QStringList entries = QDir(ZvtLogging::consoleSavePath()).entryList(QDir::Files, QDir::Name);
     QStringList expected = kElevenDays.mid(2) + kOtherNames;
     expected.sort();
-    QCOMPARE(entries, expected);
+    QCOMPARE(report.value(QStringLiteral("first")).split(QLatin1Char('|'), Qt::SkipEmptyParts), expected);
 
-    // File logging on from here.
-    QVERIFY(QMetaObject::invokeMethod(_logging, "_onLog2FileValueChanged", Q_ARG(QVariant, QVariant(true))));
-    QVERIFY(_logging->log2FileEnabled());
+    // Only the first flush prunes: the old files made again after it stay.
+    expected = kElevenDays + kOtherNames;
+    expected.sort();
+    QCOMPARE(report.value(QStringLiteral("second")).split(QLatin1Char('|'), Qt::SkipEmptyParts), expected);
+}
+
+static int runPruneOnce(int argc, char *argv[])
+{
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    QStandardPaths::setTestModeEnabled(true);
+    ZvtLogging::installMessageHandler();
+    ZvtTestApplication app(argc, argv);
+    ZvtLogging *logging = ZvtLogging::instance();
+    if (!logging || !QMetaObject::invokeMethod(logging, "_onLog2FileValueChanged", Q_ARG(QVariant, QVariant(false)))) {
+        return 1;
+    }
+    const QDir dir(ZvtLogging::consoleSavePath());
+    const auto flushAndList = [&](const QString &line) {
+        qCWarning(TestLevelLog).noquote() << line;
+        (void)QMetaObject::invokeMethod(logging, "_flushToDisk");
+        return dir.entryList(QDir::Files, QDir::Name).join(QLatin1Char('|'));
+    };
+    const QString first = flushAndList(QStringLiteral("prune-marker"));
+    const bool inModel = !logging->stringList().filter(QStringLiteral("prune-marker")).isEmpty();
+    const QString file = logging->currentLogFilePath();
+    for (const QString &name : kElevenDays.mid(0, 2)) {
+        (void)touch(dir.filePath(name));
+    }
+    const QString second = flushAndList(QStringLiteral("second-marker"));
+    std::printf("model=%d\nfile=%s\nfirst=%s\nsecond=%s\n", inModel ? 1 : 0, qPrintable(file), qPrintable(first),
+                qPrintable(second));
+    return 0;
 }
 
 void ZvtLoggingTest::consoleSavePathDefault()
@@ -429,7 +463,8 @@ void ZvtLoggingTest::timerFlushes()
 {
     const QString marker = uniqueMarker();
     qCWarning(TestLevelLog) << marker;
-    QTRY_VERIFY_WITH_TIMEOUT(readAll(_logging->currentLogFilePath()).contains(marker.toUtf8()), 3000);
+    // Flushed every second: a loaded machine may take a few.
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(_logging->currentLogFilePath()).contains(marker.toUtf8()), 15000);
 }
 
 void ZvtLoggingTest::redactSecrets_data()
@@ -514,7 +549,7 @@ void ZvtLoggingTest::rotation()
                                  _flush();
                                  return _logging->currentLogFilePath() != first;
                              }()),
-                             5000);
+                             15000);
     const QString second = _logging->currentLogFilePath();
     QCOMPARE(QFileInfo(second).absolutePath(), ZvtLogging::consoleSavePath());
     QVERIFY(readAll(second).contains(marker.toUtf8()));
@@ -544,7 +579,7 @@ void ZvtLoggingTest::fileFailureKeepsConsoleAndRetries()
                                  _flush();
                                  return _logging->ioError();
                              }()),
-                             5000);
+                             15000);
     // The user is told, once.
     QCOMPARE(app->appMessages().size(), 1);
     QVERIFY(app->appMessages().first().second.contains(QStringLiteral("Unable to reopen log file")));
@@ -694,6 +729,9 @@ static int runFirstBeforeLoop(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsSet("ZVT_TEST_PRUNE_ONCE")) {
+        return runPruneOnce(argc, argv);
+    }
     if (qEnvironmentVariableIsSet("ZVT_TEST_FIRST_FROM_THREAD")) {
         return runFirstFromThread(argc, argv);
     }

@@ -59,10 +59,16 @@ void ZvtGeoTest::nedRoundTrip_data()
     QTest::addColumn<double>("down");
     QTest::addColumn<double>("originLat");
     QTest::addColumn<double>("originLon");
-    QTest::newRow("1 km north of 0,0") << 1000.0 << 0.0 << 0.0 << 0.0 << 0.0;
-    QTest::newRow("east and up, Zurich") << 250.0 << 1750.0 << -30.0 << 47.4 << 8.55;
-    QTest::newRow("south-west, southern hemisphere") << -5000.0 << -12000.0 << 10.0 << -41.3 << 174.8;
-    QTest::newRow("near the pole") << 300.0 << 300.0 << 0.0 << 89.9 << 0.0;
+    // The point at that distance and bearing from the origin on a sphere of the WGS84 equatorial radius, as
+    // GeographicLib's GeodSolve gives it: "GeodSolve -e 6378137 0 -p 12" fed "lat lon atan2(east, north) hypot".
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::newRow("1 km north of 0,0") << 1000.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.008983152841195 << 0.0;
+    QTest::newRow("east and up, Zurich") << 250.0 << 1750.0 << -30.0 << 47.4 << 8.55 << 47.402243442735518
+                                         << 8.573226097313695;
+    QTest::newRow("south-west, southern hemisphere") << -5000.0 << -12000.0 << 10.0 << -41.3 << 174.8
+                                                     << -41.344826588236003 << 174.656412619468426;
+    QTest::newRow("near the pole") << 300.0 << 300.0 << 0.0 << 89.9 << 0.0 << 89.902657633640601 << 1.586450331612397;
 }
 
 void ZvtGeoTest::nedRoundTrip()
@@ -72,14 +78,15 @@ void ZvtGeoTest::nedRoundTrip()
     QFETCH(double, down);
     QFETCH(double, originLat);
     QFETCH(double, originLon);
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
     const QGeoCoordinate origin(originLat, originLon, 50.0);
 
     QGeoCoordinate coord;
     ZvtGeo::convertNedToGeo(north, east, down, origin, coord);
-    if (east == 0.0 && originLat == 0.0) {
-        QCOMPARE(coord.latitude(), north / 6378137.0 * 57.29577951308232);
-        QCOMPARE(coord.longitude(), 0.0);
-    }
+    // Within 1e-9 degrees: about 0.1 mm.
+    QVERIFY2(std::fabs(coord.latitude() - latitude) < 1e-9, qPrintable(QString::number(coord.latitude(), 'f', 15)));
+    QVERIFY2(std::fabs(coord.longitude() - longitude) < 1e-9, qPrintable(QString::number(coord.longitude(), 'f', 15)));
     QCOMPARE(coord.altitude(), 50.0 - down);
 
     double x = 0, y = 0, z = 0;
