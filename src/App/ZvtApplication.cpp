@@ -161,6 +161,12 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
 
 ZvtApplication::~ZvtApplication()
 {
+    // Links end while this is still the application object: their worker threads are waited for (within a
+    // bound) before the base objects go. The link manager is otherwise a child deleted after them.
+    if (LinkManager *linkManager = findChild<LinkManager *>(QString(), Qt::FindDirectChildrenOnly)) {
+        linkManager->endLinks();
+        delete linkManager;
+    }
     ZvtAppServices::setInstance(nullptr);
 }
 
@@ -358,10 +364,11 @@ void ZvtApplication::init()
 
 void ZvtApplication::_registerQmlTypes()
 {
+    // In the fixed order of the start-up's own types; the others of that order are not built yet.
+    qmlRegisterType<LogDownloadController>("Zavolta.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterSingletonType<ShapeFileHelper>("Zavolta.ShapeFileHelper", 1, 0, "ShapeFileHelper",
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new ShapeFileHelper(); });
     ZvtMAVLink::registerQmlTypes();
-    qmlRegisterType<LogDownloadController>("Zavolta.Controllers", 1, 0, "LogDownloadController");
 }
 
 void ZvtApplication::_initNormalAppStart()
@@ -431,7 +438,8 @@ void ZvtApplication::_mainWindowFailed()
 
 QString ZvtApplication::openFileServerName()
 {
-    return RunGuard::runtimeDirectory() + QStringLiteral("/%1_OpenFile").arg(QString::fromLatin1(kProductName));
+    const QString dir = RunGuard::runtimeDirectory();
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/%1_OpenFile").arg(QString::fromLatin1(kProductName));
 }
 
 QString ZvtApplication::productName()
@@ -447,6 +455,10 @@ void ZvtApplication::_startOpenFileServer()
     _openFileServer = new QLocalServer(this);
     _openFileServer->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = openFileServerName();
+    if (name.isEmpty()) {
+        qCWarning(ZvtApplicationLog) << "Single-instance file server failed to listen:" << "no private runtime folder";
+        return;
+    }
     QLocalServer::removeServer(name);
     if (_openFileServer->listen(name)) {
         connect(_openFileServer, &QLocalServer::newConnection, this, &ZvtApplication::_onSingleInstanceNewConnection);
@@ -463,22 +475,44 @@ void ZvtApplication::_onSingleInstanceNewConnection()
         socket->setReadBufferSize(kMaxOpenFileLineLength + 1);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMaxOpenFileLineLength) {
-                    qCWarning(ZvtApplicationLog) << "Open-file request refused: line too long";
-                    socket->disconnect(this);
-                    socket->abort();
-                }
+            QString line;
+            QString refusal;
+            if (socket->canReadLine()) {
+                line = QString::fromUtf8(socket->readLine(kMaxOpenFileLineLength + 1)).trimmed();
+                refusal = _openFileRefusal(line);
+            } else if (socket->bytesAvailable() > kMaxOpenFileLineLength) {
+                qCWarning(ZvtApplicationLog) << "Open-file request refused: line too long";
+                refusal = QStringLiteral("line too long");
+            } else {
                 return;
             }
-            const QString line = QString::fromUtf8(socket->readLine(kMaxOpenFileLineLength + 1)).trimmed();
+            // The second instance waits for the answer: it ends with an error when the file is refused.
             socket->disconnect(this);
+            socket->write(refusal.isEmpty() ? QByteArray(openFileAcceptedAnswer) + '\n'
+                                            : QByteArray(openFileRefusedAnswer) + ' ' + refusal.toUtf8() + '\n');
             socket->disconnectFromServer();
-            if (!line.isEmpty()) {
+            if (refusal.isEmpty()) {
                 _onOpenLogFileFromOtherInstance(line);
             }
         });
     }
+}
+
+QString ZvtApplication::_openFileRefusal(const QString &logPath)
+{
+    if (logPath.isEmpty()) {
+        return QStringLiteral("empty request");
+    }
+    if (!logPath.endsWith(QStringLiteral(".tlog"), Qt::CaseInsensitive)) {
+        qCWarning(ZvtApplicationLog).noquote() << "Open-file request refused: not a telemetry log:" << logPath;
+        return QStringLiteral("not a telemetry log");
+    }
+    const QFileInfo info(logPath);
+    if (!info.exists() || !info.isFile()) {
+        qCWarning(ZvtApplicationLog).noquote() << "Open-file request refused: no such file:" << logPath;
+        return QStringLiteral("no such file");
+    }
+    return QString();
 }
 
 void ZvtApplication::_onOpenLogFileFromOtherInstance(const QString &logPath)
@@ -539,8 +573,10 @@ void ZvtApplication::shutdown()
     _qmlAppEngine = nullptr;
     _mainWindow = nullptr;
 
-    // Links end their worker threads now, while the application still runs; each waits a bounded time.
+    // Links are asked to disconnect, then end their worker threads now, while the application still runs;
+    // each waits a bounded time.
     LinkManager::instance()->shutdown();
+    LinkManager::instance()->endLinks();
 
     // Work still queued on the pool (console saves, file jobs) gets a bounded time to finish.
     if (!QThreadPool::globalInstance()->waitForDone(shutdownThreadWaitMs)) {

@@ -71,8 +71,13 @@ public:
 
     /// The edition's product name, "Morvane".
     static QString productName();
-    /// Full name of this user's local socket that receives files from a second instance.
+    /// Full name of this user's local socket that receives files from a second instance; empty when the user
+    /// has no private runtime folder.
     static QString openFileServerName();
+    /// The open-file server's answer to a hand-over line: the accepted text, or the refused text followed by a
+    /// space and the reason, then a line feed.
+    static constexpr const char *openFileAcceptedAnswer = "accepted";
+    static constexpr const char *openFileRefusedAnswer = "refused:";
 
     Q_INVOKABLE QLocale getCurrentLanguage() const { return _locale; }
     void _setLanguage();
@@ -142,6 +147,8 @@ private:
     void _initNormalAppStart();
     void _registerQmlTypes();
     void _startOpenFileServer();
+    /// Why a hand-over line is refused; empty when it names an existing telemetry log.
+    static QString _openFileRefusal(const QString &logPath);
     void _onOpenLogFileFromOtherInstance(const QString &logPath);
     void _startLogReplay(const QString &logPath);
     void _checkNewVersion();

@@ -6,6 +6,7 @@
 #include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
@@ -23,6 +24,21 @@
 ZVT_LOGGING_CATEGORY(MainLog, "zvt.main")
 
 namespace {
+
+/// How long a second instance waits for the running one to say whether it takes the log.
+constexpr int kHandOverAnswerWaitMs = 5000;
+/// The exit code of a second instance whose log the running one did not take.
+constexpr int kHandOverRefusedExitCode = 1;
+
+// The running instance's answer line, without its line feed; empty when none came in time.
+QString readHandOverAnswer(QLocalSocket &socket)
+{
+    const QDeadlineTimer deadline(kHandOverAnswerWaitMs);
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+        (void)socket.waitForReadyRead(int(deadline.remainingTime()));
+    }
+    return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).trimmed() : QString();
+}
 
 // A second instance: hand a telemetry log to the running one, or tell the user and give up.
 int runSecondInstance(int argc, char *argv[])
@@ -48,12 +64,24 @@ int runSecondInstance(int argc, char *argv[])
             while (written && socket.bytesToWrite() > 0) {
                 written = socket.waitForBytesWritten(1000);
             }
+            const QString answer = written ? readHandOverAnswer(socket) : QString();
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState) {
                 socket.waitForDisconnected(1000);
             }
-            if (written) {
+            if (answer == QLatin1String(ZvtApplication::openFileAcceptedAnswer)) {
                 return 0;
+            }
+            if (answer.startsWith(QLatin1String(ZvtApplication::openFileRefusedAnswer))) {
+                const QString reason = answer.mid(qstrlen(ZvtApplication::openFileRefusedAnswer)).trimmed();
+                std::fprintf(stderr, "%s\n",
+                             qPrintable(QStringLiteral("The running %1 refused the log file %2: %3").arg(product, logPath, reason)));
+                return kHandOverRefusedExitCode;
+            }
+            if (written) {
+                std::fprintf(stderr, "%s\n",
+                             qPrintable(QStringLiteral("The running %1 did not answer the hand-over of %2.").arg(product, logPath)));
+                return kHandOverRefusedExitCode;
             }
             std::fprintf(stderr, "Could not hand the log file over to the running instance.\n");
         }
@@ -61,6 +89,17 @@ int runSecondInstance(int argc, char *argv[])
 
     const QString text = QCoreApplication::translate("main", "A second instance of %1 is already running. "
                                                              "Please close the other instance and try again.").arg(product);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    QMessageBox::critical(nullptr, QCoreApplication::translate("main", "Error"), text, QMessageBox::Ok);
+    return -1;
+}
+
+// No safe place for the instance lock: the station does not start, and says why.
+int refuseToStart(int argc, char *argv[], const QString &reason)
+{
+    QApplication app(argc, argv);
+    const QString text = QCoreApplication::translate("main", "%1 cannot start: %2")
+                             .arg(ZvtApplication::productName(), reason);
     std::fprintf(stderr, "%s\n", qPrintable(text));
     QMessageBox::critical(nullptr, QCoreApplication::translate("main", "Error"), text, QMessageBox::Ok);
     return -1;
@@ -109,6 +148,9 @@ int main(int argc, char *argv[])
 
     RunGuard guard(RunGuard::userBaseKey(ZvtApplication::productName()));
     if (!guard.claim()) {
+        if (!guard.errorString().isEmpty()) {
+            return refuseToStart(argc, argv, guard.errorString());
+        }
         return runSecondInstance(argc, argv);
     }
 

@@ -39,8 +39,7 @@ BluetoothLink::~BluetoothLink()
 {
     _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectLink", Qt::QueuedConnection);
-    _workerThread->quit();
-    if (!_workerThread->wait()) {
+    if (!_endWorkerThread(_workerThread)) {
         qCWarning(BluetoothLinkLog) << "Failed to wait for Bluetooth Thread to close";
     }
 }

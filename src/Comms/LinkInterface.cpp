@@ -1,6 +1,7 @@
 #include "LinkInterface.h"
 
 #include <QtCore/QIODevice>
+#include <QtCore/QThread>
 
 #include "LinkManager.h"
 #include "MAVLinkSigning.h"
@@ -47,6 +48,22 @@ void LinkInterface::_runDisconnectHook()
     if (const DisconnectHook &hook = disconnectHook()) {
         hook(this);
     }
+}
+
+bool LinkInterface::_endWorkerThread(QThread *thread, int timeoutMs)
+{
+    // Set up before the wait, so that no end of the thread can slip between a timeout and these connections;
+    // after a wait that succeeds the thread goes with the link and the queued calls with it.
+    (void)connect(thread, &QThread::finished, thread, [config = _config]() { Q_UNUSED(config) });
+    (void)connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->quit();
+    if (thread->wait(timeoutMs)) {
+        return true;
+    }
+    // Destroying a running thread aborts the process: it is let go, and deletes itself on this thread once it
+    // ends, holding the configuration its worker may still read until then.
+    thread->setParent(nullptr);
+    return false;
 }
 
 uint8_t LinkInterface::mavlinkChannel() const

@@ -10,6 +10,7 @@
 
 class LinkManager;
 class QIODevice;
+class QThread;
 
 // The base of every live link. The link object lives on the GUI thread, owns the MAVLink channel its bytes are
 // parsed and packed on, counts the vehicles that use it and emits what arrives. The socket, port or file lives
@@ -26,6 +27,8 @@ public:
     ~LinkInterface() override;
 
     static constexpr uint8_t noMavlinkChannel = 255;
+    /// Longest wait for a worker thread when its link is destroyed.
+    static constexpr int workerThreadWaitMs = 3000;
 
     /// Writes all of data to a worker's device; returns the error text, empty when every byte went out.
     static QString writeAll(QIODevice *device, const QByteArray &data);
@@ -78,6 +81,9 @@ protected:
     virtual bool _connect() = 0;
     /// Runs the disconnect hook for this link.
     void _runDisconnectHook();
+    /// Ends the link's worker thread, waiting at most timeoutMs. A thread that is still running then is let go:
+    /// it deletes itself once it ends and keeps the link's configuration alive until then. False on a timeout.
+    bool _endWorkerThread(QThread *thread, int timeoutMs = workerThreadWaitMs);
 
 private slots:
     virtual void _writeBytes(const QByteArray &bytes) = 0;

@@ -33,6 +33,7 @@
 #include <QtSerialPort/QSerialPort>
 
 #include <algorithm>
+#include <utility>
 
 ZVT_LOGGING_CATEGORY(LinkManagerLog, "zvt.comms.linkmanager")
 ZVT_LOGGING_CATEGORY(LinkManagerVerboseLog, "zvt.comms.linkmanager:verbose")
@@ -213,12 +214,7 @@ void LinkManager::_linkDisconnected()
     const SharedLinkConfigurationPtr config = rawLink->linkConfiguration();
     const bool isLogReplay = rawLink->isLogReplay();
 
-    (void)disconnect(rawLink, &LinkInterface::communicationError, this, &LinkManager::_communicationError);
-    (void)disconnect(rawLink, &LinkInterface::bytesReceived, MAVLinkProtocol::instance(), &MAVLinkProtocol::receiveBytes);
-    (void)disconnect(rawLink, &LinkInterface::bytesSent, MAVLinkProtocol::instance(), &MAVLinkProtocol::logSentBytes);
-    (void)disconnect(rawLink, &LinkInterface::disconnected, this, &LinkManager::_linkDisconnected);
-
-    rawLink->_freeMavlinkChannel();
+    _unwireLink(rawLink);
 
     for (qsizetype i = 0; i < _rgLinks.size(); ++i) {
         if (_rgLinks.at(i).get() == rawLink) {
@@ -232,6 +228,25 @@ void LinkManager::_linkDisconnected()
 
     if (isLogReplay && config && _rgLinkConfigs.contains(config)) {
         _removeConfiguration(config.get());
+    }
+}
+
+void LinkManager::_unwireLink(LinkInterface *link)
+{
+    (void)disconnect(link, &LinkInterface::communicationError, this, &LinkManager::_communicationError);
+    (void)disconnect(link, &LinkInterface::bytesReceived, MAVLinkProtocol::instance(), &MAVLinkProtocol::receiveBytes);
+    (void)disconnect(link, &LinkInterface::bytesSent, MAVLinkProtocol::instance(), &MAVLinkProtocol::logSentBytes);
+    (void)disconnect(link, &LinkInterface::disconnected, this, &LinkManager::_linkDisconnected);
+    link->_freeMavlinkChannel();
+}
+
+void LinkManager::endLinks()
+{
+    // Released here, outside the list: a link's destruction may reach the manager again.
+    const QList<SharedLinkInterfacePtr> links = std::exchange(_rgLinks, {});
+    for (const SharedLinkInterfacePtr &link : links) {
+        qCDebug(LinkManagerLog) << "Ending link" << (link->linkConfiguration() ? link->linkConfiguration()->name() : QString());
+        _unwireLink(link.get());
     }
 }
 
@@ -629,9 +644,10 @@ void LinkManager::connectSavedAutoConnectLinks()
 
 void LinkManager::_connectSavedAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports)
 {
+    // By device: a saved link may name its port by an alias of the path the system lists.
     QStringList locations;
     for (const ZvtSerialPortInfo &info : std::as_const(ports)) {
-        locations.append(info.systemLocation().trimmed());
+        locations.append(ZvtSerialPortInfo::canonicalLocation(info.systemLocation()));
     }
 
     const QList<SharedLinkConfigurationPtr> configs = _rgLinkConfigs;
@@ -650,7 +666,7 @@ void LinkManager::_connectSavedAutoConnectLinks(const QList<ZvtSerialPortInfo> &
         if (config->type() == LinkConfiguration::TypeSerial) {
             // The port's system location decides: a display name can be empty or shared by two ports.
             const auto *serialConfig = qobject_cast<const SerialConfiguration *>(config.get());
-            if (!serialConfig || !locations.contains(serialConfig->portName().trimmed())) {
+            if (!serialConfig || !locations.contains(ZvtSerialPortInfo::canonicalLocation(serialConfig->portName()))) {
                 continue;
             }
         }
@@ -763,10 +779,9 @@ bool LinkManager::_boardAutoConnectEnabled(ZvtSerialPortInfo::BoardType boardTyp
 
 bool LinkManager::_serialPortInUse(const QString &location) const
 {
-    const QString trimmed = location.trimmed();
     for (const SharedLinkInterfacePtr &link : _rgLinks) {
         const auto *config = qobject_cast<const SerialConfiguration *>(link->linkConfiguration().get());
-        if (config && config->portName() == trimmed) {
+        if (config && ZvtSerialPortInfo::isSameLocation(config->portName(), location)) {
             return true;
         }
     }

@@ -74,6 +74,10 @@ public:
     Q_INVOKABLE void removeConfiguration(LinkConfiguration *config);
     Q_INVOKABLE void createMavlinkForwardingSupportLink();
     Q_INVOKABLE void shutdown();
+    /// Drops every live link at once: each is unwired, gives its channel back and, unless another holder keeps
+    /// it, is destroyed, ending its worker thread within its bound. The application calls it once the links
+    /// have been asked to disconnect, while it still runs.
+    void endLinks();
     Q_INVOKABLE LogReplayLink *startLogReplay(const QString &logFile);
     Q_INVOKABLE void closeLogReplay(LogReplayLink *link);
 
@@ -140,6 +144,9 @@ private slots:
 
 private:
     LinkManager();
+
+    /// Undoes what createConnectedLink wired and gives the channel back.
+    void _unwireLink(LinkInterface *link);
 
     void _removeConfiguration(const LinkConfiguration *config);
     SharedLinkInterfacePtr _liveUdpLinkNamed(const QString &name) const;

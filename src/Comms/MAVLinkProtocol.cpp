@@ -17,9 +17,12 @@
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ZVT_LOGGING_CATEGORY(MAVLinkProtocolLog, "zvt.comms.mavlinkprotocol")
 
@@ -456,12 +459,31 @@ QStringList MAVLinkProtocol::_tempLogFiles()
         return {};
     }
     const QDir dir(dirPath);
-    const QStringList names = dir.entryList({QStringLiteral("*.%1").arg(QLatin1String(tempLogExtension))}, QDir::Files);
+    const QStringList names = dir.entryList({QStringLiteral("*.%1").arg(QLatin1String(tempLogExtension))},
+                                            QDir::Files | QDir::System | QDir::Hidden);
+    static const QRegularExpression ownName(QStringLiteral("^%1[0-9]{6}\\.%2$")
+                                                .arg(QLatin1String(kTempLogPrefix), QLatin1String(tempLogExtension)));
     QStringList paths;
     for (const QString &name : names) {
-        paths << dir.absoluteFilePath(name);
+        const QString path = dir.absoluteFilePath(name);
+        if (!ownName.match(name).hasMatch() || !_isOwnTempLog(path)) {
+            qCDebug(MAVLinkProtocolLog) << "Not a temp log of this station and user, left alone:" << path;
+            continue;
+        }
+        paths << path;
     }
     return paths;
+}
+
+bool MAVLinkProtocol::_isOwnTempLog(const QString &path)
+{
+    // The temporary folder is shared: only a regular file (not a link) of this user that nobody else can
+    // reach, as this station makes its logs, is one of ours.
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return false;
+    }
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 void MAVLinkProtocol::checkForLostLogFiles()

@@ -77,7 +77,9 @@ private:
     void _finishTempLog();
     void _saveTempLog(const QString &path);
     bool _checkTelemetryDir();
+    /// This user's temporary logs made by this station, in the temporary folder.
     static QStringList _tempLogFiles();
+    static bool _isOwnTempLog(const QString &path);
     static void _showMessage(const QString &message, const QString &title = QString());
 
     static constexpr int _channelCount = MAVLINK_COMM_NUM_BUFFERS;

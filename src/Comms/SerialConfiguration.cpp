@@ -138,7 +138,7 @@ QStringList SerialConfiguration::supportedBaudRates()
 QString SerialConfiguration::portDisplayNameForLocation(const QString &location)
 {
     for (const ZvtSerialPortInfo &info : ZvtSerialPortInfo::availablePorts()) {
-        if (info.systemLocation() == location) {
+        if (ZvtSerialPortInfo::isSameLocation(info.systemLocation(), location)) {
             return info.portName();
         }
     }

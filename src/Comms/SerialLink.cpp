@@ -37,15 +37,8 @@ SerialLink::~SerialLink()
         // closes its port when it is deleted at the end of the thread in any case.
         (void)QMetaObject::invokeMethod(_worker, "disconnectFromPort", Qt::QueuedConnection);
     }
-    _workerThread->quit();
-    if (!_workerThread->wait(threadWaitMs)) {
+    if (!_endWorkerThread(_workerThread, threadWaitMs)) {
         qCWarning(SerialLinkLog) << "Failed to wait for Serial Thread to close";
-        // Destroying a running thread aborts the process: let it go and delete itself once it ends.
-        _workerThread->setParent(nullptr);
-        (void)connect(_workerThread, &QThread::finished, _workerThread, &QObject::deleteLater);
-        if (_workerThread->isFinished()) {
-            _workerThread->deleteLater();
-        }
     }
 }
 

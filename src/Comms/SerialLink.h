@@ -16,7 +16,7 @@ public:
     ~SerialLink() override;
 
     /// Longest wait for the worker thread when the link is destroyed.
-    static constexpr int threadWaitMs = 3000;
+    static constexpr int threadWaitMs = workerThreadWaitMs;
 
     Q_INVOKABLE void disconnect() override;
     bool isConnected() const override;

@@ -167,9 +167,10 @@ void SerialWorker::_checkPortAvailability()
     if (!_port || !_port->isOpen()) {
         return;
     }
-    // Compared by system location: the display name can be empty for a port configured by hand.
+    // Compared by device: the display name can be empty for a port configured by hand, and the port may have
+    // been chosen by an alias of the device the system lists.
     for (const ZvtSerialPortInfo &info : ZvtSerialPortInfo::availablePorts()) {
-        if (info.systemLocation() == _settings.portName) {
+        if (ZvtSerialPortInfo::isSameLocation(info.systemLocation(), _settings.portName)) {
             return;
         }
     }

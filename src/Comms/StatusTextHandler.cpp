@@ -101,6 +101,14 @@ void StatusTextHandler::mavlinkMessageReceived(const mavlink_message_t &message)
             pending->chunks.append(QString());
         }
         pending->chunks.append(text);
+        if (pending->chunks.size() > maxPendingChunks) {
+            pending->chunks.remove(0, pending->chunks.size() - maxPendingChunks);
+            if (!pending->oldestDropped) {
+                pending->oldestDropped = true;
+                qCWarning(StatusTextHandlerLog) << "Status text of component" << componentId << "over" << maxPendingChunks
+                                                << "chunks: dropping the oldest";
+            }
+        }
     }
     _chunkTimer.start();
 
@@ -114,9 +122,11 @@ void StatusTextHandler::mavlinkMessageReceived(const mavlink_message_t &message)
 void StatusTextHandler::_finishChunkedText(int componentId)
 {
     const PendingChunkedText pending = _pendingTexts.take(componentId);
-    QString joined;
+    const QString missing = tr(" ... ", "Indicates missing chunk from chunked STATUS_TEXT");
+    // Dropped chunks read as one missing chunk in front.
+    QString joined = pending.oldestDropped ? missing : QString();
     for (const QString &chunk : pending.chunks) {
-        joined += chunk.isEmpty() ? tr(" ... ", "Indicates missing chunk from chunked STATUS_TEXT") : chunk;
+        joined += chunk.isEmpty() ? missing : chunk;
     }
     emit textMessageReceived(static_cast<MAV_COMPONENT>(componentId), static_cast<MAV_SEVERITY>(pending.severity),
                              joined, QString());

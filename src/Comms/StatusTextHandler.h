@@ -67,7 +67,12 @@ private:
         uint16_t chunkId = 0;
         uint8_t severity = 0;
         QStringList chunks;
+        bool oldestDropped = false; ///< the text went over maxPendingChunks
     };
+
+    /// The most chunks one pending text keeps. chunk_seq is 8 bits, so no sender can number more chunks than
+    /// this for one text (256 x 50 characters); only a sender that repeats numbers without end gets here.
+    static constexpr qsizetype maxPendingChunks = 256;
 
     void _finishChunkedText(int componentId);
     void _setCounts(uint32_t errorCount, uint32_t warningCount, uint32_t normalCount);

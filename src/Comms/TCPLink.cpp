@@ -10,7 +10,7 @@
 TCPLink::TCPLink(SharedLinkConfigurationPtr &config, QObject *parent)
     : LinkInterface(config, parent)
     , _tcpConfig(qobject_cast<const TCPConfiguration *>(config.get()))
-    , _worker(new TCPWorker(_tcpConfig))
+    , _worker(new TCPWorker())
     , _workerThread(new QThread(this))
 {
     Q_ASSERT(_tcpConfig);
@@ -35,8 +35,7 @@ TCPLink::~TCPLink()
 {
     _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectFromHost", Qt::QueuedConnection);
-    _workerThread->quit();
-    if (!_workerThread->wait()) {
+    if (!_endWorkerThread(_workerThread)) {
         qCWarning(TCPLinkLog) << "Failed to wait for TCP Thread to close";
     }
 }
@@ -59,7 +58,9 @@ bool TCPLink::isSecureConnection() const
 
 bool TCPLink::_connect()
 {
-    return QMetaObject::invokeMethod(_worker, "connectToHost", Qt::QueuedConnection);
+    // The worker gets what to connect to now: it never reads the configuration from its thread.
+    return QMetaObject::invokeMethod(_worker, "connectToHost", Qt::QueuedConnection,
+                                     Q_ARG(QString, _tcpConfig->host()), Q_ARG(quint16, _tcpConfig->port()));
 }
 
 void TCPLink::_writeBytes(const QByteArray &bytes)

@@ -23,6 +23,9 @@ public:
     /// Only a link to a loopback address needs no signing.
     bool isSecureConnection() const override;
 
+protected:
+    bool _connect() override;
+
 private slots:
     void _writeBytes(const QByteArray &bytes) override;
     void _onConnected();
@@ -32,8 +35,6 @@ private slots:
     void _onDataSent(const QByteArray &data);
 
 private:
-    bool _connect() override;
-
     const TCPConfiguration *_tcpConfig = nullptr;
     TCPWorker *_worker = nullptr;
     QThread *_workerThread = nullptr;

@@ -1,16 +1,14 @@
 #include "TCPWorker.h"
 
 #include "LinkInterface.h"
-#include "TCPConfiguration.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtNetwork/QTcpSocket>
 
 ZVT_LOGGING_CATEGORY(TCPLinkLog, "zvt.comms.tcplink")
 
-TCPWorker::TCPWorker(const TCPConfiguration *config, QObject *parent)
+TCPWorker::TCPWorker(QObject *parent)
     : QObject(parent)
-    , _config(config)
 {
 }
 
@@ -46,18 +44,17 @@ void TCPWorker::setupSocket()
     }
 }
 
-void TCPWorker::connectToHost()
+void TCPWorker::connectToHost(const QString &host, quint16 port)
 {
     if (!_socket) {
         return;
     }
-    const QString host = _config->host();
-    const quint16 port = _config->port();
-
     if (_socketConnected()) {
-        qCWarning(TCPLinkLog) << "Already connected to" << host << ":" << port;
+        qCWarning(TCPLinkLog) << "Already connected to" << _host << ":" << _port;
         return;
     }
+    _host = host;
+    _port = port;
 
     _errorEmitted = false;
     qCDebug(TCPLinkLog) << "Attempting to connect to host:" << host << "port:" << port;
@@ -92,13 +89,11 @@ void TCPWorker::disconnectFromHost()
     if (!_socket) {
         return;
     }
-    const QString host = _config ? _config->host() : QString();
-    const quint16 port = _config ? _config->port() : 0;
     if (_socketConnected()) {
-        qCDebug(TCPLinkLog) << "Attempting to disconnect from host:" << host << "port:" << port;
+        qCDebug(TCPLinkLog) << "Attempting to disconnect from host:" << _host << "port:" << _port;
         _socket->disconnectFromHost();
     } else {
-        qCDebug(TCPLinkLog) << "Already disconnected from host:" << host << "port:" << port;
+        qCDebug(TCPLinkLog) << "Already disconnected from host:" << _host << "port:" << _port;
     }
 }
 
@@ -123,7 +118,7 @@ void TCPWorker::writeData(const QByteArray &data)
 
 void TCPWorker::_onSocketConnected()
 {
-    qCDebug(TCPLinkLog) << "Socket connected:" << _config->host() << _config->port();
+    qCDebug(TCPLinkLog) << "Socket connected:" << _host << _port;
     _errorEmitted = false;
     _connected = true;
     emit connected();
@@ -131,7 +126,7 @@ void TCPWorker::_onSocketConnected()
 
 void TCPWorker::_onSocketDisconnected()
 {
-    qCDebug(TCPLinkLog) << "Socket disconnected:" << _config->host() << _config->port();
+    qCDebug(TCPLinkLog) << "Socket disconnected:" << _host << _port;
     _errorEmitted = false;
     _connected = false;
     emit disconnected();
@@ -147,7 +142,7 @@ void TCPWorker::_onSocketReadyRead()
 
 void TCPWorker::_onSocketBytesWritten(qint64 bytes)
 {
-    qCDebug(TCPLinkLog) << _config->host() << "Wrote" << bytes << "bytes";
+    qCDebug(TCPLinkLog) << _host << "Wrote" << bytes << "bytes";
 }
 
 void TCPWorker::_onSocketErrorOccurred(QAbstractSocket::SocketError error)

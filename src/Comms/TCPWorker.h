@@ -10,15 +10,15 @@
 Q_DECLARE_LOGGING_CATEGORY(TCPLinkLog)
 
 class QTcpSocket;
-class TCPConfiguration;
 
-// Owns the TCP socket of a TCPLink on the link's thread; reached only by queued invocations by name.
+// Owns the TCP socket of a TCPLink on the link's thread; reached only by queued invocations by name. It never
+// reads the link's configuration: each connect brings the host and port to use.
 class TCPWorker : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TCPWorker(const TCPConfiguration *config, QObject *parent = nullptr);
+    explicit TCPWorker(QObject *parent = nullptr);
     ~TCPWorker() override;
 
     static constexpr int connectWaitMsecs = 1000;
@@ -36,7 +36,7 @@ signals:
 
 public slots:
     void setupSocket();
-    void connectToHost();
+    void connectToHost(const QString &host, quint16 port);
     void disconnectFromHost();
     void writeData(const QByteArray &data);
 
@@ -51,7 +51,9 @@ private:
     /// The socket's own state; the worker's thread only.
     bool _socketConnected() const;
 
-    const TCPConfiguration *_config = nullptr;
+    /// Of the last connect.
+    QString _host;
+    quint16 _port = 0;
     QTcpSocket *_socket = nullptr;
     bool _errorEmitted = false;
     std::atomic_bool _connected = false;

@@ -32,8 +32,7 @@ UDPLink::~UDPLink()
 {
     _runDisconnectHook();
     (void)QMetaObject::invokeMethod(_worker, "disconnectLink", Qt::QueuedConnection);
-    _workerThread->quit();
-    if (!_workerThread->wait()) {
+    if (!_endWorkerThread(_workerThread)) {
         qCWarning(UDPLinkLog) << "Failed to wait for UDP Thread to close";
     }
 }

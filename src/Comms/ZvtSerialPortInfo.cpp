@@ -3,6 +3,7 @@
 #include "JsonHelper.h"
 #include "ZvtLoggingCategory.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QMutex>
 #include <QtSerialPort/QSerialPort>
@@ -82,7 +83,7 @@ ZvtSerialPortInfo::ZvtSerialPortInfo(const QSerialPort &port)
     const QString name = port.portName();
     const QString location = name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
     for (const ZvtSerialPortInfo &info : availablePorts()) {
-        if (info.portName() == name || info.systemLocation() == name || info.systemLocation() == location) {
+        if (info.portName() == name || isSameLocation(info.systemLocation(), location)) {
             *this = info;
             return;
         }
@@ -134,6 +135,19 @@ void ZvtSerialPortInfo::setPortEnumerator(const PortEnumerator &enumerator)
 {
     QMutexLocker locker(&s_enumeratorMutex);
     s_enumerator = enumerator;
+}
+
+QString ZvtSerialPortInfo::canonicalLocation(const QString &location)
+{
+    const QString trimmed = location.trimmed();
+    const QString canonical = trimmed.isEmpty() ? QString() : QFileInfo(trimmed).canonicalFilePath();
+    return canonical.isEmpty() ? trimmed : canonical;
+}
+
+bool ZvtSerialPortInfo::isSameLocation(const QString &location, const QString &otherLocation)
+{
+    return location.trimmed() == otherLocation.trimmed()
+           || canonicalLocation(location) == canonicalLocation(otherLocation);
 }
 
 QString ZvtSerialPortInfo::boardTypeToString(BoardType boardType)

@@ -65,6 +65,13 @@ public:
     /// Sets the port enumerator for the whole process; an empty function restores the system's. Any thread.
     static void setPortEnumerator(const PortEnumerator &enumerator);
 
+    /// The device a location names, with links (such as /dev/serial/by-id/...) followed; the trimmed text
+    /// itself when no such file exists.
+    static QString canonicalLocation(const QString &location);
+    /// Whether two locations name the same device: the system lists a port by its device path, a user may
+    /// have chosen it by an alias.
+    static bool isSameLocation(const QString &location, const QString &otherLocation);
+
     /// True when the board is recognised; boardType is BoardTypeUnknown otherwise.
     bool getBoardInfo(BoardType &boardType, QString &name) const;
     /// A flight controller that is running its bootloader.

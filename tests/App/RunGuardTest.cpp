@@ -5,6 +5,7 @@
 #include <QtTest/QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ private slots:
     void claimAndRelease();
     void crashedInstanceIsReplaced();
     void userKeyNamesTheUser();
+    void fallbackFolder_data();
+    void fallbackFolder();
+    void folderOfAnotherOwnerIsRefused();
 
 private:
     QString _key;
@@ -91,6 +95,122 @@ void RunGuardTest::userKeyNamesTheUser()
     const QFileInfo dir(RunGuard::runtimeDirectory());
     QVERIFY(dir.isDir());
     QCOMPARE(dir.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), QFileDevice::Permissions());
+}
+
+namespace {
+
+// Runs the guard's folder choice with XDG_RUNTIME_DIR unset and the temporary folder at tempDir.
+class UnsetRuntimeDir
+{
+public:
+    explicit UnsetRuntimeDir(const QString &tempDir)
+        : _runtimeDir(qgetenv("XDG_RUNTIME_DIR"))
+        , _tempDir(qgetenv("TMPDIR"))
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tempDir));
+    }
+    ~UnsetRuntimeDir()
+    {
+        qputenv("XDG_RUNTIME_DIR", _runtimeDir);
+        if (_tempDir.isEmpty()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", _tempDir);
+        }
+    }
+
+private:
+    const QByteArray _runtimeDir;
+    const QByteArray _tempDir;
+};
+
+} // namespace
+
+void RunGuardTest::fallbackFolder_data()
+{
+    // What already stands at the fallback folder's place, and whether the guard may use it.
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("nothing: made owner-only") << "none" << true << QString();
+    QTest::newRow("own owner-only folder") << "0700" << true << QString();
+    QTest::newRow("readable by others") << "0755" << false << "other users";
+    QTest::newRow("writable by the group") << "0770" << false << "other users";
+    QTest::newRow("open to everyone") << "1777" << false << "other users";
+    QTest::newRow("another user's folder") << "other" << false << "owned by another user";
+    QTest::newRow("a link to an own folder") << "link" << false << "not a folder";
+    QTest::newRow("a file") << "file" << false << "not a folder";
+}
+
+void RunGuardTest::fallbackFolder()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, usable);
+    QFETCH(QString, reason);
+
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("runtime-uid%1").arg(geteuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    if (existing == QLatin1String("other")) {
+        QVERIFY(mkdir(path.constData(), 0700) == 0);
+        if (chown(path.constData(), 65534, 65534) != 0) {
+            QSKIP("Only the superuser can give a folder to another user");
+        }
+    } else if (existing == QLatin1String("link")) {
+        QVERIFY(QDir(temp.path()).mkdir(QStringLiteral("private")));
+        QVERIFY(chmod(QFile::encodeName(temp.filePath(QStringLiteral("private"))).constData(), 0700) == 0);
+        QVERIFY(QFile::link(temp.filePath(QStringLiteral("private")), folder));
+    } else if (existing == QLatin1String("file")) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (existing != QLatin1String("none")) {
+        QVERIFY(mkdir(path.constData(), 0700) == 0);
+        QVERIFY(chmod(path.constData(), mode_t(existing.toUInt(nullptr, 8))) == 0);
+    }
+
+    const UnsetRuntimeDir unset(temp.path());
+    QString error;
+    const QString dir = RunGuard::runtimeDirectory(&error);
+    RunGuard guard(_key + QStringLiteral(" fallback"));
+    if (usable) {
+        QCOMPARE(dir, folder);
+        QVERIFY(error.isEmpty());
+        struct stat info = {};
+        QCOMPARE(lstat(path.constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        QVERIFY(guard.claim());
+        QVERIFY(guard.errorString().isEmpty());
+    } else {
+        QVERIFY(dir.isEmpty());
+        QVERIFY2(error.contains(folder) && error.contains(reason), qPrintable(error));
+        QVERIFY(!guard.claim());
+        QCOMPARE(guard.errorString(), error);
+        // Nothing was made in it, and the folder was left as it was.
+        if (existing != QLatin1String("file")) {
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+                     QStringList());
+        }
+        if (existing.startsWith(QLatin1Char('0')) || existing.startsWith(QLatin1Char('1'))) {
+            struct stat info = {};
+            QCOMPARE(lstat(path.constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, mode_t(existing.toUInt(nullptr, 8)));
+        }
+    }
+}
+
+void RunGuardTest::folderOfAnotherOwnerIsRefused()
+{
+    // Any user can run this one: the folder is checked against an owner it does not have.
+    QTemporaryDir temp;
+    QVERIFY(chmod(QFile::encodeName(temp.path()).constData(), 0700) == 0);
+    QString error;
+    QVERIFY(RunGuard::isPrivateDirectory(temp.path(), geteuid(), &error));
+    QVERIFY(error.isEmpty());
+    QVERIFY(!RunGuard::isPrivateDirectory(temp.path(), geteuid() + 1, &error));
+    QVERIFY2(error.contains(QStringLiteral("owned by another user")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(RunGuardTest)

@@ -19,6 +19,8 @@ private slots:
     void counters();
     void invalidSeverity();
     void vehicleTextIsEscaped();
+    void pendingTextIsBounded_data();
+    void pendingTextIsBounded();
 
 private:
     static mavlink_message_t _statusText(uint8_t compid, uint16_t id, uint8_t seq, const QByteArray &text,
@@ -232,6 +234,43 @@ void StatusTextHandlerTest::vehicleTextIsEscaped()
              qPrintable(line));
     QVERIFY(!line.contains(QStringLiteral("<img")));
     QCOMPARE(line.count(QStringLiteral("<#")), 1); // only the handler's own marker
+}
+
+void StatusTextHandlerTest::pendingTextIsBounded_data()
+{
+    QTest::addColumn<int>("fullChunks");
+    QTest::addColumn<bool>("risingSequence");
+    QTest::addColumn<QString>("expectedStart");
+    QTest::addColumn<int>("expectedFullChunks");
+
+    // chunk_seq is 8 bits: 256 chunks are the longest text a sender can number.
+    QTest::newRow("longest numbered text") << 255 << true << QString() << 255;
+    QTest::newRow("endless chunks under one id") << 1000 << false << QStringLiteral(" ... ") << 255;
+}
+
+void StatusTextHandlerTest::pendingTextIsBounded()
+{
+    QFETCH(int, fullChunks);
+    QFETCH(bool, risingSequence);
+    QFETCH(QString, expectedStart);
+    QFETCH(int, expectedFullChunks);
+
+    const bool dropping = !expectedStart.isEmpty();
+    if (dropping) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Status text of component 1 over 256 chunks")));
+    }
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+
+    StatusTextHandler handler;
+    QSignalSpy spy(&handler, &StatusTextHandler::textMessageReceived);
+    const QByteArray full(50, 'c');
+    for (int i = 0; i < fullChunks; ++i) {
+        handler.mavlinkMessageReceived(_statusText(1, 9, risingSequence ? uint8_t(i) : 0, full));
+    }
+    QCOMPARE(spy.count(), 0);
+    handler.mavlinkMessageReceived(_statusText(1, 9, risingSequence ? uint8_t(fullChunks) : 0, "end"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy[0][2].toString(), expectedStart + QString::fromLatin1(full).repeated(expectedFullChunks) + QStringLiteral("end"));
 }
 
 QTEST_GUILESS_MAIN(StatusTextHandlerTest)
