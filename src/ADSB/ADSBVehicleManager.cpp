@@ -1,5 +1,6 @@
 #include "ADSBVehicleManager.h"
 
+#include "MAVLinkLib.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -22,4 +23,12 @@ ADSBVehicleManager *ADSBVehicleManager::instance()
         s_instance = new ADSBVehicleManager();
     }
     return s_instance;
+}
+
+void ADSBVehicleManager::mavlinkMessageReceived(const mavlink_message_t &message)
+{
+    if (message.msgid != MAVLINK_MSG_ID_ADSB_VEHICLE) {
+        return;
+    }
+    qCDebug(ADSBVehicleManagerLog) << "ADSB_VEHICLE from" << message.sysid << "- no traffic list yet";
 }

@@ -2,7 +2,9 @@
 
 #include <QtCore/QObject>
 
-// The ADS-B traffic around the station. So far only the instance the QML global hands out.
+typedef struct __mavlink_message mavlink_message_t;
+
+// The ADS-B traffic around the station. So far no traffic list: messages are only looked at.
 class ADSBVehicleManager : public QObject
 {
     Q_OBJECT
@@ -10,6 +12,9 @@ class ADSBVehicleManager : public QObject
 public:
     /// The one instance, created on first use; deleted with the application object.
     static ADSBVehicleManager *instance();
+
+    /// Takes ADSB_VEHICLE messages into the traffic list and ignores the others.
+    void mavlinkMessageReceived(const mavlink_message_t &message);
 
 private:
     ADSBVehicleManager();

@@ -1,14 +1,20 @@
 #include "ZvtCorePlugin.h"
 
+#include "ADSBVehicleManager.h"
 #include "AppSettings.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "GStreamer.h"
 #include "InstrumentValueData.h"
 #include "JoystickManager.h"
+#include "GeoFenceManager.h"
 #include "LogDownloadController.h"
+#include "MissionCommandTree.h"
+#include "MissionManager.h"
+#include "PlanMasterController.h"
 #include "QmlComponentInfo.h"
 #include "QmlObjectListModel.h"
+#include "RallyPointManager.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VideoReceiver.h"
@@ -53,9 +59,63 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         ZvtCorePlugin *plugin = factory ? factory() : new ZvtCorePlugin();
         ZvtSettingsHooks::setInstance(plugin);
         ZvtControlsHooks::setInstance(plugin);
+        ZvtVehicleHooks::setInstance(plugin);
         return plugin;
     }();
     return s_plugin;
+}
+
+bool ZvtCorePlugin::multiVehicleEnabled()
+{
+    return options()->multiVehicleEnabled();
+}
+
+bool ZvtCorePlugin::checkFirmwareVersion()
+{
+    return options()->checkFirmwareVersion();
+}
+
+void ZvtCorePlugin::showSystemIdConflictDialog()
+{
+    if (ZvtApplication *app = zvtApp()) {
+        app->showSystemIdConflictDialog();
+    }
+}
+
+void ZvtCorePlugin::showCriticalVehicleMessage(const QString &message)
+{
+    if (ZvtApplication *app = zvtApp()) {
+        app->showCriticalVehicleMessage(message);
+    }
+}
+
+QString ZvtCorePlugin::mavCommandName(int command)
+{
+    return MissionCommandTree::instance()->rawName(static_cast<MAV_CMD>(command));
+}
+
+QObject *ZvtCorePlugin::createPlanManager(Vehicle *vehicle, int planType)
+{
+    switch (planType) {
+    case MAV_MISSION_TYPE_MISSION:
+        return new MissionManager(vehicle);
+    case MAV_MISSION_TYPE_FENCE:
+        return new GeoFenceManager(vehicle);
+    case MAV_MISSION_TYPE_RALLY:
+        return new RallyPointManager(vehicle);
+    default:
+        return nullptr;
+    }
+}
+
+void ZvtCorePlugin::removeVehicleTempPlansInSync(Vehicle *vehicle)
+{
+    PlanMasterController::removeVehicleTempPlansInSync(vehicle);
+}
+
+void ZvtCorePlugin::adsbVehicleMessageReceived(const __mavlink_message &message)
+{
+    ADSBVehicleManager::instance()->mavlinkMessageReceived(message);
 }
 
 void ZvtCorePlugin::registerQmlTypes()

@@ -7,6 +7,7 @@
 
 #include "ZvtControlsHooks.h"
 #include "ZvtSettingsHooks.h"
+#include "ZvtVehicleHooks.h"
 
 class AssignableButtonAction;
 class FactMetaData;
@@ -25,8 +26,8 @@ struct __mavlink_message;
 
 // The interface through which an edition customises the core station. The base implements every
 // operation with the core's behaviour; the edition derives from it and registers its factory. The
-// process-wide plug-in is also the settings and controls hooks of the lower layers.
-class ZvtCorePlugin : public QObject, public ZvtSettingsHooks, public ZvtControlsHooks
+// process-wide plug-in is also the settings, controls and vehicle hooks of the lower layers.
+class ZvtCorePlugin : public QObject, public ZvtSettingsHooks, public ZvtControlsHooks, public ZvtVehicleHooks
 {
     Q_OBJECT
     Q_MOC_INCLUDE("ZvtOptions.h")
@@ -93,7 +94,17 @@ public:
     /// Releases a sink made by createVideoSink; nullptr is accepted.
     virtual void releaseVideoSink(void *sink);
     /// A vehicle asks for every incoming message; false drops it.
-    virtual bool filterVehicleMessage(Vehicle * /*vehicle*/, LinkInterface * /*link*/, __mavlink_message & /*message*/) { return true; }
+    bool filterVehicleMessage(Vehicle * /*vehicle*/, LinkInterface * /*link*/, __mavlink_message & /*message*/) override { return true; }
+    /// The options' multiVehicleEnabled and checkFirmwareVersion, for the vehicles.
+    bool multiVehicleEnabled() override;
+    bool checkFirmwareVersion() override;
+    /// The application's dialogs and the later subsystems' services, for the vehicles.
+    void showSystemIdConflictDialog() override;
+    void showCriticalVehicleMessage(const QString &message) override;
+    QString mavCommandName(int command) override;
+    QObject *createPlanManager(Vehicle *vehicle, int planType) override;
+    void removeVehicleTempPlansInSync(Vehicle *vehicle) override;
+    void adsbVehicleMessageReceived(const __mavlink_message &message) override;
     virtual QmlObjectListModel *customMapItems();
     virtual void beforePlanSave(PlanMasterController * /*controller*/, QJsonObject & /*plan*/) {}
     virtual void afterPlanSave(PlanMasterController * /*controller*/, QJsonObject & /*plan*/) {}

@@ -25,6 +25,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QScopedPointer>
@@ -327,10 +328,35 @@ void LinkManager::suspendConnections(const QString &reason)
     _connectionsSuspendedReason = reason;
 }
 
+namespace {
+
+LinkManager::VehiclesPresentProbe &vehiclesPresentProbe()
+{
+    static LinkManager::VehiclesPresentProbe s_probe;
+    return s_probe;
+}
+
+} // namespace
+
+void LinkManager::setVehiclesPresentProbe(VehiclesPresentProbe probe)
+{
+    vehiclesPresentProbe() = std::move(probe);
+}
+
 void LinkManager::shutdown()
 {
     suspendConnections(tr("Shutdown"));
     disconnectAll();
+
+    // The vehicles go once their links have gone; a vehicle that never lets go cannot hold the exit for ever.
+    const VehiclesPresentProbe &vehiclesPresent = vehiclesPresentProbe();
+    QDeadlineTimer deadline(shutdownVehicleWaitMsecs);
+    while (vehiclesPresent && vehiclesPresent() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
+    if (vehiclesPresent && vehiclesPresent()) {
+        qCWarning(LinkManagerLog) << "shutdown: vehicles still present after" << shutdownVehicleWaitMsecs << "ms";
+    }
 }
 
 LogReplayLink *LinkManager::startLogReplay(const QString &logFile)

@@ -11,6 +11,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 
+#include <functional>
+
 class AutoConnectSettings;
 class LogReplayLink;
 class QmlObjectListModel;
@@ -98,6 +100,12 @@ public:
     /// is auto-connected.
     void setRtkGpsConnected(bool connected) { _rtkGpsConnected = connected; }
     static bool isLinkUSBDirect(const LinkInterface *link);
+
+    /// Answers whether vehicles still exist; the vehicle manager registers one, and shutdown waits for them.
+    using VehiclesPresentProbe = std::function<bool()>;
+    static void setVehiclesPresentProbe(VehiclesPresentProbe probe);
+    /// How long shutdown waits for the vehicles to go.
+    static constexpr int shutdownVehicleWaitMsecs = 5000;
 
     void suspendConnections(const QString &reason);
     void allowConnections() { _connectionsSuspended = false; }

@@ -139,6 +139,7 @@ void MAVLinkProtocol::setVersion(unsigned version)
         }
     }
     _outboundVersion = static_cast<int>(version);
+    emit outboundVersionChanged(version);
 }
 
 void MAVLinkProtocol::resetLinkStatistics(LinkInterface *link)

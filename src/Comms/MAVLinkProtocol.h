@@ -55,6 +55,8 @@ signals:
     void messageReceived(LinkInterface *link, const mavlink_message_t &message);
     void mavlinkMessageStatus(int sysid, uint64_t totalSent, uint64_t totalReceived, uint64_t totalLoss,
                               float lossPercent);
+    /// setVersion changed the outbound version of every link.
+    void outboundVersionChanged(unsigned version);
 
 public slots:
     void receiveBytes(LinkInterface *link, const QByteArray &data);

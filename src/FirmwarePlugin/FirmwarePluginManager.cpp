@@ -1,5 +1,7 @@
 #include "FirmwarePluginManager.h"
 
+#include "FirmwarePlugin.h"
+
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -47,4 +49,14 @@ QList<int> FirmwarePluginManager::supportedVehicleClasses(int firmwareClass)
     }
     qCWarning(FirmwarePluginManagerLog) << "Request for unsupported firmware class" << firmwareClass;
     return {};
+}
+
+FirmwarePlugin *FirmwarePluginManager::firmwarePluginForAutopilot(MAV_AUTOPILOT autopilotType, MAV_TYPE vehicleType)
+{
+    Q_UNUSED(autopilotType)
+    Q_UNUSED(vehicleType)
+    if (!_genericFirmwarePlugin) {
+        _genericFirmwarePlugin = new FirmwarePlugin(this);
+    }
+    return _genericFirmwarePlugin;
 }

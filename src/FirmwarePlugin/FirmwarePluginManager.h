@@ -1,10 +1,14 @@
 #pragma once
 
+#include "MAVLinkLib.h"
+
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
-// Picks the firmware plug-in of a vehicle. So far only the class lists the QML global reads: no factory is
-// registered yet, so only the generic class is supported.
+class FirmwarePlugin;
+
+// Picks the firmware plug-in of a vehicle. No factory is registered yet, so every autopilot gets the generic
+// plug-in and only the generic class is supported.
 class FirmwarePluginManager : public QObject
 {
     Q_OBJECT
@@ -17,9 +21,13 @@ public:
     QList<int> supportedFirmwareClasses();
     /// The vehicle classes of a firmware class: for the generic class every class but generic; else empty.
     QList<int> supportedVehicleClasses(int firmwareClass);
+    /// The plug-in for that autopilot and vehicle type: the generic plug-in (owned by the manager) for any
+    /// autopilot that no factory claims.
+    FirmwarePlugin *firmwarePluginForAutopilot(MAV_AUTOPILOT autopilotType, MAV_TYPE vehicleType);
 
 private:
     FirmwarePluginManager();
 
     QList<int> _supportedFirmwareClasses;
+    FirmwarePlugin *_genericFirmwarePlugin = nullptr;
 };

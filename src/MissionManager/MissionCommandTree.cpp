@@ -23,3 +23,8 @@ MissionCommandTree *MissionCommandTree::instance()
     }
     return s_instance;
 }
+
+QString MissionCommandTree::rawName(MAV_CMD command) const
+{
+    return QStringLiteral("MAV_CMD(%1)").arg(int(command));
+}

@@ -14,6 +14,11 @@ void PlanMasterController::removeAllVehicleTempPlansInSync()
     qCDebug(PlanMasterControllerLog) << "No temporary plans";
 }
 
+void PlanMasterController::removeVehicleTempPlansInSync(Vehicle *vehicle)
+{
+    qCDebug(PlanMasterControllerLog) << "No temporary plans of" << vehicle;
+}
+
 void registerPlanQmlTypes()
 {
 }

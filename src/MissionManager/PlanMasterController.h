@@ -2,6 +2,8 @@
 
 #include <QtCore/QObject>
 
+class Vehicle;
+
 // The plan of one vehicle. So far only what the start-up and shut-down call: no plan exists yet.
 class PlanMasterController : public QObject
 {
@@ -12,6 +14,8 @@ public:
 
     /// Deletes the temporary plan files of the vehicles whose plans are in sync.
     static void removeAllVehicleTempPlansInSync();
+    /// Deletes the vehicle's temporary plan files that carry no edited marker.
+    static void removeVehicleTempPlansInSync(Vehicle *vehicle);
 };
 
 /// Registers the plan types for QML.

@@ -66,12 +66,15 @@ QStringList layoutFor(const QString &group, int mavType, bool card)
     vehicle.addGroup(QStringLiteral("rpm"), {QStringLiteral("rpm1"), QStringLiteral("rpm2"), QStringLiteral("rpm3"), QStringLiteral("rpm4")});
     vehicle.addGroup(QStringLiteral("efi"), {QStringLiteral("rpm")});
     MultiVehicleManager::instance()->setActiveVehicle(&vehicle);
+    // The active vehicle changes in two steps.
+    (void)QTest::qWaitFor([&vehicle]() { return MultiVehicleManager::instance()->activeVehicle() == &vehicle; }, 5000);
     FactValueGrid grid;
     grid.setSettingsGroup(group);
     grid.setSpecificVehicleForCard(card ? &vehicle : nullptr);
     grid.componentComplete();
     const QStringList cells = describe(&grid);
     MultiVehicleManager::instance()->setActiveVehicle(nullptr);
+    (void)QTest::qWaitFor([]() { return !MultiVehicleManager::instance()->activeVehicle(); }, 5000);
     return cells;
 }
 

@@ -134,6 +134,8 @@ void FactValueGridTest::init()
     _vehicle = new ZvtTestVehicle(2); // quadrotor: vehicle class 2
     _vehicle->addDefaultLayoutFacts();
     MultiVehicleManager::instance()->setActiveVehicle(_vehicle);
+    // The active vehicle changes in two steps.
+    QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), _vehicle);
 }
 
 void FactValueGridTest::cleanup()
@@ -141,6 +143,7 @@ void FactValueGridTest::cleanup()
     qDeleteAll(_grids);
     _grids.clear();
     MultiVehicleManager::instance()->setActiveVehicle(nullptr);
+    QTRY_VERIFY(!MultiVehicleManager::instance()->activeVehicle());
     delete _vehicle;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -431,10 +434,10 @@ void FactValueGridTest::followsTheActiveVehicle()
     QCOMPARE(grid->activeVehicle(), _vehicle);
     ZvtTestVehicle rover(10);
     MultiVehicleManager::instance()->setActiveVehicle(&rover);
-    QCOMPARE(grid->activeVehicle(), &rover);
+    QTRY_COMPARE(grid->activeVehicle(), &rover);
     QCOMPARE(cell(grid, 0, 0)->text(), QStringLiteral("rover"));
     MultiVehicleManager::instance()->setActiveVehicle(nullptr);
-    QCOMPARE(grid->activeVehicle(), MultiVehicleManager::instance()->offlineEditingVehicle());
+    QTRY_COMPARE(grid->activeVehicle(), MultiVehicleManager::instance()->offlineEditingVehicle());
 }
 
 void FactValueGridTest::resetByPrefix()

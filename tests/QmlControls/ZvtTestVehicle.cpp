@@ -19,8 +19,14 @@ Fact *makeFact(QObject *owner, const QString &name, double value)
 } // namespace
 
 ZvtTestVehicle::ZvtTestVehicle(int mavType, QObject *parent)
-    : Vehicle(parent)
+    : Vehicle(MAV_AUTOPILOT_GENERIC, static_cast<MAV_TYPE>(mavType), parent)
 {
+    // The test chooses every fact: the vehicle's own telemetry facts are set aside, and facts signal at once.
+    _nameToFactMap.clear();
+    _nameToFactMetaDataMap.clear();
+    _factNames.clear();
+    _updateRateMSecs = 0;
+    emit factNamesChanged();
     setVehicleType(mavType);
 }
 

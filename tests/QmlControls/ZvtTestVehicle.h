@@ -8,7 +8,8 @@
 
 class Fact;
 
-// A vehicle whose facts and telemetry groups a test adds, each fact with a short description.
+// A vehicle whose facts and telemetry groups a test adds, each fact with a short description; the vehicle's
+// own telemetry facts are not in its lists.
 class ZvtTestVehicle : public Vehicle
 {
     Q_OBJECT

@@ -1,0 +1,128 @@
+#include "FirmwarePlugin.h"
+
+#include "ZvtAppServices.h"
+#include "ZvtLoggingCategory.h"
+
+ZVT_LOGGING_CATEGORY(FirmwarePluginLog, "zvt.firmwareplugin.firmwareplugin")
+
+FirmwarePlugin::FirmwarePlugin(QObject *parent)
+    : QObject(parent)
+{
+}
+
+FirmwarePlugin::~FirmwarePlugin() = default;
+
+void FirmwarePlugin::prepareVehicle(Vehicle * /*vehicle*/)
+{
+}
+
+QString FirmwarePlugin::flightMode(uint8_t baseMode, uint32_t customMode) const
+{
+    if (baseMode == 0) {
+        return QStringLiteral("PreFlight");
+    }
+    if (baseMode & MAV_MODE_FLAG_CUSTOM_MODE_ENABLED) {
+        return _modeNameByCustomMode.value(customMode, QStringLiteral("Custom:0x%1").arg(customMode, 0, 16));
+    }
+    QString name;
+    if (baseMode & MAV_MODE_FLAG_MANUAL_INPUT_ENABLED) {
+        name += QStringLiteral("Manual");
+    }
+    if (baseMode & MAV_MODE_FLAG_STABILIZE_ENABLED) {
+        name += QStringLiteral(" Stabilize");
+    }
+    if (baseMode & MAV_MODE_FLAG_GUIDED_ENABLED) {
+        name += QStringLiteral(" Guided");
+    }
+    if (baseMode & MAV_MODE_FLAG_AUTO_ENABLED) {
+        name += QStringLiteral(" Auto");
+    }
+    if (baseMode & MAV_MODE_FLAG_TEST_ENABLED) {
+        name += QStringLiteral(" Test");
+    }
+    return name;
+}
+
+bool FirmwarePlugin::adjustIncomingMessage(Vehicle * /*vehicle*/, mavlink_message_t * /*message*/)
+{
+    return true;
+}
+
+void FirmwarePlugin::adjustOutgoingMessage(Vehicle * /*vehicle*/, LinkInterface * /*link*/, mavlink_message_t * /*message*/)
+{
+}
+
+bool FirmwarePlugin::haveMRSpeedLimits(Vehicle * /*vehicle*/) const
+{
+    return false;
+}
+
+bool FirmwarePlugin::haveFWSpeedLimits(Vehicle * /*vehicle*/) const
+{
+    return false;
+}
+
+const QMap<QString, FactGroup *> *FirmwarePlugin::firmwareFactGroups()
+{
+    return nullptr;
+}
+
+QString FirmwarePlugin::autoDisarmParameter(Vehicle * /*vehicle*/)
+{
+    return QString();
+}
+
+void FirmwarePlugin::checkLatestStableVersion(Vehicle *vehicle)
+{
+    if (ZvtAppServices::instance()->runningUnitTests()) {
+        qCDebug(FirmwarePluginLog) << "Skipping version check";
+        return;
+    }
+    const QString url = _getLatestVersionFileUrl(vehicle);
+    qCDebug(FirmwarePluginLog) << "Downloading" << url;
+    if (url.isEmpty()) {
+        // Nothing to download: no newer version can be found.
+        return;
+    }
+}
+
+void FirmwarePlugin::adjustParameterMetaData(MAV_TYPE /*vehicleType*/, FactMetaData * /*metaData*/)
+{
+}
+
+void FirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)
+{
+    _updateFlightModeList(modeList);
+}
+
+QString FirmwarePlugin::_getLatestVersionFileUrl(Vehicle * /*vehicle*/)
+{
+    return QString();
+}
+
+void FirmwarePlugin::_updateFlightModeList(const QList<FirmwareFlightMode> &modeList)
+{
+    _flightModeList.clear();
+    _modeNameByCustomMode.clear();
+    for (const FirmwareFlightMode &mode : modeList) {
+        _modeNameByCustomMode[mode.custom_mode] = mode.mode_name;
+        _addNewFlightMode(mode);
+    }
+    if (FirmwarePluginLog().isDebugEnabled()) {
+        for (const FirmwareFlightMode &mode : std::as_const(_flightModeList)) {
+            qCDebug(FirmwarePluginLog) << "Flight Mode:" << mode.mode_name << " Custom Mode:" << mode.custom_mode;
+        }
+    }
+}
+
+void FirmwarePlugin::_addNewFlightMode(const FirmwareFlightMode &mode)
+{
+    for (const FirmwareFlightMode &existing : std::as_const(_flightModeList)) {
+        if (existing.custom_mode == mode.custom_mode) {
+            qCDebug(FirmwarePluginLog) << "Flight Mode:" << mode.mode_name << " Custom Mode:" << mode.custom_mode
+                                       << " already exists, not adding again.";
+            return;
+        }
+    }
+    _flightModeList.append(mode);
+}

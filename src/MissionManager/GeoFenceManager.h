@@ -1,0 +1,20 @@
+#pragma once
+
+#include "PlanManager.h"
+
+// The transfer engine of a vehicle's geofence.
+class GeoFenceManager : public PlanManager
+{
+    Q_OBJECT
+
+public:
+    explicit GeoFenceManager(Vehicle *vehicle);
+    ~GeoFenceManager() override;
+
+    /// The vehicle reports the plan type among its capabilities and speaks MAVLink 2.
+    Q_INVOKABLE bool supported() const;
+
+signals:
+    /// A download has finished.
+    void loadComplete();
+};

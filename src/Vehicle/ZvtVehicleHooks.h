@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ZvtRegisteredInstance.h"
+
+#include <QtCore/QString>
+
+class LinkInterface;
+class QObject;
+class Vehicle;
+typedef struct __mavlink_message mavlink_message_t;
+
+// What the vehicles ask of the layers above them: the core plug-in's message filter and options, the
+// application's dialogs, and the services of later subsystems (plan transfer engines, temporary plan files,
+// the command catalogue, ADS-B traffic). The core plug-in registers itself (setInstance); without it every
+// message passes, both options are on and the services answer as "none built".
+class ZvtVehicleHooks : public ZvtRegisteredInstance<ZvtVehicleHooks>
+{
+public:
+    virtual ~ZvtVehicleHooks();
+
+    /// Asked for every message of a vehicle's system after the firmware plug-in; false drops it.
+    virtual bool filterVehicleMessage(Vehicle *vehicle, LinkInterface *link, mavlink_message_t &message);
+    /// False lets only one vehicle exist at a time.
+    virtual bool multiVehicleEnabled();
+    /// True lets a new vehicle ask its firmware plug-in whether a newer stable firmware exists.
+    virtual bool checkFirmwareVersion();
+
+    /// Shows the system id conflict dialog of the main window.
+    virtual void showSystemIdConflictDialog();
+    /// Shows a critical message of the active vehicle in the main window.
+    virtual void showCriticalVehicleMessage(const QString &message);
+
+    /// The catalogue's raw name of a MAV_CMD: "MAV_CMD(<number>)" for one it does not know.
+    virtual QString mavCommandName(int command);
+    /// A new plan transfer engine for the vehicle and plan type (0 mission, 1 geofence, 2 rally points), with
+    /// the vehicle as parent; nullptr when none is built in. The vehicle reaches it by signal and slot names.
+    virtual QObject *createPlanManager(Vehicle *vehicle, int planType);
+    /// Deletes the vehicle's temporary plan files that carry no edited marker.
+    virtual void removeVehicleTempPlansInSync(Vehicle *vehicle);
+    /// An ADSB_VEHICLE message of a vehicle, for the traffic list.
+    virtual void adsbVehicleMessageReceived(const mavlink_message_t &message);
+};

@@ -1,0 +1,505 @@
+#include "FirmwareUpgradeSettings.h"
+#include "LinkManager.h"
+#include "MAVLinkProtocol.h"
+#include "MavlinkSettings.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleLinkManager.h"
+#include "VehicleTestSupport.h"
+#include "ZvtTestApplication.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QScopedPointer>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+// The vehicle manager behind real UDP links: heartbeats come from sockets of the test, as a vehicle sends
+// them, or are handed to the manager's slot with the link they came on.
+class MultiVehicleManagerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void heartbeatCreatesOneVehicle();
+    void gcsHeartbeatAtOnceAndEverySecond();
+    void gcsHeartbeatSwitchedOff();
+    void noGcsHeartbeatOnHighLatencyLink();
+    void ignoredHeartbeats_data();
+    void ignoredHeartbeats();
+    void arduPilotGenericIsQuadrotor();
+    void knownSystemIdChangesNothing();
+    void ownSystemIdWarns();
+    void firstVehicleBecomesActive();
+    void setActiveVehicleInTwoPhases();
+    void removingAnotherVehicleKeepsTheActiveOne();
+    void removingTheActiveVehicle();
+    void deletingUnknownVehicleOnlyWarns();
+    void selection();
+    void protocolVersionPerLink();
+    void autoReconnect();
+    void autoReconnectTimeout();
+    void shutdownWaitsForVehicles();
+
+private:
+    VehicleTestPeer *_peer(const QString &name = QStringLiteral("VehicleTestLink"), bool highLatency = false);
+    Vehicle *_addVehicle(VehicleTestPeer *peer, int vehicleId);
+    static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
+    static MultiVehicleManager *_manager() { return MultiVehicleManager::instance(); }
+
+    QList<VehicleTestPeer *> _peers;
+};
+
+VehicleTestPeer *MultiVehicleManagerTest::_peer(const QString &name, bool highLatency)
+{
+    auto *peer = new VehicleTestPeer(name, highLatency);
+    _peers.append(peer);
+    return peer;
+}
+
+Vehicle *MultiVehicleManagerTest::_addVehicle(VehicleTestPeer *peer, int vehicleId)
+{
+    peer->send(VehicleTest::heartbeat(static_cast<uint8_t>(vehicleId)));
+    return VehicleTest::waitForVehicle(vehicleId);
+}
+
+void MultiVehicleManagerTest::init()
+{
+    SettingsManager::instance()->mavlinkSettings()->sendGCSHeartbeat()->setRawValue(true);
+    _app()->clearAppMessages();
+}
+
+void MultiVehicleManagerTest::cleanup()
+{
+    qDeleteAll(_peers);
+    _peers.clear();
+    QVERIFY(VehicleTest::waitForNoVehicles());
+    QTRY_VERIFY(!_manager()->activeVehicle());
+    _manager()->cancelAutoReconnect();
+    _manager()->deselectAllVehicles();
+    MAVLinkProtocol::instance()->setVersion(100);
+}
+
+void MultiVehicleManagerTest::heartbeatCreatesOneVehicle()
+{
+    VehicleTestPeer *peer = _peer();
+    QVERIFY(peer->isOpen());
+    QSignalSpy added(_manager(), &MultiVehicleManager::vehicleAdded);
+    for (int i = 0; i < 3; ++i) {
+        peer->send(VehicleTest::heartbeat(1, 1));
+    }
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1);
+    QVERIFY(vehicle);
+    QTRY_VERIFY(vehicle->messagesReceived() >= 3);
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(_manager()->vehicles()->count(), 1);
+    QCOMPARE(vehicle->id(), 1);
+    QCOMPARE(vehicle->defaultComponentId(), 1);
+    QCOMPARE(vehicle->firmwareType(), int(MAV_AUTOPILOT_PX4));
+    QCOMPARE(vehicle->vehicleType(), int(MAV_TYPE_QUADROTOR));
+    QVERIFY(vehicle->vehicleLinkManager()->containsLink(peer->link()));
+    QCOMPARE(vehicle->parent(), _manager());
+    // The firmware kind goes to the firmware upgrade's default.
+    QCOMPARE(SettingsManager::instance()->firmwareUpgradeSettings()->defaultFirmwareType()->rawValue().toInt(),
+             int(MAV_AUTOPILOT_PX4));
+}
+
+void MultiVehicleManagerTest::gcsHeartbeatAtOnceAndEverySecond()
+{
+    VehicleTestPeer *peer = _peer();
+    QList<qint64> heartbeatTimes;
+    QElapsedTimer clock;
+    clock.start();
+    (void)connect(peer, &VehicleTestPeer::messageReceived, this, [&](const mavlink_message_t &message) {
+        if (message.msgid == MAVLINK_MSG_ID_HEARTBEAT) {
+            heartbeatTimes.append(clock.elapsed());
+        }
+    });
+
+    QVERIFY(_addVehicle(peer, 1));
+    // The vehicle's first requests and the heartbeat are written in one go: nothing comes between them.
+    QVERIFY(peer->waitFor([](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_COMMAND_LONG; }));
+    int firstRequest = -1;
+    for (int i = 0; i < peer->received().size(); ++i) {
+        if (peer->received().at(i).msgid == MAVLINK_MSG_ID_COMMAND_LONG) {
+            firstRequest = i;
+            break;
+        }
+    }
+    const auto immediate = peer->waitFor([](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_HEARTBEAT; },
+                                         2000, firstRequest);
+    QVERIFY(immediate);
+    int heartbeatIndex = -1;
+    for (int i = firstRequest; i < peer->received().size(); ++i) {
+        if (peer->received().at(i).msgid == MAVLINK_MSG_ID_HEARTBEAT) {
+            heartbeatIndex = i;
+            break;
+        }
+    }
+    for (int i = firstRequest; i < heartbeatIndex; ++i) {
+        QCOMPARE(peer->received().at(i).msgid, uint32_t(MAVLINK_MSG_ID_COMMAND_LONG));
+    }
+    QVERIFY(heartbeatIndex - firstRequest <= 2);
+
+    mavlink_heartbeat_t heartbeat;
+    mavlink_msg_heartbeat_decode(&*immediate, &heartbeat);
+    QCOMPARE(immediate->sysid, uint8_t(255));
+    QCOMPARE(immediate->compid, uint8_t(MAV_COMP_ID_MISSIONPLANNER));
+    QCOMPARE(heartbeat.type, uint8_t(MAV_TYPE_GCS));
+    QCOMPARE(heartbeat.autopilot, uint8_t(MAV_AUTOPILOT_INVALID));
+    QCOMPARE(heartbeat.base_mode, uint8_t(192));
+    QCOMPARE(heartbeat.custom_mode, 0u);
+    QCOMPARE(heartbeat.system_status, uint8_t(MAV_STATE_ACTIVE));
+    QCOMPARE(heartbeat.mavlink_version, uint8_t(3));
+
+    // Then once a second: three intervals of the timer, with room for a loaded machine.
+    const int start = int(heartbeatTimes.size());
+    QTRY_VERIFY_WITH_TIMEOUT(heartbeatTimes.size() >= start + 4, 8000);
+    for (int i = start + 1; i < start + 4; ++i) {
+        const qint64 interval = heartbeatTimes.at(i) - heartbeatTimes.at(i - 1);
+        QVERIFY2(interval >= 600 && interval <= 1700, qPrintable(QString::number(interval)));
+    }
+}
+
+void MultiVehicleManagerTest::gcsHeartbeatSwitchedOff()
+{
+    SettingsManager::instance()->mavlinkSettings()->sendGCSHeartbeat()->setRawValue(false);
+    VehicleTestPeer *peer = _peer();
+    QVERIFY(_addVehicle(peer, 1));
+    QTest::qWait(2500);
+    QVERIFY(peer->received(MAVLINK_MSG_ID_HEARTBEAT).isEmpty());
+    QVERIFY(!peer->received(MAVLINK_MSG_ID_COMMAND_LONG).isEmpty()); // the link works
+}
+
+void MultiVehicleManagerTest::noGcsHeartbeatOnHighLatencyLink()
+{
+    VehicleTestPeer *highLatency = _peer(QStringLiteral("HighLatency"), true);
+    VehicleTestPeer *normal = _peer(QStringLiteral("Normal"));
+    QVERIFY(_addVehicle(normal, 1));
+    QVERIFY(normal->waitFor([](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_HEARTBEAT; }));
+    QTest::qWait(2200);
+    QVERIFY(highLatency->received(MAVLINK_MSG_ID_HEARTBEAT).isEmpty());
+    QVERIFY(normal->received(MAVLINK_MSG_ID_HEARTBEAT).size() >= 2);
+}
+
+void MultiVehicleManagerTest::ignoredHeartbeats_data()
+{
+    QTest::addColumn<int>("sysid");
+    QTest::addColumn<int>("compid");
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("component 2") << 1 << 2 << int(MAV_TYPE_QUADROTOR);
+    QTest::newRow("gimbal component") << 1 << int(MAV_COMP_ID_GIMBAL) << int(MAV_TYPE_GIMBAL);
+    QTest::newRow("ground station") << 1 << 1 << int(MAV_TYPE_GCS);
+    QTest::newRow("onboard controller") << 1 << 1 << int(MAV_TYPE_ONBOARD_CONTROLLER);
+    QTest::newRow("gimbal") << 1 << 1 << int(MAV_TYPE_GIMBAL);
+    QTest::newRow("ADS-B receiver") << 1 << 1 << int(MAV_TYPE_ADSB);
+    QTest::newRow("system 0") << 0 << 1 << int(MAV_TYPE_QUADROTOR);
+}
+
+void MultiVehicleManagerTest::ignoredHeartbeats()
+{
+    QFETCH(int, sysid);
+    QFETCH(int, compid);
+    QFETCH(int, type);
+
+    VehicleTestPeer *peer = _peer();
+    QSignalSpy added(_manager(), &MultiVehicleManager::vehicleAdded);
+    // Over the wire, and straight to the manager.
+    peer->send(VehicleTest::heartbeat(static_cast<uint8_t>(sysid), static_cast<uint8_t>(compid),
+                                      static_cast<uint8_t>(type)));
+    _manager()->_vehicleHeartbeatInfo(peer->link(), sysid, compid, MAV_AUTOPILOT_PX4, type);
+    // A heartbeat that counts follows on the same link: once it made its vehicle, the first one was seen too.
+    peer->send(VehicleTest::heartbeat(42, 1));
+    QVERIFY(VehicleTest::waitForVehicle(42));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(_manager()->vehicles()->count(), 1);
+}
+
+void MultiVehicleManagerTest::arduPilotGenericIsQuadrotor()
+{
+    VehicleTestPeer *peer = _peer();
+    peer->send(VehicleTest::heartbeat(3, 1, MAV_TYPE_GENERIC, MAV_AUTOPILOT_ARDUPILOTMEGA));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(3);
+    QVERIFY(vehicle);
+    QCOMPARE(vehicle->vehicleType(), int(MAV_TYPE_QUADROTOR));
+    QVERIFY(vehicle->apmFirmware());
+}
+
+void MultiVehicleManagerTest::knownSystemIdChangesNothing()
+{
+    VehicleTestPeer *first = _peer(QStringLiteral("First"));
+    VehicleTestPeer *second = _peer(QStringLiteral("Second"));
+    Vehicle *vehicle = _addVehicle(first, 1);
+    QVERIFY(vehicle);
+    QSignalSpy added(_manager(), &MultiVehicleManager::vehicleAdded);
+    second->send(VehicleTest::heartbeat(1, 1));
+    // The vehicle link manager takes the second link on.
+    QTRY_VERIFY(vehicle->vehicleLinkManager()->containsLink(second->link()));
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(_manager()->vehicles()->count(), 1);
+    QCOMPARE(vehicle->vehicleLinkManager()->linkNames(), (QStringList{"First", "Second"}));
+}
+
+void MultiVehicleManagerTest::ownSystemIdWarns()
+{
+    VehicleTestPeer *peer = _peer();
+    QVERIFY(_addVehicle(peer, 255));
+    const QString expected = QStringLiteral("Warning: A vehicle is using the same system id as %1: 255")
+                                 .arg(QCoreApplication::applicationName());
+    QVERIFY(_app()->appMessages().contains(qMakePair(QString(), expected)));
+}
+
+void MultiVehicleManagerTest::firstVehicleBecomesActive()
+{
+    VehicleTestPeer *peer = _peer();
+    QSignalSpy activeChanged(_manager(), &MultiVehicleManager::activeVehicleChanged);
+    QSignalSpy available(_manager(), &MultiVehicleManager::activeVehicleAvailableChanged);
+    Vehicle *first = _addVehicle(peer, 1);
+    QVERIFY(first);
+    QTRY_COMPARE(_manager()->activeVehicle(), first);
+    QVERIFY(_manager()->activeVehicleAvailable());
+    QCOMPARE(activeChanged.count(), 1);
+    QCOMPARE(available.count(), 1);
+
+    Vehicle *second = _addVehicle(peer, 2);
+    QVERIFY(second);
+    QTest::qWait(100);
+    QCOMPARE(_manager()->activeVehicle(), first);
+    QCOMPARE(activeChanged.count(), 1);
+    QCOMPARE(_manager()->vehicles()->count(), 2);
+    QCOMPARE(_manager()->vehicles()->get(0), first);
+    QCOMPARE(_manager()->vehicles()->get(1), second);
+}
+
+void MultiVehicleManagerTest::setActiveVehicleInTwoPhases()
+{
+    VehicleTestPeer *peer = _peer();
+    peer->setRefuseCommands(true);
+    Vehicle *first = _addVehicle(peer, 1);
+    Vehicle *second = _addVehicle(peer, 2);
+    QVERIFY(first && second);
+    QTRY_COMPARE(_manager()->activeVehicle(), first);
+    // The parameter store reports ready during the connection sequence.
+    QTRY_VERIFY(_manager()->parameterReadyVehicleAvailable());
+
+    QSignalSpy activeChanged(_manager(), &MultiVehicleManager::activeVehicleChanged);
+    QSignalSpy available(_manager(), &MultiVehicleManager::activeVehicleAvailableChanged);
+    _manager()->setActiveVehicle(first);
+    QTest::qWait(60);
+    QCOMPARE(activeChanged.count(), 0);
+    QCOMPARE(available.count(), 0);
+
+    _manager()->setActiveVehicle(second);
+    QVERIFY(!_manager()->activeVehicleAvailable());
+    QVERIFY(!_manager()->parameterReadyVehicleAvailable());
+    QCOMPARE(_manager()->activeVehicle(), first);
+    QVERIFY(activeChanged.wait(1000));
+    QCOMPARE(activeChanged.at(0).at(0).value<Vehicle *>(), second);
+    QVERIFY(_manager()->activeVehicleAvailable());
+    QTRY_VERIFY(_manager()->parameterReadyVehicleAvailable());
+}
+
+void MultiVehicleManagerTest::removingAnotherVehicleKeepsTheActiveOne()
+{
+    VehicleTestPeer *first = _peer(QStringLiteral("First"));
+    VehicleTestPeer *second = _peer(QStringLiteral("Second"));
+    Vehicle *one = _addVehicle(first, 1);
+    QVERIFY(one);
+    QTRY_COMPARE(_manager()->activeVehicle(), one);
+    QVERIFY(_addVehicle(second, 2));
+
+    QSignalSpy activeChanged(_manager(), &MultiVehicleManager::activeVehicleChanged);
+    QSignalSpy available(_manager(), &MultiVehicleManager::activeVehicleAvailableChanged);
+    QSignalSpy removed(_manager(), &MultiVehicleManager::vehicleRemoved);
+    second->closeLink();
+    QTRY_COMPARE(removed.count(), 1);
+    QTRY_VERIFY(!_manager()->getVehicleById(2));
+    QTest::qWait(100);
+    QCOMPARE(_manager()->activeVehicle(), one);
+    QCOMPARE(activeChanged.count(), 0);
+    QCOMPARE(available.count(), 0);
+    QVERIFY(_manager()->activeVehicleAvailable());
+}
+
+void MultiVehicleManagerTest::removingTheActiveVehicle()
+{
+    VehicleTestPeer *first = _peer(QStringLiteral("First"));
+    VehicleTestPeer *second = _peer(QStringLiteral("Second"));
+    Vehicle *one = _addVehicle(first, 1);
+    QVERIFY(one);
+    QTRY_COMPARE(_manager()->activeVehicle(), one);
+    Vehicle *two = _addVehicle(second, 2);
+    QVERIFY(two);
+    _manager()->selectVehicle(1);
+
+    QSignalSpy available(_manager(), &MultiVehicleManager::activeVehicleAvailableChanged);
+    const QPointer<Vehicle> gone(one);
+    first->closeLink();
+    QTRY_COMPARE(_manager()->activeVehicle(), two);
+    QCOMPARE(available.count(), 2); // false at once, true with the new active vehicle
+    QCOMPARE(_manager()->selectedVehicles()->count(), 0);
+    QTRY_VERIFY(gone.isNull());
+
+    second->closeLink();
+    QTRY_VERIFY(!_manager()->activeVehicle());
+    QVERIFY(!_manager()->activeVehicleAvailable());
+    QVERIFY(!_manager()->parameterReadyVehicleAvailable());
+}
+
+void MultiVehicleManagerTest::deletingUnknownVehicleOnlyWarns()
+{
+    QSignalSpy removed(_manager(), &MultiVehicleManager::vehicleRemoved);
+    QTest::ignoreMessage(QtWarningMsg, "Vehicle not found in map!");
+    _manager()->_deleteVehiclePhase1(_manager()->offlineEditingVehicle());
+    QTest::qWait(60);
+    QCOMPARE(removed.count(), 0);
+    QVERIFY(_manager()->offlineEditingVehicle());
+    QCOMPARE(_manager()->offlineEditingVehicle()->isOfflineEditingVehicle(), true);
+}
+
+void MultiVehicleManagerTest::selection()
+{
+    VehicleTestPeer *peer = _peer();
+    QVERIFY(_addVehicle(peer, 1));
+    QVERIFY(_addVehicle(peer, 2));
+    QmlObjectListModel *selected = _manager()->selectedVehicles();
+    _manager()->selectVehicle(7);
+    QCOMPARE(selected->count(), 0);
+    _manager()->selectVehicle(2);
+    _manager()->selectVehicle(2);
+    _manager()->selectVehicle(1);
+    QCOMPARE(selected->count(), 2);
+    QCOMPARE(selected->value<Vehicle *>(0)->id(), 2);
+    _manager()->deselectVehicle(5);
+    QCOMPARE(selected->count(), 2);
+    _manager()->deselectVehicle(2);
+    QCOMPARE(selected->count(), 1);
+    _manager()->deselectAllVehicles();
+    QCOMPARE(selected->count(), 0);
+    QCOMPARE(_manager()->vehicles()->count(), 2);
+}
+
+void MultiVehicleManagerTest::protocolVersionPerLink()
+{
+    VehicleTestPeer *oldPeer = _peer(QStringLiteral("Old"));
+    VehicleTestPeer *newPeer = _peer(QStringLiteral("New"));
+    Vehicle *oldVehicle = _addVehicle(oldPeer, 1);
+    Vehicle *newVehicle = _addVehicle(newPeer, 2);
+    QVERIFY(oldVehicle && newVehicle);
+
+    // One vehicle speaks only MAVLink 1, the other MAVLink 2.
+    oldVehicle->setCapabilities(0);
+    oldVehicle->setProtocolVersionResult(100);
+    newVehicle->setCapabilities(MAV_PROTOCOL_CAPABILITY_MAVLINK2);
+    newVehicle->setProtocolVersionResult(200);
+    QCOMPARE(oldVehicle->maxProtoVersion(), 100);
+    QCOMPARE(newVehicle->maxProtoVersion(), 200);
+
+    const auto sendsMavlink1 = [](VehicleTestPeer *peer) {
+        return bool(mavlink_get_channel_status(peer->link()->mavlinkChannel())->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1);
+    };
+    QVERIFY(sendsMavlink1(oldPeer));
+    QVERIFY(!sendsMavlink1(newPeer));
+
+    // A switch of every link (a new link, a first MAVLink 2 frame) is narrowed again.
+    MAVLinkProtocol::instance()->setVersion(200);
+    QVERIFY(sendsMavlink1(oldPeer));
+    QVERIFY(!sendsMavlink1(newPeer));
+
+    // On the wire: the heartbeats after the next one (which may have been packed before).
+    const auto secondHeartbeat = [](VehicleTestPeer *peer) -> std::optional<mavlink_message_t> {
+        const auto isHeartbeat = [](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_HEARTBEAT; };
+        const int from = int(peer->received().size());
+        if (!peer->waitFor(isHeartbeat, 3000, from)) {
+            return std::nullopt;
+        }
+        int next = from;
+        while (!isHeartbeat(peer->received().at(next))) {
+            ++next;
+        }
+        return peer->waitFor(isHeartbeat, 3000, next + 1);
+    };
+    const auto oldHeartbeat = secondHeartbeat(oldPeer);
+    const auto newHeartbeat = secondHeartbeat(newPeer);
+    QVERIFY(oldHeartbeat && newHeartbeat);
+    QCOMPARE(oldHeartbeat->magic, uint8_t(MAVLINK_STX_MAVLINK1));
+    QCOMPARE(newHeartbeat->magic, uint8_t(MAVLINK_STX));
+}
+
+void MultiVehicleManagerTest::autoReconnect()
+{
+    VehicleTestPeer *other = _peer(QStringLiteral("Other"));
+    VehicleTestPeer *peer = _peer(QStringLiteral("Rebooting"));
+    Vehicle *first = _addVehicle(other, 1);
+    QVERIFY(first);
+    QTRY_COMPARE(_manager()->activeVehicle(), first);
+    Vehicle *vehicle = _addVehicle(peer, 5);
+    QVERIFY(vehicle);
+
+    QSignalSpy state(_manager(), &MultiVehicleManager::reconnectStateChanged);
+    _manager()->startAutoReconnect(vehicle);
+    QCOMPARE(state.count(), 1);
+    QVERIFY(_manager()->reconnectInProgress());
+    QVERIFY(_manager()->reconnectDialogVisible());
+    QCOMPARE(_manager()->reconnectDialogTitle(), QStringLiteral("Wait for reconnect"));
+    QCOMPARE(_manager()->reconnectDialogMessage(),
+             QStringLiteral("Waiting for the vehicle to restart, it will connect automatically once done."));
+
+    // The vehicle goes away with its link; the manager opens the link again by itself.
+    vehicle->vehicleLinkManager()->closeVehicle();
+    QTRY_VERIFY(!_manager()->getVehicleById(5));
+    QTRY_VERIFY(!peer->configuration()->sharedLink());
+    QTRY_VERIFY_WITH_TIMEOUT(peer->configuration()->sharedLink() && peer->configuration()->sharedLink()->isConnected(),
+                             8000);
+
+    // Its first heartbeat after the reboot makes it active, though another vehicle exists.
+    peer->send(VehicleTest::heartbeat(5, 1));
+    Vehicle *rebooted = VehicleTest::waitForVehicle(5);
+    QVERIFY(rebooted);
+    QTRY_COMPARE(_manager()->activeVehicle(), rebooted);
+    QVERIFY(!_manager()->reconnectInProgress());
+    QVERIFY(!_manager()->reconnectDialogVisible());
+    rebooted->vehicleLinkManager()->closeVehicle();
+}
+
+void MultiVehicleManagerTest::autoReconnectTimeout()
+{
+    VehicleTestPeer *peer = _peer();
+    Vehicle *vehicle = _addVehicle(peer, 6);
+    QVERIFY(vehicle);
+    _manager()->startAutoReconnect(vehicle);
+    QSignalSpy state(_manager(), &MultiVehicleManager::reconnectStateChanged);
+    _manager()->_handleAutoReconnectTimeout();
+    QCOMPARE(state.count(), 1);
+    QVERIFY(!_manager()->reconnectInProgress());
+    QVERIFY(_manager()->reconnectTimedOut());
+    QVERIFY(_manager()->reconnectDialogVisible());
+    QCOMPARE(_manager()->reconnectDialogTitle(), QStringLiteral("Reconnect Failed"));
+    QCOMPARE(_manager()->reconnectDialogMessage(), QStringLiteral("Vehicle reconnection timed out, please check."));
+
+    _manager()->cancelAutoReconnect();
+    QCOMPARE(state.count(), 2);
+    QVERIFY(!_manager()->reconnectDialogVisible());
+}
+
+void MultiVehicleManagerTest::shutdownWaitsForVehicles()
+{
+    VehicleTestPeer *first = _peer(QStringLiteral("First"));
+    VehicleTestPeer *second = _peer(QStringLiteral("Second"));
+    QVERIFY(_addVehicle(first, 1));
+    QVERIFY(_addVehicle(second, 2));
+    // The links are asked to go, and shutdown returns once the vehicles have gone with them.
+    LinkManager::instance()->shutdown();
+    QCOMPARE(_manager()->vehicles()->count(), 0);
+    QVERIFY(LinkManager::instance()->connectionsSuspended());
+    LinkManager::instance()->allowConnections();
+}
+
+ZVT_VEHICLE_TEST_MAIN(MultiVehicleManagerTest)
+
+#include "MultiVehicleManagerTest.moc"

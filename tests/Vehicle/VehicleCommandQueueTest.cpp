@@ -1,0 +1,482 @@
+#include "LinkManager.h"
+#include "MultiVehicleManager.h"
+#include "UDPConfiguration.h"
+#include "Vehicle.h"
+#include "VehicleLinkManager.h"
+#include "VehicleTestSupport.h"
+#include "ZvtTestApplication.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+namespace {
+
+// A link that is never connected: sends to it must be refused.
+class UnconnectedLink : public LinkInterface
+{
+public:
+    UnconnectedLink()
+        : LinkInterface(SharedLinkConfigurationPtr(new UDPConfiguration(QStringLiteral("Unconnected"))))
+    {
+    }
+    void disconnect() override {}
+    bool isConnected() const override { return false; }
+
+protected:
+    bool _connect() override { return false; }
+
+private:
+    void _writeBytes(const QByteArray & /*bytes*/) override {}
+};
+
+struct CommandOutcome
+{
+    int calls = 0;
+    int compId = -1;
+    int result = -1;
+    int failureCode = -1;
+    int progressCalls = 0;
+    int lastProgress = -1;
+    QElapsedTimer clock;
+    qint64 at = -1;
+};
+
+void onResult(void *context, int compId, const mavlink_command_ack_t &ack, Vehicle::MavCmdResultFailureCode_t failureCode)
+{
+    auto *outcome = static_cast<CommandOutcome *>(context);
+    outcome->calls++;
+    outcome->compId = compId;
+    outcome->result = ack.result;
+    outcome->failureCode = failureCode;
+    outcome->at = outcome->clock.isValid() ? outcome->clock.elapsed() : -1;
+}
+
+void onProgress(void *context, int /*compId*/, const mavlink_command_ack_t &ack)
+{
+    auto *outcome = static_cast<CommandOutcome *>(context);
+    outcome->progressCalls++;
+    outcome->lastProgress = ack.progress;
+}
+
+struct RequestOutcome
+{
+    int calls = 0;
+    int result = -1;
+    int failureCode = -1;
+    uint32_t msgid = 0;
+    qint64 at = -1;
+    QElapsedTimer clock;
+};
+
+void onRequestResult(void *context, MAV_RESULT result, Vehicle::RequestMessageFailureCode failureCode,
+                     const mavlink_message_t &message)
+{
+    auto *outcome = static_cast<RequestOutcome *>(context);
+    outcome->calls++;
+    outcome->result = result;
+    outcome->failureCode = failureCode;
+    outcome->msgid = message.msgid;
+    outcome->at = outcome->clock.isValid() ? outcome->clock.elapsed() : -1;
+}
+
+} // namespace
+
+// The vehicle's command queue against a socket of the test that plays the vehicle and answers, or not.
+class VehicleCommandQueueTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandLongOnTheWire();
+    void duplicateIsRefused();
+    void componentAllIsRefused();
+    void motorTestMayRepeat();
+    void oneTryThenNoResponse();
+    void resendsWaitTheirFullTime();
+    void inProgressStopsResends();
+    void ackMustBeForThisStation();
+    void failingResultShowsText();
+    void commandIntFrames();
+    void requestedMessageBeforeAck();
+    void requestedMessageThatNeverComes();
+    void requestDuplicate();
+    void noLinkFailsAtOnce();
+    void unconnectedLinkIsRefused();
+    void highLatencyLinkWaitsLonger();
+
+private:
+    static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
+
+    VehicleTestPeer *_peer = nullptr;
+    Vehicle *_vehicle = nullptr;
+    QElapsedTimer _clock;
+    QHash<int, QList<qint64>> _times;
+};
+
+void VehicleCommandQueueTest::init()
+{
+    _app()->clearAppMessages();
+    _peer = new VehicleTestPeer();
+    _times.clear();
+    _clock.start();
+    (void)connect(_peer, &VehicleTestPeer::messageReceived, this, [this](const mavlink_message_t &message) {
+        if (message.msgid == MAVLINK_MSG_ID_COMMAND_LONG) {
+            mavlink_command_long_t command;
+            mavlink_msg_command_long_decode(&message, &command);
+            _times[command.command].append(_clock.elapsed());
+        }
+    });
+    // The connection sequence runs through on refusals first, so that its requests are out of the way.
+    _peer->setRefuseCommands(true);
+    _vehicle = VehicleTest::connectVehicle(_peer, 1);
+    QVERIFY(_vehicle);
+    QTRY_VERIFY(_vehicle->isInitialConnectComplete());
+    _peer->setCommandAnswer(-1);
+    _peer->clearReceived();
+    _times.clear();
+    _app()->clearAppMessages();
+}
+
+void VehicleCommandQueueTest::cleanup()
+{
+    delete _peer;
+    _peer = nullptr;
+    _vehicle = nullptr;
+    QVERIFY(VehicleTest::waitForNoVehicles());
+}
+
+void VehicleCommandQueueTest::commandLongOnTheWire()
+{
+    _vehicle->sendCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true);
+    const auto command = _peer->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM);
+    QVERIFY(command);
+    const auto frame = _peer->waitFor([](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_COMMAND_LONG; });
+    QCOMPARE(frame->sysid, uint8_t(255));
+    QCOMPARE(frame->compid, uint8_t(MAV_COMP_ID_MISSIONPLANNER));
+    QCOMPARE(command->target_system, uint8_t(1));
+    QCOMPARE(command->target_component, uint8_t(1));
+    QCOMPARE(command->confirmation, uint8_t(0));
+    QCOMPARE(command->param1, 0.0f);
+    QCOMPARE(command->param7, 0.0f);
+
+    QSignalSpy result(_vehicle, &Vehicle::mavCommandResult);
+    _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED));
+    QVERIFY(result.wait(3000));
+    QCOMPARE(result.at(0), (QVariantList{1, 1, int(MAV_CMD_COMPONENT_ARM_DISARM), int(MAV_RESULT_ACCEPTED), 0}));
+    QVERIFY(_app()->appMessages().isEmpty());
+}
+
+void VehicleCommandQueueTest::duplicateIsRefused()
+{
+    QSignalSpy result(_vehicle, &Vehicle::mavCommandResult);
+    _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
+    _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
+    QCOMPARE(result.count(), 1);
+    QCOMPARE(result.at(0), (QVariantList{1, 1, int(MAV_CMD_COMPONENT_ARM_DISARM), int(MAV_RESULT_FAILED),
+                                         int(Vehicle::MavCmdResultDuplicate)}));
+    QCOMPARE(_app()->appMessages().size(), 1);
+    // The reason ends with its own full stop, and the frame adds one.
+    QCOMPARE(_app()->appMessages().at(0).second,
+             QStringLiteral("Unable to send command: Waiting on previous response to same command.."));
+    QVERIFY(_peer->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));
+    QTest::qWait(500);
+    QCOMPARE(VehicleTest::countCommands(_peer->received(), MAV_CMD_COMPONENT_ARM_DISARM), 1);
+
+    // With a handler the refusal goes to the handler.
+    CommandOutcome outcome;
+    Vehicle::MavCmdAckHandlerInfo_s handlers;
+    handlers.onResult = &onResult;
+    handlers.resultContext = &outcome;
+    _vehicle->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_COMPONENT_ARM_DISARM, 1);
+    QCOMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.result, int(MAV_RESULT_FAILED));
+    QCOMPARE(outcome.failureCode, int(Vehicle::MavCmdResultDuplicate));
+}
+
+void VehicleCommandQueueTest::componentAllIsRefused()
+{
+    QSignalSpy result(_vehicle, &Vehicle::mavCommandResult);
+    _vehicle->sendMavCommand(MAV_COMP_ID_ALL, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
+    QCOMPARE(result.count(), 1);
+    QCOMPARE(result.at(0), (QVariantList{1, 0, int(MAV_CMD_COMPONENT_ARM_DISARM), int(MAV_RESULT_FAILED),
+                                         int(Vehicle::MavCmdResultOnly)}));
+    QCOMPARE(_app()->appMessages().at(0).second,
+             QStringLiteral("Unable to send command: Internal error - MAV_COMP_ID_ALL not supported."));
+    QTest::qWait(300);
+    QCOMPARE(VehicleTest::countCommands(_peer->received(), MAV_CMD_COMPONENT_ARM_DISARM), 0);
+}
+
+void VehicleCommandQueueTest::motorTestMayRepeat()
+{
+    _vehicle->sendMavCommand(1, MAV_CMD_DO_MOTOR_TEST, false, 1);
+    _vehicle->sendMavCommand(1, MAV_CMD_DO_MOTOR_TEST, false, 2);
+    QTRY_COMPARE(VehicleTest::countCommands(_peer->received(), MAV_CMD_DO_MOTOR_TEST), 2);
+    QVERIFY(_app()->appMessages().isEmpty());
+}
+
+void VehicleCommandQueueTest::oneTryThenNoResponse()
+{
+    QSignalSpy result(_vehicle, &Vehicle::mavCommandResult);
+    const qint64 start = _clock.elapsed();
+    _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, 8000);
+    const qint64 after = _clock.elapsed() - start;
+    QVERIFY2(after >= 3000 && after <= 5000, qPrintable(QString::number(after)));
+    QCOMPARE(result.at(0), (QVariantList{1, 1, int(MAV_CMD_COMPONENT_ARM_DISARM), int(MAV_RESULT_FAILED),
+                                         int(Vehicle::MavCmdResultNoResponse)}));
+    QCOMPARE(_app()->appMessages().last().second,
+             QStringLiteral("Vehicle did not respond to command: MAV_CMD(%1)").arg(int(MAV_CMD_COMPONENT_ARM_DISARM)));
+    QCOMPARE(_times.value(MAV_CMD_COMPONENT_ARM_DISARM).size(), 1);
+}
+
+void VehicleCommandQueueTest::resendsWaitTheirFullTime()
+{
+    // Three tries: each send waits its full 3000 ms (checked every 500 ms) before the next.
+    CommandOutcome outcome;
+    outcome.clock.start();
+    Vehicle::MavCmdAckHandlerInfo_s handlers;
+    handlers.onResult = &onResult;
+    handlers.resultContext = &outcome;
+    const qint64 start = _clock.elapsed();
+    _vehicle->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_PREFLIGHT_STORAGE, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, 16000);
+    QCOMPARE(outcome.failureCode, int(Vehicle::MavCmdResultNoResponse));
+    QCOMPARE(outcome.result, int(MAV_RESULT_FAILED));
+
+    const QList<qint64> sends = _times.value(MAV_CMD_PREFLIGHT_STORAGE);
+    QCOMPARE(sends.size(), 3);
+    QVERIFY(sends.at(0) - start < 1000);
+    for (int i = 1; i < sends.size(); ++i) {
+        const qint64 interval = sends.at(i) - sends.at(i - 1);
+        QVERIFY2(interval >= 2900 && interval <= 4500, qPrintable(QString::number(interval)));
+    }
+    const qint64 givenUp = outcome.at;
+    QVERIFY2(givenUp - (sends.last() - start) >= 2900, qPrintable(QString::number(givenUp)));
+    QCOMPARE(_vehicle->pendingCommandCount(), 0);
+}
+
+void VehicleCommandQueueTest::inProgressStopsResends()
+{
+    CommandOutcome outcome;
+    outcome.clock.start();
+    Vehicle::MavCmdAckHandlerInfo_s handlers;
+    handlers.onResult = &onResult;
+    handlers.resultContext = &outcome;
+    handlers.onProgress = &onProgress;
+    handlers.progressContext = &outcome;
+    _vehicle->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_PREFLIGHT_STORAGE, 1);
+    QVERIFY(_peer->waitForCommand(MAV_CMD_PREFLIGHT_STORAGE));
+    QTest::qWait(1500);
+    _peer->send(VehicleTest::commandAck(MAV_CMD_PREFLIGHT_STORAGE, MAV_RESULT_IN_PROGRESS, 1, 1, 255, 190, 40));
+    const qint64 inProgressAt = outcome.clock.elapsed();
+    QTRY_COMPARE(outcome.progressCalls, 1);
+    QCOMPARE(outcome.lastProgress, 40);
+    QCOMPARE(outcome.calls, 0);
+
+    // No resend follows; the command is given up a full wait after the last IN_PROGRESS.
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, 8000);
+    QCOMPARE(outcome.failureCode, int(Vehicle::MavCmdResultNoResponse));
+    QVERIFY2(outcome.at - inProgressAt >= 2900, qPrintable(QString::number(outcome.at - inProgressAt)));
+    QCOMPARE(_times.value(MAV_CMD_PREFLIGHT_STORAGE).size(), 1);
+}
+
+void VehicleCommandQueueTest::ackMustBeForThisStation()
+{
+    CommandOutcome outcome;
+    Vehicle::MavCmdAckHandlerInfo_s handlers;
+    handlers.onResult = &onResult;
+    handlers.resultContext = &outcome;
+    _vehicle->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_COMPONENT_ARM_DISARM, 1);
+    QVERIFY(_peer->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));
+
+    // An answer to another ground station, and one that claims to come from system 0.
+    const uint before = _vehicle->messagesReceived();
+    _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED, 1, 1, 77, 190));
+    _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED, 0, 1, 255, 190));
+    QTRY_VERIFY(_vehicle->messagesReceived() >= before + 2);
+    QTest::qWait(200);
+    QCOMPARE(outcome.calls, 0);
+
+    // A MAVLink 1 answer has no target: it counts.
+    _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED, 1, 1, 0, 0));
+    QTRY_COMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.result, int(MAV_RESULT_ACCEPTED));
+    QCOMPARE(outcome.failureCode, int(Vehicle::MavCmdResultOnly));
+    QCOMPARE(outcome.compId, 1);
+
+    // And the one to this station.
+    CommandOutcome second;
+    handlers.resultContext = &second;
+    _vehicle->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_COMPONENT_ARM_DISARM, 0);
+    _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_DENIED, 1, 1, 255, 190));
+    QTRY_COMPARE(second.calls, 1);
+    QCOMPARE(second.result, int(MAV_RESULT_DENIED));
+}
+
+void VehicleCommandQueueTest::failingResultShowsText()
+{
+    _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
+    _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_DENIED));
+    QTRY_COMPARE(_app()->appMessages().size(), 1);
+    QCOMPARE(_app()->appMessages().at(0).second,
+             QStringLiteral("MAV_CMD(%1) command denied").arg(int(MAV_CMD_COMPONENT_ARM_DISARM)));
+
+    _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, false, 1);
+    _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_UNSUPPORTED));
+    QTest::qWait(300);
+    QCOMPARE(_app()->appMessages().size(), 1);
+}
+
+void VehicleCommandQueueTest::commandIntFrames()
+{
+    _vehicle->sendMavCommandInt(1, MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL, false, 1, 2, 3, 4, 12.5, -45.25, 30);
+    _vehicle->sendMavCommandInt(1, MAV_CMD_DO_SET_ROI_LOCATION, MAV_FRAME_MISSION, false, 0, 0, 0, 0, 7.9, 3.2, 1);
+    QTRY_COMPARE(_peer->received(MAVLINK_MSG_ID_COMMAND_INT).size(), 2);
+    QList<mavlink_command_int_t> commands;
+    for (const mavlink_message_t &m : _peer->received(MAVLINK_MSG_ID_COMMAND_INT)) {
+        mavlink_command_int_t c;
+        mavlink_msg_command_int_decode(&m, &c);
+        commands << c;
+    }
+    QCOMPARE(commands.at(0).command, uint16_t(MAV_CMD_DO_REPOSITION));
+    QCOMPARE(commands.at(0).x, 125000000);
+    QCOMPARE(commands.at(0).y, -452500000);
+    QCOMPARE(commands.at(0).z, 30.0f);
+    QCOMPARE(commands.at(0).param4, 4.0f);
+    QCOMPARE(commands.at(0).current, uint8_t(0));
+    QCOMPARE(commands.at(0).autocontinue, uint8_t(0));
+    QCOMPARE(commands.at(1).frame, uint8_t(MAV_FRAME_MISSION));
+    QCOMPARE(commands.at(1).x, 7);
+    QCOMPARE(commands.at(1).y, 3);
+}
+
+void VehicleCommandQueueTest::requestedMessageBeforeAck()
+{
+    RequestOutcome outcome;
+    _vehicle->requestMessage(&onRequestResult, &outcome, 1, MAVLINK_MSG_ID_HOME_POSITION);
+    QVERIFY(_peer->waitForCommand(MAV_CMD_REQUEST_MESSAGE, MAVLINK_MSG_ID_HOME_POSITION));
+    mavlink_home_position_t home{};
+    home.latitude = 473977420;
+    _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_HOME_POSITION, home));
+    QTRY_COMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.failureCode, int(Vehicle::RequestMessageOk));
+    QCOMPARE(outcome.result, int(MAV_RESULT_ACCEPTED));
+    QCOMPARE(outcome.msgid, uint32_t(MAVLINK_MSG_ID_HOME_POSITION));
+
+    // The late acknowledgement is not in the list any more; the request was not resent.
+    _peer->send(VehicleTest::commandAck(MAV_CMD_REQUEST_MESSAGE, MAV_RESULT_ACCEPTED));
+    QTest::qWait(3600);
+    QCOMPARE(outcome.calls, 1);
+    QCOMPARE(_times.value(MAV_CMD_REQUEST_MESSAGE).size(), 1);
+}
+
+void VehicleCommandQueueTest::requestedMessageThatNeverComes()
+{
+    // The vehicle accepts the request, then falls silent: the wait still ends.
+    RequestOutcome outcome;
+    outcome.clock.start();
+    _vehicle->requestMessage(&onRequestResult, &outcome, 1, MAVLINK_MSG_ID_HOME_POSITION);
+    QVERIFY(_peer->waitForCommand(MAV_CMD_REQUEST_MESSAGE, MAVLINK_MSG_ID_HOME_POSITION));
+    const uint before = _vehicle->messagesReceived();
+    _peer->send(VehicleTest::commandAck(MAV_CMD_REQUEST_MESSAGE, MAV_RESULT_ACCEPTED));
+    QTRY_VERIFY(_vehicle->messagesReceived() > before);
+    const qint64 ackedAt = outcome.clock.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, 5000);
+    QCOMPARE(outcome.failureCode, int(Vehicle::RequestMessageNotReceived));
+    QCOMPARE(outcome.result, int(MAV_RESULT_FAILED));
+    const qint64 waited = outcome.at - ackedAt;
+    QVERIFY2(waited >= 1000 && waited <= 3000, qPrintable(QString::number(waited)));
+}
+
+void VehicleCommandQueueTest::requestDuplicate()
+{
+    RequestOutcome first;
+    RequestOutcome second;
+    RequestOutcome third;
+    _vehicle->requestMessage(&onRequestResult, &first, 1, MAVLINK_MSG_ID_HOME_POSITION);
+    // The same message, and another one of the same component while its request is unanswered.
+    _vehicle->requestMessage(&onRequestResult, &second, 1, MAVLINK_MSG_ID_HOME_POSITION);
+    _vehicle->requestMessage(&onRequestResult, &third, 1, MAVLINK_MSG_ID_EXTENDED_SYS_STATE);
+    QCOMPARE(second.calls, 1);
+    QCOMPARE(second.failureCode, int(Vehicle::RequestMessageDuplicate));
+    QCOMPARE(second.result, int(MAV_RESULT_FAILED));
+    QCOMPARE(third.calls, 1);
+    QCOMPARE(third.failureCode, int(Vehicle::RequestMessageDuplicate));
+    QCOMPARE(first.calls, 0);
+
+    mavlink_home_position_t home{};
+    _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_HOME_POSITION, home));
+    QTRY_COMPARE(first.calls, 1);
+    QCOMPARE(first.failureCode, int(Vehicle::RequestMessageOk));
+}
+
+void VehicleCommandQueueTest::noLinkFailsAtOnce()
+{
+    // The offline-editing vehicle has no link: nothing can go out, and the caller learns it at once.
+    Vehicle *offline = MultiVehicleManager::instance()->offlineEditingVehicle();
+    QVERIFY(!offline->vehicleLinkManager()->primaryLink());
+
+    CommandOutcome outcome;
+    Vehicle::MavCmdAckHandlerInfo_s handlers;
+    handlers.onResult = &onResult;
+    handlers.resultContext = &outcome;
+    offline->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_COMPONENT_ARM_DISARM, 1);
+    QCOMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.result, int(MAV_RESULT_FAILED));
+    QCOMPARE(outcome.failureCode, int(Vehicle::MavCmdResultNoResponse));
+    QCOMPARE(offline->pendingCommandCount(), 0);
+
+    QSignalSpy result(offline, &Vehicle::mavCommandResult);
+    offline->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
+    QCOMPARE(result.count(), 1);
+    QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
+    QCOMPARE(_app()->appMessages().last().second, QStringLiteral("Unable to send command: no link to the vehicle."));
+
+    RequestOutcome request;
+    offline->requestMessage(&onRequestResult, &request, 1, MAVLINK_MSG_ID_AUTOPILOT_VERSION);
+    QCOMPARE(request.calls, 1);
+    QCOMPARE(request.failureCode, int(Vehicle::RequestMessageCommandNoAck));
+    // No request stays pending: asking again is not a duplicate.
+    offline->requestMessage(&onRequestResult, &request, 1, MAVLINK_MSG_ID_AUTOPILOT_VERSION);
+    QCOMPARE(request.calls, 2);
+    QCOMPARE(request.failureCode, int(Vehicle::RequestMessageCommandNoAck));
+}
+
+void VehicleCommandQueueTest::unconnectedLinkIsRefused()
+{
+    UnconnectedLink link;
+    const uint sent = _vehicle->messagesSent();
+    mavlink_message_t message = VehicleTest::heartbeat(255, 190);
+    QVERIFY(!_vehicle->sendMessageOnLinkThreadSafe(&link, message));
+    QVERIFY(!_vehicle->sendMessageOnLinkThreadSafe(nullptr, message));
+    QCOMPARE(_vehicle->messagesSent(), sent);
+    QVERIFY(_vehicle->sendMessageOnLinkThreadSafe(_peer->link(), message));
+    QCOMPARE(_vehicle->messagesSent(), sent + 1);
+}
+
+void VehicleCommandQueueTest::highLatencyLinkWaitsLonger()
+{
+    VehicleTestPeer highLatency(QStringLiteral("HighLatency"), true);
+    Vehicle *vehicle = VehicleTest::connectVehicle(&highLatency, 7);
+    QVERIFY(vehicle);
+    QCOMPARE(vehicle->vehicleLinkManager()->primaryLink().get(), highLatency.link());
+    QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
+    // Queued already: the high-latency transmission's start and the standard modes request.
+    QVERIFY(highLatency.waitForCommand(MAV_CMD_CONTROL_HIGH_LATENCY, 1));
+    const int pending = vehicle->pendingCommandCount();
+    vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, false, 1);
+    QVERIFY(highLatency.waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));
+    QTest::qWait(4000);
+    QCOMPARE(result.count(), 0);
+    QCOMPARE(VehicleTest::countCommands(highLatency.received(), MAV_CMD_COMPONENT_ARM_DISARM), 1);
+    QCOMPARE(vehicle->pendingCommandCount(), pending + 1);
+    highLatency.closeLink();
+}
+
+ZVT_VEHICLE_TEST_MAIN(VehicleCommandQueueTest)
+
+#include "VehicleCommandQueueTest.moc"

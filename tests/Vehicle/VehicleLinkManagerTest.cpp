@@ -1,0 +1,340 @@
+#include "LinkManager.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "Vehicle.h"
+#include "VehicleLinkManager.h"
+#include "VehicleTestSupport.h"
+#include "ZvtAppServices.h"
+#include "ZvtTestApplication.h"
+
+#include <QtCore/QScopedPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+namespace {
+
+QStringList s_spoken;
+QtMessageHandler s_previousHandler = nullptr;
+
+// The link manager writes every text it speaks as a debug line "say: <text>".
+void captureSpeech(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "zvt.vehicle.vehiclelinkmanager") == 0 &&
+        message.startsWith(QLatin1String("say: "))) {
+        QString text = message.mid(5);
+        if (text.startsWith(QLatin1Char('"'))) {
+            text = text.mid(1, text.size() - 2);
+        }
+        s_spoken << text;
+    }
+    if (s_previousHandler) {
+        s_previousHandler(type, context, message);
+    }
+}
+
+} // namespace
+
+// The links of one vehicle: several UDP links of the test, silence and its end, the primary link.
+class VehicleLinkManagerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstMessageAddsLink();
+    void savedLinkRemembersVehicle();
+    void silenceLosesCommunicationAndNextMessageRegainsIt();
+    void lostCheckCanBeSwitchedOff();
+    void radioStatusIsNotTheVehicle();
+    void autoDisconnectClosesVehicle();
+    void secondLinkTakesOver();
+    void highLatencyLink();
+    void boardIdentityConflict();
+    void allLinksRemovedOnce();
+    void primaryLinkByName();
+
+private:
+    VehicleTestPeer *_peer(const QString &name, bool highLatency = false, bool dynamic = true);
+    /// Keeps a link alive with a heartbeat of the vehicle every 500 ms.
+    void _keepAlive(VehicleTestPeer *peer, int vehicleId = 1);
+    static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
+    static mavlink_message_t _autopilotVersion(uint8_t firstByte, uint8_t sysid = 1);
+
+    QList<VehicleTestPeer *> _peers;
+    QList<QTimer *> _keepAlives;
+};
+
+void VehicleLinkManagerTest::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("zvt.vehicle.vehiclelinkmanager.debug=true"));
+    s_previousHandler = qInstallMessageHandler(captureSpeech);
+}
+
+void VehicleLinkManagerTest::init()
+{
+    s_spoken.clear();
+    _app()->clearAppMessages();
+}
+
+void VehicleLinkManagerTest::cleanup()
+{
+    qDeleteAll(_keepAlives);
+    _keepAlives.clear();
+    qDeleteAll(_peers);
+    _peers.clear();
+    QVERIFY(VehicleTest::waitForNoVehicles());
+}
+
+VehicleTestPeer *VehicleLinkManagerTest::_peer(const QString &name, bool highLatency, bool dynamic)
+{
+    auto *peer = new VehicleTestPeer(name, highLatency, dynamic);
+    _peers.append(peer);
+    return peer;
+}
+
+void VehicleLinkManagerTest::_keepAlive(VehicleTestPeer *peer, int vehicleId)
+{
+    auto *timer = new QTimer;
+    (void)connect(timer, &QTimer::timeout, peer, [peer, vehicleId]() { peer->send(VehicleTest::heartbeat(uint8_t(vehicleId))); });
+    timer->start(500);
+    _keepAlives.append(timer);
+}
+
+mavlink_message_t VehicleLinkManagerTest::_autopilotVersion(uint8_t firstByte, uint8_t sysid)
+{
+    mavlink_autopilot_version_t version{};
+    for (int i = 0; i < 18; ++i) {
+        version.uid2[i] = uint8_t(firstByte + i);
+    }
+    return VehicleTest::pack(MAVLINK_MSG_ID_AUTOPILOT_VERSION, version, sysid, 1);
+}
+
+void VehicleLinkManagerTest::firstMessageAddsLink()
+{
+    VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
+    QVERIFY(vehicle);
+    VehicleLinkManager *links = vehicle->vehicleLinkManager();
+    QCOMPARE(links->linkNames(), QStringList{"Radio"});
+    QCOMPARE(links->linkStatuses(), QStringList{QString()});
+    QCOMPARE(links->primaryLinkName(), QStringLiteral("Radio"));
+    QCOMPARE(links->primaryLink().get(), peer->link());
+    QVERIFY(!links->primaryLinkIsSimulation());
+    QCOMPARE(links->linkIsSimulations(), QVariantList{false});
+    QCOMPARE(peer->link()->vehicleReferenceCount(), 1);
+    QCOMPARE(peer->configuration()->lastCntId(), 1);
+    QCOMPARE(links->linkConfigurations(), QList<SharedLinkConfigurationPtr>{peer->configuration()});
+    // A dynamic configuration writes nothing to the settings file.
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    QVERIFY(!settings->contains(QStringLiteral("LinkConfigurations/Link0/lastCntId")));
+}
+
+void VehicleLinkManagerTest::savedLinkRemembersVehicle()
+{
+    VehicleTestPeer *dynamicPeer = _peer(QStringLiteral("Dynamic"));
+    VehicleTestPeer *savedPeer = _peer(QStringLiteral("Saved"), false, false);
+    Vehicle *vehicle = VehicleTest::connectVehicle(dynamicPeer, 9);
+    QVERIFY(vehicle);
+    savedPeer->send(VehicleTest::heartbeat(9));
+    QTRY_VERIFY(vehicle->vehicleLinkManager()->containsLink(savedPeer->link()));
+    QCOMPARE(savedPeer->configuration()->lastCntId(), 9);
+    // The saved configuration is the first (0th) saved entry of the link manager's list.
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    QCOMPARE(settings->value(QStringLiteral("LinkConfigurations/Link0/lastCntId")).toInt(), 9);
+    QVERIFY(!settings->contains(QStringLiteral("LinkConfigurations/Link1/lastCntId")));
+    settings->remove(QStringLiteral("LinkConfigurations"));
+}
+
+void VehicleLinkManagerTest::silenceLosesCommunicationAndNextMessageRegainsIt()
+{
+    VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
+    QVERIFY(vehicle);
+    VehicleLinkManager *links = vehicle->vehicleLinkManager();
+    QSignalSpy lost(links, &VehicleLinkManager::communicationLostChanged);
+
+    // More than 3500 ms of silence, found by the check once a second.
+    QTest::qWait(3000);
+    QVERIFY(!links->communicationLost());
+    QTRY_VERIFY_WITH_TIMEOUT(links->communicationLost(), 4000);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(links->linkStatuses(), QStringList{QStringLiteral("Comm Lost")});
+    QCOMPARE(s_spoken, QStringList{QStringLiteral("communication lost")});
+
+    peer->send(VehicleTest::heartbeat(1));
+    QTRY_VERIFY(!links->communicationLost());
+    QCOMPARE(lost.count(), 2);
+    QCOMPARE(links->linkStatuses(), QStringList{QString()});
+    QCOMPARE(s_spoken.last(), QStringLiteral("communication regained"));
+    QVERIFY(_app()->appMessages().isEmpty());
+}
+
+void VehicleLinkManagerTest::lostCheckCanBeSwitchedOff()
+{
+    VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
+    QVERIFY(vehicle);
+    VehicleLinkManager *links = vehicle->vehicleLinkManager();
+    QSignalSpy enabled(links, &VehicleLinkManager::communicationLostEnabledChanged);
+    links->setCommunicationLostEnabled(false);
+    links->setCommunicationLostEnabled(false);
+    QCOMPARE(enabled.count(), 1);
+    QTest::qWait(5000);
+    QVERIFY(!links->communicationLost());
+    QCOMPARE(links->linkStatuses(), QStringList{QString()});
+    QVERIFY(s_spoken.isEmpty());
+}
+
+void VehicleLinkManagerTest::radioStatusIsNotTheVehicle()
+{
+    VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
+    QVERIFY(vehicle);
+    QTimer radio;
+    (void)connect(&radio, &QTimer::timeout, this, [peer]() {
+        mavlink_radio_status_t status{};
+        status.rssi = 100;
+        peer->send(VehicleTest::pack(MAVLINK_MSG_ID_RADIO_STATUS, status, 1, MAV_COMP_ID_UDP_BRIDGE));
+    });
+    radio.start(400);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->vehicleLinkManager()->communicationLost(), 7000);
+    QVERIFY(vehicle->messagesReceived() > 5);
+}
+
+void VehicleLinkManagerTest::autoDisconnectClosesVehicle()
+{
+    VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
+    QVERIFY(vehicle);
+    QSignalSpy autoDisconnect(vehicle->vehicleLinkManager(), &VehicleLinkManager::autoDisconnectChanged);
+    vehicle->vehicleLinkManager()->setAutoDisconnect(true);
+    QCOMPARE(autoDisconnect.count(), 1);
+    const QPointer<Vehicle> guard(vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(1), 7000);
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(s_spoken.isEmpty());
+}
+
+void VehicleLinkManagerTest::secondLinkTakesOver()
+{
+    VehicleTestPeer *first = _peer(QStringLiteral("Usb"));
+    VehicleTestPeer *second = _peer(QStringLiteral("Radio"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(first, 1);
+    QVERIFY(vehicle);
+    VehicleLinkManager *links = vehicle->vehicleLinkManager();
+    second->send(VehicleTest::heartbeat(1));
+    QTRY_COMPARE(links->linkNames(), (QStringList{"Usb", "Radio"}));
+    QCOMPARE(links->primaryLinkName(), QStringLiteral("Usb"));
+    _keepAlive(second);
+
+    QSignalSpy primary(links, &VehicleLinkManager::primaryLinkChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(links->primaryLinkName() == QLatin1String("Radio"), 7000);
+    QCOMPARE(primary.count(), 1);
+    QCOMPARE(links->linkStatuses(), (QStringList{QStringLiteral("Comm Lost"), QString()}));
+    QVERIFY(!links->communicationLost());
+    QCOMPARE(s_spoken, (QStringList{QStringLiteral("communication lost on primary link."),
+                                    QStringLiteral("switching communication to secondary link.")}));
+    QCOMPARE(_app()->appMessages().size(), 1);
+    QCOMPARE(_app()->appMessages().at(0).second, QStringLiteral("Switching communication to secondary link."));
+    // Commands go out on the radio now.
+    vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, false, 1);
+    QVERIFY(second->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));
+
+    // The first link comes back as a secondary link: the radio stays primary.
+    first->send(VehicleTest::heartbeat(1));
+    QTRY_COMPARE(links->linkStatuses(), (QStringList{QString(), QString()}));
+    QCOMPARE(links->primaryLinkName(), QStringLiteral("Radio"));
+    QCOMPARE(s_spoken.last(), QStringLiteral("communication regained on secondary link"));
+}
+
+void VehicleLinkManagerTest::highLatencyLink()
+{
+    VehicleTestPeer *normal = _peer(QStringLiteral("Normal"));
+    VehicleTestPeer *satellite = _peer(QStringLiteral("Satellite"), true);
+    satellite->setCommandAnswer(MAV_RESULT_ACCEPTED);
+    Vehicle *vehicle = VehicleTest::connectVehicle(normal, 1);
+    QVERIFY(vehicle);
+    VehicleLinkManager *links = vehicle->vehicleLinkManager();
+    satellite->send(VehicleTest::heartbeat(1));
+    QTRY_COMPARE(links->linkNames(), (QStringList{"Normal", "Satellite"}));
+    QCOMPARE(links->primaryLinkName(), QStringLiteral("Normal"));
+
+    // The normal link falls silent: the high-latency link becomes primary and its transmission is switched on.
+    QTRY_VERIFY_WITH_TIMEOUT(links->primaryLinkName() == QLatin1String("Satellite"), 7000);
+    QVERIFY(satellite->waitForCommand(MAV_CMD_CONTROL_HIGH_LATENCY, 1));
+    QCOMPARE(links->linkStatuses(), (QStringList{QStringLiteral("Comm Lost"), QString()}));
+    // A high-latency link is never lost, and all links lost needs it lost too.
+    QTest::qWait(2000);
+    QVERIFY(!links->communicationLost());
+    QCOMPARE(links->linkStatuses().at(1), QString());
+
+    // The normal link comes back: it is primary again, and the high-latency transmission is switched off.
+    const int from = int(satellite->received().size());
+    normal->send(VehicleTest::heartbeat(1));
+    QTRY_COMPARE(links->primaryLinkName(), QStringLiteral("Normal"));
+    QVERIFY(satellite->waitForCommand(MAV_CMD_CONTROL_HIGH_LATENCY, 0, 3000, from));
+}
+
+void VehicleLinkManagerTest::boardIdentityConflict()
+{
+    VehicleTestPeer *first = _peer(QStringLiteral("First"));
+    VehicleTestPeer *second = _peer(QStringLiteral("Second"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(first, 1);
+    QVERIFY(vehicle);
+    second->send(VehicleTest::heartbeat(1));
+    QTRY_VERIFY(vehicle->vehicleLinkManager()->containsLink(second->link()));
+    // Each link asks for the board identity when it is added.
+    QVERIFY(second->waitForCommand(MAV_CMD_REQUEST_MESSAGE, MAVLINK_MSG_ID_AUTOPILOT_VERSION));
+
+    QSignalSpy conflict(vehicle, &Vehicle::systemIDConflictChanged);
+    first->send(_autopilotVersion(10));
+    second->send(_autopilotVersion(10));
+    QTest::qWait(300);
+    QCOMPARE(conflict.count(), 0);
+    second->send(_autopilotVersion(50));
+    QTRY_COMPARE(conflict.count(), 1);
+    QVERIFY(vehicle->systemIdConflict());
+
+    // With one link left the conflict is gone.
+    second->closeLink();
+    QTRY_COMPARE(conflict.count(), 2);
+    QVERIFY(!vehicle->systemIdConflict());
+}
+
+void VehicleLinkManagerTest::allLinksRemovedOnce()
+{
+    VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
+    QVERIFY(vehicle);
+    QSignalSpy removed(vehicle->vehicleLinkManager(), &VehicleLinkManager::allLinksRemoved);
+    vehicle->vehicleLinkManager()->closeVehicle();
+    QCOMPARE(removed.count(), 1);
+    QTRY_VERIFY(!LinkManager::instance()->containsLink(peer->link()));
+    QTest::qWait(100);
+    QCOMPARE(removed.count(), 1);
+}
+
+void VehicleLinkManagerTest::primaryLinkByName()
+{
+    VehicleTestPeer *first = _peer(QStringLiteral("First"));
+    VehicleTestPeer *second = _peer(QStringLiteral("Second"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(first, 1);
+    QVERIFY(vehicle);
+    second->send(VehicleTest::heartbeat(1));
+    QTRY_VERIFY(vehicle->vehicleLinkManager()->containsLink(second->link()));
+    QSignalSpy primary(vehicle->vehicleLinkManager(), &VehicleLinkManager::primaryLinkChanged);
+    vehicle->vehicleLinkManager()->setPrimaryLinkByName(QStringLiteral("Nothing"));
+    QCOMPARE(primary.count(), 0);
+    vehicle->vehicleLinkManager()->setProperty("primaryLinkName", QStringLiteral("Second"));
+    QCOMPARE(primary.count(), 1);
+    QCOMPARE(vehicle->vehicleLinkManager()->primaryLink().get(), second->link());
+}
+
+ZVT_VEHICLE_TEST_MAIN(VehicleLinkManagerTest)
+
+#include "VehicleLinkManagerTest.moc"

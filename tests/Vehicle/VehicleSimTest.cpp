@@ -1,0 +1,336 @@
+#include "LinkManager.h"
+#include "MavlinkSettings.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "SettingsManager.h"
+#include "StandardModes.h"
+#include "UDPConfiguration.h"
+#include "Vehicle.h"
+#include "VehicleLinkManager.h"
+#include "VehicleTestSupport.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestApplication.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+// The station against the simulated vehicle over UDP on 127.0.0.1, as it meets a real one: what goes on the
+// wire is read from the simulated vehicle's record.
+class VehicleSimTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void heartbeatMakesOneVehicle();
+    void gcsHeartbeatOnTheWire();
+    void gcsHeartbeatSwitchedOff();
+    void ignoredKinds_data();
+    void ignoredKinds();
+    void connectSequenceOrder_data();
+    void connectSequenceOrder();
+    void autopilotVersionNeverAnswered();
+    void commandAcceptedAndDuplicate();
+    void commandResentThenGivenUp();
+    void commandInProgress();
+    void linkLossAndReturn();
+    void removedLinkRemovesVehicle();
+
+private:
+    /// Starts the vehicle on UDP with these options and opens the station's link to it.
+    bool _start(const QStringList &options);
+    static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
+    static bool _isRequest(const ZvtSimVehicle::Message &message, int msgid)
+    {
+        return message.name == QLatin1String("COMMAND_LONG") && int(message.number("command")) == MAV_CMD_REQUEST_MESSAGE &&
+               int(message.number("param1")) == msgid;
+    }
+    int _firstIndex(const std::function<bool(const ZvtSimVehicle::Message &)> &match) const;
+    int _countCommands(int command) const;
+
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+};
+
+bool VehicleSimTest::_start(const QStringList &options)
+{
+    const quint16 stationPort = VehicleTest::freePort();
+    _sim = new ZvtSimVehicle();
+    if (!_sim->start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate",
+                                 "0"} +
+                     options)) {
+        return false;
+    }
+    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
+    config->setDynamic(true);
+    config->setLocalPort(stationPort);
+    config->addHost(QStringLiteral("127.0.0.1"), _sim->port());
+    _config = LinkManager::instance()->_appendConfiguration(config);
+    return LinkManager::instance()->createConnectedLink(_config, false);
+}
+
+int VehicleSimTest::_firstIndex(const std::function<bool(const ZvtSimVehicle::Message &)> &match) const
+{
+    for (int i = 0; i < _sim->received().size(); ++i) {
+        if (match(_sim->received().at(i))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int VehicleSimTest::_countCommands(int command) const
+{
+    int count = 0;
+    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("COMMAND_LONG"))) {
+        count += int(m.number("command")) == command ? 1 : 0;
+    }
+    return count;
+}
+
+void VehicleSimTest::init()
+{
+    SettingsManager::instance()->mavlinkSettings()->sendGCSHeartbeat()->setRawValue(true);
+    _app()->clearAppMessages();
+}
+
+void VehicleSimTest::cleanup()
+{
+    if (_config) {
+        if (LinkInterface *link = _config->link()) {
+            link->disconnect();
+        }
+        LinkManager::instance()->removeConfiguration(_config.get());
+        _config.reset();
+    }
+    QVERIFY(VehicleTest::waitForNoVehicles());
+    if (_sim) {
+        (void)_sim->stop();
+        delete _sim;
+        _sim = nullptr;
+    }
+}
+
+void VehicleSimTest::heartbeatMakesOneVehicle()
+{
+    QVERIFY(_start({}));
+    QSignalSpy added(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded);
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->messagesReceived() >= 3, 10000);
+    QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 1);
+    QVERIFY(added.count() <= 1);
+    QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), vehicle);
+}
+
+void VehicleSimTest::gcsHeartbeatOnTheWire()
+{
+    QVERIFY(_start({}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    const auto isGcsHeartbeat = [](const ZvtSimVehicle::Message &m) { return m.sysid == 255 && m.compid == 190; };
+    const auto first = _sim->waitForMessage(QStringLiteral("HEARTBEAT"), 5000, isGcsHeartbeat);
+    QVERIFY(first);
+    QCOMPARE(first->number("type"), double(MAV_TYPE_GCS));
+    QCOMPARE(first->number("autopilot"), double(MAV_AUTOPILOT_INVALID));
+    QCOMPARE(first->number("base_mode"), 192.0);
+    QCOMPARE(first->number("custom_mode"), 0.0);
+    QCOMPARE(first->number("system_status"), double(MAV_STATE_ACTIVE));
+    QCOMPARE(first->number("mavlink_version"), 3.0);
+
+    // Once a second, with the vehicle's own time stamps.
+    QTRY_VERIFY_WITH_TIMEOUT(_sim->received(QStringLiteral("HEARTBEAT")).size() >= 6, 10000);
+    const QList<ZvtSimVehicle::Message> heartbeats = _sim->received(QStringLiteral("HEARTBEAT"));
+    for (int i = heartbeats.size() - 3; i < heartbeats.size(); ++i) {
+        const double interval = heartbeats.at(i).t - heartbeats.at(i - 1).t;
+        QVERIFY2(interval >= 600 && interval <= 1700, qPrintable(QString::number(interval)));
+    }
+}
+
+void VehicleSimTest::gcsHeartbeatSwitchedOff()
+{
+    SettingsManager::instance()->mavlinkSettings()->sendGCSHeartbeat()->setRawValue(false);
+    QVERIFY(_start({}));
+    QVERIFY(VehicleTest::waitForVehicle(1, 10000));
+    QVERIFY(_sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 5000)); // the station talks to it
+    QTest::qWait(2500);
+    QVERIFY(_sim->received(QStringLiteral("HEARTBEAT")).isEmpty());
+}
+
+void VehicleSimTest::ignoredKinds_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("ground station") << QStringList{"--type", "6"};
+    QTest::newRow("onboard controller") << QStringList{"--type", "18"};
+    QTest::newRow("gimbal") << QStringList{"--type", "26"};
+    QTest::newRow("ADS-B receiver") << QStringList{"--type", "27"};
+    QTest::newRow("component 2") << QStringList{"--compid", "2"};
+}
+
+void VehicleSimTest::ignoredKinds()
+{
+    QFETCH(QStringList, options);
+    QVERIFY(_start(options));
+    // The heartbeats arrive and make no vehicle; nothing but the station's own heartbeat goes back.
+    QVERIFY(_sim->waitForMessage(QStringLiteral("HEARTBEAT"), 5000));
+    QTest::qWait(2500);
+    QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 0);
+    QVERIFY(_sim->received(QStringLiteral("COMMAND_LONG")).isEmpty());
+}
+
+void VehicleSimTest::connectSequenceOrder_data()
+{
+    QTest::addColumn<QString>("autopilot");
+    QTest::newRow("PX4") << QStringLiteral("px4");
+    QTest::newRow("ArduPilot") << QStringLiteral("ardupilot");
+}
+
+void VehicleSimTest::connectSequenceOrder()
+{
+    QFETCH(QString, autopilot);
+    const bool px4 = autopilot == QLatin1String("px4");
+    QVERIFY(_start({"--autopilot", autopilot}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 20000);
+    QTRY_VERIFY(_sim->received(QStringLiteral("SYSTEM_TIME")).size() >= 2);
+
+    const int autopilotVersion = _firstIndex([](const ZvtSimVehicle::Message &m) { return _isRequest(m, MAVLINK_MSG_ID_AUTOPILOT_VERSION); });
+    const int protocolVersion = _firstIndex([](const ZvtSimVehicle::Message &m) { return _isRequest(m, MAVLINK_MSG_ID_PROTOCOL_VERSION); });
+    const int modes = _firstIndex([](const ZvtSimVehicle::Message &m) { return _isRequest(m, MAVLINK_MSG_ID_AVAILABLE_MODES); });
+    const int time = _firstIndex([](const ZvtSimVehicle::Message &m) { return m.name == QLatin1String("SYSTEM_TIME"); });
+    QVERIFY(autopilotVersion >= 0);
+    QVERIFY(modes > autopilotVersion);
+    QVERIFY(time > modes);
+    if (px4) {
+        QVERIFY(protocolVersion > autopilotVersion && protocolVersion < modes);
+    } else {
+        QCOMPARE(protocolVersion, -1);
+    }
+    // The two SYSTEM_TIME messages come back to back.
+    QCOMPARE(_sim->received().at(time + 1).name, QStringLiteral("SYSTEM_TIME"));
+    // Every request comes from the station's identity.
+    const ZvtSimVehicle::Message request = _sim->received().at(autopilotVersion);
+    QCOMPARE(request.sysid, 255);
+    QCOMPARE(request.compid, 190);
+    QCOMPARE(request.number("target_system"), 1.0);
+    QCOMPARE(request.number("target_component"), 1.0);
+
+    QVERIFY(vehicle->capabilitiesKnown());
+    QVERIFY(vehicle->capabilityBits() != 0);
+    QVERIFY(vehicle->firmwareMajorVersion() >= 0);
+    // The simulated PX4 vehicle describes its modes itself; the ArduPilot one refuses the request.
+    QCOMPARE(!vehicle->standardModes()->modes().isEmpty(), px4);
+    QVERIFY(vehicle->initialPlanRequestComplete());
+    QCOMPARE(vehicle->loadProgress(), 0.0);
+}
+
+void VehicleSimTest::autopilotVersionNeverAnswered()
+{
+    QVERIFY(_start({"--no-autopilot-version"}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    // Three tries, 3000 ms each, then the assumed capabilities.
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->capabilitiesKnown(), 16000);
+    QCOMPARE(vehicle->capabilityBits(), uint64_t(0xC00C));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 15000);
+    int requests = 0;
+    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("COMMAND_LONG"))) {
+        requests += _isRequest(m, MAVLINK_MSG_ID_AUTOPILOT_VERSION) ? 1 : 0;
+    }
+    QCOMPARE(requests, 4); // the new link's board identity request and the sequence's three tries
+}
+
+void VehicleSimTest::commandAcceptedAndDuplicate()
+{
+    QVERIFY(_start({"--command", "COMPONENT_ARM_DISARM=delay=300"}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
+    vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
+    vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
+    QCOMPARE(result.count(), 1);
+    QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultDuplicate));
+    QCOMPARE(_app()->appMessages().last().second,
+             QStringLiteral("Unable to send command: Waiting on previous response to same command.."));
+    QTRY_COMPARE_WITH_TIMEOUT(result.count(), 2, 5000);
+    QCOMPARE(result.at(1).at(3).toInt(), int(MAV_RESULT_ACCEPTED));
+    QCOMPARE(_countCommands(MAV_CMD_COMPONENT_ARM_DISARM), 1);
+    const auto arm = _sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 1000, [](const ZvtSimVehicle::Message &m) {
+        return int(m.number("command")) == MAV_CMD_COMPONENT_ARM_DISARM;
+    });
+    QVERIFY(arm);
+    QCOMPARE(arm->sysid, 255);
+    QCOMPARE(arm->compid, 190);
+    QCOMPARE(arm->number("param1"), 1.0);
+}
+
+void VehicleSimTest::commandResentThenGivenUp()
+{
+    QVERIFY(_start({"--command", "PREFLIGHT_STORAGE=drop=10"}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
+    vehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, true, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, 16000);
+    QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
+    QCOMPARE(_app()->appMessages().last().second,
+             QStringLiteral("Vehicle did not respond to command: MAV_CMD(%1)").arg(int(MAV_CMD_PREFLIGHT_STORAGE)));
+    QList<double> times;
+    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("COMMAND_LONG"))) {
+        if (int(m.number("command")) == MAV_CMD_PREFLIGHT_STORAGE) {
+            times << m.t;
+        }
+    }
+    QCOMPARE(times.size(), 3);
+    for (int i = 1; i < times.size(); ++i) {
+        const double interval = times.at(i) - times.at(i - 1);
+        QVERIFY2(interval >= 2900 && interval <= 4500, qPrintable(QString::number(interval)));
+    }
+}
+
+void VehicleSimTest::commandInProgress()
+{
+    QVERIFY(_start({"--command", "PREFLIGHT_STORAGE=never,progress=1"}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
+    vehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, false, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, 8000);
+    QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
+    QCOMPARE(_countCommands(MAV_CMD_PREFLIGHT_STORAGE), 1);
+}
+
+void VehicleSimTest::linkLossAndReturn()
+{
+    QVERIFY(_start({}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    VehicleLinkManager *links = vehicle->vehicleLinkManager();
+    QVERIFY(_sim->silence());
+    QTRY_VERIFY_WITH_TIMEOUT(links->communicationLost(), 8000);
+    QVERIFY(_sim->resume());
+    QTRY_VERIFY_WITH_TIMEOUT(!links->communicationLost(), 5000);
+    QCOMPARE(links->linkStatuses(), QStringList{QString()});
+}
+
+void VehicleSimTest::removedLinkRemovesVehicle()
+{
+    QVERIFY(_start({}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), vehicle);
+    const QPointer<Vehicle> guard(vehicle);
+    QSignalSpy removed(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleRemoved);
+    _config->link()->disconnect();
+    QTRY_COMPARE(removed.count(), 1);
+    QTRY_VERIFY(!MultiVehicleManager::instance()->activeVehicle());
+    QVERIFY(!MultiVehicleManager::instance()->activeVehicleAvailable());
+    QTRY_VERIFY(guard.isNull());
+}
+
+ZVT_VEHICLE_TEST_MAIN(VehicleSimTest)
+
+#include "VehicleSimTest.moc"

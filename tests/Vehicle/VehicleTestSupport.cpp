@@ -1,0 +1,253 @@
+#include "VehicleTestSupport.h"
+
+#include "LinkManager.h"
+#include "MAVLinkProtocol.h"
+#include "MavlinkSettings.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "SettingsManager.h"
+#include "SettingsTestSupport.h"
+#include "UDPConfiguration.h"
+#include "Vehicle.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkDatagram>
+#include <QtTest/QTest>
+
+#include <cstring>
+
+VehicleTestPeer::VehicleTestPeer(const QString &name, bool highLatency, bool dynamic, QObject *parent)
+    : QObject(parent)
+{
+    (void)_socket.bind(QHostAddress::LocalHost, 0);
+    (void)connect(&_socket, &QUdpSocket::readyRead, this, &VehicleTestPeer::_readPending);
+
+    auto *config = new UDPConfiguration(name);
+    _linkPort = VehicleTest::freePort();
+    config->setLocalPort(_linkPort);
+    config->setDynamic(dynamic);
+    config->setHighLatency(highLatency);
+    config->addHost(QStringLiteral("127.0.0.1"), _socket.localPort());
+    _config = LinkManager::instance()->_appendConfiguration(config);
+    if (!LinkManager::instance()->createConnectedLink(_config, false)) {
+        return;
+    }
+    const SharedLinkInterfacePtr link = _config->sharedLink();
+    if (link && QTest::qWaitFor([&link]() { return link->isConnected(); }, 5000)) {
+        _link = link;
+    }
+}
+
+VehicleTestPeer::~VehicleTestPeer()
+{
+    closeLink();
+    if (_config) {
+        LinkManager::instance()->removeConfiguration(_config.get());
+    }
+}
+
+void VehicleTestPeer::send(const mavlink_message_t &message)
+{
+    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
+    const uint16_t length = mavlink_msg_to_send_buffer(buffer, &message);
+    (void)_socket.writeDatagram(reinterpret_cast<const char *>(buffer), length, QHostAddress::LocalHost, _linkPort);
+}
+
+void VehicleTestPeer::closeLink()
+{
+    const SharedLinkInterfacePtr link = _link.toStrongRef();
+    if (!link) {
+        return;
+    }
+    if (LinkManager::instance()->containsLink(link.get())) {
+        link->disconnect();
+    }
+    const QWeakPointer<LinkInterface> weak = _link;
+    _link.clear();
+    (void)QTest::qWaitFor([&weak]() { return !LinkManager::instance()->containsLink(weak.toStrongRef().get()); }, 5000);
+}
+
+void VehicleTestPeer::_readPending()
+{
+    while (_socket.hasPendingDatagrams()) {
+        const QByteArray data = _socket.receiveDatagram().data();
+        for (const char byte : data) {
+            mavlink_message_t message;
+            if (mavlink_frame_char_buffer(&_rxMessage, &_rxStatus, static_cast<uint8_t>(byte), &message, nullptr) ==
+                MAVLINK_FRAMING_OK) {
+                _received.append(message);
+                if (_commandAnswer >= 0 && message.msgid == MAVLINK_MSG_ID_COMMAND_LONG) {
+                    mavlink_command_long_t command;
+                    mavlink_msg_command_long_decode(&message, &command);
+                    send(VehicleTest::commandAck(command.command, uint8_t(_commandAnswer), command.target_system,
+                                                 command.target_component, message.sysid, message.compid));
+                } else if (_commandAnswer >= 0 && message.msgid == MAVLINK_MSG_ID_COMMAND_INT) {
+                    mavlink_command_int_t command;
+                    mavlink_msg_command_int_decode(&message, &command);
+                    send(VehicleTest::commandAck(command.command, uint8_t(_commandAnswer), command.target_system,
+                                                 command.target_component, message.sysid, message.compid));
+                }
+                emit messageReceived(message);
+            }
+        }
+    }
+}
+
+QList<mavlink_message_t> VehicleTestPeer::received(uint32_t msgid) const
+{
+    QList<mavlink_message_t> messages;
+    for (const mavlink_message_t &message : _received) {
+        if (message.msgid == msgid) {
+            messages.append(message);
+        }
+    }
+    return messages;
+}
+
+std::optional<mavlink_message_t> VehicleTestPeer::waitFor(const std::function<bool(const mavlink_message_t &)> &match,
+                                                          int timeoutMs, int from)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    int next = from;
+    while (true) {
+        for (; next < _received.size(); ++next) {
+            if (match(_received.at(next))) {
+                return _received.at(next);
+            }
+        }
+        if (deadline.hasExpired()) {
+            return std::nullopt;
+        }
+        QTest::qWait(5);
+    }
+}
+
+std::optional<mavlink_command_long_t> VehicleTestPeer::waitForCommand(int command, int param1, int timeoutMs, int from)
+{
+    const auto message = waitFor(
+        [command, param1](const mavlink_message_t &candidate) {
+            if (candidate.msgid != MAVLINK_MSG_ID_COMMAND_LONG) {
+                return false;
+            }
+            mavlink_command_long_t commandLong;
+            mavlink_msg_command_long_decode(&candidate, &commandLong);
+            return commandLong.command == command && (param1 < 0 || int(commandLong.param1) == param1);
+        },
+        timeoutMs, from);
+    if (!message) {
+        return std::nullopt;
+    }
+    mavlink_command_long_t commandLong;
+    mavlink_msg_command_long_decode(&*message, &commandLong);
+    return commandLong;
+}
+
+namespace VehicleTest {
+
+void prepareEnvironment()
+{
+    SettingsTest::useTemporaryHome();
+    // Temporary telemetry logs go to the system temporary directory: a private one for the test.
+    static QTemporaryDir tempDir;
+    const QString tmp = tempDir.path() + QStringLiteral("/tmp");
+    (void)QDir().mkpath(tmp);
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+}
+
+void initStation()
+{
+    SettingsManager::instance()->init();
+    SettingsManager::instance()->mavlinkSettings()->telemetrySave()->setRawValue(false);
+    MAVLinkProtocol::instance()->init();
+    MultiVehicleManager::instance()->init();
+}
+
+quint16 freePort()
+{
+    QUdpSocket probe;
+    (void)probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+mavlink_message_t pack(uint32_t msgid, const void *payload, uint8_t sysid, uint8_t compid, int seq, bool mavlink1)
+{
+    static uint8_t s_seq = 0;
+    const mavlink_msg_entry_t *entry = mavlink_get_msg_entry(msgid);
+    mavlink_status_t status{};
+    status.current_tx_seq = seq < 0 ? s_seq++ : static_cast<uint8_t>(seq);
+    if (mavlink1) {
+        status.flags |= MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
+    }
+    mavlink_message_t message{};
+    message.msgid = msgid;
+    memcpy(_MAV_PAYLOAD_NON_CONST(&message), payload, entry->max_msg_len);
+    (void)mavlink_finalize_message_buffer(&message, sysid, compid, &status, entry->min_msg_len, entry->max_msg_len,
+                                          entry->crc_extra);
+    return message;
+}
+
+mavlink_message_t heartbeat(uint8_t sysid, uint8_t compid, uint8_t type, uint8_t autopilot, int seq)
+{
+    mavlink_heartbeat_t heartbeat{};
+    heartbeat.type = type;
+    heartbeat.autopilot = autopilot;
+    heartbeat.system_status = MAV_STATE_STANDBY;
+    heartbeat.mavlink_version = 3;
+    return pack(MAVLINK_MSG_ID_HEARTBEAT, static_cast<const void *>(&heartbeat), sysid, compid, seq);
+}
+
+mavlink_message_t commandAck(uint16_t command, uint8_t result, uint8_t sysid, uint8_t compid, uint8_t targetSystem,
+                             uint8_t targetComponent, uint8_t progress)
+{
+    mavlink_command_ack_t ack{};
+    ack.command = command;
+    ack.result = result;
+    ack.progress = progress;
+    ack.target_system = targetSystem;
+    ack.target_component = targetComponent;
+    return pack(MAVLINK_MSG_ID_COMMAND_ACK, static_cast<const void *>(&ack), sysid, compid);
+}
+
+Vehicle *connectVehicle(VehicleTestPeer *peer, int vehicleId, uint8_t autopilot, uint8_t type)
+{
+    peer->send(heartbeat(static_cast<uint8_t>(vehicleId), 1, type, autopilot));
+    return waitForVehicle(vehicleId);
+}
+
+int countCommands(const QList<mavlink_message_t> &messages, int command)
+{
+    int count = 0;
+    for (const mavlink_message_t &message : messages) {
+        if (message.msgid == MAVLINK_MSG_ID_COMMAND_LONG) {
+            mavlink_command_long_t commandLong;
+            mavlink_msg_command_long_decode(&message, &commandLong);
+            count += commandLong.command == command ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+Vehicle *waitForVehicle(int vehicleId, int timeoutMs)
+{
+    Vehicle *vehicle = nullptr;
+    (void)QTest::qWaitFor(
+        [&vehicle, vehicleId]() {
+            vehicle = MultiVehicleManager::instance()->getVehicleById(vehicleId);
+            return vehicle != nullptr;
+        },
+        timeoutMs);
+    return vehicle;
+}
+
+bool waitForNoVehicles(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        []() {
+            return MultiVehicleManager::instance()->vehicles()->count() == 0 && LinkManager::instance()->links().isEmpty();
+        },
+        timeoutMs);
+}
+
+} // namespace VehicleTest

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "LinkInterface.h"
+#include "MAVLinkLib.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtNetwork/QUdpSocket>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+class UDPConfiguration;
+class Vehicle;
+
+// A vehicle's side of a UDP link on 127.0.0.1: a socket of the test that sends MAVLink frames to a link made
+// by the link manager and parses every frame the station writes to it.
+class VehicleTestPeer : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// highLatency marks the link's configuration; dynamic false makes it a saved configuration.
+    explicit VehicleTestPeer(const QString &name = QStringLiteral("VehicleTestLink"), bool highLatency = false,
+                             bool dynamic = true, QObject *parent = nullptr);
+    ~VehicleTestPeer() override;
+
+    bool isOpen() const { return !_link.isNull(); }
+    LinkInterface *link() const { return _link.toStrongRef().get(); }
+    SharedLinkConfigurationPtr configuration() const { return _config; }
+
+    /// Writes one frame to the link, as the vehicle.
+    void send(const mavlink_message_t &message);
+    /// Closes the link from the station's side and waits until it has gone.
+    void closeLink();
+
+    /// Answers every COMMAND_LONG from now on with MAV_RESULT_UNSUPPORTED, so that a connection sequence
+    /// runs through at once.
+    void setRefuseCommands(bool refuse) { _commandAnswer = refuse ? MAV_RESULT_UNSUPPORTED : -1; }
+    /// Answers every COMMAND_LONG and COMMAND_INT from now on with this result; -1 answers none.
+    void setCommandAnswer(int result) { _commandAnswer = result; }
+
+    /// Frames the station wrote to the link so far, in order.
+    const QList<mavlink_message_t> &received() const { return _received; }
+    void clearReceived() { _received.clear(); }
+    /// The received frames with this message id.
+    QList<mavlink_message_t> received(uint32_t msgid) const;
+    /// Waits until a frame (already received or new) satisfies match; returns it, or nothing at the deadline.
+    std::optional<mavlink_message_t> waitFor(const std::function<bool(const mavlink_message_t &)> &match,
+                                             int timeoutMs = 5000, int from = 0);
+    /// Waits for a COMMAND_LONG with this command (and, unless negative, this param1).
+    std::optional<mavlink_command_long_t> waitForCommand(int command, int param1 = -1, int timeoutMs = 5000,
+                                                         int from = 0);
+
+signals:
+    void messageReceived(const mavlink_message_t &message);
+
+private slots:
+    void _readPending();
+
+private:
+    QUdpSocket _socket;
+    quint16 _linkPort = 0;
+    SharedLinkConfigurationPtr _config;
+    QWeakPointer<LinkInterface> _link;
+    mavlink_message_t _rxMessage{};
+    mavlink_status_t _rxStatus{};
+    QList<mavlink_message_t> _received;
+    int _commandAnswer = -1;
+};
+
+namespace VehicleTest {
+
+/// Before the application object: a private home and a private temporary directory.
+void prepareEnvironment();
+/// After it: the settings (telemetry logs not saved), the MAVLink endpoint and the vehicle manager.
+void initStation();
+
+/// A free UDP port on 127.0.0.1.
+quint16 freePort();
+
+/// A frame of the message with id msgid from sysid/compid, packed from its payload struct with a private
+/// status (no channel of the station is touched). seq < 0 takes the next sequence number of this process.
+mavlink_message_t pack(uint32_t msgid, const void *payload, uint8_t sysid = 1, uint8_t compid = 1, int seq = -1,
+                       bool mavlink1 = false);
+template <typename T, typename = std::enable_if_t<!std::is_pointer_v<T>>>
+mavlink_message_t pack(uint32_t msgid, const T &payload, uint8_t sysid = 1, uint8_t compid = 1, int seq = -1)
+{
+    return pack(msgid, static_cast<const void *>(&payload), sysid, compid, seq);
+}
+
+mavlink_message_t heartbeat(uint8_t sysid = 1, uint8_t compid = 1, uint8_t type = MAV_TYPE_QUADROTOR,
+                            uint8_t autopilot = MAV_AUTOPILOT_PX4, int seq = -1);
+mavlink_message_t commandAck(uint16_t command, uint8_t result, uint8_t sysid = 1, uint8_t compid = 1,
+                             uint8_t targetSystem = 255, uint8_t targetComponent = 190, uint8_t progress = 0);
+
+/// Sends the vehicle's first heartbeat on the peer's link and returns the vehicle it makes.
+Vehicle *connectVehicle(VehicleTestPeer *peer, int vehicleId = 1, uint8_t autopilot = MAV_AUTOPILOT_PX4,
+                        uint8_t type = MAV_TYPE_QUADROTOR);
+/// The number of COMMAND_LONG frames with this command among messages.
+int countCommands(const QList<mavlink_message_t> &messages, int command);
+
+/// The vehicle manager's vehicle of that id, waiting up to timeoutMs for it to appear.
+Vehicle *waitForVehicle(int vehicleId, int timeoutMs = 5000);
+/// Waits until the vehicle manager holds no vehicle and the link manager no link.
+bool waitForNoVehicles(int timeoutMs = 5000);
+
+} // namespace VehicleTest
+
+// The main function of a vehicle test: the tests' application object and an initialised station.
+#define ZVT_VEHICLE_TEST_MAIN(TestClass)                                                                           \
+    int main(int argc, char *argv[])                                                                               \
+    {                                                                                                              \
+        VehicleTest::prepareEnvironment();                                                                         \
+        ZvtTestApplication app(argc, argv);                                                                        \
+        VehicleTest::initStation();                                                                                \
+        TestClass test;                                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                                    \
+    }
