@@ -229,6 +229,10 @@ void ZvtApplication::_setLanguage()
 
     if (_locale.name() != QLatin1String("en_US")) {
         QLocale::setDefault(_locale);
+    }
+    // The texts are written in English: an English locale (of any country) and "C" load no translation.
+    const bool translated = _locale.language() != QLocale::English && _locale.language() != QLocale::C;
+    if (translated) {
         if (_qtTranslator.load(QStringLiteral("qt_") + _locale.name(), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
             installTranslator(&_qtTranslator);
         } else {

@@ -2,9 +2,12 @@
 
 #include "ZvtAppServices.h"
 #include "ZvtSettingsHooks.h"
+#include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtSecretStore.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 
@@ -68,6 +71,19 @@ SettingsFact::SettingsFact(const SettingsFact &other, QObject *parent)
 {
 }
 
+SettingsFact::~SettingsFact()
+{
+    if (_secret) {
+        ZvtLogging::setSecretText(_redactionKey(), QString());
+    }
+}
+
+QString SettingsFact::_redactionKey() const
+{
+    // One entry per fact: two facts of the same setting (a copy of a group, say) each keep theirs.
+    return secretKey() + QLatin1Char('@') + QString::number(quintptr(this), 16);
+}
+
 void SettingsFact::_rawValueChanged(const QVariant &value)
 {
     if (!_secret) {
@@ -75,6 +91,7 @@ void SettingsFact::_rawValueChanged(const QVariant &value)
         settings->setValue(name(), value);
         return;
     }
+    ZvtLogging::setSecretText(_redactionKey(), value.toString());
     if (_applyingStoredSecret) {
         return;
     }
@@ -82,19 +99,42 @@ void SettingsFact::_rawValueChanged(const QVariant &value)
     _secretChangedByUser = true;
     const QString secretValue = value.toString();
     const QString key = secretKey();
-    auto done = [this, key](bool ok, const QString &errorString) {
+    const bool removing = secretValue.isEmpty();
+    auto done = [this, key, removing](bool ok, const QString &errorString) {
         if (ok) {
             // A clear copy that could not be moved earlier goes once the store holds the new value.
             _removeClearCopy(QString());
-        } else {
-            qCWarning(SettingsFactLog) << "The secret store did not accept" << key << ":" << errorString;
+            return;
         }
+        qCWarning(SettingsFactLog) << "The secret store did not accept" << key << ":" << errorString;
+        const QString message =
+            removing ? tr("The secret \"%1\" could not be removed from the secret store (%2); the value stored before "
+                          "is still there.")
+                           .arg(_userName(), errorString)
+                     : tr("The secret \"%1\" could not be saved in the secret store (%2). It is used until %3 closes, "
+                          "but it is not stored.")
+                           .arg(_userName(), errorString, QCoreApplication::applicationName());
+        (void) ZvtSecretStore::instance()->tellUserOnce(QStringLiteral("refused:") + key, message);
     };
     if (secretValue.isEmpty()) {
         ZvtSecretStore::instance()->remove(key, this, done);
     } else {
         ZvtSecretStore::instance()->write(key, secretValue, this, done);
     }
+}
+
+void SettingsFact::_tellKeptInSettingsFile(const QString &reason)
+{
+    (void) ZvtSecretStore::instance()->tellUserOnce(
+        QStringLiteral("unmoved:") + secretKey(),
+        tr("The secret \"%1\" could not be moved into the secret store (%2). It stays in the settings file %3.")
+            .arg(_userName(), reason, QDir::toNativeSeparators(ZvtAppServices::settingsFilePath())));
+}
+
+QString SettingsFact::_userName() const
+{
+    const QString description = shortDescription();
+    return description.isEmpty() ? name() : description;
 }
 
 QString SettingsFact::secretKey() const
@@ -110,6 +150,9 @@ void SettingsFact::makeSecret()
     _secret = true;
     _secretLoaded = false;
     _secretChangedByUser = false;
+
+    // The console log never shows the current value, whoever logs it (kept up to date by _rawValueChanged).
+    ZvtLogging::setSecretText(_redactionKey(), rawValue().toString());
 
     QString clearValue;
     bool hasClearCopy = false;
@@ -130,6 +173,9 @@ void SettingsFact::makeSecret()
         if (result == ZvtSecretStore::ReadResult::Failed) {
             qCWarning(SettingsFactLog) << "The secret store could not be read for" << key
                                        << (hasClearCopy ? "; the settings file keeps its copy" : "");
+            if (hasClearCopy && !clearValue.isEmpty()) {
+                _tellKeptInSettingsFile(tr("it could not be read"));
+            }
             _setSecretLoaded();
             return;
         }
@@ -163,6 +209,7 @@ void SettingsFact::makeSecret()
             } else {
                 qCWarning(SettingsFactLog) << "The secret store did not accept" << key << ":" << errorString
                                            << "; the settings file keeps its copy";
+                _tellKeptInSettingsFile(errorString);
             }
             _setSecretLoaded();
         });

@@ -19,6 +19,7 @@ public:
     explicit SettingsFact(QObject *parent = nullptr);
     SettingsFact(const QString &settingsGroup, FactMetaData *metaData, QObject *parent = nullptr);
     SettingsFact(const SettingsFact &other, QObject *parent = nullptr);
+    ~SettingsFact() override;
 
     QString settingsGroup() const { return _settingsGroup; }
     bool visible() const { return _visible; }
@@ -46,6 +47,12 @@ private:
     void _applyStoredSecret(const QString &value);
     void _removeClearCopy(const QString &clearValue);
     void _setSecretLoaded();
+    /// The setting as the user knows it: its short description, else its name.
+    QString _userName() const;
+    /// Tells the user once that the secret's clear copy stays in the settings file.
+    void _tellKeptInSettingsFile(const QString &reason);
+    /// The key under which the console log is told this fact's secret value.
+    QString _redactionKey() const;
 
     QString _settingsGroup;
     bool _visible = true;

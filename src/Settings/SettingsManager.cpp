@@ -94,6 +94,9 @@ void SettingsManager::registerQmlTypes()
 {
     qmlRegisterUncreatableType<SettingsManager>("Zavolta.SettingsManager", 1, 0, "SettingsManager",
                                                 QStringLiteral("Reference only"));
+    // The other groups register themselves when they are made; this one is declared a QML element of the
+    // station's main module, which QML may not create.
+    qmlRegisterUncreatableType<LogViewerSettings>("Zavolta", 1, 0, "LogViewerSettings", QString());
 }
 
 void SettingsManager::init()

@@ -301,7 +301,22 @@ void ZvtSecretStore::_useFallback(const QString &reason)
     qCWarning(ZvtSecretStoreLog).noquote() << "No secret service available (" + reason
                                                   + "); secrets are kept in the owner-only file"
                                            << QDir::toNativeSeparators(_fallbackFilePath);
+    (void) tellUserOnce(QStringLiteral("fallback"),
+                        tr("The desktop's secret store could not be used (%1). The secrets it holds are not available, "
+                           "and until %2 is started again secrets such as the signing key and map access keys are kept "
+                           "in the file %3, readable by you only.")
+                            .arg(reason, QCoreApplication::applicationName(), QDir::toNativeSeparators(_fallbackFilePath)));
     emit usingFallbackChanged();
+}
+
+bool ZvtSecretStore::tellUserOnce(const QString &topic, const QString &message)
+{
+    if (_toldTopics.contains(topic)) {
+        return false;
+    }
+    _toldTopics.append(topic);
+    ZvtAppServices::instance()->showAppMessage(message);
+    return true;
 }
 
 bool ZvtSecretStore::_fileRead(QJsonObject &secrets, QString &errorString) const

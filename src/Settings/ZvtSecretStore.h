@@ -9,7 +9,8 @@
 #include <functional>
 
 // The user's secrets (signing key, access tokens), kept in the operating system's secret service. Where no
-// secret service answers, an owner-only file beside the settings file takes its place for the rest of the run.
+// secret service answers (or the user refuses to unlock it), an owner-only file beside the settings file takes
+// its place for the rest of the run, and the user is told so once.
 //
 // Every operation is queued and answered later, in order, through its handler on the thread of its context
 // object (a handler whose context is gone is dropped); no call blocks for the secret service. Values are never
@@ -55,6 +56,10 @@ public:
     /// "<application name>.secrets.json" in the directory of the settings file.
     static QString defaultFallbackFilePath();
 
+    /// Shows message to the user as an application message, unless this store showed one on topic before.
+    /// Returns true when it was shown.
+    bool tellUserOnce(const QString &topic, const QString &message);
+
 signals:
     void pendingOperationsChanged();
     void usingFallbackChanged();
@@ -91,4 +96,5 @@ private:
     QQueue<Operation> _queue;
     bool _running = false;
     bool _scheduled = false;
+    QStringList _toldTopics;
 };

@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
@@ -13,6 +14,9 @@
 #include <QtCore/QTextStream>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
+#include <QtCore/QUrl>
+
+#include <algorithm>
 
 ZVT_LOGGING_CATEGORY(ZvtLoggingLog, "ZvtLoggingLog")
 
@@ -34,6 +38,10 @@ bool s_fileLoggingEnabled = true;
 QString s_fileLoggingLevel;
 QtMessageHandler s_previousHandler = nullptr;
 bool s_oldLogsRemoved = false;
+
+QMutex s_secretsMutex;
+QHash<QString, QStringList> s_secretTextsByKey;
+QStringList s_secretTexts;
 
 // Severity rank of a message type: debug < info < warning < critical < fatal.
 int typeRank(QtMsgType type)
@@ -226,10 +234,49 @@ bool ZvtLogging::levelPasses(const QString &level, QtMsgType type)
     return typeRank(type) >= levelRank(level);
 }
 
+void ZvtLogging::setSecretText(const QString &key, const QString &text)
+{
+    QStringList variants;
+    if (text.size() >= minSecretTextLength) {
+        variants << text;
+        // As it appears inside a URL.
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text));
+        if (encoded != text) {
+            variants << encoded;
+        }
+    }
+
+    QMutexLocker locker(&s_secretsMutex);
+    if (variants.isEmpty()) {
+        s_secretTextsByKey.remove(key);
+    } else {
+        s_secretTextsByKey.insert(key, variants);
+    }
+    QStringList texts;
+    for (const QStringList &keyTexts : std::as_const(s_secretTextsByKey)) {
+        texts << keyTexts;
+    }
+    texts.removeDuplicates();
+    // The longest first, so that a secret holding another one goes as a whole.
+    std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    s_secretTexts = texts;
+}
+
 QString ZvtLogging::redactSecrets(const QString &message)
 {
-    if (!message.contains(QLatin1Char('=')) && !message.contains(QLatin1Char('@'))) {
-        return message;
+    QStringList secrets;
+    {
+        QMutexLocker locker(&s_secretsMutex);
+        secrets = s_secretTexts;
+    }
+    QString result = message;
+    for (const QString &secret : std::as_const(secrets)) {
+        if (result.contains(secret)) {
+            result.replace(secret, QStringLiteral("<redacted>"));
+        }
+    }
+    if (!result.contains(QLatin1Char('=')) && !result.contains(QLatin1Char('@'))) {
+        return result;
     }
     // Query items that carry credentials (tile services use "tk" and "api" too), and the password of a
     // URL's user information.
@@ -239,7 +286,6 @@ QString ZvtLogging::redactSecrets(const QString &message)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression userInfoRe(QStringLiteral("(\\b[a-zA-Z][a-zA-Z0-9+.-]*://[^/\\s:@]*:)[^@/\\s]*@"));
 
-    QString result = message;
     result.replace(queryRe, QStringLiteral("\\1<redacted>"));
     result.replace(userInfoRe, QStringLiteral("\\1<redacted>@"));
     return result;

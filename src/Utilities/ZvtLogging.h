@@ -38,8 +38,14 @@ public:
 
     /// Whether a message of type passes the level (debug < info < warning < critical < fatal).
     static bool levelPasses(const QString &level, QtMsgType type);
-    /// The message with access tokens, keys and passwords in URLs replaced by "<redacted>".
+    /// The message with the registered secret texts, and access tokens, keys and passwords in URLs, replaced by
+    /// "<redacted>".
     static QString redactSecrets(const QString &message);
+    /// Registers the current value of a secret under key (a setting's name, say), so that no message shows it;
+    /// a later call replaces the value, an empty one forgets it. Safe from any thread.
+    static void setSecretText(const QString &key, const QString &text);
+    /// Shorter secret texts are not redacted: they would blank out ordinary words of every message.
+    static constexpr int minSecretTextLength = 4;
 
     /// Saves the current rows to fileName on the global thread pool (writeStarted, writeFinished).
     Q_INVOKABLE void writeMessages(const QString &fileName);

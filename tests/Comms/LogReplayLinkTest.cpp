@@ -262,6 +262,7 @@ void LogReplayLinkTest::pacing()
     if (speed != 1.0) {
         replay->link->setPlaybackSpeed(speed); // queued ahead of the start
     }
+    const qint64 startedAt = _clock.elapsed();
     QVERIFY(replay->link->start());
     QVERIFY(atEnd.wait(10000));
     QCOMPARE(started.count(), 1);
@@ -272,11 +273,13 @@ void LogReplayLinkTest::pacing()
     // Never early; late by no more than a loaded machine adds, which still tells x10 (200 ms) from x1 (2 s).
     const qint64 span = replay->arrivalMs.last() - replay->arrivalMs.first();
     const qint64 expected = qint64((count - 1) * spacingMs / speed);
-    QVERIFY2(span >= expected - 20 && span <= expected + 1000,
+    QVERIFY2(replay->arrivalMs.last() - startedAt >= expected - 20 && span <= expected + 1000,
              qPrintable(QStringLiteral("span %1 ms, expected %2 ms").arg(span).arg(expected)));
+    // No frame before its time; measured from the start, since a loaded machine may deliver one frame late and
+    // the next on time.
     for (int i = 1; i < count; i++) {
-        const qint64 gap = replay->arrivalMs[i] - replay->arrivalMs[i - 1];
-        QVERIFY2(gap >= spacingMs / speed - 25, qPrintable(QStringLiteral("gap %1 ms").arg(gap)));
+        const qint64 at = replay->arrivalMs[i] - startedAt;
+        QVERIFY2(at >= i * spacingMs / speed - 25, qPrintable(QStringLiteral("frame %1 at %2 ms").arg(i).arg(at)));
     }
     QVERIFY(replay->link->isConnected());
 }
@@ -483,10 +486,12 @@ void LogReplayLinkTest::speedIsClamped()
     Replay *replay = _open(_evenLog(QStringLiteral("speed.tlog"), 2, spacingMs));
     QSignalSpy atEnd(replay->link.get(), &LogReplayLink::playbackAtEnd);
     replay->link->setPlaybackSpeed(speed);
+    // Measured from the start, not the first arrival: a loaded machine may deliver the first frame late.
+    const qint64 startedAt = _clock.elapsed();
     QVERIFY(replay->link->start());
     QVERIFY(atEnd.wait(waitMs));
     QCOMPARE(replay->frames.size(), 2);
-    const qint64 span = replay->arrivalMs.last() - replay->arrivalMs.first();
+    const qint64 span = replay->arrivalMs.last() - startedAt;
     QVERIFY2(span >= expectedSpanMs * 8 / 10,
              qPrintable(QStringLiteral("span %1 ms, expected %2 ms").arg(span).arg(expectedSpanMs)));
 }

@@ -137,6 +137,11 @@ private slots:
     void valueSetWhileLoading();
     void refusedMoveKeepsClearCopy();
     void enteredSecretOnlyInStore();
+    void fallbackToldOnce();
+    void refusalToldOnce_data();
+    void refusalToldOnce();
+    // Locks the test's keyring for the rest of the run: last.
+    void refusedUnlockToldOnce();
 
 private:
     QString _fallbackPath() const { return QDir(_dir.path()).filePath(QStringLiteral("test.secrets.json")); }
@@ -426,6 +431,130 @@ void ZvtSecretStoreTest::enteredSecretOnlyInStore()
     key->setRawValue(QString());
     waitIdle(ZvtSecretStore::instance());
     QVERIFY(!storedValue(QStringLiteral("Morvane_unittest"), ZvtSecretStore::defaultFallbackFilePath(), QStringLiteral("mavlink2SigningKey"), stored));
+}
+
+namespace {
+
+ZvtTestApplication *testApp()
+{
+    return static_cast<ZvtTestApplication *>(QCoreApplication::instance());
+}
+
+// The messages shown to the user since start that contain text.
+QStringList shownMessages(const QString &text)
+{
+    QStringList messages;
+    for (const auto &message : testApp()->appMessages()) {
+        if (message.second.contains(text)) {
+            messages << message.second;
+        }
+    }
+    return messages;
+}
+
+} // namespace
+
+void ZvtSecretStoreTest::fallbackToldOnce()
+{
+    if (serviceRunning()) {
+        QSKIP("a secret service runs");
+    }
+    const QString where = QDir::toNativeSeparators(_fallbackPath());
+    testApp()->clearAppMessages();
+    ZvtSecretStore store(kTestService, _fallbackPath());
+    QVERIFY(writeAndWait(store, QStringLiteral("a"), QStringLiteral("SeCrEt-a")));
+    QVERIFY(writeAndWait(store, QStringLiteral("b"), QStringLiteral("SeCrEt-b")));
+    QCOMPARE(readAndWait(store, QStringLiteral("a")).second, QStringLiteral("SeCrEt-a"));
+    // Told once where the secrets are.
+    const QStringList told = shownMessages(where);
+    QCOMPARE(told.count(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("secret store could not be used")), qPrintable(told.first()));
+    QVERIFY(fileContents(_fallbackPath()).contains(QStringLiteral("b")));
+}
+
+void ZvtSecretStoreTest::refusalToldOnce_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("typed"); // false: a clear copy in the settings file
+    QTest::addColumn<QString>("told");
+    QTest::newRow("value typed") << "mavlink2SigningKey" << true << "is used until Morvane_unittest closes, but it is not stored";
+    QTest::newRow("clear copy kept") << "tiandituToken" << false << "It stays in the settings file";
+}
+
+void ZvtSecretStoreTest::refusalToldOnce()
+{
+    if (serviceRunning()) {
+        QSKIP("the secret service accepts everything");
+    }
+    QFETCH(QString, key);
+    QFETCH(bool, typed);
+    QFETCH(QString, told);
+    // A directory where the file should be: the store can neither read nor write it.
+    const QString path = ZvtSecretStore::defaultFallbackFilePath();
+    QVERIFY(QDir().mkpath(path));
+    const int before = shownMessages(told).count();
+
+    for (int attempt = 1; attempt <= 2; attempt++) {
+        const QString value = QStringLiteral("SeCrEt-refused-%1").arg(attempt);
+        if (!typed) {
+            SettingsTest::resetSettingsFile({{key, value}});
+        }
+        QScopedPointer<SettingsGroup> group(key == QLatin1String("mavlink2SigningKey")
+                                                ? static_cast<SettingsGroup *>(new MavlinkSettings())
+                                                : static_cast<SettingsGroup *>(new AppSettings()));
+        auto *fact = qobject_cast<SettingsFact *>(group->property(key.toLatin1().constData()).value<Fact *>());
+        QTRY_VERIFY_WITH_TIMEOUT(fact->secretLoaded(), 20000);
+        if (typed) {
+            fact->setRawValue(value);
+        }
+        waitIdle(ZvtSecretStore::instance());
+        // The value stays where it was: in memory, or in the settings file.
+        QCOMPARE(fact->rawValue().toString(), value);
+        QCOMPARE(SettingsTest::settingsFileContents().value(key).toString(), typed ? QString() : value);
+
+        // Told at the first refusal only.
+        const QStringList messages = shownMessages(told);
+        QCOMPARE(messages.count(), before + 1);
+        QVERIFY2(messages.last().contains(fact->shortDescription()), qPrintable(messages.last()));
+        QVERIFY(!messages.last().contains(QStringLiteral("SeCrEt")));
+        if (!typed) {
+            QVERIFY2(messages.last().contains(QDir::toNativeSeparators(ZvtAppServices::settingsFilePath())),
+                     qPrintable(messages.last()));
+        }
+    }
+    QVERIFY(QDir(path).removeRecursively());
+}
+
+void ZvtSecretStoreTest::refusedUnlockToldOnce()
+{
+    if (!serviceRunning()) {
+        QSKIP("no secret service runs");
+    }
+    // Lock the keyring: writing needs an unlock, and with no one to answer the prompt it is refused.
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(ZvtTest::runProgram(QStringLiteral("gdbus"),
+                                 {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                  QStringLiteral("org.freedesktop.secrets"), QStringLiteral("--object-path"),
+                                  QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("--method"),
+                                  QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                                  QStringLiteral("['/org/freedesktop/secrets/collection/login']")},
+                                 &out, &err, 20000),
+             0);
+
+    testApp()->clearAppMessages();
+    ZvtSecretStore store(kTestService, _fallbackPath());
+    QString error;
+    const bool written = writeAndWait(store, QStringLiteral("locked"), QStringLiteral("SeCrEt-locked"), &error);
+    const bool again = writeAndWait(store, QStringLiteral("locked2"), QStringLiteral("SeCrEt-locked2"), &error);
+    // The refusal moves the secrets into the file, and the user is told once where they are.
+    QVERIFY2(written && again, qPrintable(error));
+    QVERIFY(store.usingFallback());
+    QCOMPARE(fileContents(_fallbackPath()).value(QStringLiteral("locked")).toString(), QStringLiteral("SeCrEt-locked"));
+    QCOMPARE(testApp()->appMessages().count(), 1);
+    const QString told = testApp()->appMessages().first().second;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(_fallbackPath())), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("locked collection")), qPrintable(told));
 }
 
 int main(int argc, char *argv[])

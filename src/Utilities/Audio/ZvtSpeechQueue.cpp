@@ -6,6 +6,8 @@ ZVT_LOGGING_CATEGORY(ZvtSpeechQueueLog, "zvt.audio.zvtspeechqueue")
 ZvtSpeechQueue::ZvtSpeechQueue(QObject *engine, QObject *parent)
     : QObject(parent)
 {
+    _speakTimer.setSingleShot(true);
+    (void) connect(&_speakTimer, &QTimer::timeout, this, &ZvtSpeechQueue::_speakTimedOut);
     if (engine) {
         _attach(engine);
     }
@@ -106,6 +108,10 @@ qsizetype ZvtSpeechQueue::enqueue(const QString &text)
 void ZvtSpeechQueue::stop(QTextToSpeech::BoundaryHint boundaryHint)
 {
     _pending.clear();
+    // Whatever the engine reports afterwards, the next text is not kept waiting.
+    _speaking = false;
+    _engineStarted = false;
+    _speakTimer.stop();
     if (!_engine) {
         return;
     }
@@ -121,20 +127,49 @@ void ZvtSpeechQueue::_speakNext()
     }
     const Entry entry = _pending.dequeue();
     _speaking = true;
+    _engineStarted = false;
+    _currentText = entry.text;
+    _speakTimer.start(startTimeoutMs);
     emit aboutToSynthesize(entry.id);
     qCDebug(ZvtSpeechQueueLog) << "speaking" << entry.id << entry.text;
     (void) QMetaObject::invokeMethod(_engine, "say", Qt::DirectConnection, Q_ARG(QString, entry.text));
+}
+
+void ZvtSpeechQueue::_speakTimedOut()
+{
+    if (!_speaking) {
+        return;
+    }
+    qCWarning(ZvtSpeechQueueLog) << (_engineStarted ? "The speech engine did not finish the text in time"
+                                                    : "The speech engine did not start speaking")
+                                 << "- going on with the next text";
+    _speaking = false;
+    _engineStarted = false;
+    if (!_pending.isEmpty() && !_speakScheduled) {
+        _speakScheduled = true;
+        (void) QMetaObject::invokeMethod(this, "_speakNext", Qt::QueuedConnection);
+    }
 }
 
 void ZvtSpeechQueue::_engineStateChanged(QTextToSpeech::State state)
 {
     emit stateChanged(state);
     if (state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused) {
-        _speaking = true;
+        if (!_speaking || !_engineStarted) {
+            // Under way: from now on wait for the end, within a bound of its own.
+            if (!_speaking) {
+                _currentText.clear();
+            }
+            _speaking = true;
+            _engineStarted = true;
+            _speakTimer.start(speakTimeoutMs(_currentText));
+        }
         return;
     }
     // Ready: the text is done (or was stopped); Error: it will not be spoken. Either way go on with the next.
     _speaking = false;
+    _engineStarted = false;
+    _speakTimer.stop();
     if (!_pending.isEmpty() && !_speakScheduled) {
         _speakScheduled = true;
         (void) QMetaObject::invokeMethod(this, "_speakNext", Qt::QueuedConnection);

@@ -4,11 +4,14 @@
 #include <QtCore/QObject>
 #include <QtCore/QQueue>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
 #include <QtTextToSpeech/QTextToSpeech>
 
 // A queue of texts in front of a speech engine that speaks one text at a time. Each text is handed to
-// the engine when the one before has been spoken; aboutToSynthesize(id) tells when.
+// the engine when the one before has been spoken; aboutToSynthesize(id) tells when. An engine that gives
+// no sign of speaking, or never reports the end, is waited for only so long (startTimeoutMs,
+// speakTimeoutMs); the queue then goes on with the next text.
 //
 // The engine is a QTextToSpeech, or any object with the same slots and signals reached by name
 // (say, stop, setVolume, setLocale, setEngine, availableEngines, availableLocales, the state property
@@ -34,6 +37,14 @@ public:
     Q_INVOKABLE void stop(QTextToSpeech::BoundaryHint boundaryHint = QTextToSpeech::BoundaryHint::Default);
 
     QTextToSpeech::State state() const;
+    /// True from handing a text to the engine until the engine is done with it (or the wait for it ended).
+    bool isSpeaking() const { return _speaking; }
+
+    /// How long the engine may take to report that it speaks a text it was handed.
+    static constexpr int startTimeoutMs = 3000;
+    /// How long the engine may report speaking text before the queue gives up waiting for its end:
+    /// generous against slow voices (a few characters a second and more).
+    static int speakTimeoutMs(const QString &text) { return 5000 + 150 * int(qMin<qsizetype>(text.size(), 100000)); }
     /// False when the engine cannot speak at all (its back end failed).
     bool canSpeak() const { return state() != QTextToSpeech::Error; }
     qsizetype pendingCount() const { return _pending.count(); }
@@ -50,6 +61,7 @@ signals:
 private slots:
     void _engineStateChanged(QTextToSpeech::State state);
     void _speakNext();
+    void _speakTimedOut();
 
 private:
     void _attach(QObject *engine);
@@ -61,7 +73,10 @@ private:
 
     QObject *_engine = nullptr;
     QQueue<Entry> _pending;
+    QString _currentText;
+    QTimer _speakTimer;
     qsizetype _nextId = 0;
     bool _speaking = false;
+    bool _engineStarted = false;
     bool _speakScheduled = false;
 };

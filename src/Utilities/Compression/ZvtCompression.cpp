@@ -190,6 +190,9 @@ QByteArray readFile(const QString &filePath, QString *errorString, qint64 maxByt
             qCWarning(ZvtCompressionLog) << "readFile:" << filePath << device.errorString();
             if (errorString) {
                 *errorString = QCoreApplication::translate("ZvtCompression", "Failed to open compressed file: %1").arg(filePath);
+                if (device.sizeLimitExceeded()) {
+                    *errorString += QStringLiteral(": ") + device.errorString();
+                }
             }
             return {};
         }

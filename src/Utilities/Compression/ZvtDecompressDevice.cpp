@@ -20,12 +20,18 @@ ZvtDecompressDevice::~ZvtDecompressDevice()
     }
 }
 
+qint64 ZvtDecompressDevice::maxSize() const
+{
+    return (_maxSize > 0) ? _maxSize : ZvtCompression::defaultMaxOutputSize;
+}
+
 bool ZvtDecompressDevice::open(OpenMode mode)
 {
     if (_isOpen) {
         return false;
     }
     _errorString.clear();
+    _sizeLimitExceeded = false;
     if (!(mode & QIODevice::ReadOnly)) {
         _errorString = tr("ZvtDecompressDevice is read-only");
         setErrorString(_errorString);
@@ -45,8 +51,15 @@ bool ZvtDecompressDevice::open(OpenMode mode)
     _decompressed.clear();
     if (!_compressed.isEmpty()) {
         QString decompressError;
-        _decompressed = Zvtlibarchive::decompressData(_compressed, _readLimit, &decompressError,
-                                                      Zvtlibarchive::SizeLimit::Truncate);
+        const qint64 limit = maxSize();
+        if (_readLimit > 0 && _readLimit <= limit) {
+            _decompressed = Zvtlibarchive::decompressData(_compressed, _readLimit, &decompressError,
+                                                          Zvtlibarchive::SizeLimit::Truncate);
+        } else {
+            _decompressed = Zvtlibarchive::decompressData(_compressed, limit, &decompressError,
+                                                          Zvtlibarchive::SizeLimit::Fail);
+            _sizeLimitExceeded = (decompressError == Zvtlibarchive::sizeLimitErrorString(limit));
+        }
         _compressed.clear();
         if (!decompressError.isEmpty()) {
             // An empty result without an error is a stream that holds no data.

@@ -15,6 +15,12 @@ public:
 
     /// Decode at most maxBytes of the content on open (0 or less: all of it); the device then holds only them.
     void setReadLimit(qint64 maxBytes) { _readLimit = maxBytes; }
+    /// Content that decompresses to more than maxBytes fails to open, unless a read limit asks for less
+    /// (0 or less: ZvtCompression::defaultMaxOutputSize).
+    void setMaxSize(qint64 maxBytes) { _maxSize = maxBytes; }
+    qint64 maxSize() const;
+    /// True after an open that failed because the content is larger than maxSize.
+    bool sizeLimitExceeded() const { return _sizeLimitExceeded; }
 
     bool isSequential() const override { return false; }
     bool open(OpenMode mode) override;
@@ -34,6 +40,8 @@ private:
     QByteArray _decompressed;
     qint64 _pos = 0;
     qint64 _readLimit = 0;
+    qint64 _maxSize = 0;
+    bool _sizeLimitExceeded = false;
     QString _errorString;
     bool _isOpen = false;
 };

@@ -46,6 +46,9 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
     if (errorString) {
         errorString->clear();
     }
+    if (maxOutputBytes <= 0) {
+        maxOutputBytes = ZvtCompression::defaultMaxOutputSize;
+    }
 
     QFile input(inputFile);
     if (!input.open(QIODevice::ReadOnly)) {
@@ -76,7 +79,7 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
         if (buffer.outPos == 0) {
             return true;
         }
-        if (maxOutputBytes > 0 && written + qint64(buffer.outPos) > maxOutputBytes) {
+        if (written + qint64(buffer.outPos) > maxOutputBytes) {
             return fail(errorString, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(maxOutputBytes));
         }
         if (output.write(reinterpret_cast<const char *>(outBuffer), qint64(buffer.outPos)) != qint64(buffer.outPos)) {

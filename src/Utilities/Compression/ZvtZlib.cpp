@@ -28,6 +28,9 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
     if (errorString) {
         errorString->clear();
     }
+    if (maxOutputBytes <= 0) {
+        maxOutputBytes = ZvtCompression::defaultMaxOutputSize;
+    }
 
     QFile input(inputFile);
     if (!input.open(QIODevice::ReadOnly)) {
@@ -72,7 +75,7 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
                 return fail(errorString, QStringLiteral("inflate failed: %1").arg(ret));
             }
             const qint64 produced = chunkSize - qint64(stream.avail_out);
-            if (maxOutputBytes > 0 && written + produced > maxOutputBytes) {
+            if (written + produced > maxOutputBytes) {
                 return fail(errorString, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(maxOutputBytes));
             }
             if (produced > 0 && output.write(reinterpret_cast<const char *>(outBuffer), produced) != produced) {

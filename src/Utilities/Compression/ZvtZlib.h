@@ -1,14 +1,17 @@
 #pragma once
 
+#include "ZvtCompression.h"
+
 #include <QtCore/QString>
 
 // Decompression of gzip files.
 namespace ZvtZlib {
 
 /// Inflates the gzip file at inputFile into outputFile. The output file is replaced only when the whole
-/// stream inflated and its trailer matched; on failure it is left as it was. maxOutputBytes > 0 caps the
-/// inflated size (a larger stream is a failure). errorString, when given, receives the reason of a failure.
+/// stream inflated and its trailer matched; on failure it is left as it was. A stream that inflates to more
+/// than maxOutputBytes is a failure; 0 or less means ZvtCompression::defaultMaxOutputSize. errorString, when
+/// given, receives the reason of a failure.
 bool decompressFile(const QString &inputFile, const QString &outputFile, QString *errorString = nullptr,
-                    qint64 maxOutputBytes = 0);
+                    qint64 maxOutputBytes = ZvtCompression::defaultMaxOutputSize);
 
 } // namespace ZvtZlib

@@ -26,9 +26,14 @@ QString tr(const char *text)
     return QCoreApplication::translate("Zvtlibarchive", text);
 }
 
-QString limitText(qint64 limit)
+// Room for extra more bytes at the end of buffer, growing it geometrically so that a long output is not
+// copied over and over.
+void reserveFor(QByteArray &buffer, qint64 extra)
 {
-    return tr("Decompressed data exceeds the limit of %1 bytes").arg(limit);
+    const qint64 needed = qint64(buffer.size()) + extra;
+    if (needed > buffer.capacity()) {
+        buffer.reserve(qsizetype(qMax(needed, 2 * qint64(buffer.capacity()))));
+    }
 }
 
 QByteArray inflateGzip(const QByteArray &data, qint64 limit, QString *errorString, Zvtlibarchive::SizeLimit mode)
@@ -66,11 +71,12 @@ QByteArray inflateGzip(const QByteArray &data, qint64 limit, QString *errorStrin
         const qint64 produced = kChunkSize - qint64(stream.avail_out);
         if (limit > 0 && qint64(result.size()) + produced > limit) {
             if (mode == Zvtlibarchive::SizeLimit::Fail) {
-                return fail(errorString, "gzip output exceeds size limit", limitText(limit));
+                return fail(errorString, "gzip output exceeds size limit", Zvtlibarchive::sizeLimitErrorString(limit));
             }
             result.append(buffer, limit - result.size());
             return result;
         }
+        reserveFor(result, produced);
         result.append(buffer, produced);
         if (limit > 0 && mode == Zvtlibarchive::SizeLimit::Truncate && result.size() == limit) {
             return result;
@@ -102,6 +108,7 @@ QByteArray decodeXz(const QByteArray &data, qint64 limit, QString *errorString, 
     buffer.in = reinterpret_cast<const uint8_t *>(data.constData());
     buffer.inSize = size_t(data.size());
     while (true) {
+        reserveFor(result, kChunkSize);
         result.resize(result.size() + kChunkSize);
         buffer.out = reinterpret_cast<uint8_t *>(result.data());
         buffer.outSize = size_t(result.size());
@@ -112,7 +119,7 @@ QByteArray decodeXz(const QByteArray &data, qint64 limit, QString *errorString, 
             return result;
         }
         if (limit > 0 && qint64(buffer.outPos) > limit) {
-            return fail(errorString, "xz output exceeds size limit", limitText(limit));
+            return fail(errorString, "xz output exceeds size limit", Zvtlibarchive::sizeLimitErrorString(limit));
         }
         if (ret == ZvtXzDecoder::Result::StreamEnd) {
             result.resize(qsizetype(buffer.outPos));
@@ -145,10 +152,18 @@ QByteArray decodeXz(const QByteArray &data, qint64 limit, QString *errorString, 
 
 namespace Zvtlibarchive {
 
+QString sizeLimitErrorString(qint64 limit)
+{
+    return tr("Decompressed data exceeds the limit of %1 bytes").arg(limit);
+}
+
 QByteArray decompressData(const QByteArray &data, qint64 maxOutputSize, QString *errorString, SizeLimit sizeLimit)
 {
     if (errorString) {
         errorString->clear();
+    }
+    if (maxOutputSize <= 0) {
+        maxOutputSize = ZvtCompression::defaultMaxOutputSize;
     }
     static const QByteArray gzipMagic("\x1F\x8B", 2);
     static const QByteArray xzMagic("\xFD\x37\x7A\x58\x5A\x00", 6);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZvtCompression.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
@@ -12,9 +14,13 @@ enum class SizeLimit {
     Truncate, ///< decoding stops at the limit and the first maxOutputSize bytes are the result
 };
 
-/// Decompresses gzip or XZ bytes (recognised by their magic numbers). maxOutputSize 0 or less means no
-/// limit. Truncated or corrupt data fails: the result is then empty and errorString, when given, says why.
-QByteArray decompressData(const QByteArray &data, qint64 maxOutputSize = 0, QString *errorString = nullptr,
-                          SizeLimit sizeLimit = SizeLimit::Fail);
+/// Decompresses gzip or XZ bytes (recognised by their magic numbers) into at most maxOutputSize bytes; 0 or
+/// less means ZvtCompression::defaultMaxOutputSize. Truncated or corrupt data fails: the result is then empty
+/// and errorString, when given, says why.
+QByteArray decompressData(const QByteArray &data, qint64 maxOutputSize = ZvtCompression::defaultMaxOutputSize,
+                          QString *errorString = nullptr, SizeLimit sizeLimit = SizeLimit::Fail);
+
+/// The error text of decompressData when the data is larger than limit.
+QString sizeLimitErrorString(qint64 limit);
 
 } // namespace Zvtlibarchive

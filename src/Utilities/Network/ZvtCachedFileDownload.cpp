@@ -29,6 +29,16 @@ bool ZvtCachedFileDownload::isDownloading() const
     return _fileDownload->isDownloading();
 }
 
+void ZvtCachedFileDownload::setMaxDownloadBytes(qint64 maxBytes)
+{
+    _fileDownload->setMaxDownloadBytes(maxBytes);
+}
+
+qint64 ZvtCachedFileDownload::maxDownloadBytes() const
+{
+    return _fileDownload->maxDownloadBytes();
+}
+
 bool ZvtCachedFileDownload::download(const QString &url, int maxCacheAgeSec)
 {
     if (_fileDownload->isDownloading()) {

@@ -21,6 +21,10 @@ public:
 
     bool isDownloading() const;
 
+    /// See ZvtFileDownload::setMaxDownloadBytes; an oversized reply is not kept in the cache either.
+    void setMaxDownloadBytes(qint64 maxBytes);
+    qint64 maxDownloadBytes() const;
+
 signals:
     void downloadProgress(qlonglong curr, qlonglong total);
     void downloadComplete(const QString &remoteFile, const QString &localFile, const QString &errorMsg);

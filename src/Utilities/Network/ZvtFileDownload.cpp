@@ -69,10 +69,30 @@ bool ZvtFileDownload::download(const QString &remoteFile, const RequestAttribute
 
     _reply = reply;
     _downloading = true;
+    _replyLimit = maxDownloadBytes();
     (void) connect(reply, &QNetworkReply::downloadProgress, this, &ZvtFileDownload::downloadProgress);
     (void) connect(reply, &QNetworkReply::finished, this, &ZvtFileDownload::_downloadFinished);
     (void) connect(reply, &QNetworkReply::errorOccurred, this, &ZvtFileDownload::_downloadError);
+    // The size is checked as the announced length arrives and as the body grows, so that an oversized reply
+    // is dropped before it is all in memory.
+    (void) connect(reply, &QNetworkReply::metaDataChanged, this, &ZvtFileDownload::_checkSize);
+    (void) connect(reply, &QNetworkReply::readyRead, this, &ZvtFileDownload::_checkSize);
     return true;
+}
+
+void ZvtFileDownload::_checkSize()
+{
+    QNetworkReply *const reply = _reply.data();
+    if (!reply || sender() != reply) {
+        return;
+    }
+    bool lengthKnown = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
+    if ((lengthKnown && announced > _replyLimit) || reply->bytesAvailable() > _replyLimit) {
+        qCWarning(ZvtFileDownloadLog) << "download of" << reply->url() << "is larger than" << _replyLimit << "bytes; dropped";
+        _complete(QString(), tr("The download is larger than the limit of %1 bytes").arg(_replyLimit));
+        reply->abort();
+    }
 }
 
 void ZvtFileDownload::_complete(const QString &localFile, const QString &errorMsg)
@@ -127,6 +147,11 @@ void ZvtFileDownload::_downloadFinished()
             _complete(QString(), tr("Error during download. HTTP status: %1").arg(statusCode.toString()));
             return;
         }
+    }
+
+    if (reply->bytesAvailable() > _replyLimit) {
+        _complete(QString(), tr("The download is larger than the limit of %1 bytes").arg(_replyLimit));
+        return;
     }
 
     QString errorMsg;

@@ -30,6 +30,15 @@ public:
     void setCache(QAbstractNetworkCache *cache);
     bool isDownloading() const { return _downloading; }
 
+    /// The most a download may bring unless the caller allows more. A reply is held in memory until it is
+    /// saved; firmware images, metadata files and simulator programs are far below 256 MiB, while a server
+    /// (or a compressed reply that inflates) cannot take more than that of memory and disk.
+    static constexpr qint64 defaultMaxDownloadBytes = qint64(256) * 1024 * 1024;
+    /// A larger download ends with an error and saves nothing; 0 or less means defaultMaxDownloadBytes.
+    /// Applies to the downloads started afterwards.
+    void setMaxDownloadBytes(qint64 maxBytes) { _maxDownloadBytes = maxBytes; }
+    qint64 maxDownloadBytes() const { return (_maxDownloadBytes > 0) ? _maxDownloadBytes : defaultMaxDownloadBytes; }
+
     /// The local file name for a URL: its last path component reduced to a safe base name
     /// ("DownloadedFile" when nothing usable is left).
     static QString safeFileName(const QUrl &url);
@@ -44,6 +53,7 @@ signals:
 private slots:
     void _downloadFinished();
     void _downloadError(QNetworkReply::NetworkError code);
+    void _checkSize();
 
 private:
     void _complete(const QString &localFile, const QString &errorMsg);
@@ -54,4 +64,6 @@ private:
     RequestAttributes _requestAttributes;
     QPointer<QNetworkReply> _reply;
     bool _downloading = false;
+    qint64 _maxDownloadBytes = 0;
+    qint64 _replyLimit = 0;
 };

@@ -16,6 +16,7 @@ public:
     QList<QLocale> locales = {QLocale(QStringLiteral("de_CH")), QLocale(QStringLiteral("en_US"))};
 
     QStringList said;
+    bool silent = false; ///< says nothing about its state after say
     QList<double> volumes;
     int stops = 0;
     QLocale locale;
@@ -44,7 +45,9 @@ public slots:
     void say(const QString &text)
     {
         said << text;
-        setState(QTextToSpeech::Speaking);
+        if (!silent) {
+            setState(QTextToSpeech::Speaking);
+        }
     }
     void stop(QTextToSpeech::BoundaryHint)
     {
@@ -117,6 +120,10 @@ private slots:
     void translateFlag();
     void textToSpeechHasTheSlotsUsedByName();
     void platformEngineMuted();
+    void stalledEngineIsNotWaitedForEver_data();
+    void stalledEngineIsNotWaitedForEver();
+    void stopEndsTheWait_data();
+    void stopEndsTheWait();
 };
 
 void AudioOutputTest::rewriting_data()
@@ -334,6 +341,81 @@ void AudioOutputTest::platformEngineMuted()
         audio.say(QStringLiteral("not spoken"));
         QCOMPARE(audio.queuedTextCount(), 0);
     }
+}
+
+void AudioOutputTest::stalledEngineIsNotWaitedForEver_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("boundMs");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no state change after say") << true << ZvtSpeechQueue::startTimeoutMs
+                                               << "The speech engine did not start speaking";
+    QTest::newRow("speaking without end") << false << ZvtSpeechQueue::speakTimeoutMs(QStringLiteral("one"))
+                                          << "The speech engine did not finish the text in time";
+}
+
+void AudioOutputTest::stalledEngineIsNotWaitedForEver()
+{
+    QFETCH(bool, silent);
+    QFETCH(int, boundMs);
+    QFETCH(QString, warning);
+    auto *engine = new FakeSpeechEngine;
+    engine->silent = silent;
+    ZvtSpeechQueue queue(engine);
+    QSignalSpy started(&queue, &ZvtSpeechQueue::aboutToSynthesize);
+
+    queue.enqueue(QStringLiteral("one"));
+    queue.enqueue(QStringLiteral("two"));
+    QTRY_COMPARE(engine->said, QStringList{QStringLiteral("one")});
+    QVERIFY(queue.isSpeaking());
+    QElapsedTimer waited;
+    waited.start();
+
+    // The engine never reports the end of "one": after the bound the queue goes on with "two".
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+    QTRY_COMPARE_WITH_TIMEOUT(engine->said.count(), 2, boundMs + 10000);
+    QVERIFY2(waited.elapsed() >= boundMs - 200, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(engine->said.last(), QStringLiteral("two"));
+    QCOMPARE(started.count(), 2);
+}
+
+void AudioOutputTest::stopEndsTheWait_data()
+{
+    QTest::addColumn<bool>("throughAudioOutput");
+    QTest::newRow("queue") << false;
+    QTest::newRow("full queue of the audio output") << true;
+}
+
+void AudioOutputTest::stopEndsTheWait()
+{
+    QFETCH(bool, throughAudioOutput);
+    // An engine that stays silent: only stop() may end the wait for "first" before the bound.
+    auto *engine = new FakeSpeechEngine;
+    engine->silent = true;
+    AudioOutput audio(engine);
+    FakeFact muted(false);
+    audio.init(&muted);
+    auto *queue = audio.findChild<ZvtSpeechQueue *>();
+    QVERIFY(queue);
+
+    audio.say(QStringLiteral("first"));
+    QTRY_COMPARE(engine->said.count(), 1);
+    QVERIFY(queue->isSpeaking());
+    if (throughAudioOutput) {
+        for (int i = 0; i < 20; i++) {
+            audio.say(QStringLiteral("text %1").arg(i));
+        }
+        QTest::ignoreMessage(QtWarningMsg, "Text queue exceeded maximum size. Stopped current speech.");
+        audio.say(QStringLiteral("latest"));
+    } else {
+        queue->stop();
+        QVERIFY(!queue->isSpeaking());
+        audio.say(QStringLiteral("latest"));
+    }
+    QCOMPARE(engine->stops, 1);
+    // Well within the start bound: the stop ended the wait.
+    QTRY_COMPARE_WITH_TIMEOUT(engine->said, (QStringList{QStringLiteral("first"), QStringLiteral("latest")}),
+                              ZvtSpeechQueue::startTimeoutMs / 3);
 }
 
 QTEST_GUILESS_MAIN(AudioOutputTest)

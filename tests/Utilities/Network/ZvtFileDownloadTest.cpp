@@ -21,6 +21,8 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         bool hold = false; ///< answer only when release() is called
+        qint64 generatedSize = -1; ///< when 0 or more: a body of that many bytes made while sending, not body
+        bool announceLength = true; ///< false: no Content-Length, the end of the connection ends the body
     };
 
     TestHttpServer()
@@ -95,17 +97,41 @@ private:
 
     void _respond(QTcpSocket *socket, const Route &route)
     {
+        const qint64 length = (route.generatedSize >= 0) ? route.generatedSize : route.body.size();
         QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
-        response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        if (route.announceLength) {
+            response += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        }
         response += "Content-Type: application/octet-stream\r\n";
         response += "Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), "ddd, dd MMM yyyy hh:mm:ss").toLatin1() + " GMT\r\n";
         response += "Connection: close\r\n";
         for (const auto &header : route.headers) {
             response += header.first + ": " + header.second + "\r\n";
         }
-        response += "\r\n" + route.body;
-        socket->write(response);
-        socket->disconnectFromHost();
+        if (route.generatedSize < 0) {
+            response += "\r\n" + route.body;
+            socket->write(response);
+            socket->disconnectFromHost();
+            return;
+        }
+        // A large body goes out a chunk at a time, as the socket drains, until it is sent or the peer is gone.
+        socket->write(response + "\r\n");
+        auto *remaining = new qint64(length);
+        const auto sendMore = [socket, remaining]() {
+            static const QByteArray chunk(1024 * 1024, 'x');
+            while (*remaining > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
+                const qint64 count = qMin<qint64>(*remaining, chunk.size());
+                socket->write(chunk.constData(), count);
+                *remaining -= count;
+            }
+            if (*remaining == 0) {
+                *remaining = -1;
+                socket->disconnectFromHost();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, sendMore);
+        connect(socket, &QObject::destroyed, [remaining]() { delete remaining; });
+        sendMore();
     }
 
     QTcpServer _server;
@@ -135,11 +161,15 @@ private slots:
     void capitalSchemeIsLocalPath();
     void refusedInputs();
     void busyDownloaderRefuses();
+    void sizeLimit_data();
+    void sizeLimit();
+    void localFileOverLimit();
 
     void cachedWithinAgeMakesNoRequest();
     void staleEntryFetchedAgain();
     void failedRefreshRetriesWithCache();
     void busyCachedDownloaderRefuses();
+    void cachedOverLimitIsNotCached();
 
 private:
     struct Result {
@@ -414,6 +444,87 @@ void ZvtFileDownloadTest::busyDownloaderRefuses()
     QVERIFY(result.errorMsg.isEmpty());
 }
 
+void ZvtFileDownloadTest::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("bodySize");
+    QTest::addColumn<bool>("announceLength");
+    QTest::addColumn<qint64>("maxBytes"); // 0: the default
+    QTest::addColumn<bool>("saved");
+    constexpr qint64 defaultMax = ZvtFileDownload::defaultMaxDownloadBytes;
+    QTest::newRow("announced over the default") << defaultMax + 1 << true << qint64(0) << false;
+    QTest::newRow("unannounced over the default") << defaultMax + 1024 * 1024 << false << qint64(0) << false;
+    QTest::newRow("announced over a lower limit") << qint64(2000) << true << qint64(1000) << false;
+    QTest::newRow("unannounced over a lower limit") << qint64(2000) << false << qint64(1000) << false;
+    QTest::newRow("at a lower limit") << qint64(1000) << true << qint64(1000) << true;
+    QTest::newRow("raised above the default") << defaultMax + 1024 * 1024 << false << defaultMax * 2 << true;
+}
+
+void ZvtFileDownloadTest::sizeLimit()
+{
+    QFETCH(qint64, bodySize);
+    QFETCH(bool, announceLength);
+    QFETCH(qint64, maxBytes);
+    QFETCH(bool, saved);
+
+    const QByteArray path = "/big/" + QByteArray(QTest::currentDataTag()).replace(' ', '-') + ".bin";
+    TestHttpServer::Route route;
+    route.generatedSize = bodySize;
+    route.announceLength = announceLength;
+    _server.setRoute(path, route);
+
+    ZvtFileDownload download;
+    if (maxBytes > 0) {
+        download.setMaxDownloadBytes(maxBytes);
+    }
+    const qint64 limit = (maxBytes > 0) ? maxBytes : ZvtFileDownload::defaultMaxDownloadBytes;
+    QCOMPARE(download.maxDownloadBytes(), limit);
+    const QStringList before = QDir(sharedTempDirPath()).entryList(QDir::Files);
+
+    QSignalSpy spy(&download, &ZvtFileDownload::downloadComplete);
+    QVERIFY(download.download(_server.url(QString::fromLatin1(path))));
+    if (!saved) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is larger than %1 bytes; dropped").arg(limit)));
+    }
+    Result result;
+    QVERIFY(spy.wait(60000));
+    QVERIFY(waitForResult(download, spy, result));
+    if (saved) {
+        QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+        QCOMPARE(QFileInfo(result.localFile).size(), bodySize);
+        QVERIFY(QFile::remove(result.localFile));
+    } else {
+        QCOMPARE(result.errorMsg, QStringLiteral("The download is larger than the limit of %1 bytes").arg(limit));
+        QCOMPARE(result.localFile, QString());
+        // Nothing of it is left in the temporary directory.
+        QCOMPARE(QDir(sharedTempDirPath()).entryList(QDir::Files), before);
+    }
+    QVERIFY(!download.isDownloading());
+    QTest::qWait(0);
+    QCOMPARE(spy.count(), 0);
+}
+
+void ZvtFileDownloadTest::localFileOverLimit()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("hundred.bin"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(100, 'a'));
+    file.close();
+
+    ZvtFileDownload download;
+    download.setMaxDownloadBytes(10);
+    QSignalSpy spy(&download, &ZvtFileDownload::downloadComplete);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is larger than 10 bytes; dropped")));
+    QVERIFY(download.download(source));
+    Result result;
+    QVERIFY(waitForResult(download, spy, result));
+    QCOMPARE(result.errorMsg, QStringLiteral("The download is larger than the limit of 10 bytes"));
+    QCOMPARE(result.localFile, QString());
+    QVERIFY(!QFile::exists(QDir(sharedTempDirPath()).filePath(QStringLiteral("hundred.bin"))));
+    QVERIFY(QFile::exists(source));
+}
+
 void ZvtFileDownloadTest::backdateCacheEntry(const QString &url, int seconds)
 {
     QNetworkDiskCache cache;
@@ -542,6 +653,36 @@ void ZvtFileDownloadTest::busyCachedDownloaderRefuses()
     QVERIFY(waitForResult(download, spy, result));
     QCOMPARE(result.remoteFile, slowUrl);
     QCOMPARE(readAll(result.localFile), QByteArray("slow cached"));
+}
+
+void ZvtFileDownloadTest::cachedOverLimitIsNotCached()
+{
+    TestHttpServer::Route route;
+    route.body = QByteArray(2000, 'c');
+    route.headers = {{"Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT"}, {"Cache-Control", "max-age=86400"}};
+    _server.setRoute("/cache/large.bin", route);
+    const QString url = _server.url(QStringLiteral("/cache/large.bin"));
+
+    ZvtCachedFileDownload download(_cacheDir.path());
+    download.setMaxDownloadBytes(1000);
+    QCOMPARE(download.maxDownloadBytes(), qint64(1000));
+    QSignalSpy spy(&download, &ZvtCachedFileDownload::downloadComplete);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is larger than 1000 bytes; dropped")));
+    QVERIFY(download.download(url, 3600));
+    Result result;
+    QVERIFY(waitForResult(download, spy, result));
+    QCOMPARE(result.errorMsg, QStringLiteral("The download is larger than the limit of 1000 bytes"));
+    QCOMPARE(result.localFile, QString());
+    QCOMPARE(_server.requestCount("/cache/large.bin"), 1);
+
+    // Nothing of the dropped reply was kept: with the default limit the file comes from the server, whole.
+    download.setMaxDownloadBytes(0);
+    QCOMPARE(download.maxDownloadBytes(), ZvtFileDownload::defaultMaxDownloadBytes);
+    QVERIFY(download.download(url, 3600));
+    QVERIFY(waitForResult(download, spy, result));
+    QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
+    QCOMPARE(readAll(result.localFile), route.body);
+    QCOMPARE(_server.requestCount("/cache/large.bin"), 2);
 }
 
 QTEST_GUILESS_MAIN(ZvtFileDownloadTest)
