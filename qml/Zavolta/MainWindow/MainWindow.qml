@@ -91,6 +91,10 @@ ApplicationWindow {
         }
     }
 
+    VehicleSummary {
+        anchors { top: parent.top; left: parent.left; margins: 16 }
+    }
+
     Rectangle {
         id: banner
         visible: false

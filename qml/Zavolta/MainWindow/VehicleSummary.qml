@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta 1.0
+
+// The live vehicles, one button each (a click makes it the active one), and the active vehicle's basic
+// telemetry with the state of its link.
+Rectangle {
+    id: root
+    objectName: "vehicleSummary"
+    color: "#cc1b1b1b"
+    radius: 6
+    implicitWidth: layout.implicitWidth + 24
+    implicitHeight: layout.implicitHeight + 24
+
+    readonly property var vehicleManager: Zavolta.multiVehicleManager
+    readonly property var activeVehicle: vehicleManager ? vehicleManager.activeVehicle : null
+    readonly property int vehicleCount: vehicleManager ? vehicleManager.vehicles.count : 0
+    /// What the panel shows of the active vehicle, one "label: value" line each.
+    function telemetryLines() {
+        var lines = []
+        for (var i = 0; activeVehicle && i < telemetryRepeater.count; i++) {
+            var item = telemetryRepeater.itemAt(i)
+            if (item) {
+                lines.push(item.line)
+            }
+        }
+        return lines
+    }
+    readonly property string linkState: {
+        if (!activeVehicle) {
+            return ""
+        }
+        var links = activeVehicle.vehicleLinkManager
+        return links.communicationLost ? qsTr("Communication lost") : qsTr("Link: %1").arg(links.primaryLinkName)
+    }
+
+    ColumnLayout {
+        id: layout
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 6
+
+        Label {
+            objectName: "vehicleSummaryTitle"
+            color: "white"
+            font.bold: true
+            text: root.vehicleCount === 0 ? qsTr("Waiting for a vehicle") : qsTr("Vehicles: %1").arg(root.vehicleCount)
+        }
+
+        Flow {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 320
+            spacing: 4
+            Repeater {
+                model: root.vehicleManager ? root.vehicleManager.vehicles : null
+                delegate: Button {
+                    required property var object
+                    text: qsTr("Vehicle %1").arg(object.id)
+                    checkable: true
+                    checked: object === root.activeVehicle
+                    onClicked: root.vehicleManager.activeVehicle = object
+                }
+            }
+        }
+
+        Label {
+            visible: root.activeVehicle !== null
+            color: root.activeVehicle && root.activeVehicle.vehicleLinkManager.communicationLost ? "#ff6666" : "#aaddaa"
+            text: root.linkState
+        }
+
+        GridLayout {
+            visible: root.activeVehicle !== null
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 2
+
+            Repeater {
+                id: telemetryRepeater
+                model: root.activeVehicle ? [
+                    root.activeVehicle.altitudeRelative,
+                    root.activeVehicle.altitudeAMSL,
+                    root.activeVehicle.groundSpeed,
+                    root.activeVehicle.climbRate,
+                    root.activeVehicle.heading,
+                    root.activeVehicle.roll,
+                    root.activeVehicle.pitch
+                ] : []
+                delegate: RowLayout {
+                    required property var modelData
+                    readonly property string line: modelData.shortDescription + ": " + modelData.valueString
+                                                   + (modelData.units ? " " + modelData.units : "")
+                    Layout.columnSpan: 2
+                    Label {
+                        Layout.preferredWidth: 160
+                        color: "#cccccc"
+                        text: modelData.shortDescription
+                    }
+                    Label {
+                        color: "white"
+                        text: modelData.valueString + (modelData.units ? " " + modelData.units : "")
+                    }
+                }
+            }
+
+            Label {
+                Layout.preferredWidth: 160
+                color: "#cccccc"
+                text: qsTr("Position")
+            }
+            Label {
+                objectName: "vehiclePosition"
+                color: "white"
+                text: root.activeVehicle && root.activeVehicle.coordinate.isValid
+                      ? root.activeVehicle.coordinate.latitude.toFixed(7) + ", " + root.activeVehicle.coordinate.longitude.toFixed(7)
+                      : qsTr("No position")
+            }
+        }
+    }
+}
