@@ -9,7 +9,10 @@
 #include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 ZVT_LOGGING_CATEGORY(LogReplayWorkerLog, "zvt.comms.logreplayworker")
 
@@ -18,6 +21,7 @@ namespace {
 constexpr int kTimestampSize = 8;
 constexpr qint64 kTailSize = 4 * 1024 * 1024;
 constexpr qint64 kMinDelayMs = 3;
+constexpr qint64 kScanChunkSize = 64 * 1024;
 
 void suspendConnections()
 {
@@ -83,19 +87,24 @@ void LogReplayWorker::_resetParser()
 
 LogReplayWorker::Byte LogReplayWorker::_parseByte(uint8_t byte)
 {
-    const mavlink_parse_state_t before = _rxStatus.parse_state;
-    uint8_t result = mavlink_frame_char_buffer(&_rxMessage, &_rxStatus, byte, nullptr, nullptr);
+    return _parse(_rxMessage, _rxStatus, byte);
+}
+
+LogReplayWorker::Byte LogReplayWorker::_parse(mavlink_message_t &message, mavlink_status_t &status, uint8_t byte)
+{
+    const mavlink_parse_state_t before = status.parse_state;
+    uint8_t result = mavlink_frame_char_buffer(&message, &status, byte, nullptr, nullptr);
     if (result == MAVLINK_FRAMING_BAD_CRC || result == MAVLINK_FRAMING_BAD_SIGNATURE) {
         // As the library's parse_char: a rejected frame's last byte may start the next one.
         if (byte == MAVLINK_STX) {
-            mavlink_start_frame(&_rxMessage, &_rxStatus, byte);
+            mavlink_start_frame(&message, &status, byte);
         }
         result = MAVLINK_FRAMING_INCOMPLETE;
     }
     if (result == MAVLINK_FRAMING_OK) {
         return Byte::FrameComplete;
     }
-    if (_rxStatus.parse_state == MAVLINK_PARSE_STATE_GOT_STX && before != MAVLINK_PARSE_STATE_GOT_STX) {
+    if (status.parse_state == MAVLINK_PARSE_STATE_GOT_STX && before != MAVLINK_PARSE_STATE_GOT_STX) {
         return Byte::FrameStart;
     }
     return Byte::None;
@@ -391,35 +400,116 @@ void LogReplayWorker::movePlayhead(double percentComplete)
 
 quint64 LogReplayWorker::_nextFrameTimestamp()
 {
-    // A start marker inside a payload can begin a false frame that swallows the real ones up to the end of
-    // the file: the search then starts again one byte after the first start it took.
-    qint64 searchFrom = _file.pos();
-    while (true) {
-        _resetParser();
-        qint64 firstStart = -1;
-        qint64 frameStart = -1;
-        char c;
-        while (_file.getChar(&c)) {
-            const Byte byte = _parseByte(static_cast<uint8_t>(c));
-            if (byte == Byte::FrameStart) {
-                frameStart = _file.pos() - 1;
-                if (firstStart < 0) {
-                    firstStart = frameStart;
+    // A start marker inside a payload can begin a false frame that swallows the real ones behind it. The frame
+    // looked for is the first one completed by a parser begun at the earliest start marker from which a
+    // parser completes any frame at all. Instead of searching anew from each marker, one pass over the bytes
+    // runs a parser from every marker: parsers that begin a frame at the same byte, or are idle at the same
+    // byte, go on alike and are kept once, so no more than one per byte of the longest frame is ever alive.
+    struct Candidate
+    {
+        qint64 start = -1; ///< position of the current frame's start marker; -1 while idle
+        mavlink_message_t message;
+        mavlink_status_t status;
+    };
+    // Ordered by the marker each parser began at, earliest first.
+    std::vector<std::unique_ptr<Candidate>> candidates;
+    std::vector<std::unique_ptr<Candidate>> spare;
+    const auto fresh = [&spare]() {
+        std::unique_ptr<Candidate> candidate;
+        if (spare.empty()) {
+            candidate = std::make_unique<Candidate>();
+        } else {
+            candidate = std::move(spare.back());
+            spare.pop_back();
+        }
+        candidate->start = -1;
+        candidate->message = {};
+        candidate->status = {};
+        candidate->status.parse_state = MAVLINK_PARSE_STATE_IDLE;
+        return candidate;
+    };
+
+    qint64 found = -1;    // start of the frame found
+    qint64 foundEnd = -1; // position after its last byte
+    qint64 position = _file.pos();
+    bool settled = false;
+    while (!settled) {
+        const QByteArray chunk = _file.read(kScanChunkSize);
+        if (chunk.isEmpty()) {
+            break;
+        }
+        for (qsizetype i = 0; i < chunk.size() && !settled; ++i, ++position) {
+            const auto byte = static_cast<uint8_t>(chunk[i]);
+            bool merge = false;
+            for (size_t k = 0; k < candidates.size(); ++k) {
+                Candidate &candidate = *candidates[k];
+                const Byte result = _parse(candidate.message, candidate.status, byte);
+                if (result == Byte::FrameComplete) {
+                    // The parsers begun later can only give a later result.
+                    found = candidate.start;
+                    foundEnd = position + 1;
+                    for (size_t later = k; later < candidates.size(); ++later) {
+                        spare.push_back(std::move(candidates[later]));
+                    }
+                    candidates.resize(k);
+                    break;
                 }
-            } else if (byte == Byte::FrameComplete && frameStart >= 0) {
-                if (frameStart < kTimestampSize || !_file.seek(frameStart - kTimestampSize)) {
-                    qCWarning(LogReplayWorkerLog) << "Failed to seek next message:" << _file.error() << _file.errorString();
-                    return 0;
+                if (result == Byte::FrameStart) {
+                    candidate.start = position;
+                    merge = true;
+                } else if (candidate.status.parse_state == MAVLINK_PARSE_STATE_IDLE && candidate.start >= 0) {
+                    candidate.start = -1;
+                    merge = true;
                 }
-                _resetParser();
-                return _readTimestamp();
             }
+            if (merge) {
+                // Of the parsers now alike, the one begun earliest stands for all.
+                bool startHere = false;
+                bool idle = false;
+                size_t kept = 0;
+                for (size_t k = 0; k < candidates.size(); ++k) {
+                    const qint64 start = candidates[k]->start;
+                    if (start < 0 || start == position) {
+                        bool &seen = start < 0 ? idle : startHere;
+                        if (seen) {
+                            spare.push_back(std::move(candidates[k]));
+                            continue;
+                        }
+                        seen = true;
+                    }
+                    candidates[kept++] = std::move(candidates[k]);
+                }
+                candidates.resize(kept);
+            }
+            if (found < 0 && (byte == MAVLINK_STX || byte == MAVLINK_STX_MAVLINK1)) {
+                // A parser begun here, unless one of the others begins a frame here as well.
+                const bool covered = std::any_of(candidates.begin(), candidates.end(),
+                                                 [position](const auto &candidate) { return candidate->start == position; });
+                if (!covered) {
+                    std::unique_ptr<Candidate> candidate = fresh();
+                    (void)_parse(candidate->message, candidate->status, byte);
+                    candidate->start = position;
+                    candidates.push_back(std::move(candidate));
+                }
+            }
+            settled = found >= 0 && candidates.empty();
         }
-        if (firstStart < 0 || firstStart < searchFrom || !_file.seek(firstStart + 1)) {
-            return 0;
-        }
-        searchFrom = firstStart + 1;
     }
+
+    _resetParser();
+    if (found < 0) {
+        return 0;
+    }
+    if (found < kTimestampSize) {
+        (void)_file.seek(foundEnd);
+        qCWarning(LogReplayWorkerLog) << "Failed to seek next message:" << _file.error() << _file.errorString();
+        return 0;
+    }
+    if (!_file.seek(found - kTimestampSize)) {
+        qCWarning(LogReplayWorkerLog) << "Failed to seek next message:" << _file.error() << _file.errorString();
+        return 0;
+    }
+    return _readTimestamp();
 }
 
 void LogReplayWorker::disconnectFromLog()

@@ -64,6 +64,7 @@ private:
     quint64 _nextFrameTimestamp();
     void _resetParser();
     Byte _parseByte(uint8_t byte);
+    static Byte _parse(mavlink_message_t &message, mavlink_status_t &status, uint8_t byte);
     bool _rewind();
     void _stopPlaying();
     void _endOfLog();

@@ -98,13 +98,58 @@ bool ensureOwnerOnlyDirectory(const QString &path)
     return true;
 }
 
+// Writes lines to fileName through a save file; false, with a warning, when that fails.
+bool saveLines(const QString &fileName, const QStringList &lines)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qCWarning(ZvtLoggingLog) << "write failed:" << file.errorString();
+        return false;
+    }
+    file.setPermissions(kOwnerOnly);
+    QTextStream stream(&file);
+    for (const QString &line : lines) {
+        stream << line << '\n';
+    }
+    stream.flush();
+    bool success = stream.status() == QTextStream::Ok;
+    if (success) {
+        success = file.commit();
+    } else {
+        file.cancelWriting();
+    }
+    if (!success) {
+        qCWarning(ZvtLoggingLog) << "write failed:" << file.errorString();
+    }
+    return success;
+}
+
 } // namespace
+
+// The console as a save task may reach it: null once the console is being destroyed.
+struct ZvtLogging::SaveTarget
+{
+    QMutex mutex;
+    ZvtLogging *logging = nullptr;
+
+    /// Runs emitter with the console while it exists; the console is not destroyed meanwhile.
+    template<typename Emitter>
+    void notify(Emitter emitter)
+    {
+        QMutexLocker locker(&mutex);
+        if (logging) {
+            emitter(logging);
+        }
+    }
+};
 
 ZvtLogging::ZvtLogging()
     : QStringListModel(nullptr)
     , _logFile(this)
     , _flushTimer(this)
+    , _saveTarget(std::make_shared<SaveTarget>())
 {
+    _saveTarget->logging = this;
     _flushTimer.setInterval(flushIntervalMs);
     _flushTimer.setSingleShot(false);
     connect(&_flushTimer, &QTimer::timeout, this, &ZvtLogging::_flushToDisk);
@@ -113,6 +158,11 @@ ZvtLogging::ZvtLogging()
 
 ZvtLogging::~ZvtLogging()
 {
+    {
+        // A save task that is still queued or running leaves the console alone from here on.
+        QMutexLocker locker(&_saveTarget->mutex);
+        _saveTarget->logging = nullptr;
+    }
     s_instance.store(nullptr, std::memory_order_release);
     s_destroyed.store(true);
     _flushTimer.stop();
@@ -483,30 +533,12 @@ void ZvtLogging::_flushToDisk()
 
 void ZvtLogging::writeMessages(const QString &fileName)
 {
+    // The task owns what it writes; it reaches the console only through the shared target.
     const QStringList rows = stringList();
-    QThreadPool::globalInstance()->start([this, rows, fileName]() {
-        emit writeStarted();
-        bool success = false;
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            qCWarning(ZvtLoggingLog) << "write failed:" << file.errorString();
-        } else {
-            file.setPermissions(kOwnerOnly);
-            QTextStream stream(&file);
-            for (const QString &row : rows) {
-                stream << row << '\n';
-            }
-            stream.flush();
-            success = stream.status() == QTextStream::Ok;
-            if (success) {
-                success = file.commit();
-            } else {
-                file.cancelWriting();
-            }
-            if (!success) {
-                qCWarning(ZvtLoggingLog) << "write failed:" << file.errorString();
-            }
-        }
-        emit writeFinished(success);
+    const std::shared_ptr<SaveTarget> target = _saveTarget;
+    QThreadPool::globalInstance()->start([target, rows, fileName]() {
+        target->notify([](ZvtLogging *logging) { emit logging->writeStarted(); });
+        const bool success = saveLines(fileName, rows);
+        target->notify([success](ZvtLogging *logging) { emit logging->writeFinished(success); });
     });
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // The station's message handler and the console: a list model of formatted log lines (the console view)
 // which is also written to a console log file, flushed once a second.
@@ -47,7 +48,9 @@ public:
     /// Shorter secret texts are not redacted: they would blank out ordinary words of every message.
     static constexpr int minSecretTextLength = 4;
 
-    /// Saves the current rows to fileName on the global thread pool (writeStarted, writeFinished).
+    /// Saves the current rows to fileName on the global thread pool (writeStarted, writeFinished). The task
+    /// works on a copy of the rows: it still writes the file when the console is gone before it runs or ends,
+    /// and then only leaves out the signals.
     Q_INVOKABLE void writeMessages(const QString &fileName);
 
     bool log2FileEnabled() const { return _log2FileEnabled; }
@@ -77,6 +80,8 @@ private slots:
     void _attachToApplication();
 
 private:
+    struct SaveTarget;
+
     ZvtLogging();
     ~ZvtLogging() override;
 
@@ -92,4 +97,6 @@ private:
     bool _log2FileEnabled = true;
     QString _log2FileLevel = QStringLiteral("warning");
     std::atomic<int> _levelRank{2};
+    /// Shared with the console save tasks, which reach the console only through it.
+    std::shared_ptr<SaveTarget> _saveTarget;
 };

@@ -9,9 +9,11 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -26,6 +28,10 @@ class CommsBadInputTest : public QObject
 private slots:
     void telemetryLog_data();
     void telemetryLog();
+    void seekIntoStartMarkers_data();
+    void seekIntoStartMarkers();
+    void seekMatchesSearchFromEachMarker_data();
+    void seekMatchesSearchFromEachMarker();
     void boardTable_data();
     void boardTable();
     void imageTransfer_data();
@@ -114,6 +120,99 @@ QString checkPlayed(const Replay &replay, qsizetype dataFrom)
     for (qsizetype i = dataFrom; i + 1 < replay.data.size(); i++) {
         if (!isOneFrame(replay.data[i])) return QStringLiteral("piece %1 sent is no single frame: %2").arg(i).arg(QString::fromLatin1(replay.data[i].toHex()));
     }
+    return {};
+}
+
+// The frame a seek to from should land on, found the slow way: a parser begun at from, then, while none
+// completes a frame before the end, a new one begun just after the first start marker the last one met. The
+// first frame completed gives the result: its start and the position after its last byte; -1 for none.
+QPair<qsizetype, qsizetype> searchFromEachMarker(const QByteArray &log, qsizetype from)
+{
+    for (qsizetype begin = from;;) {
+        mavlink_message_t message = {};
+        mavlink_status_t status = {};
+        qsizetype firstStart = -1;
+        qsizetype frameStart = -1;
+        for (qsizetype i = begin; i < log.size(); i++) {
+            const auto byte = uint8_t(log[i]);
+            const mavlink_parse_state_t before = status.parse_state;
+            uint8_t result = mavlink_frame_char_buffer(&message, &status, byte, nullptr, nullptr);
+            if (result == MAVLINK_FRAMING_BAD_CRC || result == MAVLINK_FRAMING_BAD_SIGNATURE) {
+                if (byte == MAVLINK_STX) {
+                    mavlink_start_frame(&message, &status, byte);
+                }
+                result = MAVLINK_FRAMING_INCOMPLETE;
+            }
+            if (result == MAVLINK_FRAMING_OK) {
+                if (frameStart >= 0) {
+                    return {frameStart, i + 1};
+                }
+            } else if (status.parse_state == MAVLINK_PARSE_STATE_GOT_STX && before != MAVLINK_PARSE_STATE_GOT_STX) {
+                frameStart = i;
+                if (firstStart < 0) {
+                    firstStart = i;
+                }
+            }
+        }
+        if (firstStart < 0) {
+            return {-1, -1};
+        }
+        begin = firstStart + 1;
+    }
+}
+
+// A record's time stamp as the replay reads it: big-endian, or little-endian when that would lie in the future.
+quint64 timestampAt(const QByteArray &log, qsizetype position)
+{
+    const quint64 bigEndian = qFromBigEndian<quint64>(log.constData() + position);
+    const quint64 nowUs = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000u;
+    return bigEndian > nowUs ? qFromLittleEndian<quint64>(log.constData() + position) : bigEndian;
+}
+
+// Moves the playhead of a worker on the log to each percentage and compares where it lands with the slow
+// search: the frame sent next is the one that search finds, or the move ends the log when it finds none.
+QString compareSeeks(const QString &path, const QByteArray &log, const QList<double> &percents, bool &accepted)
+{
+    LogReplayConfiguration config(QStringLiteral("seek"));
+    config.setLogFilename(path);
+    LogReplayWorker worker(&config);
+    worker.setup();
+    QByteArray sent;
+    bool anySent = false;
+    int ends = 0;
+    QObject::connect(&worker, &LogReplayWorker::dataReceived, &worker, [&](const QByteArray &data) {
+        if (!anySent) {
+            sent = data;
+            anySent = true;
+        }
+    });
+    QObject::connect(&worker, &LogReplayWorker::playbackAtEnd, &worker, [&]() { ends++; });
+    worker.connectToLog();
+    accepted = worker.isConnected();
+    if (!accepted) {
+        return {};
+    }
+    for (const double percent : percents) {
+        const auto position = qsizetype(percent / 100.0 * double(log.size()));
+        const auto [start, end] = searchFromEachMarker(log, position);
+        const bool none = start < 8 || timestampAt(log, start - 8) == 0;
+        const int endsBefore = ends;
+        worker.movePlayhead(percent);
+        if (none) {
+            if (ends != endsBefore + 1) return QStringLiteral("a move to %1 % did not end the log").arg(percent);
+            continue;
+        }
+        if (ends != endsBefore) return QStringLiteral("a move to %1 % ended the log; frame at %2 expected").arg(percent).arg(start);
+        anySent = false;
+        QMetaObject::invokeMethod(&worker, "_readNextLogEntry");
+        const QByteArray expected = log.mid(start, end - start);
+        if (!anySent || sent != expected) {
+            return QStringLiteral("after a move to %1 %: sent %2, expected %3")
+                .arg(percent)
+                .arg(QString::fromLatin1(sent.toHex()), QString::fromLatin1(expected.toHex()));
+        }
+    }
+    worker.disconnectFromLog();
     return {};
 }
 
@@ -338,6 +437,123 @@ void CommsBadInputTest::telemetryLog()
         runner.begin(i, inputs[i]);
         QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
         const QString problem = replayLog(path, (i * 37) % 101, accepted);
+        const QString failure = runner.end(accepted, problem);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+}
+
+void CommsBadInputTest::seekIntoStartMarkers_data()
+{
+    // A few records followed by 131 kB of MAVLink 1 start markers, each with the largest length: every marker
+    // begins a false frame, and no frame completes after the records.
+    const QByteArray fixture = readFile(QStringLiteral(":/badinput/seek-into-start-markers.tlog"));
+    QByteArray grown = fixture;
+    while (grown.size() <= 4 * 1024 * 1024 + 512 * 1024) {
+        grown += fixture.right(65536);
+    }
+
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<double>("percent");
+    QTest::newRow("start") << fixture << 0.0;
+    QTest::newRow("in the records") << fixture << 0.5;
+    QTest::newRow("where the markers begin") << fixture << 1.2;
+    QTest::newRow("among the markers") << fixture << 30.0;
+    QTest::newRow("middle") << fixture << 50.0;
+    QTest::newRow("near the end") << fixture << 99.9;
+    QTest::newRow("end") << fixture << 100.0;
+    // Over 4 MiB the end is looked for from a frame in the last 4 MiB: opening searches the markers too.
+    QTest::newRow("over 4 MiB, start") << grown << 0.0;
+    QTest::newRow("over 4 MiB, middle") << grown << 50.0;
+}
+
+// Opening and seeking search the start markers for a frame in one pass: each ends, and playing on from the
+// playhead reaches the end of the log. A hang is caught by the test's time limit.
+void CommsBadInputTest::seekIntoStartMarkers()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(double, percent);
+    QVERIFY(log.size() > 100000);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("markers.tlog"));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, log));
+    LogReplayConfiguration config(QStringLiteral("start markers"));
+    config.setLogFilename(path);
+    LogReplayWorker worker(&config);
+    worker.setup();
+    worker.setPlaybackSpeed(LogReplayWorker::maxPlaybackSpeed);
+    QSignalSpy errors(&worker, &LogReplayWorker::errorOccurred);
+    QSignalSpy stats(&worker, &LogReplayWorker::logFileStats);
+    QSignalSpy seconds(&worker, &LogReplayWorker::currentLogTimeSecs);
+    QSignalSpy percents(&worker, &LogReplayWorker::playbackPercentCompleteChanged);
+    QSignalSpy atEnd(&worker, &LogReplayWorker::playbackAtEnd);
+    // Waits the pacing would make are cut short.
+    QObject::connect(&worker, &LogReplayWorker::currentLogTimeSecs, &worker, [&worker]() {
+        QMetaObject::invokeMethod(&worker, [&worker]() { worker.setPlaybackSpeed(LogReplayWorker::maxPlaybackSpeed); },
+                                  Qt::QueuedConnection);
+    });
+    Replay replay;
+    QObject::connect(&worker, &LogReplayWorker::dataReceived, &worker, [&replay](const QByteArray &data) { replay.data << data; });
+
+    worker.connectToLog();
+    QVERIFY(worker.isConnected());
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(stats.count(), 1);
+    replay.durationSecs = stats.first().first().toUInt();
+
+    worker.movePlayhead(percent);
+    QCOMPARE(errors.count(), 0);
+    if (atEnd.isEmpty()) {
+        worker.play();
+        QEventLoop loop;
+        QObject::connect(&worker, &LogReplayWorker::playbackAtEnd, &loop, &QEventLoop::quit);
+        if (atEnd.isEmpty()) {
+            loop.exec();
+        }
+    }
+    QCOMPARE(atEnd.count(), 1);
+    for (const QList<QVariant> &args : std::as_const(seconds)) {
+        replay.seconds << args.first().toUInt();
+    }
+    for (const QList<QVariant> &args : std::as_const(percents)) {
+        replay.percents << args.first().toDouble();
+    }
+    QCOMPARE(checkPlayed(replay, 0), QString());
+    worker.disconnectFromLog();
+}
+
+void CommsBadInputTest::seekMatchesSearchFromEachMarker_data()
+{
+    QTest::addColumn<QByteArray>("seed");
+    QTest::addColumn<uint>("randomSeed");
+    QTest::newRow("recorded MAVLink 1 log") << recordedLogStart(40) << 0x5345ee01u;
+    QTest::newRow("station MAVLink 2 log") << stationLog() << 0x5345ee02u;
+    QTest::newRow("records before start markers")
+        << readFile(QStringLiteral(":/badinput/seek-into-start-markers.tlog")).left(2400) << 0x5345ee03u;
+}
+
+// Where a seek lands, on the log and on damaged copies of it, is where a search begun anew after each
+// start marker would land.
+void CommsBadInputTest::seekMatchesSearchFromEachMarker()
+{
+    QFETCH(QByteArray, seed);
+    QFETCH(uint, randomSeed);
+    QVERIFY(seed.size() > 100);
+    const QList<double> percents = {0.0, 3.0, 13.0, 37.0, 50.0, 71.0, 96.0, 100.0};
+
+    // Bounded only against a hang: the slow search is the one that takes its time here.
+    ZvtTest::BadInputRunner runner(QStringLiteral("seek-%1").arg(randomSeed, 0, 16), 30000);
+    const QString path = runner.filePath(QStringLiteral("input.tlog"));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, seed));
+    bool accepted = false;
+    QCOMPARE(compareSeeks(path, seed, percents, accepted), QString());
+    QVERIFY(accepted);
+
+    const QList<QByteArray> inputs = ZvtTest::mutations(seed, 300, randomSeed);
+    for (int i = 0; i < inputs.size(); i++) {
+        runner.begin(i, inputs[i]);
+        QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
+        const QString problem = compareSeeks(path, inputs[i], percents, accepted);
         const QString failure = runner.end(accepted, problem);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }

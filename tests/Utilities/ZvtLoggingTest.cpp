@@ -6,15 +6,59 @@
 #include <QtCore/QMutex>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSemaphore>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QtTest>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
+#include <malloc.h>
 #include <sys/stat.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZVT_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZVT_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if !defined(ZVT_TEST_ADDRESS_SANITIZER)
+// While set, freed memory is filled with a pattern and never reused: a use of a deleted object then
+// crashes at once instead of reading what is left there. The sanitizer build finds such uses itself.
+static std::atomic<bool> s_poisonFreed{false};
+
+void operator delete(void *p) noexcept
+{
+    if (p && s_poisonFreed.load(std::memory_order_relaxed)) {
+        std::memset(p, 0xa5, malloc_usable_size(p));
+        return;
+    }
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+static void setPoisonFreed(bool on)
+{
+    s_poisonFreed.store(on);
+}
+#else
+static void setPoisonFreed(bool)
+{
+}
+#endif
 
 ZVT_LOGGING_CATEGORY(TestLevelLog, "zvt.test.level")
 ZVT_LOGGING_CATEGORY(TestSwitchedLog, "zvt.test.switched")
@@ -126,6 +170,8 @@ private slots:
     void fileFailureKeepsConsoleAndRetries();
     void writeMessages();
     void writeMessagesFailure();
+    void writeMessagesOutlivesConsole_data();
+    void writeMessagesOutlivesConsole();
     void shortRunReachesFile();
     void firstMessageFromWorkerThread();
     void firstMessageBeforeEventLoop();
@@ -631,6 +677,85 @@ void ZvtLoggingTest::writeMessagesFailure()
     QTRY_VERIFY(_modelContains(QStringLiteral("write failed:")));
 }
 
+void ZvtLoggingTest::writeMessagesOutlivesConsole_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("written") << true;
+    QTest::newRow("failure reported") << false;
+}
+
+// A save still queued when the console is deleted runs later without it: the file is written, or the failure
+// logged, and no signal is emitted on the deleted console.
+void ZvtLoggingTest::writeMessagesOutlivesConsole()
+{
+    QFETCH(bool, writable);
+    QTemporaryDir childHome;
+    const QString path = writable ? childHome.filePath(QStringLiteral("console.txt"))
+                                  : childHome.filePath(QStringLiteral("file/console.txt"));
+    if (!writable) {
+        QVERIFY(touch(childHome.filePath(QStringLiteral("file"))));
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), childHome.path());
+    env.insert(QStringLiteral("ZVT_TEST_SAVE_AFTER_DELETE"), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray errors = child.readAllStandardError();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, errors.right(2000).constData());
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("ok"));
+    QCOMPARE(child.exitCode(), 0);
+    if (writable) {
+        // The rows as they were when the save was asked for, the two lines last.
+        const QString content = QString::fromUtf8(readAll(path));
+        QVERIFY(content.endsWith(QLatin1Char('\n')));
+        const QStringList lines = content.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 2, qPrintable(content));
+        QVERIFY2(lines.at(lines.size() - 2).contains(QStringLiteral("save-line-1")), qPrintable(content));
+        QVERIFY2(lines.last().contains(QStringLiteral("save-line-2")), qPrintable(content));
+    } else {
+        QVERIFY(!QFile::exists(path));
+        QVERIFY2(errors.contains("write failed:"), errors.right(2000).constData());
+    }
+}
+
+static int runSaveAfterDelete(int argc, char *argv[])
+{
+    qunsetenv("XDG_CONFIG_HOME");
+    QStandardPaths::setTestModeEnabled(true);
+    ZvtLogging::installMessageHandler();
+    ZvtTestApplication app(argc, argv);
+    ZvtLogging *logging = ZvtLogging::instance();
+    if (!logging) {
+        return 1;
+    }
+    qCWarning(TestLevelLog).noquote() << "save-line-1";
+    qCWarning(TestLevelLog).noquote() << "save-line-2";
+
+    // The pool's only thread is held, so that the save waits in the queue until the console is gone.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    QSemaphore held;
+    QSemaphore release;
+    pool->start([&]() {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();
+    bool signalled = false;
+    QObject::connect(logging, &ZvtLogging::writeStarted, logging, [&]() { signalled = true; }, Qt::DirectConnection);
+    logging->writeMessages(qEnvironmentVariable("ZVT_TEST_SAVE_AFTER_DELETE"));
+
+    setPoisonFreed(true);
+    delete static_cast<QObject *>(logging);
+    setPoisonFreed(false);
+    release.release();
+    pool->waitForDone();
+    std::fputs(!signalled && !ZvtLogging::instance() ? "ok\n" : "failed\n", stdout);
+    return 0;
+}
+
 // A run that ends before the first flush still leaves its lines in the file.
 void ZvtLoggingTest::shortRunReachesFile()
 {
@@ -737,6 +862,9 @@ int main(int argc, char *argv[])
     }
     if (qEnvironmentVariableIsSet("ZVT_TEST_FIRST_BEFORE_LOOP")) {
         return runFirstBeforeLoop(argc, argv);
+    }
+    if (qEnvironmentVariableIsSet("ZVT_TEST_SAVE_AFTER_DELETE")) {
+        return runSaveAfterDelete(argc, argv);
     }
     if (qEnvironmentVariableIsSet("ZVT_TEST_SHORT_RUN")) {
         qunsetenv("XDG_CONFIG_HOME");

@@ -5,6 +5,7 @@
 #include <GeographicLib/UTMUPS.hpp>
 
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -41,7 +42,9 @@ void convertGeoToNed(const QGeoCoordinate &coord, const QGeoCoordinate &origin, 
     const double lon0 = origin.longitude() * kDegToRad;
     const double dlon = lon - lon0;
 
-    const double cosC = std::sin(lat0) * std::sin(lat) + std::cos(lat0) * std::cos(lat) * std::cos(dlon);
+    // Rounding can take the cosine a hair past 1 for points on the origin's vertical or meridian.
+    const double cosC =
+        std::clamp(std::sin(lat0) * std::sin(lat) + std::cos(lat0) * std::cos(lat) * std::cos(dlon), -1.0, 1.0);
     const double c = std::acos(cosC);
     const double k = (std::fabs(c) < kEpsilon) ? 1.0 : (c / std::sin(c));
 

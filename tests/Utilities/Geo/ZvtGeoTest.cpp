@@ -1,5 +1,8 @@
 #include "ZvtGeo.h"
 
+#include <GeographicLib/AzimuthalEquidistant.hpp>
+#include <GeographicLib/Geodesic.hpp>
+
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -16,6 +19,8 @@ private slots:
     void nedRoundTrip_data();
     void nedRoundTrip();
     void nedLongitudeNotWrapped();
+    void nedMatchesAzimuthalEquidistant_data();
+    void nedMatchesAzimuthalEquidistant();
 
     void utmZones_data();
     void utmZones();
@@ -102,6 +107,68 @@ void ZvtGeoTest::nedLongitudeNotWrapped()
     QGeoCoordinate coord;
     ZvtGeo::convertNedToGeo(0.0, 5000.0, 0.0, origin, coord);
     QVERIFY(coord.longitude() > 180.0);
+}
+
+void ZvtGeoTest::nedMatchesAzimuthalEquidistant_data()
+{
+    QTest::addColumn<double>("originLat");
+    QTest::addColumn<double>("originLon");
+    QTest::addColumn<double>("dLat"); // degrees
+    QTest::addColumn<double>("dLon"); // degrees
+    QTest::addColumn<double>("dAlt"); // metres
+    // On the origin's vertical or a hair north or south of it, the angle's cosine rounds above 1 at these
+    // latitudes.
+    QTest::newRow("10 m above the origin, 30.34") << 30.34 << 12.5 << 0.0 << 0.0 << 10.0;
+    QTest::newRow("5 m below the origin, -30.44") << -30.44 << -70.1 << 0.0 << 0.0 << -5.0;
+    QTest::newRow("1 m above the origin, 30.75") << 30.75 << 100.0 << 0.0 << 0.0 << 1.0;
+    QTest::newRow("the origin itself") << 30.34 << 12.5 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("1 cm north, -85.61") << -85.61 << 3.0 << 1e-7 << 0.0 << 0.0;
+    QTest::newRow("1 cm south, -84.96") << -84.96 << -45.0 << -1e-7 << 0.0 << 2.0;
+    QTest::newRow("1 mm north, 52.64") << 52.64 << 8.0 << 1e-8 << 0.0 << 0.0;
+    QTest::newRow("1 mm south, -80.97") << -80.97 << 170.0 << -1e-8 << 0.0 << 0.0;
+    QTest::newRow("0.1 mm north, 44.03") << 44.03 << -120.0 << 1e-9 << 0.0 << 0.0;
+    // Ordinary points.
+    QTest::newRow("1 km north-east, Zurich") << 47.3977 << 8.5456 << 0.00636 << 0.00943 << 30.0;
+    QTest::newRow("12 km south-west, Wellington") << -41.3 << 174.8 << -0.05 << -0.12 << -10.0;
+    QTest::newRow("100 km east on the equator") << 0.0 << 0.0 << 0.0 << 0.8983 << 0.0;
+    QTest::newRow("across the antimeridian") << 10.0 << 179.99 << 0.01 << -359.97 << 0.0;
+    QTest::newRow("500 m near the north pole") << 89.99 << 20.0 << -0.003 << 5.0 << 0.0;
+    QTest::newRow("1000 km north-west") << 35.0 << -100.0 << 6.0 << -7.0 << 100.0;
+}
+
+// Against GeographicLib's azimuthal equidistant projection: on a sphere of the frame's radius it is the same
+// projection, so the two agree to a fraction of a millimetre; on the WGS84 ellipsoid the sphere's equatorial
+// radius puts it within 1 % of the distance.
+void ZvtGeoTest::nedMatchesAzimuthalEquidistant()
+{
+    QFETCH(double, originLat);
+    QFETCH(double, originLon);
+    QFETCH(double, dLat);
+    QFETCH(double, dLon);
+    QFETCH(double, dAlt);
+    const QGeoCoordinate origin(originLat, originLon, 100.0);
+    const QGeoCoordinate coord(originLat + dLat, originLon + dLon, 100.0 + dAlt);
+
+    double x = 0, y = 0, z = 0;
+    ZvtGeo::convertGeoToNed(coord, origin, x, y, z);
+    const QString result = QStringLiteral("north %1 east %2 down %3").arg(x, 0, 'g', 12).arg(y, 0, 'g', 12).arg(z);
+    QVERIFY2(std::isfinite(x) && std::isfinite(y) && std::isfinite(z), qPrintable(result));
+    QCOMPARE(z, -dAlt);
+
+    const GeographicLib::Geodesic sphere(6378137.0, 0.0);
+    double east = 0, north = 0, azimuth = 0, scale = 0;
+    GeographicLib::AzimuthalEquidistant(sphere).Forward(originLat, originLon, coord.latitude(), coord.longitude(), east,
+                                                        north, azimuth, scale);
+    const double distance = std::hypot(north, east);
+    const double tight = 1e-4 + 1e-9 * distance;
+    QVERIFY2(std::fabs(x - north) <= tight && std::fabs(y - east) <= tight,
+             qPrintable(result + QStringLiteral(", sphere %1 %2").arg(north, 0, 'g', 12).arg(east, 0, 'g', 12)));
+
+    GeographicLib::AzimuthalEquidistant(GeographicLib::Geodesic::WGS84())
+        .Forward(originLat, originLon, coord.latitude(), coord.longitude(), east, north, azimuth, scale);
+    const double loose = 1e-6 + 0.01 * std::hypot(north, east);
+    QVERIFY2(std::fabs(x - north) <= loose && std::fabs(y - east) <= loose,
+             qPrintable(result + QStringLiteral(", WGS84 %1 %2").arg(north, 0, 'g', 12).arg(east, 0, 'g', 12)));
 }
 
 void ZvtGeoTest::utmZones_data()
