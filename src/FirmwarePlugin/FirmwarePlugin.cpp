@@ -1,6 +1,9 @@
 #include "FirmwarePlugin.h"
 
 #include "ZvtAppServices.h"
+
+#include <QtCore/QtNumeric>
+#include <QtPositioning/QGeoCoordinate>
 #include "ZvtLoggingCategory.h"
 
 ZVT_LOGGING_CATEGORY(FirmwarePluginLog, "zvt.firmwareplugin.firmwareplugin")
@@ -125,4 +128,149 @@ void FirmwarePlugin::_addNewFlightMode(const FirmwareFlightMode &mode)
         }
     }
     _flightModeList.append(mode);
+}
+
+// ---- Modes and capabilities
+
+bool FirmwarePlugin::hasCapabilities(const Vehicle * /*vehicle*/, uint32_t /*capabilities*/) const
+{
+    return false;
+}
+
+QStringList FirmwarePlugin::flightModes(Vehicle * /*vehicle*/) const
+{
+    return {};
+}
+
+QStringList FirmwarePlugin::_flightModesFromTable() const
+{
+    QStringList names;
+    for (const FirmwareFlightMode &mode : _flightModeList) {
+        if (mode.canBeSet) {
+            names << mode.mode_name;
+        }
+    }
+    return names;
+}
+
+bool FirmwarePlugin::setFlightMode(const QString & /*flightMode*/, uint8_t * /*baseMode*/, uint32_t * /*customMode*/) const
+{
+    qCWarning(FirmwarePluginLog) << "FirmwarePlugin::setFlightMode called on base class, not supported";
+    return false;
+}
+
+bool FirmwarePlugin::_setFlightModeFromTable(const QString &flightMode, uint8_t *baseMode, uint32_t *customMode) const
+{
+    for (auto it = _modeNameByCustomMode.constBegin(); it != _modeNameByCustomMode.constEnd(); ++it) {
+        if (it.value().compare(flightMode, Qt::CaseInsensitive) == 0) {
+            *baseMode = MAV_MODE_FLAG_CUSTOM_MODE_ENABLED;
+            *customMode = it.key();
+            return true;
+        }
+    }
+    qCWarning(FirmwarePluginLog) << "Unknown flight Mode" << flightMode;
+    return false;
+}
+
+bool FirmwarePlugin::isGuidedMode(const Vehicle * /*vehicle*/) const
+{
+    return false;
+}
+
+// ---- Guided operations
+
+void FirmwarePlugin::_guidedModeNotSupported()
+{
+    ZvtAppServices::instance()->showAppMessage(QStringLiteral("Guided mode not supported by Vehicle."));
+}
+
+void FirmwarePlugin::setGuidedMode(Vehicle * /*vehicle*/, bool /*guidedMode*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::pauseVehicle(Vehicle * /*vehicle*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::guidedModeRTL(Vehicle * /*vehicle*/, bool /*smartRTL*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::guidedModeLand(Vehicle * /*vehicle*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::guidedModeTakeoff(Vehicle * /*vehicle*/, double /*altitudeRelative*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::guidedModeChangeHeading(Vehicle * /*vehicle*/, const QGeoCoordinate & /*headingCoord*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::startTakeoff(Vehicle * /*vehicle*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::startMission(Vehicle * /*vehicle*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::guidedModeGotoLocation(Vehicle * /*vehicle*/, const QGeoCoordinate & /*gotoCoord*/,
+                                            double /*forwardFlightLoiterRadius*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::guidedModeChangeAltitude(Vehicle * /*vehicle*/, double /*altitudeChange*/, bool /*pauseVehicle*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::guidedModeChangeGroundSpeedMetersSecond(Vehicle * /*vehicle*/, double /*groundspeed*/)
+{
+    _guidedModeNotSupported();
+}
+
+void FirmwarePlugin::guidedModeChangeEquivalentAirspeedMetersSecond(Vehicle * /*vehicle*/, double /*airspeed*/)
+{
+    _guidedModeNotSupported();
+}
+
+double FirmwarePlugin::minimumTakeoffAltitudeMeters(Vehicle * /*vehicle*/) const
+{
+    return 3.048;
+}
+
+double FirmwarePlugin::maximumHorizontalSpeedMultirotor(Vehicle * /*vehicle*/) const
+{
+    return qQNaN();
+}
+
+double FirmwarePlugin::maximumEquivalentAirspeed(Vehicle * /*vehicle*/) const
+{
+    return qQNaN();
+}
+
+double FirmwarePlugin::minimumEquivalentAirspeed(Vehicle * /*vehicle*/) const
+{
+    return qQNaN();
+}
+
+QList<MAV_CMD> FirmwarePlugin::supportedMissionCommands(int /*vehicleClass*/) const
+{
+    return {};
+}
+
+QString FirmwarePlugin::hobbsMeter(Vehicle * /*vehicle*/) const
+{
+    return QStringLiteral("Not Supported");
 }

@@ -6,6 +6,9 @@
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class QGeoCoordinate;
 
 class FactGroup;
 class FactMetaData;
@@ -35,6 +38,68 @@ public:
     explicit FirmwarePlugin(QObject *parent = nullptr);
     ~FirmwarePlugin() override;
 
+    /// Bits of hasCapabilities.
+    enum FirmwareCapabilities {
+        SetFlightModeCapability = 1 << 0,
+        PauseVehicleCapability = 1 << 1,
+        GuidedModeCapability = 1 << 2,
+        OrbitModeCapability = 1 << 3,
+        TakeoffVehicleCapability = 1 << 4,
+        ROIModeCapability = 1 << 5,
+        ChangeHeadingCapability = 1 << 6,
+        GuidedTakeoffCapability = 1 << 7,
+    };
+
+    /// True when the firmware can do all of capabilities for the vehicle.
+    virtual bool hasCapabilities(const Vehicle *vehicle, uint32_t capabilities) const;
+    /// The names of the modes the user may select.
+    virtual QStringList flightModes(Vehicle *vehicle) const;
+    /// The base and custom mode of a mode name; false for a name the firmware does not know.
+    virtual bool setFlightMode(const QString &flightMode, uint8_t *baseMode, uint32_t *customMode) const;
+    /// True when a mode change goes as MAV_CMD_DO_SET_MODE, false when as a SET_MODE message.
+    virtual bool setModeWithCommand() const { return false; }
+    virtual QString pauseFlightMode() const { return QString(); }
+    virtual QString missionFlightMode() const { return QString(); }
+    virtual QString rtlFlightMode() const { return QString(); }
+    virtual QString smartRTLFlightMode() const { return QString(); }
+    virtual bool supportsSmartRTL() const { return false; }
+    virtual QString landFlightMode() const { return QString(); }
+    virtual QString takeoffFlightMode() const { return QString(); }
+    virtual QString motorDetectionFlightMode() const { return QString(); }
+    virtual QString stabilizedFlightMode() const { return QString(); }
+    virtual QString takeControlFlightMode() const { return QString(); }
+    virtual QString gotoFlightMode() const { return QString(); }
+    virtual QString followFlightMode() const { return QString(); }
+    /// True when the vehicle flies in the firmware's guided mode now.
+    virtual bool isGuidedMode(const Vehicle *vehicle) const;
+
+    // Guided operations; the base tells the user that guided mode is not supported.
+    virtual void setGuidedMode(Vehicle *vehicle, bool guidedMode);
+    virtual void pauseVehicle(Vehicle *vehicle);
+    virtual void guidedModeRTL(Vehicle *vehicle, bool smartRTL);
+    virtual void guidedModeLand(Vehicle *vehicle);
+    virtual void guidedModeTakeoff(Vehicle *vehicle, double altitudeRelative);
+    virtual void guidedModeChangeHeading(Vehicle *vehicle, const QGeoCoordinate &headingCoord);
+    virtual void startTakeoff(Vehicle *vehicle);
+    virtual void startMission(Vehicle *vehicle);
+    virtual void guidedModeGotoLocation(Vehicle *vehicle, const QGeoCoordinate &gotoCoord,
+                                        double forwardFlightLoiterRadius);
+    virtual void guidedModeChangeAltitude(Vehicle *vehicle, double altitudeChange, bool pauseVehicle);
+    virtual void guidedModeChangeGroundSpeedMetersSecond(Vehicle *vehicle, double groundspeed);
+    virtual void guidedModeChangeEquivalentAirspeedMetersSecond(Vehicle *vehicle, double airspeed);
+
+    virtual double minimumTakeoffAltitudeMeters(Vehicle *vehicle) const;
+    virtual double maximumHorizontalSpeedMultirotor(Vehicle *vehicle) const;
+    virtual double maximumEquivalentAirspeed(Vehicle *vehicle) const;
+    virtual double minimumEquivalentAirspeed(Vehicle *vehicle) const;
+
+    /// True when the vehicle's mission list holds the home position, so sequence numbers go unchanged.
+    virtual bool missionIncludesHome() const { return false; }
+    /// The mission commands of a vehicle class; empty means all.
+    virtual QList<MAV_CMD> supportedMissionCommands(int vehicleClass) const;
+    /// The vehicle's flight time text.
+    virtual QString hobbsMeter(Vehicle *vehicle) const;
+
     /// Called once by the vehicle after adopting the plug-in.
     virtual void prepareVehicle(Vehicle *vehicle);
     /// The mode name of a heartbeat's base and custom mode.
@@ -63,6 +128,12 @@ signals:
     void modeIndicatorsChanged();
 
 protected:
+    /// Looks a mode name up in the flight-mode table: custom mode enabled with the row's custom mode.
+    bool _setFlightModeFromTable(const QString &flightMode, uint8_t *baseMode, uint32_t *customMode) const;
+    /// The settable mode names of the flight-mode table.
+    QStringList _flightModesFromTable() const;
+    static void _guidedModeNotSupported();
+
     virtual QString _getLatestVersionFileUrl(Vehicle *vehicle);
     void _updateFlightModeList(const QList<FirmwareFlightMode> &modeList);
     void _addNewFlightMode(const FirmwareFlightMode &mode);

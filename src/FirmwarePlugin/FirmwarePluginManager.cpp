@@ -1,6 +1,8 @@
 #include "FirmwarePluginManager.h"
 
+#include "APMFirmwarePlugin.h"
 #include "FirmwarePlugin.h"
+#include "PX4FirmwarePlugin.h"
 
 #include "ZvtLoggingCategory.h"
 
@@ -53,8 +55,20 @@ QList<int> FirmwarePluginManager::supportedVehicleClasses(int firmwareClass)
 
 FirmwarePlugin *FirmwarePluginManager::firmwarePluginForAutopilot(MAV_AUTOPILOT autopilotType, MAV_TYPE vehicleType)
 {
-    Q_UNUSED(autopilotType)
     Q_UNUSED(vehicleType)
+    // The PX4 and ArduPilot plug-ins are built in until their factories register themselves.
+    if (autopilotType == MAV_AUTOPILOT_PX4) {
+        if (!_px4FirmwarePlugin) {
+            _px4FirmwarePlugin = new PX4FirmwarePlugin(this);
+        }
+        return _px4FirmwarePlugin;
+    }
+    if (autopilotType == MAV_AUTOPILOT_ARDUPILOTMEGA) {
+        if (!_apmFirmwarePlugin) {
+            _apmFirmwarePlugin = new APMFirmwarePlugin(this);
+        }
+        return _apmFirmwarePlugin;
+    }
     if (!_genericFirmwarePlugin) {
         _genericFirmwarePlugin = new FirmwarePlugin(this);
     }

@@ -7,8 +7,9 @@
 
 class FirmwarePlugin;
 
-// Picks the firmware plug-in of a vehicle. No factory is registered yet, so every autopilot gets the generic
-// plug-in and only the generic class is supported.
+// Picks the firmware plug-in of a vehicle. No factory is registered yet: PX4 and ArduPilot vehicles get the
+// built-in plug-ins of their kind, every other autopilot the generic plug-in, and only the generic class is
+// listed as supported.
 class FirmwarePluginManager : public QObject
 {
     Q_OBJECT
@@ -30,4 +31,6 @@ private:
 
     QList<int> _supportedFirmwareClasses;
     FirmwarePlugin *_genericFirmwarePlugin = nullptr;
+    FirmwarePlugin *_px4FirmwarePlugin = nullptr;
+    FirmwarePlugin *_apmFirmwarePlugin = nullptr;
 };

@@ -7,7 +7,9 @@
 #include "FTPManager.h"
 #include "Fact.h"
 #include "FirmwarePlugin.h"
+#include "FirmwarePluginInstanceData.h"
 #include "FirmwarePluginManager.h"
+#include "GpsTrajectoryPoints.h"
 #include "ImageProtocolManager.h"
 #include "InitialConnectStateMachine.h"
 #include "MAVLinkProtocol.h"
@@ -17,6 +19,10 @@
 #include "SettingsManager.h"
 #include "StandardModes.h"
 #include "StatusTextHandler.h"
+#include "VehicleBatteryFactGroup.h"
+#include "VehicleGPS2FactGroup.h"
+#include "VehicleGPSAggregateFactGroup.h"
+#include "VehicleGPSFactGroup.h"
 #include "VehicleLinkManager.h"
 #include "VideoSettings.h"
 #include "ZvtAppServices.h"
@@ -54,6 +60,7 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
     , _offlineEditingVehicle(false)
     , _firmwareType(firmwareType)
     , _vehicleType(vehicleType)
+    , _altitudeAboveTerrLastRelAlt(qQNaN())
     , _rateProfile([this](int32_t messageId, int32_t intervalUs) {
         sendMavCommand(_defaultComponentId, MAV_CMD_SET_MESSAGE_INTERVAL, true, float(messageId), float(intervalUs));
     })
@@ -101,6 +108,7 @@ Vehicle::Vehicle(MAV_AUTOPILOT firmwareType, MAV_TYPE vehicleType, QObject *pare
     , _maxProtoVersion(200)
     , _capabilityBitsKnown(true)
     , _capabilityBits(MAV_PROTOCOL_CAPABILITY_MISSION_FENCE | MAV_PROTOCOL_CAPABILITY_MISSION_RALLY)
+    , _altitudeAboveTerrLastRelAlt(qQNaN())
     , _rateProfile([this](int32_t messageId, int32_t intervalUs) {
         sendMavCommand(_defaultComponentId, MAV_CMD_SET_MESSAGE_INTERVAL, true, float(messageId), float(intervalUs));
     })
@@ -151,6 +159,18 @@ void Vehicle::_commonInit(LinkInterface *link)
     (void)connect(_firmwarePlugin, &FirmwarePlugin::modeIndicatorsChanged, this, &Vehicle::modeIndicatorsChanged);
 
     altitudeAboveTerr()->setRawValue(qQNaN());
+
+    _gpsFactGroup = new VehicleGPSFactGroup(this);
+    _gps2FactGroup = new VehicleGPS2FactGroup(this);
+    _gpsAggregateFactGroup = new VehicleGPSAggregateFactGroup(this);
+    _addFactGroup(_gpsFactGroup, QStringLiteral("gps"));
+    _addFactGroup(_gps2FactGroup, QStringLiteral("gps2"));
+    _addFactGroup(_gpsAggregateFactGroup, QStringLiteral("gpsAggregate"));
+    _gpsAggregateFactGroup->attachReceivers(_gpsFactGroup, _gps2FactGroup);
+    _batteries = new QmlObjectListModel(this);
+    _ahrsTrajectoryPoints = new GpsTrajectoryPoints(this, this);
+    _firmwarePluginInstanceData = new FirmwarePluginInstanceData(this);
+    _elapsedTimer.start();
 
     _missionManager = ZvtVehicleHooks::instance()->createPlanManager(this, MAV_MISSION_TYPE_MISSION);
     if (_missionManager) {
@@ -208,6 +228,8 @@ void Vehicle::_commonInit(LinkInterface *link)
 
     applySubmarineVideoRule(_vehicleType);
 
+    _setupStateConnections();
+
     (void)connect(_vehicleLinkManager, &VehicleLinkManager::vehicleLinkAdded, this, &Vehicle::_onVehicleLinkAdded);
     (void)connect(_vehicleLinkManager, &VehicleLinkManager::linkNamesChanged, this,
                   &Vehicle::_resetSystemIdConflictOnLinkChange);
@@ -222,6 +244,21 @@ Vehicle::~Vehicle()
         qDeleteAll(records);
     }
     _requestMessageInfoMap.clear();
+}
+
+void Vehicle::setFirmwarePluginInstanceData(FirmwarePluginInstanceData *instanceData)
+{
+    if (!instanceData || instanceData == _firmwarePluginInstanceData) {
+        return;
+    }
+    instanceData->setParent(this);
+    delete _firmwarePluginInstanceData;
+    _firmwarePluginInstanceData = instanceData;
+}
+
+void Vehicle::_addBatteryFactGroup(VehicleBatteryFactGroup *group, const QString &name)
+{
+    _addFactGroup(group, name);
 }
 
 void Vehicle::prepareDelete()
@@ -350,11 +387,6 @@ uint Vehicle::flowImageIndex() const
     return _imageProtocolManager ? _imageProtocolManager->flowImageIndex() : 0;
 }
 
-void Vehicle::_updateFlightTime()
-{
-    flightTime()->setRawValue(double(_elapsedTimer.elapsed()) / 1000.0);
-}
-
 // ---- Active vehicle and system id conflict
 
 void Vehicle::_activeVehicleChanged(Vehicle *vehicle)
@@ -434,31 +466,7 @@ QString Vehicle::_vehiclePrefix() const
 
 void Vehicle::_sayOrShow(const QString &text) const
 {
-    AudioOutput::instance()->say(text.toLower());
-}
-
-void Vehicle::_textMessageReceived(MAV_COMPONENT componentid, MAV_SEVERITY severity, QString text, QString description)
-{
-    if (px4Firmware() && text.endsWith(QLatin1Char('\t'))) {
-        qCDebug(VehicleLog) << "Dropping message (expected as event):" << text;
-        return;
-    }
-    QString spoken = text;
-    bool speak = severity <= MAV_SEVERITY_NOTICE;
-    if (spoken.startsWith(QLatin1Char('#'))) {
-        spoken.remove(0, 1);
-        speak = true;
-    }
-    if (speak) {
-        _sayOrShow(_vehiclePrefix() + spoken);
-    }
-    emit textMessageReceived(_id, componentid, severity, text, description);
-    _statusTextHandler->handleHTMLEscapedTextMessage(componentid, severity, text.toHtmlEscaped(), description);
-}
-
-void Vehicle::_errorMessageReceived(QString message)
-{
-    if (_isActiveVehicle) {
-        ZvtVehicleHooks::instance()->showCriticalVehicleMessage(message);
-    }
+    const QString spoken = text.toLower();
+    qCDebug(VehicleLog) << "say:" << spoken;
+    AudioOutput::instance()->say(spoken);
 }

@@ -7,6 +7,7 @@
 #include "VehicleFactGroup.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QLoggingCategory>
@@ -22,6 +23,12 @@ Q_DECLARE_LOGGING_CATEGORY(VehicleLog)
 
 class ComponentInformationManager;
 class FirmwarePlugin;
+class FirmwarePluginInstanceData;
+class GpsTrajectoryPoints;
+class QmlObjectListModel;
+class VehicleBatteryFactGroup;
+class VehicleGPSAggregateFactGroup;
+class VehicleGPSFactGroup;
 class FTPManager;
 class ImageProtocolManager;
 class InitialConnectStateMachine;
@@ -38,6 +45,10 @@ class Vehicle : public VehicleFactGroup
     Q_OBJECT
     Q_MOC_INCLUDE("ParameterManager.h")
     Q_MOC_INCLUDE("VehicleLinkManager.h")
+    Q_MOC_INCLUDE("QmlObjectListModel.h")
+    Q_MOC_INCLUDE("GpsTrajectoryPoints.h")
+    Q_MOC_INCLUDE("VehicleGPSFactGroup.h")
+    Q_MOC_INCLUDE("VehicleGPSAggregateFactGroup.h")
 
     Q_PROPERTY(int id READ id CONSTANT)
     Q_PROPERTY(bool isOfflineEditingVehicle READ isOfflineEditingVehicle CONSTANT)
@@ -83,6 +94,74 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(double defaultCruiseSpeed READ defaultCruiseSpeed NOTIFY defaultCruiseSpeedChanged)
     Q_PROPERTY(double defaultHoverSpeed READ defaultHoverSpeed NOTIFY defaultHoverSpeedChanged)
 
+    // State
+    Q_PROPERTY(bool armed READ armed WRITE setArmedShowError NOTIFY armedChanged)
+    Q_PROPERTY(QGeoCoordinate armedPosition READ armedPosition NOTIFY armedPositionChanged)
+    Q_PROPERTY(QString flightMode READ flightMode WRITE setFlightMode NOTIFY flightModeChanged)
+    Q_PROPERTY(QStringList flightModes READ flightModes NOTIFY flightModesChanged)
+    Q_PROPERTY(bool flightModeSetAvailable READ flightModeSetAvailable CONSTANT)
+    Q_PROPERTY(bool flying READ flying NOTIFY flyingChanged)
+    Q_PROPERTY(bool landing READ landing NOTIFY landingChanged)
+    Q_PROPERTY(bool vtolInFwdFlight READ vtolInFwdFlight WRITE setVtolInFwdFlight NOTIFY vtolInFwdFlightChanged)
+    Q_PROPERTY(int sensorsPresentBits READ sensorsPresentBits NOTIFY sensorsPresentBitsChanged)
+    Q_PROPERTY(int sensorsEnabledBits READ sensorsEnabledBits NOTIFY sensorsEnabledBitsChanged)
+    Q_PROPERTY(int sensorsHealthBits READ sensorsHealthBits NOTIFY sensorsHealthBitsChanged)
+    Q_PROPERTY(int sensorsUnhealthyBits READ sensorsUnhealthyBits NOTIFY sensorsUnhealthyBitsChanged)
+    Q_PROPERTY(bool requiresGpsFix READ requiresGpsFix NOTIFY requiresGpsFixChanged)
+    Q_PROPERTY(bool readyToFlyAvailable READ readyToFlyAvailable NOTIFY readyToFlyAvailableChanged)
+    Q_PROPERTY(bool readyToFly READ readyToFly NOTIFY readyToFlyChanged)
+    Q_PROPERTY(bool allSensorsHealthy READ allSensorsHealthy NOTIFY allSensorsHealthyChanged)
+    Q_PROPERTY(QGeoCoordinate homePosition READ homePosition NOTIFY homePositionChanged)
+    Q_PROPERTY(QString hobbsMeter READ hobbsMeterString NOTIFY hobbsMeterChanged)
+    Q_PROPERTY(int telemetryLRSSI READ telemetryLRSSI NOTIFY telemetryLRSSIChanged)
+    Q_PROPERTY(int telemetryRRSSI READ telemetryRRSSI NOTIFY telemetryRRSSIChanged)
+    Q_PROPERTY(unsigned int telemetryRXErrors READ telemetryRXErrors NOTIFY telemetryRXErrorsChanged)
+    Q_PROPERTY(unsigned int telemetryFixed READ telemetryFixed NOTIFY telemetryFixedChanged)
+    Q_PROPERTY(unsigned int telemetryTXBuffer READ telemetryTXBuffer NOTIFY telemetryTXBufferChanged)
+    Q_PROPERTY(int telemetryLNoise READ telemetryLNoise NOTIFY telemetryLNoiseChanged)
+    Q_PROPERTY(int telemetryRNoise READ telemetryRNoise NOTIFY telemetryRNoiseChanged)
+    Q_PROPERTY(int rcRSSI READ rcRSSI NOTIFY rcRSSIChanged)
+    Q_PROPERTY(QString prearmError READ prearmError NOTIFY prearmErrorChanged)
+    Q_PROPERTY(QString boardName READ boardName NOTIFY boardNameChanged)
+    Q_PROPERTY(VehicleGPSFactGroup *gps READ gpsFactGroup CONSTANT)
+    Q_PROPERTY(VehicleGPSFactGroup *gps2 READ gps2FactGroup CONSTANT)
+    Q_PROPERTY(VehicleGPSAggregateFactGroup *gpsAggregate READ gpsAggregateFactGroup CONSTANT)
+    Q_PROPERTY(QmlObjectListModel *batteries READ batteries CONSTANT)
+    Q_PROPERTY(GpsTrajectoryPoints *ahrsTrajectoryPoints READ ahrsTrajectoryPoints CONSTANT)
+
+    // Actions
+    Q_PROPERTY(bool guidedMode READ guidedMode WRITE setGuidedMode NOTIFY guidedModeChanged)
+    Q_PROPERTY(bool pauseVehicleSupported READ pauseVehicleSupported CONSTANT)
+    Q_PROPERTY(bool guidedModeSupported READ guidedModeSupported CONSTANT)
+    Q_PROPERTY(bool orbitModeSupported READ orbitModeSupported CONSTANT)
+    Q_PROPERTY(bool roiModeSupported READ roiModeSupported CONSTANT)
+    Q_PROPERTY(bool takeoffVehicleSupported READ takeoffVehicleSupported CONSTANT)
+    Q_PROPERTY(bool guidedTakeoffSupported READ guidedTakeoffSupported CONSTANT)
+    Q_PROPERTY(bool changeHeadingSupported READ changeHeadingSupported CONSTANT)
+    Q_PROPERTY(QString missionFlightMode READ missionFlightMode CONSTANT)
+    Q_PROPERTY(QString pauseFlightMode READ pauseFlightMode CONSTANT)
+    Q_PROPERTY(QString rtlFlightMode READ rtlFlightMode CONSTANT)
+    Q_PROPERTY(QString smartRTLFlightMode READ smartRTLFlightMode CONSTANT)
+    Q_PROPERTY(QString landFlightMode READ landFlightMode CONSTANT)
+    Q_PROPERTY(QString takeControlFlightMode READ takeControlFlightMode CONSTANT)
+    Q_PROPERTY(QString followFlightMode READ followFlightMode CONSTANT)
+    Q_PROPERTY(QString motorDetectionFlightMode READ motorDetectionFlightMode CONSTANT)
+    Q_PROPERTY(QString stabilizedFlightMode READ stabilizedFlightMode CONSTANT)
+    Q_PROPERTY(QString gotoFlightMode READ gotoFlightMode CONSTANT)
+
+    // Operator control and joystick
+    Q_PROPERTY(int sysidInControl READ sysidInControl NOTIFY gcsControlStatusChanged)
+    Q_PROPERTY(bool gcsControlStatusFlags_SystemManager READ gcsControlStatusFlags_SystemManager
+                   NOTIFY gcsControlStatusChanged)
+    Q_PROPERTY(bool gcsControlStatusFlags_TakeoverAllowed READ gcsControlStatusFlags_TakeoverAllowed
+                   NOTIFY gcsControlStatusChanged)
+    Q_PROPERTY(bool firstControlStatusReceived READ firstControlStatusReceived NOTIFY gcsControlStatusChanged)
+    Q_PROPERTY(bool sendControlRequestAllowed READ sendControlRequestAllowed NOTIFY sendControlRequestAllowedChanged)
+    Q_PROPERTY(int requestOperatorControlRemainingMsecs READ requestOperatorControlRemainingMsecs
+                   NOTIFY sendControlRequestAllowedChanged)
+    Q_PROPERTY(int operatorControlTakeoverTimeoutMsecs READ operatorControlTakeoverTimeoutMsecs CONSTANT)
+    Q_PROPERTY(bool joystickEnabled READ joystickEnabled WRITE setJoystickEnabled NOTIFY joystickEnabledChanged)
+
 public:
     /// A live vehicle, created by the multi-vehicle manager from a heartbeat on link.
     Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV_AUTOPILOT firmwareType, MAV_TYPE vehicleType,
@@ -93,6 +172,15 @@ public:
 
     static constexpr int offlineEditingFirmwareType = 21;
     static constexpr int offlineEditingVehicleType = 46;
+    static constexpr int maxRcChannels = 18;
+
+    enum PIDTuningTelemetryMode {
+        ModeDisabled = 0,
+        ModeRateAndAttitude = 1,
+        ModeVelocityAndPosition = 2,
+        ModeAltitudeAndAirspeed = 3,
+    };
+    Q_ENUM(PIDTuningTelemetryMode)
 
     // ---- Command queue
 
@@ -259,6 +347,183 @@ public:
     /// The multi-vehicle manager calls it in deletion phase 1, before the vehicle goes.
     void prepareDelete();
 
+    FirmwarePluginInstanceData *firmwarePluginInstanceData() const { return _firmwarePluginInstanceData; }
+    /// Takes ownership of the firmware plug-in's per-vehicle data, replacing the one before.
+    void setFirmwarePluginInstanceData(FirmwarePluginInstanceData *instanceData);
+
+    // ---- Armed state, flight mode and system status
+
+    bool armed() const { return _armed; }
+    QGeoCoordinate armedPosition() const { return _armedPosition; }
+    QString flightMode() const;
+    QStringList flightModes();
+    bool flightModeSetAvailable() const;
+    uint8_t baseMode() const { return _base_mode; }
+    uint32_t customMode() const { return _custom_mode; }
+    /// The custom mode the vehicle reports it is going to (CURRENT_MODE), else the heartbeat's.
+    uint32_t effectiveCustomMode() const { return _hasIntendedCustomMode ? _intendedCustomMode : _custom_mode; }
+    bool flying() const { return _flying; }
+    bool landing() const { return _landing; }
+    bool vtolInFwdFlight() const { return _vtolInFwdFlight; }
+    int sensorsPresentBits() const { return _onboardControlSensorsPresent; }
+    int sensorsEnabledBits() const { return _onboardControlSensorsEnabled; }
+    int sensorsHealthBits() const { return _onboardControlSensorsHealth; }
+    int sensorsUnhealthyBits() const { return _onboardControlSensorsUnhealthy; }
+    bool requiresGpsFix() const { return _onboardControlSensorsPresent & MAV_SYS_STATUS_SENSOR_GPS; }
+    bool readyToFlyAvailable() const { return _readyToFlyAvailable; }
+    bool readyToFly() const { return _readyToFly; }
+    bool allSensorsHealthy() const { return _allSensorsHealthy; }
+    /// Set by the firmware plug-in where the firmware reports flying by other means.
+    void _setFlyingState(bool flying);
+
+    // ---- Position and home
+
+    QGeoCoordinate homePosition() const { return _homePosition; }
+    /// The home position read from the vehicle's mission.
+    void _storeHomePosition(const QGeoCoordinate &homeCoord);
+    QString hobbsMeterString();
+    GpsTrajectoryPoints *ahrsTrajectoryPoints() const { return _ahrsTrajectoryPoints; }
+
+    // ---- Telemetry radio, RC input and batteries
+
+    int telemetryLRSSI() const { return _telemetryLRSSI; }
+    int telemetryRRSSI() const { return _telemetryRRSSI; }
+    unsigned int telemetryRXErrors() const { return _telemetryRXErrors; }
+    unsigned int telemetryFixed() const { return _telemetryFixed; }
+    unsigned int telemetryTXBuffer() const { return _telemetryTXBuffer; }
+    int telemetryLNoise() const { return _telemetryLNoise; }
+    int telemetryRNoise() const { return _telemetryRNoise; }
+    int rcRSSI() const { return _rcRSSI; }
+    VehicleGPSFactGroup *gpsFactGroup() const { return _gpsFactGroup; }
+    VehicleGPSFactGroup *gps2FactGroup() const { return _gps2FactGroup; }
+    VehicleGPSAggregateFactGroup *gpsAggregateFactGroup() const { return _gpsAggregateFactGroup; }
+    QmlObjectListModel *batteries() const { return _batteries; }
+    /// Registers a battery group made by VehicleBatteryFactGroup::batteryGroupForId as a child group.
+    void _addBatteryFactGroup(VehicleBatteryFactGroup *group, const QString &name);
+
+    // ---- Status texts
+
+    QString prearmError() const { return _prearmError; }
+    QString boardName() const { return _boardName; }
+
+    // ---- Arming, flight modes and mission control
+
+    Q_INVOKABLE void setArmed(bool armed, bool showError);
+    void setArmedShowError(bool armed) { setArmed(armed, true); }
+    Q_INVOKABLE void forceArm();
+    Q_INVOKABLE void emergencyStop();
+    void setFlightMode(const QString &flightMode);
+    bool guidedMode() const;
+    void setGuidedMode(bool guidedMode);
+    Q_INVOKABLE void pauseVehicle();
+    Q_INVOKABLE void startMission();
+    Q_INVOKABLE void startTakeoff();
+    Q_INVOKABLE void setCurrentMissionSequence(int seq);
+    void setVtolInFwdFlight(bool vtolInFwdFlight);
+    /// Shows the failure text of a command's final acknowledgement.
+    void showCommandResultError(const mavlink_command_ack_t &ack) const;
+
+    bool pauseVehicleSupported() const;
+    bool guidedModeSupported() const;
+    bool orbitModeSupported() const;
+    bool roiModeSupported() const;
+    bool takeoffVehicleSupported() const;
+    bool guidedTakeoffSupported() const;
+    bool changeHeadingSupported() const;
+    QString missionFlightMode() const;
+    QString pauseFlightMode() const;
+    QString rtlFlightMode() const;
+    QString smartRTLFlightMode() const;
+    QString landFlightMode() const;
+    QString takeControlFlightMode() const;
+    QString followFlightMode() const;
+    QString motorDetectionFlightMode() const;
+    QString stabilizedFlightMode() const;
+    QString gotoFlightMode() const;
+
+    // ---- Guided actions
+
+    Q_INVOKABLE void guidedModeTakeoff(double altitudeRelative);
+    Q_INVOKABLE void guidedModeLand();
+    Q_INVOKABLE void guidedModeRTL(bool smartRTL);
+    Q_INVOKABLE void guidedModeGotoLocation(const QGeoCoordinate &gotoCoord, double forwardFlightLoiterRadius);
+    Q_INVOKABLE void guidedModeGotoLocation(const QGeoCoordinate &gotoCoord);
+    Q_INVOKABLE void guidedModeChangeAltitude(double altitudeChange, bool pauseVehicle);
+    Q_INVOKABLE void guidedModeChangeGroundSpeedMetersSecond(double groundspeed);
+    Q_INVOKABLE void guidedModeChangeEquivalentAirspeedMetersSecond(double airspeed);
+    Q_INVOKABLE void guidedModeChangeHeading(const QGeoCoordinate &headingCoord);
+    Q_INVOKABLE void guidedModeOrbit(const QGeoCoordinate &centerCoord, double radius, double amslAltitude);
+    Q_INVOKABLE void guidedModeROI(const QGeoCoordinate &centerCoord);
+    Q_INVOKABLE void stopGuidedModeROI();
+    Q_INVOKABLE void abortLanding(double climbOutAltitude);
+    Q_INVOKABLE double minimumTakeoffAltitudeMeters();
+    Q_INVOKABLE double maximumHorizontalSpeedMultirotor();
+    Q_INVOKABLE double maximumEquivalentAirspeed();
+    Q_INVOKABLE double minimumEquivalentAirspeed();
+
+    // ---- Reboot, system id change and link maintenance
+
+    Q_INVOKABLE void rebootVehicle();
+    /// Gives the vehicle the system id sysids[i] over the link of configuration indexs[i].
+    Q_INVOKABLE void modifySysID(const QList<int> &indexs, const QList<uint8_t> &sysids);
+    Q_INVOKABLE void disconnectOnAllLink();
+    Q_INVOKABLE void closeVehicle();
+    /// Hands the primary link's signing key to the vehicle; only over a direct (USB or loopback) link.
+    Q_INVOKABLE void sendSetupSigning();
+    Q_INVOKABLE void flashBootloader();
+    /// How long a system id change waits for the vehicle to report the new value.
+    static constexpr int sysIdChangeConfirmTimeoutMsecs = 5000;
+
+    // ---- Calibration, home position and service commands
+
+    Q_INVOKABLE void startCalibration(int calType);
+    Q_INVOKABLE void stopCalibration(bool showError);
+    Q_INVOKABLE void sendGripperAction(int gripperOption);
+    void sendGripperCommand(int action);
+    Q_INVOKABLE void landingGearDeploy();
+    Q_INVOKABLE void landingGearRetract();
+    Q_INVOKABLE void motorTest(int motor, int percent, int timeoutSecs, bool showError);
+    Q_INVOKABLE void motorInterlock(bool enable);
+    Q_INVOKABLE void triggerSimpleCamera();
+    Q_INVOKABLE void startRxPair(int rxType, int rxSubType);
+    Q_INVOKABLE void beginUavcanConfiguration();
+    Q_INVOKABLE void endUavcanConfiguration();
+    Q_INVOKABLE void startMavlinkLog();
+    Q_INVOKABLE void stopMavlinkLog();
+    Q_INVOKABLE void doSetHome(const QGeoCoordinate &coord);
+    Q_INVOKABLE void setEstimatorOrigin(const QGeoCoordinate &centerCoord);
+
+    // ---- Operator control
+
+    Q_INVOKABLE void requestOperatorControl(bool allowOverride, int requestTimeoutSecs);
+    Q_INVOKABLE void requestOperatorControl(bool allowOverride) { requestOperatorControl(allowOverride, 0); }
+    Q_INVOKABLE void startTimerRevertAllowTakeover();
+    int sysidInControl() const { return _sysidInControl; }
+    bool gcsControlStatusFlags_SystemManager() const { return _gcsControlStatusFlags_SystemManager; }
+    bool gcsControlStatusFlags_TakeoverAllowed() const { return _gcsControlStatusFlags_TakeoverAllowed; }
+    bool firstControlStatusReceived() const { return _firstControlStatusReceived; }
+    bool sendControlRequestAllowed() const { return _sendControlRequestAllowed; }
+    int requestOperatorControlRemainingMsecs() const { return _requestControlTimer.remainingTime(); }
+    int operatorControlTakeoverTimeoutMsecs() const { return operatorControlTakeoverTimeoutMsecsValue; }
+    static constexpr int operatorControlTakeoverTimeoutMsecsValue = 10000;
+
+    // ---- Message rates, RC parameter mapping and tuning telemetry
+
+    Q_INVOKABLE void requestMessageRate(uint8_t compId, uint16_t msgId, int rateHz);
+    Q_INVOKABLE void sendParamMapRC(const QString &paramName, double scale, double centerValue, int tuningID,
+                                    double minValue, double maxValue);
+    Q_INVOKABLE void clearAllParamMapRC();
+    Q_INVOKABLE void setPIDTuningTelemetryMode(PIDTuningTelemetryMode mode);
+
+    // ---- Joystick
+
+    bool joystickEnabled() const { return _joystickEnabled; }
+    void setJoystickEnabled(bool enabled);
+    Q_INVOKABLE void saveJoystickSettings();
+    /// Packs MANUAL_CONTROL from normalised stick values; any thread.
+    void sendJoystickDataThreadSafe(float roll, float pitch, float yaw, float thrust, int buttons);
+    Q_INVOKABLE void virtualTabletJoystickValue(double roll, double pitch, double yaw, double thrust);
+
 signals:
     void firmwareTypeChanged();
     void vehicleTypeChanged();
@@ -309,6 +574,38 @@ signals:
     /// Every message that passed the vehicle's filters, last in the dispatch.
     void mavlinkMessageReceived(const mavlink_message_t &message);
 
+    void armedChanged(bool armed);
+    void armedPositionChanged();
+    void flightModeChanged(const QString &flightMode);
+    void guidedModeChanged(bool guidedMode);
+    void flyingChanged(bool flying);
+    void landingChanged(bool landing);
+    void vtolInFwdFlightChanged(bool vtolInFwdFlight);
+    void sensorsPresentBitsChanged(int sensorsPresentBits);
+    void sensorsEnabledBitsChanged(int sensorsEnabledBits);
+    void sensorsHealthBitsChanged(int sensorsHealthBits);
+    void sensorsUnhealthyBitsChanged(int sensorsUnhealthyBits);
+    void requiresGpsFixChanged();
+    void readyToFlyAvailableChanged(bool readyToFlyAvailable);
+    void readyToFlyChanged(bool readyToFly);
+    void allSensorsHealthyChanged(bool allSensorsHealthy);
+    void homePositionChanged(const QGeoCoordinate &homePosition);
+    void hobbsMeterChanged();
+    void telemetryLRSSIChanged(int value);
+    void telemetryRRSSIChanged(int value);
+    void telemetryRXErrorsChanged(unsigned int value);
+    void telemetryFixedChanged(unsigned int value);
+    void telemetryTXBufferChanged(unsigned int value);
+    void telemetryLNoiseChanged(int value);
+    void telemetryRNoiseChanged(int value);
+    void rcRSSIChanged(int rcRSSI);
+    void remoteControlRSSIChanged(uint8_t rssi);
+    void rcChannelsChanged(int channelCount, int pwmValues[Vehicle::maxRcChannels]);
+    void prearmErrorChanged(const QString &prearmError);
+    void boardNameChanged(const QString &boardName);
+    void roiCoordChanged(const QGeoCoordinate &centerCoord);
+    void joystickEnabledChanged(bool enabled);
+
 public slots:
     /// The offline-editing vehicle follows the vehicle class setting with it.
     void _offlineVehicleTypeSettingChanged(const QVariant &value);
@@ -339,6 +636,22 @@ private slots:
     void _geoFenceManagerError(int errorCode, const QString &errorMsg);
     void _rallyPointManagerError(int errorCode, const QString &errorMsg);
     void _updateFlightTime();
+    void _announceArmedChanged(bool armed);
+    void _handleFlightModeChanged(const QString &flightMode);
+    void _updateDistanceHeadingToHome();
+    void _updateDistanceToGCS();
+    void _updateHomepoint();
+    void _updateHeadingToNextWP();
+    void _updateMissionItemIndex();
+    void _updateAltAboveTerrain();
+    void _altitudeAboveTerrainReceived(bool success, QList<double> heights);
+    void _doSetHomeTerrainReceived(bool success, QList<double> heights);
+    void _updateHobbsMeter();
+    void _vehicleParamLoaded(bool ready);
+    void _remoteControlRSSIChanged(uint8_t rssi);
+    void _prearmErrorTimeout();
+    void _activeJoystickChanged();
+    void _sysIdChangeTimeout();
 
 private:
     struct MavCommandEntry
@@ -385,8 +698,36 @@ private:
     void _createPlanManagers();
     void _sayOrShow(const QString &text) const;
     QString _vehiclePrefix() const;
+    QString _vehicleSpeechPrefix() const { return _vehiclePrefix(); }
+    void _setupStateConnections();
+    bool _capable(uint32_t capabilities) const;
+    void _setArmedFromTelemetry(bool armed);
+    bool _arduPilotArmingNotRequired();
+    void _sendMissionSetCurrentMessage(int seq);
+    static void _setCurrentMissionSequenceResultHandler(void *resultContext, int compId,
+                                                        const mavlink_command_ack_t &ack,
+                                                        MavCmdResultFailureCode_t failureCode);
+    static void _rebootResultHandler(void *resultContext, int compId, const mavlink_command_ack_t &ack,
+                                     MavCmdResultFailureCode_t failureCode);
+    static void _operatorControlResultHandler(void *resultContext, int compId, const mavlink_command_ack_t &ack,
+                                              MavCmdResultFailureCode_t failureCode);
+    static void _requestMessageRateResultHandler(void *resultContext, int compId, const mavlink_command_ack_t &ack,
+                                                 MavCmdResultFailureCode_t failureCode);
+    void _rebootAfterSysIdChange(int newSysId);
+    bool _directLink(LinkInterface *link) const;
+    void _setJoystickEnabledWithoutCapture(bool enabled);
+    void _captureJoystick();
 
     // Dispatch
+    void _handleHeartbeat(const mavlink_message_t &message);
+    void _handleExtendedSysState(const mavlink_message_t &message);
+    void _handleCurrentMode(const mavlink_message_t &message);
+    void _handleGlobalPositionInt(const mavlink_message_t &message);
+    void _handleHomePosition(const mavlink_message_t &message);
+    void _handleRadioStatus(const mavlink_message_t &message);
+    void _handleRCChannels(const mavlink_message_t &message);
+    void _handleBatteryStatus(const mavlink_message_t &message);
+    void _handleFenceStatus(const mavlink_message_t &message);
     void _handleLossCount(const mavlink_message_t &message);
     void _handleSysStatus(const mavlink_message_t &message);
     void _handleGpsRawInt(const mavlink_message_t &message);
@@ -464,6 +805,67 @@ private:
     int _rcRSSI = 255;
     double _rcRSSIstore = 255.0;
 
+    // Armed state, flight mode and system status
+    bool _armed = false;
+    QGeoCoordinate _armedPosition;
+    uint8_t _base_mode = 0;
+    uint32_t _custom_mode = 0;
+    uint32_t _intendedCustomMode = 0;
+    bool _hasIntendedCustomMode = false;
+    bool _flying = false;
+    bool _landing = false;
+    bool _vtolInFwdFlight = false;
+    int _onboardControlSensorsPresent = 0;
+    int _onboardControlSensorsEnabled = 0;
+    int _onboardControlSensorsHealth = 0;
+    int _onboardControlSensorsUnhealthy = 0;
+    bool _readyToFlyAvailable = false;
+    bool _readyToFly = false;
+    bool _allSensorsHealthy = false;
+    QElapsedTimer _flightTimer;
+
+    // Position and home
+    QGeoCoordinate _homePosition;
+    QGeoCoordinate _altitudeAboveTerrLastCoord;
+    double _altitudeAboveTerrLastRelAlt;
+    QPointer<QObject> _altitudeAboveTerrQuery;
+    QGeoCoordinate _doSetHomeCoordinate;
+    QPointer<QObject> _doSetHomeTerrainQuery;
+    GpsTrajectoryPoints *_ahrsTrajectoryPoints = nullptr;
+
+    // Telemetry radio, batteries and fence
+    int _telemetryLRSSI = 0;
+    int _telemetryRRSSI = 0;
+    unsigned int _telemetryRXErrors = 0;
+    unsigned int _telemetryFixed = 0;
+    unsigned int _telemetryTXBuffer = 0;
+    int _telemetryLNoise = 0;
+    int _telemetryRNoise = 0;
+    QMap<uint8_t, uint8_t> _batteryStateAnnounced;
+    qint64 _lastFenceAnnounceMsecs = 0;
+    VehicleGPSFactGroup *_gpsFactGroup = nullptr;
+    VehicleGPSFactGroup *_gps2FactGroup = nullptr;
+    VehicleGPSAggregateFactGroup *_gpsAggregateFactGroup = nullptr;
+    QmlObjectListModel *_batteries = nullptr;
+
+    // Status texts
+    QString _prearmError;
+    QTimer _prearmErrorTimer;
+    QMap<QString, QElapsedTimer> _prearmSpokenTimes;
+    QString _boardName;
+
+    // Link maintenance
+    FirmwarePluginInstanceData *_firmwarePluginInstanceData = nullptr;
+    QTimer _sysIdChangeTimer;
+    QMetaObject::Connection _sysIdChangeConnection;
+
+    // Message rates and mission control
+    uint16_t _lastSetMsgIntervalMsgId = 0;
+    int _pendingMissionSetCurrentSeq = 0;
+
+    // Joystick
+    bool _joystickEnabled = false;
+
     // Counters and loss count
     uint _messagesReceived = 0;
     std::atomic<uint> _messagesSent{0};
@@ -487,6 +889,7 @@ private:
     bool _firstControlStatusReceived = false;
     bool _sendControlRequestAllowed = true;
     QTimer _requestControlTimer;
+    QTimer _revertAllowTakeoverTimer;
 
     // Command queue
     QList<MavCommandEntry> _mavCommandList;

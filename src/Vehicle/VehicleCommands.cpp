@@ -8,6 +8,8 @@
 #include "ZvtMAVLink.h"
 #include "ZvtVehicleHooks.h"
 
+#include <cmath>
+
 namespace {
 
 int triesAllowedFor(MAV_CMD command)
@@ -197,8 +199,12 @@ void Vehicle::_sendMavCommandFromList(int index)
     mavlink_message_t message;
     if (entry.asCommandInt) {
         const bool unscaled = entry.frame == MAV_FRAME_MISSION;
-        const auto x = static_cast<int32_t>(unscaled ? entry.param5 : entry.param5 * 1e7);
-        const auto y = static_cast<int32_t>(unscaled ? entry.param6 : entry.param6 * 1e7);
+        // An unused position (NaN) goes as INT32_MAX, the integer fields' "no value".
+        const auto toInt = [unscaled](double value) {
+            return std::isnan(value) ? INT32_MAX : static_cast<int32_t>(unscaled ? value : value * 1e7);
+        };
+        const int32_t x = toInt(entry.param5);
+        const int32_t y = toInt(entry.param6);
         mavlink_msg_command_int_pack_chan(systemId, componentId, link->mavlinkChannel(), &message,
                                           static_cast<uint8_t>(_id), static_cast<uint8_t>(entry.targetComponent),
                                           static_cast<uint8_t>(entry.frame), static_cast<uint16_t>(entry.command), 0, 0,

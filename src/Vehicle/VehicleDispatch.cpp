@@ -10,6 +10,7 @@
 #include "ParameterManager.h"
 #include "StandardModes.h"
 #include "StatusTextHandler.h"
+#include "VehicleBatteryFactGroup.h"
 #include "VehicleLinkManager.h"
 #include "ZvtVehicleHooks.h"
 
@@ -52,14 +53,42 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t mes
     _imageProtocolManager->mavlinkMessageReceived(message);
     _waitForMavlinkMessageMessageReceivedHandler(message);
 
+    VehicleBatteryFactGroup::ensureBatteryGroupForMessage(this, message);
     for (FactGroup *group : std::as_const(_nameToFactGroupMap)) {
         group->handleMessage(this, message);
     }
     VehicleFactGroup::handleMessage(this, message);
 
     switch (message.msgid) {
+    case MAVLINK_MSG_ID_HEARTBEAT:
+        _handleHeartbeat(message);
+        break;
     case MAVLINK_MSG_ID_SYS_STATUS:
         _handleSysStatus(message);
+        break;
+    case MAVLINK_MSG_ID_EXTENDED_SYS_STATE:
+        _handleExtendedSysState(message);
+        break;
+    case MAVLINK_MSG_ID_CURRENT_MODE:
+        _handleCurrentMode(message);
+        break;
+    case MAVLINK_MSG_ID_GLOBAL_POSITION_INT:
+        _handleGlobalPositionInt(message);
+        break;
+    case MAVLINK_MSG_ID_HOME_POSITION:
+        _handleHomePosition(message);
+        break;
+    case MAVLINK_MSG_ID_RADIO_STATUS:
+        _handleRadioStatus(message);
+        break;
+    case MAVLINK_MSG_ID_RC_CHANNELS:
+        _handleRCChannels(message);
+        break;
+    case MAVLINK_MSG_ID_BATTERY_STATUS:
+        _handleBatteryStatus(message);
+        break;
+    case MAVLINK_MSG_ID_FENCE_STATUS:
+        _handleFenceStatus(message);
         break;
     case MAVLINK_MSG_ID_GPS_RAW_INT:
         _handleGpsRawInt(message);
@@ -154,13 +183,6 @@ void Vehicle::_mavlinkMessageStatus(int uasId, uint64_t totalSent, uint64_t tota
     _mavlinkLossCount = totalLoss;
     _mavlinkLossPercent = lossPercent;
     emit mavlinkStatusChanged();
-}
-
-void Vehicle::_handleSysStatus(const mavlink_message_t &message)
-{
-    mavlink_sys_status_t sysStatus;
-    mavlink_msg_sys_status_decode(&message, &sysStatus);
-    _sysStatusSensorInfo.update(sysStatus);
 }
 
 void Vehicle::_handleGpsRawInt(const mavlink_message_t &message)

@@ -45,3 +45,55 @@ void ZvtVehicleHooks::removeVehicleTempPlansInSync(Vehicle * /*vehicle*/)
 void ZvtVehicleHooks::adsbVehicleMessageReceived(const mavlink_message_t & /*message*/)
 {
 }
+
+QObject *ZvtVehicleHooks::requestTerrainHeight(const QGeoCoordinate & /*coordinate*/)
+{
+    return nullptr;
+}
+
+QObject *ZvtVehicleHooks::gcsPositionSource()
+{
+    return nullptr;
+}
+
+bool ZvtVehicleHooks::missionItemCoordinate(Vehicle * /*vehicle*/, int /*index*/, QGeoCoordinate * /*coordinate*/)
+{
+    return false;
+}
+
+void ZvtVehicleHooks::stopVideo()
+{
+}
+
+bool ZvtVehicleHooks::isArmAllowed(Vehicle * /*vehicle*/)
+{
+    return true;
+}
+
+bool ZvtVehicleHooks::isMissionStartAllowed(Vehicle * /*vehicle*/)
+{
+    return true;
+}
+
+void ZvtVehicleHooks::vehicleRebooting(Vehicle * /*vehicle*/)
+{
+}
+
+QObject *ZvtVehicleHooks::joystickManager()
+{
+    return nullptr;
+}
+
+QString ZvtVehicleHooks::activeJoystickName()
+{
+    return QString();
+}
+
+int ZvtVehicleHooks::joystickCount()
+{
+    return 0;
+}
+
+void ZvtVehicleHooks::startJoystickPolling(Vehicle * /*vehicle*/)
+{
+}

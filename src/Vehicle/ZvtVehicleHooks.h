@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+class QGeoCoordinate;
+
 class LinkInterface;
 class QObject;
 class Vehicle;
@@ -39,4 +41,31 @@ public:
     virtual void removeVehicleTempPlansInSync(Vehicle *vehicle);
     /// An ADSB_VEHICLE message of a vehicle, for the traffic list.
     virtual void adsbVehicleMessageReceived(const mavlink_message_t &message);
+
+    /// Starts a terrain height query for one coordinate and returns it: a self-deleting object that later
+    /// emits terrainDataReceived(bool success, QList<double> heights); nullptr when no terrain service exists.
+    virtual QObject *requestTerrainHeight(const QGeoCoordinate &coordinate);
+    /// The ground station's position source: an object with the property "gcsPosition" (QGeoCoordinate) and
+    /// the signal gcsPositionChanged(QGeoCoordinate); nullptr when there is none.
+    virtual QObject *gcsPositionSource();
+    /// The mission item coordinate at index of the vehicle's mission; false when there is no such item.
+    virtual bool missionItemCoordinate(Vehicle *vehicle, int index, QGeoCoordinate *coordinate);
+    /// Stops the video stream (the vehicle was disarmed and video follows arming).
+    virtual void stopVideo();
+
+    /// The operation-management gate of arming; false refuses (the gate tells the user itself).
+    virtual bool isArmAllowed(Vehicle *vehicle);
+    /// The no-fly-zone gate of a mission start or a change into the mission mode; false refuses.
+    virtual bool isMissionStartAllowed(Vehicle *vehicle);
+    /// The vehicle is about to be rebooted by the station.
+    virtual void vehicleRebooting(Vehicle *vehicle);
+
+    /// The joystick manager: an object with the signal activeJoystickChanged; nullptr when none is built in.
+    virtual QObject *joystickManager();
+    /// The name of the active joystick; empty when there is none.
+    virtual QString activeJoystickName();
+    /// The number of joysticks the manager knows.
+    virtual int joystickCount();
+    /// Binds the active joystick to the vehicle: its polling sends the vehicle's manual control.
+    virtual void startJoystickPolling(Vehicle *vehicle);
 };

@@ -264,19 +264,24 @@ void InstrumentValueDataTest::clearFactKeepsGroup()
 void InstrumentValueDataTest::editorLists()
 {
     InstrumentValueData *cell = newCell();
-    QCOMPARE(cell->factGroupNames(), (QStringList{"Vehicle", "Battery0"}));
+    // Every vehicle has its three satellite-receiver groups besides the test's own.
+    QCOMPARE(cell->factGroupNames(), (QStringList{"Vehicle", "Battery0", "Gps", "Gps2", "GpsAggregate"}));
     cell->setFact(QStringLiteral("Vehicle"), QStringLiteral("groundSpeed"));
     QCOMPARE(cell->factValueNames(), (QStringList{"AltitudeRelative", "GroundSpeed"}));
     const QVariantList all = cell->allAvailableFacts();
-    QCOMPARE(all.size(), 4);
+    qsizetype gpsFacts = 0;
+    for (const char *name : {"gps", "gps2", "gpsAggregate"}) {
+        gpsFacts += _vehicle->getFactGroup(QString::fromLatin1(name))->factNames().size();
+    }
+    QCOMPARE(all.size(), 4 + gpsFacts);
     const QVariantMap first = all.first().toMap();
     QCOMPARE(first.value(QStringLiteral("groupName")).toString(), QStringLiteral("Vehicle"));
     QCOMPARE(first.value(QStringLiteral("factName")).toString(), QStringLiteral("AltitudeRelative"));
     QCOMPARE(first.value(QStringLiteral("displayText")).toString(), QStringLiteral("altitudeRelative description"));
     QCOMPARE(first.value(QStringLiteral("longDescription")).toString(), QStringLiteral("altitudeRelative long description"));
-    QCOMPARE(all.last().toMap().value(QStringLiteral("groupName")).toString(), QStringLiteral("Battery0"));
+    QCOMPARE(all.at(3).toMap().value(QStringLiteral("groupName")).toString(), QStringLiteral("Battery0"));
     _vehicle->addGroup(QStringLiteral("wind"), {QStringLiteral("speed")});
-    QCOMPARE(cell->allAvailableFacts().size(), 5);
+    QCOMPARE(cell->allAvailableFacts().size(), 5 + gpsFacts);
 }
 
 void InstrumentValueDataTest::setterSignals()

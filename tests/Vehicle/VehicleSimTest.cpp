@@ -5,7 +5,10 @@
 #include "SettingsManager.h"
 #include "StandardModes.h"
 #include "UDPConfiguration.h"
+#include "Fact.h"
 #include "Vehicle.h"
+#include "VehicleBatteryFactGroup.h"
+#include "VehicleGPSFactGroup.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -37,6 +40,8 @@ private slots:
     void commandInProgress();
     void linkLossAndReturn();
     void removedLinkRemovesVehicle();
+    void armModeAndTelemetry();
+    void rebootWithoutAnswer();
 
 private:
     /// Starts the vehicle on UDP with these options and opens the station's link to it.
@@ -329,6 +334,52 @@ void VehicleSimTest::removedLinkRemovesVehicle()
     QTRY_VERIFY(!MultiVehicleManager::instance()->activeVehicle());
     QVERIFY(!MultiVehicleManager::instance()->activeVehicleAvailable());
     QTRY_VERIFY(guard.isNull());
+}
+
+void VehicleSimTest::armModeAndTelemetry()
+{
+    QVERIFY(_start({"--telemetry", "GLOBAL_POSITION_INT,GPS_RAW_INT,BATTERY_STATUS,SYS_STATUS,RADIO_STATUS,HOME_POSITION",
+                    "--rate", "10", "--home", "47.5,8.25,400"}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 20000);
+
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().isValid(), 5000);
+    QVERIFY(qAbs(vehicle->coordinate().latitude() - 47.5) < 1e-6);
+    QTRY_VERIFY(vehicle->homePosition().isValid());
+    QTRY_COMPARE(vehicle->batteries()->count(), 1);
+    auto *battery = vehicle->batteries()->value<VehicleBatteryFactGroup *>(0);
+    QTRY_VERIFY(qAbs(battery->voltage()->rawValue().toDouble() - 16.2) < 0.01);
+    QTRY_COMPARE(vehicle->gpsFactGroup()->count()->rawValue().toInt(), 14);
+    QTRY_VERIFY(vehicle->telemetryLRSSI() != 0);
+    QTRY_VERIFY(vehicle->sensorsPresentBits() & MAV_SYS_STATUS_SENSOR_GPS);
+
+    vehicle->setArmed(true, true);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->armed(), 5000);
+    vehicle->setFlightMode(QStringLiteral("Position"));
+    QTRY_COMPARE_WITH_TIMEOUT(vehicle->flightMode(), QStringLiteral("Position"), 5000);
+    const auto setMode = _sim->waitForMessage(QStringLiteral("SET_MODE"), 1000);
+    QVERIFY(setMode);
+    QCOMPARE(int(setMode->number("custom_mode")), 0x30000);
+    vehicle->setArmed(false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!vehicle->armed(), 5000);
+}
+
+void VehicleSimTest::rebootWithoutAnswer()
+{
+    QVERIFY(_start({"--command", "PREFLIGHT_REBOOT_SHUTDOWN=never"}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 20000);
+    _app()->clearAppMessages();
+    vehicle->rebootVehicle();
+    QVERIFY(_sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 5000, [](const ZvtSimVehicle::Message &m) {
+        return int(m.number("command")) == MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN;
+    }));
+    QTRY_VERIFY_WITH_TIMEOUT(!_app()->appMessages().isEmpty(), 10000);
+    QCOMPARE(_app()->appMessages().first().second, QStringLiteral("Vehicle did not respond to reboot command."));
+    QCOMPARE(MultiVehicleManager::instance()->getVehicleById(1), vehicle);
+    QVERIFY(!MultiVehicleManager::instance()->reconnectInProgress());
 }
 
 ZVT_VEHICLE_TEST_MAIN(VehicleSimTest)

@@ -1,5 +1,6 @@
-// Streamed telemetry with values that look like a vehicle standing or hovering at its position, message
-// rates changed by MAV_CMD_SET_MESSAGE_INTERVAL, and MESSAGE_INTERVAL / HOME_POSITION on request.
+// Streamed telemetry with values that look like a vehicle standing or hovering at its position (the battery's
+// charge state from state.battery.chargeState, the radio from state.radio), message rates changed by
+// MAV_CMD_SET_MESSAGE_INTERVAL, and MESSAGE_INTERVAL / HOME_POSITION on request or streamed.
 'use strict'
 
 const mav = require('../lib/mavlink')
@@ -52,10 +53,24 @@ function builders(sim) {
         id: 0, battery_function: 1, type: 3, temperature: 2850,
         voltages: [cell, cell, cell, cell, 65535, 65535, 65535, 65535, 65535, 65535],
         current_battery: Math.round(s().battery.current * 100), current_consumed: s().battery.consumed,
-        energy_consumed: -1, battery_remaining: s().battery.remaining, time_remaining: 0, charge_state: 1,
+        energy_consumed: -1, battery_remaining: s().battery.remaining, time_remaining: 0,
+        charge_state: s().battery.chargeState === undefined ? 1 : s().battery.chargeState,
         voltages_ext: [0, 0, 0, 0], mode: 0, fault_bitmask: 0,
       }
     },
+    // The telemetry radio: rssi and noise as signed dBm bytes, or state.radio.
+    RADIO_STATUS: () => {
+      const radio = s().radio || {}
+      const byte = v => (v < 0 ? 256 + v : v) & 0xff
+      return {
+        rssi: byte(radio.rssi === undefined ? -60 : radio.rssi), remrssi: byte(radio.remrssi === undefined ? -65 : radio.remrssi),
+        txbuf: 100, noise: byte(-95), remnoise: byte(-96), rxerrors: radio.rxerrors || 0, fixed: 0,
+      }
+    },
+    HOME_POSITION: () => ({
+      latitude: Math.round(s().lat * 1e7), longitude: Math.round(s().lon * 1e7),
+      altitude: Math.round(s().alt * 1000), q: [1, 0, 0, 0], time_usec: sim.timeUsec(),
+    }),
   }
 }
 
