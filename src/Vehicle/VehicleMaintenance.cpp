@@ -39,7 +39,7 @@ void Vehicle::rebootVehicle()
 {
     const SharedLinkInterfacePtr link = _vehicleLinkManager->primaryLink();
     if (link && link->isLogReplay()) {
-        qCDebug(VehicleLog) << "rebootVehicle: log replay links cannot reboot a vehicle";
+        qCDebug(VehicleLog) << QStringLiteral("日志回放不允许重启");
         return;
     }
     ZvtVehicleHooks::instance()->vehicleRebooting(this);
