@@ -392,6 +392,10 @@ uint Vehicle::flowImageIndex() const
 void Vehicle::_activeVehicleChanged(Vehicle *vehicle)
 {
     _isActiveVehicle = (vehicle == this);
+    if (_isActiveVehicle) {
+        qCDebug(VehicleLog) << "Vehicle" << _id << " is the new active vehicle";
+        _captureJoystick();
+    }
     if (_isActiveVehicle && _systemIdConflict) {
         ZvtVehicleHooks::instance()->showSystemIdConflictDialog();
     }
