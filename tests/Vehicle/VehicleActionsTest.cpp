@@ -209,6 +209,8 @@ void VehicleActionsTest::arming()
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.first().param1, 0.0f);
 
+    QTRY_COMPARE(_vehicle->pendingCommandCount(), 0);
+
     _hooks->armAllowed = true;
     from = _mark();
     _vehicle->setProperty("armed", true);
