@@ -11,6 +11,7 @@
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
+#include "ParameterManager.h"
 #include "QmlObjectListModel.h"
 #include "MapProviderSettingsBinding.h"
 #include "PlanMasterController.h"
@@ -332,6 +333,7 @@ void ZvtApplication::init()
     _startOpenFileServer();
 
     LinkManager::registerQmlTypes();
+    ParameterManager::registerQmlTypes();
     ZavoltaQmlGlobal::registerQmlTypes();
     registerPlanQmlTypes();
     ZvtCameraManager::registerQmlTypes();

@@ -83,7 +83,7 @@ public:
     void _setLanguage();
 
     // Missing parameters
-    void reportMissingParameter(int componentId, const QString &name);
+    void reportMissingParameter(int componentId, const QString &name) override;
 
     // Formatting
     QString numberToString(quint64 number) const;

@@ -45,6 +45,11 @@ void ZvtAppServices::showRebootAppMessage(const QString &message, const QString 
     showAppMessage(message, title);
 }
 
+void ZvtAppServices::reportMissingParameter(int componentId, const QString &name)
+{
+    qCWarning(ZvtAppServicesLog) << "Missing parameter" << componentId << name;
+}
+
 QTranslator *ZvtAppServices::jsonTranslator()
 {
     return nullptr;

@@ -27,6 +27,8 @@ public:
     virtual void showAppMessage(const QString &message, const QString &title = QString());
     /// Like showAppMessage, at most once every two minutes.
     virtual void showRebootAppMessage(const QString &message, const QString &title = QString());
+    /// A parameter that a page or the station needs and the vehicle lacks; collected and shown to the user.
+    virtual void reportMissingParameter(int componentId, const QString &name);
     /// Translates the texts of the JSON metadata files; nullptr when there is none.
     virtual QTranslator *jsonTranslator();
     virtual bool runningUnitTests() const;

@@ -24,6 +24,7 @@
 #include "VehicleGPSAggregateFactGroup.h"
 #include "VehicleGPSFactGroup.h"
 #include "VehicleLinkManager.h"
+#include "VehicleParameterLink.h"
 #include "VideoSettings.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
@@ -185,7 +186,7 @@ void Vehicle::_commonInit(LinkInterface *link)
     _vehicleLinkManager = new VehicleLinkManager(this);
     (void)connect(_standardModes, &StandardModes::modesUpdated, this, &Vehicle::flightModesChanged);
 
-    _parameterManager = new ParameterManager(this, this);
+    _parameterManager = new ParameterManager(new VehicleParameterLink(this), this);
     (void)connect(_parameterManager, &ParameterManager::parametersReadyChanged, this, &Vehicle::_parametersReady);
     (void)connect(_initialConnectStateMachine, &InitialConnectStateMachine::progressUpdate, this,
                   &Vehicle::_gotProgressUpdate);

@@ -299,6 +299,9 @@ void ZvtApplicationStartupOrderTest::qmlTypesInOrder()
     // One type of each registration, in the order the start-up makes them.
     const QList<QPair<const char *, const char *>> types = {
         {"Zavolta", "LinkManager"},
+        {"Zavolta.FactSystem", "Fact"},
+        {"Zavolta.FactSystem", "FactPanelController"},
+        {"Zavolta.Vehicle", "ParameterManager"},
         {"Zavolta", "QmlObjectListModel"},
         {"Zavolta.MultiVehicleManager", "MultiVehicleManager"},
         {"Zavolta", "ZvtPositionManager"},

@@ -229,7 +229,8 @@ void VehicleSimTest::connectSequenceOrder()
     // The simulated PX4 vehicle describes its modes itself; the ArduPilot one refuses the request.
     QCOMPARE(!vehicle->standardModes()->modes().isEmpty(), px4);
     QVERIFY(vehicle->initialPlanRequestComplete());
-    QCOMPARE(vehicle->loadProgress(), 0.0);
+    // A load from the parameter cache animates the progress for a moment.
+    QTRY_COMPARE(vehicle->loadProgress(), 0.0);
 }
 
 void VehicleSimTest::autopilotVersionNeverAnswered()

@@ -83,6 +83,18 @@ void VehicleTestPeer::_readPending()
                     mavlink_msg_command_long_decode(&message, &command);
                     send(VehicleTest::commandAck(command.command, uint8_t(_commandAnswer), command.target_system,
                                                  command.target_component, message.sysid, message.compid));
+                } else if (_answerParameters && message.msgid == MAVLINK_MSG_ID_PARAM_REQUEST_LIST) {
+                    // A one-parameter table, so that the vehicle's parameters become ready.
+                    mavlink_param_request_list_t request;
+                    mavlink_msg_param_request_list_decode(&message, &request);
+                    mavlink_param_value_t value{};
+                    value.param_value = 1;
+                    value.param_count = 1;
+                    value.param_index = 0;
+                    value.param_type = MAV_PARAM_TYPE_REAL32;
+                    std::strncpy(value.param_id, "TEST_PARAM", sizeof(value.param_id));
+                    const uint8_t compid = request.target_component == 0 ? MAV_COMP_ID_AUTOPILOT1 : request.target_component;
+                    send(VehicleTest::pack(MAVLINK_MSG_ID_PARAM_VALUE, value, request.target_system, compid));
                 } else if (_commandAnswer >= 0 && message.msgid == MAVLINK_MSG_ID_COMMAND_INT) {
                     mavlink_command_int_t command;
                     mavlink_msg_command_int_decode(&message, &command);

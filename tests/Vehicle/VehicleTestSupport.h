@@ -42,6 +42,9 @@ public:
     /// Answers every COMMAND_LONG and COMMAND_INT from now on with this result; -1 answers none.
     void setCommandAnswer(int result) { _commandAnswer = result; }
 
+    /// Answers PARAM_REQUEST_LIST with a one-parameter table (on by default).
+    void setAnswerParameters(bool answer) { _answerParameters = answer; }
+
     /// Frames the station wrote to the link so far, in order.
     const QList<mavlink_message_t> &received() const { return _received; }
     void clearReceived() { _received.clear(); }
@@ -69,6 +72,7 @@ private:
     mavlink_status_t _rxStatus{};
     QList<mavlink_message_t> _received;
     int _commandAnswer = -1;
+    bool _answerParameters = true;
 };
 
 namespace VehicleTest {

@@ -23,6 +23,14 @@ public:
     bool runningUnitTests() const override { return true; }
     bool logOutput() const override { return _logOutput; }
 
+    void reportMissingParameter(int componentId, const QString &name) override
+    {
+        _missingParameters.append({componentId, name});
+    }
+    /// The missing parameters reported so far, in order.
+    QList<QPair<int, QString>> missingParameters() const { return _missingParameters; }
+    void clearMissingParameters() { _missingParameters.clear(); }
+
     /// The messages shown so far, as (title, message).
     QList<QPair<QString, QString>> appMessages() const { return _appMessages; }
     void clearAppMessages() { _appMessages.clear(); }
@@ -30,5 +38,6 @@ public:
 private:
     QTranslator _jsonTranslator;
     QList<QPair<QString, QString>> _appMessages;
+    QList<QPair<int, QString>> _missingParameters;
     bool _logOutput = false;
 };

@@ -5,8 +5,10 @@
 
 const mav = require('../lib/mavlink')
 
-const TYPES = { UINT8: 1, INT8: 2, UINT16: 3, INT16: 4, UINT32: 5, INT32: 6, REAL32: 9 }
-const WIDTH = { 1: 1, 2: 1, 3: 2, 4: 2, 5: 4, 6: 4, 9: 4 }
+const TYPES = { UINT8: 1, INT8: 2, UINT16: 3, INT16: 4, UINT32: 5, INT32: 6, UINT64: 7, INT64: 8, REAL32: 9, REAL64: 10 }
+// Width of a value in the hash; PARAM_VALUE itself carries four bytes, so the 64-bit types send their low four
+// bytes (REAL64 as a single-precision float).
+const WIDTH = { 1: 1, 2: 1, 3: 2, 4: 2, 5: 4, 6: 4, 7: 8, 8: 8, 9: 4, 10: 8 }
 
 function parseType(text) {
   if (typeof text === 'number') return text
@@ -26,9 +28,23 @@ function unionBits(type, value) {
     case 4: b.writeInt16LE(((value & 0xffff) << 16) >> 16); break
     case 5: b.writeUInt32LE(value >>> 0); break
     case 6: b.writeInt32LE(value | 0); break
-    case 9: b.writeFloatLE(value); break
+    case 7: b.writeUInt32LE(value >>> 0); break
+    case 8: b.writeInt32LE(value | 0); break
+    case 9: case 10: b.writeFloatLE(value); break
   }
   return b.readUInt32LE(0)
+}
+
+// The value in its full width, little-endian, for the hash.
+function hashBytes(type, value) {
+  const b = Buffer.alloc(8)
+  switch (type) {
+    case 7: b.writeBigUInt64LE(BigInt.asUintN(64, BigInt(Math.trunc(value)))); return b
+    case 8: b.writeBigInt64LE(BigInt.asIntN(64, BigInt(Math.trunc(value)))); return b
+    case 10: b.writeDoubleLE(Math.fround(value)); return b
+  }
+  b.writeUInt32LE(unionBits(type, value))
+  return b.subarray(0, WIDTH[type])
 }
 
 function floatBits(value) {
@@ -53,6 +69,8 @@ function fromUnionBits(type, bits) {
     case 4: return b.readInt16LE(0)
     case 5: return b.readUInt32LE(0)
     case 6: return b.readInt32LE(0)
+    case 7: return b.readUInt32LE(0)
+    case 8: return b.readInt32LE(0)
     default: return b.readFloatLE(0)
   }
 }
@@ -73,9 +91,7 @@ function parameterHash(params) {
   let crc = 0
   for (const p of [...params].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0))) {
     crc = crc32(Buffer.from(p.name, 'latin1'), crc)
-    const value = Buffer.alloc(4)
-    value.writeUInt32LE(unionBits(p.type, p.value))
-    crc = crc32(value.subarray(0, WIDTH[p.type]), crc)
+    crc = crc32(hashBytes(p.type, p.value), crc)
   }
   return crc
 }
@@ -87,6 +103,7 @@ module.exports = {
                           REAL32), "value", "component"?, "skipInList"?, "neverAnswer"?, "readonly"?,
                           "dropSets"? N, "dropReads"? N}] (default: six parameters, one of each kind)
   --param NAME=VALUE[:TYPE]  add or change one parameter (type default REAL32 for new ones)
+  --param-table N         N more parameters GEN_0000 ... (types UINT8, INT16, INT32, REAL32 in turn)
   --param-encoding E      bytewise or cast (default: bytewise for PX4, cast for ArduPilot)
   --no-param-hash         no "_HASH_CHECK" value ahead of the list (PX4 sends one by default)
   --param-interval MS     pause between bursts of the list (default 2)
@@ -99,6 +116,7 @@ module.exports = {
       if (!match) throw new Error(`--param wants NAME=VALUE[:TYPE], got "${v}"`)
       s.paramEdits = [...(s.paramEdits || []), { name: match[1], value: Number(match[2]), type: match[3] }]
     } },
+    { flag: '--param-table', arg: 'N', apply: (s, v) => { s.paramTable = Number(v) } },
     { flag: '--param-encoding', arg: 'E', apply: (s, v) => { s.paramEncoding = v } },
     { flag: '--no-param-hash', apply: s => { s.paramHash = false } },
     { flag: '--param-interval', arg: 'MS', apply: (s, v) => { s.paramInterval = Number(v) } },
@@ -116,13 +134,19 @@ module.exports = {
         { name: 'FAILSAFE_ACT', type: 'INT32', value: -1 },
         { name: 'NAV_SPEED', type: 'REAL32', value: 5.5 },
       ],
-      paramEdits: [], paramEncoding: px4 ? 'bytewise' : 'cast', paramHash: px4, paramInterval: 2, paramBurst: 20,
+      paramEdits: [], paramTable: 0, paramEncoding: px4 ? 'bytewise' : 'cast', paramHash: px4, paramInterval: 2, paramBurst: 20,
     }
   },
 
   register(sim) {
     const config = sim.config
     const table = config.params.map(p => ({ ...p, type: parseType(p.type), component: p.component || config.compid }))
+    const generated = ['UINT8', 'INT16', 'INT32', 'REAL32']
+    for (let i = 0; i < config.paramTable; i++) {
+      const type = parseType(generated[i % 4])
+      const value = type === 9 ? i + 0.25 : type === 4 ? -i : i % 200
+      table.push({ name: `GEN_${String(i).padStart(4, '0')}`, type, value, component: config.compid })
+    }
     for (const edit of config.paramEdits) {
       const existing = table.find(p => p.name === edit.name)
       if (existing) {

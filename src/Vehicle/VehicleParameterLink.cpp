@@ -1,0 +1,116 @@
+#include "VehicleParameterLink.h"
+
+#include "FactPanelController.h"
+#include "LinkConfiguration.h"
+#include "MAVLinkProtocol.h"
+#include "MultiVehicleManager.h"
+#include "Vehicle.h"
+#include "VehicleLinkManager.h"
+#include "ZvtLoggingCategory.h"
+
+ZVT_LOGGING_CATEGORY(VehicleParameterLinkLog, "zvt.vehicle.vehicleparameterlink")
+
+VehicleParameterLink::VehicleParameterLink(Vehicle *vehicle)
+    : _vehicle(vehicle)
+{
+    _registerPanelProvider();
+}
+
+VehicleParameterLink::~VehicleParameterLink() = default;
+
+void VehicleParameterLink::_registerPanelProvider()
+{
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+    FactPanelController::setParameterManagerProvider([]() -> ParameterManager * {
+        MultiVehicleManager *manager = MultiVehicleManager::instance();
+        Vehicle *vehicle = manager->activeVehicle() ? manager->activeVehicle() : manager->offlineEditingVehicle();
+        return vehicle ? vehicle->parameterManager() : nullptr;
+    });
+}
+
+int VehicleParameterLink::vehicleId() const { return _vehicle->id(); }
+int VehicleParameterLink::defaultComponentId() const { return _vehicle->defaultComponentId(); }
+int VehicleParameterLink::ownComponentId() const { return _vehicle->compId(); }
+int VehicleParameterLink::firmwareType() const { return _vehicle->firmwareType(); }
+int VehicleParameterLink::firmwareMajorVersion() const { return _vehicle->firmwareMajorVersion(); }
+int VehicleParameterLink::firmwareMinorVersion() const { return _vehicle->firmwareMinorVersion(); }
+int VehicleParameterLink::firmwarePatchVersion() const { return _vehicle->firmwarePatchVersion(); }
+QString VehicleParameterLink::firmwareTypeString() const { return _vehicle->firmwareTypeString(); }
+QString VehicleParameterLink::firmwareVersionTypeString() const { return _vehicle->firmwareVersionTypeString(); }
+QString VehicleParameterLink::vehicleTypeString() const { return _vehicle->vehicleTypeString(); }
+QString VehicleParameterLink::gitHash() const { return _vehicle->gitHash(); }
+bool VehicleParameterLink::isOfflineEditingVehicle() const { return _vehicle->isOfflineEditingVehicle(); }
+
+bool VehicleParameterLink::hasPrimaryLink() const
+{
+    return _vehicle->vehicleLinkManager() && _vehicle->vehicleLinkManager()->primaryLink();
+}
+
+bool VehicleParameterLink::primaryLinkIsHighLatency() const
+{
+    if (!_vehicle->vehicleLinkManager()) {
+        return false;
+    }
+    const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
+    return link && link->linkConfiguration() && link->linkConfiguration()->isHighLatency();
+}
+
+bool VehicleParameterLink::primaryLinkIsLogReplay() const
+{
+    if (!_vehicle->vehicleLinkManager()) {
+        return false;
+    }
+    const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
+    return link && link->isLogReplay();
+}
+
+bool VehicleParameterLink::sendMessage(const PackFunction &pack)
+{
+    if (!_vehicle->vehicleLinkManager()) {
+        return false;
+    }
+    const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
+    if (!link) {
+        return false;
+    }
+    mavlink_message_t message;
+    pack(uint8_t(MAVLinkProtocol::getSystemId()), uint8_t(MAVLinkProtocol::getComponentId()), link->mavlinkChannel(),
+         &message);
+    return _vehicle->sendMessageOnLinkThreadSafe(link.get(), message);
+}
+
+void VehicleParameterLink::sendCommand(int componentId, int command, bool asInt, float param1, float param2,
+                                       float param3, float param4, double param5, double param6, float param7)
+{
+    if (asInt) {
+        _vehicle->sendMavCommandInt(componentId, MAV_CMD(command), MAV_FRAME_GLOBAL, true, param1, param2, param3,
+                                    param4, param5, param6, param7);
+    } else {
+        _vehicle->sendMavCommand(componentId, MAV_CMD(command), true, param1, param2, param3, param4, float(param5),
+                                 float(param6), param7);
+    }
+}
+
+bool VehicleParameterLink::fileTransferAvailable() const
+{
+    return false;
+}
+
+bool VehicleParameterLink::downloadFile(uint8_t fromComponentId, const QString &remotePath, const QString &localDir,
+                                        const QString &fileName, QObject *context, const ProgressFunction &progress,
+                                        const CompleteFunction &complete)
+{
+    // Once the FTP client offers its download, this starts it and forwards its progress and completion:
+    //   FTPManager *ftp = _vehicle->ftpManager();
+    //   connect(ftp, &FTPManager::commandProgress, context, progress);
+    //   connect(ftp, &FTPManager::downloadComplete, context, <disconnect both, then complete(path, error)>);
+    //   return ftp->download(fromComponentId, remotePath, localDir, fileName, false /* checksize */);
+    Q_UNUSED(fromComponentId) Q_UNUSED(localDir) Q_UNUSED(fileName) Q_UNUSED(context) Q_UNUSED(progress)
+    Q_UNUSED(complete)
+    qCDebug(VehicleParameterLinkLog) << "No file transfer for" << remotePath;
+    return false;
+}
