@@ -1,5 +1,6 @@
 #include "VehicleParameterLink.h"
 
+#include "FTPManager.h"
 #include "FactPanelController.h"
 #include "LinkConfiguration.h"
 #include "MAVLinkProtocol.h"
@@ -97,20 +98,34 @@ void VehicleParameterLink::sendCommand(int componentId, int command, bool asInt,
 
 bool VehicleParameterLink::fileTransferAvailable() const
 {
-    return false;
+    return _vehicle->ftpManager() != nullptr;
 }
 
 bool VehicleParameterLink::downloadFile(uint8_t fromComponentId, const QString &remotePath, const QString &localDir,
                                         const QString &fileName, QObject *context, const ProgressFunction &progress,
                                         const CompleteFunction &complete)
 {
-    // Once the FTP client offers its download, this starts it and forwards its progress and completion:
-    //   FTPManager *ftp = _vehicle->ftpManager();
-    //   connect(ftp, &FTPManager::commandProgress, context, progress);
-    //   connect(ftp, &FTPManager::downloadComplete, context, <disconnect both, then complete(path, error)>);
-    //   return ftp->download(fromComponentId, remotePath, localDir, fileName, false /* checksize */);
-    Q_UNUSED(fromComponentId) Q_UNUSED(localDir) Q_UNUSED(fileName) Q_UNUSED(context) Q_UNUSED(progress)
-    Q_UNUSED(complete)
-    qCDebug(VehicleParameterLinkLog) << "No file transfer for" << remotePath;
-    return false;
+    FTPManager *ftp = _vehicle->ftpManager();
+    if (!ftp) {
+        return false;
+    }
+    // Both connections end with the first completion; the context ends them earlier when it goes.
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    connections->append(QObject::connect(ftp, &FTPManager::commandProgress, context, progress));
+    connections->append(QObject::connect(ftp, &FTPManager::downloadComplete, context,
+                                         [connections, complete](const QString &file, const QString &errorMsg) {
+                                             const CompleteFunction done = complete;
+                                             for (const QMetaObject::Connection &connection : *connections) {
+                                                 QObject::disconnect(connection);
+                                             }
+                                             done(file, errorMsg);
+                                         }));
+    if (!ftp->download(fromComponentId, remotePath, localDir, fileName, false /* checksize */)) {
+        for (const QMetaObject::Connection &connection : *connections) {
+            QObject::disconnect(connection);
+        }
+        qCDebug(VehicleParameterLinkLog) << "File transfer busy, not started:" << remotePath;
+        return false;
+    }
+    return true;
 }

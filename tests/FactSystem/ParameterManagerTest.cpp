@@ -4,6 +4,7 @@
 #include "Fact.h"
 #include "FactPanelController.h"
 #include "MAVLinkLib.h"
+#include "PackedParamFile.h"
 #include "ParameterLink.h"
 #include "ParameterManager.h"
 #include "Zvt.h"
@@ -146,56 +147,6 @@ const QList<Param> kTable = {
     {QStringLiteral("RTL_ALT_M"), MAV_PARAM_TYPE_INT16, 30},
     {QStringLiteral("TRIM_OFFSET"), MAV_PARAM_TYPE_INT8, -3},
 };
-
-// A packed file: header, then records (ptype, name tail after common_len, value bytes, optional default).
-struct PackedRecord
-{
-    int ptype;
-    int commonLen;
-    QByteArray tail;
-    QByteArray value;
-    QByteArray defaultValue;
-    int padding = 0;
-};
-
-QByteArray packedFile(quint16 magic, quint16 numParams, quint16 totalParams, const QList<PackedRecord> &records,
-                      int trailingZeros = 0)
-{
-    QByteArray bytes;
-    const auto u16 = [&bytes](quint16 v) {
-        bytes.append(char(v & 0xff));
-        bytes.append(char(v >> 8));
-    };
-    u16(magic);
-    u16(numParams);
-    u16(totalParams);
-    for (const PackedRecord &r : records) {
-        bytes.append(QByteArray(r.padding, '\0'));
-        bytes.append(char(r.ptype | (r.defaultValue.isEmpty() ? 0 : 0x10)));
-        bytes.append(char(((r.tail.size() - 1) << 4) | r.commonLen));
-        bytes.append(r.tail);
-        bytes.append(r.value);
-        bytes.append(r.defaultValue);
-    }
-    bytes.append(QByteArray(trailingZeros, '\0'));
-    return bytes;
-}
-
-QByteArray le(qint64 v, int width)
-{
-    QByteArray b;
-    for (int i = 0; i < width; ++i) {
-        b.append(char((quint64(v) >> (8 * i)) & 0xff));
-    }
-    return b;
-}
-
-QByteArray leFloat(float f)
-{
-    quint32 bits;
-    std::memcpy(&bits, &f, 4);
-    return le(bits, 4);
-}
 
 // A good file of four records: prefix sharing, padding between and after, a skipped default value.
 QByteArray goodPackedFile()

@@ -3,6 +3,7 @@
 #include "Fact.h"
 #include "LinkManager.h"
 #include "MavlinkSettings.h"
+#include "../FactSystem/PackedParamFile.h"
 #include "ParameterManager.h"
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -34,7 +36,8 @@ private slots:
     void rejectedEchoShowsVehicleValue();
     void outOfRangeNeverSent();
     void cacheHitWithoutReads();
-    void arduPilotUsesListRequest();
+    void arduPilotPackedFileOverFtp();
+    void arduPilotWithoutPackedFileUsesList();
     void wideTypeReadOnly();
 
 private:
@@ -296,14 +299,36 @@ void ParameterManagerSimTest::cacheHitWithoutReads()
     QCOMPARE(int(_sets(QStringLiteral("_HASH_CHECK")).first().number(QStringLiteral("param_type"))), 5);
 }
 
-void ParameterManagerSimTest::arduPilotUsesListRequest()
+void ParameterManagerSimTest::arduPilotPackedFileOverFtp()
 {
-    // Without a file transfer on the vehicle side the list request loads an ArduPilot vehicle at once.
+    // The vehicle's file system holds the packed file: every value comes from it, with no list request.
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("@PARAM")));
+    QFile file(root.filePath(QStringLiteral("@PARAM/param.pck")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(packedFile(0x671B, 3, 3,
+                          {{2, 0, "ARMING_CHECK", le(-2, 2), {}},
+                           {3, 0, "LOG_BITMASK", le(176126, 4), {}},
+                           {4, 3, "_SPEED", leFloat(2.5f), {}}}));
+    file.close();
+    Vehicle *vehicle = _connect({"--autopilot", "ardupilot", "--param-encoding", "bytewise", "--ftp-root", root.path()});
+    QVERIFY(vehicle);
+    ParameterManager *manager = vehicle->parameterManager();
+    QCOMPARE(manager->getParameter(-1, QStringLiteral("ARMING_CHECK"))->rawValue().toInt(), -2);
+    QCOMPARE(manager->getParameter(-1, QStringLiteral("LOG_BITMASK"))->rawValue().toInt(), 176126);
+    QCOMPARE(manager->getParameter(-1, QStringLiteral("LOG_SPEED"))->rawValue().toFloat(), 2.5f);
+    QVERIFY(!_sim->received(QStringLiteral("FILE_TRANSFER_PROTOCOL")).isEmpty());
+    QVERIFY(_sim->received(QStringLiteral("PARAM_REQUEST_LIST")).isEmpty());
+}
+
+void ParameterManagerSimTest::arduPilotWithoutPackedFileUsesList()
+{
+    // "File Not Found" from the vehicle: the list request loads it at once.
     Vehicle *vehicle = _connect({"--autopilot", "ardupilot", "--param-encoding", "bytewise"});
     QVERIFY(vehicle);
     QCOMPARE(vehicle->parameterManager()->getParameter(-1, QStringLiteral("FAILSAFE_ACT"))->rawValue(), QVariant(-1));
+    QVERIFY(!_sim->received(QStringLiteral("FILE_TRANSFER_PROTOCOL")).isEmpty());
     QCOMPARE(_sim->received(QStringLiteral("PARAM_REQUEST_LIST")).size(), 1);
-    QVERIFY(_sim->received(QStringLiteral("FILE_TRANSFER_PROTOCOL")).isEmpty());
 }
 
 void ParameterManagerSimTest::wideTypeReadOnly()
