@@ -50,6 +50,7 @@ void BluetoothWorker::connectLink(const QString &deviceName, const QString &addr
     }
     _deviceName = deviceName;
     qCDebug(BluetoothLinkLog) << "Attempting to connect to" << _deviceName;
+    _active = true;
     _socket->connectToService(QBluetoothAddress(address), QBluetoothUuid(QString::fromLatin1(serialPortServiceUuid)),
                               QIODevice::ReadWrite);
 }
@@ -61,12 +62,27 @@ void BluetoothWorker::disconnectLink()
         _socket->disconnectFromService();
     } else {
         qCDebug(BluetoothLinkLog) << "Already disconnected from device:" << _deviceName;
+        // An attempt still under way is given up.
+        if (_active && _socket) {
+            _socket->abort();
+        }
+        _endActive();
+    }
+}
+
+void BluetoothWorker::_endActive()
+{
+    _connected = false;
+    if (_active) {
+        _active = false;
+        emit disconnected();
     }
 }
 
 void BluetoothWorker::_onSocketConnected()
 {
     qCDebug(BluetoothLinkLog) << "Socket connected to device:" << _deviceName;
+    _active = true;
     _connected = true;
     emit connected();
 }
@@ -74,8 +90,7 @@ void BluetoothWorker::_onSocketConnected()
 void BluetoothWorker::_onSocketDisconnected()
 {
     qCDebug(BluetoothLinkLog) << "Socket disconnected from device:" << _deviceName;
-    _connected = false;
-    emit disconnected();
+    _endActive();
 }
 
 void BluetoothWorker::_onSocketReadyRead()
@@ -92,6 +107,10 @@ void BluetoothWorker::_onSocketErrorOccurred(QBluetoothSocket::SocketError socke
     qCWarning(BluetoothLinkLog) << "Socket error:" << socketError << errorString;
     _connected = _socketConnected();
     emit errorOccurred(errorString);
+    // An error without a connection ends the attempt: the socket itself reports no disconnect then.
+    if (!_connected) {
+        _endActive();
+    }
 }
 
 void BluetoothWorker::writeData(const QByteArray &data)

@@ -44,9 +44,13 @@ private slots:
 
 private:
     bool _socketConnected() const;
+    /// Emits disconnected() once for the connection or attempt under way.
+    void _endActive();
 
     const BluetoothConfiguration *_config = nullptr;
     QBluetoothSocket *_socket = nullptr;
     QString _deviceName;
     std::atomic<bool> _connected{false};
+    /// Connected or trying to connect: what ends either is reported as one disconnected().
+    bool _active = false;
 };

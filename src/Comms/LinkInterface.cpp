@@ -93,13 +93,10 @@ void LinkInterface::removeVehicleReference()
 
 bool LinkInterface::initMavlinkSigning()
 {
-    if (isSecureConnection()) {
-        _signingKeyChanged(QByteArray());
-        return true;
-    }
-
-    const QByteArray key = SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()
-                               ->rawValue().toString().toUtf8();
+    // A secure link signs nothing, and its channel must not check signatures left by an earlier holder.
+    const QByteArray key = isSecureConnection() ? QByteArray()
+                                                : SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()
+                                                      ->rawValue().toString().toUtf8();
     const uint8_t channel = mavlinkChannel();
     if (!MAVLinkSigning::initSigning(static_cast<mavlink_channel_t>(channel), key,
                                      MAVLinkSigning::acceptUnsignedCallback)) {

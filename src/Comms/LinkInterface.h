@@ -50,7 +50,8 @@ public:
     void removeVehicleReference();
     int vehicleReferenceCount() const { return _vehicleReferenceCount; }
 
-    /// Sets up MAVLink 2 signing on the link's channel from the current signing key; secure links sign nothing.
+    /// Sets up MAVLink 2 signing on the link's channel from the current signing key; a secure link switches
+    /// signing off on its channel.
     bool initMavlinkSigning();
 
     Q_INVOKABLE virtual void disconnect() = 0;

@@ -9,6 +9,7 @@
 #include "LogReplayLinkController.h"
 #include "MAVLinkLib.h"
 #include "MAVLinkProtocol.h"
+#include "MAVLinkSigning.h"
 #include "MavlinkSettings.h"
 #include "QmlObjectListModel.h"
 #include "SerialConfiguration.h"
@@ -188,7 +189,7 @@ bool LinkManager::createConnectedLink(SharedLinkConfigurationPtr &config, bool s
     protocol->setVersion(static_cast<unsigned>(protocol->currentVersion()));
 
     if (!link->_connect()) {
-        link->_freeMavlinkChannel();
+        _unwireLink(link.get());
         (void)_rgLinks.removeOne(link);
         config->setLink(nullptr);
         return false;
@@ -229,6 +230,8 @@ void LinkManager::_linkDisconnected()
 
     if (isLogReplay && config && _rgLinkConfigs.contains(config)) {
         _removeConfiguration(config.get());
+        // A save made while the replay ran may have stored it.
+        saveLinkConfigurationList();
     }
 }
 
@@ -282,6 +285,8 @@ uint8_t LinkManager::allocateMavlinkChannel()
         mavlink_status_t *status = mavlink_get_channel_status(channel);
         status->parse_state = MAVLINK_PARSE_STATE_IDLE;
         status->flags |= MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
+        // Nothing of the channel's last holder carries over: its new link sets signing up for itself.
+        MAVLinkSigning::resetChannel(static_cast<mavlink_channel_t>(channel));
         _mavlinkChannelsUsedBitMask |= (1u << channel);
         qCDebug(LinkManagerLog) << "allocateMavlinkChannel" << channel;
         return channel;
@@ -367,6 +372,7 @@ LogReplayLink *LinkManager::startLogReplay(const QString &logFile)
 
     SharedLinkConfigurationPtr config = _appendConfiguration(replayConfig);
     if (!createConnectedLink(config, true)) {
+        _removeConfiguration(config.get());
         return nullptr;
     }
     auto *link = qobject_cast<LogReplayLink *>(config->link());

@@ -137,12 +137,14 @@ void LogReplayWorker::connectToLog()
         qCWarning(LogReplayWorkerLog) << "Already connected";
         return;
     }
+    // A refused log ends as a disconnect, so that the link manager drops the link and its channel.
     if (_activeVehiclePresent) {
         emit errorOccurred(tr("You must close all connections prior to replaying a log."));
+        emit disconnected();
         return;
     }
     if (!_openLog()) {
-        disconnectFromLog();
+        emit disconnected();
         return;
     }
     _connected = true;

@@ -59,6 +59,17 @@ bool initSigning(mavlink_channel_t channel, QByteArrayView key, AcceptUnsignedCa
     return true;
 }
 
+void resetChannel(mavlink_channel_t channel)
+{
+    mavlink_status_t *status = mavlink_get_channel_status(channel);
+    if (!status) {
+        return;
+    }
+    status->signing = nullptr;
+    status->signing_streams = nullptr;
+    memset(&s_signing[channel], 0, sizeof(s_signing[channel]));
+}
+
 void createSetupSigning(mavlink_channel_t channel, uint8_t targetSystem, uint8_t targetComponent,
                         mavlink_setup_signing_t &out)
 {

@@ -15,6 +15,10 @@ using AcceptUnsignedCallback = bool (*)(const mavlink_status_t *status, uint32_t
 /// A non-empty key needs a callback; without one nothing changes and false is returned.
 bool initSigning(mavlink_channel_t channel, QByteArrayView key, AcceptUnsignedCallback callback);
 
+/// Switches signing off on channel and wipes its signing record (key, time stamp, callback), as for a channel
+/// that has never been signed. The streams table shared by the signed channels is left to them.
+void resetChannel(mavlink_channel_t channel);
+
 /// Fills out for the target from the channel's signing state (key and time stamp zero when signing is off).
 void createSetupSigning(mavlink_channel_t channel, uint8_t targetSystem, uint8_t targetComponent,
                         mavlink_setup_signing_t &out);

@@ -39,16 +39,26 @@ bool TCPConfiguration::setHost(const QString &host)
     if (!trimmed.isEmpty()) {
         if (!isValidHostText(trimmed)) {
             qCWarning(TCPConfigurationLog) << "Invalid host:" << host;
+            _setHostError(tr("Invalid host: %1").arg(host));
             return false;
         }
         const QHostAddress address(trimmed);
         value = address.isNull() ? trimmed : address.toString();
     }
+    _setHostError(QString());
     if (value != _host) {
         _host = value;
         emit hostChanged();
     }
     return true;
+}
+
+void TCPConfiguration::_setHostError(const QString &error)
+{
+    if (error != _hostError) {
+        _hostError = error;
+        emit hostErrorChanged();
+    }
 }
 
 void TCPConfiguration::setPort(quint16 port)

@@ -12,6 +12,8 @@ class TCPConfiguration : public LinkConfiguration
 
     Q_PROPERTY(QString host READ host WRITE setHost NOTIFY hostChanged)
     Q_PROPERTY(quint16 port READ port WRITE setPort NOTIFY portChanged)
+    /// Why the last host text was refused, for the settings page; empty once a host is taken.
+    Q_PROPERTY(QString hostError READ hostError NOTIFY hostErrorChanged)
 
 public:
     explicit TCPConfiguration(const QString &name);
@@ -22,8 +24,9 @@ public:
 
     QString host() const { return _host; }
     /// Takes an address (stored in its canonical text) or a host name; other text is refused with a warning
-    /// and leaves the host as it was. Returns whether the text was taken.
+    /// and hostError, and leaves the host as it was. Returns whether the text was taken.
     bool setHost(const QString &host);
+    QString hostError() const { return _hostError; }
     quint16 port() const { return _port; }
     void setPort(quint16 port);
 
@@ -40,8 +43,12 @@ public:
 signals:
     void hostChanged();
     void portChanged();
+    void hostErrorChanged();
 
 private:
+    void _setHostError(const QString &error);
+
     QString _host;
+    QString _hostError;
     quint16 _port = defaultPort;
 };

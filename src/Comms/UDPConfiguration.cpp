@@ -36,7 +36,7 @@ QList<SharedUDPClientPtr> UDPConfiguration::targetHosts() const
     return _targetHosts;
 }
 
-bool UDPConfiguration::_splitHost(const QString &hostText, QString &host, quint16 &port) const
+bool UDPConfiguration::_splitHost(const QString &hostText, QString &host, quint16 &port)
 {
     if (!hostText.contains(QLatin1Char(':'))) {
         host = hostText;
@@ -46,6 +46,7 @@ bool UDPConfiguration::_splitHost(const QString &hostText, QString &host, quint1
     const QStringList parts = hostText.split(QLatin1Char(':'), Qt::KeepEmptyParts);
     if (parts.size() != 2) {
         qCWarning(UDPConfigurationLog) << "Invalid host format:" << hostText;
+        _setHostError(tr("Invalid host format: %1").arg(hostText));
         return false;
     }
     host = parts.first();
@@ -84,14 +85,14 @@ void UDPConfiguration::removeHost(const QString &host, quint16 port)
 void UDPConfiguration::_resolve(const QString &host, quint16 port,
                                 void (UDPConfiguration::*action)(const QHostAddress &, quint16))
 {
+    _setHostError(QString());
     const QHostAddress address(host);
     if (!address.isNull()) {
         (this->*action)(address, port);
         return;
     }
     if (host.trimmed().isEmpty()) {
-        qCWarning(UDPConfigurationLog) << "Could not resolve host:" << host << "port:" << port;
-        emit hostResolveFailed(host, port);
+        _resolveFailed(host, port);
         return;
     }
 
@@ -105,9 +106,23 @@ void UDPConfiguration::_resolve(const QString &host, quint16 port,
                 }
             }
         }
-        qCWarning(UDPConfigurationLog) << "Could not resolve host:" << host << "port:" << port;
-        emit hostResolveFailed(host, port);
+        _resolveFailed(host, port);
     });
+}
+
+void UDPConfiguration::_resolveFailed(const QString &host, quint16 port)
+{
+    qCWarning(UDPConfigurationLog) << "Could not resolve host:" << host << "port:" << port;
+    _setHostError(tr("Could not resolve host: %1").arg(host));
+    emit hostResolveFailed(host, port);
+}
+
+void UDPConfiguration::_setHostError(const QString &error)
+{
+    if (error != _hostError) {
+        _hostError = error;
+        emit hostErrorChanged();
+    }
 }
 
 void UDPConfiguration::_addAddress(const QHostAddress &address, quint16 port)

@@ -30,6 +30,9 @@ class UDPConfiguration : public LinkConfiguration
 
     Q_PROPERTY(quint16 localPort READ localPort WRITE setLocalPort NOTIFY localPortChanged)
     Q_PROPERTY(QStringList hostList READ hostList NOTIFY hostListChanged)
+    /// Why the last host text was refused (bad format, or a name that does not resolve), for the settings page;
+    /// empty again when the next host text is given.
+    Q_PROPERTY(QString hostError READ hostError NOTIFY hostErrorChanged)
 
 public:
     explicit UDPConfiguration(const QString &name);
@@ -40,9 +43,10 @@ public:
     void setLocalPort(quint16 port);
 
     QStringList hostList() const { return _hostList; }
+    QString hostError() const { return _hostError; }
 
     /// "host" (the local port) or "host:port". A host name is resolved in the background and added when the
-    /// answer comes; a name that does not resolve is refused with a warning.
+    /// answer comes; a name that does not resolve is refused with a warning and hostError.
     Q_INVOKABLE void addHost(const QString &host);
     Q_INVOKABLE void addHost(const QString &host, quint16 port);
     Q_INVOKABLE void removeHost(const QString &host);
@@ -64,18 +68,23 @@ signals:
     void hostListChanged();
     /// A host name could not be resolved: nothing was added or removed.
     void hostResolveFailed(const QString &host, quint16 port);
+    void hostErrorChanged();
 
 private:
-    /// Splits "host[:port]"; false, after "Invalid host format:", for any other shape.
-    bool _splitHost(const QString &hostText, QString &host, quint16 &port) const;
+    /// Splits "host[:port]"; false, after "Invalid host format:" and hostError, for any other shape.
+    bool _splitHost(const QString &hostText, QString &host, quint16 &port);
     /// Runs action with the IPv4 address of host: at once for an address, later for a name.
     void _resolve(const QString &host, quint16 port, void (UDPConfiguration::*action)(const QHostAddress &, quint16));
     void _addAddress(const QHostAddress &address, quint16 port);
     void _removeAddress(const QHostAddress &address, quint16 port);
     void _updateHostList();
+    void _setHostError(const QString &error);
+    /// Refuses host: the warning, hostError and hostResolveFailed.
+    void _resolveFailed(const QString &host, quint16 port);
 
     quint16 _localPort = 0;
     mutable QMutex _targetMutex;
     QList<SharedUDPClientPtr> _targetHosts;
     QStringList _hostList;
+    QString _hostError;
 };

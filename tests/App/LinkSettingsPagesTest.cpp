@@ -38,6 +38,7 @@ private slots:
     void udpPortField_data();
     void udpPortField();
     void udpServerAddresses();
+    void udpUnresolvableHostShown();
     void udpAutoConnectFillsListenPort();
     void serialPorts_data();
     void serialPorts();
@@ -343,6 +344,7 @@ void LinkSettingsPagesTest::tcpSaveSettings_data()
     QTest::newRow("port too big") << "10.0.0.7" << "70000" << false << "10.1.1.1" << 5760;
     QTest::newRow("port not a number") << "10.0.0.7" << "57x0" << false << "10.1.1.1" << 5760;
     QTest::newRow("port empty") << "10.0.0.7" << "" << false << "10.1.1.1" << 5760;
+    QTest::newRow("bad host") << "bad host!" << "5761" << false << "10.1.1.1" << 5760;
 }
 
 void LinkSettingsPagesTest::tcpSaveSettings()
@@ -368,12 +370,16 @@ void LinkSettingsPagesTest::tcpSaveSettings()
     QCOMPARE(hostChanges.count(), 0);
     QCOMPARE(portChanges.count(), 0);
 
+    if (!TCPConfiguration::isValidHostText(host.trimmed())) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid host:")));
+    }
     QVariant result;
     QVERIFY(QMetaObject::invokeMethod(_page.get(), "saveSettings", Q_RETURN_ARG(QVariant, result)));
     QCOMPARE(result.toBool(), saved);
     QCOMPARE(tcp->host(), expectedHost);
     QCOMPARE(int(tcp->port()), expectedPort);
     QCOMPARE(_page->property("errorText").toString().isEmpty(), saved);
+    QCOMPARE(_find("errorLabel")->property("visible").toBool(), !saved);
 }
 
 void LinkSettingsPagesTest::tcpLocalButton()
@@ -455,6 +461,31 @@ void LinkSettingsPagesTest::udpServerAddresses()
     QCOMPARE(udp->hostList(), QStringList{QStringLiteral("10.0.0.2:5000")});
     QTRY_VERIFY(!_find(QStringLiteral("removeButton_127.0.0.1:14555")));
     QVERIFY(_texts().contains(QStringLiteral("10.0.0.2:5000")));
+}
+
+void LinkSettingsPagesTest::udpUnresolvableHostShown()
+{
+    auto *udp = new UDPConfiguration(QStringLiteral("udp"));
+    _config.reset(udp);
+    QVERIFY(_load(udp));
+    _click(QStringLiteral("moreButton"));
+    QObject *label = _find(QStringLiteral("hostErrorLabel"));
+    QVERIFY(label);
+    QVERIFY(!label->property("visible").toBool());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not resolve host:")));
+    _find(QStringLiteral("hostField"))->setProperty("text", QStringLiteral("zvt-test.invalid:14550"));
+    _click(QStringLiteral("addServerButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(),
+                              QStringLiteral("Could not resolve host: zvt-test.invalid"), 20000);
+    QVERIFY(label->property("visible").toBool());
+    QVERIFY(udp->hostList().isEmpty());
+
+    // A host that is taken clears it.
+    _find(QStringLiteral("hostField"))->setProperty("text", QStringLiteral("10.0.0.2:5000"));
+    _click(QStringLiteral("addServerButton"));
+    QCOMPARE(udp->hostList(), QStringList{QStringLiteral("10.0.0.2:5000")});
+    QTRY_VERIFY(!label->property("visible").toBool());
 }
 
 void LinkSettingsPagesTest::udpAutoConnectFillsListenPort()

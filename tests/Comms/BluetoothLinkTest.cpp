@@ -172,10 +172,13 @@ void BluetoothLinkTest::linkWithoutAdapter()
     QVERIFY(!link.isSecureConnection());
     QSignalSpy errorSpy(&link, &LinkInterface::communicationError);
     QSignalSpy connectedSpy(&link, &LinkInterface::connected);
+    QSignalSpy disconnectedSpy(&link, &LinkInterface::disconnected);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Socket error:")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Communication error:")));
     QVERIFY(link.connectLink());
     QVERIFY(errorSpy.wait(10000));
+    // The failed attempt ends as a disconnect.
+    QTRY_COMPARE(disconnectedSpy.count(), 1);
     QCOMPARE(errorSpy.first().at(0).toString(), QStringLiteral("Bluetooth Link Error"));
     QVERIFY2(errorSpy.first().at(1).toString().startsWith(QStringLiteral("Link bt: (Device: Radio) ")),
              qPrintable(errorSpy.first().at(1).toString()));

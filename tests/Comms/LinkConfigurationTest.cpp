@@ -260,13 +260,15 @@ void LinkConfigurationTest::tcpHost_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("IPv4") << "192.168.0.10" << "192.168.0.10" << true;
-    QTest::newRow("IPv6") << "::1" << "::1" << true;
-    QTest::newRow("name") << "vehicle.local" << "vehicle.local" << true;
-    QTest::newRow("blanks trimmed") << " 10.0.0.1 " << "10.0.0.1" << true;
-    QTest::newRow("empty") << "" << "" << true;
-    QTest::newRow("not a host") << "bad host!" << "10.9.9.9" << false;
+    QTest::newRow("IPv4") << "192.168.0.10" << "192.168.0.10" << true << "";
+    QTest::newRow("IPv6") << "::1" << "::1" << true << "";
+    QTest::newRow("name") << "vehicle.local" << "vehicle.local" << true << "";
+    QTest::newRow("blanks trimmed") << " 10.0.0.1 " << "10.0.0.1" << true << "";
+    QTest::newRow("empty") << "" << "" << true << "";
+    QTest::newRow("not a host") << "bad host!" << "10.9.9.9" << false << "Invalid host: bad host!";
+    QTest::newRow("underscore") << "my_vehicle" << "10.9.9.9" << false << "Invalid host: my_vehicle";
 }
 
 void LinkConfigurationTest::tcpHost()
@@ -274,16 +276,25 @@ void LinkConfigurationTest::tcpHost()
     QFETCH(QString, text);
     QFETCH(QString, stored);
     QFETCH(bool, taken);
+    QFETCH(QString, error);
 
     TCPConfiguration config(QStringLiteral("T"));
     QCOMPARE(config.port(), quint16(5760));
     QVERIFY(config.host().isEmpty());
+    QVERIFY(config.hostError().isEmpty());
     config.setHost(QStringLiteral("10.9.9.9"));
+    QSignalSpy errorChanges(&config, &TCPConfiguration::hostErrorChanged);
     if (!taken) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid host:")));
     }
     QCOMPARE(config.setHost(text), taken);
     QCOMPARE(config.host(), stored);
+    // The refusal is there for the settings page to show, until a host is taken.
+    QCOMPARE(config.hostError(), error);
+    QCOMPARE(config.property("hostError").toString(), error);
+    QCOMPARE(errorChanges.count(), error.isEmpty() ? 0 : 1);
+    QVERIFY(config.setHost(QStringLiteral("10.0.0.3")));
+    QVERIFY(config.hostError().isEmpty());
 }
 
 void LinkConfigurationTest::tcpLoadKeepsValuesOfMissingKeys()
@@ -303,12 +314,14 @@ void LinkConfigurationTest::udpAddHost_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("hostList");
     QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("address, own port") << "10.0.0.5" << QStringList{"10.0.0.5:14600"} << QString();
-    QTest::newRow("address and port") << "10.0.0.5:14555" << QStringList{"10.0.0.5:14555"} << QString();
-    QTest::newRow("three parts") << "10.0.0.5:1:2" << QStringList{} << "Invalid host format:";
-    QTest::newRow("IPv6 literal") << "::1" << QStringList{} << "Invalid host format:";
-    QTest::newRow("no host") << ":14550" << QStringList{} << "Could not resolve host:";
+    QTest::newRow("address, own port") << "10.0.0.5" << QStringList{"10.0.0.5:14600"} << QString() << QString();
+    QTest::newRow("address and port") << "10.0.0.5:14555" << QStringList{"10.0.0.5:14555"} << QString() << QString();
+    QTest::newRow("three parts") << "10.0.0.5:1:2" << QStringList{} << "Invalid host format:"
+                                 << "Invalid host format: 10.0.0.5:1:2";
+    QTest::newRow("IPv6 literal") << "::1" << QStringList{} << "Invalid host format:" << "Invalid host format: ::1";
+    QTest::newRow("no host") << ":14550" << QStringList{} << "Could not resolve host:" << "Could not resolve host: ";
 }
 
 void LinkConfigurationTest::udpAddHost()
@@ -316,17 +329,20 @@ void LinkConfigurationTest::udpAddHost()
     QFETCH(QString, text);
     QFETCH(QStringList, hostList);
     QFETCH(QString, warning);
+    QFETCH(QString, error);
 
     UDPConfiguration config(QStringLiteral("U"));
     QCOMPARE(config.localPort(), quint16(0));
     config.setLocalPort(14600);
     if (!warning.isEmpty()) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     }
     config.addHost(text);
     config.addHost(text);
     QCOMPARE(config.hostList(), hostList);
     QCOMPARE(config.targetHosts().size(), hostList.size());
+    QCOMPARE(config.hostError(), error);
 }
 
 void LinkConfigurationTest::udpHostNameResolvesInBackground()
@@ -346,11 +362,19 @@ void LinkConfigurationTest::udpUnresolvableNameIsRefused()
 {
     UDPConfiguration config(QStringLiteral("U"));
     QSignalSpy failed(&config, &UDPConfiguration::hostResolveFailed);
+    QSignalSpy errorChanges(&config, &UDPConfiguration::hostErrorChanged);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not resolve host:")));
     config.addHost(QStringLiteral("no-such-host.invalid:14550"));
     QVERIFY(failed.wait(20000));
     QCOMPARE(failed.first().at(0).toString(), QStringLiteral("no-such-host.invalid"));
     QVERIFY(config.hostList().isEmpty());
+
+    // The settings page binds to the error text; the next host given clears it.
+    QCOMPARE(errorChanges.count(), 1);
+    QCOMPARE(config.property("hostError").toString(), QStringLiteral("Could not resolve host: no-such-host.invalid"));
+    config.addHost(QStringLiteral("10.0.0.8:14550"));
+    QVERIFY(config.hostError().isEmpty());
+    QCOMPARE(config.hostList(), QStringList{"10.0.0.8:14550"});
 }
 
 void LinkConfigurationTest::udpLoadSkipsIncompleteTargets()

@@ -1,16 +1,32 @@
 #include "AutoConnectSettings.h"
+#include "BluetoothConfiguration.h"
+#include "CommsTestSupport.h"
 #include "LinkManager.h"
+#include "LogReplayLink.h"
+#include "MAVLinkProtocol.h"
+#include "MAVLinkSigning.h"
+#include "MavlinkSettings.h"
 #include "SerialConfiguration.h"
 #include "SerialPtyPair.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
+#include "TCPConfiguration.h"
 #include "UDPConfiguration.h"
+#include "ZvtDeviceInfo.h"
 #include "ZvtTestApplication.h"
 #include "ZvtSerialPortInfo.h"
 
+#include <QtBluetooth/QBluetoothDeviceInfo>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtNetwork/QUdpSocket>
+#include <QtSerialPort/QSerialPort>
 #include <QtTest/QtTest>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -58,6 +74,9 @@ private slots:
     void cleanup();
 
     void channelPool();
+    void reusedChannelStartsClean();
+    void secureLinkOnReusedChannelAcceptsUnsigned_data();
+    void secureLinkOnReusedChannelAcceptsUnsigned();
     void noKindGivesNoLink();
     void noFreeChannelGivesNoLink();
     void editCancelClearsTheFlag();
@@ -73,6 +92,8 @@ private slots:
     void boardThatComesBackIsCountedAfresh_data();
     void boardThatComesBackIsCountedAfresh();
     void udpAutoConnectListensOn14550();
+    void failedConnectLeavesNothing_data();
+    void failedConnectLeavesNothing();
 
 private:
     void _runPass() { QVERIFY(QMetaObject::invokeMethod(LinkManager::instance(), "_runAutoConnectPass")); }
@@ -112,6 +133,7 @@ void LinkManagerTest::_dropAll()
 void LinkManagerTest::cleanup()
 {
     _dropAll();
+    SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()->setRawValue(QString());
 }
 
 void LinkManagerTest::channelPool()
@@ -132,6 +154,117 @@ void LinkManagerTest::channelPool()
     for (int channel = 1; channel <= 15; ++channel) {
         manager->freeMavlinkChannel(static_cast<uint8_t>(channel));
     }
+}
+
+void LinkManagerTest::reusedChannelStartsClean()
+{
+    LinkManager *manager = LinkManager::instance();
+    const uint8_t channel = manager->allocateMavlinkChannel();
+    QVERIFY(channel != LinkManager::noMavlinkChannel);
+    const auto channelType = static_cast<mavlink_channel_t>(channel);
+
+    // Left as a signed radio link leaves it.
+    QVERIFY(MAVLinkSigning::initSigning(channelType, "abc", MAVLinkSigning::acceptUnsignedCallback));
+    QVERIFY(mavlink_get_channel_status(channel)->signing);
+    manager->freeMavlinkChannel(channel);
+
+    QCOMPARE(manager->allocateMavlinkChannel(), channel);
+    const auto release = qScopeGuard([manager, channel]() { manager->freeMavlinkChannel(channel); });
+    const mavlink_status_t *status = mavlink_get_channel_status(channel);
+    QCOMPARE(status->signing, nullptr);
+    QCOMPARE(status->signing_streams, nullptr);
+    mavlink_setup_signing_t setup;
+    MAVLinkSigning::createSetupSigning(channelType, 1, 1, setup);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(setup.secret_key), sizeof(setup.secret_key)),
+             QByteArray(sizeof(setup.secret_key), '\0'));
+
+    // An unsigned frame of a board parses on it.
+    const QByteArray frame = CommsTest::heartbeatFrame(3, 1);
+    int parsed = 0;
+    for (const char byte : frame) {
+        mavlink_message_t message;
+        mavlink_status_t frameStatus;
+        if (mavlink_parse_char(channel, static_cast<uint8_t>(byte), &message, &frameStatus) == MAVLINK_FRAMING_OK) {
+            ++parsed;
+        }
+    }
+    QCOMPARE(parsed, 1);
+}
+
+void LinkManagerTest::secureLinkOnReusedChannelAcceptsUnsigned_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("loopback TCP") << int(LinkConfiguration::TypeTcp);
+    QTest::newRow("USB-direct serial") << int(LinkConfiguration::TypeSerial);
+}
+
+void LinkManagerTest::secureLinkOnReusedChannelAcceptsUnsigned()
+{
+    QFETCH(int, type);
+
+    // The station signs: every link that is not secure gets the key.
+    SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()->setRawValue(QStringLiteral("abc"));
+    LinkManager *manager = LinkManager::instance();
+
+    // The channel the link is going to get, last used by a signed link.
+    const uint8_t channel = manager->allocateMavlinkChannel();
+    QVERIFY(channel != LinkManager::noMavlinkChannel);
+    const auto channelType = static_cast<mavlink_channel_t>(channel);
+    QVERIFY(MAVLinkSigning::initSigning(channelType, "abc", MAVLinkSigning::acceptUnsignedCallback));
+    manager->freeMavlinkChannel(channel);
+
+    // The board's end: a TCP server, or the far side of a pseudo-terminal pair.
+    QTcpServer server;
+    SerialPtyPair pty;
+    QSerialPort serialPeer;
+    QTcpSocket *tcpPeer = nullptr;
+    LinkConfiguration *linkConfig = nullptr;
+    if (type == LinkConfiguration::TypeTcp) {
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        auto *tcp = new TCPConfiguration(QStringLiteral("loopback"));
+        QVERIFY(tcp->setHost(QStringLiteral("127.0.0.1")));
+        tcp->setPort(server.serverPort());
+        linkConfig = tcp;
+    } else {
+        QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+        auto *serial = new SerialConfiguration(QStringLiteral("usb direct"));
+        serial->setPortName(pty.locationA());
+        serial->setUsbDirect(true);
+        linkConfig = serial;
+    }
+    SharedLinkConfigurationPtr config = manager->_appendConfiguration(linkConfig);
+    QVERIFY(manager->createConnectedLink(config, false));
+    const SharedLinkInterfacePtr link = config->sharedLink();
+    QVERIFY(link->isSecureConnection());
+    QCOMPARE(link->mavlinkChannel(), channel);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(), 5000);
+
+    std::function<void(const QByteArray &)> send;
+    if (type == LinkConfiguration::TypeTcp) {
+        QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(5000));
+        tcpPeer = server.nextPendingConnection();
+        send = [tcpPeer](const QByteArray &bytes) { tcpPeer->write(bytes); tcpPeer->flush(); };
+    } else {
+        serialPeer.setPortName(pty.locationB());
+        QVERIFY(serialPeer.open(QIODevice::ReadWrite));
+        send = [&serialPeer](const QByteArray &bytes) { serialPeer.write(bytes); serialPeer.flush(); };
+    }
+
+    QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::vehicleHeartbeatInfo);
+    const auto heardFrom = [&received, &link](int sysid) {
+        return std::any_of(received.cbegin(), received.cend(), [&](const QList<QVariant> &args) {
+            return args.at(0).value<LinkInterface *>() == link.get() && args.at(1).toInt() == sysid;
+        });
+    };
+    send(CommsTest::heartbeatFrame(7, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(heardFrom(7), 5000);
+
+    // Signing left on the channel when the set-up runs again (as for a new key): the secure link switches it off.
+    QVERIFY(MAVLinkSigning::initSigning(channelType, "abc", MAVLinkSigning::acceptUnsignedCallback));
+    manager->resetMavlinkSigning();
+    QCOMPARE(mavlink_get_channel_status(channel)->signing, nullptr);
+    send(CommsTest::heartbeatFrame(8, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(heardFrom(8), 5000);
 }
 
 void LinkManagerTest::noKindGivesNoLink()
@@ -428,9 +561,122 @@ void LinkManagerTest::udpAutoConnectListensOn14550()
     QCOMPARE(manager->links().size(), 1);
 }
 
+void LinkManagerTest::failedConnectLeavesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("corrupt log") << "replay" << "Log Replay Link Error" << "is corrupt or empty.";
+    QTest::newRow("log with an active vehicle") << "vehicle" << "Log Replay Link Error"
+                                                << "You must close all connections prior to replaying a log.";
+    QTest::newRow("Bluetooth without adapter") << "bluetooth" << "Bluetooth Link Error" << "Link saved bt: (Device: Radio) ";
+}
+
+void LinkManagerTest::failedConnectLeavesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, error);
+
+    if (kind == QStringLiteral("bluetooth") && ZvtDeviceInfo::isBluetoothAvailable()) {
+        QSKIP("This machine has a Bluetooth adapter");
+    }
+    // More attempts than there are channels.
+    constexpr int attempts = 20;
+    LinkManager *manager = LinkManager::instance();
+    auto *app = qobject_cast<ZvtTestApplication *>(QCoreApplication::instance());
+    QVERIFY(app);
+    app->clearAppMessages();
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString logPath = dir.filePath(QStringLiteral("corrupt.tlog"));
+    {
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QCOMPARE(log.write(QByteArray(5000, '\x42')), qint64(5000));
+    }
+    if (kind == QStringLiteral("vehicle")) {
+        LogReplayLink::setActiveVehicleProbe([]() { return true; });
+    }
+    const auto noVehicle = qScopeGuard([]() { LogReplayLink::setActiveVehicleProbe(nullptr); });
+
+    // Saved links: one that stays as it is and, for Bluetooth, the link tried.
+    manager->endCreateConfiguration(new UDPConfiguration(QStringLiteral("kept")));
+    SharedLinkConfigurationPtr bluetoothConfig;
+    if (kind == QStringLiteral("bluetooth")) {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.bluetooth*=false"));
+        auto *bluetooth = new BluetoothConfiguration(QStringLiteral("saved bt"));
+        const QBluetoothDeviceInfo info(QBluetoothAddress(QStringLiteral("11:22:33:44:55:66")), QStringLiteral("Radio"), 0);
+        QVERIFY(QMetaObject::invokeMethod(bluetooth, "_deviceDiscovered", Qt::DirectConnection,
+                                          Q_ARG(QBluetoothDeviceInfo, info)));
+        bluetooth->setDevice(QStringLiteral("Radio"));
+        manager->endCreateConfiguration(bluetooth);
+        bluetoothConfig = manager->linkConfigurations().last();
+    }
+    const auto savedLinks = []() {
+        QVariantMap links;
+        const QVariantMap contents = SettingsTest::settingsFileContents();
+        for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+            if (it.key().startsWith(QStringLiteral("LinkConfigurations/"))) {
+                links.insert(it.key(), it.value());
+            }
+        }
+        return links;
+    };
+    const QVariantMap savedBefore = savedLinks();
+    QVERIFY(!savedBefore.isEmpty());
+    const QList<SharedLinkConfigurationPtr> configsBefore = manager->linkConfigurations();
+    const qsizetype linksBefore = manager->links().size();
+
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        const QByteArray tag = QByteArray("attempt ") + QByteArray::number(attempt);
+        QPointer<LinkInterface> link;
+        if (kind == QStringLiteral("bluetooth")) {
+            QVERIFY2(manager->createConnectedLink(bluetoothConfig, true), tag.constData());
+            link = bluetoothConfig->link();
+        } else {
+            link = manager->startLogReplay(logPath);
+        }
+        QVERIFY2(link, tag.constData());
+        // Ends as a disconnect: dropped by the manager and destroyed, its channel given back.
+        QTRY_VERIFY2_WITH_TIMEOUT(link.isNull(), tag.constData(), 15000);
+        QCOMPARE(manager->links().size(), linksBefore);
+        QVERIFY2(manager->linkConfigurations() == configsBefore, tag.constData());
+    }
+
+    // Every attempt told the user once.
+    const QList<QPair<QString, QString>> messages = app->appMessages();
+    QCOMPARE(messages.size(), attempts);
+    for (const auto &message : messages) {
+        QCOMPARE(message.first, title);
+        QVERIFY2(message.second.contains(error), qPrintable(message.second));
+    }
+
+    // All channels free again, and nothing of the attempts among the saved links.
+    QList<uint8_t> channels;
+    for (int i = 0; i < 15; ++i) {
+        channels << manager->allocateMavlinkChannel();
+    }
+    for (const uint8_t channel : std::as_const(channels)) {
+        manager->freeMavlinkChannel(channel);
+    }
+    QVERIFY(!channels.contains(LinkManager::noMavlinkChannel));
+    manager->saveLinkConfigurationList();
+    QCOMPARE(savedLinks(), savedBefore);
+}
+
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
+    // Heartbeats open the temporary telemetry log in the system temporary directory: a private one here.
+    QTemporaryDir tempDir;
+    if (!tempDir.isValid()) {
+        qCritical("no private temporary directory: %s", qPrintable(tempDir.errorString()));
+        return 1;
+    }
+    qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
     ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();
     LinkManagerTest test;

@@ -219,8 +219,11 @@ void LogReplayLinkTest::refused()
     Replay *replay = _open(path);
     QSignalSpy errors(replay->link.get(), &LinkInterface::communicationError);
     QSignalSpy connected(replay->link.get(), &LinkInterface::connected);
+    QSignalSpy disconnected(replay->link.get(), &LinkInterface::disconnected);
     QVERIFY(replay->link->start());
     QVERIFY(errors.wait(5000));
+    // The refusal ends as a disconnect, after the error.
+    QTRY_COMPARE(disconnected.count(), 1);
     QCOMPARE(errors[0][0].toString(), QStringLiteral("Log Replay Link Error"));
     const QString expected = QStringLiteral("Link: %1, %2").arg(replay->config->name(), error.arg(path));
     QVERIFY2(errors[0][1].toString().startsWith(expected), qPrintable(errors[0][1].toString()));
@@ -235,9 +238,11 @@ void LogReplayLinkTest::activeVehicleRefuses()
     LogReplayLink::setActiveVehicleProbe([]() { return true; });
     Replay *replay = _open(_evenLog(QStringLiteral("vehicle.tlog"), 3, 10));
     QSignalSpy errors(replay->link.get(), &LinkInterface::communicationError);
+    QSignalSpy disconnected(replay->link.get(), &LinkInterface::disconnected);
     QVERIFY(replay->link->start());
     QVERIFY(errors.wait(5000));
     LogReplayLink::setActiveVehicleProbe(nullptr);
+    QTRY_COMPARE(disconnected.count(), 1);
     QVERIFY(errors[0][1].toString().contains(QStringLiteral("You must close all connections prior to replaying a log.")));
     QVERIFY(!replay->link->isConnected());
 }

@@ -12,7 +12,8 @@ ColumnLayout {
     /// Why the last saveSettings() refused to store the fields; empty after a successful save.
     property string errorText: ""
 
-    /// Writes host and port into the configuration. Returns false, and writes nothing, when the port is not 1-65535.
+    /// Writes host and port into the configuration. Returns false, and writes nothing, when the port is not
+    /// 1-65535 or the configuration refuses the host.
     function saveSettings() {
         if (!subEditConfig) {
             return false
@@ -22,8 +23,12 @@ ColumnLayout {
             errorText = qsTr("Invalid port: %1").arg(portField.text)
             return false
         }
-        errorText = ""
         subEditConfig.host = hostField.text.trim()
+        if (subEditConfig.hostError !== "") {
+            errorText = subEditConfig.hostError
+            return false
+        }
+        errorText = ""
         subEditConfig.port = port
         return true
     }

@@ -106,6 +106,16 @@ ColumnLayout {
             }
         }
 
+        // A host the configuration refused, shown until the next one is given.
+        Label {
+            objectName: "hostErrorLabel"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: text !== ""
+            text: root.subEditConfig ? root.subEditConfig.hostError : ""
+            color: "red"
+        }
+
         Switch {
             objectName: "highLatencySwitch"
             text: qsTr("High Latency")
