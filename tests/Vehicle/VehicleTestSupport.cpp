@@ -95,6 +95,24 @@ void VehicleTestPeer::_readPending()
                     std::strncpy(value.param_id, "TEST_PARAM", sizeof(value.param_id));
                     const uint8_t compid = request.target_component == 0 ? MAV_COMP_ID_AUTOPILOT1 : request.target_component;
                     send(VehicleTest::pack(MAVLINK_MSG_ID_PARAM_VALUE, value, request.target_system, compid));
+                } else if (_answerParameters && message.msgid == MAVLINK_MSG_ID_FILE_TRANSFER_PROTOCOL) {
+                    // No files: the packed parameter file of an ArduPilot vehicle is not found, so that its
+                    // parameters come by the list request at once.
+                    mavlink_file_transfer_protocol_t request;
+                    mavlink_msg_file_transfer_protocol_decode(&message, &request);
+                    mavlink_file_transfer_protocol_t reply{};
+                    const uint16_t seq = uint16_t(request.payload[0] | (request.payload[1] << 8)) + 1;
+                    reply.payload[0] = uint8_t(seq & 0xff);
+                    reply.payload[1] = uint8_t(seq >> 8);
+                    reply.payload[2] = request.payload[2];
+                    reply.payload[3] = 129; // NAK
+                    reply.payload[4] = 1;
+                    reply.payload[5] = request.payload[3];
+                    reply.payload[12] = 10; // file not found
+                    reply.target_system = message.sysid;
+                    reply.target_component = message.compid;
+                    send(VehicleTest::pack(MAVLINK_MSG_ID_FILE_TRANSFER_PROTOCOL, reply, request.target_system,
+                                           request.target_component == 0 ? MAV_COMP_ID_AUTOPILOT1 : request.target_component));
                 } else if (_commandAnswer >= 0 && message.msgid == MAVLINK_MSG_ID_COMMAND_INT) {
                     mavlink_command_int_t command;
                     mavlink_msg_command_int_decode(&message, &command);
