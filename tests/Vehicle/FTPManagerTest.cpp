@@ -98,19 +98,11 @@ private:
 
 FTPManager *FTPManagerTest::_start(const QStringList &options)
 {
-    const quint16 stationPort = VehicleTest::freePort();
     _sim = new ZvtSimVehicle();
-    const QStringList base{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "0",
-                           "--ftp-root", _root.path() + QStringLiteral("/vehicle")};
-    if (!_sim->start(base + options)) {
-        return nullptr;
-    }
-    auto *config = new UDPConfiguration(QStringLiteral("FTPSimLink"));
-    config->setDynamic(true);
-    config->setLocalPort(stationPort);
-    config->addHost(QStringLiteral("127.0.0.1"), _sim->port());
-    _config = LinkManager::instance()->_appendConfiguration(config);
-    if (!LinkManager::instance()->createConnectedLink(_config, false)) {
+    _config = VehicleTest::connectSimVehicle(
+        *_sim, QStringList{"--rate", "0", "--ftp-root", _root.path() + QStringLiteral("/vehicle")} + options,
+        QStringLiteral("FTPSimLink"));
+    if (!_config) {
         return nullptr;
     }
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
@@ -202,19 +194,7 @@ void FTPManagerTest::init()
 
 void FTPManagerTest::cleanup()
 {
-    if (_config) {
-        if (LinkInterface *link = _config->link()) {
-            link->disconnect();
-        }
-        LinkManager::instance()->removeConfiguration(_config.get());
-        _config.reset();
-    }
-    QVERIFY(VehicleTest::waitForNoVehicles());
-    if (_sim) {
-        (void)_sim->stop();
-        delete _sim;
-        _sim = nullptr;
-    }
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
     QVERIFY(QDir(_root.path() + QStringLiteral("/vehicle")).removeRecursively());
     QVERIFY(QDir(_localDir).removeRecursively());
 }

@@ -57,20 +57,9 @@ private:
 
 Vehicle *ParameterManagerSimTest::_connect(const QStringList &options, int readyTimeoutMs)
 {
-    const quint16 stationPort = VehicleTest::freePort();
     _sim = new ZvtSimVehicle();
-    if (!_sim->start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate",
-                                 "0"} +
-                     options)) {
-        qWarning() << "simulated vehicle did not start" << _sim->standardError();
-        return nullptr;
-    }
-    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
-    config->setDynamic(true);
-    config->setLocalPort(stationPort);
-    config->addHost(QStringLiteral("127.0.0.1"), _sim->port());
-    _config = LinkManager::instance()->_appendConfiguration(config);
-    if (!LinkManager::instance()->createConnectedLink(_config, false)) {
+    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--rate", "0"} + options);
+    if (!_config) {
         return nullptr;
     }
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
@@ -83,19 +72,7 @@ Vehicle *ParameterManagerSimTest::_connect(const QStringList &options, int ready
 
 void ParameterManagerSimTest::_disconnect()
 {
-    if (_config) {
-        if (LinkInterface *link = _config->link()) {
-            link->disconnect();
-        }
-        LinkManager::instance()->removeConfiguration(_config.get());
-        _config.reset();
-    }
-    QVERIFY(VehicleTest::waitForNoVehicles());
-    if (_sim) {
-        (void)_sim->stop();
-        delete _sim;
-        _sim = nullptr;
-    }
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
 }
 
 QList<ZvtSimVehicle::Message> ParameterManagerSimTest::_sets(const QString &name) const

@@ -6,7 +6,6 @@
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
-#include "UDPConfiguration.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
@@ -57,22 +56,15 @@ bool runOnce(int count, int seconds, Run &run, QTextStream &err)
     run.vehicles = count;
 
     for (int i = 0; i < count; i++) {
-        const quint16 stationPort = VehicleTest::freePort();
         auto sim = std::make_unique<ZvtSimVehicle>();
-        if (!sim->start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--sysid",
-                         QString::number(i + 1), "--rate", "50", "--telemetry", "ATTITUDE,GLOBAL_POSITION_INT,SYS_STATUS"})) {
-            err << "vehicle " << i + 1 << " did not start: " << sim->standardError() << Qt::endl;
+        const SharedLinkConfigurationPtr config = VehicleTest::connectSimVehicle(
+            *sim, {"--sysid", QString::number(i + 1), "--rate", "50", "--telemetry", "ATTITUDE,GLOBAL_POSITION_INT,SYS_STATUS"},
+            QStringLiteral("Bench%1").arg(i + 1));
+        if (!config) {
+            err << "vehicle " << i + 1 << " did not connect" << Qt::endl;
             return false;
         }
-        auto *config = new UDPConfiguration(QStringLiteral("Bench%1").arg(i + 1));
-        config->setDynamic(true);
-        config->setLocalPort(stationPort);
-        config->addHost(QStringLiteral("127.0.0.1"), sim->port());
-        configs.append(LinkManager::instance()->_appendConfiguration(config));
-        if (!LinkManager::instance()->createConnectedLink(configs.last(), false)) {
-            err << "link " << i + 1 << " did not connect" << Qt::endl;
-            return false;
-        }
+        configs.append(config);
         sims.push_back(std::move(sim));
     }
 

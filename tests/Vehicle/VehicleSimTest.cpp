@@ -61,19 +61,9 @@ private:
 
 bool VehicleSimTest::_start(const QStringList &options)
 {
-    const quint16 stationPort = VehicleTest::freePort();
     _sim = new ZvtSimVehicle();
-    if (!_sim->start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate",
-                                 "0"} +
-                     options)) {
-        return false;
-    }
-    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
-    config->setDynamic(true);
-    config->setLocalPort(stationPort);
-    config->addHost(QStringLiteral("127.0.0.1"), _sim->port());
-    _config = LinkManager::instance()->_appendConfiguration(config);
-    return LinkManager::instance()->createConnectedLink(_config, false);
+    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--rate", "0"} + options);
+    return bool(_config);
 }
 
 int VehicleSimTest::_firstIndex(const std::function<bool(const ZvtSimVehicle::Message &)> &match) const
@@ -103,19 +93,7 @@ void VehicleSimTest::init()
 
 void VehicleSimTest::cleanup()
 {
-    if (_config) {
-        if (LinkInterface *link = _config->link()) {
-            link->disconnect();
-        }
-        LinkManager::instance()->removeConfiguration(_config.get());
-        _config.reset();
-    }
-    QVERIFY(VehicleTest::waitForNoVehicles());
-    if (_sim) {
-        (void)_sim->stop();
-        delete _sim;
-        _sim = nullptr;
-    }
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
 }
 
 void VehicleSimTest::heartbeatMakesOneVehicle()

@@ -9,6 +9,7 @@
 #include "SettingsTestSupport.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
+#include "ZvtSimVehicle.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -281,3 +282,41 @@ bool waitForNoVehicles(int timeoutMs)
 }
 
 } // namespace VehicleTest
+
+SharedLinkConfigurationPtr VehicleTest::connectSimVehicle(ZvtSimVehicle &sim, const QStringList &options,
+                                                          const QString &linkName)
+{
+    const quint16 stationPort = freePort();
+    if (!sim.start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort)} + options)) {
+        qWarning() << "simulated vehicle did not start" << sim.standardError();
+        return {};
+    }
+    auto *config = new UDPConfiguration(linkName);
+    config->setDynamic(true);
+    config->setLocalPort(stationPort);
+    config->addHost(QStringLiteral("127.0.0.1"), sim.port());
+    SharedLinkConfigurationPtr shared = LinkManager::instance()->_appendConfiguration(config);
+    if (!LinkManager::instance()->createConnectedLink(shared, false)) {
+        LinkManager::instance()->removeConfiguration(shared.get());
+        return {};
+    }
+    return shared;
+}
+
+bool VehicleTest::closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehicle *&sim)
+{
+    if (config) {
+        if (LinkInterface *link = config->link()) {
+            link->disconnect();
+        }
+        LinkManager::instance()->removeConfiguration(config.get());
+        config.reset();
+    }
+    const bool noVehicles = waitForNoVehicles();
+    if (sim) {
+        (void)sim->stop();
+        delete sim;
+        sim = nullptr;
+    }
+    return noVehicles;
+}

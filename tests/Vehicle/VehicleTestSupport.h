@@ -1,11 +1,13 @@
 #pragma once
 
+#include "LinkConfiguration.h"
 #include "LinkInterface.h"
 #include "MAVLinkLib.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtNetwork/QUdpSocket>
 
 #include <functional>
@@ -14,6 +16,7 @@
 
 class UDPConfiguration;
 class Vehicle;
+class ZvtSimVehicle;
 
 // A vehicle's side of a UDP link on 127.0.0.1: a socket of the test that sends MAVLink frames to a link made
 // by the link manager and parses every frame the station writes to it.
@@ -110,6 +113,14 @@ int countCommands(const QList<mavlink_message_t> &messages, int command);
 Vehicle *waitForVehicle(int vehicleId, int timeoutMs = 5000);
 /// Waits until the vehicle manager holds no vehicle and the link manager no link.
 bool waitForNoVehicles(int timeoutMs = 5000);
+
+/// Starts the simulated vehicle with these options on UDP towards a free port of the station, and opens the
+/// station's dynamic link (named linkName) to it. The link's configuration, or null when either failed.
+SharedLinkConfigurationPtr connectSimVehicle(ZvtSimVehicle &sim, const QStringList &options,
+                                             const QString &linkName = QStringLiteral("SimLink"));
+/// Disconnects and removes the link, waits until no vehicle is left, then stops and deletes the simulated
+/// vehicle; either may be null. False when a vehicle stayed.
+bool closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehicle *&sim);
 
 } // namespace VehicleTest
 
