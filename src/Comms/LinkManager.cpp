@@ -824,6 +824,7 @@ void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &por
                                              const QList<ZvtSerialPortInfo> &allPorts)
 {
     QStringList seenLocations;
+    QStringList waitingLocations;
     for (const ZvtSerialPortInfo &info : std::as_const(ports)) {
         const QString location = info.systemLocation();
         qCDebug(LinkManagerVerboseLog) << QString(53, QLatin1Char('-'));
@@ -874,6 +875,7 @@ void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &por
             qCDebug(LinkManagerVerboseLog) << "Skipping existing autoconnect" << location;
             continue;
         }
+        waitingLocations.append(location);
         if (!_autoconnectPortWaitList.contains(location)) {
             qCDebug(LinkManagerLog) << "Waiting for next autoconnect pass" << location << boardName;
             _autoconnectPortWaitList[location] = 1;
@@ -914,6 +916,11 @@ void LinkManager::_addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &por
         serialConfig->setBoardClass(ZvtSerialPortInfo::boardTypeToString(boardType));
         SharedLinkConfigurationPtr config = _appendConfiguration(serialConfig);
         (void)createConnectedLink(config, true);
+    }
+
+    // A board that went away or was switched off settles afresh when it comes back.
+    for (auto it = _autoconnectPortWaitList.begin(); it != _autoconnectPortWaitList.end();) {
+        it = waitingLocations.contains(it.key()) ? std::next(it) : _autoconnectPortWaitList.erase(it);
     }
 
     if (!_autoConnectRTKPort.isEmpty() && !seenLocations.contains(_autoConnectRTKPort)) {

@@ -531,7 +531,6 @@ void LinkManagerTest::boardThatComesBackIsCountedAfresh()
         _runPass();
         connectedAt = manager->links().isEmpty() ? 0 : pass;
     }
-    QEXPECT_FAIL("", "LinkManager keeps the settle count of a board that went away: it connects at the 4th pass", Abort);
     QCOMPARE(connectedAt, 7);
 }
 
