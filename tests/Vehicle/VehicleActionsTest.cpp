@@ -220,10 +220,10 @@ void VehicleActionsTest::arming()
     _vehicle->emergencyStop();
     commands = _commandsSince(from, MAV_CMD_COMPONENT_ARM_DISARM);
     QCOMPARE(commands.size(), 3);
-    QCOMPARE(commands.at(0).param1, 1.0f);
-    QCOMPARE(commands.at(1).param2, 2989.0f);
-    QCOMPARE(commands.at(2).param1, 0.0f);
-    QCOMPARE(commands.at(2).param2, 21196.0f);
+    QCOMPARE(float(commands.at(0).param1), 1.0f); // packed fields: compared by value
+    QCOMPARE(float(commands.at(1).param2), 2989.0f);
+    QCOMPARE(float(commands.at(2).param1), 0.0f);
+    QCOMPARE(float(commands.at(2).param2), 21196.0f);
 }
 
 void VehicleActionsTest::flightModePx4()

@@ -9,6 +9,8 @@
 
 #include <QtCore/QtNumeric>
 
+#include <iterator>
+
 #include <cmath>
 #include <optional>
 
@@ -22,13 +24,16 @@ constexpr int kUpdateRateMsecs = 1000;
 std::optional<double> totalVoltage(const mavlink_battery_status_t &status)
 {
     std::optional<double> total;
-    for (const uint16_t cell : status.voltages) {
+    // The message is packed: its cells are read by value, never bound by reference.
+    for (size_t i = 0; i < std::size(status.voltages); ++i) {
+        const uint16_t cell = status.voltages[i];
         if (cell == UINT16_MAX) {
             break;
         }
         total = total.value_or(0.0) + cell / 1000.0;
     }
-    for (const uint16_t cell : status.voltages_ext) {
+    for (size_t i = 0; i < std::size(status.voltages_ext); ++i) {
+        const uint16_t cell = status.voltages_ext[i];
         if (cell == 0) {
             break;
         }
