@@ -9,8 +9,6 @@
 
 #include <QtCore/QtNumeric>
 
-#include <iterator>
-
 #include <cmath>
 #include <optional>
 
@@ -25,14 +23,14 @@ std::optional<double> totalVoltage(const mavlink_battery_status_t &status)
 {
     std::optional<double> total;
     // The message is packed: its cells are read by value, never bound by reference.
-    for (size_t i = 0; i < std::size(status.voltages); ++i) {
+    for (size_t i = 0; i < sizeof(status.voltages) / sizeof(status.voltages[0]); ++i) {
         const uint16_t cell = status.voltages[i];
         if (cell == UINT16_MAX) {
             break;
         }
         total = total.value_or(0.0) + cell / 1000.0;
     }
-    for (size_t i = 0; i < std::size(status.voltages_ext); ++i) {
+    for (size_t i = 0; i < sizeof(status.voltages_ext) / sizeof(status.voltages_ext[0]); ++i) {
         const uint16_t cell = status.voltages_ext[i];
         if (cell == 0) {
             break;
