@@ -480,6 +480,8 @@ void LinkSettingsPagesTest::udpUnresolvableHostShown()
                               QStringLiteral("Could not resolve host: zvt-test.invalid"), 20000);
     QVERIFY(label->property("visible").toBool());
     QVERIFY(udp->hostList().isEmpty());
+    // The refused text is back in the field, to be corrected.
+    QCOMPARE(_find(QStringLiteral("hostField"))->property("text").toString(), QStringLiteral("zvt-test.invalid:14550"));
 
     // A host that is taken clears it.
     _find(QStringLiteral("hostField"))->setProperty("text", QStringLiteral("10.0.0.2:5000"));

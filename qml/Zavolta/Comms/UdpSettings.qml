@@ -96,12 +96,25 @@ ColumnLayout {
                 placeholderText: qsTr("Example: 127.0.0.1:14550")
             }
             Button {
+                id: addServerButton
                 objectName: "addServerButton"
                 text: qsTr("Add Server")
                 enabled: hostField.text !== ""
+                /// The text last given, put back into the field when the host is refused.
+                property string _lastHost: ""
                 onClicked: {
+                    _lastHost = hostField.text
                     root.subEditConfig.addHost(hostField.text)
                     hostField.text = ""
+                }
+                Connections {
+                    target: root.subEditConfig
+                    ignoreUnknownSignals: true
+                    function onHostErrorChanged() {
+                        if (root.subEditConfig.hostError !== "" && hostField.text === "") {
+                            hostField.text = addServerButton._lastHost
+                        }
+                    }
                 }
             }
         }

@@ -57,9 +57,10 @@ Rectangle {
                 model: root.vehicleManager ? root.vehicleManager.vehicles : null
                 delegate: Button {
                     required property var object
-                    text: qsTr("Vehicle %1").arg(object.id)
-                    checkable: true
-                    checked: object === root.activeVehicle
+                    readonly property bool active: object === root.activeVehicle
+                    text: (active ? "\u25CF " : "") + qsTr("Vehicle %1").arg(object.id)
+                    font.bold: active
+                    highlighted: active
                     onClicked: root.vehicleManager.activeVehicle = object
                 }
             }
@@ -71,11 +72,9 @@ Rectangle {
             text: root.linkState
         }
 
-        GridLayout {
+        ColumnLayout {
             visible: root.activeVehicle !== null
-            columns: 2
-            columnSpacing: 12
-            rowSpacing: 2
+            spacing: 2
 
             Repeater {
                 id: telemetryRepeater
@@ -92,7 +91,6 @@ Rectangle {
                     required property var modelData
                     readonly property string line: modelData.shortDescription + ": " + modelData.valueString
                                                    + (modelData.units ? " " + modelData.units : "")
-                    Layout.columnSpan: 2
                     Label {
                         Layout.preferredWidth: 160
                         color: "#cccccc"
@@ -105,17 +103,19 @@ Rectangle {
                 }
             }
 
-            Label {
-                Layout.preferredWidth: 160
-                color: "#cccccc"
-                text: qsTr("Position")
-            }
-            Label {
-                objectName: "vehiclePosition"
-                color: "white"
-                text: root.activeVehicle && root.activeVehicle.coordinate.isValid
-                      ? root.activeVehicle.coordinate.latitude.toFixed(7) + ", " + root.activeVehicle.coordinate.longitude.toFixed(7)
-                      : qsTr("No position")
+            RowLayout {
+                Label {
+                    Layout.preferredWidth: 160
+                    color: "#cccccc"
+                    text: qsTr("Position")
+                }
+                Label {
+                    objectName: "vehiclePosition"
+                    color: "white"
+                    text: root.activeVehicle && root.activeVehicle.coordinate.isValid
+                          ? root.activeVehicle.coordinate.latitude.toFixed(7) + ", " + root.activeVehicle.coordinate.longitude.toFixed(7)
+                          : qsTr("No position")
+                }
             }
         }
     }
