@@ -2,6 +2,7 @@
 
 #include "APMMavlinkStreamRateSettings.h"
 #include "Fact.h"
+#include "FactPanelController.h"
 #include "FirmwareUpgradeSettings.h"
 #include "LinkInterface.h"
 #include "LinkManager.h"
@@ -65,6 +66,11 @@ void MultiVehicleManager::init()
     }
     _initialized = true;
 
+    // Setup pages reach the parameters of the active vehicle, else of the offline-editing one.
+    FactPanelController::setParameterManagerProvider([this]() -> ParameterManager * {
+        Vehicle *vehicle = activeVehicle() ? activeVehicle() : offlineEditingVehicle();
+        return vehicle ? vehicle->parameterManager() : nullptr;
+    });
     (void)offlineEditingVehicle();
 
     (void)connect(MAVLinkProtocol::instance(), &MAVLinkProtocol::vehicleHeartbeatInfo, this,

@@ -1,10 +1,8 @@
 #include "VehicleParameterLink.h"
 
 #include "FTPManager.h"
-#include "FactPanelController.h"
 #include "LinkConfiguration.h"
 #include "MAVLinkProtocol.h"
-#include "MultiVehicleManager.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "ZvtLoggingCategory.h"
@@ -14,24 +12,9 @@ ZVT_LOGGING_CATEGORY(VehicleParameterLinkLog, "zvt.vehicle.vehicleparameterlink"
 VehicleParameterLink::VehicleParameterLink(Vehicle *vehicle)
     : _vehicle(vehicle)
 {
-    _registerPanelProvider();
 }
 
 VehicleParameterLink::~VehicleParameterLink() = default;
-
-void VehicleParameterLink::_registerPanelProvider()
-{
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    registered = true;
-    FactPanelController::setParameterManagerProvider([]() -> ParameterManager * {
-        MultiVehicleManager *manager = MultiVehicleManager::instance();
-        Vehicle *vehicle = manager->activeVehicle() ? manager->activeVehicle() : manager->offlineEditingVehicle();
-        return vehicle ? vehicle->parameterManager() : nullptr;
-    });
-}
 
 int VehicleParameterLink::vehicleId() const { return _vehicle->id(); }
 int VehicleParameterLink::defaultComponentId() const { return _vehicle->defaultComponentId(); }

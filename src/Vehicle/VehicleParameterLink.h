@@ -41,7 +41,5 @@ public:
                       const CompleteFunction &complete) override;
 
 private:
-    static void _registerPanelProvider();
-
     Vehicle *_vehicle = nullptr;
 };

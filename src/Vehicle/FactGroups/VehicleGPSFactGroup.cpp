@@ -100,14 +100,19 @@ void VehicleGPSFactGroup::handleMessage(Vehicle * /*vehicle*/, const mavlink_mes
     }
 }
 
+void VehicleGPSFactGroup::_setPosition(int32_t latE7, int32_t lonE7, double altitude)
+{
+    const double latitude = latE7 * 1e-7;
+    const double longitude = lonE7 * 1e-7;
+    _latFact->setRawValue(latitude);
+    _lonFact->setRawValue(longitude);
+    _mgrsFact->setRawValue(ZvtGeo::convertGeoToMGRS(QGeoCoordinate(latitude, longitude, altitude)));
+}
+
 void VehicleGPSFactGroup::_setFromRaw(int32_t lat, int32_t lon, uint16_t eph, uint16_t epv, uint16_t cog,
                                       uint8_t fixType, uint8_t satellitesVisible)
 {
-    const double latitude = lat * 1e-7;
-    const double longitude = lon * 1e-7;
-    _latFact->setRawValue(latitude);
-    _lonFact->setRawValue(longitude);
-    _mgrsFact->setRawValue(ZvtGeo::convertGeoToMGRS(QGeoCoordinate(latitude, longitude)));
+    _setPosition(lat, lon, qQNaN());
     _countFact->setRawValue(satellitesVisible == UINT8_MAX ? 0 : satellitesVisible);
     _hdopFact->setRawValue(orNaN(eph, 100.0));
     _vdopFact->setRawValue(orNaN(epv, 100.0));
@@ -120,11 +125,7 @@ void VehicleGPSFactGroup::_handleHighLatency(const mavlink_message_t &message)
 {
     mavlink_high_latency_t highLatency;
     mavlink_msg_high_latency_decode(&message, &highLatency);
-    const double latitude = highLatency.latitude * 1e-7;
-    const double longitude = highLatency.longitude * 1e-7;
-    _latFact->setRawValue(latitude);
-    _lonFact->setRawValue(longitude);
-    _mgrsFact->setRawValue(ZvtGeo::convertGeoToMGRS(QGeoCoordinate(latitude, longitude, highLatency.altitude_amsl)));
+    _setPosition(highLatency.latitude, highLatency.longitude, highLatency.altitude_amsl);
     _countFact->setRawValue(0);
     setTelemetryAvailable(true);
 }
@@ -133,11 +134,7 @@ void VehicleGPSFactGroup::_handleHighLatency2(const mavlink_message_t &message)
 {
     mavlink_high_latency2_t highLatency2;
     mavlink_msg_high_latency2_decode(&message, &highLatency2);
-    const double latitude = highLatency2.latitude * 1e-7;
-    const double longitude = highLatency2.longitude * 1e-7;
-    _latFact->setRawValue(latitude);
-    _lonFact->setRawValue(longitude);
-    _mgrsFact->setRawValue(ZvtGeo::convertGeoToMGRS(QGeoCoordinate(latitude, longitude, highLatency2.altitude)));
+    _setPosition(highLatency2.latitude, highLatency2.longitude, highLatency2.altitude);
     _countFact->setRawValue(0);
     _hdopFact->setRawValue(highLatency2.eph == UINT8_MAX ? qQNaN() : highLatency2.eph / 10.0);
     _vdopFact->setRawValue(highLatency2.epv == UINT8_MAX ? qQNaN() : highLatency2.epv / 10.0);

@@ -61,6 +61,8 @@ signals:
     void gnssIntegrityReceived();
 
 protected:
+    /// Latitude and longitude (degrees × 1e7) with their MGRS text; altitude NaN when unknown.
+    void _setPosition(int32_t latE7, int32_t lonE7, double altitude);
     /// GPS_RAW_INT and GPS2_RAW carry the same fields.
     void _setFromRaw(int32_t lat, int32_t lon, uint16_t eph, uint16_t epv, uint16_t cog, uint8_t fixType,
                      uint8_t satellitesVisible);
