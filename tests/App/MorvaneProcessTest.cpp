@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+#include "ZvtTestSupport.h"
+
 namespace {
 
 // A running station process with its own private home.
@@ -37,7 +39,7 @@ public:
     }
 
     void start(const QStringList &args) { _process.start(QStringLiteral(MORVANE_EXECUTABLE), args); }
-    bool waitForOutput(const QString &text, int timeoutMs = 40000)
+    bool waitForOutput(const QString &text, int timeoutMs = ZvtTest::scaledMs(40000))
     {
         QElapsedTimer timer;
         timer.start();
@@ -50,7 +52,7 @@ public:
         }
         return true;
     }
-    int finish(int timeoutMs = 20000)
+    int finish(int timeoutMs = ZvtTest::scaledMs(20000))
     {
         if (_process.state() != QProcess::NotRunning && !_process.waitForFinished(timeoutMs)) {
             return -1000;

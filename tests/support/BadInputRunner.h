@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "ZvtTestSupport.h"
+
 namespace ZvtTest {
 
 // Feeds a reader bad inputs one at a time (the inputs come from ZvtTest::mutations). Each input is written to
@@ -24,8 +26,8 @@ class BadInputRunner
 public:
     explicit BadInputRunner(const QString &name, qint64 boundMs = 2000, int hangSeconds = 60)
         : _name(name)
-        , _boundMs(boundMs)
-        , _hang(hangSeconds)
+        , _boundMs(boundMs * timeScale())
+        , _hang(hangSeconds * timeScale())
         , _inputPath(_dir.filePath(name + QStringLiteral("-input.bin")))
         , _watchdog([this]() { _watch(); })
     {

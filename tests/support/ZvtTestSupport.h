@@ -8,6 +8,19 @@
 // Paths and helpers shared by the test executables.
 namespace ZvtTest {
 
+/// How many times slower code runs in this build: the sanitizers slow everything down.
+constexpr int timeScale()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return 3;
+#else
+    return 1;
+#endif
+}
+
+/// A deadline of ms in a normal build, stretched by timeScale().
+constexpr int scaledMs(int ms) { return ms * timeScale(); }
+
 QString supportDir();        ///< tests/support in the source tree (node-mavlink lives there)
 QString sharedDataDir();     ///< recorded files written by other software
 QString mavlinkDefinitionsDir();

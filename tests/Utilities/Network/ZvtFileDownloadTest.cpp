@@ -1,6 +1,7 @@
 #include "ZvtCachedFileDownload.h"
 #include "ZvtFileDownload.h"
 #include "ZvtTemporaryFile.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTemporaryDir>
@@ -486,7 +487,7 @@ void ZvtFileDownloadTest::sizeLimit()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is larger than %1 bytes; dropped").arg(limit)));
     }
     Result result;
-    QVERIFY(spy.wait(60000));
+    QVERIFY(spy.wait(ZvtTest::scaledMs(60000)));
     QVERIFY(waitForResult(download, spy, result));
     if (saved) {
         QVERIFY2(result.errorMsg.isEmpty(), qPrintable(result.errorMsg));
