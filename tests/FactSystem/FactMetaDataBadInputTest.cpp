@@ -1,4 +1,5 @@
 #include "BadInputRunner.h"
+#include "FactMetaDataChecks.h"
 #include "FactMetaData.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
@@ -32,33 +33,8 @@ QString loadFacts(const QString &path, bool &accepted)
     const QMap<QString, FactMetaData *> map = FactMetaData::createMapFromJsonFile(path, &parent);
     accepted = !map.isEmpty();
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const FactMetaData *metaData = it.value();
-        if (!metaData) return QStringLiteral("a null fact under '%1'").arg(it.key());
-        if (metaData->parent() != &parent) return QStringLiteral("fact '%1' has another parent").arg(it.key());
-        if (metaData->name() != it.key()) return QStringLiteral("fact '%1' is filed under '%2'").arg(metaData->name(), it.key());
-        if (metaData->enumStrings().size() != metaData->enumValues().size()) {
-            return QStringLiteral("fact '%1' has %2 enum strings for %3 values")
-                .arg(it.key()).arg(metaData->enumStrings().size()).arg(metaData->enumValues().size());
-        }
-        if (metaData->bitmaskStrings().size() != metaData->bitmaskValues().size()) {
-            return QStringLiteral("fact '%1' has %2 bitmask strings for %3 values")
-                .arg(it.key()).arg(metaData->bitmaskStrings().size()).arg(metaData->bitmaskValues().size());
-        }
-
-        const QVariant defaultValue = metaData->defaultValueAvailable() ? metaData->rawDefaultValue() : QVariant(0);
-        QVariant typed;
-        QString error;
-        const bool converted = metaData->convertAndValidateRaw(defaultValue, false, typed, error);
-        if (!converted && error.isEmpty()) return QStringLiteral("fact '%1': a value refused without an error text").arg(it.key());
-        (void)metaData->cookedMin();
-        (void)metaData->cookedMax();
-        (void)metaData->cookedUserMin();
-        (void)metaData->cookedUserMax();
-        (void)metaData->cookedIncrement();
-        (void)metaData->decimalPlaces();
-        (void)metaData->clampValue(QVariant(1e300), typed);
-        for (const QVariant &value : metaData->enumValues()) {
-            (void)metaData->convertAndValidateRaw(value, false, typed, error);
+        if (const QString problem = ZvtTest::checkFactMetaData(it.key(), it.value(), &parent); !problem.isEmpty()) {
+            return problem;
         }
     }
     return {};

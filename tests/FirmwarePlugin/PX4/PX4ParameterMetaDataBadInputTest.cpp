@@ -1,5 +1,6 @@
 #include "BadInputRunner.h"
 #include "Fact.h"
+#include "FactMetaDataChecks.h"
 #include "PX4ParameterMetaData.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
@@ -42,16 +43,8 @@ QString loadParameters(const QString &path, bool &accepted)
     accepted = !map.isEmpty();
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         FactMetaData *entry = it.value();
-        if (!entry) return QStringLiteral("a null entry under '%1'").arg(it.key());
-        if (entry->parent() != &metaData) return QStringLiteral("entry '%1' has another parent").arg(it.key());
-        if (entry->name() != it.key()) return QStringLiteral("entry '%1' is filed under '%2'").arg(entry->name(), it.key());
-        if (entry->enumStrings().size() != entry->enumValues().size()) {
-            return QStringLiteral("entry '%1' has %2 enum strings for %3 values")
-                .arg(it.key()).arg(entry->enumStrings().size()).arg(entry->enumValues().size());
-        }
-        if (entry->bitmaskStrings().size() != entry->bitmaskValues().size()) {
-            return QStringLiteral("entry '%1' has %2 bitmask strings for %3 values")
-                .arg(it.key()).arg(entry->bitmaskStrings().size()).arg(entry->bitmaskValues().size());
+        if (const QString problem = ZvtTest::checkFactMetaData(it.key(), entry, &metaData); !problem.isEmpty()) {
+            return problem;
         }
         if (entry->volatileValue() && !entry->readOnly()) {
             return QStringLiteral("entry '%1' is volatile and writable").arg(it.key());
@@ -67,12 +60,6 @@ QString loadParameters(const QString &path, bool &accepted)
         (void)fact.cookedMaxString();
         (void)fact.enumOrValueString();
         (void)fact.selectedBitmaskStrings();
-        (void)entry->cookedIncrement();
-        QVariant typed;
-        QString error;
-        for (const QVariant &value : entry->enumValues()) {
-            (void)entry->convertAndValidateRaw(value, false, typed, error);
-        }
     }
     if (metaData.metaDataForFact(QStringLiteral("NOT_IN_ANY_FILE"), MAV_TYPE_QUADROTOR, FactMetaData::valueTypeFloat) !=
         metaData.metaDataForFact(QStringLiteral("NOT_IN_ANY_FILE"), MAV_TYPE_QUADROTOR, FactMetaData::valueTypeInt8)) {
