@@ -36,8 +36,9 @@ zvt_layer(Vehicle           Vehicle:src/Vehicle
 zvt_layer(MissionManager    MissionManager:src/MissionManager)
 zvt_layer(Maps              Maps:src/Maps
                             Viewer3D:src/Viewer3D)
-zvt_layer(Setup)
+zvt_layer(Setup             AutoPilotPlugins:src/AutoPilotPlugins)
 zvt_layer(Video             Camera:src/Camera
+                            Gimbal:src/Gimbal
                             VideoReceiver:src/VideoManager/VideoReceiver
                             GStreamer:src/VideoManager/VideoReceiver/GStreamer
                             VideoManager:src/VideoManager)

@@ -1,10 +1,13 @@
 #include "ZvtCorePlugin.h"
 
 #include "ADSBVehicleManager.h"
+#include "Actuators.h"
+#include "AutoPilotPlugin.h"
 #include "AppSettings.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "GStreamer.h"
+#include "GimbalController.h"
 #include "InstrumentValueData.h"
 #include "JoystickManager.h"
 #include "GeoFenceManager.h"
@@ -19,6 +22,8 @@
 #include "Vehicle.h"
 #include "VideoReceiver.h"
 #include "ZvtApplication.h"
+#include "ZvtCameraManager.h"
+#include "ZvtImageProvider.h"
 #include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtOptions.h"
@@ -116,6 +121,52 @@ void ZvtCorePlugin::removeVehicleTempPlansInSync(Vehicle *vehicle)
 void ZvtCorePlugin::adsbVehicleMessageReceived(const __mavlink_message &message)
 {
     ADSBVehicleManager::instance()->mavlinkMessageReceived(message);
+}
+
+QObject *ZvtCorePlugin::createAutoPilotPlugin(Vehicle *vehicle)
+{
+    return new AutoPilotPlugin(vehicle, vehicle);
+}
+
+QObject *ZvtCorePlugin::createCameraManager(Vehicle *vehicle)
+{
+    return new ZvtCameraManager(vehicle);
+}
+
+QObject *ZvtCorePlugin::createGimbalController(Vehicle *vehicle)
+{
+    return new GimbalController(vehicle);
+}
+
+QObject *ZvtCorePlugin::createActuators(Vehicle *vehicle)
+{
+    return new Actuators(vehicle, vehicle);
+}
+
+void ZvtCorePlugin::loadActuatorMetadata(QObject *actuators, const QString &file)
+{
+    if (auto *model = qobject_cast<Actuators *>(actuators)) {
+        model->loadMetadataFile(file);
+    }
+}
+
+QVariantList ZvtCorePlugin::staticCameraList(QObject *cameraManager)
+{
+    auto *manager = qobject_cast<ZvtCameraManager *>(cameraManager);
+    return manager ? manager->staticCameraList() : QVariantList();
+}
+
+void ZvtCorePlugin::sendPlanToVehicle(Vehicle *vehicle, const QString &planFile)
+{
+    PlanMasterController::sendPlanToVehicle(vehicle, planFile);
+}
+
+void ZvtCorePlugin::setVehicleImage(int vehicleId, const QImage &image)
+{
+    ZvtApplication *app = zvtApp();
+    if (ZvtImageProvider *provider = app ? app->zvtImageProvider() : nullptr) {
+        provider->setImage(vehicleId, image);
+    }
 }
 
 void ZvtCorePlugin::registerQmlTypes()

@@ -105,6 +105,15 @@ public:
     QObject *createPlanManager(Vehicle *vehicle, int planType) override;
     void removeVehicleTempPlansInSync(Vehicle *vehicle) override;
     void adsbVehicleMessageReceived(const __mavlink_message &message) override;
+    /// The vehicle's objects of the later subsystems, and what the vehicle asks of them.
+    QObject *createAutoPilotPlugin(Vehicle *vehicle) override;
+    QObject *createCameraManager(Vehicle *vehicle) override;
+    QObject *createGimbalController(Vehicle *vehicle) override;
+    QObject *createActuators(Vehicle *vehicle) override;
+    void loadActuatorMetadata(QObject *actuators, const QString &file) override;
+    QVariantList staticCameraList(QObject *cameraManager) override;
+    void sendPlanToVehicle(Vehicle *vehicle, const QString &planFile) override;
+    void setVehicleImage(int vehicleId, const QImage &image) override;
     virtual QmlObjectListModel *customMapItems();
     virtual void beforePlanSave(PlanMasterController * /*controller*/, QJsonObject & /*plan*/) {}
     virtual void afterPlanSave(PlanMasterController * /*controller*/, QJsonObject & /*plan*/) {}

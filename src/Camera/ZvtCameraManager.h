@@ -1,13 +1,22 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QVariantList>
 
-// A vehicle's cameras. So far only the start-up's QML registration: no camera types exist yet.
+class Vehicle;
+
+// A vehicle's cameras. So far the object the vehicle owns, without cameras, and the start-up's QML registration.
 class ZvtCameraManager : public QObject
 {
     Q_OBJECT
 
 public:
-    ZvtCameraManager() = delete;
+    /// The vehicle is the parent.
+    explicit ZvtCameraManager(Vehicle *vehicle);
+    ~ZvtCameraManager() override;
+
     static void registerQmlTypes();
+
+    /// The cameras that exist without the MAVLink camera protocol.
+    virtual QVariantList staticCameraList() const { return QVariantList(); }
 };

@@ -1,7 +1,9 @@
 #include "FirmwarePlugin.h"
 
+#include "Vehicle.h"
 #include "ZvtAppServices.h"
 
+#include <QtCore/QUrl>
 #include <QtCore/QtNumeric>
 #include <QtPositioning/QGeoCoordinate>
 #include "ZvtLoggingCategory.h"
@@ -273,4 +275,77 @@ QList<MAV_CMD> FirmwarePlugin::supportedMissionCommands(int /*vehicleClass*/) co
 QString FirmwarePlugin::hobbsMeter(Vehicle * /*vehicle*/) const
 {
     return QStringLiteral("Not Supported");
+}
+
+// ---- Per-vehicle answers and presentation
+
+QString FirmwarePlugin::vehicleImageOpaque(const Vehicle * /*vehicle*/) const
+{
+    return QStringLiteral("/qmlimages/vehicleArrowOpaque.svg");
+}
+
+QString FirmwarePlugin::vehicleImageOutline(const Vehicle * /*vehicle*/) const
+{
+    return QStringLiteral("/qmlimages/vehicleArrowOutline.svg");
+}
+
+namespace {
+
+void fillIndicatorList(QVariantList &list, std::initializer_list<const char *> urls)
+{
+    if (list.isEmpty()) {
+        for (const char *url : urls) {
+            list.append(QVariant::fromValue(QUrl::fromUserInput(QString::fromLatin1(url))));
+        }
+    }
+}
+
+} // namespace
+
+const QVariantList &FirmwarePlugin::toolIndicators(const Vehicle * /*vehicle*/)
+{
+    fillIndicatorList(_toolIndicatorList, {
+        "qrc:/qml/Zavolta/Controls/FlightModeIndicator.qml",
+        "qrc:/qml/Zavolta/Toolbar/VehicleGPSIndicator.qml",
+        "qrc:/qml/Zavolta/Toolbar/GPSResilienceIndicator.qml",
+        "qrc:/qml/Zavolta/Toolbar/TelemetryRSSIIndicator.qml",
+        "qrc:/qml/Zavolta/Toolbar/RCRSSIIndicator.qml",
+        "qrc:/qml/Zavolta/Controls/BatteryIndicator.qml",
+        "qrc:/qml/Zavolta/Toolbar/RemoteIDIndicator.qml",
+        "qrc:/qml/Zavolta/Toolbar/GimbalIndicator.qml",
+    });
+    return _toolIndicatorList;
+}
+
+const QVariantList &FirmwarePlugin::modeIndicators(const Vehicle * /*vehicle*/)
+{
+    fillIndicatorList(_modeIndicatorList, {
+        "qrc:/qml/Zavolta/Toolbar/MultiVehicleSelector.qml",
+        "qrc:/qml/Zavolta/Toolbar/LinkIndicator.qml",
+    });
+    return _modeIndicatorList;
+}
+
+int FirmwarePlugin::versionCompare(const Vehicle *vehicle, int major, int minor, int patch) const
+{
+    const int own[] = {vehicle->firmwareMajorVersion(), vehicle->firmwareMinorVersion(),
+                       vehicle->firmwarePatchVersion()};
+    const int other[] = {major, minor, patch};
+    for (int i = 0; i < 3; ++i) {
+        if (own[i] != other[i]) {
+            return own[i] > other[i] ? 1 : -1;
+        }
+    }
+    return 0;
+}
+
+int FirmwarePlugin::versionCompare(const Vehicle *vehicle, const QString &compare) const
+{
+    const QStringList parts = compare.split(QLatin1Char('.'));
+    if (parts.size() != 3) {
+        qCWarning(FirmwarePluginLog) << "Error parsing version number: wrong format";
+        return -1;
+    }
+    // A part that is not a number counts as 0.
+    return versionCompare(vehicle, parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
 }

@@ -7,6 +7,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <QtCore/QVariantList>
 
 class QGeoCoordinate;
 
@@ -123,6 +125,28 @@ public:
 
     const QList<FirmwareFlightMode> &flightModeList() const { return _flightModeList; }
 
+    // ---- Per-vehicle answers and presentation read by the vehicle's QML interface
+    virtual bool supportsThrottleModeCenterZero() const { return true; }
+    virtual bool supportsNegativeThrust(const Vehicle * /*vehicle*/) const { return false; }
+    virtual bool supportsRadio() const { return true; }
+    virtual bool supportsJSButton() const { return false; }
+    virtual bool supportsMotorInterference() const { return true; }
+    virtual bool hasGripper(const Vehicle * /*vehicle*/) const { return false; }
+    virtual bool coaxialMotors(const Vehicle * /*vehicle*/) const { return false; }
+    virtual bool xConfigMotors(const Vehicle * /*vehicle*/) const { return false; }
+    virtual QString brandImageIndoor(const Vehicle * /*vehicle*/) const { return QString(); }
+    virtual QString brandImageOutdoor(const Vehicle * /*vehicle*/) const { return QString(); }
+    virtual QString vehicleImageOpaque(const Vehicle *vehicle) const;
+    virtual QString vehicleImageOutline(const Vehicle *vehicle) const;
+    virtual QVariant mainStatusIndicatorContentItem(const Vehicle * /*vehicle*/) const { return QVariant(); }
+    /// The toolbar and mode indicator QML files; built on first use and kept for every vehicle.
+    virtual const QVariantList &toolIndicators(const Vehicle *vehicle);
+    virtual const QVariantList &modeIndicators(const Vehicle *vehicle);
+    /// The vehicle's firmware version against major.minor.patch: 1 newer, -1 older, 0 equal.
+    int versionCompare(const Vehicle *vehicle, int major, int minor, int patch) const;
+    /// The same against a "major.minor.patch" text; -1 with a warning for a text of another form.
+    int versionCompare(const Vehicle *vehicle, const QString &compare) const;
+
 signals:
     void toolIndicatorsChanged();
     void modeIndicatorsChanged();
@@ -140,4 +164,8 @@ protected:
 
     QList<FirmwareFlightMode> _flightModeList;
     QMap<uint32_t, QString> _modeNameByCustomMode;
+
+private:
+    QVariantList _toolIndicatorList;
+    QVariantList _modeIndicatorList;
 };

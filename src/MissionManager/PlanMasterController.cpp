@@ -19,6 +19,11 @@ void PlanMasterController::removeVehicleTempPlansInSync(Vehicle *vehicle)
     qCDebug(PlanMasterControllerLog) << "No temporary plans of" << vehicle;
 }
 
+void PlanMasterController::sendPlanToVehicle(Vehicle *vehicle, const QString &filename)
+{
+    qCWarning(PlanMasterControllerLog) << "No plan files can be loaded yet: not sending" << filename << "to" << vehicle;
+}
+
 void registerPlanQmlTypes()
 {
 }

@@ -16,6 +16,8 @@ public:
     static void removeAllVehicleTempPlansInSync();
     /// Deletes the vehicle's temporary plan files that carry no edited marker.
     static void removeVehicleTempPlansInSync(Vehicle *vehicle);
+    /// Loads a plan file into a temporary controller and sends it to the vehicle.
+    static void sendPlanToVehicle(Vehicle *vehicle, const QString &filename);
 };
 
 /// Registers the plan types for QML.

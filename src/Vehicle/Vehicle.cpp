@@ -10,8 +10,10 @@
 #include "FirmwarePluginInstanceData.h"
 #include "FirmwarePluginManager.h"
 #include "GpsTrajectoryPoints.h"
+#include "HealthAndArmingCheckReport.h"
 #include "ImageProtocolManager.h"
 #include "InitialConnectStateMachine.h"
+#include "MAVLinkLogManager.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
@@ -30,6 +32,8 @@
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
 #include "ZvtVehicleHooks.h"
+
+#include <QtGui/QImage>
 
 ZVT_LOGGING_CATEGORY(VehicleLog, "VehicleLog")
 
@@ -81,6 +85,11 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
 
     applySubmarineVideoRule(_vehicleType);
 
+    _autopilotPlugin = ZvtVehicleHooks::instance()->createAutoPilotPlugin(this);
+    if (_autopilotPlugin) {
+        _autopilotPlugin->setParent(this);
+    }
+
     _mavCommandResponseCheckTimer.setSingleShot(false);
     _mavCommandResponseCheckTimer.setInterval(mavCommandResponseCheckTimeoutMsecs);
     _mavCommandResponseCheckTimer.start();
@@ -118,14 +127,8 @@ Vehicle::Vehicle(MAV_AUTOPILOT firmwareType, MAV_TYPE vehicleType, QObject *pare
 
     // Without the settings (a lone vehicle of a test) the vehicle keeps the kinds it was made with.
     AppSettings *appSettings = SettingsManager::instance()->appSettings();
-    if (appSettings && _firmwareType == offlineEditingFirmwareType) {
-        (void)connect(appSettings->offlineEditingFirmwareClass(), &Fact::rawValueChanged, this,
-                      &Vehicle::_offlineFirmwareTypeSettingChanged);
-        (void)connect(appSettings->offlineEditingVehicleClass(), &Fact::rawValueChanged, this,
-                      &Vehicle::_offlineVehicleTypeSettingChanged);
-        _offlineFirmwareTypeSettingChanged(appSettings->offlineEditingFirmwareClass()->rawValue());
-        _vehicleType = appSettings->offlineEditingVehicleClass()->rawValue().toInt();
-        emit vehicleTypeChanged();
+    if (_firmwareType == offlineEditingFirmwareType) {
+        trackOfflineSettingChanges();
     }
 
     _commonInit(nullptr);
@@ -158,6 +161,10 @@ void Vehicle::_commonInit(LinkInterface *link)
         static_cast<MAV_AUTOPILOT>(_firmwareType), static_cast<MAV_TYPE>(_vehicleType));
     (void)connect(_firmwarePlugin, &FirmwarePlugin::toolIndicatorsChanged, this, &Vehicle::toolIndicatorsChanged);
     (void)connect(_firmwarePlugin, &FirmwarePlugin::modeIndicatorsChanged, this, &Vehicle::modeIndicatorsChanged);
+    (void)connect(this, &Vehicle::vehicleTypeChanged, this, &Vehicle::inFwdFlightChanged);
+    (void)connect(this, &Vehicle::vtolInFwdFlightChanged, this, &Vehicle::inFwdFlightChanged);
+
+    _healthAndArmingCheckReport = new HealthAndArmingCheckReport(this);
 
     altitudeAboveTerr()->setRawValue(qQNaN());
 
@@ -206,13 +213,19 @@ void Vehicle::_commonInit(LinkInterface *link)
     _imageProtocolManager = new ImageProtocolManager(this);
     (void)connect(_imageProtocolManager, &ImageProtocolManager::flowImageIndexChanged, this,
                   &Vehicle::flowImageIndexChanged);
+    (void)connect(_imageProtocolManager, &ImageProtocolManager::imageReady, this, [this](const QImage &image) {
+        ZvtVehicleHooks::instance()->setVehicleImage(_id, image.mirrored());
+    });
 
     _statusTextHandler = new StatusTextHandler(this);
     (void)connect(_statusTextHandler, &StatusTextHandler::messageTypeChanged, this, &Vehicle::messageTypeChanged);
     (void)connect(_statusTextHandler, &StatusTextHandler::messageCountChanged, this, &Vehicle::messageCountChanged);
     (void)connect(_statusTextHandler, &StatusTextHandler::newFormattedMessage, this, &Vehicle::newFormattedMessage);
+    (void)connect(_statusTextHandler, &StatusTextHandler::newFormattedMessage, this, &Vehicle::formattedMessagesChanged);
     (void)connect(_statusTextHandler, &StatusTextHandler::textMessageReceived, this, &Vehicle::_textMessageReceived);
     (void)connect(_statusTextHandler, &StatusTextHandler::newErrorMessage, this, &Vehicle::_errorMessageReceived);
+
+    _mavlinkLogManager = new MAVLinkLogManager(this, this);
 
     if (const QMap<QString, FactGroup *> *groups = _firmwarePlugin->firmwareFactGroups()) {
         for (auto it = groups->constBegin(); it != groups->constEnd(); ++it) {
@@ -231,6 +244,9 @@ void Vehicle::_commonInit(LinkInterface *link)
 
     _setupStateConnections();
 
+    _gimbalController = ZvtVehicleHooks::instance()->createGimbalController(this);
+    _cameraManager = ZvtVehicleHooks::instance()->createCameraManager(this);
+
     (void)connect(_vehicleLinkManager, &VehicleLinkManager::vehicleLinkAdded, this, &Vehicle::_onVehicleLinkAdded);
     (void)connect(_vehicleLinkManager, &VehicleLinkManager::linkNamesChanged, this,
                   &Vehicle::_resetSystemIdConflictOnLinkChange);
@@ -239,8 +255,12 @@ void Vehicle::_commonInit(LinkInterface *link)
 Vehicle::~Vehicle()
 {
     qCDebug(VehicleLog) << "~Vehicle" << this;
+    delete _cameraManager;
+    _cameraManager = nullptr;
     delete _missionManager;
     _missionManager = nullptr;
+    delete _autopilotPlugin;
+    _autopilotPlugin = nullptr;
     for (const QMap<int, RequestMessageRecord *> &records : std::as_const(_requestMessageInfoMap)) {
         qDeleteAll(records);
     }
@@ -268,7 +288,7 @@ void Vehicle::prepareDelete()
     (void)disconnect(MAVLinkProtocol::instance(), nullptr, this, nullptr);
     _mavCommandResponseCheckTimer.stop();
     _sendMultipleTimer.stop();
-    // No camera manager is built in yet: nothing else for QML to drop before the vehicle goes.
+    releaseCameraManager();
 }
 
 // ---- Offline-editing settings

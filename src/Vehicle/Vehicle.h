@@ -5,6 +5,7 @@
 #include "MAVLinkRateProfile.h"
 #include "SysStatusSensorInfo.h"
 #include "VehicleFactGroup.h"
+#include "ZvtMAVLink.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
@@ -25,6 +26,8 @@ class ComponentInformationManager;
 class FirmwarePlugin;
 class FirmwarePluginInstanceData;
 class GpsTrajectoryPoints;
+class HealthAndArmingCheckReport;
+class MAVLinkLogManager;
 class QmlObjectListModel;
 class VehicleBatteryFactGroup;
 class VehicleGPSAggregateFactGroup;
@@ -49,6 +52,8 @@ class Vehicle : public VehicleFactGroup
     Q_MOC_INCLUDE("GpsTrajectoryPoints.h")
     Q_MOC_INCLUDE("VehicleGPSFactGroup.h")
     Q_MOC_INCLUDE("VehicleGPSAggregateFactGroup.h")
+    Q_MOC_INCLUDE("HealthAndArmingCheckReport.h")
+    Q_MOC_INCLUDE("MAVLinkLogManager.h")
 
     Q_PROPERTY(int id READ id CONSTANT)
     Q_PROPERTY(bool isOfflineEditingVehicle READ isOfflineEditingVehicle CONSTANT)
@@ -56,7 +61,6 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(bool apmFirmware READ apmFirmware NOTIFY firmwareTypeChanged)
     Q_PROPERTY(bool genericFirmware READ genericFirmware CONSTANT)
     Q_PROPERTY(QString firmwareTypeString READ firmwareTypeString NOTIFY firmwareTypeChanged)
-    Q_PROPERTY(int vehicleType READ vehicleType NOTIFY vehicleTypeChanged)
     Q_PROPERTY(QString vehicleTypeString READ vehicleTypeString NOTIFY vehicleTypeChanged)
     Q_PROPERTY(int firmwareMajorVersion READ firmwareMajorVersion NOTIFY firmwareVersionChanged)
     Q_PROPERTY(int firmwareMinorVersion READ firmwareMinorVersion NOTIFY firmwareVersionChanged)
@@ -91,8 +95,6 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(VehicleLinkManager *vehicleLinkManager READ vehicleLinkManager CONSTANT)
     Q_PROPERTY(QObject *sysStatusSensorInfo READ sysStatusSensorInfo CONSTANT)
     Q_PROPERTY(uint flowImageIndex READ flowImageIndex NOTIFY flowImageIndexChanged)
-    Q_PROPERTY(double defaultCruiseSpeed READ defaultCruiseSpeed NOTIFY defaultCruiseSpeedChanged)
-    Q_PROPERTY(double defaultHoverSpeed READ defaultHoverSpeed NOTIFY defaultHoverSpeedChanged)
 
     // State
     Q_PROPERTY(bool armed READ armed WRITE setArmedShowError NOTIFY armedChanged)
@@ -121,11 +123,11 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(int telemetryLNoise READ telemetryLNoise NOTIFY telemetryLNoiseChanged)
     Q_PROPERTY(int telemetryRNoise READ telemetryRNoise NOTIFY telemetryRNoiseChanged)
     Q_PROPERTY(int rcRSSI READ rcRSSI NOTIFY rcRSSIChanged)
-    Q_PROPERTY(QString prearmError READ prearmError NOTIFY prearmErrorChanged)
+    Q_PROPERTY(QString prearmError READ prearmError WRITE setPrearmError NOTIFY prearmErrorChanged)
     Q_PROPERTY(QString boardName READ boardName NOTIFY boardNameChanged)
-    Q_PROPERTY(VehicleGPSFactGroup *gps READ gpsFactGroup CONSTANT)
-    Q_PROPERTY(VehicleGPSFactGroup *gps2 READ gps2FactGroup CONSTANT)
-    Q_PROPERTY(VehicleGPSAggregateFactGroup *gpsAggregate READ gpsAggregateFactGroup CONSTANT)
+    Q_PROPERTY(FactGroup *gps READ gpsFactGroup CONSTANT)
+    Q_PROPERTY(FactGroup *gps2 READ gps2FactGroup CONSTANT)
+    Q_PROPERTY(FactGroup *gpsAggregate READ gpsAggregateFactGroup CONSTANT)
     Q_PROPERTY(QmlObjectListModel *batteries READ batteries CONSTANT)
     Q_PROPERTY(GpsTrajectoryPoints *ahrsTrajectoryPoints READ ahrsTrajectoryPoints CONSTANT)
 
@@ -150,17 +152,71 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(QString gotoFlightMode READ gotoFlightMode CONSTANT)
 
     // Operator control and joystick
-    Q_PROPERTY(int sysidInControl READ sysidInControl NOTIFY gcsControlStatusChanged)
+    Q_PROPERTY(uint8_t sysidInControl READ sysidInControl NOTIFY gcsControlStatusChanged)
     Q_PROPERTY(bool gcsControlStatusFlags_SystemManager READ gcsControlStatusFlags_SystemManager
                    NOTIFY gcsControlStatusChanged)
     Q_PROPERTY(bool gcsControlStatusFlags_TakeoverAllowed READ gcsControlStatusFlags_TakeoverAllowed
                    NOTIFY gcsControlStatusChanged)
     Q_PROPERTY(bool firstControlStatusReceived READ firstControlStatusReceived NOTIFY gcsControlStatusChanged)
     Q_PROPERTY(bool sendControlRequestAllowed READ sendControlRequestAllowed NOTIFY sendControlRequestAllowedChanged)
-    Q_PROPERTY(int requestOperatorControlRemainingMsecs READ requestOperatorControlRemainingMsecs
-                   NOTIFY sendControlRequestAllowedChanged)
+    Q_PROPERTY(int requestOperatorControlRemainingMsecs READ requestOperatorControlRemainingMsecs CONSTANT)
     Q_PROPERTY(int operatorControlTakeoverTimeoutMsecs READ operatorControlTakeoverTimeoutMsecs CONSTANT)
     Q_PROPERTY(bool joystickEnabled READ joystickEnabled WRITE setJoystickEnabled NOTIFY joystickEnabledChanged)
+
+    // ---- QML interface: identity, kind, capabilities and presentation
+    Q_PROPERTY(QObject *autopilotPlugin READ autopilotPlugin CONSTANT)
+    Q_PROPERTY(bool soloFirmware READ soloFirmware WRITE setSoloFirmware NOTIFY soloFirmwareChanged)
+    Q_PROPERTY(QString brandImageIndoor READ brandImageIndoor NOTIFY firmwareTypeChanged)
+    Q_PROPERTY(QString brandImageOutdoor READ brandImageOutdoor NOTIFY firmwareTypeChanged)
+    Q_PROPERTY(QString vehicleImageOpaque READ vehicleImageOpaque CONSTANT)
+    Q_PROPERTY(QString vehicleImageOutline READ vehicleImageOutline CONSTANT)
+    Q_PROPERTY(bool airship READ airship NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool fixedWing READ fixedWing NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool multiRotor READ multiRotor NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool helicopter READ helicopter NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool vtol READ vtol NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool rover READ rover NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool sub READ sub NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(float latitude READ latitude NOTIFY coordinateChanged)
+    Q_PROPERTY(float longitude READ longitude NOTIFY coordinateChanged)
+    Q_PROPERTY(bool inFwdFlight READ inFwdFlight NOTIFY inFwdFlightChanged)
+    Q_PROPERTY(bool supportsSmartRTL READ supportsSmartRTL CONSTANT)
+    Q_PROPERTY(bool isSimulation READ isSimulation CONSTANT)
+    Q_PROPERTY(bool supportsThrottleModeCenterZero READ supportsThrottleModeCenterZero CONSTANT)
+    Q_PROPERTY(bool supportsNegativeThrust READ supportsNegativeThrust CONSTANT)
+    Q_PROPERTY(bool supportsJSButton READ supportsJSButton CONSTANT)
+    Q_PROPERTY(bool supportsRadio READ supportsRadio CONSTANT)
+    Q_PROPERTY(bool supportsMotorInterference READ supportsMotorInterference CONSTANT)
+    Q_PROPERTY(bool hasGripper READ hasGripper CONSTANT)
+    Q_PROPERTY(bool coaxialMotors READ coaxialMotors CONSTANT)
+    Q_PROPERTY(bool xConfigMotors READ xConfigMotors CONSTANT)
+    Q_PROPERTY(bool supportsTerrainFrame READ supportsTerrainFrame NOTIFY firmwareTypeChanged)
+    Q_PROPERTY(int motorCount READ motorCount CONSTANT)
+
+    // ---- QML interface: readiness, signing and status texts
+    Q_PROPERTY(CheckList checkListState READ checkListState WRITE setCheckListState NOTIFY checkListStateChanged)
+    Q_PROPERTY(HealthAndArmingCheckReport *healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
+    Q_PROPERTY(bool mavlinkSigning READ mavlinkSigning NOTIFY mavlinkSigningChanged)
+    Q_PROPERTY(bool messageTypeNone READ messageTypeNone NOTIFY messageTypeChanged)
+    Q_PROPERTY(bool messageTypeNormal READ messageTypeNormal NOTIFY messageTypeChanged)
+    Q_PROPERTY(bool messageTypeWarning READ messageTypeWarning NOTIFY messageTypeChanged)
+    Q_PROPERTY(bool messageTypeError READ messageTypeError NOTIFY messageTypeChanged)
+    Q_PROPERTY(int messageCount READ messageCount NOTIFY messageCountChanged)
+    Q_PROPERTY(QString formattedMessages READ formattedMessages NOTIFY formattedMessagesChanged)
+
+    // ---- QML interface: owned objects of other subsystems, indicators and plan snapshot
+    Q_PROPERTY(QObject *cameraManager READ cameraManager NOTIFY cameraManagerChanged)
+    Q_PROPERTY(QVariantList staticCameraList READ staticCameraList CONSTANT)
+    Q_PROPERTY(QObject *gimbalController READ gimbalController CONSTANT)
+    Q_PROPERTY(QObject *actuators READ actuators CONSTANT)
+    Q_PROPERTY(MAVLinkLogManager *mavlinkLogManager READ mavlinkLogManager NOTIFY mavlinkLogManagerChanged)
+    Q_PROPERTY(QVariant mainStatusIndicatorContentItem READ mainStatusIndicatorContentItem CONSTANT)
+    Q_PROPERTY(QVariantList toolIndicators READ toolIndicators NOTIFY toolIndicatorsChanged)
+    Q_PROPERTY(QVariantList modeIndicators READ modeIndicators NOTIFY modeIndicatorsChanged)
+    Q_PROPERTY(double snapshotProgressPct READ snapshotProgressPct NOTIFY snapshotProgressPctChanged)
+    Q_PROPERTY(bool snapshotTransferInProgress READ snapshotTransferInProgress
+                   NOTIFY snapshotTransferInProgressChanged)
+    Q_PROPERTY(FactGroup *vehicle READ vehicleFactGroup CONSTANT)
 
 public:
     /// A live vehicle, created by the multi-vehicle manager from a heartbeat on link.
@@ -173,6 +229,14 @@ public:
     static constexpr int offlineEditingFirmwareType = 21;
     static constexpr int offlineEditingVehicleType = 46;
     static constexpr int maxRcChannels = 18;
+
+    /// State of the pre-flight checklist.
+    enum CheckList {
+        CheckListNotSetup = 0,
+        CheckListPassed = 1,
+        CheckListFailed = 2,
+    };
+    Q_ENUM(CheckList)
 
     enum PIDTuningTelemetryMode {
         ModeDisabled = 0,
@@ -419,7 +483,6 @@ public:
     Q_INVOKABLE void startMission();
     Q_INVOKABLE void startTakeoff();
     Q_INVOKABLE void setCurrentMissionSequence(int seq);
-    void setVtolInFwdFlight(bool vtolInFwdFlight);
     /// Shows the failure text of a command's final acknowledgement.
     void showCommandResultError(const mavlink_command_ack_t &ack) const;
 
@@ -478,7 +541,7 @@ public:
 
     Q_INVOKABLE void startCalibration(int calType);
     Q_INVOKABLE void stopCalibration(bool showError);
-    Q_INVOKABLE void sendGripperAction(int gripperOption);
+    Q_INVOKABLE void sendGripperAction(ZvtMAVLink::GRIPPER_OPTIONS gripperOption);
     void sendGripperCommand(int action);
     Q_INVOKABLE void landingGearDeploy();
     Q_INVOKABLE void landingGearRetract();
@@ -498,7 +561,7 @@ public:
     Q_INVOKABLE void requestOperatorControl(bool allowOverride, int requestTimeoutSecs);
     Q_INVOKABLE void requestOperatorControl(bool allowOverride) { requestOperatorControl(allowOverride, 0); }
     Q_INVOKABLE void startTimerRevertAllowTakeover();
-    int sysidInControl() const { return _sysidInControl; }
+    uint8_t sysidInControl() const { return _sysidInControl; }
     bool gcsControlStatusFlags_SystemManager() const { return _gcsControlStatusFlags_SystemManager; }
     bool gcsControlStatusFlags_TakeoverAllowed() const { return _gcsControlStatusFlags_TakeoverAllowed; }
     bool firstControlStatusReceived() const { return _firstControlStatusReceived; }
@@ -523,6 +586,100 @@ public:
     /// Packs MANUAL_CONTROL from normalised stick values; any thread.
     void sendJoystickDataThreadSafe(float roll, float pitch, float yaw, float thrust, int buttons);
     Q_INVOKABLE void virtualTabletJoystickValue(double roll, double pitch, double yaw, double thrust);
+
+    // ---- QML interface: identity, kind, capabilities and presentation
+
+    /// The setup plug-in of the vehicle; nullptr for the offline-editing vehicle and when none is built in.
+    QObject *autopilotPlugin() const { return _autopilotPlugin; }
+    bool soloFirmware() const { return _soloFirmware; }
+    void setSoloFirmware(bool soloFirmware);
+    QString brandImageIndoor() const;
+    QString brandImageOutdoor() const;
+    QString vehicleImageOpaque() const;
+    QString vehicleImageOutline() const;
+    bool airship() const;
+    bool fixedWing() const;
+    bool multiRotor() const;
+    bool helicopter() const;
+    /// A VTOL type, or a fixed-wing type whose parameter Q_ENABLE is set.
+    bool vtol() const;
+    bool rover() const;
+    bool sub() const;
+    float latitude() const { return static_cast<float>(_coordinate.latitude()); }
+    float longitude() const { return static_cast<float>(_coordinate.longitude()); }
+    bool inFwdFlight() const { return fixedWing() || _vtolInFwdFlight; }
+    bool supportsSmartRTL() const;
+    /// The primary link's configuration is a simulation link.
+    bool isSimulation() const;
+    bool supportsThrottleModeCenterZero() const;
+    bool supportsNegativeThrust() const;
+    bool supportsJSButton() const;
+    bool supportsRadio() const;
+    bool supportsMotorInterference() const;
+    bool hasGripper() const;
+    bool coaxialMotors() const;
+    bool xConfigMotors() const;
+    bool supportsTerrainFrame() const { return !px4Firmware(); }
+    /// Motors of the airframe; a submarine's frame comes from its parameter FRAME_CONFIG.
+    int motorCount() const;
+    /// The vehicle class's internal name ("MultiRotor", "FixedWing", ...).
+    Q_INVOKABLE QString vehicleClassInternalName() const;
+    /// The firmware version against "major.minor.patch": 1 newer, -1 older (or a bad text), 0 equal.
+    Q_INVOKABLE int versionCompare(const QString &compare) const;
+    Q_INVOKABLE int versionCompare(int major, int minor, int patch) const;
+
+    // ---- QML interface: readiness, signing and status texts
+
+    CheckList checkListState() const { return _checkListState; }
+    void setCheckListState(CheckList checkListState);
+    /// Stores a pre-arm error; a non-empty one is cleared again by the pre-arm error timer.
+    void setPrearmError(const QString &prearmError);
+    HealthAndArmingCheckReport *healthAndArmingCheckReport() const { return _healthAndArmingCheckReport; }
+    bool mavlinkSigning() const { return _mavlinkSigning; }
+    bool messageTypeNone() const;
+    bool messageTypeNormal() const;
+    bool messageTypeWarning() const;
+    bool messageTypeError() const;
+    int messageCount() const;
+    QString formattedMessages() const;
+    Q_INVOKABLE void resetAllMessages();
+    Q_INVOKABLE void resetErrorLevelMessages();
+    Q_INVOKABLE void clearMessages();
+
+    // ---- QML interface: owned objects of other subsystems, indicators and plan snapshot
+
+    /// The camera manager; nullptr when none was made and after releaseCameraManager.
+    QObject *cameraManager() const { return _cameraManager; }
+    /// Deletes the camera manager, if any, and announces it (first phase of the vehicle's deletion).
+    void releaseCameraManager();
+    QVariantList staticCameraList() const;
+    QObject *gimbalController() const { return _gimbalController; }
+    /// The actuator model; nullptr until the actuator metadata arrived.
+    QObject *actuators() const { return _actuators; }
+    /// Creates the actuator model on first use and hands it the metadata file.
+    void loadActuatorMetadata(const QString &file);
+    MAVLinkLogManager *mavlinkLogManager() const { return _mavlinkLogManager; }
+    QVariant mainStatusIndicatorContentItem() const;
+    QVariantList toolIndicators() const;
+    QVariantList modeIndicators() const;
+    double snapshotProgressPct() const { return _snapshotProgressPct; }
+    void setSnapshotProgressPct(double snapshotProgressPct);
+    bool snapshotTransferInProgress() const { return _snapshotTransferInProgress; }
+    void setSnapshotTransferInProgress(bool snapshotTransferInProgress);
+    /// The vehicle as its own telemetry group.
+    FactGroup *vehicleFactGroup() { return this; }
+    /// The plan controller's first download of the vehicle's plan is done.
+    void markInitialPlanRequestComplete();
+    /// Loads the plan file and sends it to this vehicle.
+    Q_INVOKABLE void sendPlan(const QString &planFile);
+
+    // ---- Offline-editing vehicle
+
+    /// Only for the offline-editing vehicle (offline parameters); any other vehicle keeps its component.
+    void setOfflineEditingDefaultComponentId(int defaultComponentId);
+    /// Follows the offline-editing firmware and vehicle class settings, starting with their current values.
+    void trackOfflineSettingChanges();
+    void stopTrackingOfflineSettingChanges();
 
 signals:
     void firmwareTypeChanged();
@@ -606,7 +763,22 @@ signals:
     void roiCoordChanged(const QGeoCoordinate &centerCoord);
     void joystickEnabledChanged(bool enabled);
 
+    // QML interface
+    void soloFirmwareChanged(bool soloFirmware);
+    void inFwdFlightChanged();
+    void checkListStateChanged();
+    void mavlinkSigningChanged();
+    void formattedMessagesChanged();
+    void cameraManagerChanged();
+    void mavlinkLogManagerChanged();
+    void snapshotProgressPctChanged(double snapshotProgressPct);
+    void snapshotTransferInProgressChanged(bool snapshotTransferInProgress);
+    /// Declared for QML code that names them; nothing emits them.
+    void longitudeChanged();
+    void currentConfigChanged();
+
 public slots:
+    void setVtolInFwdFlight(bool vtolInFwdFlight);
     /// The offline-editing vehicle follows the vehicle class setting with it.
     void _offlineVehicleTypeSettingChanged(const QVariant &value);
     void _offlineFirmwareTypeSettingChanged(const QVariant &value);
@@ -916,4 +1088,19 @@ private:
     ParameterManager *_parameterManager = nullptr;
     ImageProtocolManager *_imageProtocolManager = nullptr;
     StatusTextHandler *_statusTextHandler = nullptr;
+
+    // QML interface
+    QObject *_autopilotPlugin = nullptr;
+    QObject *_cameraManager = nullptr;
+    QObject *_gimbalController = nullptr;
+    QObject *_actuators = nullptr;
+    MAVLinkLogManager *_mavlinkLogManager = nullptr;
+    HealthAndArmingCheckReport *_healthAndArmingCheckReport = nullptr;
+    bool _soloFirmware = false;
+    CheckList _checkListState = CheckListNotSetup;
+    bool _mavlinkSigning = false;
+    double _snapshotProgressPct = 0;
+    bool _snapshotTransferInProgress = false;
+    QMetaObject::Connection _offlineFirmwareClassConnection;
+    QMetaObject::Connection _offlineVehicleClassConnection;
 };

@@ -123,8 +123,7 @@ void Vehicle::_firstRallyPointLoadComplete()
     if (_rallyPointManager) {
         (void)disconnect(_rallyPointManager, SIGNAL(loadComplete()), this, SLOT(_firstRallyPointLoadComplete()));
     }
-    _initialPlanRequestComplete = true;
-    emit initialPlanRequestCompleteChanged(true);
+    markInitialPlanRequestComplete();
     _initialConnectStateMachine->advance();
 }
 

@@ -85,7 +85,7 @@ void Vehicle::stopCalibration(bool showError)
 
 // ---- Service commands
 
-void Vehicle::sendGripperAction(int gripperOption)
+void Vehicle::sendGripperAction(ZvtMAVLink::GRIPPER_OPTIONS gripperOption)
 {
     switch (gripperOption) {
     case ZvtMAVLink::Gripper_release:

@@ -204,13 +204,7 @@ void Vehicle::_handleExtendedSysState(const mavlink_message_t &message)
         emit landingChanged(landing);
     }
 
-    bool vtol = ZvtMAVLink::isVTOL(static_cast<MAV_TYPE>(_vehicleType));
-    if (!vtol && ZvtMAVLink::isFixedWing(static_cast<MAV_TYPE>(_vehicleType))) {
-        const QString name = QStringLiteral("Q_ENABLE");
-        vtol = _parameterManager->parameterExists(_compID, name) &&
-               _parameterManager->getParameter(_compID, name)->rawValue().toInt() != 0;
-    }
-    if (vtol) {
+    if (vtol()) {
         const bool fwd = state.vtol_state == MAV_VTOL_STATE_FW;
         if (fwd != _vtolInFwdFlight) {
             _vtolInFwdFlight = fwd;
@@ -284,9 +278,7 @@ void Vehicle::_textMessageReceived(MAV_COMPONENT componentid, MAV_SEVERITY sever
             QElapsedTimer recorded;
             recorded.start();
             _prearmSpokenTimes[text] = recorded;
-            _prearmError = text;
-            emit prearmErrorChanged(_prearmError);
-            _prearmErrorTimer.start();
+            setPrearmError(text);
         }
     }
 

@@ -97,3 +97,40 @@ int ZvtVehicleHooks::joystickCount()
 void ZvtVehicleHooks::startJoystickPolling(Vehicle * /*vehicle*/)
 {
 }
+
+QObject *ZvtVehicleHooks::createAutoPilotPlugin(Vehicle * /*vehicle*/)
+{
+    return nullptr;
+}
+
+QObject *ZvtVehicleHooks::createCameraManager(Vehicle * /*vehicle*/)
+{
+    return nullptr;
+}
+
+QObject *ZvtVehicleHooks::createGimbalController(Vehicle * /*vehicle*/)
+{
+    return nullptr;
+}
+
+QObject *ZvtVehicleHooks::createActuators(Vehicle * /*vehicle*/)
+{
+    return nullptr;
+}
+
+void ZvtVehicleHooks::loadActuatorMetadata(QObject * /*actuators*/, const QString & /*file*/)
+{
+}
+
+QVariantList ZvtVehicleHooks::staticCameraList(QObject * /*cameraManager*/)
+{
+    return QVariantList();
+}
+
+void ZvtVehicleHooks::sendPlanToVehicle(Vehicle * /*vehicle*/, const QString & /*planFile*/)
+{
+}
+
+void ZvtVehicleHooks::setVehicleImage(int /*vehicleId*/, const QImage & /*image*/)
+{
+}

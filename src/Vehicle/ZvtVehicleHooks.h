@@ -3,8 +3,10 @@
 #include "ZvtRegisteredInstance.h"
 
 #include <QtCore/QString>
+#include <QtCore/QVariantList>
 
 class QGeoCoordinate;
+class QImage;
 
 class LinkInterface;
 class QObject;
@@ -68,4 +70,19 @@ public:
     virtual int joystickCount();
     /// Binds the active joystick to the vehicle: its polling sends the vehicle's manual control.
     virtual void startJoystickPolling(Vehicle *vehicle);
+
+    /// The vehicle's objects of later subsystems, each new with the vehicle as parent (the vehicle deletes
+    /// them); nullptr when the subsystem is not built in.
+    virtual QObject *createAutoPilotPlugin(Vehicle *vehicle);
+    virtual QObject *createCameraManager(Vehicle *vehicle);
+    virtual QObject *createGimbalController(Vehicle *vehicle);
+    virtual QObject *createActuators(Vehicle *vehicle);
+    /// Hands an actuator metadata file to an object made by createActuators.
+    virtual void loadActuatorMetadata(QObject *actuators, const QString &file);
+    /// The cameras that need no camera protocol, of an object made by createCameraManager.
+    virtual QVariantList staticCameraList(QObject *cameraManager);
+    /// Loads a plan file into a temporary plan controller and sends it to the vehicle.
+    virtual void sendPlanToVehicle(Vehicle *vehicle, const QString &planFile);
+    /// Stores an image a vehicle sent for QML, under the vehicle's id.
+    virtual void setVehicleImage(int vehicleId, const QImage &image);
 };

@@ -1,3 +1,4 @@
+#include "Actuators.h"
 #include "AppSettings.h"
 #include "AssignableButtonAction.h"
 #include "CustomOverrideInterceptor.h"
@@ -5,6 +6,7 @@
 #include "Fact.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
+#include "GimbalController.h"
 #include "InstrumentValueData.h"
 #include "JoystickManager.h"
 #include "LogDownloadController.h"
@@ -13,6 +15,7 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
+#include "ZvtCameraManager.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtLogging.h"
 #include "ZvtOptions.h"
@@ -94,6 +97,7 @@ private slots:
     void settingMetaData();
     void groupVisibility();
     void lowerLayersReachTheStation();
+    void vehicleObjectsOfLaterSubsystems();
     void advancedUiSignal();
     void optionsFromQml();
     void uncreatableTypes();
@@ -199,6 +203,29 @@ void ZvtCorePluginTest::groupVisibility()
 {
     QVERIFY(!ZvtCorePlugin::instance()->overrideSettingsGroupVisibility(QStringLiteral("BrandImage")));
     QVERIFY(ZvtCorePlugin::instance()->overrideSettingsGroupVisibility(QStringLiteral("Units")));
+}
+
+void ZvtCorePluginTest::vehicleObjectsOfLaterSubsystems()
+{
+    // The plug-in makes the vehicle's camera manager, gimbal controller and actuator model, owned by the vehicle.
+    ZvtCorePlugin *plugin = ZvtCorePlugin::instance();
+    QCOMPARE(ZvtVehicleHooks::instance(), static_cast<ZvtVehicleHooks *>(plugin));
+    Vehicle vehicle(MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
+    auto *cameraManager = qobject_cast<ZvtCameraManager *>(vehicle.cameraManager());
+    QVERIFY(cameraManager);
+    QCOMPARE(cameraManager->parent(), &vehicle);
+    QVERIFY(vehicle.staticCameraList().isEmpty());
+    auto *gimbalController = qobject_cast<GimbalController *>(vehicle.gimbalController());
+    QVERIFY(gimbalController);
+    QCOMPARE(gimbalController->parent(), &vehicle);
+
+    QVERIFY(!vehicle.actuators());
+    vehicle.loadActuatorMetadata(QStringLiteral("actuators.json"));
+    auto *actuators = qobject_cast<Actuators *>(vehicle.actuators());
+    QVERIFY(actuators);
+    QCOMPARE(actuators->parent(), &vehicle);
+    vehicle.loadActuatorMetadata(QStringLiteral("actuators.json"));
+    QCOMPARE(vehicle.actuators(), actuators);
 }
 
 void ZvtCorePluginTest::lowerLayersReachTheStation()

@@ -1,0 +1,10 @@
+#include "GimbalController.h"
+
+#include "Vehicle.h"
+
+GimbalController::GimbalController(Vehicle *vehicle)
+    : QObject(vehicle)
+{
+}
+
+GimbalController::~GimbalController() = default;

@@ -1,0 +1,8 @@
+#include "HealthAndArmingCheckReport.h"
+
+HealthAndArmingCheckReport::HealthAndArmingCheckReport(QObject *parent)
+    : QObject(parent)
+{
+}
+
+HealthAndArmingCheckReport::~HealthAndArmingCheckReport() = default;
