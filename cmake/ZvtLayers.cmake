@@ -34,7 +34,8 @@ zvt_layer(Comms             Comms:src/Comms)
 zvt_layer(Vehicle           Vehicle:src/Vehicle
                             FirmwarePlugin:src/FirmwarePlugin)
 zvt_layer(MissionManager    MissionManager:src/MissionManager)
-zvt_layer(Maps              Maps:src/Maps
+zvt_layer(Maps              Terrain:src/Terrain
+                            Maps:src/Maps
                             Viewer3D:src/Viewer3D)
 zvt_layer(Setup             AutoPilotPlugins:src/AutoPilotPlugins)
 zvt_layer(Video             Camera:src/Camera

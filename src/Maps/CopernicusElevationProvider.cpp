@@ -1,17 +1,12 @@
 #include "CopernicusElevationProvider.h"
 
-#include <QtCore/QLocale>
-#include <QtCore/QLoggingCategory>
+#include "TerrainTileCopernicus.h"
 
-#include <atomic>
+#include <QtCore/QLocale>
+
 #include <cmath>
 
-// The providers share the category of the provider base.
-Q_DECLARE_LOGGING_CATEGORY(MapProviderLog)
-
 namespace {
-
-std::atomic<CopernicusElevationProvider::TileSerializer> s_serializer{nullptr};
 
 QString shortest(double value)
 {
@@ -64,20 +59,5 @@ QString CopernicusElevationProvider::buildTileURL(int x, int y, int zoom) const
 
 QByteArray CopernicusElevationProvider::serialize(const QByteArray &reply) const
 {
-    const TileSerializer serializer = s_serializer.load();
-    if (!serializer) {
-        qCWarning(MapProviderLog) << Q_FUNC_INFO << "no terrain tile serializer installed";
-        return QByteArray();
-    }
-    return serializer(reply);
-}
-
-void CopernicusElevationProvider::setTileSerializer(TileSerializer serializer)
-{
-    s_serializer.store(serializer);
-}
-
-CopernicusElevationProvider::TileSerializer CopernicusElevationProvider::tileSerializer()
-{
-    return s_serializer.load();
+    return TerrainTileCopernicus::serializeFromData(reply);
 }

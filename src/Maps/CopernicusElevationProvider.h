@@ -16,13 +16,8 @@ public:
     ZvtTileSet getTileCount(int zoom, double topleftLon, double topleftLat, double bottomRightLon,
                             double bottomRightLat) const override;
     QString buildTileURL(int x, int y, int zoom) const override;
+    /// The terrain tile of the service's carpet reply; empty when the reply is unusable.
     QByteArray serialize(const QByteArray &reply) const override;
-
-    /// Turns the service's carpet reply into the stored terrain tile; empty on failure.
-    using TileSerializer = QByteArray (*)(const QByteArray &reply);
-    /// Installed once by the terrain code at start-up (before any elevation tile arrives).
-    static void setTileSerializer(TileSerializer serializer);
-    static TileSerializer tileSerializer();
 
     /// The elevation service's address; its direct queries use it too.
     static QString serviceBaseUrl();

@@ -2,7 +2,7 @@
 
 #include "ZvtLoggingCategory.h"
 
-#include <QtQml/QQmlEngine>
+#include <QtQml/QJSEngine>
 
 ZVT_LOGGING_CATEGORY(QmlObjectListModelLog, "QmlObjectListModelLog")
 
@@ -11,6 +11,14 @@ namespace {
 bool hasDirtySignal(const QObject *object)
 {
     return object->metaObject()->indexOfSignal("dirtyChanged(bool)") != -1;
+}
+
+// Objects held by the model belong to whoever put them in: the QML engine must never collect one.
+void keepFromQml(QObject *object)
+{
+    if (object) {
+        QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    }
 }
 
 } // namespace
@@ -67,7 +75,9 @@ bool QmlObjectListModel::setData(const QModelIndex &index, const QVariant &value
     if (!index.isValid() || index.row() < 0 || index.row() >= _objectList.count() || role != ObjectRole) {
         return false;
     }
-    _objectList.replace(index.row(), value.value<QObject *>());
+    QObject *object = value.value<QObject *>();
+    keepFromQml(object);
+    _objectList.replace(index.row(), object);
     emit dataChanged(index, index);
     return true;
 }
@@ -76,6 +86,9 @@ bool QmlObjectListModel::insertRows(int position, int rows, const QModelIndex & 
 {
     if (position < 0 || position > _objectList.count() + 1) {
         qCWarning(QmlObjectListModelLog) << "Invalid position - position:count" << position << _objectList.count() << this;
+    }
+    if (rows <= 0) {
+        return false;
     }
     beginInsertRows(QModelIndex(), position, position + rows - 1);
     endInsertRows();
@@ -93,6 +106,9 @@ bool QmlObjectListModel::removeRows(int position, int rows, const QModelIndex & 
         qCWarning(QmlObjectListModelLog) << "Invalid rows - position:rows:count" << position << rows << _objectList.count() << this;
         rows = static_cast<int>(_objectList.count()) - position;
     }
+    if (rows <= 0) {
+        return false;
+    }
     beginRemoveRows(QModelIndex(), position, position + rows - 1);
     _objectList.remove(position, rows);
     endRemoveRows();
@@ -102,7 +118,10 @@ bool QmlObjectListModel::removeRows(int position, int rows, const QModelIndex & 
 
 void QmlObjectListModel::_adopt(QObject *object)
 {
-    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    if (!object) {
+        return;
+    }
+    keepFromQml(object);
     if (hasDirtySignal(object)) {
         connect(object, SIGNAL(dirtyChanged(bool)), this, SLOT(_childDirtyChanged(bool)));
     }
@@ -122,9 +141,7 @@ void QmlObjectListModel::insert(int index, QObject *object)
         qCWarning(QmlObjectListModelLog) << "Invalid index - index:count" << index << _objectList.count() << this;
         index = qBound(0, index, static_cast<int>(_objectList.count()));
     }
-    if (object) {
-        _adopt(object);
-    }
+    _adopt(object);
     _objectList.insert(index, object);
     insertRows(index, 1);
     _markDirty();
@@ -136,15 +153,15 @@ void QmlObjectListModel::insert(int index, const QList<QObject *> &objects)
         qCWarning(QmlObjectListModelLog) << "Invalid index - index:count" << index << _objectList.count() << this;
         index = qBound(0, index, static_cast<int>(_objectList.count()));
     }
-    if (objects.isEmpty()) {
-        return;
-    }
     int position = index;
     for (QObject *object : objects) {
         _adopt(object);
         _objectList.insert(position++, object);
     }
-    insertRows(index, static_cast<int>(objects.count()));
+    // An empty list announces no rows: a view cannot take an insertion of none.
+    if (!objects.isEmpty()) {
+        insertRows(index, static_cast<int>(objects.count()));
+    }
     _markDirty();
 }
 
@@ -193,6 +210,9 @@ void QmlObjectListModel::clearAndDeleteContents()
 QList<QObject *> QmlObjectListModel::swapObjectList(const QList<QObject *> &newList)
 {
     const QList<QObject *> oldList = _objectList;
+    for (QObject *object : newList) {
+        keepFromQml(object);
+    }
     beginResetModel();
     _objectList = newList;
     endResetModel();

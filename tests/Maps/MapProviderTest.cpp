@@ -1,4 +1,5 @@
 #include "CopernicusElevationProvider.h"
+#include "TerrainTileCopernicus.h"
 #include "UrlFactory.h"
 #include "ZvtGeoTileSpec.h"
 
@@ -34,8 +35,7 @@ private slots:
     void composePalettePrimary();
     void language_data();
     void language();
-    void serializeNeedsSerializer();
-    void serializeUsesSerializer();
+    void serializeGivesTerrainTile();
     void tileSpec();
 
 private:
@@ -49,14 +49,6 @@ constexpr int kIntMax = std::numeric_limits<int>::max();
 SharedMapProvider provider(const char16_t *type)
 {
     return UrlFactory::getMapProviderFromProviderType(type);
-}
-
-QByteArray s_serializerInput;
-
-QByteArray fakeSerializer(const QByteArray &reply)
-{
-    s_serializerInput = reply;
-    return QByteArray("tile:") + reply;
 }
 
 } // namespace
@@ -317,23 +309,18 @@ void MapProviderTest::language()
     QTEST(MapProvider::languageFromUiLanguages(uiLanguages), "language");
 }
 
-void MapProviderTest::serializeNeedsSerializer()
+void MapProviderTest::serializeGivesTerrainTile()
 {
     const auto copernicus = std::dynamic_pointer_cast<const ElevationProvider>(provider(u"Copernicus"));
     QVERIFY(copernicus);
-    CopernicusElevationProvider::setTileSerializer(nullptr);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no terrain tile serializer installed")));
-    QCOMPARE(copernicus->serialize(QByteArray("{}")), QByteArray());
-}
+    const QByteArray reply = R"({"status": "success", "data": {"bounds": {"sw": [47.37, 8.54], "ne": [47.38, 8.55]},
+        "stats": {"min": 400, "max": 410, "avg": 405.5}, "carpet": [[400, 401], [409, 410]]}})";
+    const QByteArray tile = copernicus->serialize(reply);
+    QCOMPARE(tile.size(), 56 + 2 * 4);
+    QCOMPARE(tile, TerrainTileCopernicus::serializeFromData(reply));
 
-void MapProviderTest::serializeUsesSerializer()
-{
-    const auto copernicus = std::dynamic_pointer_cast<const ElevationProvider>(provider(u"Copernicus"));
-    QVERIFY(copernicus);
-    CopernicusElevationProvider::setTileSerializer(&fakeSerializer);
-    QCOMPARE(copernicus->serialize(QByteArray("{\"status\":\"success\"}")), QByteArray("tile:{\"status\":\"success\"}"));
-    QCOMPARE(s_serializerInput, QByteArray("{\"status\":\"success\"}"));
-    CopernicusElevationProvider::setTileSerializer(nullptr);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid terrain tile.")));
+    QCOMPARE(copernicus->serialize(QByteArray(R"({"status": "error", "data": {}})")), QByteArray());
 }
 
 void MapProviderTest::tileSpec()

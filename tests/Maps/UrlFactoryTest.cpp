@@ -43,6 +43,8 @@ private slots:
     void tileHashFormat();
     void tileHashOfType();
     void tileHashIsStable();
+    void tileHashSameInOtherProcesses();
+    void negativeKeyRoundTrips();
     void typeFromTileHashFindsEveryProvider();
     void longNegativeKeyIsFoundAgain();
     void typeFromTileHashUnknown_data();
@@ -294,6 +296,49 @@ void UrlFactoryTest::tileHashIsStable()
     // Stored tiles are found again under these keys in later runs: the key must not change.
     QCOMPARE(UrlFactory::hashFromProviderType(u"Google Hybrid"), static_cast<int>(static_cast<quint32>(12013354135953432866ull >> 1)));
     QCOMPARE(UrlFactory::hashFromProviderType(u"Google Hybrid"), UrlFactory::hashFromProviderType(QStringLiteral("Google Hybrid")));
+}
+
+void UrlFactoryTest::tileHashSameInOtherProcesses()
+{
+    QString expected;
+    for (const QString &type : UrlFactory::getProviderTypes()) {
+        expected += QStringLiteral("%1\t%2\t%3\t%4\n")
+                        .arg(type)
+                        .arg(UrlFactory::hashFromProviderType(type))
+                        .arg(UrlFactory::getTileHash(type, 1234, 5678, 12),
+                             UrlFactory::getTileHash(UrlFactory::getQtMapIdFromProviderType(type), 1234, 5678, 12));
+    }
+    // Neither the per-process hash seed nor the processor's hashing instructions may change a stored key.
+    const QList<QStringList> environments = {
+        {},
+        {QStringLiteral("QT_HASH_SEED=0")},
+        {QStringLiteral("QT_NO_CPU_FEATURE=aes sse4.2 avx2 avx512f")},
+    };
+    for (const QStringList &environment : environments) {
+        QProcess printer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_HASH_SEED"));
+        for (const QString &entry : environment) {
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        }
+        printer.setProcessEnvironment(env);
+        printer.start(QStringLiteral(ZVT_TILE_HASH_PRINTER), QStringList());
+        QVERIFY2(printer.waitForFinished(60000), qPrintable(printer.errorString()));
+        QCOMPARE(printer.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(printer.readAllStandardOutput()), expected);
+    }
+}
+
+void UrlFactoryTest::negativeKeyRoundTrips()
+{
+    // "Google Hybrid" has a negative key of nine digits: the minus sign is the hash's first character.
+    const int key = UrlFactory::hashFromProviderType(u"Google Hybrid");
+    QVERIFY(key < 0 && key >= -999999999);
+    const QString hash = UrlFactory::getTileHash(u"Google Hybrid", 3, 4, 5);
+    QCOMPARE(hash, QStringLiteral("-%1").arg(-key, 9, 10, QLatin1Char('0')) + QStringLiteral("00000003" "00000004" "005"));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QCOMPARE(UrlFactory::typeFromTileHash(hash), QStringLiteral("Google Hybrid"));
+    QCOMPARE(UrlFactory::typeFromTileHash(UrlFactory::getTileHash(1, 3, 4, 5)), QStringLiteral("Google Hybrid"));
 }
 
 void UrlFactoryTest::typeFromTileHashFindsEveryProvider()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonValue>
+
+// Reads the replies of the Copernicus elevation service: checks a reply and takes its data section, and turns
+// a carpet reply (the heights of one rectangle) into terrain tile bytes. Pure functions of their input.
+class TerrainTileCopernicus
+{
+public:
+    TerrainTileCopernicus() = delete;
+
+    /// The reply's "data" section; a null value when the reply is not usable.
+    static QJsonValue getJsonFromData(const QByteArray &input);
+    /// The terrain tile of a carpet reply; empty on any failure.
+    static QByteArray serializeFromData(const QByteArray &input);
+};
