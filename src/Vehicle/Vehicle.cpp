@@ -18,14 +18,18 @@
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
+#include "RemoteIDManager.h"
 #include "SettingsManager.h"
 #include "StandardModes.h"
 #include "StatusTextHandler.h"
+#include "TerrainFactGroup.h"
+#include "TerrainProtocolHandler.h"
 #include "VehicleBatteryFactGroup.h"
 #include "VehicleGPS2FactGroup.h"
 #include "VehicleGPSAggregateFactGroup.h"
 #include "VehicleGPSFactGroup.h"
 #include "VehicleLinkManager.h"
+#include "VehicleObjectAvoidance.h"
 #include "VehicleParameterLink.h"
 #include "VideoSettings.h"
 #include "ZvtAppServices.h"
@@ -80,6 +84,7 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
                   &Vehicle::_mavlinkMessageStatus);
 
     _commonInit(link);
+    _terrainProtocolHandler = new TerrainProtocolHandler(this, _terrainFactGroup, this);
 
     _vehicleLinkManager->_addLink(link);
 
@@ -175,6 +180,8 @@ void Vehicle::_commonInit(LinkInterface *link)
     _addFactGroup(_gps2FactGroup, QStringLiteral("gps2"));
     _addFactGroup(_gpsAggregateFactGroup, QStringLiteral("gpsAggregate"));
     _gpsAggregateFactGroup->attachReceivers(_gpsFactGroup, _gps2FactGroup);
+    _terrainFactGroup = new TerrainFactGroup(this);
+    _addFactGroup(_terrainFactGroup, QStringLiteral("terrain"));
     _batteries = new QmlObjectListModel(this);
     _ahrsTrajectoryPoints = new GpsTrajectoryPoints(this, this);
     _firmwarePluginInstanceData = new FirmwarePluginInstanceData(this);
@@ -226,6 +233,8 @@ void Vehicle::_commonInit(LinkInterface *link)
     (void)connect(_statusTextHandler, &StatusTextHandler::newErrorMessage, this, &Vehicle::_errorMessageReceived);
 
     _mavlinkLogManager = new MAVLinkLogManager(this, this);
+    _objectAvoidance = new VehicleObjectAvoidance(this, this);
+    _remoteIDManager = new RemoteIDManager(this);
 
     if (const QMap<QString, FactGroup *> *groups = _firmwarePlugin->firmwareFactGroups()) {
         for (auto it = groups->constBegin(); it != groups->constEnd(); ++it) {

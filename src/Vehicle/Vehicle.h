@@ -29,6 +29,10 @@ class GpsTrajectoryPoints;
 class HealthAndArmingCheckReport;
 class MAVLinkLogManager;
 class QmlObjectListModel;
+class RemoteIDManager;
+class TerrainFactGroup;
+class TerrainProtocolHandler;
+class VehicleObjectAvoidance;
 class VehicleBatteryFactGroup;
 class VehicleGPSAggregateFactGroup;
 class VehicleGPSFactGroup;
@@ -414,6 +418,20 @@ public:
     FirmwarePluginInstanceData *firmwarePluginInstanceData() const { return _firmwarePluginInstanceData; }
     /// Takes ownership of the firmware plug-in's per-vehicle data, replacing the one before.
     void setFirmwarePluginInstanceData(FirmwarePluginInstanceData *instanceData);
+
+    // ---- Terrain protocol, obstacle distance and remote ID
+
+    Q_MOC_INCLUDE("TerrainFactGroup.h")
+    Q_MOC_INCLUDE("VehicleObjectAvoidance.h")
+    Q_MOC_INCLUDE("RemoteIDManager.h")
+    Q_PROPERTY(TerrainFactGroup *terrain READ terrainFactGroup CONSTANT)
+    Q_PROPERTY(VehicleObjectAvoidance *objectAvoidance READ objectAvoidance CONSTANT)
+    Q_PROPERTY(RemoteIDManager *remoteIDManager READ remoteIDManager CONSTANT)
+    TerrainFactGroup *terrainFactGroup() const { return _terrainFactGroup; }
+    /// Null on the offline-editing vehicle.
+    TerrainProtocolHandler *terrainProtocolHandler() const { return _terrainProtocolHandler; }
+    VehicleObjectAvoidance *objectAvoidance() const { return _objectAvoidance; }
+    RemoteIDManager *remoteIDManager() const { return _remoteIDManager; }
 
     // ---- Armed state, flight mode and system status
 
@@ -1103,4 +1121,8 @@ private:
     bool _snapshotTransferInProgress = false;
     QMetaObject::Connection _offlineFirmwareClassConnection;
     QMetaObject::Connection _offlineVehicleClassConnection;
+    TerrainFactGroup *_terrainFactGroup = nullptr;
+    TerrainProtocolHandler *_terrainProtocolHandler = nullptr;
+    VehicleObjectAvoidance *_objectAvoidance = nullptr;
+    RemoteIDManager *_remoteIDManager = nullptr;
 };

@@ -8,10 +8,13 @@
 #include "InitialConnectStateMachine.h"
 #include "MAVLinkProtocol.h"
 #include "ParameterManager.h"
+#include "RemoteIDManager.h"
 #include "StandardModes.h"
 #include "StatusTextHandler.h"
+#include "TerrainProtocolHandler.h"
 #include "VehicleBatteryFactGroup.h"
 #include "VehicleLinkManager.h"
+#include "VehicleObjectAvoidance.h"
 #include "ZvtVehicleHooks.h"
 
 void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t message)
@@ -48,9 +51,13 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t mes
         return;
     }
 
+    if (_terrainProtocolHandler && !_terrainProtocolHandler->mavlinkMessageReceived(message)) {
+        return;
+    }
     _ftpManager->_mavlinkMessageReceived(message);
     _parameterManager->mavlinkMessageReceived(message);
     _imageProtocolManager->mavlinkMessageReceived(message);
+    _remoteIDManager->mavlinkMessageReceived(message);
     _waitForMavlinkMessageMessageReceivedHandler(message);
 
     VehicleBatteryFactGroup::ensureBatteryGroupForMessage(this, message);
@@ -135,6 +142,12 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t mes
     case MAVLINK_MSG_ID_CONTROL_STATUS:
         _handleControlStatus(message);
         break;
+    case MAVLINK_MSG_ID_OBSTACLE_DISTANCE: {
+        mavlink_obstacle_distance_t obstacleDistance;
+        mavlink_msg_obstacle_distance_decode(&message, &obstacleDistance);
+        _objectAvoidance->handleObstacleDistance(obstacleDistance);
+        break;
+    }
     default:
         break;
     }

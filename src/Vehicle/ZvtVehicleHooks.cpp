@@ -1,5 +1,7 @@
 #include "ZvtVehicleHooks.h"
 
+#include <QtPositioning/QGeoCoordinate>
+
 ZvtVehicleHooks::~ZvtVehicleHooks()
 {
     unregister(this);
@@ -51,7 +53,19 @@ QObject *ZvtVehicleHooks::requestTerrainHeight(const QGeoCoordinate & /*coordina
     return nullptr;
 }
 
+bool ZvtVehicleHooks::terrainAltitudesForCoordinates(const QList<QGeoCoordinate> & /*coordinates*/,
+                                                     QList<double> & /*altitudes*/, bool &error)
+{
+    error = false;
+    return false;
+}
+
 QObject *ZvtVehicleHooks::gcsPositionSource()
+{
+    return nullptr;
+}
+
+QObject *ZvtVehicleHooks::canRemoteIDMonitor(Vehicle * /*vehicle*/)
 {
     return nullptr;
 }

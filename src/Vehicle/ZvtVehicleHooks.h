@@ -2,6 +2,7 @@
 
 #include "ZvtRegisteredInstance.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
@@ -47,9 +48,18 @@ public:
     /// Starts a terrain height query for one coordinate and returns it: a self-deleting object that later
     /// emits terrainDataReceived(bool success, QList<double> heights); nullptr when no terrain service exists.
     virtual QObject *requestTerrainHeight(const QGeoCoordinate &coordinate);
-    /// The ground station's position source: an object with the property "gcsPosition" (QGeoCoordinate) and
-    /// the signal gcsPositionChanged(QGeoCoordinate); nullptr when there is none.
+    /// Heights (metres above mean sea level) of coordinates, looked up at once in the terrain tile cache: false
+    /// when a tile is not in memory yet (its fetch is started; the heights are incomplete); true with the heights
+    /// in order, error set when a cached tile had no height for a coordinate. False when no terrain service exists.
+    virtual bool terrainAltitudesForCoordinates(const QList<QGeoCoordinate> &coordinates, QList<double> &altitudes,
+                                                bool &error);
+    /// The ground station's position source: an object with the properties "gcsPosition" (QGeoCoordinate) and
+    /// "geoPositionInfo" (QGeoPositionInfo, the last update of the active source) and the signals
+    /// gcsPositionChanged(QGeoCoordinate) and positionInfoUpdated(QGeoPositionInfo); nullptr when there is none.
     virtual QObject *gcsPositionSource();
+    /// The edition's CAN remote-ID monitor of the vehicle: an object with the bool property
+    /// "isFindedTargetDevice" and the signal isFindedTargetDeviceChanged(); nullptr when there is none.
+    virtual QObject *canRemoteIDMonitor(Vehicle *vehicle);
     /// The mission item coordinate at index of the vehicle's mission; false when there is no such item.
     virtual bool missionItemCoordinate(Vehicle *vehicle, int index, QGeoCoordinate *coordinate);
     /// Stops the video stream (the vehicle was disarmed and video follows arming).
