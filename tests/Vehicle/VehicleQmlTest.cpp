@@ -185,6 +185,9 @@ const VehicleProperty kVehicleProperties[] = {
     {"gps", "FactGroup*", nullptr},
     {"gps2", "FactGroup*", nullptr},
     {"gpsAggregate", "FactGroup*", nullptr},
+    {"terrain", "TerrainFactGroup*", nullptr},
+    {"objectAvoidance", "VehicleObjectAvoidance*", nullptr},
+    {"remoteIDManager", "RemoteIDManager*", nullptr},
 };
 
 // The properties QML may write; every other one is read-only.
