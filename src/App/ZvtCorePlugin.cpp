@@ -26,7 +26,9 @@
 #include "ZvtImageProvider.h"
 #include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtMapCircle.h"
 #include "ZvtOptions.h"
+#include "ZvtQGeoCoordinate.h"
 
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlContext>
@@ -167,6 +169,24 @@ void ZvtCorePlugin::setVehicleImage(int vehicleId, const QImage &image)
     if (ZvtImageProvider *provider = app ? app->zvtImageProvider() : nullptr) {
         provider->setImage(vehicleId, image);
     }
+}
+
+QLocale ZvtCorePlugin::currentLanguage()
+{
+    if (ZvtApplication *app = zvtApp()) {
+        return app->getCurrentLanguage();
+    }
+    return ZvtVehicleHooks::currentLanguage();
+}
+
+QObject *ZvtCorePlugin::createMapCircle(QObject *parent)
+{
+    return new ZvtMapCircle(parent);
+}
+
+QObject *ZvtCorePlugin::createCoordinateObject(const QGeoCoordinate &coordinate, QObject *parent)
+{
+    return new ZvtQGeoCoordinate(coordinate, parent);
 }
 
 void ZvtCorePlugin::registerQmlTypes()

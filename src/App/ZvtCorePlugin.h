@@ -114,6 +114,9 @@ public:
     QVariantList staticCameraList(QObject *cameraManager) override;
     void sendPlanToVehicle(Vehicle *vehicle, const QString &planFile) override;
     void setVehicleImage(int vehicleId, const QImage &image) override;
+    QLocale currentLanguage() override;
+    QObject *createMapCircle(QObject *parent) override;
+    QObject *createCoordinateObject(const QGeoCoordinate &coordinate, QObject *parent) override;
     virtual QmlObjectListModel *customMapItems();
     virtual void beforePlanSave(PlanMasterController * /*controller*/, QJsonObject & /*plan*/) {}
     virtual void afterPlanSave(PlanMasterController * /*controller*/, QJsonObject & /*plan*/) {}

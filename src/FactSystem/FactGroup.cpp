@@ -96,6 +96,17 @@ void FactGroup::_addFact(Fact *fact, const QString &name)
     emit factNamesChanged();
 }
 
+Fact *FactGroup::_addFactFromMetaData(const QString &name)
+{
+    const FactMetaData *metaData = _nameToFactMetaDataMap.value(name, nullptr);
+    if (!metaData) {
+        qCWarning(FactGroupLog) << "No metadata for" << name;
+    }
+    auto *fact = new Fact(0, name, metaData ? metaData->type() : FactMetaData::valueTypeDouble, this);
+    _addFact(fact, name);
+    return fact;
+}
+
 void FactGroup::_addFactGroup(FactGroup *factGroup, const QString &name)
 {
     if (_nameToFactGroupMap.contains(name)) {

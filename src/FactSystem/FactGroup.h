@@ -53,6 +53,9 @@ protected slots:
 
 protected:
     void _addFact(Fact *fact, const QString &name);
+    /// A new fact of component 0 with the type of its entry in the group's metadata (double, with a warning,
+    /// when there is none), added to the group under name.
+    Fact *_addFactFromMetaData(const QString &name);
     void _addFactGroup(FactGroup *factGroup, const QString &name);
 
     int _updateRateMSecs = 0;

@@ -1,6 +1,7 @@
 #include "FirmwarePlugin.h"
 
 #include "Vehicle.h"
+#include "Autotune.h"
 #include "ZvtAppServices.h"
 
 #include <QtCore/QUrl>
@@ -65,6 +66,16 @@ bool FirmwarePlugin::haveMRSpeedLimits(Vehicle * /*vehicle*/) const
 bool FirmwarePlugin::haveFWSpeedLimits(Vehicle * /*vehicle*/) const
 {
     return false;
+}
+
+uint32_t FirmwarePlugin::highLatencyCustomModeTo32Bits(uint16_t highLatencyCustomMode) const
+{
+    return highLatencyCustomMode;
+}
+
+Autotune *FirmwarePlugin::createAutotune(Vehicle *vehicle)
+{
+    return new Autotune(vehicle);
 }
 
 const QMap<QString, FactGroup *> *FirmwarePlugin::firmwareFactGroups()

@@ -12,6 +12,7 @@
 
 class QGeoCoordinate;
 
+class Autotune;
 class FactGroup;
 class FactMetaData;
 class LinkInterface;
@@ -122,6 +123,10 @@ public:
     virtual void adjustParameterMetaData(MAV_TYPE vehicleType, FactMetaData *metaData);
     /// Replaces the flight-mode table with the modes the vehicle reported itself.
     virtual void setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList);
+    /// The heartbeat's 32-bit custom mode for the 16-bit one of HIGH_LATENCY2; the base keeps the value.
+    virtual uint32_t highLatencyCustomModeTo32Bits(uint16_t highLatencyCustomMode) const;
+    /// A new autotune object for the vehicle, owned by it.
+    virtual Autotune *createAutotune(Vehicle *vehicle);
 
     const QList<FirmwareFlightMode> &flightModeList() const { return _flightModeList; }
 

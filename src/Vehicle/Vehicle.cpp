@@ -24,6 +24,7 @@
 #include "StatusTextHandler.h"
 #include "TerrainFactGroup.h"
 #include "TerrainProtocolHandler.h"
+#include "TrajectoryPoints.h"
 #include "VehicleBatteryFactGroup.h"
 #include "VehicleGPS2FactGroup.h"
 #include "VehicleGPSAggregateFactGroup.h"
@@ -109,6 +110,10 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
 
     _sendMultipleTimer.start(sendMessageMultipleIntervalMsecs);
     (void)connect(&_sendMultipleTimer, &QTimer::timeout, this, &Vehicle::_sendMessageMultipleNext);
+    _orbitTelemetryTimer.setSingleShot(true);
+    (void)connect(&_orbitTelemetryTimer, &QTimer::timeout, this, &Vehicle::_orbitTelemetryTimeout);
+    (void)connect(&_csvLogTimer, &QTimer::timeout, this, &Vehicle::_appendCsvLine);
+    _csvLogTimer.start(csvLogIntervalMsecs);
     _elapsedTimer.start();
 }
 
@@ -182,6 +187,7 @@ void Vehicle::_commonInit(LinkInterface *link)
     _gpsAggregateFactGroup->attachReceivers(_gpsFactGroup, _gps2FactGroup);
     _terrainFactGroup = new TerrainFactGroup(this);
     _addFactGroup(_terrainFactGroup, QStringLiteral("terrain"));
+    _createTelemetryObjects();
     _batteries = new QmlObjectListModel(this);
     _ahrsTrajectoryPoints = new GpsTrajectoryPoints(this, this);
     _firmwarePluginInstanceData = new FirmwarePluginInstanceData(this);
@@ -191,6 +197,10 @@ void Vehicle::_commonInit(LinkInterface *link)
     if (_missionManager) {
         (void)connect(_missionManager, SIGNAL(error(int,QString)), this, SLOT(_missionManagerError(int,QString)));
         (void)connect(_missionManager, SIGNAL(newMissionItemsAvailable(bool)), this, SLOT(_firstMissionLoadComplete()));
+        (void)connect(_missionManager, SIGNAL(newMissionItemsAvailable(bool)), this, SLOT(_clearCameraTriggerPoints()));
+        (void)connect(_missionManager, SIGNAL(sendComplete(bool)), this, SLOT(_clearCameraTriggerPoints()));
+        (void)connect(_missionManager, SIGNAL(newMissionItemsAvailable(bool)), _trajectoryPoints, SLOT(clear()));
+        (void)connect(_missionManager, SIGNAL(sendComplete(bool)), _trajectoryPoints, SLOT(clear()));
     }
 
     _standardModes = new StandardModes(this, this);
@@ -205,6 +215,7 @@ void Vehicle::_commonInit(LinkInterface *link)
     (void)connect(_initialConnectStateMachine, &InitialConnectStateMachine::progressUpdate, this,
                   &Vehicle::_gotProgressUpdate);
     (void)connect(_parameterManager, &ParameterManager::loadProgressChanged, this, &Vehicle::_gotProgressUpdate);
+    _autotune = _firmwarePlugin->createAutotune(this);
 
     _geoFenceManager = ZvtVehicleHooks::instance()->createPlanManager(this, MAV_MISSION_TYPE_FENCE);
     if (_geoFenceManager) {

@@ -43,6 +43,23 @@ class ParameterManager;
 class StandardModes;
 class StatusTextHandler;
 class VehicleLinkManager;
+class Autotune;
+class QFile;
+class TrajectoryPoints;
+class VehicleClockFactGroup;
+class VehicleDistanceSensorFactGroup;
+class VehicleEFIFactGroup;
+class VehicleEscStatusFactGroup;
+class VehicleEstimatorStatusFactGroup;
+class VehicleGeneratorFactGroup;
+class VehicleHygrometerFactGroup;
+class VehicleLocalPositionFactGroup;
+class VehicleLocalPositionSetpointFactGroup;
+class VehicleRPMFactGroup;
+class VehicleSetpointFactGroup;
+class VehicleTemperatureFactGroup;
+class VehicleVibrationFactGroup;
+class VehicleWindFactGroup;
 
 // One vehicle: its identity, its per-vehicle managers and telemetry, and its message handling and command
 // queue. The vehicle is its own telemetry group (VehicleFactGroup); a live vehicle is made from a heartbeat,
@@ -58,6 +75,21 @@ class Vehicle : public VehicleFactGroup
     Q_MOC_INCLUDE("VehicleGPSAggregateFactGroup.h")
     Q_MOC_INCLUDE("HealthAndArmingCheckReport.h")
     Q_MOC_INCLUDE("MAVLinkLogManager.h")
+    Q_MOC_INCLUDE("Autotune.h")
+    Q_MOC_INCLUDE("TrajectoryPoints.h")
+    Q_MOC_INCLUDE("VehicleWindFactGroup.h")
+    Q_MOC_INCLUDE("VehicleVibrationFactGroup.h")
+    Q_MOC_INCLUDE("VehicleTemperatureFactGroup.h")
+    Q_MOC_INCLUDE("VehicleClockFactGroup.h")
+    Q_MOC_INCLUDE("VehicleSetpointFactGroup.h")
+    Q_MOC_INCLUDE("VehicleDistanceSensorFactGroup.h")
+    Q_MOC_INCLUDE("VehicleLocalPositionFactGroup.h")
+    Q_MOC_INCLUDE("VehicleLocalPositionSetpointFactGroup.h")
+    Q_MOC_INCLUDE("VehicleEscStatusFactGroup.h")
+    Q_MOC_INCLUDE("VehicleEstimatorStatusFactGroup.h")
+    Q_MOC_INCLUDE("VehicleHygrometerFactGroup.h")
+    Q_MOC_INCLUDE("VehicleGeneratorFactGroup.h")
+    Q_MOC_INCLUDE("VehicleEFIFactGroup.h")
 
     Q_PROPERTY(int id READ id CONSTANT)
     Q_PROPERTY(bool isOfflineEditingVehicle READ isOfflineEditingVehicle CONSTANT)
@@ -134,6 +166,26 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(FactGroup *gpsAggregate READ gpsAggregateFactGroup CONSTANT)
     Q_PROPERTY(QmlObjectListModel *batteries READ batteries CONSTANT)
     Q_PROPERTY(GpsTrajectoryPoints *ahrsTrajectoryPoints READ ahrsTrajectoryPoints CONSTANT)
+
+    // Telemetry groups, flight trail, camera trigger points, orbit and autotune
+    Q_PROPERTY(VehicleWindFactGroup *wind READ windFactGroup CONSTANT)
+    Q_PROPERTY(VehicleVibrationFactGroup *vibration READ vibrationFactGroup CONSTANT)
+    Q_PROPERTY(VehicleTemperatureFactGroup *temperature READ temperatureFactGroup CONSTANT)
+    Q_PROPERTY(VehicleClockFactGroup *clock READ clockFactGroup CONSTANT)
+    Q_PROPERTY(VehicleSetpointFactGroup *setpoint READ setpointFactGroup CONSTANT)
+    Q_PROPERTY(VehicleDistanceSensorFactGroup *distanceSensors READ distanceSensorFactGroup CONSTANT)
+    Q_PROPERTY(VehicleLocalPositionFactGroup *localPosition READ localPositionFactGroup CONSTANT)
+    Q_PROPERTY(VehicleLocalPositionSetpointFactGroup *localPositionSetpoint READ localPositionSetpointFactGroup CONSTANT)
+    Q_PROPERTY(VehicleEscStatusFactGroup *escStatus READ escStatusFactGroup CONSTANT)
+    Q_PROPERTY(VehicleEstimatorStatusFactGroup *estimatorStatus READ estimatorStatusFactGroup CONSTANT)
+    Q_PROPERTY(VehicleHygrometerFactGroup *hygrometer READ hygrometerFactGroup CONSTANT)
+    Q_PROPERTY(VehicleGeneratorFactGroup *generator READ generatorFactGroup CONSTANT)
+    Q_PROPERTY(VehicleEFIFactGroup *efi READ efiFactGroup CONSTANT)
+    Q_PROPERTY(TrajectoryPoints *trajectoryPoints READ trajectoryPoints CONSTANT)
+    Q_PROPERTY(QmlObjectListModel *cameraTriggerPoints READ cameraTriggerPoints CONSTANT)
+    Q_PROPERTY(QObject *orbitMapCircle READ orbitMapCircle CONSTANT)
+    Q_PROPERTY(bool orbitActive READ orbitActive NOTIFY orbitActiveChanged)
+    Q_PROPERTY(Autotune *autotune READ autotune CONSTANT)
 
     // Actions
     Q_PROPERTY(bool guidedMode READ guidedMode WRITE setGuidedMode NOTIFY guidedModeChanged)
@@ -312,6 +364,11 @@ public:
     void requestDataStream(int stream, quint16 rateHz, bool sendMultiple = true);
     /// The number of queued commands waiting for their acknowledgement.
     int pendingCommandCount() const { return int(_mavCommandList.size()); }
+    /// True while that command to that component waits in the queue for its acknowledgement.
+    bool isMavCommandPending(int targetCompId, MAV_CMD command) const
+    {
+        return _findCommandEntryIndex(targetCompId, command) != -1;
+    }
 
     // ---- Identity
 
@@ -596,6 +653,31 @@ public:
     Q_INVOKABLE void clearAllParamMapRC();
     Q_INVOKABLE void setPIDTuningTelemetryMode(PIDTuningTelemetryMode mode);
 
+    // ---- Telemetry groups, flight trail, camera trigger points, orbit and autotune
+
+    VehicleWindFactGroup *windFactGroup() const { return _windFactGroup; }
+    VehicleVibrationFactGroup *vibrationFactGroup() const { return _vibrationFactGroup; }
+    VehicleTemperatureFactGroup *temperatureFactGroup() const { return _temperatureFactGroup; }
+    VehicleClockFactGroup *clockFactGroup() const { return _clockFactGroup; }
+    VehicleSetpointFactGroup *setpointFactGroup() const { return _setpointFactGroup; }
+    VehicleDistanceSensorFactGroup *distanceSensorFactGroup() const { return _distanceSensorFactGroup; }
+    VehicleLocalPositionFactGroup *localPositionFactGroup() const { return _localPositionFactGroup; }
+    VehicleLocalPositionSetpointFactGroup *localPositionSetpointFactGroup() const { return _localPositionSetpointFactGroup; }
+    VehicleEscStatusFactGroup *escStatusFactGroup() const { return _escStatusFactGroup; }
+    VehicleEstimatorStatusFactGroup *estimatorStatusFactGroup() const { return _estimatorStatusFactGroup; }
+    VehicleHygrometerFactGroup *hygrometerFactGroup() const { return _hygrometerFactGroup; }
+    VehicleGeneratorFactGroup *generatorFactGroup() const { return _generatorFactGroup; }
+    VehicleEFIFactGroup *efiFactGroup() const { return _efiFactGroup; }
+    VehicleRPMFactGroup *rpmFactGroup() const { return _rpmFactGroup; }
+    TrajectoryPoints *trajectoryPoints() const { return _trajectoryPoints; }
+    QmlObjectListModel *cameraTriggerPoints() const { return _cameraTriggerPoints; }
+    /// The circle of the orbit being flown (see ZvtVehicleHooks::createMapCircle); nullptr without map shapes.
+    QObject *orbitMapCircle() const { return _orbitMapCircle; }
+    bool orbitActive() const { return _orbitActive; }
+    Autotune *autotune() const { return _autotune; }
+    static constexpr int orbitTelemetryTimeoutMsecs = 3000;
+    static constexpr int csvLogIntervalMsecs = 1000;
+
     // ---- Joystick
 
     bool joystickEnabled() const { return _joystickEnabled; }
@@ -780,6 +862,7 @@ signals:
     void boardNameChanged(const QString &boardName);
     void roiCoordChanged(const QGeoCoordinate &centerCoord);
     void joystickEnabledChanged(bool enabled);
+    void orbitActiveChanged(bool orbitActive);
 
     // QML interface
     void soloFirmwareChanged(bool soloFirmware);
@@ -842,6 +925,9 @@ private slots:
     void _prearmErrorTimeout();
     void _activeJoystickChanged();
     void _sysIdChangeTimeout();
+    void _clearCameraTriggerPoints();
+    void _orbitTelemetryTimeout();
+    void _appendCsvLine();
 
 private:
     struct MavCommandEntry
@@ -928,6 +1014,24 @@ private:
     void _handleAvailableModesMonitor(const mavlink_message_t &message);
     void _handleControlStatus(const mavlink_message_t &message);
     void _ackMavlinkLogData(uint16_t sequence);
+
+    // High-latency telemetry, camera trigger points, orbit status, ping and the CSV log
+    /// The smaller telemetry groups, the flight trail, the trigger point list and the orbit circle.
+    void _createTelemetryObjects();
+    void _handleHighLatency(const mavlink_message_t &message);
+    void _handleHighLatency2(const mavlink_message_t &message);
+    /// Stores a new base and custom mode; flightModeChanged when the mode name changes.
+    void _updateFlightMode(uint8_t baseMode, uint32_t customMode);
+    /// Sets armed without the side effects of arming (high-latency telemetry).
+    void _setArmedDirectly(bool armed);
+    void _setHighLatencySensorFailures(int failedSensors);
+    void _handleCameraFeedback(const mavlink_message_t &message);
+    void _handleCameraImageCaptured(const mavlink_message_t &message);
+    void _addCameraTriggerPoint(const QGeoCoordinate &coordinate);
+    void _handleOrbitExecutionStatus(const mavlink_message_t &message);
+    void _handlePing(LinkInterface *link, const mavlink_message_t &message);
+    void _openCsvLog();
+    void _stopCsvLog(const QString &reason);
 
     // Command queue
     void _sendMavCommandWorker(bool asCommandInt, bool showError, const MavCmdAckHandlerInfo_s *handlers, int compId,
@@ -1125,4 +1229,29 @@ private:
     TerrainProtocolHandler *_terrainProtocolHandler = nullptr;
     VehicleObjectAvoidance *_objectAvoidance = nullptr;
     RemoteIDManager *_remoteIDManager = nullptr;
+    // Telemetry groups, flight trail, camera trigger points, orbit, autotune and CSV log
+    VehicleWindFactGroup *_windFactGroup = nullptr;
+    VehicleVibrationFactGroup *_vibrationFactGroup = nullptr;
+    VehicleTemperatureFactGroup *_temperatureFactGroup = nullptr;
+    VehicleClockFactGroup *_clockFactGroup = nullptr;
+    VehicleSetpointFactGroup *_setpointFactGroup = nullptr;
+    VehicleDistanceSensorFactGroup *_distanceSensorFactGroup = nullptr;
+    VehicleLocalPositionFactGroup *_localPositionFactGroup = nullptr;
+    VehicleLocalPositionSetpointFactGroup *_localPositionSetpointFactGroup = nullptr;
+    VehicleEscStatusFactGroup *_escStatusFactGroup = nullptr;
+    VehicleEstimatorStatusFactGroup *_estimatorStatusFactGroup = nullptr;
+    VehicleHygrometerFactGroup *_hygrometerFactGroup = nullptr;
+    VehicleGeneratorFactGroup *_generatorFactGroup = nullptr;
+    VehicleEFIFactGroup *_efiFactGroup = nullptr;
+    VehicleRPMFactGroup *_rpmFactGroup = nullptr;
+    TrajectoryPoints *_trajectoryPoints = nullptr;
+    QmlObjectListModel *_cameraTriggerPoints = nullptr;
+    QObject *_orbitMapCircle = nullptr;
+    bool _orbitActive = false;
+    QTimer _orbitTelemetryTimer;
+    Autotune *_autotune = nullptr;
+    QFile *_csvLogFile = nullptr;
+    QList<Fact *> _csvLogFacts;
+    bool _csvLogStopped = false;
+    QTimer _csvLogTimer;
 };

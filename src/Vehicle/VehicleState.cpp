@@ -9,6 +9,7 @@
 #include "ParameterManager.h"
 #include "SettingsManager.h"
 #include "StatusTextHandler.h"
+#include "TrajectoryPoints.h"
 #include "VehicleGPSFactGroup.h"
 #include "VideoSettings.h"
 #include "ZvtMAVLink.h"
@@ -55,13 +56,18 @@ void Vehicle::_handleHeartbeat(const mavlink_message_t &message)
     }
 
     if (heartbeat.base_mode != _base_mode || heartbeat.custom_mode != _custom_mode) {
-        const QString previousMode = (_base_mode == 0 && _custom_mode == 0) ? QString() : flightMode();
-        _base_mode = heartbeat.base_mode;
-        _custom_mode = heartbeat.custom_mode;
-        const QString currentMode = flightMode();
-        if (previousMode != currentMode) {
-            emit flightModeChanged(currentMode);
-        }
+        _updateFlightMode(heartbeat.base_mode, heartbeat.custom_mode);
+    }
+}
+
+void Vehicle::_updateFlightMode(uint8_t baseMode, uint32_t customMode)
+{
+    const QString previousMode = (_base_mode == 0 && _custom_mode == 0) ? QString() : flightMode();
+    _base_mode = baseMode;
+    _custom_mode = customMode;
+    const QString currentMode = flightMode();
+    if (previousMode != currentMode) {
+        emit flightModeChanged(currentMode);
     }
 }
 
@@ -138,6 +144,7 @@ void Vehicle::_setArmedFromTelemetry(bool armed)
     const bool recordAhrs = flyView && settingOn(flyView->showAHRSTrajectory());
 
     if (armed) {
+        _trajectoryPoints->startTracking();
         if (recordGps2) {
             _gps2FactGroup->trajectoryPoints()->startRecording();
         }
@@ -151,8 +158,10 @@ void Vehicle::_setArmedFromTelemetry(bool armed)
         _flightTimeUpdater.start();
         flightDistance()->setRawValue(0);
         flightTime()->setRawValue(0);
+        _clearCameraTriggerPoints();
         _batteryStateAnnounced.clear();
     } else {
+        _trajectoryPoints->stopTracking();
         if (recordGps2) {
             _gps2FactGroup->trajectoryPoints()->stopRecording();
         }

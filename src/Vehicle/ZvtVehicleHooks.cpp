@@ -117,6 +117,16 @@ QObject *ZvtVehicleHooks::createAutoPilotPlugin(Vehicle * /*vehicle*/)
     return nullptr;
 }
 
+QLocale ZvtVehicleHooks::currentLanguage()
+{
+    return QLocale::system();
+}
+
+QObject *ZvtVehicleHooks::createMapCircle(QObject * /*parent*/)
+{
+    return nullptr;
+}
+
 QObject *ZvtVehicleHooks::createCameraManager(Vehicle * /*vehicle*/)
 {
     return nullptr;
@@ -148,3 +158,5 @@ void ZvtVehicleHooks::sendPlanToVehicle(Vehicle * /*vehicle*/, const QString & /
 void ZvtVehicleHooks::setVehicleImage(int /*vehicleId*/, const QImage & /*image*/)
 {
 }
+
+QObject *ZvtVehicleHooks::createCoordinateObject(const QGeoCoordinate & /*coordinate*/, QObject * /*parent*/)

@@ -3,6 +3,7 @@
 #include "ZvtRegisteredInstance.h"
 
 #include <QtCore/QList>
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
@@ -95,4 +96,11 @@ public:
     virtual void sendPlanToVehicle(Vehicle *vehicle, const QString &planFile);
     /// Stores an image a vehicle sent for QML, under the vehicle's id.
     virtual void setVehicleImage(int vehicleId, const QImage &image);
+    /// The locale of the user-interface language (the system locale when none is chosen).
+    virtual QLocale currentLanguage();
+    /// A map circle (properties "radius" (Fact*), "center", "clockwiseRotation", "showRotation") owned by
+    /// parent; nullptr when no map shapes are built in.
+    virtual QObject *createMapCircle(QObject *parent);
+    /// An object holding one coordinate (property "coordinate") owned by parent; nullptr when none is built in.
+    virtual QObject *createCoordinateObject(const QGeoCoordinate &coordinate, QObject *parent);
 };

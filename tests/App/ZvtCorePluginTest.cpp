@@ -18,8 +18,10 @@
 #include "ZvtCameraManager.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtLogging.h"
+#include "ZvtMapCircle.h"
 #include "ZvtOptions.h"
 #include "ZvtPalette.h"
+#include "ZvtQGeoCoordinate.h"
 #include "ZvtTestVehicle.h"
 
 #include <QtCore/QSettings>
@@ -247,8 +249,23 @@ void ZvtCorePluginTest::lowerLayersReachTheStation()
     const QVariant language = appSettings->qLocaleLanguage()->rawValue();
     appSettings->qLocaleLanguage()->setRawValue(int(QLocale::German));
     QCOMPARE(zvtApp()->getCurrentLanguage().language(), QLocale::German);
+    QCOMPARE(ZvtVehicleHooks::instance()->currentLanguage().language(), QLocale::German);
     appSettings->qLocaleLanguage()->setRawValue(language);
     QVERIFY(zvtApp()->getCurrentLanguage().language() != QLocale::German);
+
+    // The vehicles' orbit circle and camera trigger points are map shapes, used through these properties.
+    QObject owner;
+    QObject *circle = ZvtVehicleHooks::instance()->createMapCircle(&owner);
+    QVERIFY(qobject_cast<ZvtMapCircle *>(circle));
+    QCOMPARE(circle->parent(), &owner);
+    QVERIFY(circle->property("radius").value<Fact *>());
+    QVERIFY(circle->setProperty("center", QVariant::fromValue(QGeoCoordinate(46.5, 6.5))));
+    QVERIFY(circle->setProperty("clockwiseRotation", false));
+    QVERIFY(circle->setProperty("showRotation", true));
+    QCOMPARE(qobject_cast<ZvtMapCircle *>(circle)->center(), QGeoCoordinate(46.5, 6.5));
+    QObject *point = ZvtVehicleHooks::instance()->createCoordinateObject(QGeoCoordinate(1, 2, 3), &owner);
+    QVERIFY(qobject_cast<ZvtQGeoCoordinate *>(point));
+    QCOMPARE(point->property("coordinate").value<QGeoCoordinate>(), QGeoCoordinate(1, 2, 3));
 }
 
 void ZvtCorePluginTest::advancedUiSignal()

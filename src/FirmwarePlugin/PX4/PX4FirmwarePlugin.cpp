@@ -120,6 +120,12 @@ bool PX4FirmwarePlugin::isGuidedMode(const Vehicle *vehicle) const
     return mode == kHold || mode == kTakeoff || mode == kLand;
 }
 
+// PX4 sends the main and sub mode, the upper half of the heartbeat's custom mode.
+uint32_t PX4FirmwarePlugin::highLatencyCustomModeTo32Bits(uint16_t highLatencyCustomMode) const
+{
+    return uint32_t(highLatencyCustomMode) << 16;
+}
+
 void PX4FirmwarePlugin::pauseVehicle(Vehicle *vehicle)
 {
     vehicle->setFlightMode(pauseFlightMode());

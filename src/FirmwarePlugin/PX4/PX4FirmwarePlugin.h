@@ -24,6 +24,7 @@ public:
     QString gotoFlightMode() const override;
     QString followFlightMode() const override;
     bool isGuidedMode(const Vehicle *vehicle) const override;
+    uint32_t highLatencyCustomModeTo32Bits(uint16_t highLatencyCustomMode) const override;
 
     void pauseVehicle(Vehicle *vehicle) override;
     void guidedModeRTL(Vehicle *vehicle, bool smartRTL) override;

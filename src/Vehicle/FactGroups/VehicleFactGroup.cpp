@@ -5,6 +5,7 @@
 #include "MAVLinkLib.h"
 #include "Vehicle.h"
 #include "Zvt.h"
+#include "mavlink_conversions.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QtMath>
@@ -29,42 +30,6 @@ Quaternion multiply(const Quaternion &a, const Quaternion &b)
 {
     return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
             a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
-}
-
-// The direction-cosine matrix of a rotation quaternion.
-void toDcm(const Quaternion &q, float dcm[3][3])
-{
-    const float aSq = q.w * q.w;
-    const float bSq = q.x * q.x;
-    const float cSq = q.y * q.y;
-    const float dSq = q.z * q.z;
-    dcm[0][0] = aSq + bSq - cSq - dSq;
-    dcm[0][1] = 2 * (q.x * q.y - q.w * q.z);
-    dcm[0][2] = 2 * (q.w * q.y + q.x * q.z);
-    dcm[1][0] = 2 * (q.x * q.y + q.w * q.z);
-    dcm[1][1] = aSq - bSq + cSq - dSq;
-    dcm[1][2] = 2 * (q.y * q.z - q.w * q.x);
-    dcm[2][0] = 2 * (q.x * q.z - q.w * q.y);
-    dcm[2][1] = 2 * (q.w * q.x + q.y * q.z);
-    dcm[2][2] = aSq - bSq - cSq + dSq;
-}
-
-// Roll, pitch and yaw of a rotation, with the pitch of ±90° handled on its own.
-void toEuler(const Quaternion &q, float &roll, float &pitch, float &yaw)
-{
-    float dcm[3][3];
-    toDcm(q, dcm);
-    roll = std::atan2(dcm[2][1], dcm[2][2]);
-    pitch = std::asin(qBound(-1.0f, -dcm[2][0], 1.0f));
-    yaw = std::atan2(dcm[1][0], dcm[0][0]);
-    constexpr float halfPi = float(M_PI_2);
-    if (std::fabs(pitch - halfPi) < 1.0e-3f) {
-        roll = 0;
-        yaw = std::atan2(dcm[1][2], dcm[0][2]);
-    } else if (std::fabs(pitch + halfPi) < 1.0e-3f) {
-        roll = 0;
-        yaw = std::atan2(-dcm[1][2], -dcm[0][2]);
-    }
 }
 
 double orZeroIfNaN(float value)
@@ -192,18 +157,20 @@ void VehicleFactGroup::_handleAttitudeQuaternion(Vehicle *vehicle, const mavlink
         std::sqrt(offset.w * offset.w + offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
     if (offsetNorm >= 0.5f) {
         q = multiply(q, offset);
+        const float offsetArray[4] = {offset.w, offset.x, offset.y, offset.z};
         float dcm[3][3];
-        toDcm(offset, dcm);
+        mavlink_quaternion_to_dcm(offsetArray, dcm);
         const float rotated[3] = {dcm[0][0] * rates[0] + dcm[0][1] * rates[1] + dcm[0][2] * rates[2],
                                   dcm[1][0] * rates[0] + dcm[1][1] * rates[1] + dcm[1][2] * rates[2],
                                   dcm[2][0] * rates[0] + dcm[2][1] * rates[1] + dcm[2][2] * rates[2]};
         std::copy(std::begin(rotated), std::end(rotated), std::begin(rates));
     }
 
+    const float qArray[4] = {q.w, q.x, q.y, q.z};
     float roll = 0;
     float pitch = 0;
     float yaw = 0;
-    toEuler(q, roll, pitch, yaw);
+    mavlink_quaternion_to_euler(qArray, &roll, &pitch, &yaw);
     _handleAttitudeWorker(roll, pitch, yaw);
 
     _rollRateFact->setRawValue(qRadiansToDegrees(double(rates[0])));
