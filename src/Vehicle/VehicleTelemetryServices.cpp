@@ -22,7 +22,6 @@
 #include "VehicleWindFactGroup.h"
 #include "ZvtVehicleHooks.h"
 
-#include <QtCore/QtMath>
 
 #include <cmath>
 
