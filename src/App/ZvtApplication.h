@@ -85,10 +85,8 @@ public:
     // Missing parameters
     void reportMissingParameter(int componentId, const QString &name) override;
 
-    // Formatting
-    QString numberToString(quint64 number) const;
-    QString byteSizeToString(quint64 byteCount) const;
-    QString megabyteSizeToString(quint64 megabytes) const;
+    // Formatting: numberToString, byteSizeToString and megabyteSizeToString come from ZvtAppServices.
+    QLocale formattingLocale() const override { return _locale; }
 
     ZvtImageProvider *zvtImageProvider();
 

@@ -2,7 +2,8 @@
 
 #include <QtCore/QObject>
 
-// The offline-map manager. So far only the instance the QML global hands out: no tile cache runs yet.
+// The offline-map manager. So far only the instance the QML global hands out and the selection signal of its
+// tile sets.
 class ZvtMapEngineManager : public QObject
 {
     Q_OBJECT
@@ -10,6 +11,10 @@ class ZvtMapEngineManager : public QObject
 public:
     /// The one manager, created on first use; deleted with the application object.
     static ZvtMapEngineManager *instance();
+
+signals:
+    /// A tile set of the manager was selected or deselected.
+    void selectedCountChanged();
 
 private:
     ZvtMapEngineManager();

@@ -60,6 +60,46 @@ bool ZvtAppServices::runningUnitTests() const
     return false;
 }
 
+QLocale ZvtAppServices::formattingLocale() const
+{
+    return QLocale();
+}
+
+QString ZvtAppServices::numberToString(quint64 number) const
+{
+    return formattingLocale().toString(number);
+}
+
+QString ZvtAppServices::byteSizeToString(quint64 byteCount) const
+{
+    const QLocale locale = formattingLocale();
+    constexpr double kb = 1024.0;
+    const double n = static_cast<double>(byteCount);
+    if (n < kb) {
+        return locale.toString(byteCount) + QStringLiteral("B");
+    } else if (n < kb * kb) {
+        return locale.toString(n / kb, 'f', 1) + QStringLiteral("KB");
+    } else if (n < kb * kb * kb) {
+        return locale.toString(n / (kb * kb), 'f', 1) + QStringLiteral("MB");
+    } else if (n < kb * kb * kb * kb) {
+        return locale.toString(n / (kb * kb * kb), 'f', 1) + QStringLiteral("GB");
+    }
+    return locale.toString(n / (kb * kb * kb * kb), 'f', 1) + QStringLiteral("TB");
+}
+
+QString ZvtAppServices::megabyteSizeToString(quint64 megabytes) const
+{
+    const QLocale locale = formattingLocale();
+    constexpr double kb = 1024.0;
+    const double m = static_cast<double>(megabytes);
+    if (m < kb) {
+        return locale.toString(m, 'f', 0) + QStringLiteral(" MB");
+    } else if (m < kb * kb) {
+        return locale.toString(m / kb, 'f', 1) + QStringLiteral(" GB");
+    }
+    return locale.toString(m / (kb * kb), 'f', 2) + QStringLiteral(" TB");
+}
+
 bool ZvtAppServices::logOutput() const
 {
     return false;

@@ -2,6 +2,7 @@
 
 #include "ZvtRegisteredInstance.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 
 class QObject;
@@ -32,6 +33,15 @@ public:
     /// Translates the texts of the JSON metadata files; nullptr when there is none.
     virtual QTranslator *jsonTranslator();
     virtual bool runningUnitTests() const;
+
+    /// The locale of the station's number and size texts; the system's by default.
+    virtual QLocale formattingLocale() const;
+    /// The number with the locale's digit grouping.
+    QString numberToString(quint64 number) const;
+    /// Up to 1023 as whole bytes ("512B"), above in KB, MB, GB or TB (powers of 1024) with one decimal.
+    QString byteSizeToString(quint64 byteCount) const;
+    /// Under 1024 as whole "MB", then "GB" with one decimal and "TB" with two.
+    QString megabyteSizeToString(quint64 megabytes) const;
     /// The --log-output switch: the console log is written to a file whatever the settings say.
     virtual bool logOutput() const;
 };

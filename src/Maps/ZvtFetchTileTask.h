@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ZvtCacheTile.h"
+#include "ZvtMapTask.h"
+
+// Reads one tile by its hash; the receiver of tileFetched owns the tile.
+class ZvtFetchTileTask : public ZvtMapTask
+{
+    Q_OBJECT
+
+public:
+    explicit ZvtFetchTileTask(const QString &hash, QObject *parent = nullptr)
+        : ZvtMapTask(taskFetchTile, parent)
+        , _hash(hash)
+    {
+    }
+
+    QString hash() const { return _hash; }
+
+signals:
+    void tileFetched(ZvtCacheTile *tile);
+
+private:
+    const QString _hash;
+};

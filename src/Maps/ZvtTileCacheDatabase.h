@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+class QSqlDatabase;
+class ZvtCachedTileSet;
+class ZvtCreateTileSetTask;
+class ZvtDeleteTileSetTask;
+class ZvtFetchTileSetTask;
+class ZvtFetchTileTask;
+class ZvtGetTileDownloadListTask;
+class ZvtMapTask;
+class ZvtPruneCacheTask;
+class ZvtRenameTileSetTask;
+class ZvtSaveTileTask;
+class ZvtUpdateTileDownloadStateTask;
+
+// The SQL side of the cache worker: the one connection to the tile cache file, its schema, and the statements of
+// every task. Used only on the worker thread. Every value goes into its statement as a bound parameter.
+class ZvtTileCacheDatabase
+{
+public:
+    struct Totals
+    {
+        quint32 totalCount = 0;
+        quint64 totalSize = 0;
+        quint32 defaultCount = 0;
+        quint64 defaultSize = 0;
+    };
+    using TotalsListener = std::function<void(const Totals &totals)>;
+
+    /// listener hears every totals refresh.
+    explicit ZvtTileCacheDatabase(TotalsListener listener);
+    ~ZvtTileCacheDatabase();
+
+    /// Opens the worker's connection on the file; true when it opened.
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const;
+    QString lastErrorText() const;
+
+    /// Creates what is missing of the schema, with the default set when asked. On failure a file that this run
+    /// created (createdNow) is deleted; a file that was there before keeps what it holds.
+    bool createSchema(bool withDefaultSet, bool createdNow);
+
+    /// Opens a transaction for a run of tile saves; false when none could be opened (each save then commits alone).
+    bool beginBatch();
+    void endBatch();
+
+    /// Runs a task's statements and answers through its signals; the connection must be open and valid.
+    void runTask(ZvtMapTask *task);
+    /// Drops every table and creates the schema anew; false when the new schema could not be made.
+    bool reset();
+    /// Counts and sizes of all tiles and of the default set's own tiles; hands them to the listener.
+    void refreshTotals();
+    /// Once per settings file: removes the tiles that hold the placeholder image served for missing tiles.
+    void deleteBingNoTileTiles();
+
+    /// The default set's id: cached once found, 1 when there is none.
+    quint64 defaultSetId();
+
+    static constexpr const char *connectionName = "QGeoTileWorkerSession";
+    static constexpr const char *defaultSetName = "Default Tile Set";
+    static constexpr const char *deleteBingNoTileTilesKey = "_deleteBingNoTileTilesDone";
+    static constexpr const char *bingNoTileResource = ":/res/BingNoTileBytes.dat";
+
+private:
+    void _saveTile(ZvtSaveTileTask *task);
+    void _fetchTile(ZvtFetchTileTask *task);
+    void _fetchTileSets(ZvtFetchTileSetTask *task);
+    void _createTileSet(ZvtCreateTileSetTask *task);
+    void _getTileDownloadList(ZvtGetTileDownloadListTask *task);
+    void _updateTileDownloadState(ZvtUpdateTileDownloadStateTask *task);
+    void _deleteTileSet(ZvtDeleteTileSetTask *task);
+    void _renameTileSet(ZvtRenameTileSetTask *task);
+    void _pruneCache(ZvtPruneCacheTask *task);
+
+    /// Fills the counts and sizes of one set.
+    void _updateSetTotals(ZvtCachedTileSet *set);
+    /// Removes a TileSets row and whatever the failed creation wrote for it.
+    void _abandonTileSet(quint64 setID);
+
+    std::unique_ptr<QSqlDatabase> _db;
+    QString _path;
+    quint64 _defaultSetId = std::numeric_limits<quint64>::max();
+    Totals _totals;
+    TotalsListener _listener;
+};
