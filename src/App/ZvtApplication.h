@@ -64,6 +64,7 @@ public:
     QObject *engineRootObject() const;
     QTranslator *jsonTranslator() override { return &_jsonTranslator; }
     qint64 elapsedSinceStart() const { return _startClock.elapsed(); }
+    qint64 msecsSinceStart() const override { return _startClock.elapsed(); }
     int majorVersion() const { return _majorVersion; }
     int minorVersion() const { return _minorVersion; }
     int buildVersion() const { return _buildVersion; }

@@ -1,25 +1,58 @@
 #include "FirmwarePlugin.h"
 
-#include "Vehicle.h"
 #include "Autotune.h"
+#include "Fact.h"
+#include "FirmwarePluginConstants.h"
+#include "FirmwarePluginHooks.h"
+#include "GCSMotionReport.h"
+#include "MAVLinkProtocol.h"
+#include "Vehicle.h"
+#include "VehicleLinkManager.h"
+#include "VehicleStateWaiter.h"
 #include "ZvtAppServices.h"
-
-#include <QtCore/QUrl>
-#include <QtCore/QtNumeric>
-#include <QtPositioning/QGeoCoordinate>
 #include "ZvtLoggingCategory.h"
 
+#include <QtCore/QtNumeric>
+#include <QtCore/QUrl>
+#include <QtPositioning/QGeoCoordinate>
+
 ZVT_LOGGING_CATEGORY(FirmwarePluginLog, "zvt.firmwareplugin.firmwareplugin")
+
+namespace {
+
+// The arming wait: 15 checks 100 ms apart; the mode wait: 3 requests, each followed by 13 checks.
+constexpr int kArmChecks = 15;
+constexpr int kFlightModeAttempts = 3;
+constexpr int kFlightModeChecks = 13;
+
+} // namespace
 
 FirmwarePlugin::FirmwarePlugin(QObject *parent)
     : QObject(parent)
 {
+    FirmwarePluginHooks::instance()->registerControllerQmlType(QStringLiteral("RadioComponentController"));
 }
 
 FirmwarePlugin::~FirmwarePlugin() = default;
 
+AutoPilotPlugin *FirmwarePlugin::autopilotPlugin(Vehicle *vehicle)
+{
+    return FirmwarePluginHooks::instance()->createAutoPilotPlugin(FirmwarePluginHooks::GenericAutoPilotPlugin,
+                                                                  vehicle);
+}
+
 void FirmwarePlugin::prepareVehicle(Vehicle * /*vehicle*/)
 {
+}
+
+bool FirmwarePlugin::hasCapabilities(const Vehicle * /*vehicle*/, uint32_t /*capabilities*/) const
+{
+    return false;
+}
+
+QStringList FirmwarePlugin::flightModes(Vehicle * /*vehicle*/) const
+{
+    return {};
 }
 
 QString FirmwarePlugin::flightMode(uint8_t baseMode, uint32_t customMode) const
@@ -30,6 +63,7 @@ QString FirmwarePlugin::flightMode(uint8_t baseMode, uint32_t customMode) const
     if (baseMode & MAV_MODE_FLAG_CUSTOM_MODE_ENABLED) {
         return _modeNameByCustomMode.value(customMode, QStringLiteral("Custom:0x%1").arg(customMode, 0, 16));
     }
+    // Every word but the first takes a blank before it, whether or not a word precedes it.
     QString name;
     if (baseMode & MAV_MODE_FLAG_MANUAL_INPUT_ENABLED) {
         name += QStringLiteral("Manual");
@@ -49,123 +83,6 @@ QString FirmwarePlugin::flightMode(uint8_t baseMode, uint32_t customMode) const
     return name;
 }
 
-bool FirmwarePlugin::adjustIncomingMessage(Vehicle * /*vehicle*/, mavlink_message_t * /*message*/)
-{
-    return true;
-}
-
-void FirmwarePlugin::adjustOutgoingMessage(Vehicle * /*vehicle*/, LinkInterface * /*link*/, mavlink_message_t * /*message*/)
-{
-}
-
-bool FirmwarePlugin::haveMRSpeedLimits(Vehicle * /*vehicle*/) const
-{
-    return false;
-}
-
-bool FirmwarePlugin::haveFWSpeedLimits(Vehicle * /*vehicle*/) const
-{
-    return false;
-}
-
-uint32_t FirmwarePlugin::highLatencyCustomModeTo32Bits(uint16_t highLatencyCustomMode) const
-{
-    return highLatencyCustomMode;
-}
-
-Autotune *FirmwarePlugin::createAutotune(Vehicle *vehicle)
-{
-    return new Autotune(vehicle);
-}
-
-const QMap<QString, FactGroup *> *FirmwarePlugin::firmwareFactGroups()
-{
-    return nullptr;
-}
-
-QString FirmwarePlugin::autoDisarmParameter(Vehicle * /*vehicle*/)
-{
-    return QString();
-}
-
-void FirmwarePlugin::checkLatestStableVersion(Vehicle *vehicle)
-{
-    if (ZvtAppServices::instance()->runningUnitTests()) {
-        qCDebug(FirmwarePluginLog) << "Skipping version check";
-        return;
-    }
-    const QString url = _getLatestVersionFileUrl(vehicle);
-    qCDebug(FirmwarePluginLog) << "Downloading" << url;
-    if (url.isEmpty()) {
-        // Nothing to download: no newer version can be found.
-        return;
-    }
-}
-
-void FirmwarePlugin::adjustParameterMetaData(MAV_TYPE /*vehicleType*/, FactMetaData * /*metaData*/)
-{
-}
-
-void FirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)
-{
-    _updateFlightModeList(modeList);
-}
-
-QString FirmwarePlugin::_getLatestVersionFileUrl(Vehicle * /*vehicle*/)
-{
-    return QString();
-}
-
-void FirmwarePlugin::_updateFlightModeList(const QList<FirmwareFlightMode> &modeList)
-{
-    _flightModeList.clear();
-    _modeNameByCustomMode.clear();
-    for (const FirmwareFlightMode &mode : modeList) {
-        _modeNameByCustomMode[mode.custom_mode] = mode.mode_name;
-        _addNewFlightMode(mode);
-    }
-    if (FirmwarePluginLog().isDebugEnabled()) {
-        for (const FirmwareFlightMode &mode : std::as_const(_flightModeList)) {
-            qCDebug(FirmwarePluginLog) << "Flight Mode:" << mode.mode_name << " Custom Mode:" << mode.custom_mode;
-        }
-    }
-}
-
-void FirmwarePlugin::_addNewFlightMode(const FirmwareFlightMode &mode)
-{
-    for (const FirmwareFlightMode &existing : std::as_const(_flightModeList)) {
-        if (existing.custom_mode == mode.custom_mode) {
-            qCDebug(FirmwarePluginLog) << "Flight Mode:" << mode.mode_name << " Custom Mode:" << mode.custom_mode
-                                       << " already exists, not adding again.";
-            return;
-        }
-    }
-    _flightModeList.append(mode);
-}
-
-// ---- Modes and capabilities
-
-bool FirmwarePlugin::hasCapabilities(const Vehicle * /*vehicle*/, uint32_t /*capabilities*/) const
-{
-    return false;
-}
-
-QStringList FirmwarePlugin::flightModes(Vehicle * /*vehicle*/) const
-{
-    return {};
-}
-
-QStringList FirmwarePlugin::_flightModesFromTable() const
-{
-    QStringList names;
-    for (const FirmwareFlightMode &mode : _flightModeList) {
-        if (mode.canBeSet) {
-            names << mode.mode_name;
-        }
-    }
-    return names;
-}
-
 bool FirmwarePlugin::setFlightMode(const QString & /*flightMode*/, uint8_t * /*baseMode*/, uint32_t * /*customMode*/) const
 {
     qCWarning(FirmwarePluginLog) << "FirmwarePlugin::setFlightMode called on base class, not supported";
@@ -174,10 +91,12 @@ bool FirmwarePlugin::setFlightMode(const QString & /*flightMode*/, uint8_t * /*b
 
 bool FirmwarePlugin::_setFlightModeFromTable(const QString &flightMode, uint8_t *baseMode, uint32_t *customMode) const
 {
-    for (auto it = _modeNameByCustomMode.constBegin(); it != _modeNameByCustomMode.constEnd(); ++it) {
-        if (it.value().compare(flightMode, Qt::CaseInsensitive) == 0) {
+    *baseMode = 0;
+    *customMode = 0;
+    for (const FirmwareFlightMode &mode : _flightModeList) {
+        if (mode.mode_name.compare(flightMode, Qt::CaseInsensitive) == 0) {
             *baseMode = MAV_MODE_FLAG_CUSTOM_MODE_ENABLED;
-            *customMode = it.key();
+            *customMode = mode.custom_mode;
             return true;
         }
     }
@@ -190,11 +109,11 @@ bool FirmwarePlugin::isGuidedMode(const Vehicle * /*vehicle*/) const
     return false;
 }
 
-// ---- Guided operations
+// ---- Guided operations of the base: none
 
 void FirmwarePlugin::_guidedModeNotSupported()
 {
-    ZvtAppServices::instance()->showAppMessage(QStringLiteral("Guided mode not supported by Vehicle."));
+    ZvtAppServices::instance()->showAppMessage(FirmwarePluginConstants::guidedModeNotSupportedText);
 }
 
 void FirmwarePlugin::setGuidedMode(Vehicle * /*vehicle*/, bool /*guidedMode*/)
@@ -225,6 +144,41 @@ void FirmwarePlugin::guidedModeTakeoff(Vehicle * /*vehicle*/, double /*altitudeR
 void FirmwarePlugin::guidedModeChangeHeading(Vehicle * /*vehicle*/, const QGeoCoordinate & /*headingCoord*/)
 {
     _guidedModeNotSupported();
+}
+
+double FirmwarePlugin::minimumTakeoffAltitudeMeters(Vehicle * /*vehicle*/) const
+{
+    return 3.048;
+}
+
+double FirmwarePlugin::maximumHorizontalSpeedMultirotor(Vehicle * /*vehicle*/) const
+{
+    return qQNaN();
+}
+
+double FirmwarePlugin::maximumEquivalentAirspeed(Vehicle * /*vehicle*/) const
+{
+    return qQNaN();
+}
+
+double FirmwarePlugin::minimumEquivalentAirspeed(Vehicle * /*vehicle*/) const
+{
+    return qQNaN();
+}
+
+bool FirmwarePlugin::hasGripper(const Vehicle * /*vehicle*/) const
+{
+    return false;
+}
+
+bool FirmwarePlugin::haveMRSpeedLimits(Vehicle * /*vehicle*/) const
+{
+    return false;
+}
+
+bool FirmwarePlugin::haveFWSpeedLimits(Vehicle * /*vehicle*/) const
+{
+    return false;
 }
 
 void FirmwarePlugin::startTakeoff(Vehicle * /*vehicle*/)
@@ -258,37 +212,124 @@ void FirmwarePlugin::guidedModeChangeEquivalentAirspeedMetersSecond(Vehicle * /*
     _guidedModeNotSupported();
 }
 
-double FirmwarePlugin::minimumTakeoffAltitudeMeters(Vehicle * /*vehicle*/) const
+bool FirmwarePlugin::supportsNegativeThrust(Vehicle * /*vehicle*/) const
 {
-    return 3.048;
+    return false;
 }
 
-double FirmwarePlugin::maximumHorizontalSpeedMultirotor(Vehicle * /*vehicle*/) const
+bool FirmwarePlugin::adjustIncomingMessage(Vehicle * /*vehicle*/, mavlink_message_t * /*message*/)
 {
-    return qQNaN();
+    return true;
 }
 
-double FirmwarePlugin::maximumEquivalentAirspeed(Vehicle * /*vehicle*/) const
+void FirmwarePlugin::adjustOutgoingMessage(Vehicle * /*vehicle*/, LinkInterface * /*link*/, mavlink_message_t * /*message*/)
 {
-    return qQNaN();
 }
 
-double FirmwarePlugin::minimumEquivalentAirspeed(Vehicle * /*vehicle*/) const
+// ---- Parameter metadata, mission commands and parameter names
+
+void FirmwarePlugin::parameterMetaDataVersion(const QString & /*metaDataFile*/, int &majorVersion, int &minorVersion)
 {
-    return qQNaN();
+    majorVersion = -1;
+    minorVersion = -1;
 }
 
-QList<MAV_CMD> FirmwarePlugin::supportedMissionCommands(int /*vehicleClass*/) const
+QString FirmwarePlugin::_internalParameterMetaDataFile(const Vehicle * /*vehicle*/) const
+{
+    return QString();
+}
+
+QObject *FirmwarePlugin::loadParameterMetaData(const QString & /*metaDataFile*/)
+{
+    return nullptr;
+}
+
+FactMetaData *FirmwarePlugin::getMetaDataForFact(QObject * /*parameterMetaData*/, const QString & /*name*/,
+                                                 FactMetaData::ValueType_t /*type*/, MAV_TYPE /*vehicleType*/)
+{
+    return nullptr;
+}
+
+QList<MAV_CMD> FirmwarePlugin::supportedMissionCommands(ZvtMAVLink::VehicleClass_t /*vehicleClass*/) const
 {
     return {};
 }
 
-QString FirmwarePlugin::hobbsMeter(Vehicle * /*vehicle*/) const
+QString FirmwarePlugin::missionCommandOverrides(ZvtMAVLink::VehicleClass_t vehicleClass) const
 {
-    return QStringLiteral("Not Supported");
+    const QString file = _missionCommandOverrideFile(vehicleClass, QString());
+    if (file.isEmpty()) {
+        qCWarning(FirmwarePluginLog) << "FirmwarePlugin::missionCommandOverrides called with bad VehicleClass_t:"
+                                     << int(vehicleClass);
+    }
+    return file;
 }
 
-// ---- Per-vehicle answers and presentation
+QString FirmwarePlugin::_missionCommandOverrideFile(ZvtMAVLink::VehicleClass_t vehicleClass, const QString &prefix)
+{
+    QString name;
+    switch (vehicleClass) {
+    case ZvtMAVLink::VehicleClassGeneric:
+        name = QStringLiteral("Common");
+        break;
+    case ZvtMAVLink::VehicleClassFixedWing:
+        name = QStringLiteral("FixedWing");
+        break;
+    case ZvtMAVLink::VehicleClassMultiRotor:
+        name = QStringLiteral("MultiRotor");
+        break;
+    case ZvtMAVLink::VehicleClassRoverBoat:
+        name = QStringLiteral("Rover");
+        break;
+    case ZvtMAVLink::VehicleClassSub:
+        name = QStringLiteral("Sub");
+        break;
+    case ZvtMAVLink::VehicleClassVTOL:
+        name = QStringLiteral("VTOL");
+        break;
+    default:
+        return QString();
+    }
+    return QStringLiteral(":/json/%1MavCmdInfo%2.json").arg(prefix, name);
+}
+
+const FirmwarePlugin::ParameterRenameTable &FirmwarePlugin::parameterRenameTable() const
+{
+    static const ParameterRenameTable s_empty;
+    return s_empty;
+}
+
+int FirmwarePlugin::parameterRenameLastMinor(int /*majorVersion*/) const
+{
+    return 0;
+}
+
+bool FirmwarePlugin::coaxialMotors(Vehicle * /*vehicle*/) const
+{
+    return false;
+}
+
+bool FirmwarePlugin::xConfigMotors(Vehicle * /*vehicle*/) const
+{
+    return false;
+}
+
+QString FirmwarePlugin::offlineEditingParameterFile(Vehicle * /*vehicle*/) const
+{
+    return QString();
+}
+
+// ---- Images and indicators
+
+QString FirmwarePlugin::brandImageIndoor(const Vehicle * /*vehicle*/) const
+{
+    return QString();
+}
+
+QString FirmwarePlugin::brandImageOutdoor(const Vehicle * /*vehicle*/) const
+{
+    return QString();
+}
 
 QString FirmwarePlugin::vehicleImageOpaque(const Vehicle * /*vehicle*/) const
 {
@@ -300,63 +341,199 @@ QString FirmwarePlugin::vehicleImageOutline(const Vehicle * /*vehicle*/) const
     return QStringLiteral("/qmlimages/vehicleArrowOutline.svg");
 }
 
-namespace {
-
-void fillIndicatorList(QVariantList &list, std::initializer_list<const char *> urls)
+QVariant FirmwarePlugin::mainStatusIndicatorContentItem(const Vehicle * /*vehicle*/) const
 {
-    if (list.isEmpty()) {
-        for (const char *url : urls) {
-            list.append(QVariant::fromValue(QUrl::fromUserInput(QString::fromLatin1(url))));
-        }
-    }
+    return QVariant();
 }
-
-} // namespace
 
 const QVariantList &FirmwarePlugin::toolIndicators(const Vehicle * /*vehicle*/)
 {
-    fillIndicatorList(_toolIndicatorList, {
-        "qrc:/qml/Zavolta/Controls/FlightModeIndicator.qml",
-        "qrc:/qml/Zavolta/Toolbar/VehicleGPSIndicator.qml",
-        "qrc:/qml/Zavolta/Toolbar/GPSResilienceIndicator.qml",
-        "qrc:/qml/Zavolta/Toolbar/TelemetryRSSIIndicator.qml",
-        "qrc:/qml/Zavolta/Toolbar/RCRSSIIndicator.qml",
-        "qrc:/qml/Zavolta/Controls/BatteryIndicator.qml",
-        "qrc:/qml/Zavolta/Toolbar/RemoteIDIndicator.qml",
-        "qrc:/qml/Zavolta/Toolbar/GimbalIndicator.qml",
-    });
+    if (_toolIndicatorList.isEmpty()) {
+        for (const char *url : {"qrc:/qml/Zavolta/Controls/FlightModeIndicator.qml",
+                                "qrc:/qml/Zavolta/Toolbar/VehicleGPSIndicator.qml",
+                                "qrc:/qml/Zavolta/Toolbar/GPSResilienceIndicator.qml",
+                                "qrc:/qml/Zavolta/Toolbar/TelemetryRSSIIndicator.qml",
+                                "qrc:/qml/Zavolta/Toolbar/RCRSSIIndicator.qml",
+                                "qrc:/qml/Zavolta/Controls/BatteryIndicator.qml",
+                                "qrc:/qml/Zavolta/Toolbar/RemoteIDIndicator.qml",
+                                "qrc:/qml/Zavolta/Toolbar/GimbalIndicator.qml"}) {
+            _toolIndicatorList.append(QVariant::fromValue(QUrl::fromUserInput(QString::fromLatin1(url))));
+        }
+    }
     return _toolIndicatorList;
 }
 
 const QVariantList &FirmwarePlugin::modeIndicators(const Vehicle * /*vehicle*/)
 {
-    fillIndicatorList(_modeIndicatorList, {
-        "qrc:/qml/Zavolta/Toolbar/MultiVehicleSelector.qml",
-        "qrc:/qml/Zavolta/Toolbar/LinkIndicator.qml",
-    });
+    if (_modeIndicatorList.isEmpty()) {
+        for (const char *url : {"qrc:/qml/Zavolta/Toolbar/MultiVehicleSelector.qml",
+                                "qrc:/qml/Zavolta/Toolbar/LinkIndicator.qml"}) {
+            _modeIndicatorList.append(QVariant::fromValue(QUrl::fromUserInput(QString::fromLatin1(url))));
+        }
+    }
     return _modeIndicatorList;
 }
 
-int FirmwarePlugin::versionCompare(const Vehicle *vehicle, int major, int minor, int patch) const
+// ---- Objects made for the vehicle
+
+ZvtCameraManager *FirmwarePlugin::createCameraManager(Vehicle *vehicle)
 {
-    const int own[] = {vehicle->firmwareMajorVersion(), vehicle->firmwareMinorVersion(),
-                       vehicle->firmwarePatchVersion()};
-    const int other[] = {major, minor, patch};
-    for (int i = 0; i < 3; ++i) {
-        if (own[i] != other[i]) {
-            return own[i] > other[i] ? 1 : -1;
-        }
-    }
-    return 0;
+    return FirmwarePluginHooks::instance()->createCameraManager(vehicle);
 }
 
-int FirmwarePlugin::versionCompare(const Vehicle *vehicle, const QString &compare) const
+MavlinkCameraControl *FirmwarePlugin::createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
+                                                          int compID, QObject *parent)
 {
-    const QStringList parts = compare.split(QLatin1Char('.'));
-    if (parts.size() != 3) {
-        qCWarning(FirmwarePluginLog) << "Error parsing version number: wrong format";
-        return -1;
+    return FirmwarePluginHooks::instance()->createCameraControl(info, vehicle, compID, parent);
+}
+
+const QMap<QString, FactGroup *> *FirmwarePlugin::firmwareFactGroups()
+{
+    return nullptr;
+}
+
+void FirmwarePlugin::batteryUseEstimates(Vehicle * /*vehicle*/, int &mAhBattery, double &hoverAmps,
+                                         double &cruiseAmps) const
+{
+    mAhBattery = 0;
+    hoverAmps = 0;
+    cruiseAmps = 0;
+}
+
+QString FirmwarePlugin::autoDisarmParameter(Vehicle * /*vehicle*/)
+{
+    return QString();
+}
+
+bool FirmwarePlugin::gimbalAxes(Vehicle * /*vehicle*/, bool &rollSupported, bool &pitchSupported,
+                                bool &yawSupported) const
+{
+    rollSupported = false;
+    pitchSupported = false;
+    yawSupported = false;
+    return false;
+}
+
+uint32_t FirmwarePlugin::customModeFromHighLatency(uint16_t highLatencyCustomMode) const
+{
+    return highLatencyCustomMode;
+}
+
+void FirmwarePlugin::adjustParameterMetaData(MAV_TYPE /*vehicleType*/, FactMetaData * /*metaData*/)
+{
+}
+
+void FirmwarePlugin::sendGCSMotionReport(Vehicle *vehicle, const GCSMotionReport &motionReport,
+                                         uint8_t estimationCapabilities)
+{
+    const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
+    if (!link) {
+        return;
     }
-    // A part that is not a number counts as 0.
-    return versionCompare(vehicle, parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+    const float vel[3] = {float(motionReport.vxMetersPerSec), float(motionReport.vyMetersPerSec), 0.0f};
+    const float acc[3] = {0.0f, 0.0f, 0.0f};
+    const float attitudeQ[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float rates[3] = {0.0f, 0.0f, 0.0f};
+    const float positionCov[3] = {float(motionReport.pos_std_dev[0]), 0.0f, float(motionReport.pos_std_dev[2])};
+
+    mavlink_message_t message;
+    (void)mavlink_msg_follow_target_pack_chan(
+        static_cast<uint8_t>(MAVLinkProtocol::getSystemId()), static_cast<uint8_t>(MAVLinkProtocol::getComponentId()),
+        link->mavlinkChannel(), &message, static_cast<uint64_t>(ZvtAppServices::instance()->msecsSinceStart()),
+        estimationCapabilities, motionReport.lat_int, motionReport.lon_int, float(motionReport.altMetersAMSL), vel,
+        acc, attitudeQ, rates, positionCov, 0);
+    (void)vehicle->sendMessageOnLinkThreadSafe(link.get(), message);
+}
+
+QString FirmwarePlugin::hobbsMeter(Vehicle * /*vehicle*/) const
+{
+    return QStringLiteral("Not Supported");
+}
+
+Autotune *FirmwarePlugin::createAutotune(Vehicle *vehicle)
+{
+    return new Autotune(vehicle);
+}
+
+// ---- Flight-mode table
+
+void FirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)
+{
+    _updateFlightModeList(modeList);
+}
+
+void FirmwarePlugin::_updateFlightModeList(const QList<FirmwareFlightMode> &modeList)
+{
+    _flightModeList.clear();
+    _modeNameByCustomMode.clear();
+    for (const FirmwareFlightMode &mode : modeList) {
+        _modeNameByCustomMode[mode.custom_mode] = mode.mode_name;
+        _addNewFlightMode(mode);
+    }
+    if (FirmwarePluginLog().isDebugEnabled()) {
+        for (const FirmwareFlightMode &mode : std::as_const(_flightModeList)) {
+            qCDebug(FirmwarePluginLog) << "Flight Mode:" << mode.mode_name << " Custom Mode:" << mode.custom_mode;
+        }
+    }
+}
+
+void FirmwarePlugin::_addNewFlightMode(const FirmwareFlightMode &mode)
+{
+    for (const FirmwareFlightMode &existing : std::as_const(_flightModeList)) {
+        if (existing.custom_mode == mode.custom_mode) {
+            qCDebug(FirmwarePluginLog) << "Flight Mode:" << mode.mode_name << " Custom Mode:" << mode.custom_mode
+                                       << " already exists, not adding again.";
+            return;
+        }
+    }
+    _flightModeList.append(mode);
+}
+
+uint32_t FirmwarePlugin::customModeFor(uint32_t code) const
+{
+    return code;
+}
+
+// ---- Vehicle state helpers
+
+double FirmwarePlugin::_vehicleAltitudeAMSL(Vehicle *vehicle)
+{
+    return vehicle->altitudeAMSL()->rawValue().toDouble();
+}
+
+double FirmwarePlugin::_vehicleAltitudeRelative(Vehicle *vehicle)
+{
+    return vehicle->altitudeRelative()->rawValue().toDouble();
+}
+
+void FirmwarePlugin::armAndWait(Vehicle *vehicle, const WaitDone &done)
+{
+    if (vehicle->armed()) {
+        if (done) {
+            done(true);
+        }
+        return;
+    }
+    (void)VehicleStateWaiter::start(
+        vehicle, [vehicle]() { return vehicle->armed(); }, [vehicle]() { vehicle->setArmed(true, false); }, 1,
+        kArmChecks, done);
+}
+
+void FirmwarePlugin::setFlightModeAndWait(Vehicle *vehicle, const QString &flightMode, const WaitDone &done)
+{
+    if (vehicle->flightMode() == flightMode) {
+        if (done) {
+            done(true);
+        }
+        return;
+    }
+    (void)VehicleStateWaiter::start(
+        vehicle, [vehicle, flightMode]() { return vehicle->flightMode() == flightMode; },
+        [vehicle, flightMode]() { vehicle->setFlightMode(flightMode); }, kFlightModeAttempts, kFlightModeChecks,
+        done);
+}
+
+uint32_t FirmwarePlugin::highLatencyCustomModeTo32Bits(uint16_t highLatencyCustomMode) const
+{
+    return highLatencyCustomMode;
 }

@@ -1,9 +1,10 @@
 #include "FirmwarePluginManager.h"
 
-#include "APMFirmwarePlugin.h"
+#include "APMFirmwarePluginFactory.h"
 #include "FirmwarePlugin.h"
-#include "PX4FirmwarePlugin.h"
-
+#include "FirmwarePluginFactory.h"
+#include "FirmwarePluginFactoryRegister.h"
+#include "PX4FirmwarePluginFactory.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -14,9 +15,10 @@ ZVT_LOGGING_CATEGORY(FirmwarePluginManagerLog, "zvt.firmwareplugin.firmwareplugi
 
 namespace {
 
-constexpr int kGenericFirmwareClass = 0;
-// Fixed wing, multi-rotor, airship, rover or boat, submarine, VTOL.
-const QList<int> kNonGenericVehicleClasses = {1, 2, 7, 10, 12, 20};
+// The factories of the built-in firmware, constructed before main in this order, so the register lists the
+// ArduPilot factory first. They live in this file so that every program with the manager has them.
+APMFirmwarePluginFactory s_apmFirmwarePluginFactory;
+PX4FirmwarePluginFactory s_px4FirmwarePluginFactory;
 
 } // namespace
 
@@ -29,48 +31,67 @@ FirmwarePluginManager *FirmwarePluginManager::instance()
 {
     static QMutex mutex;
     static QPointer<FirmwarePluginManager> s_instance;
+    static bool s_created = false;
     QMutexLocker locker(&mutex);
-    if (!s_instance) {
+    // Made once: after the application object took it down there is none.
+    if (!s_created) {
+        s_created = true;
         s_instance = new FirmwarePluginManager();
     }
     return s_instance;
 }
 
-QList<int> FirmwarePluginManager::supportedFirmwareClasses()
+QList<ZvtMAVLink::FirmwareClass_t> FirmwarePluginManager::supportedFirmwareClasses()
 {
     if (_supportedFirmwareClasses.isEmpty()) {
-        _supportedFirmwareClasses.append(kGenericFirmwareClass);
+        if (FirmwarePluginFactoryRegister *factoryRegister = FirmwarePluginFactoryRegister::instance()) {
+            for (const FirmwarePluginFactory *factory : factoryRegister->pluginFactories()) {
+                _supportedFirmwareClasses.append(factory->supportedFirmwareClasses());
+            }
+        }
+        _supportedFirmwareClasses.append(ZvtMAVLink::FirmwareClassGeneric);
     }
     return _supportedFirmwareClasses;
 }
 
-QList<int> FirmwarePluginManager::supportedVehicleClasses(int firmwareClass)
+QList<ZvtMAVLink::VehicleClass_t> FirmwarePluginManager::supportedVehicleClasses(ZvtMAVLink::FirmwareClass_t firmwareClass)
 {
-    if (firmwareClass == kGenericFirmwareClass) {
-        return kNonGenericVehicleClasses;
+    if (const FirmwarePluginFactory *factory = _findPluginFactory(firmwareClass)) {
+        return factory->supportedVehicleClasses();
     }
-    qCWarning(FirmwarePluginManagerLog) << "Request for unsupported firmware class" << firmwareClass;
+    if (firmwareClass == ZvtMAVLink::FirmwareClassGeneric) {
+        QList<ZvtMAVLink::VehicleClass_t> classes = ZvtMAVLink::allVehicleClasses();
+        (void)classes.removeAll(ZvtMAVLink::VehicleClassGeneric);
+        return classes;
+    }
+    qCWarning(FirmwarePluginManagerLog) << "Request for unknown firmware plugin factory" << int(firmwareClass);
     return {};
 }
 
 FirmwarePlugin *FirmwarePluginManager::firmwarePluginForAutopilot(MAV_AUTOPILOT autopilotType, MAV_TYPE vehicleType)
 {
-    Q_UNUSED(vehicleType)
-    // The PX4 and ArduPilot plug-ins are built in until their factories register themselves.
-    if (autopilotType == MAV_AUTOPILOT_PX4) {
-        if (!_px4FirmwarePlugin) {
-            _px4FirmwarePlugin = new PX4FirmwarePlugin(this);
+    // Only the first factory that claims the autopilot is asked.
+    if (FirmwarePluginFactory *factory = _findPluginFactory(autopilotType)) {
+        if (FirmwarePlugin *plugin = factory->pluginForAutopilot(autopilotType, vehicleType)) {
+            return plugin;
         }
-        return _px4FirmwarePlugin;
-    }
-    if (autopilotType == MAV_AUTOPILOT_ARDUPILOTMEGA) {
-        if (!_apmFirmwarePlugin) {
-            _apmFirmwarePlugin = new APMFirmwarePlugin(this);
-        }
-        return _apmFirmwarePlugin;
     }
     if (!_genericFirmwarePlugin) {
         _genericFirmwarePlugin = new FirmwarePlugin(this);
     }
     return _genericFirmwarePlugin;
+}
+
+FirmwarePluginFactory *FirmwarePluginManager::_findPluginFactory(ZvtMAVLink::FirmwareClass_t firmwareClass)
+{
+    FirmwarePluginFactoryRegister *factoryRegister = FirmwarePluginFactoryRegister::instance();
+    if (!factoryRegister) {
+        return nullptr;
+    }
+    for (FirmwarePluginFactory *factory : factoryRegister->pluginFactories()) {
+        if (factory->supportedFirmwareClasses().contains(firmwareClass)) {
+            return factory;
+        }
+    }
+    return nullptr;
 }

@@ -4,10 +4,22 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 
 ZVT_LOGGING_CATEGORY(ZvtAppServicesLog, "zvt.utilities.zvtappservices")
+
+namespace {
+
+// Without the application object: the time since the program was loaded.
+const QElapsedTimer s_processClock = [] {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}();
+
+} // namespace
 
 ZvtAppServices::~ZvtAppServices()
 {
@@ -98,6 +110,11 @@ QString ZvtAppServices::megabyteSizeToString(quint64 megabytes) const
         return locale.toString(m / kb, 'f', 1) + QStringLiteral(" GB");
     }
     return locale.toString(m / (kb * kb), 'f', 2) + QStringLiteral(" TB");
+}
+
+qint64 ZvtAppServices::msecsSinceStart() const
+{
+    return s_processClock.elapsed();
 }
 
 bool ZvtAppServices::logOutput() const

@@ -42,6 +42,8 @@ public:
     QString byteSizeToString(quint64 byteCount) const;
     /// Under 1024 as whole "MB", then "GB" with one decimal and "TB" with two.
     QString megabyteSizeToString(quint64 megabytes) const;
+    /// Milliseconds since the application started (the time base of the station's own reports).
+    virtual qint64 msecsSinceStart() const;
     /// The --log-output switch: the console log is written to a file whatever the settings say.
     virtual bool logOutput() const;
 };

@@ -176,7 +176,10 @@ void Vehicle::_commonInit(LinkInterface *link)
 
     _healthAndArmingCheckReport = new HealthAndArmingCheckReport(this);
 
+    // Unknown until the vehicle reports them: guided actions refuse to work from a made-up altitude.
     altitudeAboveTerr()->setRawValue(qQNaN());
+    altitudeRelative()->setRawValue(qQNaN());
+    altitudeAMSL()->setRawValue(qQNaN());
 
     _gpsFactGroup = new VehicleGPSFactGroup(this);
     _gps2FactGroup = new VehicleGPS2FactGroup(this);

@@ -270,36 +270,47 @@ void VehicleActionsTest::flightModeArduPilot()
 void VehicleActionsTest::currentMissionSequence_data()
 {
     QTest::addColumn<int>("autopilot");
-    QTest::addColumn<float>("sent");
-    QTest::newRow("PX4 leaves out home") << int(MAV_AUTOPILOT_PX4) << 4.0f;
-    QTest::newRow("ArduPilot counts home") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << 5.0f;
+    QTest::addColumn<bool>("byMessage");
+    QTest::addColumn<int>("sent");
+    // PX4 is known to take the current item only as MISSION_SET_CURRENT.
+    QTest::newRow("PX4 leaves out home, by message") << int(MAV_AUTOPILOT_PX4) << true << 4;
+    QTest::newRow("ArduPilot counts home, by command") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << false << 5;
 }
 
 void VehicleActionsTest::currentMissionSequence()
 {
     QFETCH(int, autopilot);
-    QFETCH(float, sent);
+    QFETCH(bool, byMessage);
+    QFETCH(int, sent);
     _start(uint8_t(autopilot));
     const int from = _mark();
     _vehicle->setCurrentMissionSequence(5);
     QTRY_COMPARE(_vehicle->pendingCommandCount(), 0);
     const auto commands = _commandsSince(from, MAV_CMD_DO_SET_MISSION_CURRENT);
-    QCOMPARE(commands.size(), 1);
-    QCOMPARE(commands.first().param1, sent);
+    const QList<mavlink_message_t> messages = _sentSince(from, MAVLINK_MSG_ID_MISSION_SET_CURRENT);
+    QCOMPARE(commands.size(), byMessage ? 0 : 1);
+    QCOMPARE(messages.size(), byMessage ? 1 : 0);
+    if (byMessage) {
+        QCOMPARE(int(mavlink_msg_mission_set_current_get_seq(&messages.first())), sent);
+    } else {
+        QCOMPARE(commands.first().param1, float(sent));
+    }
     QCOMPARE(_vehicle->firmwarePluginInstanceData()->commandSupported(MAV_CMD_DO_SET_MISSION_CURRENT),
-             FirmwarePluginInstanceData::CommandSupported);
+             byMessage ? FirmwarePluginInstanceData::CommandNotSupported : FirmwarePluginInstanceData::CommandSupported);
 }
 
 void VehicleActionsTest::missionSequenceFallsBackToMessage()
 {
-    _start();
+    // ArduPilot's support is learned from the answer.
+    _start(MAV_AUTOPILOT_ARDUPILOTMEGA);
     _peer->setCommandAnswer(MAV_RESULT_UNSUPPORTED);
     int from = _mark();
     _vehicle->setCurrentMissionSequence(3);
     QTRY_COMPARE(_vehicle->pendingCommandCount(), 0);
+    QCOMPARE(_commandsSince(from, MAV_CMD_DO_SET_MISSION_CURRENT).size(), 1);
     QList<mavlink_message_t> messages = _sentSince(from, MAVLINK_MSG_ID_MISSION_SET_CURRENT);
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(mavlink_msg_mission_set_current_get_seq(&messages.first()), uint16_t(2));
+    QCOMPARE(mavlink_msg_mission_set_current_get_seq(&messages.first()), uint16_t(3));
     QCOMPARE(_vehicle->firmwarePluginInstanceData()->commandSupported(MAV_CMD_DO_SET_MISSION_CURRENT),
              FirmwarePluginInstanceData::CommandNotSupported);
 

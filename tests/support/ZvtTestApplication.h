@@ -33,6 +33,15 @@ public:
 
     /// The messages shown so far, as (title, message).
     QList<QPair<QString, QString>> appMessages() const { return _appMessages; }
+    /// The texts of the messages shown so far, in order.
+    QStringList appMessageTexts() const
+    {
+        QStringList texts;
+        for (const auto &message : _appMessages) {
+            texts << message.second;
+        }
+        return texts;
+    }
     void clearAppMessages() { _appMessages.clear(); }
 
 private:

@@ -50,7 +50,13 @@ bool APMFirmwarePlugin::hasCapabilities(const Vehicle * /*vehicle*/, uint32_t ca
 
 QStringList APMFirmwarePlugin::flightModes(Vehicle * /*vehicle*/) const
 {
-    return _flightModesFromTable();
+    QStringList names;
+    for (const FirmwareFlightMode &mode : _flightModeList) {
+        if (mode.canBeSet) {
+            names << mode.mode_name;
+        }
+    }
+    return names;
 }
 
 bool APMFirmwarePlugin::setFlightMode(const QString &flightMode, uint8_t *baseMode, uint32_t *customMode) const

@@ -1,0 +1,33 @@
+#include "FirmwarePluginHooks.h"
+
+#include "ZvtLoggingCategory.h"
+
+ZVT_LOGGING_CATEGORY(FirmwarePluginHooksLog, "zvt.firmwareplugin.firmwarepluginhooks")
+
+FirmwarePluginHooks::~FirmwarePluginHooks()
+{
+    unregister(this);
+}
+
+AutoPilotPlugin *FirmwarePluginHooks::createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle * /*vehicle*/)
+{
+    qCDebug(FirmwarePluginHooksLog) << "No vehicle set-up built in: no autopilot plug-in of kind" << kind;
+    return nullptr;
+}
+
+void FirmwarePluginHooks::registerControllerQmlType(const QString &className)
+{
+    qCDebug(FirmwarePluginHooksLog) << "No vehicle set-up built in: controller type not registered" << className;
+}
+
+ZvtCameraManager *FirmwarePluginHooks::createCameraManager(Vehicle * /*vehicle*/)
+{
+    return nullptr;
+}
+
+MavlinkCameraControl *FirmwarePluginHooks::createCameraControl(const mavlink_camera_information_t * /*info*/,
+                                                               Vehicle * /*vehicle*/, int /*compID*/,
+                                                               QObject * /*parent*/)
+{
+    return nullptr;
+}

@@ -1,0 +1,79 @@
+#include "VehicleStateWaiter.h"
+
+#include "Vehicle.h"
+#include "ZvtLoggingCategory.h"
+
+ZVT_LOGGING_CATEGORY(VehicleStateWaiterLog, "zvt.firmwareplugin.vehiclestatewaiter")
+
+VehicleStateWaiter *VehicleStateWaiter::start(Vehicle *vehicle, const Condition &reached, const Action &attempt,
+                                              int attempts, int checksPerAttempt, const Done &done)
+{
+    auto *waiter = new VehicleStateWaiter(vehicle, reached, attempt, attempts, checksPerAttempt, done);
+    waiter->_nextAttempt();
+    return waiter;
+}
+
+VehicleStateWaiter::VehicleStateWaiter(Vehicle *vehicle, const Condition &reached, const Action &attempt,
+                                       int attempts, int checksPerAttempt, const Done &done)
+    : QObject(vehicle)
+    , _reached(reached)
+    , _attemptAction(attempt)
+    , _done(done)
+    , _attempts(qMax(1, attempts))
+    , _checksPerAttempt(qMax(1, checksPerAttempt))
+{
+    _timer.setInterval(checkIntervalMsecs);
+    (void)connect(&_timer, &QTimer::timeout, this, &VehicleStateWaiter::_tick);
+    (void)connect(vehicle, &Vehicle::armedChanged, this, &VehicleStateWaiter::_check);
+    (void)connect(vehicle, &Vehicle::flightModeChanged, this, &VehicleStateWaiter::_check);
+}
+
+void VehicleStateWaiter::_nextAttempt()
+{
+    ++_attempt;
+    _checks = 0;
+    qCDebug(VehicleStateWaiterLog) << "attempt" << _attempt << "of" << _attempts;
+    if (_attemptAction) {
+        _attemptAction();
+    }
+    _check();
+    if (!_finished) {
+        _timer.start();
+    }
+}
+
+void VehicleStateWaiter::_check()
+{
+    if (!_finished && _reached()) {
+        _finish(true);
+    }
+}
+
+void VehicleStateWaiter::_tick()
+{
+    _check();
+    if (_finished) {
+        return;
+    }
+    if (++_checks < _checksPerAttempt) {
+        return;
+    }
+    if (_attempt < _attempts) {
+        _nextAttempt();
+    } else {
+        _finish(false);
+    }
+}
+
+void VehicleStateWaiter::_finish(bool success)
+{
+    _finished = true;
+    _timer.stop();
+    (void)disconnect(parent(), nullptr, this, nullptr);
+    qCDebug(VehicleStateWaiterLog) << "finished" << success << "after" << _attempt << "attempts";
+    const Done done = std::move(_done);
+    deleteLater();
+    if (done) {
+        done(success);
+    }
+}
