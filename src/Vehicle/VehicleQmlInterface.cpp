@@ -109,7 +109,7 @@ bool Vehicle::supportsThrottleModeCenterZero() const
 
 bool Vehicle::supportsNegativeThrust() const
 {
-    return _firmwarePlugin->supportsNegativeThrust(this);
+    return _firmwarePlugin->supportsNegativeThrust(const_cast<Vehicle *>(this));
 }
 
 bool Vehicle::supportsJSButton() const
@@ -134,12 +134,12 @@ bool Vehicle::hasGripper() const
 
 bool Vehicle::coaxialMotors() const
 {
-    return _firmwarePlugin->coaxialMotors(this);
+    return _firmwarePlugin->coaxialMotors(const_cast<Vehicle *>(this));
 }
 
 bool Vehicle::xConfigMotors() const
 {
-    return _firmwarePlugin->xConfigMotors(this);
+    return _firmwarePlugin->xConfigMotors(const_cast<Vehicle *>(this));
 }
 
 int Vehicle::motorCount() const

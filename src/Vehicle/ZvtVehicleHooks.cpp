@@ -160,3 +160,6 @@ void ZvtVehicleHooks::setVehicleImage(int /*vehicleId*/, const QImage & /*image*
 }
 
 QObject *ZvtVehicleHooks::createCoordinateObject(const QGeoCoordinate & /*coordinate*/, QObject * /*parent*/)
+{
+    return nullptr;
+}
