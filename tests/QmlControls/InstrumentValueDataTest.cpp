@@ -213,14 +213,14 @@ void InstrumentValueDataTest::missingGroupBindsLater()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown Fact")));
     cell->setFact(QStringLiteral("Vehicle"), QStringLiteral("heading"));
     QVERIFY(!cell->fact());
-    cell->setFact(QStringLiteral("Wind"), QStringLiteral("Speed"));
+    cell->setFact(QStringLiteral("Gust"), QStringLiteral("Speed"));
     QVERIFY(!cell->fact());
     QCOMPARE(cell->factName(), QStringLiteral("Speed"));
-    QVERIFY(!cell->factGroupNames().contains(QStringLiteral("Wind")));
-    _vehicle->addGroup(QStringLiteral("wind"), {QStringLiteral("speed")});
+    QVERIFY(!cell->factGroupNames().contains(QStringLiteral("Gust")));
+    _vehicle->addGroup(QStringLiteral("gust"), {QStringLiteral("speed")});
     QVERIFY(cell->fact());
     QCOMPARE(cell->fact()->name(), QStringLiteral("speed"));
-    QVERIFY(cell->factGroupNames().contains(QStringLiteral("Wind")));
+    QVERIFY(cell->factGroupNames().contains(QStringLiteral("Gust")));
 }
 
 void InstrumentValueDataTest::emptyGroupStaysUnbound()
@@ -264,8 +264,12 @@ void InstrumentValueDataTest::clearFactKeepsGroup()
 void InstrumentValueDataTest::editorLists()
 {
     InstrumentValueData *cell = newCell();
-    // Every vehicle has its three satellite-receiver groups besides the test's own.
-    QCOMPARE(cell->factGroupNames(), (QStringList{"Vehicle", "Battery0", "Gps", "Gps2", "GpsAggregate"}));
+    // Every vehicle has its telemetry groups besides the test's own; the vehicle's own facts come first.
+    const QStringList groups = cell->factGroupNames();
+    QCOMPARE(groups.value(0), QStringLiteral("Vehicle"));
+    for (const char *name : {"Battery0", "Gps", "Gps2", "GpsAggregate", "Wind", "Terrain"}) {
+        QVERIFY2(groups.contains(QLatin1String(name)), name);
+    }
     cell->setFact(QStringLiteral("Vehicle"), QStringLiteral("groundSpeed"));
     QCOMPARE(cell->factValueNames(), (QStringList{"AltitudeRelative", "GroundSpeed"}));
     const QVariantList all = cell->allAvailableFacts();
@@ -280,7 +284,7 @@ void InstrumentValueDataTest::editorLists()
     QCOMPARE(first.value(QStringLiteral("displayText")).toString(), QStringLiteral("altitudeRelative description"));
     QCOMPARE(first.value(QStringLiteral("longDescription")).toString(), QStringLiteral("altitudeRelative long description"));
     QCOMPARE(all.at(3).toMap().value(QStringLiteral("groupName")).toString(), QStringLiteral("Battery0"));
-    _vehicle->addGroup(QStringLiteral("wind"), {QStringLiteral("speed")});
+    _vehicle->addGroup(QStringLiteral("gust"), {QStringLiteral("speed")});
     QCOMPARE(cell->allAvailableFacts().size(), 5 + gpsFacts);
 }
 
