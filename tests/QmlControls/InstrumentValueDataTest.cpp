@@ -273,11 +273,12 @@ void InstrumentValueDataTest::editorLists()
     cell->setFact(QStringLiteral("Vehicle"), QStringLiteral("groundSpeed"));
     QCOMPARE(cell->factValueNames(), (QStringList{"AltitudeRelative", "GroundSpeed"}));
     const QVariantList all = cell->allAvailableFacts();
-    qsizetype gpsFacts = 0;
-    for (const char *name : {"gps", "gps2", "gpsAggregate"}) {
-        gpsFacts += _vehicle->getFactGroup(QString::fromLatin1(name))->factNames().size();
+    // One entry for each fact of the vehicle and of each of its groups.
+    qsizetype expected = _vehicle->factNames().size();
+    for (const QString &name : _vehicle->factGroupNames()) {
+        expected += _vehicle->getFactGroup(name)->factNames().size();
     }
-    QCOMPARE(all.size(), 4 + gpsFacts);
+    QCOMPARE(all.size(), expected);
     const QVariantMap first = all.first().toMap();
     QCOMPARE(first.value(QStringLiteral("groupName")).toString(), QStringLiteral("Vehicle"));
     QCOMPARE(first.value(QStringLiteral("factName")).toString(), QStringLiteral("AltitudeRelative"));
@@ -285,7 +286,7 @@ void InstrumentValueDataTest::editorLists()
     QCOMPARE(first.value(QStringLiteral("longDescription")).toString(), QStringLiteral("altitudeRelative long description"));
     QCOMPARE(all.at(3).toMap().value(QStringLiteral("groupName")).toString(), QStringLiteral("Battery0"));
     _vehicle->addGroup(QStringLiteral("gust"), {QStringLiteral("speed")});
-    QCOMPARE(cell->allAvailableFacts().size(), 5 + gpsFacts);
+    QCOMPARE(cell->allAvailableFacts().size(), expected + 1);
 }
 
 void InstrumentValueDataTest::setterSignals()
