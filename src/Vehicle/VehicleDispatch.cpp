@@ -115,6 +115,10 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t mes
     case MAVLINK_MSG_ID_LOG_DATA: {
         mavlink_log_data_t data;
         mavlink_msg_log_data_decode(&message, &data);
+        if (data.count > sizeof(data.data)) {
+            qCWarning(VehicleLog) << "Invalid count for LOG_DATA, discarding." << data.count;
+            break;
+        }
         emit logData(data.ofs, data.id, data.count, data.data);
         break;
     }

@@ -315,6 +315,11 @@ void VehicleDispatchTest::logEntryAndData()
     block.count = 90;
     _inject(VehicleTest::pack(MAVLINK_MSG_ID_LOG_DATA, block));
     QCOMPARE(data.count(), 1);
+    // A count beyond the 90-byte data field is dropped.
+    block.count = 91;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid count for LOG_DATA")));
+    _inject(VehicleTest::pack(MAVLINK_MSG_ID_LOG_DATA, block));
+    QCOMPARE(data.count(), 1);
 }
 
 ZVT_VEHICLE_TEST_MAIN(VehicleDispatchTest)
