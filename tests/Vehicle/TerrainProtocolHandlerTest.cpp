@@ -279,8 +279,9 @@ void TerrainProtocolHandlerTest::newRequestReplacesTheOld()
     const int otherLat = kLat + 100000;
     QVERIFY(_request(kLat, (uint64_t(1) << 56) - 1));
     QTRY_VERIFY_WITH_TIMEOUT(_terrainData(_from).size() >= 3, 5000);
-    QVERIFY(_request(otherLat, uint64_t(1) << 7));
+    // Counted before the second request: its answer may reach the simulator before _request returns.
     const int asked = _sim->receivedCount();
+    QVERIFY(_request(otherLat, uint64_t(1) << 7));
 
     QVERIFY(_sim->waitForMessage(QStringLiteral("TERRAIN_DATA"), 5000, [otherLat](const ZvtSimVehicle::Message &m) {
         return int(m.number("lat")) == otherLat;
@@ -288,14 +289,14 @@ void TerrainProtocolHandlerTest::newRequestReplacesTheOld()
     QTRY_VERIFY(!_vehicle->terrainProtocolHandler()->isActive());
     QTest::qWait(300);
 
-    // The first request's remaining blocks are dropped; at most one was on its way when the second came.
+    // The first request's remaining blocks are dropped once the second is answered; at most one was on its way.
     int oldAfter = 0;
     int newBlocks = 0;
     for (const ZvtSimVehicle::Message &m : _terrainData(asked)) {
         if (int(m.number("lat")) == otherLat) {
             ++newBlocks;
             _verifyBlock(m, otherLat, 7);
-        } else {
+        } else if (newBlocks > 0) {
             ++oldAfter;
         }
     }
