@@ -1,5 +1,6 @@
 #include "PX4ParameterMetaData.h"
 
+#include "ParameterMetaDataReading.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
@@ -77,17 +78,6 @@ QString PX4ParameterMetaData::_resolvedFile(const QString &metaDataFile)
     return metaDataFile;
 }
 
-bool PX4ParameterMetaData::_readFile(const QString &path, QByteArray &bytes, QString &errorString)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorString = file.errorString();
-        return false;
-    }
-    bytes = file.readAll();
-    return true;
-}
-
 void PX4ParameterMetaData::loadParameterFactMetaDataFile(const QString &metaDataFile)
 {
     qCDebug(PX4ParameterMetaDataLog) << "PX4ParameterMetaData::loadParameterFactMetaDataFile" << metaDataFile;
@@ -105,7 +95,7 @@ void PX4ParameterMetaData::loadParameterFactMetaDataFile(const QString &metaData
     }
     QByteArray bytes;
     QString openError;
-    if (!_readFile(file, bytes, openError)) {
+    if (!ParameterMetaDataReading::readWholeFile(file, bytes, openError)) {
         qWarning() << "Internal error: Unable to open parameter file:" << file << openError;
         return;
     }
@@ -333,9 +323,8 @@ void PX4ParameterMetaData::_readParameterElement(QXmlStreamReader &xml, const Cu
         }
     } else if (element == QLatin1String("increment")) {
         const QString text = elementText(xml);
-        bool ok = false;
-        const double increment = text.trimmed().toDouble(&ok);
-        if (ok) {
+        double increment = 0;
+        if (ParameterMetaDataReading::parseIncrement(text, increment)) {
             metaData->setRawIncrement(increment);
         } else {
             qCWarning(PX4ParameterMetaDataLog) << "Invalid value for increment, name:" << current.name << " increment:" << text;
@@ -362,15 +351,8 @@ void PX4ParameterMetaData::_readLimit(const QString &text, bool isMax, const Cur
 {
     FactMetaData *metaData = current.metaData;
     qCDebug(PX4ParameterMetaDataLog) << (isMax ? "Max:" : "Min:") << text;
-    QVariant typedValue;
     QString errorString;
-    if (metaData->convertAndValidateRaw(text, false /* convertOnly */, typedValue, errorString)) {
-        if (isMax) {
-            metaData->setRawMax(typedValue);
-        } else {
-            metaData->setRawMin(typedValue);
-        }
-    } else {
+    if (!ParameterMetaDataReading::setRawLimit(metaData, text, isMax, errorString)) {
         qCWarning(PX4ParameterMetaDataLog) << (isMax ? "Invalid max value, name:" : "Invalid min value, name:") << current.name
                                            << " type:" << current.type << (isMax ? " max:" : " min:") << text
                                            << " error:" << errorString;
@@ -427,7 +409,7 @@ void PX4ParameterMetaData::readVersionInfo(const QString &metaDataFile, int &maj
     }
     QByteArray bytes;
     QString openError;
-    if (!_readFile(file, bytes, openError)) {
+    if (!ParameterMetaDataReading::readWholeFile(file, bytes, openError)) {
         reportVersionProblem(file, QStringLiteral("Unable to open file"), openError);
         return;
     }

@@ -46,7 +46,6 @@ private:
     };
 
     static QString _resolvedFile(const QString &metaDataFile);
-    static bool _readFile(const QString &path, QByteArray &bytes, QString &errorString);
     bool _startParameter(QXmlStreamReader &xml, const QString &group, CurrentParameter &current);
     void _endParameter(const CurrentParameter &current);
     void _readParameterElement(QXmlStreamReader &xml, const CurrentParameter &current);

@@ -1,5 +1,6 @@
 #include "PX4ParameterMetaData.h"
 #include "ZvtTestApplication.h"
+#include "ZvtMessageLog.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QLoggingCategory>
@@ -53,75 +54,6 @@ private:
 
 namespace {
 
-// Collects "category: text" of every message, the reader's debug output included, while it lives.
-class MessageLog
-{
-public:
-    MessageLog()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("PX4ParameterMetaDataLog.debug=true"));
-        std::lock_guard<std::mutex> lock(mutex());
-        active() = this;
-        _previous = qInstallMessageHandler(keep);
-    }
-    ~MessageLog()
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        qInstallMessageHandler(_previous);
-        active() = nullptr;
-        QLoggingCategory::setFilterRules(QStringLiteral("PX4ParameterMetaDataLog.debug=false"));
-    }
-
-    QStringList messages() const
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        return _messages;
-    }
-    QStringList warnings() const
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        return _warnings;
-    }
-
-private:
-    static std::mutex &mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static MessageLog *&active()
-    {
-        static MessageLog *log = nullptr;
-        return log;
-    }
-    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        if (MessageLog *log = active()) {
-            const QString line = QString::fromLatin1(context.category ? context.category : "default") + QStringLiteral(": ") + message;
-            log->_messages.append(line);
-            if (type != QtDebugMsg && type != QtInfoMsg) {
-                log->_warnings.append(line);
-            }
-        }
-    }
-
-    QtMessageHandler _previous = nullptr;
-    QStringList _messages;
-    QStringList _warnings;
-};
-
-QStringList matching(const QStringList &messages, const QString &text)
-{
-    QStringList found;
-    for (const QString &message : messages) {
-        if (message.contains(text)) {
-            found.append(message);
-        }
-    }
-    return found;
-}
-
 bool sameNumber(const QVariant &expected, const QVariant &actual)
 {
     const double a = expected.toDouble();
@@ -138,7 +70,7 @@ const QByteArray kHeader = "<?xml version=\"1.0\"?>\n<parameters>\n<version>3</v
 void PX4ParameterMetaDataTest::initTestCase()
 {
     QVERIFY(_dir.isValid());
-    MessageLog log;
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
     _fixture.loadParameterFactMetaDataFile(QStringLiteral(":/unittest/PX4/Parameters.xml"));
     _fixtureMessages = log.messages();
 }
@@ -162,7 +94,7 @@ QString PX4ParameterMetaDataTest::_writeFile(const QString &name, const QByteArr
 void PX4ParameterMetaDataTest::builtInFile()
 {
     PX4ParameterMetaData metaData;
-    MessageLog log;
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
     metaData.loadParameterFactMetaDataFile(QString::fromLatin1(PX4ParameterMetaData::kBuiltInMetaDataFile));
     QVERIFY(metaData.loaded());
     QCOMPARE(log.warnings(), QStringList());
@@ -422,7 +354,7 @@ void PX4ParameterMetaDataTest::fixtureMessages()
     QFETCH(QString, text);
     QFETCH(QString, about);
     QFETCH(int, count);
-    const QStringList found = matching(matching(_fixtureMessages, text), about);
+    const QStringList found = ZvtTest::matching(ZvtTest::matching(_fixtureMessages, text), about);
     QVERIFY2(found.size() == count, qPrintable(found.join(QLatin1Char('\n'))));
 }
 
@@ -496,13 +428,13 @@ void PX4ParameterMetaDataTest::structure()
     const QString path = _writeFile(QStringLiteral("structure.xml"), xml);
     QVERIFY(!path.isEmpty());
     PX4ParameterMetaData metaData;
-    MessageLog log;
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
     metaData.loadParameterFactMetaDataFile(path);
     QVERIFY2(metaData.metaDataByName().keys() == names, qPrintable(log.messages().join(QLatin1Char('\n'))));
     if (message.isEmpty()) {
         QCOMPARE(log.warnings(), QStringList());
     } else {
-        QVERIFY2(!matching(log.messages(), message).isEmpty(), qPrintable(log.messages().join(QLatin1Char('\n'))));
+        QVERIFY2(!ZvtTest::matching(log.messages(), message).isEmpty(), qPrintable(log.messages().join(QLatin1Char('\n'))));
     }
     // A parameter the load did not reach still gets metadata.
     FactMetaData *generic = metaData.metaDataForFact(QStringLiteral("NOT_LOADED"), MAV_TYPE_QUADROTOR, FactMetaData::valueTypeInt32);
@@ -514,18 +446,18 @@ void PX4ParameterMetaDataTest::fileProblems()
 {
     {
         PX4ParameterMetaData metaData;
-        MessageLog log;
+        ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
         metaData.loadParameterFactMetaDataFile(_dir.filePath(QStringLiteral("missing.xml")));
-        QCOMPARE(matching(log.warnings(), QStringLiteral("default: Internal error: metaDataFile mission")).size(), 1);
+        QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("default: Internal error: metaDataFile mission")).size(), 1);
         QVERIFY(metaData.metaDataByName().isEmpty());
     }
     {
         const QString directory = _dir.filePath(QStringLiteral("a-directory.xml"));
         QVERIFY(QDir().mkpath(directory));
         PX4ParameterMetaData metaData;
-        MessageLog log;
+        ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
         metaData.loadParameterFactMetaDataFile(directory);
-        QCOMPARE(matching(log.warnings(), QStringLiteral("default: Internal error: Unable to open parameter file:")).size(), 1);
+        QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("default: Internal error: Unable to open parameter file:")).size(), 1);
         QVERIFY(metaData.metaDataByName().isEmpty());
     }
 }
@@ -541,7 +473,7 @@ void PX4ParameterMetaDataTest::loadTwice()
     const FactMetaData *first = metaData.metaDataByName().value(QStringLiteral("A"));
     QVERIFY(first);
 
-    MessageLog log;
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
     metaData.loadParameterFactMetaDataFile(QString::fromLatin1(PX4ParameterMetaData::kBuiltInMetaDataFile));
     QCOMPARE(log.warnings(), QStringList({QStringLiteral("default: Internal error: parameter meta data loaded more than once")}));
     QCOMPARE(metaData.metaDataByName().keys(), QStringList({QStringLiteral("A")}));
@@ -606,7 +538,7 @@ void PX4ParameterMetaDataTest::versionInfo()
     } else if (file == QLatin1String("missing")) {
         file = _dir.filePath(QStringLiteral("missing.xml"));
     }
-    MessageLog log;
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
     int foundMajor = 99;
     int foundMinor = 99;
     PX4ParameterMetaData::readVersionInfo(file, foundMajor, foundMinor);
@@ -649,7 +581,7 @@ void PX4ParameterMetaDataTest::overrideFile()
 
     // Another file by name is read as it is.
     PX4ParameterMetaData fixture;
-    MessageLog log;
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
     fixture.loadParameterFactMetaDataFile(QStringLiteral(":/unittest/PX4/Parameters.xml"));
     QVERIFY(fixture.metaDataByName().contains(QStringLiteral("FIRST_PARAM")));
 }
@@ -665,9 +597,9 @@ void PX4ParameterMetaDataTest::malformedOverrideFile()
     file.close();
 
     PX4ParameterMetaData metaData;
-    MessageLog log;
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
     metaData.loadParameterFactMetaDataFile(QString::fromLatin1(PX4ParameterMetaData::kBuiltInMetaDataFile));
-    QCOMPARE(matching(log.warnings(), QStringLiteral("default: Badly formed XML")).size(), 1);
+    QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("default: Badly formed XML")).size(), 1);
     QCOMPARE(metaData.metaDataByName().keys(), QStringList({QStringLiteral("FROM_BUILD")}));
 
     // The parameters run on generic metadata.
