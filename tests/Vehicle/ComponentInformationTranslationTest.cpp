@@ -88,9 +88,7 @@ void ComponentInformationTranslationTest::initTestCase()
 QString ComponentInformationTranslationTest::_write(const QString &name, const QByteArray &bytes)
 {
     const QString path = _dir.filePath(name);
-    QFile::remove(path);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+    return ZvtTest::BadInputRunner::writeFile(path, bytes) ? path : QString();
 }
 
 void ComponentInformationTranslationTest::translationUrl_data()

@@ -5,7 +5,18 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ZvtTest {
+
+/// Equal numbers, allowing for the float rounding of limits read from text.
+inline bool sameNumber(const QVariant &expected, const QVariant &actual)
+{
+    const double a = expected.toDouble();
+    const double b = actual.toDouble();
+    return a == b || std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b));
+}
 
 // For the bad-input tests of metadata readers: checks that an entry a reader filed under key holds together,
 // and uses it the way a fact and its editors do. Returns what is wrong, empty when nothing is.

@@ -1,6 +1,8 @@
 #include "APMFactMetaDataRaw.h"
 #include "APMParameterMetaData.h"
+#include "BadInputRunner.h"
 #include "Fact.h"
+#include "FactMetaDataChecks.h"
 #include "ZvtMessageLog.h"
 #include "ZvtTestApplication.h"
 
@@ -61,13 +63,6 @@ QString builtInFile(const QString &family, const QString &version)
     return QString::fromLatin1(APMParameterMetaData::kMetaDataFileTemplate).arg(family, version.section('.', 0, 0), version.section('.', 1, 1));
 }
 
-bool sameNumber(const QVariant &expected, const QVariant &actual)
-{
-    const double a = expected.toDouble();
-    const double b = actual.toDouble();
-    return a == b || std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b));
-}
-
 } // namespace
 
 void APMParameterMetaDataTest::initTestCase()
@@ -82,12 +77,7 @@ void APMParameterMetaDataTest::initTestCase()
 QString APMParameterMetaDataTest::_writeFile(const QString &name, const QByteArray &bytes)
 {
     const QString path = _dir.filePath(name);
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        return QString();
-    }
-    return path;
+    return ZvtTest::BadInputRunner::writeFile(path, bytes) ? path : QString();
 }
 
 void APMParameterMetaDataTest::fixtureParameters_data()
@@ -220,13 +210,13 @@ void APMParameterMetaDataTest::fixtureParameters()
     QCOMPARE(metaData->group(), group);
     QCOMPARE(metaData->category(), category.isEmpty() ? FactMetaData(valueType).category() : category);
     QCOMPARE(metaData->shortDescription(), shortDesc);
-    QVERIFY2(sameNumber(min.isValid() ? min : FactMetaData::minForType(valueType), metaData->rawMin()),
+    QVERIFY2(ZvtTest::sameNumber(min.isValid() ? min : FactMetaData::minForType(valueType), metaData->rawMin()),
              qPrintable(metaData->rawMin().toString()));
-    QVERIFY2(sameNumber(max.isValid() ? max : FactMetaData::maxForType(valueType), metaData->rawMax()),
+    QVERIFY2(ZvtTest::sameNumber(max.isValid() ? max : FactMetaData::maxForType(valueType), metaData->rawMax()),
              qPrintable(metaData->rawMax().toString()));
     if (flags.contains(QLatin1Char('u'))) {
-        QVERIFY(sameNumber(metaData->rawMin(), metaData->rawUserMin()));
-        QVERIFY(sameNumber(metaData->rawMax(), metaData->rawUserMax()));
+        QVERIFY(ZvtTest::sameNumber(metaData->rawMin(), metaData->rawUserMin()));
+        QVERIFY(ZvtTest::sameNumber(metaData->rawMax(), metaData->rawUserMax()));
     } else {
         QVERIFY(!metaData->rawUserMin().isValid());
         QVERIFY(!metaData->rawUserMax().isValid());
@@ -243,7 +233,7 @@ void APMParameterMetaDataTest::fixtureParameters()
     QCOMPARE(metaData->enumStrings(), enumStrings);
     QCOMPARE(metaData->enumValues().size(), enumValues.size());
     for (qsizetype i = 0; i < enumValues.size(); i++) {
-        QVERIFY(sameNumber(enumValues[i], metaData->enumValues()[i]));
+        QVERIFY(ZvtTest::sameNumber(enumValues[i], metaData->enumValues()[i]));
     }
     QCOMPARE(metaData->bitmaskStrings(), bitmaskStrings);
     QCOMPARE(metaData->bitmaskValues().size(), bitmaskValues.size());
@@ -551,8 +541,8 @@ void APMParameterMetaDataTest::builtInFiles()
     const FactMetaData *failsafe = metaData.metaDataForFact(QStringLiteral("FAILSAFE_ACT"), type, FactMetaData::valueTypeInt32);
     QCOMPARE(failsafe->enumValues().constFirst().toInt(), -1);
     const FactMetaData *speed = metaData.metaDataForFact(QStringLiteral("NAV_SPEED"), type, FactMetaData::valueTypeFloat);
-    QVERIFY(sameNumber(0.5, speed->rawMin()));
-    QVERIFY(sameNumber(20, speed->rawMax()));
+    QVERIFY(ZvtTest::sameNumber(0.5, speed->rawMin()));
+    QVERIFY(ZvtTest::sameNumber(20, speed->rawMax()));
     QCOMPARE(speed->rawUnits(), QStringLiteral("m/s"));
     const FactMetaData *gain = metaData.metaDataForFact(QStringLiteral("ATC_RAT_RLL_P"), type, FactMetaData::valueTypeFloat);
     QCOMPARE(gain->decimalPlaces(), 6);

@@ -1,6 +1,7 @@
+#include "FactMetaDataChecks.h"
 #include "PX4ParameterMetaData.h"
-#include "ZvtTestApplication.h"
 #include "ZvtMessageLog.h"
+#include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QLoggingCategory>
@@ -11,7 +12,6 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 // The PX4 parameter metadata reader on the built-in file, on fixtures that hold every element and the ways they
 // go wrong, and on the file that replaces the built-in one.
@@ -53,13 +53,6 @@ private:
 };
 
 namespace {
-
-bool sameNumber(const QVariant &expected, const QVariant &actual)
-{
-    const double a = expected.toDouble();
-    const double b = actual.toDouble();
-    return a == b || std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b));
-}
 
 const QByteArray kHeader = "<?xml version=\"1.0\"?>\n<parameters>\n<version>3</version>\n"
                            "<parameter_version_major>1</parameter_version_major>\n"
@@ -130,7 +123,7 @@ void PX4ParameterMetaDataTest::builtInFile()
     QCOMPARE(emptyCell->type(), FactMetaData::valueTypeFloat);
     QCOMPARE(emptyCell->rawUnits(), QStringLiteral("V"));
     QCOMPARE(emptyCell->decimalPlaces(), 2);
-    QVERIFY(sameNumber(emptyCell->rawDefaultValue(), 3.6));
+    QVERIFY(ZvtTest::sameNumber(emptyCell->rawDefaultValue(), 3.6));
 
     const FactMetaData *flightTime = map.value(QStringLiteral("LND_FLIGHT_T_HI"));
     QVERIFY(flightTime);
@@ -295,13 +288,13 @@ void PX4ParameterMetaDataTest::fixtureParameters()
     QCOMPARE(metaData->shortDescription(), shortDesc);
     QCOMPARE(metaData->longDescription(), longDesc);
     const auto valueType = FactMetaData::ValueType_t(type);
-    QVERIFY2(sameNumber(min.isValid() ? min : FactMetaData::minForType(valueType), metaData->rawMin()),
+    QVERIFY2(ZvtTest::sameNumber(min.isValid() ? min : FactMetaData::minForType(valueType), metaData->rawMin()),
              qPrintable(metaData->rawMin().toString()));
-    QVERIFY2(sameNumber(max.isValid() ? max : FactMetaData::maxForType(valueType), metaData->rawMax()),
+    QVERIFY2(ZvtTest::sameNumber(max.isValid() ? max : FactMetaData::maxForType(valueType), metaData->rawMax()),
              qPrintable(metaData->rawMax().toString()));
     QCOMPARE(metaData->defaultValueAvailable(), defaultValue.isValid());
     if (defaultValue.isValid()) {
-        QVERIFY(sameNumber(defaultValue, metaData->rawDefaultValue()));
+        QVERIFY(ZvtTest::sameNumber(defaultValue, metaData->rawDefaultValue()));
     }
     QCOMPARE(metaData->rawUnits(), units);
     QCOMPARE(metaData->rawDecimalPlaces(), decimals);
@@ -316,13 +309,13 @@ void PX4ParameterMetaDataTest::fixtureParameters()
     QCOMPARE(metaData->enumStrings(), enumStrings);
     QCOMPARE(metaData->enumValues().size(), enumValues.size());
     for (qsizetype i = 0; i < enumValues.size(); i++) {
-        QVERIFY(sameNumber(enumValues[i], metaData->enumValues()[i]));
+        QVERIFY(ZvtTest::sameNumber(enumValues[i], metaData->enumValues()[i]));
         QCOMPARE(metaData->enumValues()[i].metaType(), metaData->rawMax().metaType());
     }
     QCOMPARE(metaData->bitmaskStrings(), bitmaskStrings);
     QCOMPARE(metaData->bitmaskValues().size(), bitmaskValues.size());
     for (qsizetype i = 0; i < bitmaskValues.size(); i++) {
-        QVERIFY(sameNumber(bitmaskValues[i], metaData->bitmaskValues()[i]));
+        QVERIFY(ZvtTest::sameNumber(bitmaskValues[i], metaData->bitmaskValues()[i]));
     }
 }
 
