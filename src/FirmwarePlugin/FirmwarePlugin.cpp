@@ -387,9 +387,9 @@ MavlinkCameraControl *FirmwarePlugin::createCameraControl(const mavlink_camera_i
     return FirmwarePluginHooks::instance()->createCameraControl(info, vehicle, compID, parent);
 }
 
-const QMap<QString, FactGroup *> *FirmwarePlugin::firmwareFactGroups()
+QMap<QString, FactGroup *> FirmwarePlugin::firmwareFactGroups(Vehicle * /*vehicle*/)
 {
-    return nullptr;
+    return {};
 }
 
 void FirmwarePlugin::batteryUseEstimates(Vehicle * /*vehicle*/, int &mAhBattery, double &hoverAmps,

@@ -169,8 +169,9 @@ public:
     virtual ZvtCameraManager *createCameraManager(Vehicle *vehicle);
     virtual MavlinkCameraControl *createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
                                                       int compID, QObject *parent = nullptr);
-    /// Firmware-specific telemetry groups by name; nullptr for none.
-    virtual const QMap<QString, FactGroup *> *firmwareFactGroups();
+    /// The vehicle's own firmware-specific telemetry groups by name, new ones parented to the vehicle; empty for
+    /// none. Called once per vehicle.
+    virtual QMap<QString, FactGroup *> firmwareFactGroups(Vehicle *vehicle);
     virtual void batteryUseEstimates(Vehicle *vehicle, int &mAhBattery, double &hoverAmps, double &cruiseAmps) const;
     /// The parameter that disarms the vehicle by itself; empty when the firmware has none.
     virtual QString autoDisarmParameter(Vehicle *vehicle);

@@ -250,10 +250,9 @@ void Vehicle::_commonInit(LinkInterface *link)
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _remoteIDManager = new RemoteIDManager(this);
 
-    if (const QMap<QString, FactGroup *> *groups = _firmwarePlugin->firmwareFactGroups()) {
-        for (auto it = groups->constBegin(); it != groups->constEnd(); ++it) {
-            _addFactGroup(it.value(), it.key());
-        }
+    const QMap<QString, FactGroup *> firmwareGroups = _firmwarePlugin->firmwareFactGroups(this);
+    for (auto it = firmwareGroups.constBegin(); it != firmwareGroups.constEnd(); ++it) {
+        _addFactGroup(it.value(), it.key());
     }
 
     flightDistance()->setRawValue(0);

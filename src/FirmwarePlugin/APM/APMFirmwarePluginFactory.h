@@ -4,9 +4,9 @@
 
 class APMFirmwarePlugin;
 
-// The factory of the ArduPilot plug-ins (autopilot 3). It serves the copter, plane, rover, submarine and VTOL
-// airframe types; any other ArduPilot vehicle gets the generic plug-in. So far every one of them is served by
-// one ArduPilot plug-in.
+// The factory of the ArduPilot plug-ins (autopilot 3): one plug-in per family, picked by the vehicle's MAV_TYPE,
+// with separate plane objects for fixed-wing and VTOL types. Any other ArduPilot vehicle gets the generic
+// plug-in. The plug-ins are made on first request and kept.
 class APMFirmwarePluginFactory : public FirmwarePluginFactory
 {
     Q_OBJECT
@@ -19,5 +19,9 @@ public:
     QList<ZvtMAVLink::FirmwareClass_t> supportedFirmwareClasses() const override;
 
 private:
-    APMFirmwarePlugin *_plugin = nullptr;
+    APMFirmwarePlugin *_copterPlugin = nullptr;
+    APMFirmwarePlugin *_planePlugin = nullptr;
+    APMFirmwarePlugin *_vtolPlugin = nullptr;
+    APMFirmwarePlugin *_roverPlugin = nullptr;
+    APMFirmwarePlugin *_subPlugin = nullptr;
 };

@@ -161,3 +161,6 @@ module.exports = {
     }, 'NAME HZ', 'stream NAME at HZ from now on (0 stops it)')
   },
 }
+
+// The message builders, for modules that stream the same messages by other requests.
+module.exports.builders = builders

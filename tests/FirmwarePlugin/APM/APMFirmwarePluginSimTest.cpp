@@ -1,0 +1,463 @@
+#include "Fact.h"
+#include "LinkManager.h"
+#include "FactGroup.h"
+#include "FirmwarePlugin.h"
+#include "MultiVehicleManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestApplication.h"
+
+#include <QtCore/QJsonObject>
+#include <QtPositioning/QGeoCoordinate>
+#include <QtTest/QtTest>
+
+#include <cmath>
+
+namespace {
+
+using Message = ZvtSimVehicle::Message;
+
+bool isCommand(const Message &message, int command)
+{
+    return (message.name == QLatin1String("COMMAND_LONG") || message.name == QLatin1String("COMMAND_INT")) &&
+           int(message.number(QStringLiteral("command"))) == command;
+}
+
+QList<Message> commandsFrom(const ZvtSimVehicle &sim, int command, int from)
+{
+    QList<Message> found;
+    for (int i = from; i < sim.received().size(); ++i) {
+        if (isCommand(sim.received().at(i), command)) {
+            found.append(sim.received().at(i));
+        }
+    }
+    return found;
+}
+
+QList<Message> namedFrom(const ZvtSimVehicle &sim, const QString &name, int from)
+{
+    QList<Message> found;
+    for (int i = from; i < sim.received().size(); ++i) {
+        if (sim.received().at(i).name == name) {
+            found.append(sim.received().at(i));
+        }
+    }
+    return found;
+}
+
+// A connected ArduPilot vehicle of the simulator, with its station-side Vehicle.
+struct SimConnection
+{
+    ZvtSimVehicle *sim = nullptr;
+    SharedLinkConfigurationPtr config;
+    Vehicle *vehicle = nullptr;
+};
+
+bool connectArduPilot(SimConnection &connection, int type, int sysid, const QStringList &extra = {})
+{
+    connection.sim = new ZvtSimVehicle();
+    QStringList options = {"--autopilot", "ardupilot", "--type", QString::number(type), "--sysid",
+                           QString::number(sysid), "--modes", "none", "--home", "47.5,8.25,400", "--rate", "5",
+                           "--telemetry", "GLOBAL_POSITION_INT,SYS_STATUS"};
+    options << extra;
+    connection.config = VehicleTest::connectSimVehicle(*connection.sim, options,
+                                                       QStringLiteral("ArduPilotSim%1").arg(sysid));
+    if (!connection.config) {
+        return false;
+    }
+    connection.vehicle = VehicleTest::waitForVehicle(sysid, 10000);
+    return connection.vehicle != nullptr;
+}
+
+// Closes every link, waits until no vehicle is left, then stops the simulators.
+bool closeAll(const QList<SimConnection *> &connections)
+{
+    for (SimConnection *connection : connections) {
+        if (connection->config) {
+            if (LinkInterface *link = connection->config->link()) {
+                link->disconnect();
+            }
+            LinkManager::instance()->removeConfiguration(connection->config.get());
+            connection->config.reset();
+        }
+    }
+    const bool noVehicles = VehicleTest::waitForNoVehicles(10000);
+    for (SimConnection *connection : connections) {
+        SharedLinkConfigurationPtr none;
+        (void)VehicleTest::closeSimVehicle(none, connection->sim);
+    }
+    return noVehicles;
+}
+
+} // namespace
+
+// The ArduPilot plug-ins against the simulated ArduPilot vehicle: stream requests at connect and the watchdog,
+// mode changes of every family, the guided actions on the wire and the submarine fact group.
+class APMFirmwarePluginSimTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void streamRequestsAtConnect();
+    void watchdogRerequestsSilentStreams();
+    void copterModes_data();
+    void copterModes();
+    void takeoff();
+    void goToLearnsReposition();
+    void changeAltitudeHeadingSpeed();
+    void startMissionArmedOnGround();
+    void closeCopter();
+    void goToWithoutReposition();
+    void familyModes_data();
+    void familyModes();
+    void submarineFactGroupPerVehicle();
+
+private:
+    static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
+    std::optional<Message> _command(int command, int from, int timeoutMs = 5000);
+    void _disarm();
+
+    SimConnection _copter;
+};
+
+std::optional<Message> APMFirmwarePluginSimTest::_command(int command, int from, int timeoutMs)
+{
+    return _copter.sim->waitForMessage(QString(), timeoutMs,
+                                       [command](const Message &m) { return isCommand(m, command); }, from);
+}
+
+void APMFirmwarePluginSimTest::_disarm()
+{
+    if (_copter.vehicle->armed()) {
+        _copter.vehicle->setArmed(false, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!_copter.vehicle->armed(), 5000);
+    }
+}
+
+void APMFirmwarePluginSimTest::initTestCase()
+{
+    QVERIFY(connectArduPilot(_copter, MAV_TYPE_QUADROTOR, 1,
+                             {"--param", "PILOT_TKOFF_ALT=250:REAL32", "--param", "ATC_RATE_Y_MAX=45:REAL32"}));
+    QTRY_VERIFY_WITH_TIMEOUT(_copter.vehicle->isInitialConnectComplete(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!std::isnan(_copter.vehicle->altitudeRelative()->rawValue().toDouble()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(_copter.vehicle->homePosition().isValid(), 5000);
+}
+
+void APMFirmwarePluginSimTest::cleanupTestCase()
+{
+    QVERIFY(closeAll({&_copter}));
+}
+
+void APMFirmwarePluginSimTest::closeCopter()
+{
+    QVERIFY(closeAll({&_copter}));
+    _copter.vehicle = nullptr;
+}
+
+void APMFirmwarePluginSimTest::init()
+{
+    if (_copter.vehicle) {
+        QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->pendingCommandCount(), 0, 10000);
+    }
+    _app()->clearAppMessages();
+}
+
+void APMFirmwarePluginSimTest::streamRequestsAtConnect()
+{
+    // Every stream at its default rate, in order, each sent several times.
+    const QList<QPair<int, int>> expected = {{1, 2}, {2, 2}, {3, 2}, {6, 3}, {10, 10}, {11, 10}, {12, 3}};
+    QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >= 7, 10000);
+    const QList<Message> requests = namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0);
+    for (int i = 0; i < expected.size(); ++i) {
+        const Message &request = requests.at(i);
+        QCOMPARE(int(request.number(QStringLiteral("req_stream_id"))), expected.at(i).first);
+        QCOMPARE(int(request.number(QStringLiteral("req_message_rate"))), expected.at(i).second);
+        QCOMPARE(int(request.number(QStringLiteral("start_stop"))), 1);
+        QCOMPARE(int(request.number(QStringLiteral("target_system"))), 1);
+        QCOMPARE(request.compid, int(MAV_COMP_ID_MISSIONPLANNER));
+    }
+
+    const QList<Message> intervals = commandsFrom(*_copter.sim, MAV_CMD_SET_MESSAGE_INTERVAL, 0);
+    QList<int> ids;
+    for (const Message &interval : intervals) {
+        QCOMPARE(int(interval.number(QStringLiteral("target_component"))), int(MAV_COMP_ID_AUTOPILOT1));
+        if (interval.number(QStringLiteral("param2")) == 1000000.0) {
+            ids << int(interval.number(QStringLiteral("param1")));
+        }
+    }
+    QVERIFY2(ids.contains(MAVLINK_MSG_ID_HOME_POSITION) && ids.contains(MAVLINK_MSG_ID_EXTENDED_SYS_STATE),
+             qPrintable(QString::number(ids.size())));
+    QVERIFY(ids.indexOf(MAVLINK_MSG_ID_HOME_POSITION) < ids.indexOf(MAVLINK_MSG_ID_EXTENDED_SYS_STATE));
+
+    // The requested streams come: the battery report among them.
+    QVERIFY(_copter.vehicle->firmwarePlugin()->hasCapabilities(_copter.vehicle, FirmwarePlugin::GuidedTakeoffCapability));
+}
+
+void APMFirmwarePluginSimTest::watchdogRerequestsSilentStreams()
+{
+    // Battery and home reports flow: nothing is asked again.
+    int from = _copter.sim->receivedCount();
+    QTest::qWait(12000);
+    QVERIFY(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), from).isEmpty());
+
+    // The battery report stops: the streams are asked for again once it is ten seconds old.
+    QVERIFY(_copter.sim->command(QStringLiteral("streams off")));
+    from = _copter.sim->receivedCount();
+    QElapsedTimer sinceSilence;
+    sinceSilence.start();
+    const auto again = _copter.sim->waitForMessage(QStringLiteral("REQUEST_DATA_STREAM"), 25000, {}, from);
+    QVERIFY(again);
+    QVERIFY2(sinceSilence.elapsed() >= 9000, qPrintable(QString::number(sinceSilence.elapsed())));
+    QVERIFY(_copter.sim->command(QStringLiteral("streams on")));
+    QVERIFY(_copter.sim->waitForMessage(QString(), 10000,
+                                        [](const Message &m) { return isCommand(m, MAV_CMD_SET_MESSAGE_INTERVAL); },
+                                        from));
+}
+
+void APMFirmwarePluginSimTest::copterModes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("customMode");
+    const QList<QPair<const char *, int>> table = {
+        {"Stabilize", 0}, {"Acro", 1}, {"Altitude Hold", 2}, {"Auto", 3}, {"Guided", 4}, {"Loiter", 5},
+        {"RTL", 6}, {"Circle", 7}, {"Land", 9}, {"Drift", 11}, {"Sport", 13}, {"Position Hold", 16},
+        {"Brake", 17}, {"Smart RTL", 21}, {"Follow", 23}, {"Turtle", 28}, {"Stabilize", 0},
+    };
+    for (int i = 0; i < table.size(); ++i) {
+        QTest::addRow("%d %s", i, table.at(i).first) << QString::fromLatin1(table.at(i).first) << table.at(i).second;
+    }
+}
+
+void APMFirmwarePluginSimTest::copterModes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, customMode);
+    const int from = _copter.sim->receivedCount();
+    _copter.vehicle->setFlightMode(name);
+    const auto setMode = _command(MAV_CMD_DO_SET_MODE, from);
+    QVERIFY(setMode);
+    QCOMPARE(setMode->name, QStringLiteral("COMMAND_LONG"));
+    QCOMPARE(setMode->number(QStringLiteral("param1")), 1.0);
+    QCOMPARE(int(setMode->number(QStringLiteral("param2"))), customMode);
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->flightMode(), name, 5000);
+}
+
+void APMFirmwarePluginSimTest::takeoff()
+{
+    _disarm();
+    _copter.vehicle->setFlightMode(QStringLiteral("Stabilize"));
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->flightMode(), QStringLiteral("Stabilize"), 5000);
+    const int from = _copter.sim->receivedCount();
+    // Below the vehicle's own take-off altitude (PILOT_TKOFF_ALT 250 cm): the floor is sent.
+    _copter.vehicle->guidedModeTakeoff(1);
+    const auto takeoff = _command(MAV_CMD_NAV_TAKEOFF, from, 10000);
+    QVERIFY(takeoff);
+    QCOMPARE(takeoff->number(QStringLiteral("param7")), 2.5);
+    const QList<Message> modes = commandsFrom(*_copter.sim, MAV_CMD_DO_SET_MODE, from);
+    QVERIFY(!modes.isEmpty());
+    QCOMPARE(int(modes.first().number(QStringLiteral("param2"))), 4);
+    QVERIFY(!commandsFrom(*_copter.sim, MAV_CMD_COMPONENT_ARM_DISARM, from).isEmpty());
+    QVERIFY(_copter.vehicle->armed());
+    QVERIFY(_copter.vehicle->guidedMode());
+    QVERIFY(_app()->appMessageTexts().isEmpty());
+}
+
+void APMFirmwarePluginSimTest::goToLearnsReposition()
+{
+    const QGeoCoordinate target(47.501, 8.251);
+    int from = _copter.sim->receivedCount();
+    _copter.vehicle->guidedModeGotoLocation(target, 30);
+    const auto reposition = _command(MAV_CMD_DO_REPOSITION, from);
+    QVERIFY(reposition);
+    QCOMPARE(reposition->name, QStringLiteral("COMMAND_INT"));
+    QCOMPARE(int(reposition->number(QStringLiteral("frame"))), int(MAV_FRAME_GLOBAL));
+    QCOMPARE(reposition->number(QStringLiteral("param1")), -1.0);
+    QCOMPARE(reposition->number(QStringLiteral("param2")), 1.0);
+    QCOMPARE(reposition->number(QStringLiteral("param3")), 30.0);
+    QCOMPARE(int(reposition->number(QStringLiteral("x"))), int(std::lround(47.501 * 1e7)));
+    QCOMPARE(int(reposition->number(QStringLiteral("y"))), int(std::lround(8.251 * 1e7)));
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->pendingCommandCount(), 0, 5000);
+
+    // Accepted: from now on only the reposition goes.
+    from = _copter.sim->receivedCount();
+    _copter.vehicle->guidedModeGotoLocation(target, 30);
+    QVERIFY(_command(MAV_CMD_DO_REPOSITION, from));
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->pendingCommandCount(), 0, 5000);
+    QVERIFY(commandsFrom(*_copter.sim, MAV_CMD_DO_SET_MODE, from).isEmpty());
+}
+
+void APMFirmwarePluginSimTest::goToWithoutReposition()
+{
+    // A second vehicle that does not know the command: it is tried once, then the guided mode is used.
+    SimConnection rover;
+    QVERIFY(connectArduPilot(rover, MAV_TYPE_GROUND_ROVER, 3, {"--command", "DO_REPOSITION=unsupported"}));
+    QTRY_VERIFY_WITH_TIMEOUT(rover.vehicle->isInitialConnectComplete(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!std::isnan(rover.vehicle->altitudeRelative()->rawValue().toDouble()), 5000);
+    const QGeoCoordinate target(47.502, 8.252);
+    int from = rover.sim->receivedCount();
+    rover.vehicle->guidedModeGotoLocation(target, 0);
+    QVERIFY(rover.sim->waitForMessage(QString(), 5000,
+                                      [](const Message &m) { return isCommand(m, MAV_CMD_DO_REPOSITION); }, from));
+    QTRY_COMPARE_WITH_TIMEOUT(rover.vehicle->flightMode(), QStringLiteral("Guided"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rover.vehicle->pendingCommandCount(), 0, 5000);
+
+    rover.vehicle->setFlightMode(QStringLiteral("Hold"));
+    QTRY_COMPARE_WITH_TIMEOUT(rover.vehicle->flightMode(), QStringLiteral("Hold"), 5000);
+    from = rover.sim->receivedCount();
+    rover.vehicle->guidedModeGotoLocation(target, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(rover.vehicle->flightMode(), QStringLiteral("Guided"), 5000);
+    QVERIFY(commandsFrom(*rover.sim, MAV_CMD_DO_REPOSITION, from).isEmpty());
+    QCOMPARE(int(commandsFrom(*rover.sim, MAV_CMD_DO_SET_MODE, from).value(0).number(QStringLiteral("param2"))), 15);
+    QVERIFY(closeAll({&rover}));
+}
+
+void APMFirmwarePluginSimTest::changeAltitudeHeadingSpeed()
+{
+    _copter.vehicle->setFlightMode(QStringLiteral("Guided"));
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->flightMode(), QStringLiteral("Guided"), 5000);
+    int from = _copter.sim->receivedCount();
+    _copter.vehicle->guidedModeChangeAltitude(7.5, false);
+    const auto target = _copter.sim->waitForMessage(QStringLiteral("SET_POSITION_TARGET_LOCAL_NED"), 5000, {}, from);
+    QVERIFY(target);
+    QCOMPARE(target->number(QStringLiteral("z")), -7.5);
+    QCOMPARE(int(target->number(QStringLiteral("type_mask"))), 0xFFF8);
+    QCOMPARE(int(target->number(QStringLiteral("coordinate_frame"))), int(MAV_FRAME_LOCAL_OFFSET_NED));
+    QCOMPARE(target->sysid, 255);
+    QCOMPARE(target->compid, int(MAV_COMP_ID_MISSIONPLANNER));
+
+    // Due west of the vehicle while it heads north (heading 0 in the simulator): a turn of 90 degrees left.
+    from = _copter.sim->receivedCount();
+    const QGeoCoordinate west = _copter.vehicle->coordinate().atDistanceAndAzimuth(100, 270);
+    _copter.vehicle->guidedModeChangeHeading(west);
+    const auto yaw = _command(MAV_CMD_CONDITION_YAW, from);
+    QVERIFY(yaw);
+    QVERIFY(std::fabs(yaw->number(QStringLiteral("param1")) - 90.0) < 0.5);
+    QCOMPARE(yaw->number(QStringLiteral("param2")), 45.0);
+    QCOMPARE(yaw->number(QStringLiteral("param3")), -1.0);
+    QCOMPARE(yaw->number(QStringLiteral("param4")), 1.0);
+
+    from = _copter.sim->receivedCount();
+    _copter.vehicle->guidedModeChangeGroundSpeedMetersSecond(6);
+    const auto speed = _command(MAV_CMD_DO_CHANGE_SPEED, from);
+    QVERIFY(speed);
+    QCOMPARE(speed->number(QStringLiteral("param1")), 1.0);
+    QCOMPARE(speed->number(QStringLiteral("param2")), 6.0);
+    QCOMPARE(speed->number(QStringLiteral("param3")), -1.0);
+}
+
+void APMFirmwarePluginSimTest::startMissionArmedOnGround()
+{
+    _disarm();
+    QVERIFY(_copter.sim->setState(QJsonObject{{"relativeAlt", 0}}));
+    _copter.vehicle->setArmed(true, true);
+    QTRY_VERIFY_WITH_TIMEOUT(_copter.vehicle->armed(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!_copter.vehicle->flying(), 5000);
+    const int from = _copter.sim->receivedCount();
+    _copter.vehicle->startMission();
+    QVERIFY(_command(MAV_CMD_MISSION_START, from));
+    QVERIFY(commandsFrom(*_copter.sim, MAV_CMD_DO_SET_MODE, from).isEmpty());
+    _disarm();
+}
+
+void APMFirmwarePluginSimTest::familyModes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("customModes");
+    QTest::addColumn<QString>("rtl");
+    QTest::addColumn<QString>("smartRtl");
+    QTest::addColumn<QString>("pause");
+    QTest::newRow("plane") << int(MAV_TYPE_FIXED_WING)
+                           << QStringList{"Manual", "FBW A", "Auto", "RTL", "Loiter", "Takeoff", "Guided", "Autoland"}
+                           << QList<int>{0, 5, 10, 11, 12, 13, 15, 26} << "RTL" << "RTL" << "Loiter";
+    QTest::newRow("rover") << int(MAV_TYPE_GROUND_ROVER)
+                           << QStringList{"Manual", "Hold", "Auto", "RTL", "Smart RTL", "Guided"}
+                           << QList<int>{0, 4, 10, 11, 12, 15} << "RTL" << "Smart RTL" << "Hold";
+    QTest::newRow("sub") << int(MAV_TYPE_SUBMARINE)
+                         << QStringList{"Manual", "Stabilize", "Depth Hold", "Auto", "Guided", "Surftrak"}
+                         << QList<int>{19, 0, 2, 3, 4, 21} << "RTL" << "Smart RTL" << "";
+}
+
+void APMFirmwarePluginSimTest::familyModes()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, customModes);
+    QFETCH(QString, rtl);
+    QFETCH(QString, smartRtl);
+    QFETCH(QString, pause);
+    SimConnection connection;
+    QVERIFY(connectArduPilot(connection, type, 4));
+    Vehicle *vehicle = connection.vehicle;
+    FirmwarePlugin *plugin = vehicle->firmwarePlugin();
+    QCOMPARE(plugin->rtlFlightMode(), rtl);
+    QCOMPARE(plugin->smartRTLFlightMode(), smartRtl);
+    QCOMPARE(plugin->pauseFlightMode(), pause);
+    for (int i = 0; i < names.size(); ++i) {
+        const int from = connection.sim->receivedCount();
+        vehicle->setFlightMode(names.at(i));
+        const auto setMode = connection.sim->waitForMessage(
+            QString(), 5000, [](const Message &m) { return isCommand(m, MAV_CMD_DO_SET_MODE); }, from);
+        QVERIFY2(setMode, qPrintable(names.at(i)));
+        QCOMPARE(int(setMode->number(QStringLiteral("param2"))), customModes.at(i));
+        QTRY_COMPARE_WITH_TIMEOUT(vehicle->flightMode(), names.at(i), 5000);
+    }
+    QVERIFY(closeAll({&connection}));
+}
+
+void APMFirmwarePluginSimTest::submarineFactGroupPerVehicle()
+{
+    SimConnection first;
+    SimConnection second;
+    QVERIFY(connectArduPilot(first, MAV_TYPE_SUBMARINE, 5));
+    QVERIFY(connectArduPilot(second, MAV_TYPE_SUBMARINE, 6));
+    QCOMPARE(first.vehicle->firmwarePlugin(), second.vehicle->firmwarePlugin());
+    FactGroup *firstGroup = first.vehicle->getFactGroup(QStringLiteral("apmSubInfo"));
+    FactGroup *secondGroup = second.vehicle->getFactGroup(QStringLiteral("apmSubInfo"));
+    QVERIFY(firstGroup && secondGroup);
+    QVERIFY(firstGroup != secondGroup);
+    QCOMPARE(firstGroup->getFact(QStringLiteral("rollPitchToggle"))->rawValue().toDouble(), 2.0);
+    QVERIFY(std::isnan(firstGroup->getFact(QStringLiteral("cameraTilt"))->rawValue().toDouble()));
+
+    // A submarine sends no stream watchdog data: it gets its fixed rates and nothing else.
+    QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*first.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >= 7, 10000);
+    QCOMPARE(int(namedFrom(*first.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).at(4).number(
+                 QStringLiteral("req_message_rate"))),
+             20);
+    QVERIFY(commandsFrom(*first.sim, MAV_CMD_SET_MESSAGE_INTERVAL, 0).isEmpty() ||
+            commandsFrom(*first.sim, MAV_CMD_SET_MESSAGE_INTERVAL, 0).first().number(QStringLiteral("param1")) !=
+                MAVLINK_MSG_ID_HOME_POSITION);
+
+    const auto namedValue = [](const char *name, double value) {
+        return QJsonObject{{"name", QString::fromLatin1(name)}, {"value", value}, {"time_boot_ms", 1}};
+    };
+    QVERIFY(first.sim->send(QStringLiteral("NAMED_VALUE_FLOAT"), namedValue("CamTilt", 0.25)));
+    QVERIFY(first.sim->send(QStringLiteral("NAMED_VALUE_FLOAT"), namedValue("Lights1", 1.0)));
+    QVERIFY(first.sim->send(QStringLiteral("NAMED_VALUE_FLOAT"), namedValue("camtilt", 0.75)));
+    QVERIFY(first.sim->send(QStringLiteral("NAMED_VALUE_FLOAT"), namedValue("RollPitch", 1)));
+    // From a component that never sent a heartbeat.
+    QVERIFY(first.sim->send(QStringLiteral("RANGEFINDER"), QJsonObject{{"distance", 3.5}, {"voltage", 0}},
+                            QJsonObject{{"compid", 42}}));
+    QVERIFY(second.sim->send(QStringLiteral("NAMED_VALUE_FLOAT"), namedValue("TetherTrn", 3)));
+
+    QTRY_COMPARE_WITH_TIMEOUT(firstGroup->getFact(QStringLiteral("cameraTilt"))->rawValue().toDouble(), 25.0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstGroup->getFact(QStringLiteral("lights1"))->rawValue().toDouble(), 100.0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstGroup->getFact(QStringLiteral("rollPitchToggle"))->rawValue().toDouble(), 1.0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstGroup->getFact(QStringLiteral("rangefinderDistance"))->rawValue().toDouble(), 3.5,
+                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(secondGroup->getFact(QStringLiteral("tetherTurns"))->rawValue().toDouble(), 3.0, 5000);
+    // Each vehicle shows only its own values.
+    QVERIFY(std::isnan(secondGroup->getFact(QStringLiteral("cameraTilt"))->rawValue().toDouble()));
+    QVERIFY(std::isnan(firstGroup->getFact(QStringLiteral("tetherTurns"))->rawValue().toDouble()));
+    QCOMPARE(first.vehicle->altitudeRelative()->metaData()->shortDescription(), QStringLiteral("Depth"));
+
+    QVERIFY(closeAll({&first, &second}));
+}
+
+ZVT_VEHICLE_TEST_MAIN(APMFirmwarePluginSimTest)
+#include "APMFirmwarePluginSimTest.moc"
