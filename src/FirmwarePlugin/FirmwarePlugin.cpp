@@ -450,6 +450,24 @@ QString FirmwarePlugin::hobbsMeter(Vehicle * /*vehicle*/) const
     return QStringLiteral("Not Supported");
 }
 
+QString FirmwarePlugin::_hobbsMeterText(uint64_t seconds)
+{
+    const QString text = QString::asprintf("%04d:%02d:%02d", int(seconds / 3600), int((seconds % 3600) / 60),
+                                           int(seconds % 60));
+    qCDebug(FirmwarePluginLog) << "Hobbs Meter string:" << text;
+    return text;
+}
+
+void FirmwarePlugin::_replaceFirstToolIndicator(const QString &contained, const QString &replacement)
+{
+    for (QVariant &indicator : _toolIndicatorList) {
+        if (indicator.toUrl().toString().contains(contained)) {
+            indicator = QVariant::fromValue(QUrl::fromUserInput(replacement));
+            return;
+        }
+    }
+}
+
 Autotune *FirmwarePlugin::createAutotune(Vehicle *vehicle)
 {
     return new Autotune(vehicle);

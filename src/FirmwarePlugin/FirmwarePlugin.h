@@ -233,6 +233,11 @@ protected:
     static double _vehicleAltitudeAMSL(Vehicle *vehicle);
     static double _vehicleAltitudeRelative(Vehicle *vehicle);
 
+    /// A flight time as "hhhh:mm:ss", logged in debug.
+    static QString _hobbsMeterText(uint64_t seconds);
+    /// Replaces the first toolbar indicator whose URL contains `contained`; none when there is no such entry.
+    void _replaceFirstToolIndicator(const QString &contained, const QString &replacement);
+
     void _updateFlightModeList(const QList<FirmwareFlightMode> &modeList);
     void _addNewFlightMode(const FirmwareFlightMode &mode);
 

@@ -79,8 +79,8 @@ void FirmwarePluginManagerTest::pluginForAutopilot_data()
     QTest::newRow("invalid autopilot") << int(MAV_AUTOPILOT_INVALID) << int(MAV_TYPE_FIXED_WING) << "FirmwarePlugin";
     QTest::newRow("PX4 multirotor") << int(MAV_AUTOPILOT_PX4) << int(MAV_TYPE_QUADROTOR) << "PX4FirmwarePlugin";
     QTest::newRow("PX4 gcs type") << int(MAV_AUTOPILOT_PX4) << int(MAV_TYPE_GCS) << "PX4FirmwarePlugin";
-    QTest::newRow("ArduPilot copter") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << int(MAV_TYPE_HEXAROTOR) << "APMFirmwarePlugin";
-    QTest::newRow("ArduPilot VTOL") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << int(MAV_TYPE_VTOL_TILTROTOR) << "APMFirmwarePlugin";
+    QTest::newRow("ArduPilot copter") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << int(MAV_TYPE_HEXAROTOR) << "ArduCopterFirmwarePlugin";
+    QTest::newRow("ArduPilot VTOL") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << int(MAV_TYPE_VTOL_TILTROTOR) << "ArduPlaneFirmwarePlugin";
     // A type the ArduPilot factory declines falls back to the generic plug-in.
     QTest::newRow("ArduPilot gcs type") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << int(MAV_TYPE_GCS) << "FirmwarePlugin";
     QTest::newRow("ArduPilot generic type") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << int(MAV_TYPE_GENERIC) << "FirmwarePlugin";

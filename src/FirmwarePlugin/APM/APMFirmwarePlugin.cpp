@@ -65,32 +65,18 @@ AutoPilotPlugin *APMFirmwarePlugin::autopilotPlugin(Vehicle *vehicle)
 void APMFirmwarePlugin::prepareVehicle(Vehicle *vehicle)
 {
     if (vehicle->isOfflineEditingVehicle()) {
-        switch (vehicle->vehicleType()) {
-        case MAV_TYPE_FIXED_WING:
-        case MAV_TYPE_VTOL_TAILSITTER_DUOROTOR:
-        case MAV_TYPE_VTOL_TAILSITTER_QUADROTOR:
-        case MAV_TYPE_VTOL_TILTROTOR:
-        case MAV_TYPE_VTOL_FIXEDROTOR:
-        case MAV_TYPE_VTOL_TAILSITTER:
-        case MAV_TYPE_VTOL_TILTWING:
-        case MAV_TYPE_VTOL_RESERVED5:
+        switch (ZvtMAVLink::vehicleClass(static_cast<MAV_TYPE>(vehicle->vehicleType()))) {
+        case ZvtMAVLink::VehicleClassFixedWing:
+        case ZvtMAVLink::VehicleClassVTOL:
             vehicle->setFirmwareVersion(3, 9, 0);
             break;
-        case MAV_TYPE_QUADROTOR:
-        case MAV_TYPE_COAXIAL:
-        case MAV_TYPE_HELICOPTER:
-        case MAV_TYPE_HEXAROTOR:
-        case MAV_TYPE_OCTOROTOR:
-        case MAV_TYPE_TRICOPTER:
-        case MAV_TYPE_DODECAROTOR:
-        case MAV_TYPE_DECAROTOR:
+        case ZvtMAVLink::VehicleClassMultiRotor:
             vehicle->setFirmwareVersion(3, 6, 0);
             break;
-        case MAV_TYPE_GROUND_ROVER:
-        case MAV_TYPE_SURFACE_BOAT:
+        case ZvtMAVLink::VehicleClassRoverBoat:
             vehicle->setFirmwareVersion(3, 5, 0);
             break;
-        case MAV_TYPE_SUBMARINE:
+        case ZvtMAVLink::VehicleClassSub:
             vehicle->setFirmwareVersion(3, 4, 0);
             break;
         default:
@@ -274,10 +260,7 @@ QString APMFirmwarePlugin::hobbsMeter(Vehicle *vehicle) const
         seconds = vehicle->parameterManager()->getParameter(kDefaultComponent, name)->rawValue().toUInt();
         qCDebug(APMFirmwarePluginLog) << "Hobbs Meter raw Ardupilot(s):" << "(" << seconds << ")";
     }
-    const QString text = QString::asprintf("%04d:%02d:%02d", int(seconds / 3600), int((seconds % 3600) / 60),
-                                           int(seconds % 60));
-    qCDebug(APMFirmwarePluginLog) << "Hobbs Meter string:" << text;
-    return text;
+    return _hobbsMeterText(seconds);
 }
 
 bool APMFirmwarePlugin::supportsNegativeThrust(Vehicle * /*vehicle*/) const
@@ -438,18 +421,10 @@ const QVariantList &APMFirmwarePlugin::toolIndicators(const Vehicle *vehicle)
 {
     if (_toolIndicatorList.isEmpty()) {
         _toolIndicatorList = FirmwarePlugin::toolIndicators(vehicle);
-        const auto replaceFirst = [this](const QString &contained, const QString &replacement) {
-            for (QVariant &indicator : _toolIndicatorList) {
-                if (indicator.toUrl().toString().contains(contained)) {
-                    indicator = QVariant::fromValue(QUrl::fromUserInput(replacement));
-                    return;
-                }
-            }
-        };
-        replaceFirst(QStringLiteral("FlightModeIndicator.qml"),
-                     QStringLiteral("qrc:/qml/Zavolta/Toolbar/APMFlightModeIndicator.qml"));
-        replaceFirst(QStringLiteral("BatteryIndicator.qml"),
-                     QStringLiteral("qrc:/qml/Zavolta/Toolbar/APMBatteryIndicator.qml"));
+        _replaceFirstToolIndicator(QStringLiteral("FlightModeIndicator.qml"),
+                                   QStringLiteral("qrc:/qml/Zavolta/Toolbar/APMFlightModeIndicator.qml"));
+        _replaceFirstToolIndicator(QStringLiteral("BatteryIndicator.qml"),
+                                   QStringLiteral("qrc:/qml/Zavolta/Toolbar/APMBatteryIndicator.qml"));
         _toolIndicatorList.append(QVariant::fromValue(
             QUrl::fromUserInput(QStringLiteral("qrc:/qml/Zavolta/Toolbar/APMSupportForwardingIndicator.qml"))));
     }

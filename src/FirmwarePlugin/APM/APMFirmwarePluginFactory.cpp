@@ -27,30 +27,17 @@ FirmwarePlugin *APMFirmwarePluginFactory::pluginForAutopilot(MAV_AUTOPILOT autop
     if (autopilotType != MAV_AUTOPILOT_ARDUPILOTMEGA) {
         return nullptr;
     }
-    switch (vehicleType) {
-    case MAV_TYPE_FIXED_WING:
+    switch (ZvtMAVLink::vehicleClass(vehicleType)) {
+    case ZvtMAVLink::VehicleClassFixedWing:
         return lazily<ArduPlaneFirmwarePlugin>(_planePlugin, this);
-    case MAV_TYPE_QUADROTOR:
-    case MAV_TYPE_COAXIAL:
-    case MAV_TYPE_HELICOPTER:
-    case MAV_TYPE_HEXAROTOR:
-    case MAV_TYPE_OCTOROTOR:
-    case MAV_TYPE_TRICOPTER:
-    case MAV_TYPE_DODECAROTOR:
-    case MAV_TYPE_DECAROTOR:
+    case ZvtMAVLink::VehicleClassMultiRotor:
         return lazily<ArduCopterFirmwarePlugin>(_copterPlugin, this);
-    case MAV_TYPE_GROUND_ROVER:
-    case MAV_TYPE_SURFACE_BOAT:
+    case ZvtMAVLink::VehicleClassRoverBoat:
         return lazily<ArduRoverFirmwarePlugin>(_roverPlugin, this);
-    case MAV_TYPE_SUBMARINE:
+    case ZvtMAVLink::VehicleClassSub:
         return lazily<ArduSubFirmwarePlugin>(_subPlugin, this);
-    case MAV_TYPE_VTOL_TAILSITTER_DUOROTOR:
-    case MAV_TYPE_VTOL_TAILSITTER_QUADROTOR:
-    case MAV_TYPE_VTOL_TILTROTOR:
-    case MAV_TYPE_VTOL_FIXEDROTOR:
-    case MAV_TYPE_VTOL_TAILSITTER:
-    case MAV_TYPE_VTOL_TILTWING:
-    case MAV_TYPE_VTOL_RESERVED5:
+    case ZvtMAVLink::VehicleClassVTOL:
+        // A plane object of its own: the mode table is shared by every vehicle a plug-in serves.
         return lazily<ArduPlaneFirmwarePlugin>(_vtolPlugin, this);
     default:
         return nullptr;

@@ -432,17 +432,10 @@ const QVariantList &PX4FirmwarePlugin::toolIndicators(const Vehicle *vehicle)
 {
     if (_toolIndicatorList.isEmpty()) {
         _toolIndicatorList = FirmwarePlugin::toolIndicators(vehicle);
-        const auto replaceFirst = [this](const QString &contained, const QString &replacement) {
-            for (QVariant &indicator : _toolIndicatorList) {
-                if (indicator.toUrl().toString().contains(contained)) {
-                    indicator = QVariant::fromValue(QUrl::fromUserInput(replacement));
-                    return;
-                }
-            }
-        };
-        replaceFirst(QStringLiteral("FlightModeIndicator.qml"),
+        _replaceFirstToolIndicator(QStringLiteral("FlightModeIndicator.qml"),
                      QStringLiteral("qrc:/PX4/Indicators/PX4FlightModeIndicator.qml"));
-        replaceFirst(QStringLiteral("BatteryIndicator.qml"), QStringLiteral("qrc:/PX4/Indicators/PX4BatteryIndicator.qml"));
+        _replaceFirstToolIndicator(QStringLiteral("BatteryIndicator.qml"),
+                                   QStringLiteral("qrc:/PX4/Indicators/PX4BatteryIndicator.qml"));
     }
     return _toolIndicatorList;
 }
@@ -471,10 +464,7 @@ QString PX4FirmwarePlugin::hobbsMeter(Vehicle *vehicle) const
         seconds = total / 1000000;
         qCDebug(VehicleLog) << "Hobbs Meter raw PX4:" << "(" << hi << lo << ")";
     }
-    const QString text = QString::asprintf("%04d:%02d:%02d", int(seconds / 3600), int((seconds % 3600) / 60),
-                                           int(seconds % 60));
-    qCDebug(VehicleLog) << "Hobbs Meter string:" << text;
-    return text;
+    return _hobbsMeterText(seconds);
 }
 
 void PX4FirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)

@@ -90,6 +90,19 @@ bool closeAll(const QList<SimConnection *> &connections)
     return noVehicles;
 }
 
+// Closes its connections when it goes, also after a failed check.
+struct ClosingGuard
+{
+    QList<SimConnection *> connections;
+    ~ClosingGuard() { (void)closeAll(connections); }
+    bool close()
+    {
+        const bool closed = closeAll(connections);
+        connections.clear();
+        return closed;
+    }
+};
+
 } // namespace
 
 // The ArduPilot plug-ins against the simulated ArduPilot vehicle: stream requests at connect and the watchdog,
@@ -200,7 +213,12 @@ void APMFirmwarePluginSimTest::streamRequestsAtConnect()
 
 void APMFirmwarePluginSimTest::watchdogRerequestsSilentStreams()
 {
-    // Battery and home reports flow: nothing is asked again.
+    // Each request goes out several times; once those are through and battery and home reports flow, nothing is
+    // asked again.
+    QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >=
+                                 7 * Vehicle::sendMessageMultipleRetries,
+                             40000);
+    QTest::qWait(1000);
     int from = _copter.sim->receivedCount();
     QTest::qWait(12000);
     QVERIFY(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), from).isEmpty());
@@ -245,6 +263,7 @@ void APMFirmwarePluginSimTest::copterModes()
     QCOMPARE(setMode->number(QStringLiteral("param1")), 1.0);
     QCOMPARE(int(setMode->number(QStringLiteral("param2"))), customMode);
     QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->flightMode(), name, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->pendingCommandCount(), 0, 5000);
 }
 
 void APMFirmwarePluginSimTest::takeoff()
@@ -252,6 +271,7 @@ void APMFirmwarePluginSimTest::takeoff()
     _disarm();
     _copter.vehicle->setFlightMode(QStringLiteral("Stabilize"));
     QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->flightMode(), QStringLiteral("Stabilize"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->pendingCommandCount(), 0, 5000);
     const int from = _copter.sim->receivedCount();
     // Below the vehicle's own take-off altitude (PILOT_TKOFF_ALT 250 cm): the floor is sent.
     _copter.vehicle->guidedModeTakeoff(1);
@@ -295,6 +315,7 @@ void APMFirmwarePluginSimTest::goToWithoutReposition()
 {
     // A second vehicle that does not know the command: it is tried once, then the guided mode is used.
     SimConnection rover;
+    ClosingGuard guard{{&rover}};
     QVERIFY(connectArduPilot(rover, MAV_TYPE_GROUND_ROVER, 3, {"--command", "DO_REPOSITION=unsupported"}));
     QTRY_VERIFY_WITH_TIMEOUT(rover.vehicle->isInitialConnectComplete(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!std::isnan(rover.vehicle->altitudeRelative()->rawValue().toDouble()), 5000);
@@ -313,7 +334,7 @@ void APMFirmwarePluginSimTest::goToWithoutReposition()
     QTRY_COMPARE_WITH_TIMEOUT(rover.vehicle->flightMode(), QStringLiteral("Guided"), 5000);
     QVERIFY(commandsFrom(*rover.sim, MAV_CMD_DO_REPOSITION, from).isEmpty());
     QCOMPARE(int(commandsFrom(*rover.sim, MAV_CMD_DO_SET_MODE, from).value(0).number(QStringLiteral("param2"))), 15);
-    QVERIFY(closeAll({&rover}));
+    QVERIFY(guard.close());
 }
 
 void APMFirmwarePluginSimTest::changeAltitudeHeadingSpeed()
@@ -330,15 +351,18 @@ void APMFirmwarePluginSimTest::changeAltitudeHeadingSpeed()
     QCOMPARE(target->sysid, 255);
     QCOMPARE(target->compid, int(MAV_COMP_ID_MISSIONPLANNER));
 
-    // Due west of the vehicle while it heads north (heading 0 in the simulator): a turn of 90 degrees left.
+    // Due west of the vehicle: the shorter turn from its heading, at the vehicle's yaw rate limit.
     from = _copter.sim->receivedCount();
     const QGeoCoordinate west = _copter.vehicle->coordinate().atDistanceAndAzimuth(100, 270);
+    double turn = 270.0 - _copter.vehicle->heading()->rawValue().toDouble();
+    turn = turn > 180 ? turn - 360 : (turn < -180 ? turn + 360 : turn);
     _copter.vehicle->guidedModeChangeHeading(west);
     const auto yaw = _command(MAV_CMD_CONDITION_YAW, from);
     QVERIFY(yaw);
-    QVERIFY(std::fabs(yaw->number(QStringLiteral("param1")) - 90.0) < 0.5);
+    QVERIFY2(std::fabs(yaw->number(QStringLiteral("param1")) - std::fabs(turn)) < 1.0,
+             qPrintable(QString::number(yaw->number(QStringLiteral("param1")))));
     QCOMPARE(yaw->number(QStringLiteral("param2")), 45.0);
-    QCOMPARE(yaw->number(QStringLiteral("param3")), -1.0);
+    QCOMPARE(yaw->number(QStringLiteral("param3")), turn > 0 ? 1.0 : -1.0);
     QCOMPARE(yaw->number(QStringLiteral("param4")), 1.0);
 
     from = _copter.sim->receivedCount();
@@ -367,18 +391,19 @@ void APMFirmwarePluginSimTest::startMissionArmedOnGround()
 void APMFirmwarePluginSimTest::familyModes_data()
 {
     QTest::addColumn<int>("type");
+    QTest::addColumn<int>("sysid");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QList<int>>("customModes");
     QTest::addColumn<QString>("rtl");
     QTest::addColumn<QString>("smartRtl");
     QTest::addColumn<QString>("pause");
-    QTest::newRow("plane") << int(MAV_TYPE_FIXED_WING)
+    QTest::newRow("plane") << int(MAV_TYPE_FIXED_WING) << 4
                            << QStringList{"Manual", "FBW A", "Auto", "RTL", "Loiter", "Takeoff", "Guided", "Autoland"}
                            << QList<int>{0, 5, 10, 11, 12, 13, 15, 26} << "RTL" << "RTL" << "Loiter";
-    QTest::newRow("rover") << int(MAV_TYPE_GROUND_ROVER)
+    QTest::newRow("rover") << int(MAV_TYPE_GROUND_ROVER) << 7
                            << QStringList{"Manual", "Hold", "Auto", "RTL", "Smart RTL", "Guided"}
                            << QList<int>{0, 4, 10, 11, 12, 15} << "RTL" << "Smart RTL" << "Hold";
-    QTest::newRow("sub") << int(MAV_TYPE_SUBMARINE)
+    QTest::newRow("sub") << int(MAV_TYPE_SUBMARINE) << 8
                          << QStringList{"Manual", "Stabilize", "Depth Hold", "Auto", "Guided", "Surftrak"}
                          << QList<int>{19, 0, 2, 3, 4, 21} << "RTL" << "Smart RTL" << "";
 }
@@ -386,13 +411,15 @@ void APMFirmwarePluginSimTest::familyModes_data()
 void APMFirmwarePluginSimTest::familyModes()
 {
     QFETCH(int, type);
+    QFETCH(int, sysid);
     QFETCH(QStringList, names);
     QFETCH(QList<int>, customModes);
     QFETCH(QString, rtl);
     QFETCH(QString, smartRtl);
     QFETCH(QString, pause);
     SimConnection connection;
-    QVERIFY(connectArduPilot(connection, type, 4));
+    ClosingGuard guard{{&connection}};
+    QVERIFY(connectArduPilot(connection, type, sysid));
     Vehicle *vehicle = connection.vehicle;
     FirmwarePlugin *plugin = vehicle->firmwarePlugin();
     QCOMPARE(plugin->rtlFlightMode(), rtl);
@@ -406,14 +433,16 @@ void APMFirmwarePluginSimTest::familyModes()
         QVERIFY2(setMode, qPrintable(names.at(i)));
         QCOMPARE(int(setMode->number(QStringLiteral("param2"))), customModes.at(i));
         QTRY_COMPARE_WITH_TIMEOUT(vehicle->flightMode(), names.at(i), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(vehicle->pendingCommandCount(), 0, 5000);
     }
-    QVERIFY(closeAll({&connection}));
+    QVERIFY(guard.close());
 }
 
 void APMFirmwarePluginSimTest::submarineFactGroupPerVehicle()
 {
     SimConnection first;
     SimConnection second;
+    ClosingGuard guard{{&first, &second}};
     QVERIFY(connectArduPilot(first, MAV_TYPE_SUBMARINE, 5));
     QVERIFY(connectArduPilot(second, MAV_TYPE_SUBMARINE, 6));
     QCOMPARE(first.vehicle->firmwarePlugin(), second.vehicle->firmwarePlugin());
@@ -456,7 +485,7 @@ void APMFirmwarePluginSimTest::submarineFactGroupPerVehicle()
     QVERIFY(std::isnan(firstGroup->getFact(QStringLiteral("tetherTurns"))->rawValue().toDouble()));
     QCOMPARE(first.vehicle->altitudeRelative()->metaData()->shortDescription(), QStringLiteral("Depth"));
 
-    QVERIFY(closeAll({&first, &second}));
+    QVERIFY(guard.close());
 }
 
 ZVT_VEHICLE_TEST_MAIN(APMFirmwarePluginSimTest)

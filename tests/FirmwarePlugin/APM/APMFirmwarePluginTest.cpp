@@ -214,7 +214,7 @@ void APMFirmwarePluginTest::metaDataFile()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Meta Data File Not Found")));
     }
     const QString file = APMFirmwarePlugin::metaDataFileFor(family, major, minor, versionType, shipped);
-    QCOMPARE(file, expected.isEmpty() ? QString() : metaDataFile(family, expected));
+    QCOMPARE(file, expected.isEmpty() ? QString() : ::metaDataFile(family, expected));
 
     // The version read back from the name; 3.10 has none of one digit each.
     if (!expected.isEmpty()) {
@@ -325,7 +325,9 @@ void APMFirmwarePluginTest::parameterAnswers()
     QCOMPARE(plugin->hobbsMeter(_vehicle), QStringLiteral("0000:00:00"));
     auto *instanceData = qobject_cast<APMFirmwarePluginInstanceData *>(_vehicle->firmwarePluginInstanceData());
     QVERIFY(instanceData);
-    QCOMPARE(instanceData->commandSupported(MAV_CMD_DO_SET_MISSION_CURRENT), FirmwarePluginInstanceData::CommandSupported);
+    QCOMPARE(instanceData->anyVersionSupportsCommand(MAV_CMD_DO_SET_MISSION_CURRENT),
+             FirmwarePluginInstanceData::CommandSupported);
+    QCOMPARE(instanceData->anyVersionSupportsCommand(MAV_CMD_DO_REPOSITION), FirmwarePluginInstanceData::CommandSupportUnknown);
 }
 
 void APMFirmwarePluginTest::paramValueToByteWise_data()
