@@ -161,11 +161,29 @@ QList<FirmwareFlightMode> APMFirmwarePlugin::_modeTable(const QList<QPair<uint32
 
 void APMFirmwarePlugin::_installFlightModes(QList<FirmwareFlightMode> modeList, bool fixedWing, bool multiRotor)
 {
+    _familyFixedWing = fixedWing;
+    _familyMultiRotor = multiRotor;
     for (FirmwareFlightMode &mode : modeList) {
         mode.fixedWing = fixedWing;
         mode.multiRotor = multiRotor;
     }
     _updateFlightModeList(modeList);
+}
+
+void APMFirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)
+{
+    _installFlightModes(modeList, _familyFixedWing, _familyMultiRotor);
+}
+
+uint32_t APMFirmwarePlugin::customModeFor(uint32_t code) const
+{
+    return _genericModes.value(code, APMCustomMode::None);
+}
+
+int APMFirmwarePlugin::parameterRenameLastMinor(int majorVersion) const
+{
+    const auto it = parameterRenameTable().constFind(majorVersion);
+    return (it == parameterRenameTable().constEnd() || it->isEmpty()) ? -1 : it->lastKey();
 }
 
 QString APMFirmwarePlugin::guidedFlightMode() const

@@ -50,6 +50,12 @@ public:
     QString rtlFlightMode() const override;
     QString smartRTLFlightMode() const override;
     QString gotoFlightMode() const override { return guidedFlightMode(); }
+    /// The family's custom mode of an APMCustomMode; APMCustomMode::None when it has no such mode.
+    uint32_t customModeFor(uint32_t code) const override;
+    /// The highest minor version of that major version with renames in the family's table; -1 for none.
+    int parameterRenameLastMinor(int majorVersion) const override;
+    /// Installs the reported modes with the family's fixedWing and multiRotor flags.
+    void setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList) override;
     bool isGuidedMode(const Vehicle *vehicle) const override;
 
     double minimumTakeoffAltitudeMeters(Vehicle *vehicle) const override;
@@ -118,8 +124,10 @@ protected:
     QString _modeNameOr(uint32_t customMode, const QString &fallback) const;
     /// Table rows of (custom mode, name), every one settable and advanced.
     static QList<FirmwareFlightMode> _modeTable(const QList<QPair<uint32_t, QString>> &table);
-    /// Installs a family table with its fixedWing and multiRotor flags forced.
+    /// Installs a family table with its fixedWing and multiRotor flags forced; later tables get the same flags.
     void _installFlightModes(QList<FirmwareFlightMode> modeList, bool fixedWing, bool multiRotor);
+    /// The family's custom modes of the generic ones (APMCustomMode to custom mode).
+    void _setGenericModes(const QMap<uint32_t, uint32_t> &genericModes) { _genericModes = genericModes; }
 
     static bool _parameterExists(const Vehicle *vehicle, const QString &name);
     /// The value of a parameter of the default component; NaN when it does not exist.
@@ -142,6 +150,9 @@ private:
     const QString _smartRtlName;
     const QString _autoName;
 
+    QMap<uint32_t, uint32_t> _genericModes;
+    bool _familyFixedWing = false;
+    bool _familyMultiRotor = true;
     QMap<int, QMap<int, bool>> _arduPilotComponents;
     bool _coaxialFrame = false;
     QMutex _outgoingMutex;

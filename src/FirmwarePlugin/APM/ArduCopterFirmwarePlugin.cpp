@@ -31,22 +31,12 @@ ArduCopterFirmwarePlugin::ArduCopterFirmwarePlugin(QObject *parent)
             {27, tr("AutoRTL")},      {28, tr("Turtle")},
     });
     _installFlightModes(s_modes, false, true);
-}
-
-uint32_t ArduCopterFirmwarePlugin::customModeFor(uint32_t code) const
-{
-    switch (code) {
-    case APMCustomMode::AUTO:
-        return kAuto;
-    case APMCustomMode::GUIDED:
-        return kGuided;
-    case APMCustomMode::RTL:
-        return kRtl;
-    case APMCustomMode::SMART_RTL:
-        return kSmartRtl;
-    default:
-        return APMCustomMode::None;
-    }
+    _setGenericModes({
+        {APMCustomMode::AUTO, kAuto},
+        {APMCustomMode::GUIDED, kGuided},
+        {APMCustomMode::RTL, kRtl},
+        {APMCustomMode::SMART_RTL, kSmartRtl},
+    });
 }
 
 QString ArduCopterFirmwarePlugin::pauseFlightMode() const
@@ -121,14 +111,4 @@ const FirmwarePlugin::ParameterRenameTable &ArduCopterFirmwarePlugin::parameterR
         return table;
     }();
     return s_table;
-}
-
-int ArduCopterFirmwarePlugin::parameterRenameLastMinor(int majorVersion) const
-{
-    return majorVersion == 3 ? 7 : -1;
-}
-
-void ArduCopterFirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)
-{
-    _installFlightModes(modeList, false, true);
 }

@@ -11,7 +11,6 @@ class ArduCopterFirmwarePlugin : public APMFirmwarePlugin
 public:
     explicit ArduCopterFirmwarePlugin(QObject *parent = nullptr);
 
-    uint32_t customModeFor(uint32_t code) const override;
     QString pauseFlightMode() const override;
     QString landFlightMode() const override;
     QString takeoffFlightMode() const override { return guidedFlightMode(); }
@@ -25,6 +24,4 @@ public:
     QString offlineEditingParameterFile(Vehicle *vehicle) const override;
     QString autoDisarmParameter(Vehicle *vehicle) override;
     const ParameterRenameTable &parameterRenameTable() const override;
-    int parameterRenameLastMinor(int majorVersion) const override;
-    void setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList) override;
 };

@@ -43,21 +43,12 @@ ArduPlaneFirmwarePlugin::ArduPlaneFirmwarePlugin(QObject *parent)
         {26, tr("Autoland")},
     });
     _installFlightModes(s_modes, true, true);
-}
-
-uint32_t ArduPlaneFirmwarePlugin::customModeFor(uint32_t code) const
-{
-    switch (code) {
-    case APMCustomMode::AUTO:
-        return kAuto;
-    case APMCustomMode::GUIDED:
-        return kGuided;
-    case APMCustomMode::RTL:
-    case APMCustomMode::SMART_RTL:
-        return kRtl;
-    default:
-        return APMCustomMode::None;
-    }
+    _setGenericModes({
+        {APMCustomMode::AUTO, kAuto},
+        {APMCustomMode::GUIDED, kGuided},
+        {APMCustomMode::RTL, kRtl},
+        {APMCustomMode::SMART_RTL, kRtl},
+    });
 }
 
 QString ArduPlaneFirmwarePlugin::pauseFlightMode() const
@@ -94,14 +85,4 @@ const FirmwarePlugin::ParameterRenameTable &ArduPlaneFirmwarePlugin::parameterRe
         return table;
     }();
     return s_table;
-}
-
-int ArduPlaneFirmwarePlugin::parameterRenameLastMinor(int majorVersion) const
-{
-    return majorVersion == 4 ? 5 : -1;
-}
-
-void ArduPlaneFirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)
-{
-    _installFlightModes(modeList, true, true);
 }

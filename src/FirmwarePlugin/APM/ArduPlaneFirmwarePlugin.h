@@ -11,13 +11,10 @@ class ArduPlaneFirmwarePlugin : public APMFirmwarePlugin
 public:
     explicit ArduPlaneFirmwarePlugin(QObject *parent = nullptr);
 
-    uint32_t customModeFor(uint32_t code) const override;
     QString pauseFlightMode() const override;
     QString takeoffFlightMode() const override;
     QString stabilizedFlightMode() const override;
     QString offlineEditingParameterFile(Vehicle *vehicle) const override;
     QString autoDisarmParameter(Vehicle *vehicle) override;
     const ParameterRenameTable &parameterRenameTable() const override;
-    int parameterRenameLastMinor(int majorVersion) const override;
-    void setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList) override;
 };

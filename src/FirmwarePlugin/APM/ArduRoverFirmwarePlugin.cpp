@@ -35,22 +35,12 @@ ArduRoverFirmwarePlugin::ArduRoverFirmwarePlugin(QObject *parent)
         {16, tr("Initializing")},
     });
     _installFlightModes(s_modes, false, true);
-}
-
-uint32_t ArduRoverFirmwarePlugin::customModeFor(uint32_t code) const
-{
-    switch (code) {
-    case APMCustomMode::AUTO:
-        return kAuto;
-    case APMCustomMode::GUIDED:
-        return kGuided;
-    case APMCustomMode::RTL:
-        return kRtl;
-    case APMCustomMode::SMART_RTL:
-        return kSmartRtl;
-    default:
-        return APMCustomMode::None;
-    }
+    _setGenericModes({
+        {APMCustomMode::AUTO, kAuto},
+        {APMCustomMode::GUIDED, kGuided},
+        {APMCustomMode::RTL, kRtl},
+        {APMCustomMode::SMART_RTL, kSmartRtl},
+    });
 }
 
 QString ArduRoverFirmwarePlugin::pauseFlightMode() const
@@ -93,14 +83,4 @@ const FirmwarePlugin::ParameterRenameTable &ArduRoverFirmwarePlugin::parameterRe
         return table;
     }();
     return s_table;
-}
-
-int ArduRoverFirmwarePlugin::parameterRenameLastMinor(int majorVersion) const
-{
-    return majorVersion == 3 ? 5 : -1;
-}
-
-void ArduRoverFirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)
-{
-    _installFlightModes(modeList, false, true);
 }

@@ -11,7 +11,6 @@ class ArduRoverFirmwarePlugin : public APMFirmwarePlugin
 public:
     explicit ArduRoverFirmwarePlugin(QObject *parent = nullptr);
 
-    uint32_t customModeFor(uint32_t code) const override;
     QString pauseFlightMode() const override;
     QString stabilizedFlightMode() const override;
     QString followFlightMode() const override;
@@ -20,6 +19,4 @@ public:
     void guidedModeChangeAltitude(Vehicle *vehicle, double altitudeChange, bool pauseVehicle) override;
     QString offlineEditingParameterFile(Vehicle *vehicle) const override;
     const ParameterRenameTable &parameterRenameTable() const override;
-    int parameterRenameLastMinor(int majorVersion) const override;
-    void setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList) override;
 };

@@ -48,18 +48,10 @@ ArduSubFirmwarePlugin::ArduSubFirmwarePlugin(QObject *parent)
         {21, tr("Surftrak")},
     });
     _installFlightModes(s_modes, false, true);
-}
-
-uint32_t ArduSubFirmwarePlugin::customModeFor(uint32_t code) const
-{
-    switch (code) {
-    case APMCustomMode::AUTO:
-        return kAuto;
-    case APMCustomMode::GUIDED:
-        return kGuided;
-    default:
-        return APMCustomMode::None;
-    }
+    _setGenericModes({
+        {APMCustomMode::AUTO, kAuto},
+        {APMCustomMode::GUIDED, kGuided},
+    });
 }
 
 bool ArduSubFirmwarePlugin::hasCapabilities(const Vehicle * /*vehicle*/, uint32_t capabilities) const
@@ -175,14 +167,4 @@ const FirmwarePlugin::ParameterRenameTable &ArduSubFirmwarePlugin::parameterRena
         return table;
     }();
     return s_table;
-}
-
-int ArduSubFirmwarePlugin::parameterRenameLastMinor(int majorVersion) const
-{
-    return majorVersion == 3 ? 6 : -1;
-}
-
-void ArduSubFirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)
-{
-    _installFlightModes(modeList, false, true);
 }

@@ -14,7 +14,6 @@ class ArduSubFirmwarePlugin : public APMFirmwarePlugin
 public:
     explicit ArduSubFirmwarePlugin(QObject *parent = nullptr);
 
-    uint32_t customModeFor(uint32_t code) const override;
     bool hasCapabilities(const Vehicle *vehicle, uint32_t capabilities) const override;
     QString motorDetectionFlightMode() const override;
     QString stabilizedFlightMode() const override;
@@ -33,8 +32,6 @@ public:
     bool supportsJSButton() const override { return true; }
     bool supportsMotorInterference() const override { return false; }
     const ParameterRenameTable &parameterRenameTable() const override;
-    int parameterRenameLastMinor(int majorVersion) const override;
-    void setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList) override;
 
 private:
     QMap<QString, QString> _labelRenames;
