@@ -1,6 +1,10 @@
 #include "PlanMasterController.h"
 
+#include "MissionItem.h"
+#include "MissionManager.h"
 #include "ZvtLoggingCategory.h"
+
+#include <QtQml/QQmlEngine>
 
 ZVT_LOGGING_CATEGORY(PlanMasterControllerLog, "PlanMasterControllerLog")
 
@@ -26,4 +30,8 @@ void PlanMasterController::sendPlanToVehicle(Vehicle *vehicle, const QString &fi
 
 void registerPlanQmlTypes()
 {
+    const QString reason = QStringLiteral("Reference only");
+    (void)qmlRegisterUncreatableType<MissionItem>("Zavolta", 1, 0, "MissionItem", reason);
+    (void)qmlRegisterUncreatableType<MissionManager>("Zavolta.Vehicle", 1, 0, "MissionManager", reason);
+    (void)qmlRegisterType<PlanMasterController>("Zavolta.Controllers", 1, 0, "PlanMasterController");
 }

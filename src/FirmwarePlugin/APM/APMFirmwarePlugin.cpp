@@ -473,3 +473,13 @@ QString APMFirmwarePlugin::versionRegex() const
 {
     return QStringLiteral(" V([0-9,\\.]*)$");
 }
+
+QString APMFirmwarePlugin::missionCommandOverrides(ZvtMAVLink::VehicleClass_t vehicleClass) const
+{
+    const QString file = _missionCommandOverrideFile(vehicleClass, QStringLiteral("APM-"));
+    if (file.isEmpty()) {
+        qCWarning(FirmwarePluginLog) << "APMFirmwarePlugin::missionCommandOverrides called with bad VehicleClass_t:"
+                                     << int(vehicleClass);
+    }
+    return file;
+}

@@ -1,0 +1,633 @@
+#include "FirmwarePlugin.h"
+#include "GeoFenceManager.h"
+#include "MAVLinkProtocol.h"
+#include "MissionCommandTree.h"
+#include "MissionItem.h"
+#include "MissionManager.h"
+#include "QmlObjectListModel.h"
+#include "RallyPointManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestApplication.h"
+#include "ZvtVehicleHooks.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <cmath>
+
+namespace {
+
+// The station's plan transfer engines for every vehicle, as the core plug-in makes them.
+class PlanHooks : public ZvtVehicleHooks
+{
+public:
+    QObject *createPlanManager(Vehicle *vehicle, int planType) override
+    {
+        switch (planType) {
+        case MAV_MISSION_TYPE_MISSION:
+            return new MissionManager(vehicle);
+        case MAV_MISSION_TYPE_FENCE:
+            return new GeoFenceManager(vehicle);
+        case MAV_MISSION_TYPE_RALLY:
+            return new RallyPointManager(vehicle);
+        default:
+            return nullptr;
+        }
+    }
+    QString mavCommandName(int command) override
+    {
+        return MissionCommandTree::instance()->rawName(static_cast<MAV_CMD>(command));
+    }
+};
+
+constexpr int kLongWaitMs = 240000;
+
+QList<MissionItem *> waypointList(int count, QObject *parent)
+{
+    QList<MissionItem *> items;
+    for (int i = 0; i < count; i++) {
+        items.append(new MissionItem(i, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, i % 7, 0, 0, qQNaN(),
+                                     47.0 + i * 1e-4, 8.0 - i * 1e-4, 10 + (i % 40), true, false, parent));
+    }
+    return items;
+}
+
+} // namespace
+
+// The plan transfer engines against the simulated vehicle: mission, geofence and rally lists moved both ways,
+// with loss and reordering, rejections, resends and the retry limit, and the mission's current item.
+class PlanManagerSimTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void emptyRead();
+    void missionRoundTripPx4();
+    void missionRoundTripArduPilot();
+    void largeMissionWithLossAndReordering();
+    void vehicleRejection();
+    void requestListRetryLimit();
+    void countRetryLimit();
+    void finalAckMissing();
+    void refusedStartsAndRemoveAll();
+    void coordinatesOnTheWire();
+    void repliesFromOthersIgnored();
+    void fenceRoundTrip();
+    void fenceLoadErrors_data();
+    void fenceLoadErrors();
+    void rallyRoundTrip();
+    void currentIndexAndResume();
+
+private:
+    Vehicle *_start(const QStringList &options);
+    QJsonArray _plan(const QString &type);
+    bool _setPlan(const QString &type, const QJsonArray &items);
+    bool _write(PlanManager *manager, const QList<MissionItem *> &items, int timeoutMs = 30000);
+    bool _read(PlanManager *manager, int timeoutMs = 30000);
+    int _received(const QString &name, int missionType = -1) const;
+
+    PlanHooks *_hooks = nullptr;
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+};
+
+void PlanManagerSimTest::initTestCase()
+{
+    _hooks = new PlanHooks;
+    ZvtVehicleHooks::setInstance(_hooks);
+}
+
+void PlanManagerSimTest::cleanupTestCase()
+{
+    ZvtVehicleHooks::setInstance(nullptr);
+    delete _hooks;
+}
+
+void PlanManagerSimTest::cleanup()
+{
+    _vehicle = nullptr;
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+}
+
+Vehicle *PlanManagerSimTest::_start(const QStringList &options)
+{
+    _sim = new ZvtSimVehicle();
+    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--rate", "0"} + options, QStringLiteral("PlanSimLink"));
+    if (!_config) {
+        return nullptr;
+    }
+    _vehicle = VehicleTest::waitForVehicle(1, 10000);
+    if (!_vehicle) {
+        return nullptr;
+    }
+    // The connection sequence reads the plans first; the tests start after it.
+    if (!_vehicle->isInitialConnectComplete()) {
+        QSignalSpy complete(_vehicle, &Vehicle::initialConnectComplete);
+        if (!complete.wait(60000)) {
+            return nullptr;
+        }
+    }
+    return _vehicle;
+}
+
+QJsonArray PlanManagerSimTest::_plan(const QString &type)
+{
+    return _sim->control(QStringLiteral("plan ") + type).value(QStringLiteral("result")).toArray();
+}
+
+bool PlanManagerSimTest::_setPlan(const QString &type, const QJsonArray &items)
+{
+    return _sim->command(QStringLiteral("set-plan %1 %2").arg(type, QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))));
+}
+
+bool PlanManagerSimTest::_write(PlanManager *manager, const QList<MissionItem *> &items, int timeoutMs)
+{
+    QSignalSpy done(manager, &PlanManager::sendComplete);
+    manager->writeMissionItems(items);
+    if (done.isEmpty() && !done.wait(timeoutMs)) {
+        return false;
+    }
+    return !done.first().first().toBool();
+}
+
+bool PlanManagerSimTest::_read(PlanManager *manager, int timeoutMs)
+{
+    QSignalSpy done(manager, &PlanManager::newMissionItemsAvailable);
+    manager->loadFromVehicle();
+    return !done.isEmpty() || done.wait(timeoutMs);
+}
+
+int PlanManagerSimTest::_received(const QString &name, int missionType) const
+{
+    int count = 0;
+    for (const ZvtSimVehicle::Message &m : _sim->received(name)) {
+        if (!m.dropped && (missionType < 0 || int(m.number(QStringLiteral("mission_type"))) == missionType)) {
+            count++;
+        }
+    }
+    return count;
+}
+
+// ---- Mission
+
+void PlanManagerSimTest::emptyRead()
+{
+    Vehicle *vehicle = _start({"--with", "mission"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    QVERIFY(manager);
+    QSignalSpy progress(manager, &PlanManager::progressPctChanged);
+    const int acksBefore = _received(QStringLiteral("MISSION_ACK"), 0);
+    QVERIFY(_read(manager));
+    QVERIFY(manager->missionItems().isEmpty());
+    QCOMPARE(progress.last().first().toDouble(), 1.0);
+    QTRY_COMPARE(_received(QStringLiteral("MISSION_ACK"), 0), acksBefore + 1);
+    QVERIFY(!manager->inProgress());
+}
+
+void PlanManagerSimTest::missionRoundTripPx4()
+{
+    Vehicle *vehicle = _start({"--with", "mission"});
+    QVERIFY(vehicle);
+    QVERIFY(!vehicle->firmwarePlugin()->missionIncludesHome());
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+
+    // Home, takeoff, a jump back to the takeoff (item 1 of our list), a waypoint.
+    QList<MissionItem *> items = {
+        new MissionItem(0, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL, 0, 0, 0, 0, 46.5, 6.5, 400, true, false),
+        new MissionItem(1, MAV_CMD_NAV_TAKEOFF, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, qQNaN(), 46.51, 6.51, 30, true, false),
+        new MissionItem(2, MAV_CMD_DO_JUMP, MAV_FRAME_MISSION, 1, 3, 0, 0, 0, 0, 0, true, false),
+        new MissionItem(3, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, 2, 0, 0, 90, 46.52, 6.52, 35, true, false),
+    };
+    QSignalSpy current(manager, &PlanManager::currentIndexChanged);
+    QVERIFY(_write(manager, items));
+    QCOMPARE(current.last().first().toInt(), -1);
+
+    const QJsonArray stored = _plan(QStringLiteral("mission"));
+    QCOMPARE(stored.count(), 3);
+    QCOMPARE(stored[0].toObject()[QStringLiteral("command")].toInt(), int(MAV_CMD_NAV_TAKEOFF));
+    QCOMPARE(stored[0].toObject()[QStringLiteral("current")].toInt(), 1);
+    QCOMPARE(stored[1].toObject()[QStringLiteral("param1")].toDouble(), 0.0); // jump target shifted down
+    QCOMPARE(stored[2].toObject()[QStringLiteral("x")].toInt(), 465200000);
+    QCOMPARE(manager->missionItems().count(), 3);
+
+    QVERIFY(_read(manager));
+    const QList<MissionItem *> &read = manager->missionItems();
+    QCOMPARE(read.count(), 3);
+    QCOMPARE(read[1]->command(), MAV_CMD_DO_JUMP);
+    QCOMPARE(read[1]->param1(), 1.0); // back to our numbering
+    QCOMPARE(read[1]->frame(), MAV_FRAME_MISSION);
+    QVERIFY(std::isnan(read[0]->param4()));
+    QCOMPARE(read[2]->frame(), MAV_FRAME_GLOBAL_RELATIVE_ALT);
+    QCOMPARE(read[2]->coordinate(), QGeoCoordinate(46.52, 6.52, 35));
+    QCOMPARE(read[2]->param4(), 90.0);
+}
+
+void PlanManagerSimTest::missionRoundTripArduPilot()
+{
+    Vehicle *vehicle = _start({"--autopilot", "ardupilot", "--with", "mission", "--mission-ardupilot-home"});
+    QVERIFY(vehicle);
+    QVERIFY(vehicle->firmwarePlugin()->missionIncludesHome());
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    QList<MissionItem *> items = waypointList(3, nullptr);
+    items.append(new MissionItem(3, MAV_CMD_DO_JUMP, MAV_FRAME_MISSION, 1, 2, 0, 0, 0, 0, 0, true, false));
+    QVERIFY(_write(manager, items));
+    const QJsonArray stored = _plan(QStringLiteral("mission"));
+    QCOMPARE(stored.count(), 4); // the home item travels too
+    QCOMPARE(stored[3].toObject()[QStringLiteral("param1")].toDouble(), 1.0);
+
+    // The vehicle's unsolicited item 0 during the upload was its home position, not an answer.
+    QTRY_VERIFY(std::abs(vehicle->homePosition().latitude() - 46.5201) < 1e-6);
+    QVERIFY(!manager->inProgress());
+
+    QVERIFY(_read(manager));
+    QCOMPARE(manager->missionItems().count(), 4);
+    QCOMPARE(manager->missionItems()[3]->param1(), 1.0);
+}
+
+void PlanManagerSimTest::largeMissionWithLossAndReordering()
+{
+    Vehicle *vehicle = _start({"--with", "mission", "--mission-loss", "0.1", "--mission-reorder", "0.1",
+                               "--mission-ack-repeat", "3", "--seed", "7"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    QSignalSpy errors(manager, &PlanManager::error);
+    // Our list: the planned home item and 500 waypoints.
+    QList<MissionItem *> items = waypointList(501, nullptr);
+    QVERIFY(_write(manager, items, kLongWaitMs));
+    const QJsonArray stored = _plan(QStringLiteral("mission"));
+    QCOMPARE(stored.count(), 500);
+    for (int i = 0; i < stored.count(); i++) {
+        const QJsonObject item = stored[i].toObject();
+        QCOMPARE(item[QStringLiteral("x")].toInt(), int(std::lround((47.0 + (i + 1) * 1e-4) * 1e7)));
+        QCOMPARE(item[QStringLiteral("param1")].toDouble(), double((i + 1) % 7));
+    }
+
+    QVERIFY(_read(manager, kLongWaitMs));
+    const QList<MissionItem *> &read = manager->missionItems();
+    QCOMPARE(read.count(), 500);
+    for (int i = 0; i < read.count(); i++) {
+        QCOMPARE(read[i]->sequenceNumber(), i);
+        QVERIFY(std::abs(read[i]->param6() - (8.0 - (i + 1) * 1e-4)) < 1e-7);
+        QCOMPARE(read[i]->param7(), double(10 + ((i + 1) % 40)));
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.isEmpty() ? QString() : errors.first().at(1).toString()));
+}
+
+void PlanManagerSimTest::vehicleRejection()
+{
+    // MAV_MISSION_INVALID_PARAM5_X for the upload.
+    Vehicle *vehicle = _start({"--with", "mission", "--mission-result", "10"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    QSignalSpy errors(manager, &PlanManager::error);
+    QVERIFY(!_write(manager, waypointList(5, nullptr)));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(PlanManager::PlanErrorVehicleAck));
+    QCOMPARE(errors.first().at(1).toString(),
+             QStringLiteral("Param 5 invalid value. Item #3 Command: Waypoint Value: %1").arg(47.0 + 4 * 1e-4, 0, 'g',
+                                                                                             QLocale::FloatingPointShortest));
+    QVERIFY(manager->missionItems().isEmpty());
+}
+
+void PlanManagerSimTest::requestListRetryLimit()
+{
+    // Every count the vehicle sends is lost.
+    Vehicle *vehicle = _start({"--with", "mission", "--loss", "1", "--loss-messages", "MISSION_COUNT"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    const int before = _received(QStringLiteral("MISSION_REQUEST_LIST"), 0);
+    QSignalSpy errors(manager, &PlanManager::error);
+    QVERIFY(_read(manager));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(PlanManager::PlanErrorMaxRetries));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Mission request list failed, maximum retries exceeded."));
+    QTRY_COMPARE(_received(QStringLiteral("MISSION_REQUEST_LIST"), 0) - before, 7);
+}
+
+void PlanManagerSimTest::countRetryLimit()
+{
+    Vehicle *vehicle = _start({"--with", "mission", "--loss", "1", "--loss-messages", "MISSION_REQUEST_INT"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    QSignalSpy errors(manager, &PlanManager::error);
+    QVERIFY(!_write(manager, waypointList(3, nullptr), 60000));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Mission write mission count failed, maximum retries exceeded."));
+    QCOMPARE(_received(QStringLiteral("MISSION_COUNT"), 0), 7);
+}
+
+void PlanManagerSimTest::finalAckMissing()
+{
+    Vehicle *vehicle = _start({"--with", "mission", "--loss", "1", "--loss-messages", "MISSION_ACK"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    QSignalSpy errors(manager, &PlanManager::error);
+    // Only the planned home item: an empty list goes out.
+    QVERIFY(!_write(manager, waypointList(1, nullptr)));
+    QCOMPARE(errors.first().at(0).toInt(), int(PlanManager::PlanErrorProtocol));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Mission write failed, vehicle failed to send final ack."));
+    QCOMPARE(_received(QStringLiteral("MISSION_COUNT"), 0), 1);
+}
+
+void PlanManagerSimTest::refusedStartsAndRemoveAll()
+{
+    Vehicle *vehicle = _start({"--with", "mission", "--mission-items", "4"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    QCOMPARE(manager->missionItems().count(), 4); // read by the connection sequence
+
+    QSignalSpy sent(manager, &PlanManager::sendComplete);
+    QSignalSpy read(manager, &PlanManager::newMissionItemsAvailable);
+    manager->writeMissionItems(waypointList(3, nullptr));
+    QVERIFY(manager->inProgress());
+    manager->loadFromVehicle(); // refused, the write goes on
+    QVERIFY(sent.wait(10000));
+    QCOMPARE(sent.first().first().toBool(), false);
+    QCOMPARE(read.count(), 0);
+
+    QSignalSpy removed(manager, &PlanManager::removeAllComplete);
+    manager->removeAll();
+    QVERIFY(manager->missionItems().isEmpty());
+    QVERIFY(removed.wait(10000));
+    QCOMPARE(removed.first().first().toBool(), false);
+    QCOMPARE(_plan(QStringLiteral("mission")).count(), 0);
+}
+
+void PlanManagerSimTest::coordinatesOnTheWire()
+{
+    Vehicle *vehicle = _start({"--with", "mission"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+
+    // 1e7 scaling rounds to the nearest step.
+    QList<MissionItem *> items = waypointList(1, nullptr);
+    items.append(new MissionItem(1, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL, 0, 0, 0, 0, 46.99999999, -7.00000006, 5,
+                                 true, false));
+    QVERIFY(_write(manager, items));
+    QJsonObject stored = _plan(QStringLiteral("mission"))[0].toObject();
+    QCOMPARE(stored[QStringLiteral("x")].toInt(), 470000000);
+    QCOMPARE(stored[QStringLiteral("y")].toInt(), -70000001);
+
+    // A position that has no wire form is refused, not sent as INT32_MIN; the vehicle keeps its mission.
+    const QList<QPair<double, double>> bad = {{qQNaN(), 8.0}, {47.0, qInf()}, {300.0, 8.0}};
+    for (const auto &position : bad) {
+        QList<MissionItem *> faulty = waypointList(1, nullptr);
+        faulty.append(new MissionItem(1, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL, 0, 0, 0, 0, position.first,
+                                      position.second, 5, true, false));
+        QSignalSpy errors(manager, &PlanManager::error);
+        const int counts = _received(QStringLiteral("MISSION_COUNT"), 0);
+        QVERIFY(!_write(manager, faulty));
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(errors.first().at(1).toString().contains(QStringLiteral("Item #0 Command: Waypoint")));
+        QVERIFY(!manager->inProgress());
+        QTest::qWait(100);
+        QCOMPARE(_received(QStringLiteral("MISSION_COUNT"), 0), counts);
+    }
+    QCOMPARE(_plan(QStringLiteral("mission")).count(), 1);
+    QCOMPARE(manager->missionItems().count(), 1);
+}
+
+void PlanManagerSimTest::repliesFromOthersIgnored()
+{
+    // No plan module: the test answers itself.
+    Vehicle *vehicle = _start({"--without", "mission-empty"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    const int station = MAVLinkProtocol::getSystemId();
+    QSignalSpy read(manager, &PlanManager::newMissionItemsAvailable);
+    QSignalSpy errors(manager, &PlanManager::error);
+    manager->loadFromVehicle();
+    const auto countFrom = [this](int compid, int targetSystem, int targetComponent) {
+        QJsonObject message{{"name", "MISSION_COUNT"}, {"compid", compid},
+                            {"fields", QJsonObject{{"target_system", targetSystem}, {"target_component", targetComponent},
+                                                   {"count", 0}, {"mission_type", 0}}}};
+        return _sim->command(QStringLiteral("send ") + QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    };
+    // Another component of the vehicle, and answers addressed to another station or another component.
+    QVERIFY(countFrom(100, station, 190));
+    QVERIFY(countFrom(1, station - 1, 190));
+    QVERIFY(countFrom(1, station, 191));
+    QTest::qWait(500);
+    QVERIFY(manager->inProgress());
+    QCOMPARE(read.count(), 0);
+    // The autopilot's own answer completes the read.
+    QVERIFY(countFrom(1, station, 190));
+    QVERIFY(read.wait(5000) || !read.isEmpty());
+    QVERIFY(errors.isEmpty());
+}
+
+// ---- Geofence
+
+void PlanManagerSimTest::fenceRoundTrip()
+{
+    Vehicle *vehicle = _start({"--with", "mission"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<GeoFenceManager *>(vehicle->geoFenceManager());
+    QVERIFY(manager);
+
+    auto *triangle = new ZvtFencePolygon(true, this);
+    triangle->appendVertex(QGeoCoordinate(46.50, 6.50));
+    triangle->appendVertex(QGeoCoordinate(46.51, 6.50));
+    triangle->appendVertex(QGeoCoordinate(46.51, 6.52));
+    auto *square = new ZvtFencePolygon(false, this);
+    for (const auto &v : {QGeoCoordinate(46.505, 6.505), QGeoCoordinate(46.506, 6.505), QGeoCoordinate(46.506, 6.506),
+                          QGeoCoordinate(46.505, 6.506)}) {
+        square->appendVertex(v);
+    }
+    QmlObjectListModel polygons;
+    polygons.append(triangle);
+    polygons.append(square);
+    QmlObjectListModel circles;
+    circles.append(new ZvtFenceCircle(QGeoCoordinate(46.52, 6.53), 50, false, this));
+    circles.append(new ZvtFenceCircle(QGeoCoordinate(46.50, 6.50), 500, true, this));
+    const QGeoCoordinate breachReturn(46.501, 6.501, 25);
+
+    QSignalSpy sent(manager, &GeoFenceManager::sendComplete);
+    manager->sendToVehicle(breachReturn, polygons, circles);
+    QVERIFY(sent.wait(15000));
+    QCOMPARE(sent.first().first().toBool(), false);
+
+    const QJsonArray stored = _plan(QStringLiteral("fence"));
+    QList<int> commands;
+    for (const QJsonValue &v : stored) {
+        commands << v.toObject()[QStringLiteral("command")].toInt();
+    }
+    QCOMPARE(commands, (QList<int>{5001, 5001, 5001, 5002, 5002, 5002, 5002, 5004, 5003, 5000}));
+    QCOMPARE(stored[0].toObject()[QStringLiteral("param1")].toDouble(), 3.0);
+    QCOMPARE(stored[7].toObject()[QStringLiteral("param1")].toDouble(), 50.0);
+    QCOMPARE(stored[9].toObject()[QStringLiteral("frame")].toInt(), int(MAV_FRAME_GLOBAL_RELATIVE_ALT));
+    QCOMPARE(manager->polygons().count(), 2);
+
+    QSignalSpy loaded(manager, &GeoFenceManager::loadComplete);
+    manager->loadFromVehicle();
+    QVERIFY(loaded.wait(15000));
+    QCOMPARE(manager->polygons().count(), 2);
+    QVERIFY(manager->polygons()[0].inclusion());
+    QCOMPARE(manager->polygons()[0].count(), 3);
+    QVERIFY(!manager->polygons()[1].inclusion());
+    QCOMPARE(manager->polygons()[1].coordinateList()[2].latitude(), 46.506);
+    QCOMPARE(manager->circles().count(), 2);
+    QVERIFY(!manager->circles()[0].inclusion());
+    QCOMPARE(manager->circles()[0].radius()->rawValue().toDouble(), 50.0);
+    QCOMPARE(manager->circles()[1].center(), QGeoCoordinate(46.50, 6.50));
+    QVERIFY(std::abs(manager->breachReturnPoint().latitude() - 46.501) < 1e-7);
+    QCOMPARE(manager->breachReturnPoint().altitude(), 25.0);
+
+    // Without a return point in the next read the earlier one stays.
+    QVERIFY(_setPlan(QStringLiteral("fence"), QJsonArray{QJsonObject{{"command", 5003}, {"frame", 0}, {"param1", 20},
+                                                                     {"x", 465000000}, {"y", 65000000}}}));
+    manager->loadFromVehicle();
+    QVERIFY(loaded.wait(15000));
+    QCOMPARE(manager->polygons().count(), 0);
+    QCOMPARE(manager->circles().count(), 1);
+    QVERIFY(manager->breachReturnPoint().isValid());
+
+    QSignalSpy removed(manager, &GeoFenceManager::removeAllComplete);
+    manager->removeAll();
+    QVERIFY(!manager->breachReturnPoint().isValid());
+    QVERIFY(removed.wait(10000));
+    QCOMPARE(_plan(QStringLiteral("fence")).count(), 0);
+}
+
+void PlanManagerSimTest::fenceLoadErrors_data()
+{
+    QTest::addColumn<QList<QList<int>>>("items"); // command, param1
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("polygons");
+
+    QTest::newRow("incomplete polygon before circle") << QList<QList<int>>{{5001, 4}, {5001, 4}, {5003, 10}} << 3
+                                                      << QStringLiteral("GeoFence load: Incomplete polygon loaded") << 0;
+    QTest::newRow("vertex count change") << QList<QList<int>>{{5001, 3}, {5001, 4}} << 5
+                                         << QStringLiteral("GeoFence load: Vertex count change mid-polygon - actual:expected 4:3")
+                                         << 0;
+    QTest::newRow("type change") << QList<QList<int>>{{5001, 3}, {5002, 3}} << 5
+                                 << QStringLiteral("GeoFence load: Polygon type changed before last load complete - actual:expected 5002:5001")
+                                 << 0;
+    QTest::newRow("unsupported command") << QList<QList<int>>{{5002, 2}, {5002, 2}, {5100, 0}} << 4
+                                         << QStringLiteral("GeoFence load: Unsupported command 5100") << 1;
+    QTest::newRow("exclusion polygon") << QList<QList<int>>{{5002, 4}, {5002, 4}, {5002, 4}, {5002, 4}} << -1
+                                       << QString() << 1;
+}
+
+void PlanManagerSimTest::fenceLoadErrors()
+{
+    QFETCH(QList<QList<int>>, items);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(int, polygons);
+
+    Vehicle *vehicle = _start({"--with", "mission"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<GeoFenceManager *>(vehicle->geoFenceManager());
+    QJsonArray plan;
+    for (int i = 0; i < items.count(); i++) {
+        plan.append(QJsonObject{{"command", items[i][0]}, {"frame", 0}, {"param1", items[i][1]},
+                                {"x", 465000000 + i * 1000}, {"y", 65000000}});
+    }
+    QVERIFY(_setPlan(QStringLiteral("fence"), plan));
+    QSignalSpy errors(manager, &GeoFenceManager::error);
+    QSignalSpy loaded(manager, &GeoFenceManager::loadComplete);
+    manager->loadFromVehicle();
+    QVERIFY(loaded.wait(15000));
+    if (code < 0) {
+        QVERIFY(errors.isEmpty());
+    } else {
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(0).toInt(), code);
+        QCOMPARE(errors.first().at(1).toString(), text);
+    }
+    QCOMPARE(manager->polygons().count(), polygons);
+    QCOMPARE(manager->circles().count(), 0);
+}
+
+// ---- Rally points
+
+void PlanManagerSimTest::rallyRoundTrip()
+{
+    Vehicle *vehicle = _start({"--with", "mission"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<RallyPointManager *>(vehicle->rallyPointManager());
+    QVERIFY(manager);
+    const QList<QGeoCoordinate> points = {QGeoCoordinate(46.51, 6.51, 30), QGeoCoordinate(46.52, 6.52, 40)};
+    QSignalSpy sent(manager, &RallyPointManager::sendComplete);
+    manager->sendToVehicle(points);
+    QVERIFY(sent.wait(15000));
+    QCOMPARE(sent.first().first().toBool(), false);
+    QCOMPARE(manager->points(), points);
+    const QJsonArray stored = _plan(QStringLiteral("rally"));
+    QCOMPARE(stored.count(), 2);
+    QCOMPARE(stored[1].toObject()[QStringLiteral("command")].toInt(), 5100);
+    QCOMPARE(stored[1].toObject()[QStringLiteral("frame")].toInt(), int(MAV_FRAME_GLOBAL_RELATIVE_ALT));
+
+    QSignalSpy loaded(manager, &RallyPointManager::loadComplete);
+    manager->loadFromVehicle();
+    QVERIFY(loaded.wait(15000));
+    QCOMPARE(manager->points().count(), 2);
+    QVERIFY(std::abs(manager->points()[1].latitude() - 46.52) < 1e-7);
+    QCOMPARE(manager->points()[1].altitude(), 40.0);
+
+    // A list with an item that is not a rally point is an error, not a shorter list.
+    QVERIFY(_setPlan(QStringLiteral("rally"),
+                     QJsonArray{QJsonObject{{"command", 5100}, {"frame", 3}, {"x", 465000000}, {"y", 65000000}, {"z", 30}},
+                                QJsonObject{{"command", 5000}, {"frame", 3}, {"x", 465000000}, {"y", 65000000}}}));
+    QSignalSpy errors(manager, &RallyPointManager::error);
+    manager->loadFromVehicle();
+    QVERIFY(loaded.wait(15000));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Rally point load: Unsupported command 5000"));
+    QVERIFY(manager->points().isEmpty());
+}
+
+// ---- Current item and resume
+
+void PlanManagerSimTest::currentIndexAndResume()
+{
+    Vehicle *vehicle = _start({"--with", "mission"});
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+
+    // Home, takeoff, waypoint A, ROI, waypoint B, ROI, waypoint C.
+    QList<MissionItem *> items = waypointList(1, nullptr);
+    items << new MissionItem(1, MAV_CMD_NAV_TAKEOFF, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0, 46.5, 6.5, 20, true, false)
+          << new MissionItem(2, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0, 46.51, 6.5, 20, true, false)
+          << new MissionItem(3, MAV_CMD_DO_SET_ROI, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0, 46.6, 6.6, 0, true, false)
+          << new MissionItem(4, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0, 46.52, 6.5, 20, true, false)
+          << new MissionItem(5, MAV_CMD_DO_SET_ROI, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0, 46.7, 6.7, 0, true, false)
+          << new MissionItem(6, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0, 46.53, 6.5, 20, true, false);
+    QVERIFY(_write(manager, items));
+    QCOMPARE(manager->missionItems().count(), 6);
+
+    QSignalSpy current(manager, &PlanManager::currentIndexChanged);
+    QSignalSpy last(manager, &PlanManager::lastCurrentIndexChanged);
+    QVERIFY(_sim->send(QStringLiteral("MISSION_CURRENT"), QJsonObject{{"seq", 5}}));
+    QVERIFY(current.wait(5000));
+    QCOMPARE(manager->currentIndex(), 5);
+    QVERIFY(_sim->send(QStringLiteral("MISSION_CURRENT"), QJsonObject{{"seq", 5}}));
+    QTest::qWait(300);
+    QCOMPARE(current.count(), 1);
+
+    QSignalSpy ready(manager, &PlanManager::resumeMissionReady);
+    manager->generateResumeMission(5);
+    QVERIFY(ready.wait(15000));
+    const QJsonArray resumed = _plan(QStringLiteral("mission"));
+    QCOMPARE(resumed.count(), 3);
+    QCOMPARE(resumed[0].toObject()[QStringLiteral("command")].toInt(), int(MAV_CMD_NAV_TAKEOFF));
+    QCOMPARE(resumed[0].toObject()[QStringLiteral("current")].toInt(), 1);
+    QCOMPARE(resumed[1].toObject()[QStringLiteral("command")].toInt(), int(MAV_CMD_DO_SET_ROI));
+    QCOMPARE(resumed[1].toObject()[QStringLiteral("x")].toInt(), 467000000);
+    QCOMPARE(resumed[2].toObject()[QStringLiteral("x")].toInt(), 465300000);
+    QCOMPARE(last.count(), 1); // reset to -1 by the successful write
+}
+
+ZVT_VEHICLE_TEST_MAIN(PlanManagerSimTest)
+#include "PlanManagerSimTest.moc"

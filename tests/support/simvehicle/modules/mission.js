@@ -1,0 +1,183 @@
+// Plan lists (mission, geofence, rally points) held by the vehicle and moved with the MAVLink mission protocol:
+// MISSION_REQUEST_LIST / MISSION_COUNT / MISSION_REQUEST_INT / MISSION_ITEM_INT / MISSION_ACK, MISSION_CLEAR_ALL.
+// An upload is driven by the vehicle: it requests the items in order and asks again for an item that does not
+// come. Loss and reordering of the protocol's own frames are options.
+'use strict'
+
+const util = require('../lib/util')
+
+const MAV_MISSION_ACCEPTED = 0
+const MAV_MISSION_INVALID_SEQUENCE = 13
+const TYPES = { mission: 0, fence: 1, rally: 2 }
+const PROTOCOL = new Set(['MISSION_REQUEST_LIST', 'MISSION_COUNT', 'MISSION_REQUEST_INT', 'MISSION_REQUEST',
+  'MISSION_ITEM_INT', 'MISSION_ACK', 'MISSION_CLEAR_ALL'])
+
+function planType(text) {
+  if (TYPES[text] !== undefined) return TYPES[text]
+  const n = util.parseNumber(text)
+  if (![0, 1, 2].includes(n)) throw new Error(`unknown plan type "${text}" (mission, fence, rally)`)
+  return n
+}
+
+function waypoints(count) {
+  const items = []
+  for (let i = 0; i < count; i++) {
+    items.push({ command: 16, frame: 6, param1: 0, param2: 0, param3: 0, param4: 0,
+      x: Math.round((46.5 + i * 1e-4) * 1e7), y: Math.round((6.5 + i * 1e-4) * 1e7), z: 20 + (i % 50), autocontinue: 1 })
+  }
+  return items
+}
+
+const set = (s, key, value) => { s.mission = { ...(s.mission || {}), [key]: value } }
+
+module.exports = {
+  name: 'mission',
+  description: 'mission, geofence and rally lists over the mission protocol',
+  enabled: false,
+  replaces: ['mission-empty'],
+  usage: `  --mission-items N       the mission starts with N waypoints (default 0)
+  --mission-plans FILE    JSON {"mission":[items],"fence":[...],"rally":[...]}, items with the MISSION_ITEM_INT
+                          fields command, frame, param1..4, x, y (degrees x 1e7), z, autocontinue
+  --mission-loss P        drop each mission-protocol frame, received or sent, with probability P
+  --mission-reorder P     hold a sent protocol frame back with probability P until after the next one
+  --mission-result R      MAV_MISSION_RESULT of the final acknowledgement of every upload (default 0)
+  --mission-ack-repeat N  send the final acknowledgement of an upload N times (default 1)
+  --mission-resend MS     ask again for an upload item that did not come after MS (default 250; 0: never)
+  --mission-ardupilot-home send an unsolicited item 0 (the home position) before the end of every upload`,
+  options: [
+    { flag: '--mission-items', arg: true, apply: (s, v) => set(s, 'items', util.parseNumber(v)) },
+    { flag: '--mission-plans', arg: true, apply: (s, v) => set(s, 'plansFile', v) },
+    { flag: '--mission-loss', arg: true, apply: (s, v) => set(s, 'loss', util.parseNumber(v)) },
+    { flag: '--mission-reorder', arg: true, apply: (s, v) => set(s, 'reorder', util.parseNumber(v)) },
+    { flag: '--mission-result', arg: true, apply: (s, v) => set(s, 'result', util.parseNumber(v)) },
+    { flag: '--mission-ack-repeat', arg: true, apply: (s, v) => set(s, 'ackRepeat', util.parseNumber(v)) },
+    { flag: '--mission-resend', arg: true, apply: (s, v) => set(s, 'resend', util.parseNumber(v)) },
+    { flag: '--mission-ardupilot-home', arg: false, apply: s => set(s, 'homeItem', true) },
+  ],
+  defaults: () => ({ mission: { items: 0, plansFile: null, loss: 0, reorder: 0, result: 0, ackRepeat: 1, resend: 250,
+    homeItem: false } }),
+
+  register(sim) {
+    const config = () => sim.config.mission
+    const plans = { 0: waypoints(config().items), 1: [], 2: [] }
+    if (config().plansFile) {
+      const file = JSON.parse(require('fs').readFileSync(config().plansFile, 'utf8'))
+      for (const [name, items] of Object.entries(file)) plans[planType(name)] = items
+    }
+    const lossIn = sim.random('mission-loss-in')
+    const lossOut = sim.random('mission-loss-out')
+    const reorder = sim.random('mission-reorder')
+    let held = null
+    const uploads = new Map() // plan type → { count, items, next, ctx, timer, done }
+
+    const transmit = (ctx, name, fields) => {
+      if (config().loss > 0 && lossOut() < config().loss) return
+      const send = () => sim.reply(ctx, name, { target_system: ctx.sysid, target_component: ctx.compid, ...fields })
+      if (held) {
+        const previous = held
+        held = null
+        previous.timer.cancel()
+        send()
+        previous.send()
+        return
+      }
+      if (config().reorder > 0 && reorder() < config().reorder) {
+        held = { send, timer: sim.after(50, () => { if (held && held.send === send) { held = null; send() } }) }
+        return
+      }
+      send()
+    }
+    const heard = (fields) => sim.isForMe(fields) && !(config().loss > 0 && lossIn() < config().loss)
+    const on = (name, fn) => sim.on(name, (fields, ctx) => { if (heard(fields)) fn(fields, ctx) })
+
+    const request = (upload) => {
+      if (upload.timer) upload.timer.cancel()
+      transmit(upload.ctx, 'MISSION_REQUEST_INT', { seq: upload.next, mission_type: upload.type })
+      if (config().resend > 0) upload.timer = sim.after(config().resend, () => request(upload))
+    }
+    const finish = (upload) => {
+      if (upload.timer) upload.timer.cancel()
+      upload.timer = null
+      upload.done = true
+      const result = config().result
+      if (result === MAV_MISSION_ACCEPTED) plans[upload.type] = upload.items
+      if (config().homeItem && upload.type === 0 && result === MAV_MISSION_ACCEPTED) {
+        // ArduPilot tells its new home position as an unsolicited item 0 (here 0.001 degrees off its position).
+        transmit(upload.ctx, 'MISSION_ITEM_INT', {
+          seq: 0, command: 16, frame: 0, current: 0, autocontinue: 1, mission_type: 0,
+          x: Math.round((sim.config.state.lat + 0.001) * 1e7), y: Math.round(sim.config.state.lon * 1e7),
+          z: sim.config.state.alt,
+        })
+      }
+      for (let i = 0; i < Math.max(1, config().ackRepeat); i++) {
+        sim.after(i * 20, () => transmit(upload.ctx, 'MISSION_ACK', { type: result, mission_type: upload.type }))
+      }
+    }
+
+    on('MISSION_REQUEST_LIST', (fields, ctx) => {
+      transmit(ctx, 'MISSION_COUNT', { count: plans[fields.mission_type].length, mission_type: fields.mission_type })
+    })
+    const sendItem = (fields, ctx) => {
+      const list = plans[fields.mission_type]
+      if (fields.seq >= list.length) {
+        transmit(ctx, 'MISSION_ACK', { type: MAV_MISSION_INVALID_SEQUENCE, mission_type: fields.mission_type })
+        return
+      }
+      const item = list[fields.seq]
+      transmit(ctx, 'MISSION_ITEM_INT', {
+        seq: fields.seq, command: item.command, frame: item.frame, current: fields.seq === 0 ? 1 : 0,
+        autocontinue: item.autocontinue === undefined ? 1 : item.autocontinue, param1: item.param1 || 0,
+        param2: item.param2 || 0, param3: item.param3 || 0, param4: item.param4 || 0, x: item.x || 0, y: item.y || 0,
+        z: item.z || 0, mission_type: fields.mission_type,
+      })
+    }
+    on('MISSION_REQUEST_INT', sendItem)
+    on('MISSION_ACK', () => {})
+
+    on('MISSION_COUNT', (fields, ctx) => {
+      const type = fields.mission_type
+      const previous = uploads.get(type)
+      if (previous && previous.timer) previous.timer.cancel()
+      const upload = { type, count: fields.count, items: [], next: 0, ctx, timer: null, done: false }
+      uploads.set(type, upload)
+      if (fields.count === 0) finish(upload)
+      else request(upload)
+    })
+    on('MISSION_ITEM_INT', (fields, ctx) => {
+      const upload = uploads.get(fields.mission_type)
+      if (!upload) return
+      if (upload.done) {
+        // Our acknowledgement went missing: say it again.
+        if (fields.seq === upload.count - 1) transmit(ctx, 'MISSION_ACK', { type: config().result, mission_type: upload.type })
+        return
+      }
+      if (fields.seq !== upload.next) { request(upload); return }
+      upload.items.push({
+        command: fields.command, frame: fields.frame, param1: fields.param1, param2: fields.param2,
+        param3: fields.param3, param4: fields.param4, x: fields.x, y: fields.y, z: fields.z,
+        autocontinue: fields.autocontinue, current: fields.current,
+      })
+      upload.next++
+      if (upload.next >= upload.count) finish(upload)
+      else request(upload)
+    })
+    on('MISSION_CLEAR_ALL', (fields, ctx) => {
+      plans[fields.mission_type] = []
+      transmit(ctx, 'MISSION_ACK', { type: MAV_MISSION_ACCEPTED, mission_type: fields.mission_type })
+    })
+    sim.onDown(() => { for (const u of uploads.values()) if (u.timer) u.timer.cancel(); uploads.clear() })
+
+    sim.control('plan', arg => plans[planType((arg || 'mission').trim())], 'TYPE',
+      'the items of a plan list (mission, fence or rally) as the vehicle holds them')
+    sim.control('set-plan', arg => {
+      const at = arg.indexOf(' ')
+      const type = planType(at < 0 ? arg : arg.slice(0, at))
+      plans[type] = at < 0 ? [] : JSON.parse(arg.slice(at + 1))
+      return plans[type].length
+    }, 'TYPE JSON', 'replace a plan list with these items')
+    sim.control('send-item', arg => {
+      const item = JSON.parse(arg)
+      sim.send('MISSION_ITEM_INT', { target_system: 0, target_component: 0, ...item })
+    }, 'JSON', 'send one unsolicited MISSION_ITEM_INT to every peer')
+  },
+}
