@@ -272,6 +272,8 @@ void PlanManagerSimTest::largeMissionWithLossAndReordering()
         QCOMPARE(item[QStringLiteral("param1")].toDouble(), double((i + 1) % 7));
     }
 
+    // The vehicle repeats its final acknowledgement; a repeat arriving during the read would end it.
+    QTest::qWait(1000);
     QVERIFY(_read(manager, kLongWaitMs));
     const QList<MissionItem *> &read = manager->missionItems();
     QCOMPARE(read.count(), 500);

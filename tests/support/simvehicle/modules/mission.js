@@ -28,6 +28,8 @@ function waypoints(count) {
   return items
 }
 
+// A stored NaN parameter reads as null (JSON), which is sent as NaN again; an absent one is 0.
+const orZero = value => (value === undefined ? 0 : value)
 const set = (s, key, value) => { s.mission = { ...(s.mission || {}), [key]: value } }
 
 module.exports = {
@@ -126,9 +128,10 @@ module.exports = {
       const item = list[fields.seq]
       transmit(ctx, 'MISSION_ITEM_INT', {
         seq: fields.seq, command: item.command, frame: item.frame, current: fields.seq === 0 ? 1 : 0,
-        autocontinue: item.autocontinue === undefined ? 1 : item.autocontinue, param1: item.param1 || 0,
-        param2: item.param2 || 0, param3: item.param3 || 0, param4: item.param4 || 0, x: item.x || 0, y: item.y || 0,
-        z: item.z || 0, mission_type: fields.mission_type,
+        autocontinue: item.autocontinue === undefined ? 1 : item.autocontinue, param1: orZero(item.param1),
+        param2: orZero(item.param2), param3: orZero(item.param3), param4: orZero(item.param4), x: item.x || 0,
+        y: item.y || 0,
+        z: orZero(item.z), mission_type: fields.mission_type,
       })
     }
     on('MISSION_REQUEST_INT', sendItem)
