@@ -71,20 +71,9 @@ MissionItem::MissionItem(int sequenceNumber, MAV_CMD command, MAV_FRAME frame, d
 }
 
 MissionItem::MissionItem(const MissionItem &other, QObject *parent)
-    : QObject(parent)
-    , _autoContinueFact(0, QString(), FactMetaData::valueTypeInt32)
-    , _commandFact(0, QString(), FactMetaData::valueTypeUint32)
-    , _frameFact(0, QString(), FactMetaData::valueTypeUint32)
-    , _param1Fact(0, QStringLiteral("Param1:"), FactMetaData::valueTypeDouble)
-    , _param2Fact(0, QStringLiteral("Param2:"), FactMetaData::valueTypeDouble)
-    , _param3Fact(0, QStringLiteral("Param3:"), FactMetaData::valueTypeDouble)
-    , _param4Fact(0, QStringLiteral("Param4:"), FactMetaData::valueTypeDouble)
-    , _param5Fact(0, QStringLiteral("Lat/X:"), FactMetaData::valueTypeDouble)
-    , _param6Fact(0, QStringLiteral("Lon/Y:"), FactMetaData::valueTypeDouble)
-    , _param7Fact(0, QStringLiteral("Alt/Z:"), FactMetaData::valueTypeDouble)
+    : MissionItem(0, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0, 0, 0, 0, true, false, parent)
 {
     *this = other;
-    _connectParams();
 }
 
 MissionItem::~MissionItem() = default;

@@ -85,6 +85,8 @@ private slots:
     void fenceLoadErrors();
     void rallyRoundTrip();
     void currentIndexAndResume();
+    void guidedItem_data();
+    void guidedItem();
 
 private:
     Vehicle *_start(const QStringList &options);
@@ -629,6 +631,48 @@ void PlanManagerSimTest::currentIndexAndResume()
     QCOMPARE(resumed[1].toObject()[QStringLiteral("x")].toInt(), 467000000);
     QCOMPARE(resumed[2].toObject()[QStringLiteral("x")].toInt(), 465300000);
     QCOMPARE(last.count(), 1); // reset to -1 by the successful write
+}
+
+void PlanManagerSimTest::guidedItem_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("accepted") << QStringList{} << QString();
+    QTest::newRow("no answer") << QStringList{"--loss", "1", "--loss-messages", "MISSION_ACK"}
+                               << QStringLiteral("Vehicle did not respond to mission item communication: Guided Mode Item");
+}
+
+void PlanManagerSimTest::guidedItem()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, error);
+    Vehicle *vehicle = _start(QStringList{"--autopilot", "ardupilot", "--with", "mission"} + options);
+    QVERIFY(vehicle);
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    QSignalSpy progress(manager, &PlanManager::inProgressChanged);
+    QSignalSpy errors(manager, &PlanManager::error);
+    QSignalSpy sent(manager, &PlanManager::sendComplete);
+    manager->writeArduPilotGuidedMissionItem(QGeoCoordinate(46.52, 6.57, 30), true);
+    QVERIFY(manager->inProgress());
+    manager->writeArduPilotGuidedMissionItem(QGeoCoordinate(46.53, 6.57, 30), false); // refused
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->inProgress(), 10000);
+    QTRY_COMPARE(_received(QStringLiteral("MISSION_ITEM")), 1);
+    const ZvtSimVehicle::Message item = _sim->received(QStringLiteral("MISSION_ITEM")).first();
+    QCOMPARE(int(item.number(QStringLiteral("current"))), 3);
+    QCOMPARE(int(item.number(QStringLiteral("frame"))), int(MAV_FRAME_GLOBAL_RELATIVE_ALT));
+    QVERIFY(std::abs(item.number(QStringLiteral("x")) - 46.52) < 1e-5);
+    if (error.isEmpty()) {
+        QVERIFY(errors.isEmpty());
+        QVERIFY(sent.isEmpty());
+    } else {
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(0).toInt(), int(PlanManager::PlanErrorAckTimeout));
+        QCOMPARE(errors.first().at(1).toString(), error);
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(sent.first().first().toBool(), true);
+    }
+    QCOMPARE(progress.first().first().toBool(), true);
+    QCOMPARE(progress.last().first().toBool(), false);
 }
 
 ZVT_VEHICLE_TEST_MAIN(PlanManagerSimTest)

@@ -164,6 +164,12 @@ module.exports = {
       if (upload.next >= upload.count) finish(upload)
       else request(upload)
     })
+    // ArduPilot's guided-mode item: current 2 (go to) or 3 (change altitude), answered at once.
+    on('MISSION_ITEM', (fields, ctx) => {
+      if (fields.current === 2 || fields.current === 3) {
+        transmit(ctx, 'MISSION_ACK', { type: MAV_MISSION_ACCEPTED, mission_type: 0 })
+      }
+    })
     on('MISSION_CLEAR_ALL', (fields, ctx) => {
       plans[fields.mission_type] = []
       transmit(ctx, 'MISSION_ACK', { type: MAV_MISSION_ACCEPTED, mission_type: fields.mission_type })
