@@ -18,7 +18,7 @@ public:
     /// resumeMissionUploadFail.
     void generateResumeMission(int resumeIndex);
     /// Sends the single guided-mode item (ArduPilot): go to coordinate, or only change altitude.
-    void writeArduPilotGuidedMissionItem(const QGeoCoordinate &coordinate, bool altChangeOnly);
+    Q_INVOKABLE void writeArduPilotGuidedMissionItem(const QGeoCoordinate &coordinate, bool altChangeOnly);
 
 private slots:
     void _mavlinkMessageReceived(const mavlink_message_t &message);

@@ -395,28 +395,6 @@ QList<MAV_CMD> APMFirmwarePlugin::supportedMissionCommands(ZvtMAVLink::VehicleCl
     return commands;
 }
 
-QString APMFirmwarePlugin::missionCommandOverrides(ZvtMAVLink::VehicleClass_t vehicleClass) const
-{
-    switch (vehicleClass) {
-    case ZvtMAVLink::VehicleClassGeneric:
-        return QStringLiteral(":/json/APM-MavCmdInfoCommon.json");
-    case ZvtMAVLink::VehicleClassFixedWing:
-        return QStringLiteral(":/json/APM-MavCmdInfoFixedWing.json");
-    case ZvtMAVLink::VehicleClassMultiRotor:
-        return QStringLiteral(":/json/APM-MavCmdInfoMultiRotor.json");
-    case ZvtMAVLink::VehicleClassRoverBoat:
-        return QStringLiteral(":/json/APM-MavCmdInfoRover.json");
-    case ZvtMAVLink::VehicleClassSub:
-        return QStringLiteral(":/json/APM-MavCmdInfoSub.json");
-    case ZvtMAVLink::VehicleClassVTOL:
-        return QStringLiteral(":/json/APM-MavCmdInfoVTOL.json");
-    default:
-        qCWarning(APMFirmwarePluginLog) << "APMFirmwarePlugin::missionCommandOverrides called with bad VehicleClass_t:"
-                                        << vehicleClass;
-        return QString();
-    }
-}
-
 // ---- Images, indicators, versions
 
 QString APMFirmwarePlugin::brandImageIndoor(const Vehicle * /*vehicle*/) const

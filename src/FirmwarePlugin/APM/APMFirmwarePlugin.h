@@ -68,7 +68,6 @@ public:
     QString hobbsMeter(Vehicle *vehicle) const override;
     bool supportsNegativeThrust(Vehicle *vehicle) const override;
     bool missionIncludesHome() const override { return true; }
-    QString missionCommandOverrides(ZvtMAVLink::VehicleClass_t vehicleClass) const override;
 
     void parameterMetaDataVersion(const QString &metaDataFile, int &majorVersion, int &minorVersion) override;
     QString _internalParameterMetaDataFile(const Vehicle *vehicle) const override;
