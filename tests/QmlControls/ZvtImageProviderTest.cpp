@@ -74,12 +74,12 @@ void ZvtImageProviderTest::requestImage_data()
     QTest::newRow("vehicle 0") << "0/3" << false << QSize(320, 240);
     QTest::newRow("vehicle 256 is vehicle 0") << "256/3" << false << QSize(320, 240);
     QTest::newRow("vehicle without image") << "2/1" << false << untouched;
-    QTest::newRow("non-numeric index") << "1/x" << false << untouched;
+    QTest::newRow("non-numeric index") << "1/abc" << false << untouched;
     QTest::newRow("non-numeric vehicle") << "one/1" << false << untouched;
     QTest::newRow("negative vehicle") << "-1/1" << false << untouched;
     QTest::newRow("signed index") << "1/+1" << false << untouched;
     QTest::newRow("three parts") << "1/2/3" << false << untouched;
-    QTest::newRow("number without slash") << "1" << false << untouched;
+    QTest::newRow("number without slash") << "7" << false << untouched;
     QTest::newRow("empty") << "" << false << untouched;
 }
 
