@@ -251,7 +251,7 @@ bool CustomPlugin::adjustSettingMetaData(const QString &settingsGroup, FactMetaD
     return visible;
 }
 
-void CustomPlugin::adjustPaletteColor(const QString &colorName, ZvtPalette::ColorSet &colors)
+void CustomPlugin::adjustPaletteColors(const QString &colorName, ZvtPalette::ColorSet &colors)
 {
     for (const EditionColor &color : kEditionColors) {
         if (colorName == QLatin1String(color.name)) {

@@ -19,7 +19,7 @@ public:
     bool overrideSettingsGroupVisibility(const QString &name) override;
     bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData) override;
     /// Replaces the four colours of every name of the edition's colour table.
-    void adjustPaletteColor(const QString &colorName, ZvtPalette::ColorSet &colors) override;
+    void adjustPaletteColors(const QString &colorName, ZvtPalette::ColorSet &colors) override;
     /// The edition's telemetry bars get their own layouts; every other grid the core's.
     void factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid) override;
     /// The core's engine plus the edition's widget import path and its override interceptor.

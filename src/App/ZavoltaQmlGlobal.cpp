@@ -14,9 +14,13 @@
 #include "MultiVehicleManager.h"
 #include "VideoManager.h"
 #include "QmlObjectListModel.h"
+#include "ScreenToolsController.h"
 #include "SettingsManager.h"
+#include "ToolStripAction.h"
+#include "ToolStripActionList.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
+#include "ZvtFileDialogController.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMapEngineManager.h"
 #include "ZvtPalette.h"
@@ -114,6 +118,14 @@ void ZavoltaQmlGlobal::registerQmlTypes()
     qmlRegisterUncreatableType<FactValueGrid>("Zavolta.Templates", 1, 0, "FactValueGrid", reason);
     qmlRegisterType<HorizontalFactValueGrid>("Zavolta.Templates", 1, 0, "HorizontalFactValueGrid");
     qmlRegisterUncreatableType<InstrumentValueData>("Zavolta", 1, 0, "InstrumentValueData", reason);
+    qmlRegisterType<ScreenToolsController>("Zavolta.Controllers", 1, 0, "ScreenToolsController");
+    qmlRegisterType<ZvtFileDialogController>("Zavolta.Controllers", 1, 0, "ZvtFileDialogController");
+    qmlRegisterType<ToolStripAction>("Zavolta.Controls", 1, 0, "ToolStripAction");
+    qmlRegisterType<ToolStripActionList>("Zavolta.Controls", 1, 0, "ToolStripActionList");
+    qmlRegisterSingletonType<ScreenToolsController>("Zavolta.ScreenToolsController", 1, 0, "ScreenToolsController",
+                                                    [](QQmlEngine *, QJSEngine *) -> QObject * {
+                                                        return new ScreenToolsController();
+                                                    });
     qmlRegisterSingletonType<ZavoltaQmlGlobal>("Zavolta", 1, 0, "Zavolta", [](QQmlEngine *, QJSEngine *) -> QObject * {
         return new ZavoltaQmlGlobal();
     });

@@ -29,6 +29,7 @@
 #include "JsonHelper.h"
 #include "ZvtFileDownload.h"
 #include "RunGuard.h"
+#include "ScreenToolsController.h"
 #include "CmdLineOptParser.h"
 
 #include <QtCore/QDateTime>
@@ -113,6 +114,7 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
         {"--log-output", &_logOutput, nullptr},
     };
     parseCommandLineOptions(argc, argv, rgCmdLineOptions, std::size(rgCmdLineOptions), false);
+    ScreenToolsController::setFakeMobile(_fakeMobile);
 
     _missingParamsDelayedDisplayTimer.setSingleShot(true);
     _missingParamsDelayedDisplayTimer.setInterval(1000);

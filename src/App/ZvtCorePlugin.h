@@ -82,7 +82,7 @@ public:
     virtual QString showAdvancedUIMessage() const;
     virtual QGeoPositionInfoSource *newPositionSource(QObject * /*parent*/) { return nullptr; }
     /// The palette asks once per colour while it builds its table; the four colours may be replaced in place.
-    void adjustPaletteColor(const QString & /*colorName*/, ZvtPalette::ColorSet & /*colors*/) override {}
+    void adjustPaletteColors(const QString & /*colorName*/, ZvtPalette::ColorSet & /*colors*/) override {}
     /// Builds the default layout into an emptied value grid.
     void factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid) override;
     virtual QQmlApplicationEngine *createQmlApplicationEngine(QObject *parent);

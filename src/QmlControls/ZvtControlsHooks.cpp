@@ -5,7 +5,7 @@ ZvtControlsHooks::~ZvtControlsHooks()
     unregister(this);
 }
 
-void ZvtControlsHooks::adjustPaletteColor(const QString & /*colorName*/, ZvtPalette::ColorSet & /*colors*/)
+void ZvtControlsHooks::adjustPaletteColors(const QString & /*colorName*/, ZvtPalette::ColorSet & /*colors*/)
 {
 }
 

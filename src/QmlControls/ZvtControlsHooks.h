@@ -13,7 +13,7 @@ public:
     virtual ~ZvtControlsHooks();
 
     /// Called for each colour while the palette builds its colour table.
-    virtual void adjustPaletteColor(const QString &colorName, ZvtPalette::ColorSet &colors);
+    virtual void adjustPaletteColors(const QString &colorName, ZvtPalette::ColorSet &colors);
     /// Fills a value grid that has no saved layout.
     virtual void factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid);
 };

@@ -117,7 +117,7 @@ void ZvtPalette::_buildMap()
                 colors[theme][group] = QColor(QString::fromLatin1(row.values[theme * cMaxColorGroup + group]));
             }
         }
-        ZvtControlsHooks::instance()->adjustPaletteColor(name, colors);
+        ZvtControlsHooks::instance()->adjustPaletteColors(name, colors);
         for (int theme = 0; theme < cMaxTheme; theme++) {
             for (int group = 0; group < cMaxColorGroup; group++) {
                 s_colorTable[theme][group][name] = colors[theme][group];

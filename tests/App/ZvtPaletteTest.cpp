@@ -180,7 +180,7 @@ void ZvtPaletteTest::editionHook()
     colors[ZvtPalette::Light][ZvtPalette::ColorGroupEnabled] = QColor(QStringLiteral("#020202"));
     colors[ZvtPalette::Dark][ZvtPalette::ColorGroupDisabled] = QColor(QStringLiteral("#030303"));
     colors[ZvtPalette::Dark][ZvtPalette::ColorGroupEnabled] = QColor(QStringLiteral("#040404"));
-    CustomPlugin::instance()->adjustPaletteColor(name, colors);
+    CustomPlugin::instance()->adjustPaletteColors(name, colors);
     const QStringList result{colors[0][0].name(), colors[0][1].name(), colors[1][0].name(), colors[1][1].name()};
     QCOMPARE(result, expected);
 }

@@ -3,6 +3,8 @@ import QtQuick.Controls
 import QtQuick.Window
 
 import Zavolta 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
 
 ApplicationWindow {
     id: mainWindow
@@ -79,38 +81,41 @@ ApplicationWindow {
         }
     }
 
+    ZvtPalette { id: zvtPal }
+
     Rectangle {
         anchors.fill: parent
-        color: "#222222"
+        color: zvtPal.window
 
         Text {
             anchors.centerIn: parent
-            color: "white"
-            font.pixelSize: 28
+            color: zvtPal.text
+            font.pointSize: ScreenTools.mrvlargeFontPointSize
+            font.family: ScreenTools.normalFontFamily
             text: Qt.application.name
         }
     }
 
     VehicleSummary {
-        anchors { top: parent.top; left: parent.left; margins: 16 }
+        anchors { top: parent.top; left: parent.left; margins: ScreenTools.defaultFontPixelWidth * 2 }
     }
 
     Rectangle {
         id: banner
         visible: false
         anchors { top: parent.top; left: parent.left; right: parent.right }
-        height: bannerText.implicitHeight + 16
-        color: "#335577"
-        Text { id: bannerText; anchors.centerIn: parent; color: "white" }
+        height: bannerText.implicitHeight + ScreenTools.defaultFontPixelHeight
+        color: zvtPal.colorBlue
+        Text { id: bannerText; anchors.centerIn: parent; color: "white"; font.pointSize: ScreenTools.defaultFontPointSize }
     }
 
     Rectangle {
         id: criticalBanner
         visible: false
         anchors { bottom: parent.bottom; left: parent.left; right: parent.right }
-        height: criticalText.implicitHeight + 16
-        color: "#aa3333"
-        Text { id: criticalText; anchors.centerIn: parent; color: "white" }
+        height: criticalText.implicitHeight + ScreenTools.defaultFontPixelHeight
+        color: zvtPal.colorRed
+        Text { id: criticalText; anchors.centerIn: parent; color: "white"; font.pointSize: ScreenTools.defaultFontPointSize }
         MouseArea { anchors.fill: parent; onClicked: criticalBanner.visible = false }
     }
 
@@ -120,7 +125,7 @@ ApplicationWindow {
         anchors.centerIn: parent
         modal: true
         standardButtons: Dialog.Ok
-        width: Math.min(mainWindow.width * 0.6, 640)
+        width: Math.min(mainWindow.width * 0.6, ScreenTools.defaultFontPixelWidth * 64)
         Label {
             id: messageText
             objectName: "messageText"
