@@ -71,6 +71,13 @@ void ZvtQmlRegistrationTest::creatableTypes_data()
     QTest::addColumn<QByteArray>("qml");
     QTest::addColumn<QByteArray>("className");
     QTest::newRow("ZvtPalette") << QByteArray("import Zavolta.Palette 1.0\nZvtPalette {}\n") << QByteArray("ZvtPalette");
+    QTest::newRow("ScreenToolsController") << QByteArray("import Zavolta.Controllers 1.0\nScreenToolsController {}\n")
+                                           << QByteArray("ScreenToolsController");
+    QTest::newRow("ZvtFileDialogController") << QByteArray("import Zavolta.Controllers 1.0\nZvtFileDialogController {}\n")
+                                             << QByteArray("ZvtFileDialogController");
+    QTest::newRow("ToolStripAction") << QByteArray("import Zavolta.Controls 1.0\nToolStripAction {}\n") << QByteArray("ToolStripAction");
+    QTest::newRow("ToolStripActionList") << QByteArray("import Zavolta.Controls 1.0\nToolStripActionList {}\n")
+                                         << QByteArray("ToolStripActionList");
 }
 
 void ZvtQmlRegistrationTest::creatableTypes()
