@@ -19,12 +19,14 @@
 #include "QmlObjectListModel.h"
 #include "RallyPointManager.h"
 #include "SettingsManager.h"
+#include "TerrainAtCoordinateQuery.h"
 #include "Vehicle.h"
 #include "VideoReceiver.h"
 #include "ZvtApplication.h"
 #include "ZvtCameraManager.h"
 #include "ZvtImageProvider.h"
 #include "ZvtLogging.h"
+#include "ZvtTerrainTileSource.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMapCircle.h"
 #include "ZvtOptions.h"
@@ -67,9 +69,23 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         ZvtSettingsHooks::setInstance(plugin);
         ZvtControlsHooks::setInstance(plugin);
         ZvtVehicleHooks::setInstance(plugin);
+        ZvtTerrainTileSource::registerInstance();
         return plugin;
     }();
     return s_plugin;
+}
+
+QObject *ZvtCorePlugin::requestTerrainHeight(const QGeoCoordinate &coordinate)
+{
+    auto *query = new TerrainAtCoordinateQuery(true);
+    query->requestData({coordinate});
+    return query;
+}
+
+bool ZvtCorePlugin::terrainAltitudesForCoordinates(const QList<QGeoCoordinate> &coordinates, QList<double> &altitudes,
+                                                   bool &error)
+{
+    return TerrainAtCoordinateQuery::getAltitudesForCoordinates(coordinates, altitudes, error);
 }
 
 bool ZvtCorePlugin::multiVehicleEnabled()

@@ -105,6 +105,9 @@ public:
     QObject *createPlanManager(Vehicle *vehicle, int planType) override;
     void removeVehicleTempPlansInSync(Vehicle *vehicle) override;
     void adsbVehicleMessageReceived(const __mavlink_message &message) override;
+    QObject *requestTerrainHeight(const QGeoCoordinate &coordinate) override;
+    bool terrainAltitudesForCoordinates(const QList<QGeoCoordinate> &coordinates, QList<double> &altitudes,
+                                        bool &error) override;
     /// The vehicle's objects of the later subsystems, and what the vehicle asks of them.
     QObject *createAutoPilotPlugin(Vehicle *vehicle) override;
     QObject *createCameraManager(Vehicle *vehicle) override;

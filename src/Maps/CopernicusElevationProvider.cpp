@@ -24,7 +24,7 @@ CopernicusElevationProvider::CopernicusElevationProvider()
 
 QString CopernicusElevationProvider::serviceBaseUrl()
 {
-    return QStringLiteral("https://elevation.zavolta.org");
+    return TerrainTileCopernicus::serviceBaseUrl();
 }
 
 int CopernicusElevationProvider::long2tileX(double lon, int zoom) const

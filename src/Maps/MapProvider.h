@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GcjTilePlan.h"
 #include "ZvtGeoMapType.h"
 #include "ZvtTileSet.h"
 
@@ -55,6 +56,15 @@ public:
 
     /// The primary tile with the secondary drawn over it, as JPEG; empty when the primary does not decode.
     static QByteArray composeTileImages(const QByteArray &primary, const QByteArray &secondary);
+
+    /// The block of GCJ-02 tiles covering the WGS-84 tile; invalid for providers without GCJ-02 tiles.
+    GcjTilePlan gcjTilePlan(int x, int y, int zoom) const;
+    /// The four block tiles (top-left, top-right, bottom-left, bottom-right) pasted together, the plan's
+    /// rectangle cut out and scaled to 256 x 256, as PNG; empty when nothing could be drawn.
+    static QByteArray composeGcjTile(const QByteArray &part0, const QByteArray &part1, const QByteArray &part2,
+                                     const QByteArray &part3, const GcjTilePlan &plan);
+    /// Shifts a WGS-84 position (degrees) into GCJ-02 in place; positions outside China's box stay.
+    static void wgs84ToGcj02(double &lat, double &lon);
 
     /// The language code for tile URLs from a locale's UI languages: the first, with hyphens; "en" when none.
     static QString languageFromUiLanguages(const QStringList &uiLanguages);

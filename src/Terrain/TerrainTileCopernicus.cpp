@@ -45,6 +45,11 @@ bool heightSample(const QJsonValue &value, qint16 &sample)
 
 } // namespace
 
+QString TerrainTileCopernicus::serviceBaseUrl()
+{
+    return QStringLiteral("https://elevation.zavolta.org");
+}
+
 QJsonValue TerrainTileCopernicus::getJsonFromData(const QByteArray &input)
 {
     QJsonParseError parseError;

@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonValue>
+#include <QtCore/QString>
 
 // Reads the replies of the Copernicus elevation service: checks a reply and takes its data section, and turns
 // a carpet reply (the heights of one rectangle) into terrain tile bytes. Pure functions of their input.
@@ -9,6 +10,9 @@ class TerrainTileCopernicus
 {
 public:
     TerrainTileCopernicus() = delete;
+
+    /// The elevation service's address.
+    static QString serviceBaseUrl();
 
     /// The reply's "data" section; a null value when the reply is not usable.
     static QJsonValue getJsonFromData(const QByteArray &input);

@@ -77,4 +77,8 @@ float limitAngleToPlusMinusPi(double angle)
     return static_cast<float>(angle);
 }
 
+void ignoreSslErrorsIfNeeded(QNetworkReply * /*reply*/)
+{
+}
+
 } // namespace Zvt

@@ -2,6 +2,8 @@
 
 #include <QtCore/QtGlobal>
 
+class QNetworkReply;
+
 // Small numeric functions shared across the station.
 namespace Zvt {
 
@@ -11,5 +13,8 @@ quint32 crc32(const quint8 *src, unsigned len, unsigned state);
 bool fuzzyCompare(double value1, double value2);
 /// Wraps an angle in radians into (-pi, pi], by whole turns for any finite input; NaN stays NaN.
 float limitAngleToPlusMinusPi(double angle);
+/// Called on every tile and elevation reply right after its request: certificate checks stay in force, so
+/// certificate errors reach the reply's own error handling.
+void ignoreSslErrorsIfNeeded(QNetworkReply *reply);
 
 } // namespace Zvt

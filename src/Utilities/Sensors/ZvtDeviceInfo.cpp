@@ -29,6 +29,18 @@ bool isInternetAvailable()
     return info && info->reachability() == QNetworkInformation::Reachability::Online;
 }
 
+bool isNetworkOnline()
+{
+    if (QNetworkInformation::availableBackends().isEmpty()) {
+        return true;
+    }
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        return true;
+    }
+    const QNetworkInformation *info = QNetworkInformation::instance();
+    return !info || (info->reachability() != QNetworkInformation::Reachability::Disconnected);
+}
+
 bool isNetworkEthernet()
 {
     if (QNetworkInformation::availableBackends().isEmpty()) {

@@ -17,6 +17,9 @@ namespace ZvtDeviceInfo {
 bool isBluetoothAvailable();
 /// True when a network-information back end with reachability reports the network online.
 bool isInternetAvailable();
+/// False only when a network-information back end with reachability reports the network disconnected;
+/// no back end, or a reachability that is not known, counts as online.
+bool isNetworkOnline();
 /// True when the network-information back end reports Ethernet as the transport medium.
 bool isNetworkEthernet();
 

@@ -1,0 +1,395 @@
+#include "QGeoTiledMapReplyZvt.h"
+
+#include "ElevationProvider.h"
+#include "QGeoFileTileCacheZvt.h"
+#include "QGeoTileFetcherZvt.h"
+#include "UrlFactory.h"
+#include "Zvt.h"
+#include "ZvtCacheTile.h"
+#include "ZvtDeviceInfo.h"
+#include "ZvtFetchTileTask.h"
+#include "ZvtLoggingCategory.h"
+#include "ZvtMapEngine.h"
+#include "ZvtServiceUrls.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+#include <QtGui/QImage>
+#include <QtNetwork/QNetworkAccessManager>
+
+ZVT_LOGGING_CATEGORY(QGeoTiledMapReplyZvtLog, "zvt.qtlocationplugin.qgeomapreplyzvt")
+
+namespace {
+
+QMutex &resourceMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QByteArray &bingNoTile()
+{
+    static QByteArray bytes;
+    return bytes;
+}
+
+QByteArray &noTile()
+{
+    static QByteArray bytes;
+    return bytes;
+}
+
+void loadResource(QByteArray &target, const QString &path)
+{
+    if (!target.isEmpty()) {
+        return;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        target = file.readAll();
+    } else {
+        qCWarning(QGeoTiledMapReplyZvtLog) << "cannot read" << path;
+    }
+}
+
+void loadResources()
+{
+    const QMutexLocker locker(&resourceMutex());
+    loadResource(bingNoTile(), QStringLiteral(":/res/BingNoTileBytes.dat"));
+    loadResource(noTile(), QStringLiteral(":/res/images/notile.png"));
+}
+
+bool httpSuccess(const QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return (status >= 200) && (status <= 299);
+}
+
+} // namespace
+
+QGeoTiledMapReplyZvt::QGeoTiledMapReplyZvt(QNetworkAccessManager *networkManager, const QNetworkRequest &request,
+                                           const ZvtGeoTileSpec &spec, QObject *parent)
+    : ZvtGeoTiledMapReply(spec, parent)
+    , _networkManager(networkManager)
+    , _request(request)
+{
+    loadResources();
+    (void)connect(this, &ZvtGeoTiledMapReply::errorOccurred, this, &QGeoTiledMapReplyZvt::_onError);
+    // The lookup starts from the event loop, so that whoever made the reply is connected to its signals
+    // even when the cache refuses the task at once.
+    (void)QMetaObject::invokeMethod(this, &QGeoTiledMapReplyZvt::_startLookup, Qt::QueuedConnection);
+}
+
+QGeoTiledMapReplyZvt::~QGeoTiledMapReplyZvt() = default;
+
+void QGeoTiledMapReplyZvt::abort()
+{
+    ZvtGeoTiledMapReply::abort();
+}
+
+QByteArray QGeoTiledMapReplyZvt::bingNoTileBytes()
+{
+    loadResources();
+    const QMutexLocker locker(&resourceMutex());
+    return bingNoTile();
+}
+
+QByteArray QGeoTiledMapReplyZvt::noTileImage()
+{
+    loadResources();
+    const QMutexLocker locker(&resourceMutex());
+    return noTile();
+}
+
+bool QGeoTiledMapReplyZvt::isTileImageComplete(const QByteArray &bytes)
+{
+    if (bytes.size() < 8) {
+        return false;
+    }
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    if ((data[0] == 0xFF) && (data[1] == 0xD8) && (data[2] == 0xFF)) {
+        const qsizetype size = bytes.size();
+        for (qsizetype i = qMax<qsizetype>(0, size - 16); i < size - 1; ++i) {
+            if ((data[i] == 0xFF) && (data[i + 1] == 0xD9)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if ((data[0] == 0x89) && (data[1] == 0x50) && (data[2] == 0x4E) && (data[3] == 0x47)) {
+        return !QImage::fromData(bytes).isNull();
+    }
+    return false;
+}
+
+SharedMapProvider QGeoTiledMapReplyZvt::_provider() const
+{
+    return UrlFactory::getMapProviderFromQtMapId(tileSpec().mapId());
+}
+
+void QGeoTiledMapReplyZvt::_startLookup()
+{
+    if (isFinished()) {
+        return;
+    }
+    const SharedMapProvider provider = _provider();
+    if (provider && provider->usesGcj02()) {
+        _gcjCacheLookup();
+        return;
+    }
+    const ZvtGeoTileSpec spec = tileSpec();
+    ZvtFetchTileTask *task = QGeoFileTileCacheZvt::makeFetchTileTask(
+        UrlFactory::getProviderTypeFromQtMapId(spec.mapId()), spec.x(), spec.y(), spec.zoom());
+    if (!task) {
+        _cacheError(ZvtMapTask::taskFetchTile, QString());
+        return;
+    }
+    (void)connect(task, &ZvtFetchTileTask::tileFetched, this, &QGeoTiledMapReplyZvt::_cacheReply);
+    (void)connect(task, &ZvtMapTask::error, this, &QGeoTiledMapReplyZvt::_cacheError);
+    (void)ZvtMapEngine::instance()->submitTask(task);
+}
+
+void QGeoTiledMapReplyZvt::_fail(Error error, const QString &errorString)
+{
+    setError(error, ZvtServiceUrls::redactedText(errorString));
+}
+
+void QGeoTiledMapReplyZvt::_onError(Error error, const QString &errorString)
+{
+    qCWarning(QGeoTiledMapReplyZvtLog) << "tile" << tileSpec() << "failed:" << error << errorString;
+    setMapImageData(noTileImage());
+    setMapImageFormat(QStringLiteral("png"));
+    setCached(false);
+}
+
+void QGeoTiledMapReplyZvt::_finishFromCache(ZvtCacheTile *tile)
+{
+    setMapImageData(tile->img);
+    setMapImageFormat(tile->format);
+    setCached(true);
+    delete tile;
+    setFinished(true);
+}
+
+void QGeoTiledMapReplyZvt::_cacheReply(ZvtCacheTile *tile)
+{
+    if (isFinished()) {
+        delete tile;
+        return;
+    }
+    if (!tile) {
+        _fail(UnknownError, tr("Invalid Cache Tile"));
+        return;
+    }
+    _finishFromCache(tile);
+}
+
+void QGeoTiledMapReplyZvt::_cacheError(ZvtMapTask::TaskType /*type*/, const QString & /*errorString*/)
+{
+    if (isFinished()) {
+        return;
+    }
+    if (!ZvtDeviceInfo::isNetworkOnline()) {
+        _fail(CommunicationError, tr("Network Not Available"));
+        return;
+    }
+    QNetworkReply *reply = _get(_request);
+    if (!reply) {
+        return;
+    }
+    (void)connect(reply, &QNetworkReply::finished, this, &QGeoTiledMapReplyZvt::_networkReplyFinished);
+    (void)connect(reply, &QNetworkReply::errorOccurred, this, &QGeoTiledMapReplyZvt::_networkReplyError);
+    (void)connect(reply, &QNetworkReply::sslErrors, this, &QGeoTiledMapReplyZvt::_networkReplySslErrors);
+}
+
+QNetworkReply *QGeoTiledMapReplyZvt::_get(const QNetworkRequest &request)
+{
+    if (!_networkManager) {
+        _fail(UnknownError, tr("Unexpected Error"));
+        return nullptr;
+    }
+    QNetworkRequest outgoing(request);
+    outgoing.setOriginatingObject(this);
+    QNetworkReply *reply = _networkManager->get(outgoing);
+    reply->setParent(this);
+    Zvt::ignoreSslErrorsIfNeeded(reply);
+    (void)connect(this, &ZvtGeoTiledMapReply::aborted, reply, &QNetworkReply::abort);
+    return reply;
+}
+
+void QGeoTiledMapReplyZvt::_networkReplyFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply) {
+        _fail(UnknownError, tr("Unexpected Error"));
+        return;
+    }
+    reply->deleteLater();
+    if ((reply->error() != QNetworkReply::NoError) || isFinished()) {
+        return;
+    }
+    if (!reply->isOpen()) {
+        _fail(ParseError, tr("Empty Reply"));
+        return;
+    }
+    if (!httpSuccess(reply)) {
+        _fail(CommunicationError, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        return;
+    }
+    QByteArray bytes = reply->readAll();
+    if (bytes.isEmpty()) {
+        _fail(ParseError, tr("Image is Empty"));
+        return;
+    }
+    const SharedMapProvider provider = _provider();
+    if (!provider) {
+        _fail(UnknownError, tr("Map Provider Not Found"));
+        return;
+    }
+    if (!provider->isElevationProvider() && !isTileImageComplete(bytes)) {
+        _fail(ParseError, tr("Incomplete tile image"));
+        return;
+    }
+    if (provider->isBingProvider() && (bytes == bingNoTileBytes())) {
+        _fail(CommunicationError, tr("Bing Tile Above Zoom Level"));
+        return;
+    }
+    if (provider->isElevationProvider()) {
+        const auto *elevation = dynamic_cast<const ElevationProvider *>(provider.get());
+        bytes = elevation ? elevation->serialize(bytes) : QByteArray();
+        if (bytes.isEmpty()) {
+            _fail(ParseError, tr("Failed to Serialize Terrain Tile"));
+            return;
+        }
+    }
+    if (provider->isHybridProvider()) {
+        _fetchSecondary(bytes);
+    } else if (provider->usesGcj02()) {
+        _gcjFetch();
+    } else {
+        _finishTile(bytes);
+    }
+}
+
+void QGeoTiledMapReplyZvt::_networkReplyError(QNetworkReply::NetworkError code)
+{
+    if (isFinished()) {
+        return;
+    }
+    if (code == QNetworkReply::OperationCanceledError) {
+        setFinished(true);
+        return;
+    }
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    _fail(CommunicationError, reply ? reply->errorString() : tr("Invalid Reply"));
+}
+
+void QGeoTiledMapReplyZvt::_networkReplySslErrors(const QList<QSslError> &errors)
+{
+    QStringList texts;
+    for (const QSslError &error : errors) {
+        texts << error.errorString();
+    }
+    const QString text = texts.join(QLatin1Char('\n'));
+    if (!text.isEmpty() && !isFinished()) {
+        _fail(CommunicationError, text);
+    }
+}
+
+void QGeoTiledMapReplyZvt::_fetchSecondary(const QByteArray &primary)
+{
+    _primaryBytes = primary;
+    const SharedMapProvider provider = _provider();
+    if (!provider) {
+        _fail(UnknownError, tr("Hybrid Provider Not Found"));
+        return;
+    }
+    const ZvtGeoTileSpec spec = tileSpec();
+    const QUrl url = provider->getSecondaryTileURL(spec.x(), spec.y(), spec.zoom());
+    if (url.isEmpty()) {
+        _composeHybrid(QByteArray());
+        return;
+    }
+    QNetworkReply *reply = _get(QGeoTileFetcherZvt::buildTileRequest(url, *provider));
+    if (!reply) {
+        return;
+    }
+    _secondaryReply = reply;
+    (void)connect(reply, &QNetworkReply::finished, this, &QGeoTiledMapReplyZvt::_secondaryReplyFinished);
+}
+
+void QGeoTiledMapReplyZvt::_secondaryReplyFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply) {
+        _fail(UnknownError, tr("Invalid Hybrid Secondary Reply"));
+        return;
+    }
+    reply->deleteLater();
+    _secondaryReply = nullptr;
+    if ((reply->error() == QNetworkReply::OperationCanceledError) || isFinished()) {
+        return;
+    }
+    QByteArray overlay;
+    if ((reply->error() != QNetworkReply::NoError) || !reply->isOpen()) {
+        qCWarning(QGeoTiledMapReplyZvtLog) << "Hybrid secondary fetch failed, using primary only:"
+                                           << ZvtServiceUrls::redactedText(reply->errorString());
+    } else if (httpSuccess(reply)) {
+        overlay = reply->readAll();
+        if (!isTileImageComplete(overlay)) {
+            qCWarning(QGeoTiledMapReplyZvtLog) << "Hybrid secondary incomplete, using primary only";
+            overlay.clear();
+        }
+    }
+    _composeHybrid(overlay);
+}
+
+void QGeoTiledMapReplyZvt::_composeHybrid(const QByteArray &overlay)
+{
+    const SharedMapProvider provider = _provider();
+    if (!provider) {
+        _fail(UnknownError, tr("Hybrid Provider Not Found"));
+        return;
+    }
+    const QByteArray composite = MapProvider::composeTileImages(_primaryBytes, overlay);
+    if (composite.isEmpty()) {
+        _fail(ParseError, tr("Failed to Compose Hybrid Tile"));
+        return;
+    }
+    const ZvtGeoTileSpec spec = tileSpec();
+    setMapImageData(composite);
+    setMapImageFormat(QStringLiteral("jpg"));
+    QGeoFileTileCacheZvt::saveTileToCache(provider->providerType(), spec.x(), spec.y(), spec.zoom(), composite,
+                                          QStringLiteral("jpg"), ZvtCacheTile::noTileSet);
+    setFinished(true);
+}
+
+void QGeoTiledMapReplyZvt::_finishTile(const QByteArray &bytes)
+{
+    const SharedMapProvider provider = _provider();
+    if (!provider) {
+        _fail(UnknownError, tr("Map Provider Not Found"));
+        return;
+    }
+    setMapImageData(bytes);
+    const QString format = provider->getImageFormat(bytes);
+    if (format.isEmpty()) {
+        _fail(ParseError, tr("Unknown Format"));
+        return;
+    }
+    setMapImageFormat(format);
+    const ZvtGeoTileSpec spec = tileSpec();
+    if (provider->usesGcj02()) {
+        // A raw block tile shown in place of a failed rectification is not the rectified tile.
+        const QString hash = UrlFactory::getTileHash(spec.mapId(), spec.x(), spec.y(), spec.zoom());
+        if (!hash.isEmpty() && !_gcjFallback) {
+            QGeoFileTileCacheZvt::saveTileToCache(provider->providerType(), hash, bytes, format,
+                                                  ZvtCacheTile::noTileSet);
+        }
+    } else {
+        QGeoFileTileCacheZvt::saveTileToCache(provider->providerType(), spec.x(), spec.y(), spec.zoom(), bytes, format,
+                                              ZvtCacheTile::noTileSet);
+    }
+    setFinished(true);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "GcjTilePlan.h"
+#include "MapProvider.h"
+#include "ZvtGeoTiledMapReply.h"
+#include "ZvtMapTask.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QPointer>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QSslError>
+
+#include <array>
+
+class QNetworkAccessManager;
+struct ZvtCacheTile;
+
+// One map tile: from the offline tile cache, else from the provider's server. Checks the image, drops Bing's
+// no-tile image, stores elevation data as terrain tiles, draws a hybrid provider's overlay over its tile and
+// rectifies the tiles of GCJ-02 providers; what it fetched goes into the cache.
+class QGeoTiledMapReplyZvt : public ZvtGeoTiledMapReply
+{
+    Q_OBJECT
+
+public:
+    QGeoTiledMapReplyZvt(QNetworkAccessManager *networkManager, const QNetworkRequest &request,
+                         const ZvtGeoTileSpec &spec, QObject *parent = nullptr);
+    ~QGeoTiledMapReplyZvt() override;
+
+    void abort() override;
+
+    /// A whole JPEG (FF D9 within its last 16 bytes) or a PNG that decodes.
+    static bool isTileImageComplete(const QByteArray &bytes);
+    /// The bytes Bing sends for a tile it has not got; empty when the resource could not be read.
+    static QByteArray bingNoTileBytes();
+    /// The image shown in place of a tile that failed.
+    static QByteArray noTileImage();
+
+private slots:
+    void _startLookup();
+    void _networkReplyFinished();
+    void _networkReplyError(QNetworkReply::NetworkError code);
+    void _networkReplySslErrors(const QList<QSslError> &errors);
+    void _cacheReply(ZvtCacheTile *tile);
+    void _cacheError(ZvtMapTask::TaskType type, const QString &errorString);
+    void _secondaryReplyFinished();
+    void _gcjRectifyReplyFinished();
+    void _gcjCacheReply(ZvtCacheTile *tile);
+
+private:
+    void _fail(Error error, const QString &errorString);
+    void _onError(Error error, const QString &errorString);
+    /// GETs the request as this reply's child, wired to abort with it.
+    QNetworkReply *_get(const QNetworkRequest &request);
+    void _fetchSecondary(const QByteArray &primary);
+    void _composeHybrid(const QByteArray &overlay);
+    void _finishTile(const QByteArray &bytes);
+    void _finishFromCache(ZvtCacheTile *tile);
+    void _gcjCacheLookup();
+    void _gcjFetch();
+    void _gcjRequestLayer(const MapProvider &provider, bool secondary, bool block);
+    void _gcjAssemble();
+    SharedMapProvider _provider() const;
+
+    QPointer<QNetworkAccessManager> _networkManager;
+    const QNetworkRequest _request;
+    QByteArray _primaryBytes;
+    QPointer<QNetworkReply> _secondaryReply;
+    GcjTilePlan _gcjPlan;
+    std::array<QByteArray, 8> _gcjParts;
+    int _gcjPending = 0;
+    bool _gcjFallback = false;
+};

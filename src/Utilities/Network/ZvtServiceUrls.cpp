@@ -1,0 +1,59 @@
+#include "ZvtServiceUrls.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+QMutex &overrideMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QUrl &hostOverride()
+{
+    static QUrl url;
+    return url;
+}
+
+} // namespace
+
+void ZvtServiceUrls::setHostOverride(const QUrl &base)
+{
+    const QMutexLocker locker(&overrideMutex());
+    hostOverride() = base;
+}
+
+QUrl ZvtServiceUrls::redirect(const QUrl &url)
+{
+    QUrl base;
+    {
+        const QMutexLocker locker(&overrideMutex());
+        base = hostOverride();
+    }
+    if (base.isEmpty() || url.isEmpty()) {
+        return url;
+    }
+    QUrl redirected(url);
+    redirected.setScheme(base.scheme());
+    redirected.setHost(base.host());
+    redirected.setPort(base.port());
+    return redirected;
+}
+
+QString ZvtServiceUrls::redacted(const QUrl &url)
+{
+    return redactedText(url.toString());
+}
+
+QString ZvtServiceUrls::redactedText(const QString &text)
+{
+    // Any key=value pair of a token key, wherever it stands in the text.
+    static const QRegularExpression tokenItem(QStringLiteral("([?&](?:access_token|tk)=)[^&\\s\"']*"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString result(text);
+    result.replace(tokenItem, QStringLiteral("\\1***"));
+    return result;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+// The outside services' addresses as the station uses them: a test can point every tile and elevation host at
+// a local server, and URLs that go into logs or error texts lose their token values first.
+class ZvtServiceUrls
+{
+public:
+    ZvtServiceUrls() = delete;
+
+    /// Scheme, host and port that replace those of every service URL; an empty URL ends the redirection.
+    static void setHostOverride(const QUrl &base);
+    /// The URL with the override's scheme, host and port when one is set; the URL itself otherwise.
+    static QUrl redirect(const QUrl &url);
+    /// The URL as text with the values of token query items ("access_token", "tk") replaced by "***".
+    static QString redacted(const QUrl &url);
+    /// Every URL in the text redacted as above.
+    static QString redactedText(const QString &text);
+};
