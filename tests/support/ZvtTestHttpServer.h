@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <functional>
+
+// A small HTTP/1.1 server on 127.0.0.1 for tile and elevation tests: answers GETs by path (the query is kept in
+// the log), 404 for unknown paths, and logs each request with its headers.
+class ZvtTestHttpServer
+{
+public:
+    struct Request
+    {
+        QByteArray path;  ///< without the query
+        QByteArray query; ///< after "?", percent-encoded as sent
+        QMap<QByteArray, QByteArray> headers; ///< names in lower case
+    };
+
+    struct Route
+    {
+        int status = 200;
+        QByteArray reason = "OK";
+        QByteArray body;
+    };
+
+    ZvtTestHttpServer()
+    {
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] { _newConnection(); });
+    }
+
+    bool listen() { return _server.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return _server.serverPort(); }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
+
+    void setRoute(const QByteArray &path, const Route &route) { _routes[path] = route; }
+    void setRoute(const QByteArray &path, const QByteArray &body) { _routes[path] = Route{200, "OK", body}; }
+    void clearRoutes() { _routes.clear(); }
+    /// Answers every path without a route of its own.
+    void setHandler(const std::function<Route(const Request &)> &handler) { _handler = handler; }
+
+    const QList<Request> &requests() const { return _requests; }
+    void clearRequests() { _requests.clear(); }
+    int count(const QByteArray &path) const
+    {
+        int n = 0;
+        for (const Request &request : _requests) {
+            n += (request.path == path) ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    void _newConnection()
+    {
+        while (QTcpSocket *socket = _server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { _read(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    void _read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = _buffers[socket];
+        buffer += socket->readAll();
+        qsizetype end;
+        while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            buffer.remove(0, end + 4);
+            Request request;
+            const QByteArray target = lines.value(0).split(' ').value(1);
+            const qsizetype mark = target.indexOf('?');
+            request.path = (mark < 0) ? target : target.left(mark);
+            request.query = (mark < 0) ? QByteArray() : target.mid(mark + 1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0) {
+                    request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                }
+            }
+            _requests.append(request);
+            const Route route = _routes.contains(request.path) ? _routes.value(request.path)
+                                : _handler ? _handler(request)
+                                           : Route{404, "Not Found", QByteArray()};
+            QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
+            response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+            response += "Cache-Control: no-store\r\n\r\n";
+            socket->write(response + route.body);
+        }
+    }
+
+    QTcpServer _server;
+    QHash<QByteArray, Route> _routes;
+    std::function<Route(const Request &)> _handler;
+    QHash<QTcpSocket *, QByteArray> _buffers;
+    QList<Request> _requests;
+};
