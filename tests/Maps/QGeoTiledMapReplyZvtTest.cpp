@@ -41,6 +41,7 @@ private slots:
     void hybridOverlayMissingGivesPrimary_data();
     void hybridOverlayMissingGivesPrimary();
     void abortedReplyEndsQuietly();
+    void errorTextsHideTokens();
     void wgs84ToGcj02AgreesWithGcoord();
     void gcjRectification_data();
     void gcjRectification();
@@ -302,6 +303,17 @@ void QGeoTiledMapReplyZvtTest::abortedReplyEndsQuietly()
     ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
     MapProviderSettings::setValue(MapProviderSettings::CustomURL,
                                   _server.base() + QStringLiteral("/custom/{z}/{x}/{y}.png"));
+}
+
+void QGeoTiledMapReplyZvtTest::errorTextsHideTokens()
+{
+    // Qt's text of a 404 carries the URL with its "tk" item.
+    const Outcome outcome = _fetch(QStringLiteral("TianDiTu Labels"), 4, 5, 6);
+    QVERIFY(outcome.finished && outcome.error);
+    QVERIFY2(outcome.errorString.contains(QStringLiteral("tk=***")), qPrintable(outcome.errorString));
+    QVERIFY2(!outcome.errorString.contains(QStringLiteral("tdt-secret")), qPrintable(outcome.errorString));
+    QCOMPARE(ZvtServiceUrls::redactedText(QStringLiteral("GET http://h/a?x=1&tk=abc&access_token=def failed")),
+             QStringLiteral("GET http://h/a?x=1&tk=***&access_token=*** failed"));
 }
 
 void QGeoTiledMapReplyZvtTest::wgs84ToGcj02AgreesWithGcoord()

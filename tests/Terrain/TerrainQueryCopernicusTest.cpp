@@ -23,6 +23,7 @@ private slots:
     void wrongShapeFailsOnce_data();
     void wrongShapeFailsOnce();
     void selfSignedServerFails();
+    void mutatedRepliesAnswerOnce();
 
 private:
     ZvtTestHttpServer _server;
@@ -176,6 +177,23 @@ void TerrainQueryCopernicusTest::selfSignedServerFails()
     QVERIFY(!s_warnings.filter(QStringLiteral("SSL error:")).isEmpty());
     server.kill();
     server.waitForFinished();
+}
+
+void TerrainQueryCopernicusTest::mutatedRepliesAnswerOnce()
+{
+    const QByteArray seed(R"({"status": "success", "data": [412.5, 399, -3]})");
+    TerrainQueryCopernicus query;
+    QSignalSpy points(&query, &TerrainQueryInterface::coordinateHeightsReceived);
+    int answered = 0;
+    for (const QByteArray &body : ZvtTest::mutations(seed, 150, 27)) {
+        _server.setRoute("/api/v1", body);
+        query.requestCoordinateHeights({QGeoCoordinate(1, 2)});
+        QVERIFY(points.wait(ZvtTest::scaledMs(30000)));
+        ++answered;
+        QCOMPARE(points.size(), answered);
+        const bool success = points.last().at(0).toBool();
+        QVERIFY(!success || !points.last().at(1).value<QList<double>>().isEmpty());
+    }
 }
 
 int main(int argc, char *argv[])
