@@ -44,15 +44,11 @@ ZvtGeoTiledMapReply *QGeoTileFetcherZvt::getTileImage(const ZvtGeoTileSpec &spec
 
 void QGeoTileFetcherZvt::handleReply(ZvtGeoTiledMapReply *reply, const ZvtGeoTileSpec &spec)
 {
-    reply->deleteLater();
-    if (!_networkManager || reply->isAborted()) {
+    if (!_networkManager) {
+        reply->deleteLater();
         return;
     }
-    if (reply->error() != ZvtGeoTiledMapReply::NoError) {
-        emit tileError(spec, reply->errorString());
-    } else {
-        emit tileFinished(spec, reply->mapImageData(), reply->mapImageFormat());
-    }
+    ZvtGeoTileFetcher::handleReply(reply, spec);
 }
 
 QNetworkRequest QGeoTileFetcherZvt::buildTileRequest(const QUrl &url, const MapProvider &provider)
