@@ -69,6 +69,7 @@ bool ZvtFileDownload::download(const QString &remoteFile, const RequestAttribute
 
     _reply = reply;
     _downloading = true;
+    _errorMsg.clear();
     _replyLimit = maxDownloadBytes();
     (void) connect(reply, &QNetworkReply::downloadProgress, this, &ZvtFileDownload::downloadProgress);
     (void) connect(reply, &QNetworkReply::finished, this, &ZvtFileDownload::_downloadFinished);
@@ -119,7 +120,9 @@ void ZvtFileDownload::_downloadError(QNetworkReply::NetworkError code)
         errorMsg = tr("Error during download. Error: %1").arg(code);
     }
     qCDebug(ZvtFileDownloadLog) << "download error" << _originalRemoteFile << code;
-    _complete(QString(), errorMsg);
+    // Reported once the reply has finished: a retry started earlier would share the network cache with a
+    // reply that is still writing its error body.
+    _errorMsg = errorMsg;
 }
 
 void ZvtFileDownload::_downloadFinished()
@@ -134,8 +137,7 @@ void ZvtFileDownload::_downloadFinished()
     }
 
     if (reply->error() != QNetworkReply::NoError || !reply->isOpen()) {
-        // Reported by _downloadError; make sure the caller hears of it once in any case.
-        _complete(QString(), tr("Error during download. Error: %1").arg(reply->error()));
+        _complete(QString(), _errorMsg.isEmpty() ? tr("Error during download. Error: %1").arg(reply->error()) : _errorMsg);
         return;
     }
 

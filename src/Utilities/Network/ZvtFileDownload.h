@@ -66,4 +66,5 @@ private:
     bool _downloading = false;
     qint64 _maxDownloadBytes = 0;
     qint64 _replyLimit = 0;
+    QString _errorMsg;
 };
