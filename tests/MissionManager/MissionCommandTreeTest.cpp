@@ -365,10 +365,10 @@ void MissionCommandTreeTest::vtolModeClass()
 
 void MissionCommandTreeTest::categoriesAndPicker()
 {
-    Vehicle *vehicle = _vehicle(MAV_AUTOPILOT_ARDUPILOTMEGA, MAV_TYPE_GROUND_ROVER);
+    Vehicle *vehicle = _vehicle(MAV_AUTOPILOT_GENERIC, MAV_TYPE_GROUND_ROVER);
     QVERIFY(vehicle);
     MissionCommandTree *tree = MissionCommandTree::instance();
-    // This plug-in allows every command: no category of its own, everything under "All commands".
+    // The generic plug-in allows every command: no category of its own, everything under "All commands".
     QCOMPARE(tree->categoriesForVehicle(vehicle), QStringList{QStringLiteral("All commands")});
     const QVariantList all = tree->getCommandsForCategory(vehicle, QStringLiteral("All commands"), true);
     QCOMPARE(all.count(), 90);

@@ -301,7 +301,7 @@ void ParameterManagerSimTest::arduPilotPackedFileOverFtp()
 void ParameterManagerSimTest::arduPilotWithoutPackedFileUsesList()
 {
     // "File Not Found" from the vehicle: the list request loads it at once.
-    Vehicle *vehicle = _connect({"--autopilot", "ardupilot", "--param-encoding", "bytewise"});
+    Vehicle *vehicle = _connect({"--autopilot", "ardupilot"});
     QVERIFY(vehicle);
     QCOMPARE(vehicle->parameterManager()->getParameter(-1, QStringLiteral("FAILSAFE_ACT"))->rawValue(), QVariant(-1));
     QVERIFY(!_sim->received(QStringLiteral("FILE_TRANSFER_PROTOCOL")).isEmpty());
