@@ -61,20 +61,10 @@ void FactMetaDataBadInputTest::metaDataFile()
     QVERIFY(!seed.isEmpty());
 
     ZvtTest::BadInputRunner runner(QStringLiteral("factmetadata-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
-    const QString path = runner.filePath(QStringLiteral("input.FactMetaData.json"));
-    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, seed));
-    bool accepted = false;
-    QCOMPARE(loadFacts(path, accepted), QString());
-    QVERIFY(accepted);
-
-    const QList<QByteArray> inputs = ZvtTest::mutations(seed, count, randomSeed);
-    for (int i = 0; i < inputs.size(); i++) {
-        runner.begin(i, inputs[i]);
-        QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
-        const QString problem = loadFacts(path, accepted);
-        const QString failure = runner.end(accepted, problem);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    const QString failure = runner.runFileMutations(QStringLiteral("input.FactMetaData.json"), seed, count, randomSeed, [](const QString &path, bool &accepted) {
+        return loadFacts(path, accepted);
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 int main(int argc, char *argv[])

@@ -224,17 +224,8 @@ void TerrainBadInputTest::tileBytes()
     QFETCH(uint, randomSeed);
 
     ZvtTest::BadInputRunner runner(QStringLiteral("terrain-tile-%1").arg(randomSeed, 0, 16));
-    bool accepted = false;
-    QCOMPARE(checkTile(seed, accepted), QString());
-    QVERIFY(accepted);
-
-    const QList<QByteArray> inputs = ZvtTest::mutations(seed, count, randomSeed);
-    for (int i = 0; i < inputs.size(); i++) {
-        runner.begin(i, inputs[i]);
-        const QString problem = checkTile(inputs[i], accepted);
-        const QString failure = runner.end(accepted, problem);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    const QString failure = runner.runMutations(seed, count, randomSeed, checkTile);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TerrainBadInputTest::elevationReply_data()
@@ -253,17 +244,8 @@ void TerrainBadInputTest::elevationReply()
     QFETCH(uint, randomSeed);
 
     ZvtTest::BadInputRunner runner(QStringLiteral("elevation-reply-%1").arg(randomSeed, 0, 16));
-    bool accepted = false;
-    QCOMPARE(checkSerialized(seed, accepted), QString());
-    QVERIFY(accepted);
-
-    const QList<QByteArray> inputs = ZvtTest::mutations(seed, count, randomSeed);
-    for (int i = 0; i < inputs.size(); i++) {
-        runner.begin(i, inputs[i]);
-        const QString problem = checkSerialized(inputs[i], accepted);
-        const QString failure = runner.end(accepted, problem);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    const QString failure = runner.runMutations(seed, count, randomSeed, checkSerialized);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_GUILESS_MAIN(TerrainBadInputTest)

@@ -181,20 +181,10 @@ void JsonBadInputTest::internalFile()
     QVERIFY(!seed.isEmpty());
 
     ZvtTest::BadInputRunner runner(QStringLiteral("json-internal-%1").arg(randomSeed, 0, 16));
-    const QString path = runner.filePath(QStringLiteral("input.json"));
-    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, seed));
-    bool accepted = false;
-    QCOMPARE(readInternalFile(path, fileType, accepted), QString());
-    QVERIFY(accepted);
-
-    const QList<QByteArray> inputs = ZvtTest::mutations(seed, count, randomSeed);
-    for (int i = 0; i < inputs.size(); i++) {
-        runner.begin(i, inputs[i]);
-        QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
-        const QString problem = readInternalFile(path, fileType, accepted);
-        const QString failure = runner.end(accepted, problem);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    const QString failure = runner.runFileMutations(QStringLiteral("input.json"), seed, count, randomSeed, [&](const QString &path, bool &accepted) {
+        return readInternalFile(path, fileType, accepted);
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void JsonBadInputTest::userFile_data()
@@ -212,20 +202,10 @@ void JsonBadInputTest::userFile()
     QFETCH(uint, randomSeed);
 
     ZvtTest::BadInputRunner runner(QStringLiteral("json-user"));
-    const QString path = runner.filePath(QStringLiteral("input.json"));
-    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, seed));
-    bool accepted = false;
-    QCOMPARE(readUserFile(path, accepted), QString());
-    QVERIFY(accepted);
-
-    const QList<QByteArray> inputs = ZvtTest::mutations(seed, count, randomSeed);
-    for (int i = 0; i < inputs.size(); i++) {
-        runner.begin(i, inputs[i]);
-        QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
-        const QString problem = readUserFile(path, accepted);
-        const QString failure = runner.end(accepted, problem);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    const QString failure = runner.runFileMutations(QStringLiteral("input.json"), seed, count, randomSeed, [](const QString &path, bool &accepted) {
+        return readUserFile(path, accepted);
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_GUILESS_MAIN(JsonBadInputTest)

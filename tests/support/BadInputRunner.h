@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -127,6 +128,44 @@ public:
             failure += QStringLiteral("\nIts last log messages:\n  ") + messages.mid(qMax(0, int(messages.size()) - 5)).join(QStringLiteral("\n  "));
         }
         return failure;
+    }
+
+    /// Says whether the reader accepted an input and returns a problem text, empty when its answer is sound.
+    using Check = std::function<QString(const QByteArray &input, bool &accepted)>;
+    using FileCheck = std::function<QString(const QString &path, bool &accepted)>;
+
+    /// The seed must be accepted with no problem; then each of count mutations of it goes through check.
+    /// Returns the first failure, or an empty text.
+    QString runMutations(const QByteArray &seed, int count, quint32 randomSeed, const Check &check)
+    {
+        bool accepted = false;
+        QString problem = check(seed, accepted);
+        if (!problem.isEmpty() || !accepted) {
+            return QStringLiteral("%1: the unchanged input is refused: %2").arg(_name, problem);
+        }
+        const QList<QByteArray> inputs = mutations(seed, count, randomSeed);
+        for (int i = 0; i < inputs.size(); i++) {
+            begin(i, inputs[i]);
+            accepted = false;
+            problem = check(inputs[i], accepted);
+            const QString failure = end(accepted, problem);
+            if (!failure.isEmpty()) {
+                return failure;
+            }
+        }
+        return {};
+    }
+
+    /// The same for a reader of files: each input is written to fileName in the runner's folder first.
+    QString runFileMutations(const QString &fileName, const QByteArray &seed, int count, quint32 randomSeed, const FileCheck &check)
+    {
+        const QString path = filePath(fileName);
+        return runMutations(seed, count, randomSeed, [&](const QByteArray &input, bool &accepted) {
+            if (!writeFile(path, input)) {
+                return QStringLiteral("cannot write %1").arg(path);
+            }
+            return check(path, accepted);
+        });
     }
 
 private:

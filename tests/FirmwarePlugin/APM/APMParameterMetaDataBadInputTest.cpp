@@ -95,20 +95,10 @@ void APMParameterMetaDataBadInputTest::metaDataFile()
     QVERIFY(!seed.isEmpty());
 
     ZvtTest::BadInputRunner runner(QStringLiteral("apmparametermetadata-%1").arg(QTest::currentDataTag()));
-    const QString path = runner.filePath(QStringLiteral("input.xml"));
-    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, seed));
-    bool accepted = false;
-    QCOMPARE(loadParameters(path, accepted), QString());
-    QVERIFY(accepted);
-
-    const QList<QByteArray> inputs = ZvtTest::mutations(seed, count, randomSeed);
-    for (int i = 0; i < inputs.size(); i++) {
-        runner.begin(i, inputs[i]);
-        QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
-        const QString problem = loadParameters(path, accepted);
-        const QString failure = runner.end(accepted, problem);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    const QString failure = runner.runFileMutations(QStringLiteral("input.xml"), seed, count, randomSeed, [](const QString &path, bool &accepted) {
+        return loadParameters(path, accepted);
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 int main(int argc, char *argv[])

@@ -159,21 +159,10 @@ void ShapeBadInputTest::kml()
     QFETCH(uint, randomSeed);
 
     ZvtTest::BadInputRunner runner(QStringLiteral("kml-%1").arg(QTest::currentDataTag()));
-    const QString path = runner.filePath(QStringLiteral("input.kml"));
-    QVERIFY(writeFile(path, seed));
-    bool accepted = false;
-    QCOMPARE(readShape(path, accepted), QString());
-    QVERIFY(accepted);
-
-    const QList<QByteArray> inputs = ZvtTest::mutations(seed, count, randomSeed);
-    for (int i = 0; i < inputs.size(); i++) {
-        runner.begin(i, inputs[i]);
-        QVERIFY(writeFile(path, inputs[i]));
-        accepted = false;
-        const QString problem = readShape(path, accepted);
-        const QString failure = runner.end(accepted, problem);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    const QString failure = runner.runFileMutations(QStringLiteral("input.kml"), seed, count, randomSeed, [](const QString &path, bool &accepted) {
+        return readShape(path, accepted);
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void ShapeBadInputTest::shapeFile_data()
