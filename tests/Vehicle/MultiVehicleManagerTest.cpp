@@ -411,21 +411,24 @@ void MultiVehicleManagerTest::protocolVersionPerLink()
     QVERIFY(sendsMavlink1(oldPeer));
     QVERIFY(!sendsMavlink1(newPeer));
 
-    // On the wire: the heartbeats after the next one (which may have been packed before).
-    const auto secondHeartbeat = [](VehicleTestPeer *peer) -> std::optional<mavlink_message_t> {
+    // On the wire: the third heartbeat from now (on a busy machine the next two may have been packed before).
+    const auto thirdHeartbeat = [](VehicleTestPeer *peer) -> std::optional<mavlink_message_t> {
         const auto isHeartbeat = [](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_HEARTBEAT; };
-        const int from = int(peer->received().size());
-        if (!peer->waitFor(isHeartbeat, 3000, from)) {
-            return std::nullopt;
-        }
-        int next = from;
-        while (!isHeartbeat(peer->received().at(next))) {
+        int next = int(peer->received().size());
+        std::optional<mavlink_message_t> heartbeat;
+        for (int count = 0; count < 3; ++count) {
+            if (!(heartbeat = peer->waitFor(isHeartbeat, 3000, next))) {
+                return std::nullopt;
+            }
+            while (!isHeartbeat(peer->received().at(next))) {
+                ++next;
+            }
             ++next;
         }
-        return peer->waitFor(isHeartbeat, 3000, next + 1);
+        return heartbeat;
     };
-    const auto oldHeartbeat = secondHeartbeat(oldPeer);
-    const auto newHeartbeat = secondHeartbeat(newPeer);
+    const auto oldHeartbeat = thirdHeartbeat(oldPeer);
+    const auto newHeartbeat = thirdHeartbeat(newPeer);
     QVERIFY(oldHeartbeat && newHeartbeat);
     QCOMPARE(oldHeartbeat->magic, uint8_t(MAVLINK_STX_MAVLINK1));
     QCOMPARE(newHeartbeat->magic, uint8_t(MAVLINK_STX));

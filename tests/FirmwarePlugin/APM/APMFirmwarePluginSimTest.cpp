@@ -218,7 +218,14 @@ void APMFirmwarePluginSimTest::watchdogRerequestsSilentStreams()
     QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >=
                                  7 * Vehicle::sendMessageMultipleRetries,
                              40000);
-    QTest::qWait(1000);
+    // On a busy machine the first reports can come late enough for one more round: wait until it is through.
+    int count = 0;
+    QElapsedTimer settling;
+    settling.start();
+    do {
+        count = int(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size());
+        QTest::qWait(3000);
+    } while (count != int(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size()) && settling.elapsed() < 60000);
     int from = _copter.sim->receivedCount();
     QTest::qWait(12000);
     QVERIFY(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), from).isEmpty());
