@@ -23,6 +23,7 @@
 #include "ZvtFileDialogController.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMapEngineManager.h"
+#include "ZvtMapQmlModule.h"
 #include "ZvtPalette.h"
 #include "ZvtPositionManager.h"
 
@@ -113,6 +114,7 @@ ZavoltaQmlGlobal::~ZavoltaQmlGlobal()
 void ZavoltaQmlGlobal::registerQmlTypes()
 {
     const QString reason = QStringLiteral("Reference only");
+    ZvtMapQmlModule::registerTypes();
     qmlRegisterUncreatableType<QmlObjectListModel>("Zavolta", 1, 0, "QmlObjectListModel", reason);
     qmlRegisterType<ZvtPalette>("Zavolta.Palette", 1, 0, "ZvtPalette");
     qmlRegisterUncreatableType<FactValueGrid>("Zavolta.Templates", 1, 0, "FactValueGrid", reason);
