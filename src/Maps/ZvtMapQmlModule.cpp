@@ -4,7 +4,14 @@
 #include "ZvtGeoMapType.h"
 #include "ZvtQuickGeoServiceProvider.h"
 #include "ZvtQuickMap.h"
+#include "ZvtQuickMapCircle.h"
 #include "ZvtQuickMapGesture.h"
+#include "ZvtQuickMapItemGroup.h"
+#include "ZvtQuickMapItemView.h"
+#include "ZvtQuickMapLineProperties.h"
+#include "ZvtQuickMapPolygon.h"
+#include "ZvtQuickMapPolyline.h"
+#include "ZvtQuickMapQuickItem.h"
 
 #include <QtQml/QQmlEngine>
 
@@ -24,6 +31,14 @@ void registerTypes()
         qmlRegisterType<ZvtQuickMap>(uri, 1, 0, "Map");
         qmlRegisterUncreatableType<ZvtQuickMapGesture>(uri, 1, 0, "MapGestureArea",
                                                        QStringLiteral("The gesture group of a Map"));
+        qmlRegisterType<ZvtQuickMapQuickItem>(uri, 1, 0, "MapQuickItem");
+        qmlRegisterType<ZvtQuickMapPolyline>(uri, 1, 0, "MapPolyline");
+        qmlRegisterType<ZvtQuickMapPolygon>(uri, 1, 0, "MapPolygon");
+        qmlRegisterType<ZvtQuickMapCircle>(uri, 1, 0, "MapCircle");
+        qmlRegisterType<ZvtQuickMapItemView>(uri, 1, 0, "MapItemView");
+        qmlRegisterType<ZvtQuickMapItemGroup>(uri, 1, 0, "MapItemGroup");
+        qmlRegisterUncreatableType<ZvtQuickMapLineProperties>(uri, 1, 0, "MapLineProperties",
+                                                              QStringLiteral("The line or border of a map item"));
     });
 }
 
