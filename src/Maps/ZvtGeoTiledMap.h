@@ -60,6 +60,8 @@ public:
     ZvtGeoTileSpec tileSpec(const ZvtMapCamera::Tile &tile) const;
     /// The decoded image of a tile, null when it has not arrived (or failed).
     QImage tileImage(const ZvtGeoTileSpec &spec) const;
+    /// True when the tile could not be had: it is drawn as nothing, with no stand-in.
+    bool tileFailed(const ZvtGeoTileSpec &spec) const { return _failed.contains(spec); }
     /// Tiles asked for and not yet arrived.
     QSet<ZvtGeoTileSpec> pendingTiles() const { return _pending; }
 

@@ -93,7 +93,9 @@ void ZvtMapTileNode::update(const ZvtGeoTiledMap &map, QQuickWindow *window)
         ZvtGeoTileSpec spec = map.tileSpec(tile);
         QSGTexture *texture = _texture(map, spec, window);
         QRectF source(0, 0, 1, 1);
-        for (int down = 1; !texture && down <= kStandInLevels && zoom - down >= 0; ++down) {
+        // Only a tile still loading shows a stand-in; a failed one shows nothing.
+        const bool loading = !texture && !map.tileFailed(spec);
+        for (int down = 1; loading && !texture && down <= kStandInLevels && zoom - down >= 0; ++down) {
             // The lower tile that holds this one, and this one's part of it.
             const int parts = 1 << down;
             ZvtGeoTileSpec parent = spec;

@@ -1,6 +1,7 @@
 #include "MapViewTestSupport.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
+#include "ZvtGeoTileFetcher.h"
 #include "ZvtGeoTiledMap.h"
 #include "ZvtMapQmlModule.h"
 #include "ZvtQuickMap.h"
@@ -36,6 +37,8 @@ private slots:
     void wheelKeepsPointUnderCursor();
     void revisitMakesNoRequest();
     void fitToRectangle();
+    void tilesLeavingViewAborted();
+    void failedTileDrawsNothing();
 
 private:
     ZvtQuickMap *_show(const QByteArray &extra = {});
@@ -277,6 +280,53 @@ void ZvtQuickMapTest::fitToRectangle()
     QVERIFY(!std::isnan(topLeft.x()) && !std::isnan(bottomRight.x()));
     // The longer side fits the item less the margins.
     QVERIFY(qAbs((bottomRight.x() - topLeft.x()) - 760.0) < 1.0 || qAbs((bottomRight.y() - topLeft.y()) - 560.0) < 1.0);
+}
+
+void ZvtQuickMapTest::tilesLeavingViewAborted()
+{
+    ZvtQuickMap *map = _show();
+    QVERIFY(map);
+    map->setCenter(QGeoCoordinate(10.0, 100.0));
+    map->setZoomLevel(11);
+    const QSet<ZvtGeoTileSpec> first = map->tiledMap()->pendingTiles();
+    QVERIFY(!first.isEmpty());
+    // Far away before the first view's tiles came: they are given up.
+    map->setCenter(QGeoCoordinate(-40.0, -70.0));
+    QVERIFY(!map->tiledMap()->pendingTiles().intersects(first));
+    ZvtGeoTileFetcher *fetcher = map->tiledMap()->engine()->tileFetcher();
+    QCOMPARE(fetcher->pendingCount(), map->tiledMap()->pendingTiles().size());
+    QVERIFY(waitForTiles(*_view, map));
+    const QImage shot = _view->grabWindow();
+    for (const QPointF &p : tileInteriorPoints(map)) {
+        QVERIFY(sameColor(shot.pixelColor(p.toPoint()), expectedColor(map, p)));
+    }
+}
+
+void ZvtQuickMapTest::failedTileDrawsNothing()
+{
+    ZvtQuickMap *map = _show();
+    QVERIFY(map);
+    map->setZoomLevel(6);
+    map->setCenter(QGeoCoordinate(-5.0, 33.0));
+    // The tile under the centre fails; its lower-zoom tile is there.
+    const QPointF world = map->camera().toWorld(QPointF(400, 300)) * 64;
+    const QByteArray path = QStringLiteral("/tile/6/%1/%2.png").arg(int(world.x())).arg(int(world.y())).toLatin1();
+    _server.setRoute(path, ZvtTestHttpServer::Route{500, "Server Error", QByteArray()});
+    QVERIFY(waitForTiles(*_view, map));
+    const QImage shot = _view->grabWindow();
+    _server.clearRoutes();
+    QCOMPARE(_server.count(path), 1);
+    int blank = 0;
+    for (const QPointF &p : tileInteriorPoints(map, 11)) {
+        const QPointF w = map->camera().toWorld(p) * 64;
+        if (int(w.x()) == int(world.x()) && int(w.y()) == int(world.y())) {
+            QVERIFY(sameColor(shot.pixelColor(p.toPoint()), _view->color()));
+            ++blank;
+        } else {
+            QVERIFY(sameColor(shot.pixelColor(p.toPoint()), expectedColor(map, p)));
+        }
+    }
+    QVERIFY(blank > 20);
 }
 
 int main(int argc, char *argv[])
