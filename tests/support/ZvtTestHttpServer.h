@@ -20,6 +20,7 @@ public:
         QByteArray path;  ///< without the query
         QByteArray query; ///< after "?", percent-encoded as sent
         QMap<QByteArray, QByteArray> headers; ///< names in lower case
+        QByteArray body; ///< as long as its Content-Length
     };
 
     struct Route
@@ -71,7 +72,6 @@ private:
         qsizetype end;
         while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
             const QList<QByteArray> lines = buffer.left(end).split('\n');
-            buffer.remove(0, end + 4);
             Request request;
             const QByteArray target = lines.value(0).split(' ').value(1);
             const qsizetype mark = target.indexOf('?');
@@ -83,6 +83,13 @@ private:
                     request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
                 }
             }
+            // A request with a body is answered once all of it is in.
+            const qsizetype bodySize = request.headers.value("content-length", "0").toLongLong();
+            if (buffer.size() < end + 4 + bodySize) {
+                return;
+            }
+            request.body = buffer.mid(end + 4, bodySize);
+            buffer.remove(0, end + 4 + bodySize);
             _requests.append(request);
             const Route route = _routes.contains(request.path) ? _routes.value(request.path)
                                 : _handler ? _handler(request)
