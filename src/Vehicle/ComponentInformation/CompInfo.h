@@ -20,7 +20,7 @@ struct MetadataTypeInfo
 
 // The consumer of one kind of component metadata of one component: the manager fills in its download locations,
 // fetches the file and hands the local path to setJson.
-class CompInfo : public QObject
+class CompInfo : public QObject, public MetadataTypeInfo
 {
     Q_OBJECT
 
@@ -33,19 +33,10 @@ public:
     /// The location and CRC a COMPONENT_METADATA or COMPONENT_INFORMATION message gave.
     void setUriFromMessage(const QString &uri, quint32 crc);
 
-    MetadataTypeInfo typeInfo() const;
-    void setTypeInfo(const MetadataTypeInfo &info);
+    MetadataTypeInfo typeInfo() const { return *this; }
+    void setTypeInfo(const MetadataTypeInfo &info) { static_cast<MetadataTypeInfo &>(*this) = info; }
 
     const int type;
     Vehicle *const vehicle;
     const uint8_t compId;
-
-    bool fileCrcValid = false;
-    bool fileCrcFallbackValid = false;
-    quint32 fileCrc = 0;
-    quint32 fileCrcFallback = 0;
-    QString uri;
-    QString uriFallback;
-    QString translationUri;
-    QString translationUriFallback;
 };
