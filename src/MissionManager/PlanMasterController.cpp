@@ -1,7 +1,9 @@
 #include "PlanMasterController.h"
 
+#include "MissionController.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
+#include "MultiVehicleManager.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtQml/QQmlEngine>
@@ -9,7 +11,15 @@
 ZVT_LOGGING_CATEGORY(PlanMasterControllerLog, "PlanMasterControllerLog")
 
 PlanMasterController::PlanMasterController(QObject *parent)
+    : PlanMasterController(MultiVehicleManager::instance()->offlineEditingVehicle(), parent)
+{
+}
+
+PlanMasterController::PlanMasterController(Vehicle *vehicle, QObject *parent)
     : QObject(parent)
+    , _controllerVehicle(vehicle)
+    , _managerVehicle(vehicle)
+    , _missionController(new MissionController(this))
 {
 }
 
