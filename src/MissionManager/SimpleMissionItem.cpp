@@ -540,8 +540,12 @@ void SimpleMissionItem::setCoordinate(const QGeoCoordinate &coordinate)
     if (_missionItem.param5() == coordinate.latitude() && _missionItem.param6() == coordinate.longitude()) {
         return;
     }
+    // One move, one change: the half-moved coordinate would start a terrain query of its own.
+    _settingCoordinate = true;
     _missionItem.setParam5(coordinate.latitude());
     _missionItem.setParam6(coordinate.longitude());
+    _settingCoordinate = false;
+    _sendCoordinateChanged();
 }
 
 void SimpleMissionItem::setSequenceNumber(int sequenceNumber)
@@ -736,6 +740,9 @@ void SimpleMissionItem::_sendCommandChanged()
 
 void SimpleMissionItem::_sendCoordinateChanged()
 {
+    if (_settingCoordinate) {
+        return;
+    }
     emit coordinateChanged(coordinate());
 }
 

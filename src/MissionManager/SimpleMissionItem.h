@@ -192,6 +192,7 @@ private:
     QmlObjectListModel *_comboboxFacts = nullptr;
     FactMetaData *_paramMetaData[7] = {};
     bool _signalsConnected = false;
+    bool _settingCoordinate = false;
 
     static FactMetaData *_altitudeMetaData;
     static FactMetaData *_commandMetaData;

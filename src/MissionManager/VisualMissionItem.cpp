@@ -192,7 +192,7 @@ void VisualMissionItem::_updateTerrainAltitude()
 void VisualMissionItem::_reallyUpdateTerrainAltitude()
 {
     const QGeoCoordinate coord = coordinate();
-    if (!specifiesCoordinate() || !coord.isValid()) {
+    if (!specifiesCoordinate() || !coord.isValid() || (coord.latitude() == 0 && coord.longitude() == 0)) {
         return;
     }
     if (!qIsNaN(_terrainAltitude) && Zvt::fuzzyCompare(coord.latitude(), _lastLatTerrainQuery) &&
