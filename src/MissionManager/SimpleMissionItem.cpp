@@ -25,24 +25,7 @@ ZVT_LOGGING_CATEGORY(SimpleMissionItemLog, "zvt.missionmanager.simplemissionitem
 
 namespace {
 constexpr int kHomePositionCommand = 95;
-
-const char *const kFrameNames[] = {
-    "MAV_FRAME_GLOBAL", "MAV_FRAME_LOCAL_NED", "MAV_FRAME_MISSION", "MAV_FRAME_GLOBAL_RELATIVE_ALT",
-    "MAV_FRAME_LOCAL_ENU", "MAV_FRAME_GLOBAL_INT", "MAV_FRAME_GLOBAL_RELATIVE_ALT_INT", "MAV_FRAME_LOCAL_OFFSET_NED",
-    "MAV_FRAME_BODY_NED", "MAV_FRAME_BODY_OFFSET_NED", "MAV_FRAME_GLOBAL_TERRAIN_ALT",
-    "MAV_FRAME_GLOBAL_TERRAIN_ALT_INT",
-};
-
-QJsonValue numberOrNull(double value)
-{
-    return std::isnan(value) ? QJsonValue(QJsonValue::Null) : QJsonValue(value);
-}
 } // namespace
-
-FactMetaData *SimpleMissionItem::_altitudeMetaData = nullptr;
-FactMetaData *SimpleMissionItem::_commandMetaData = nullptr;
-FactMetaData *SimpleMissionItem::_frameMetaData = nullptr;
-FactMetaData *SimpleMissionItem::_rawParamMetaData = nullptr;
 
 SimpleMissionItem::SimpleMissionItem(PlanMasterController *masterController, bool flyView, bool forLoad)
     : VisualMissionItem(masterController, flyView)
@@ -106,47 +89,6 @@ SimpleMissionItem::SimpleMissionItem(PlanMasterController *masterController, boo
 }
 
 SimpleMissionItem::~SimpleMissionItem() = default;
-
-void SimpleMissionItem::_setupMetaData()
-{
-    if (!_altitudeMetaData) {
-        QObject *owner = QCoreApplication::instance();
-        _altitudeMetaData = new FactMetaData(FactMetaData::valueTypeDouble, owner);
-        _altitudeMetaData->setRawUnits(QStringLiteral("m"));
-        _altitudeMetaData->setRawIncrement(1.0);
-        _altitudeMetaData->setDecimalPlaces(2);
-
-        MissionCommandTree *tree = MissionCommandTree::instance();
-        QStringList commandNames;
-        QVariantList commandValues;
-        QList<int> ids = tree->knownCommandIds();
-        std::sort(ids.begin(), ids.end());
-        for (const int id : ids) {
-            commandNames.append(tree->rawName(static_cast<MAV_CMD>(id)));
-            commandValues.append(id);
-        }
-        _commandMetaData = new FactMetaData(FactMetaData::valueTypeUint32, owner);
-        _commandMetaData->setEnumInfo(commandNames, commandValues);
-
-        QStringList frameNames;
-        QVariantList frameValues;
-        for (int i = 0; i < int(std::size(kFrameNames)); i++) {
-            frameNames.append(QString::fromLatin1(kFrameNames[i]));
-            frameValues.append(i);
-        }
-        _frameMetaData = new FactMetaData(FactMetaData::valueTypeUint32, owner);
-        _frameMetaData->setEnumInfo(frameNames, frameValues);
-
-        _rawParamMetaData = new FactMetaData(FactMetaData::valueTypeDouble, owner);
-        _rawParamMetaData->setDecimalPlaces(7);
-    }
-    _missionItem.commandFact().setName(tr("Command"));
-    _missionItem.commandFact().setMetaData(_commandMetaData);
-    _missionItem.frameFact().setName(tr("Frame"));
-    _missionItem.frameFact().setMetaData(_frameMetaData);
-    _altitudeFact.setMetaData(_altitudeMetaData);
-    _amslAltAboveTerrainFact.setMetaData(_altitudeMetaData);
-}
 
 void SimpleMissionItem::_connectSignals()
 {
@@ -235,28 +177,30 @@ MissionCommandUIInfo *SimpleMissionItem::_listUIInfo() const
         static_cast<MAV_CMD>(kHomePositionCommand));
 }
 
-bool SimpleMissionItem::specifiesCoordinate() const
+bool SimpleMissionItem::_infoFlag(bool (MissionCommandUIInfo::*flag)() const) const
 {
     const MissionCommandUIInfo *info = _uiInfo();
-    return info && info->specifiesCoordinate();
+    return info && (info->*flag)();
+}
+
+bool SimpleMissionItem::specifiesCoordinate() const
+{
+    return _infoFlag(&MissionCommandUIInfo::specifiesCoordinate);
 }
 
 bool SimpleMissionItem::specifiesAltitudeOnly() const
 {
-    const MissionCommandUIInfo *info = _uiInfo();
-    return info && info->specifiesAltitudeOnly();
+    return _infoFlag(&MissionCommandUIInfo::specifiesAltitudeOnly);
 }
 
 bool SimpleMissionItem::isStandaloneCoordinate() const
 {
-    const MissionCommandUIInfo *info = _uiInfo();
-    return info && info->isStandaloneCoordinate();
+    return _infoFlag(&MissionCommandUIInfo::isStandaloneCoordinate);
 }
 
 bool SimpleMissionItem::isLoiterItem() const
 {
-    const MissionCommandUIInfo *info = _uiInfo();
-    return info && info->isLoiterCommand();
+    return _infoFlag(&MissionCommandUIInfo::isLoiterCommand);
 }
 
 bool SimpleMissionItem::specifiesAltitude() const
@@ -838,244 +782,4 @@ bool SimpleMissionItem::scanForSections(QmlObjectListModel *visualItems, int sca
         found |= _speedSection->scanForSection(visualItems, scanIndex);
     }
     return found;
-}
-
-// ---- Fact lists
-
-Fact *SimpleMissionItem::_paramFact(int index)
-{
-    switch (index) {
-    case 1:
-        return &_missionItem.param1Fact();
-    case 2:
-        return &_missionItem.param2Fact();
-    case 3:
-        return &_missionItem.param3Fact();
-    case 4:
-        return &_missionItem.param4Fact();
-    case 5:
-        return &_missionItem.param5Fact();
-    case 6:
-        return &_missionItem.param6Fact();
-    case 7:
-        return &_missionItem.param7Fact();
-    default:
-        return nullptr;
-    }
-}
-
-void SimpleMissionItem::_fillParamMetaData(int index, const MissionCmdParamInfo *paramInfo)
-{
-    FactMetaData *&metaData = _paramMetaData[index - 1];
-    if (!metaData) {
-        metaData = new FactMetaData(FactMetaData::valueTypeDouble, this);
-    }
-    // Limits first: a default outside the previous command's limits would be refused.
-    metaData->setRawMin(FactMetaData::minForType(FactMetaData::valueTypeDouble));
-    metaData->setRawMax(FactMetaData::maxForType(FactMetaData::valueTypeDouble));
-    metaData->setRawMin(paramInfo->min());
-    metaData->setRawMax(paramInfo->max());
-    metaData->setDecimalPlaces(paramInfo->decimalPlaces());
-    metaData->setRawUnits(paramInfo->units());
-    metaData->setRawDefaultValue(paramInfo->defaultValue());
-    metaData->setEnumInfo(paramInfo->enumStrings(), paramInfo->enumValues());
-    Fact *fact = _paramFact(index);
-    fact->setName(paramInfo->label());
-    fact->setMetaData(metaData);
-}
-
-void SimpleMissionItem::_rebuildFacts()
-{
-    _rebuildTextFieldFacts();
-    _rebuildNaNFacts();
-    _rebuildComboBoxFacts();
-}
-
-void SimpleMissionItem::_rebuildTextFieldFacts()
-{
-    _textFieldFacts->clear();
-    if (rawEdit()) {
-        const QStringList names = {tr("Param1"), tr("Param2"), tr("Param3"), tr("Param4"),
-                                   tr("Lat/X"),  tr("Lon/Y"),  tr("Alt/Z")};
-        for (int index = 1; index <= 7; index++) {
-            Fact *fact = _paramFact(index);
-            fact->setName(names[index - 1]);
-            fact->setMetaData(_rawParamMetaData);
-            _textFieldFacts->append(fact);
-        }
-        return;
-    }
-    const MissionCommandUIInfo *info = _listUIInfo();
-    if (!info) {
-        return;
-    }
-    _ignoreDirtyChangeSignals = true;
-    for (int index = 1; index <= 7; index++) {
-        bool show = false;
-        const MissionCmdParamInfo *paramInfo = info->getParamInfo(index, show);
-        if (paramInfo && show && paramInfo->enumStrings().isEmpty() && !paramInfo->nanUnchanged()) {
-            _fillParamMetaData(index, paramInfo);
-            _textFieldFacts->append(_paramFact(index));
-        }
-    }
-    _ignoreDirtyChangeSignals = false;
-}
-
-void SimpleMissionItem::_rebuildNaNFacts()
-{
-    _nanFacts->clear();
-    if (rawEdit()) {
-        return;
-    }
-    const MissionCommandUIInfo *info = _listUIInfo();
-    if (!info) {
-        return;
-    }
-    _ignoreDirtyChangeSignals = true;
-    for (int index = 1; index <= 7; index++) {
-        bool show = false;
-        const MissionCmdParamInfo *paramInfo = info->getParamInfo(index, show);
-        if (paramInfo && show && paramInfo->nanUnchanged()) {
-            _fillParamMetaData(index, paramInfo);
-            _nanFacts->append(_paramFact(index));
-        }
-    }
-    _ignoreDirtyChangeSignals = false;
-}
-
-void SimpleMissionItem::_rebuildComboBoxFacts()
-{
-    _comboboxFacts->clear();
-    if (rawEdit()) {
-        _comboboxFacts->append(&_missionItem.commandFact());
-        _comboboxFacts->append(&_missionItem.frameFact());
-        return;
-    }
-    const MissionCommandUIInfo *info = _listUIInfo();
-    if (!info) {
-        return;
-    }
-    _ignoreDirtyChangeSignals = true;
-    for (int index = 1; index <= 7; index++) {
-        bool show = false;
-        const MissionCmdParamInfo *paramInfo = info->getParamInfo(index, show);
-        if (paramInfo && show && !paramInfo->enumStrings().isEmpty()) {
-            _fillParamMetaData(index, paramInfo);
-            _comboboxFacts->append(_paramFact(index));
-        }
-    }
-    _ignoreDirtyChangeSignals = false;
-}
-
-// ---- Mission items, saving and loading
-
-void SimpleMissionItem::appendMissionItems(QList<MissionItem *> &items, QObject *missionItemParent)
-{
-    int seqNum = sequenceNumber();
-    auto *item = new MissionItem(_missionItem, missionItemParent);
-    item->setSequenceNumber(seqNum++);
-    items.append(item);
-    _cameraSection->appendSectionItems(items, missionItemParent, seqNum);
-    _speedSection->appendSectionItems(items, missionItemParent, seqNum);
-}
-
-void SimpleMissionItem::save(QJsonArray &missionItems)
-{
-    QList<MissionItem *> items;
-    appendMissionItems(items, this);
-    for (int i = 0; i < items.count(); i++) {
-        QJsonObject json;
-        items[i]->save(json);
-        if (i == 0 && specifiesAltitude()) {
-            json[QLatin1String(altitudeModeKey)] = _altitudeMode;
-            json[QLatin1String(altitudeKey)] = numberOrNull(_altitudeFact.rawValue().toDouble());
-            json[QLatin1String(amslAltAboveTerrainKey)] =
-                numberOrNull(_amslAltAboveTerrainFact.rawValue().toDouble());
-        }
-        missionItems.append(json);
-        items[i]->deleteLater();
-    }
-}
-
-void SimpleMissionItem::_altitudeFromFrame()
-{
-    // A terrain-frame item stays terrain-relative; a relative one relative; anything else is absolute.
-    switch (_missionItem.frame()) {
-    case MAV_FRAME_GLOBAL_RELATIVE_ALT:
-        _altitudeMode = AltitudeMode::AltitudeModeRelative;
-        break;
-    case MAV_FRAME_GLOBAL_TERRAIN_ALT:
-        _altitudeMode = AltitudeMode::AltitudeModeTerrainFrame;
-        break;
-    default:
-        _altitudeMode = AltitudeMode::AltitudeModeAbsolute;
-        break;
-    }
-    _altitudeFact.setRawValue(_missionItem.param7());
-    _amslAltAboveTerrainFact.setRawValue(qQNaN());
-}
-
-void SimpleMissionItem::_finishLoad()
-{
-    _connectSignals();
-    _updateOptionalSections();
-    _rebuildTextFieldFacts();
-    _rebuildNaNFacts();
-    _rebuildComboBoxFacts();
-    if (!(homePosition() && !_dirty)) {
-        setDirty(false);
-    }
-}
-
-bool SimpleMissionItem::load(const QJsonObject &json, int sequenceNumber, QString &errorString)
-{
-    // The altitude keys are checked before anything changes, so that a refused object leaves the item as it was.
-    const bool hasAltitudeKeys = json.contains(QLatin1String(altitudeModeKey)) ||
-                                 json.contains(QLatin1String(altitudeKey)) ||
-                                 json.contains(QLatin1String(amslAltAboveTerrainKey));
-    if (hasAltitudeKeys) {
-        const QList<JsonHelper::KeyValidateInfo> keys = {
-            {altitudeModeKey, QJsonValue::Double, true},
-            {altitudeKey, QJsonValue::Double, true},
-            {amslAltAboveTerrainKey, QJsonValue::Double, true},
-        };
-        if (!JsonHelper::validateKeys(json, keys, errorString)) {
-            return false;
-        }
-        const QJsonValue mode = json[QLatin1String(altitudeModeKey)];
-        const double modeNumber = mode.toDouble(qQNaN());
-        if (!mode.isDouble() || modeNumber < double(AltitudeMode::AltitudeModeRelative) ||
-            modeNumber >= double(AltitudeMode::AltitudeModeNone)) {
-            errorString = tr("%1 is not a valid altitude mode: %2")
-                              .arg(QLatin1String(altitudeModeKey),
-                                   mode.isNull() ? QStringLiteral("null") : QString::number(modeNumber));
-            return false;
-        }
-    }
-    if (!_missionItem.load(json, sequenceNumber, errorString)) {
-        return false;
-    }
-    if (specifiesAltitude()) {
-        if (hasAltitudeKeys) {
-            _altitudeMode = int(json[QLatin1String(altitudeModeKey)].toDouble());
-            _altitudeFact.setRawValue(JsonHelper::doubleOrNaN(json[QLatin1String(altitudeKey)]));
-            _amslAltAboveTerrainFact.setRawValue(JsonHelper::doubleOrNaN(json[QLatin1String(amslAltAboveTerrainKey)]));
-        } else {
-            _altitudeFromFrame();
-        }
-    }
-    _finishLoad();
-    return true;
-}
-
-bool SimpleMissionItem::loadFromText(QTextStream &stream)
-{
-    if (!_missionItem.loadFromText(stream)) {
-        return false;
-    }
-    if (specifiesAltitude()) {
-        _altitudeFromFrame();
-    }
-    _finishLoad();
-    return true;
 }

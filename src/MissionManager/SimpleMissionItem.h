@@ -6,6 +6,7 @@
 
 class CameraSection;
 class FactMetaData;
+class MissionCmdParamInfo;
 class MissionCommandUIInfo;
 class QTextStream;
 class SpeedSection;
@@ -168,6 +169,9 @@ private:
     void _rebuildTextFieldFacts();
     void _rebuildNaNFacts();
     void _rebuildComboBoxFacts();
+    /// Appends the shown parameters that belong to the list, with their metadata from the catalogue.
+    void _rebuildParamList(QmlObjectListModel *list, bool (*belongs)(const MissionCmdParamInfo *paramInfo));
+    bool _infoFlag(bool (MissionCommandUIInfo::*flag)() const) const;
     /// The keyless altitude of a loaded item: mode from the frame, altitude from param7.
     void _altitudeFromFrame();
     void _finishLoad();
@@ -175,7 +179,7 @@ private:
     /// The description the fact lists are built from: the home pseudo-command for the home position.
     MissionCommandUIInfo *_listUIInfo() const;
     Fact *_paramFact(int index);
-    void _fillParamMetaData(int index, const class MissionCmdParamInfo *paramInfo);
+    void _fillParamMetaData(int index, const MissionCmdParamInfo *paramInfo);
 
     MissionItem _missionItem;
     bool _rawEdit = false;
