@@ -11,9 +11,14 @@
 #include "InstrumentValueData.h"
 #include "LinkManager.h"
 #include "MissionCommandTree.h"
+#include "MavlinkAction.h"
+#include "MavlinkActionManager.h"
 #include "MultiVehicleManager.h"
+#include "ParameterEditorController.h"
 #include "VideoManager.h"
 #include "QmlObjectListModel.h"
+#include "RCChannelMonitorController.h"
+#include "RCToParamDialogController.h"
 #include "ScreenToolsController.h"
 #include "SettingsManager.h"
 #include "ToolStripAction.h"
@@ -122,6 +127,11 @@ void ZavoltaQmlGlobal::registerQmlTypes()
     qmlRegisterUncreatableType<InstrumentValueData>("Zavolta", 1, 0, "InstrumentValueData", reason);
     qmlRegisterType<ScreenToolsController>("Zavolta.Controllers", 1, 0, "ScreenToolsController");
     qmlRegisterType<ZvtFileDialogController>("Zavolta.Controllers", 1, 0, "ZvtFileDialogController");
+    qmlRegisterType<MavlinkAction>("Zavolta.Controllers", 1, 0, "MavlinkAction");
+    qmlRegisterType<MavlinkActionManager>("Zavolta.Controllers", 1, 0, "MavlinkActionManager");
+    qmlRegisterType<ParameterEditorController>("Zavolta.Controllers", 1, 0, "ParameterEditorController");
+    qmlRegisterType<RCChannelMonitorController>("Zavolta.Controllers", 1, 0, "RCChannelMonitorController");
+    qmlRegisterType<RCToParamDialogController>("Zavolta.Controllers", 1, 0, "RCToParamDialogController");
     qmlRegisterType<ToolStripAction>("Zavolta.Controls", 1, 0, "ToolStripAction");
     qmlRegisterType<ToolStripActionList>("Zavolta.Controls", 1, 0, "ToolStripActionList");
     qmlRegisterSingletonType<ScreenToolsController>("Zavolta.ScreenToolsController", 1, 0, "ScreenToolsController",

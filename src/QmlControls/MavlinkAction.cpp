@@ -2,9 +2,9 @@
 
 #include "Vehicle.h"
 
-#include <QtCore/QLoggingCategory>
+#include "ZvtLoggingCategory.h"
 
-Q_LOGGING_CATEGORY(MavlinkActionLog, "zvt.qmlcontrols.mavlinkaction")
+ZVT_LOGGING_CATEGORY(MavlinkActionLog, "zvt.qmlcontrols.mavlinkaction")
 
 MavlinkAction::MavlinkAction(QObject *parent)
     : QObject(parent)

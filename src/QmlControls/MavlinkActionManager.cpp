@@ -10,10 +10,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
-#include <QtCore/QLoggingCategory>
+#include "ZvtLoggingCategory.h"
 #include <QtQml/QJSEngine>
 
-Q_LOGGING_CATEGORY(MavlinkActionManagerLog, "zvt.qmlcontrols.mavlinkactionmanager")
+ZVT_LOGGING_CATEGORY(MavlinkActionManagerLog, "zvt.qmlcontrols.mavlinkactionmanager")
 
 MavlinkActionManager::MavlinkActionManager(QObject *parent)
     : QObject(parent)

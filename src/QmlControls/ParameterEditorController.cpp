@@ -10,11 +10,11 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLoggingCategory>
+#include "ZvtLoggingCategory.h"
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
 
-Q_LOGGING_CATEGORY(ParameterEditorControllerLog, "zvt.qmlcontrols.parametereditorcontroller")
+ZVT_LOGGING_CATEGORY(ParameterEditorControllerLog, "zvt.qmlcontrols.parametereditorcontroller")
 
 namespace {
 constexpr int autopilotComponentId = 1;

@@ -2,9 +2,9 @@
 
 #include "Fact.h"
 
-#include <QtCore/QLoggingCategory>
+#include "ZvtLoggingCategory.h"
 
-Q_LOGGING_CATEGORY(ParameterTableModelLog, "zvt.qmlcontrols.parametertablemodel")
+ZVT_LOGGING_CATEGORY(ParameterTableModelLog, "zvt.qmlcontrols.parametertablemodel")
 
 ParameterTableModel::ParameterTableModel(QObject *parent)
     : QAbstractTableModel(parent)

@@ -2,9 +2,9 @@
 
 #include "Vehicle.h"
 
-#include <QtCore/QLoggingCategory>
+#include "ZvtLoggingCategory.h"
 
-Q_LOGGING_CATEGORY(RCChannelMonitorControllerLog, "zvt.qmlcontrols.rcchannelmonitorcontroller")
+ZVT_LOGGING_CATEGORY(RCChannelMonitorControllerLog, "zvt.qmlcontrols.rcchannelmonitorcontroller")
 
 RCChannelMonitorController::RCChannelMonitorController(QObject *parent)
     : FactPanelController(parent)

@@ -6,10 +6,10 @@
 #include "Vehicle.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QLoggingCategory>
+#include "ZvtLoggingCategory.h"
 #include <QtCore/QMap>
 
-Q_LOGGING_CATEGORY(RCToParamDialogControllerLog, "zvt.qmlcontrols.rctoparamdialogcontroller")
+ZVT_LOGGING_CATEGORY(RCToParamDialogControllerLog, "zvt.qmlcontrols.rctoparamdialogcontroller")
 
 namespace {
 // Loaded once and kept for the life of the process.
