@@ -19,7 +19,7 @@ class CameraSection : public Section
     Q_PROPERTY(Fact *cameraAction READ cameraAction CONSTANT)
     Q_PROPERTY(Fact *cameraPhotoIntervalTime READ cameraPhotoIntervalTime CONSTANT)
     Q_PROPERTY(Fact *cameraPhotoIntervalDistance READ cameraPhotoIntervalDistance CONSTANT)
-    Q_PROPERTY(bool cameraModeSupported READ cameraModeSupported CONSTANT)
+    Q_PROPERTY(bool cameraModeSupported READ cameraModeSupported NOTIFY specifyCameraModeChanged)
     Q_PROPERTY(bool specifyCameraMode READ specifyCameraMode WRITE setSpecifyCameraMode
                    NOTIFY specifyCameraModeChanged)
     Q_PROPERTY(Fact *cameraMode READ cameraMode CONSTANT)

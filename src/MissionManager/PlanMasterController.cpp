@@ -1,9 +1,13 @@
 #include "PlanMasterController.h"
 
+#include "CameraSection.h"
 #include "MissionController.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
+#include "MissionSettingsItem.h"
 #include "MultiVehicleManager.h"
+#include "SpeedSection.h"
+#include "TakeoffMissionItem.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtQml/QQmlEngine>
@@ -42,6 +46,13 @@ void registerPlanQmlTypes()
 {
     const QString reason = QStringLiteral("Reference only");
     (void)qmlRegisterUncreatableType<MissionItem>("Zavolta", 1, 0, "MissionItem", reason);
+    (void)qmlRegisterUncreatableType<VisualMissionItem>("Zavolta", 1, 0, "VisualMissionItem", reason);
+    (void)qmlRegisterUncreatableType<SimpleMissionItem>("Zavolta", 1, 0, "SimpleMissionItem", reason);
+    (void)qmlRegisterUncreatableType<TakeoffMissionItem>("Zavolta", 1, 0, "TakeoffMissionItem", reason);
+    (void)qmlRegisterUncreatableType<MissionSettingsItem>("Zavolta", 1, 0, "MissionSettingsItem", reason);
+    (void)qmlRegisterUncreatableType<Section>("Zavolta", 1, 0, "Section", reason);
+    (void)qmlRegisterUncreatableType<CameraSection>("Zavolta", 1, 0, "CameraSection", reason);
+    (void)qmlRegisterUncreatableType<SpeedSection>("Zavolta", 1, 0, "SpeedSection", reason);
     (void)qmlRegisterUncreatableType<MissionManager>("Zavolta.Vehicle", 1, 0, "MissionManager", reason);
     (void)qmlRegisterType<PlanMasterController>("Zavolta.Controllers", 1, 0, "PlanMasterController");
 }

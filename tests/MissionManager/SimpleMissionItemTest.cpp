@@ -1,5 +1,6 @@
 #include "AltitudeMode.h"
 #include "AppSettings.h"
+#include "BadInputRunner.h"
 #include "CameraSection.h"
 #include "MissionController.h"
 #include "PlanItemTestSupport.h"
@@ -41,6 +42,7 @@ private slots:
     void textLines_data();
     void textLines();
     void rawEditWithoutAutoContinue();
+    void mutatedPlanObjects();
 
 private:
     std::unique_ptr<TestTerrainHooks> _hooks;
@@ -415,6 +417,36 @@ void SimpleMissionItemTest::rawEditWithoutAutoContinue()
     QCOMPARE(item.comboboxFacts()->count(), 2);
     QVERIFY(item.nanFacts()->isEmpty());
     QCOMPARE(item.param1Fact()->name(), QStringLiteral("Param1"));
+}
+
+void SimpleMissionItemTest::mutatedPlanObjects()
+{
+    // Every mutated copy is read with a valid altitude mode, or refused with a message.
+    TestPlan plan;
+    const QByteArray seed = R"({"type":"SimpleItem","command":16,"frame":10,"autoContinue":true,"doJumpId":1,)"
+                            R"("params":[0,0,0,null,47.1,8.2,50],"AltitudeMode":4,"Altitude":50,)"
+                            R"("AMSLAltAboveTerrain":null})";
+    ZvtTest::BadInputRunner runner(QStringLiteral("simplemissionitem-json"));
+    const QList<QByteArray> inputs = ZvtTest::mutations(seed, 800, 0x51eu);
+    for (int i = 0; i < inputs.size(); i++) {
+        runner.begin(i, inputs[i]);
+        const QJsonDocument document = QJsonDocument::fromJson(inputs[i]);
+        bool accepted = false;
+        QString problem;
+        if (document.isObject()) {
+            SimpleMissionItem item(plan.controller.get(), false, true);
+            QString error;
+            accepted = item.load(document.object(), 3, error);
+            const int mode = item.altitudeMode();
+            if (accepted && (mode < AltitudeMode::AltitudeModeRelative || mode > AltitudeMode::AltitudeModeTerrainFrame)) {
+                problem = QStringLiteral("loaded with altitude mode %1").arg(mode);
+            } else if (!accepted && error.isEmpty()) {
+                problem = QStringLiteral("refused without a message");
+            }
+        }
+        const QString failure = runner.end(accepted, problem);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
 }
 
 ZVT_VEHICLE_TEST_MAIN(SimpleMissionItemTest)
