@@ -21,6 +21,7 @@
 #include "RCToParamDialogController.h"
 #include "ScreenToolsController.h"
 #include "SettingsManager.h"
+#include "TerrainProfile.h"
 #include "ToolStripAction.h"
 #include "ToolStripActionList.h"
 #include "ZvtApplication.h"
@@ -132,6 +133,7 @@ void ZavoltaQmlGlobal::registerQmlTypes()
     qmlRegisterType<ParameterEditorController>("Zavolta.Controllers", 1, 0, "ParameterEditorController");
     qmlRegisterType<RCChannelMonitorController>("Zavolta.Controllers", 1, 0, "RCChannelMonitorController");
     qmlRegisterType<RCToParamDialogController>("Zavolta.Controllers", 1, 0, "RCToParamDialogController");
+    qmlRegisterType<TerrainProfile>("Zavolta.Controls", 1, 0, "TerrainProfile");
     qmlRegisterType<ToolStripAction>("Zavolta.Controls", 1, 0, "ToolStripAction");
     qmlRegisterType<ToolStripActionList>("Zavolta.Controls", 1, 0, "ToolStripActionList");
     qmlRegisterSingletonType<ScreenToolsController>("Zavolta.ScreenToolsController", 1, 0, "ScreenToolsController",

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "QmlObjectListModel.h"
 #include "VisualMissionItem.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QStringList>
 
 // The base of the pattern items. So far what the mission settings item builds on: the incomplete flag, the
-// pattern answers with their defaults and the AMSL range signals.
+// pattern answers with their defaults, the AMSL range signals and the pattern's own flight-path segments.
 class ComplexMissionItem : public VisualMissionItem
 {
     Q_OBJECT
     Q_PROPERTY(bool isIncomplete MEMBER _isIncomplete NOTIFY isIncompleteChanged)
     Q_PROPERTY(QStringList presetNames READ presetNames CONSTANT)
+    Q_PROPERTY(QmlObjectListModel *flightPathSegments READ flightPathSegments CONSTANT)
 
 public:
     ComplexMissionItem(PlanMasterController *masterController, bool flyView);
@@ -30,6 +32,8 @@ public:
     virtual QStringList presetNames() const { return {}; }
 
     bool isIncomplete() const { return _isIncomplete; }
+    /// The pattern's segments in flight order; each is a child of the item.
+    QmlObjectListModel *flightPathSegments() { return &_flightPathSegments; }
 
 signals:
     void isIncompleteChanged();
@@ -38,4 +42,5 @@ signals:
 
 protected:
     bool _isIncomplete = true;
+    QmlObjectListModel _flightPathSegments;
 };

@@ -23,7 +23,7 @@ PlanMasterController::PlanMasterController(Vehicle *vehicle, QObject *parent)
     : QObject(parent)
     , _controllerVehicle(vehicle)
     , _managerVehicle(vehicle)
-    , _missionController(new MissionController(this))
+    , _missionController(new MissionController(this, this))
 {
 }
 

@@ -1,5 +1,6 @@
 #include "VisualMissionItem.h"
 
+#include "FlightPathSegment.h"
 #include "MissionController.h"
 #include "PlanMasterController.h"
 #include "QmlObjectListModel.h"
@@ -146,6 +147,19 @@ void VisualMissionItem::setMissionVehicleYaw(double missionVehicleYaw)
 {
     if (storeFuzzy(_missionVehicleYaw, missionVehicleYaw)) {
         emit missionVehicleYawChanged(missionVehicleYaw);
+    }
+}
+
+FlightPathSegment *VisualMissionItem::simpleFlightPathSegment() const
+{
+    return _simpleFlightPathSegment.data();
+}
+
+void VisualMissionItem::setSimpleFlightPathSegment(FlightPathSegment *segment)
+{
+    if (segment != _simpleFlightPathSegment) {
+        _simpleFlightPathSegment = segment;
+        emit simpleFlightPathSegmentChanged();
     }
 }
 

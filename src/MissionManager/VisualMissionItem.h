@@ -7,6 +7,7 @@
 #include <QtCore/QTimer>
 #include <QtPositioning/QGeoCoordinate>
 
+class FlightPathSegment;
 class MissionController;
 class MissionItem;
 class PlanMasterController;
@@ -21,6 +22,7 @@ struct MissionFlightStatus;
 class VisualMissionItem : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("FlightPathSegment.h")
     Q_MOC_INCLUDE("PlanMasterController.h")
     Q_MOC_INCLUDE("QmlObjectListModel.h")
     Q_MOC_INCLUDE("ZvtGeoBoundingCube.h")
@@ -71,6 +73,8 @@ class VisualMissionItem : public QObject
     Q_PROPERTY(double distance READ distance WRITE setDistance NOTIFY distanceChanged)
     Q_PROPERTY(double distanceFromStart READ distanceFromStart WRITE setDistanceFromStart
                    NOTIFY distanceFromStartChanged)
+    Q_PROPERTY(FlightPathSegment *simpleFlightPathSegment READ simpleFlightPathSegment NOTIFY
+                   simpleFlightPathSegmentChanged)
 
 public:
     VisualMissionItem(PlanMasterController *masterController, bool flyView);
@@ -146,6 +150,8 @@ public:
     double distance() const { return _distance; }
     double distanceFromStart() const { return _distanceFromStart; }
     QString editorQml() const { return _editorQml; }
+    /// The simple segment to the next item, set by the mission controller; null when the item starts none.
+    FlightPathSegment *simpleFlightPathSegment() const;
 
     void setIsCurrentItem(bool isCurrentItem);
     void setHasCurrentChildItem(bool hasCurrentChildItem);
@@ -160,6 +166,7 @@ public:
     void setDistance(double distance);
     void setDistanceFromStart(double distanceFromStart);
     void setMissionVehicleYaw(double missionVehicleYaw);
+    void setSimpleFlightPathSegment(FlightPathSegment *segment);
     /// Emits boundingCubeChanged when a corner differs.
     void setBoundingCube(const ZvtGeoBoundingCube &boundingCube);
 
@@ -204,6 +211,7 @@ signals:
     void previousVTOLModeChanged();
     void currentVTOLModeChanged();
     void exitCoordinateSameAsEntryChanged(bool exitCoordinateSameAsEntry);
+    void simpleFlightPathSegmentChanged();
 
 protected slots:
     void _amslEntryAltChanged();
@@ -243,6 +251,7 @@ private:
     VisualMissionItem *_parentItem = nullptr;
     QmlObjectListModel *_childItems = nullptr;
     ZvtGeoBoundingCube *_boundingCube = nullptr;
+    QPointer<FlightPathSegment> _simpleFlightPathSegment;
     QTimer _updateTerrainTimer;
     QPointer<QObject> _currentTerrainAtCoordinateQuery;
     double _lastLatTerrainQuery = 0;

@@ -127,6 +127,11 @@ TerrainProfile::TerrainProfile(QQuickItem *parent)
 
 TerrainProfile::~TerrainProfile() = default;
 
+MissionController *TerrainProfile::missionController() const
+{
+    return _missionController.data();
+}
+
 void TerrainProfile::setMissionController(MissionController *missionController)
 {
     if (missionController == _missionController) {
