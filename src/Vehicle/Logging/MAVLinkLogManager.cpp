@@ -65,7 +65,13 @@ MAVLinkLogManager::MAVLinkLogManager(Vehicle *vehicle, QObject *parent)
         _publicLog = settings->value(QStringLiteral("PublicLog"), true).toBool();
     }
 
-    _logPath = SettingsManager::instance()->appSettings()->logSavePath();
+    AppSettings *appSettings = SettingsManager::instance()->appSettings();
+    if (!appSettings) {
+        // Without the application settings (a bare vehicle in a test) there is no log folder.
+        _directoryFailed = true;
+        return;
+    }
+    _logPath = appSettings->logSavePath();
     if (!QDir(_logPath).exists() && !QDir().mkpath(_logPath)) {
         qCWarning(MAVLinkLogManagerLog) << "Could not create MAVLink log download path:" << _logPath;
         _directoryFailed = true;
@@ -297,8 +303,8 @@ bool MAVLinkLogManager::_createLogFile()
 
 void MAVLinkLogManager::startLogging()
 {
-    if (SettingsManager::instance()->appSettings()->disableAllPersistence()->rawValue().toBool() || !_isPX4() ||
-        _loggingDenied || _directoryFailed) {
+    if (_directoryFailed || SettingsManager::instance()->appSettings()->disableAllPersistence()->rawValue().toBool() ||
+        !_isPX4() || _loggingDenied) {
         return;
     }
     if (_createLogFile()) {
