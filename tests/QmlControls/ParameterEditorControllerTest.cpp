@@ -69,7 +69,7 @@ void ParameterEditorControllerTest::initTestCase()
     SettingsManager::instance()->mavlinkSettings()->sendGCSHeartbeat()->setRawValue(true);
     QDir(ParameterManager::parameterCacheDir()).removeRecursively();
     const QString params = QStringLiteral(
-        R"([{"name":"BAT_CELLS","type":"UINT8","value":4},)"
+        R"([{"name":"TST_CELLS","type":"UINT8","value":4},)"
         R"({"name":"SYS_AUTOCONFIG","type":"INT32","value":0},)"
         R"({"name":"MAV_SYS_ID","type":"INT32","value":1},)"
         R"({"name":"SYS_HITL","type":"INT32","value":1},)"
@@ -77,7 +77,7 @@ void ParameterEditorControllerTest::initTestCase()
         R"({"name":"TST[1]","type":"INT32","value":3},)"
         R"({"name":"NAV_SPEED","type":"REAL32","value":5.5},)"
         R"({"name":"RO_PARAM","type":"INT32","value":5},)"
-        R"({"name":"LOG_MASK","type":"INT32","value":1}])");
+        R"({"name":"TST_MASK","type":"INT32","value":1}])");
     _sim = new ZvtSimVehicle();
     _config = VehicleTest::connectSimVehicle(*_sim, {"--rate", "0", "--autopilot", "px4", "--params", params});
     QVERIFY(_config);
@@ -215,7 +215,7 @@ void ParameterEditorControllerTest::categoriesAndGroups()
     auto *other = controller.categories()->value<ParameterEditorCategory *>(controller.categories()->count() - 1);
     auto *misc = other->group(QStringLiteral("Misc"));
     QVERIFY(misc);
-    QVERIFY(_names(misc->facts()).contains(QStringLiteral("BAT_CELLS")));
+    QVERIFY(_names(misc->facts()).contains(QStringLiteral("TST_CELLS")));
 
     QSignalSpy groupChanged(&controller, &ParameterEditorController::currentGroupChanged);
     QSignalSpy parametersChanged(&controller, &ParameterEditorController::parametersChanged);
@@ -405,7 +405,7 @@ void ParameterEditorControllerTest::saveForms()
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (commaForm) {
-        QVERIFY(lines.contains(QStringLiteral("BAT_CELLS,4")));
+        QVERIFY(lines.contains(QStringLiteral("TST_CELLS,4")));
         for (const QString &line : lines) {
             QCOMPARE(line.count(QLatin1Char(',')), 1);
         }
@@ -422,7 +422,7 @@ void ParameterEditorControllerTest::saveForms()
     for (int i = 8; i < lines.size(); i++) {
         QVERIFY2(dataLine.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
     }
-    QVERIFY(lines.contains(QStringLiteral("1\t1\tBAT_CELLS\t4\t1")));
+    QVERIFY(lines.contains(QStringLiteral("1\t1\tTST_CELLS\t4\t1")));
     QVERIFY(lines.contains(QStringLiteral("1\t1\tNAV_SPEED\t5.500000000000000000\t9")));
 }
 
@@ -447,30 +447,30 @@ void ParameterEditorControllerTest::diffCases_data()
     QTest::addColumn<bool>("multipleComponents");
 
     QTest::newRow("PARM in capitals, trimmed comma form")
-        << "a.PARM" << QByteArray(" BAT_CELLS , 6 ,extra\nSYS_HITL,1\n# comment,7\nNOPE,1\nnocomma\n")
-        << QStringList{"BAT_CELLS=6"} << false << false;
+        << "a.PARM" << QByteArray(" TST_CELLS , 6 ,extra\nSYS_HITL,1\n# comment,7\nNOPE,1\nnocomma\n")
+        << QStringList{"TST_CELLS=6"} << false << false;
     QTest::newRow("tab form with four or six fields skipped")
-        << "b.params" << QByteArray("1\t1\tBAT_CELLS\t6\n1\t1\tBAT_CELLS\t6\t1\t0\n") << QStringList{} << false
+        << "b.params" << QByteArray("1\t1\tTST_CELLS\t6\n1\t1\tTST_CELLS\t6\t1\t0\n") << QStringList{} << false
         << false;
     QTest::newRow("other vehicle without differences")
-        << "c.txt" << QByteArray("7\t1\tBAT_CELLS\t4\t1\n") << QStringList{} << true << false;
+        << "c.txt" << QByteArray("7\t1\tTST_CELLS\t4\t1\n") << QStringList{} << true << false;
     QTest::newRow("tab line for a parameter the vehicle lacks")
         << "d" << QByteArray("1\t1\tNEW_PARAM\t3\t6\n") << QStringList{"!NEW_PARAM=3"} << false << false;
     QTest::newRow("comma line for a parameter the vehicle lacks")
         << "e.param" << QByteArray("NEW_PARAM,3\n") << QStringList{} << false << false;
     QTest::newRow("second component")
-        << "f.params" << QByteArray("1\t1\tBAT_CELLS\t5\t1\n1\t2\tBAT_CELLS\t5\t1\n")
-        << QStringList{"BAT_CELLS=5", "!BAT_CELLS=5"} << false << true;
+        << "f.params" << QByteArray("1\t1\tTST_CELLS\t5\t1\n1\t2\tTST_CELLS\t5\t1\n")
+        << QStringList{"TST_CELLS=5", "!TST_CELLS=5"} << false << true;
     QTest::newRow("comment with leading blank is data of another vehicle")
         << "g.params" << QByteArray("#\t1\tNAV_SPEED\t7\t9\n #\t1\tNAV_SPEED\t7.25\t9\n")
         << QStringList{"NAV_SPEED=7.250"} << true << false;
     QTest::newRow("read-only parameter")
         << "j.params" << QByteArray("1\t1\tRO_PARAM\t6\t6\n") << QStringList{} << false << false;
     QTest::newRow("values that do not convert are skipped")
-        << "h.params" << QByteArray("1\t1\tBAT_CELLS\tabc\t1\n1\t1\tNEW_PARAM\tx\t6\n1\t1\tSYS_HITL\t0\t6\n")
+        << "h.params" << QByteArray("1\t1\tTST_CELLS\tabc\t1\n1\t1\tNEW_PARAM\tx\t6\n1\t1\tSYS_HITL\t0\t6\n")
         << QStringList{"SYS_HITL=0"} << false << false;
     QTest::newRow("comma value that does not convert")
-        << "i.param" << QByteArray("BAT_CELLS,four\n") << QStringList{} << false << false;
+        << "i.param" << QByteArray("TST_CELLS,four\n") << QStringList{} << false << false;
 }
 
 void ParameterEditorControllerTest::diffCases()
@@ -506,26 +506,26 @@ void ParameterEditorControllerTest::diffCases()
 void ParameterEditorControllerTest::sendDiffSendsCheckedRows()
 {
     const QString path = _dir.filePath(QStringLiteral("send.params"));
-    QVERIFY(_write(path, "1\t1\tBAT_CELLS\t6\t1\n1\t1\tNAV_SPEED\t8.5\t9\n1\t1\tNEW_ONE\t12\t6\n"));
+    QVERIFY(_write(path, "1\t1\tTST_CELLS\t6\t1\n1\t1\tNAV_SPEED\t8.5\t9\n1\t1\tNEW_ONE\t12\t6\n"));
     ParameterEditorController controller;
     QVERIFY(controller.buildDiffFromFile(path));
     QCOMPARE(controller.diffList()->count(), 3);
     controller.diffList()->get(1)->setProperty("load", false);
-    const int batSets = int(_sets("BAT_CELLS").size());
+    const int batSets = int(_sets("TST_CELLS").size());
     const int navSets = int(_sets("NAV_SPEED").size());
     controller.sendDiff();
     QCOMPARE(controller.diffList()->count(), 3);
-    QVERIFY(QTest::qWaitFor([&]() { return _sets("BAT_CELLS").size() > batSets && !_sets("NEW_ONE").isEmpty(); },
+    QVERIFY(QTest::qWaitFor([&]() { return _sets("TST_CELLS").size() > batSets && !_sets("NEW_ONE").isEmpty(); },
                             10000));
     QCOMPARE(_sets("NEW_ONE").first().number("param_type"), double(MAV_PARAM_TYPE_INT32));
     QTest::qWait(500);
     QCOMPARE(int(_sets("NAV_SPEED").size()), navSets);
     ParameterManager *manager = _vehicle->parameterManager();
     QVERIFY(QTest::qWaitFor([&]() {
-        return manager->getParameter(-1, QStringLiteral("BAT_CELLS"))->rawValue().toInt() == 6;
+        return manager->getParameter(-1, QStringLiteral("TST_CELLS"))->rawValue().toInt() == 6;
     }, 10000));
-    manager->getParameter(-1, QStringLiteral("BAT_CELLS"))->setRawValue(4);
-    QVERIFY(QTest::qWaitFor([&]() { return _sets("BAT_CELLS").size() > batSets + 1; }, 10000));
+    manager->getParameter(-1, QStringLiteral("TST_CELLS"))->setRawValue(4);
+    QVERIFY(QTest::qWaitFor([&]() { return _sets("TST_CELLS").size() > batSets + 1; }, 10000));
     QTest::qWait(200);
 }
 
@@ -533,7 +533,7 @@ void ParameterEditorControllerTest::fileErrors()
 {
     ParameterEditorController controller;
     const QString good = _dir.filePath(QStringLiteral("one.params"));
-    QVERIFY(_write(good, "1\t1\tBAT_CELLS\t9\t1\n"));
+    QVERIFY(_write(good, "1\t1\tTST_CELLS\t9\t1\n"));
     QVERIFY(controller.buildDiffFromFile(good));
     QCOMPARE(controller.diffList()->count(), 1);
 
