@@ -1,4 +1,5 @@
 #include "ZvtQuickMap.h"
+#include "ZvtQuickMapItemBase.h"
 
 #include "ZvtGeoServiceProvider.h"
 #include "ZvtGeoTiledMap.h"
@@ -41,6 +42,15 @@ ZvtQuickMap::ZvtQuickMap(QQuickItem *parent)
 
 ZvtQuickMap::~ZvtQuickMap()
 {
+    // The items inside look for their map again when the item base unparents them, after this part is gone.
+    QList<QQuickItem *> pending = childItems();
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (auto *mapItem = qobject_cast<ZvtQuickMapItemBase *>(item)) {
+            mapItem->detachFromMap();
+        }
+        pending.append(item->childItems());
+    }
     delete _map.data();
 }
 

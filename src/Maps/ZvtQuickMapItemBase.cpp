@@ -24,6 +24,12 @@ void ZvtQuickMapItemBase::itemChange(ItemChange change, const ItemChangeData &va
     }
 }
 
+void ZvtQuickMapItemBase::detachFromMap()
+{
+    QObject::disconnect(_viewConnection);
+    _map = nullptr;
+}
+
 void ZvtQuickMapItemBase::_findMap()
 {
     ZvtQuickMap *found = nullptr;

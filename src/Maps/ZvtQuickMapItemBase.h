@@ -18,6 +18,8 @@ public:
 
     ZvtQuickMap *quickMap() const { return _map; }
     void paint(QPainter *) override {}
+    /// Forgets the map, which is being destroyed; its items are unparented only after it is no map any more.
+    void detachFromMap();
 
 signals:
     void mapChanged();

@@ -10,6 +10,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QJsonObject>
 #include <QtTest/QSignalSpy>
@@ -71,7 +72,7 @@ void RCControllersTest::channelsWithoutValue()
     QSignalSpy values(&controller, &RCChannelMonitorController::channelRCValueChanged);
 
     QVERIFY(_sendChannels(4, {1500, 65535, 1100, 1900}));
-    QVERIFY(values.wait(5000));
+    QVERIFY(values.wait(ZvtTest::scaledMs(5000)));
     QTRY_COMPARE_WITH_TIMEOUT(values.count(), 3, 5000);
     QCOMPARE(controller.channelCount(), 4);
     QCOMPARE(counts.count(), 1);
