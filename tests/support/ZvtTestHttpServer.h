@@ -4,7 +4,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -45,8 +47,18 @@ public:
     /// Answers every path without a route of its own.
     void setHandler(const std::function<Route(const Request &)> &handler) { _handler = handler; }
 
+    /// Holds every answer back this long, so that requests overlap and can be counted in flight.
+    void setAnswerDelayMs(int ms) { _delayMs = ms; }
+    /// Requests received and not yet answered: now, and the most at any time since the last clearRequests.
+    int inFlight() const { return _inFlight; }
+    int maxInFlight() const { return _maxInFlight; }
+
     const QList<Request> &requests() const { return _requests; }
-    void clearRequests() { _requests.clear(); }
+    void clearRequests()
+    {
+        _requests.clear();
+        _maxInFlight = _inFlight;
+    }
     int count(const QByteArray &path) const
     {
         int n = 0;
@@ -97,8 +109,23 @@ private:
             QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
             response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
             response += "Cache-Control: no-store\r\n\r\n";
-            socket->write(response + route.body);
+            _answer(socket, response + route.body);
         }
+    }
+
+    void _answer(QTcpSocket *socket, const QByteArray &bytes)
+    {
+        if (_delayMs <= 0) {
+            socket->write(bytes);
+            return;
+        }
+        _maxInFlight = qMax(_maxInFlight, ++_inFlight);
+        QTimer::singleShot(_delayMs, &_server, [this, guard = QPointer<QTcpSocket>(socket), bytes] {
+            _inFlight--;
+            if (guard) {
+                guard->write(bytes);
+            }
+        });
     }
 
     QTcpServer _server;
@@ -106,4 +133,7 @@ private:
     std::function<Route(const Request &)> _handler;
     QHash<QTcpSocket *, QByteArray> _buffers;
     QList<Request> _requests;
+    int _delayMs = 0;
+    int _inFlight = 0;
+    int _maxInFlight = 0;
 };
