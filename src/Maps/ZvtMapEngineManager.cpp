@@ -145,8 +145,16 @@ void ZvtMapEngineManager::loadTileSets()
         _clearTileSets();
         emit tileSetsChanged();
     }
+    // Sets of an earlier load still on their way would be listed twice.
+    const quint64 load = ++_loadCount;
     auto *task = new ZvtFetchTileSetTask();
-    (void)connect(task, &ZvtFetchTileSetTask::tileSetFetched, this, &ZvtMapEngineManager::_tileSetFetched);
+    (void)connect(task, &ZvtFetchTileSetTask::tileSetFetched, this, [this, load](ZvtCachedTileSet *tileSet) {
+        if (load == _loadCount) {
+            _tileSetFetched(tileSet);
+        } else {
+            tileSet->deleteLater();
+        }
+    });
     (void)_submit(task);
 }
 

@@ -134,4 +134,5 @@ private:
     QString _errorMessage;
     bool _fetchElevation = true;
     bool _importReplace = false;
+    quint64 _loadCount = 0;
 };

@@ -188,7 +188,7 @@ void ZvtTileCacheDatabase::_exportInto(QSqlDatabase &out, ZvtExportTileTask *tas
         QSqlQuery query(out);
         if (!execBound(query, kInsertSet,
                        {set.name, set.mapTypeStr, set.topleftLat, set.topleftLon, set.bottomRightLat, set.bottomRightLon,
-                        set.minZoom, set.maxZoom, UrlFactory::getQtMapIdFromProviderType(set.type), set.totalTileCount,
+                        set.minZoom, set.maxZoom, set.defaultSet ? -1 : UrlFactory::getQtMapIdFromProviderType(set.type), set.totalTileCount,
                         set.defaultSet ? 1 : 0, now})) {
             qCWarning(ZvtTileCacheTransferLog) << "Map Cache SQL error (add tile set into export):" << query.lastError().text();
             emit task->error(task->type(), workerText("Error adding tile set to exported database"));
