@@ -310,7 +310,11 @@ void ZvtTileCacheDatabase::_fetchTileSets(ZvtFetchTileSetTask *task)
         set->setBottomRightLon(query.value(QStringLiteral("bottomRightLon")).toDouble());
         set->setMinZoom(query.value(QStringLiteral("minZoom")).toInt());
         set->setMaxZoom(query.value(QStringLiteral("maxZoom")).toInt());
-        set->setType(UrlFactory::getProviderTypeFromQtMapId(query.value(QStringLiteral("type")).toInt()));
+        // The default set holds tiles of every type: its type stays "Invalid".
+        const QString type = UrlFactory::getProviderTypeFromQtMapId(query.value(QStringLiteral("type")).toInt());
+        if (!type.isEmpty()) {
+            set->setType(type);
+        }
         set->setTotalTileCount(query.value(QStringLiteral("numTiles")).toUInt());
         set->setDefaultSet(query.value(QStringLiteral("defaultSet")).toInt() != 0);
         set->setCreationDate(QDateTime::fromSecsSinceEpoch(query.value(QStringLiteral("date")).toUInt()));
