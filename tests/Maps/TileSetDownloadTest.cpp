@@ -268,8 +268,10 @@ void TileSetDownloadTest::cancelStopsAtTheNextList()
     ZvtCachedTileSet *set = _start(QStringLiteral("Cancelled"), kCustom, lon0, lat0, lon1, lat1, 10, 10);
     QVERIFY(set);
     set->cancelDownloadTask();
-    QVERIFY(_waitIdle(set));
     // The first list goes out whole; no second one is asked for.
+    QTRY_COMPARE_WITH_TIMEOUT(_server.requests().size(), 256, ZvtTest::scaledMs(60000));
+    QVERIFY(_waitIdle(set));
+    QTest::qWait(300);
     QCOMPARE(_server.requests().size(), 256);
     QCOMPARE(set->savedTileCount(), 256u);
     QVERIFY(!set->complete());
@@ -299,9 +301,20 @@ void TileSetDownloadTest::hybridWithoutOverlayStoresJpeg()
     }
     _server.setHandler({}); // every overlay tile: 404
 
+    static QStringList warnings;
+    warnings.clear();
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType msgType, const QMessageLogContext &context, const QString &message) {
+        if (msgType == QtWarningMsg) {
+            warnings << message;
+        }
+        previous(msgType, context, message);
+    });
     ZvtCachedTileSet *set = _start(QStringLiteral("Hybrid"), type, lon0, lat0, lon1, lat1, zoom, zoom);
     QVERIFY(set);
-    QVERIFY(_waitIdle(set, 60000));
+    const bool idle = _waitIdle(set, 60000);
+    qInstallMessageHandler(previous);
+    QVERIFY(idle);
     QCOMPARE(set->errorCount(), 0u);
     QVERIFY(set->complete());
     QCOMPARE(_server.requests().size(), int(2 * range.tileCount));
@@ -309,9 +322,10 @@ void TileSetDownloadTest::hybridWithoutOverlayStoresJpeg()
                                         "WHERE B.setID = %1").arg(set->id())),
              QStringLiteral("jpg"));
     QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE setID = %1"), set->id()), qint64(range.tileCount));
-    // The token never shows in the download's warnings (checked through the redaction it goes through).
-    QVERIFY(!ZvtServiceUrls::redactedText(UrlFactory::getTileURL(type, range.tileX0, range.tileY0, zoom).toString())
-                 .contains(QLatin1String("tdt-secret")));
+    // The overlay's URL shows in the warnings, its token does not.
+    for (const QString &warning : std::as_const(warnings)) {
+        QVERIFY2(!warning.contains(QLatin1String("tdt-secret")), qPrintable(warning));
+    }
 }
 
 void TileSetDownloadTest::elevationSetStoresTerrainTiles()

@@ -37,12 +37,9 @@ private slots:
 
 private:
     ZvtMapEngineManager *_manager() const { return ZvtMapEngineManager::instance(); }
-    /// Reloads the list and waits until it holds count sets.
-    bool _load(int count);
     /// Empties the cache through the default set's deletion and waits for the list of the new cache.
     bool _resetCache();
     bool _waitDone();
-    ZvtCachedTileSet *_set(const QString &name) const;
     /// "name|hash" of every membership in a file, sorted.
     QStringList _memberships(const QString &path) const;
     QString _import(const QString &path, bool replace);
@@ -83,29 +80,15 @@ void TileSetTransferTest::initTestCase()
     _db = QGeoFileTileCacheZvt::databasePath();
     QVERIFY(_db.startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
     QVERIFY(ZvtMapEngine::instance()->openCache(_db));
-    QVERIFY(_load(1));
+    QVERIFY(loadTileSets(1));
     QCOMPARE(sqlite(_db, kSeed.arg(UrlFactory::getQtMapIdFromProviderType(u"CustomURL Custom"))), QString());
-    QVERIFY(_load(3));
-}
-
-bool TileSetTransferTest::_load(int count)
-{
-    _manager()->loadTileSets();
-    const QDeadlineTimer deadline(ZvtTest::scaledMs(30000));
-    while (!deadline.hasExpired()) {
-        QTest::qWait(10);
-        if (_manager()->tileSets()->count() == count) {
-            QTest::qWait(50); // no more coming
-            return _manager()->tileSets()->count() == count;
-        }
-    }
-    return false;
+    QVERIFY(loadTileSets(3));
 }
 
 bool TileSetTransferTest::_resetCache()
 {
     // A reload after an import may still be on its way.
-    if (!_load(int(sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM TileSets"))))) {
+    if (!loadTileSets(int(sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM TileSets"))))) {
         return false;
     }
     ZvtCachedTileSet *defaultSet = _manager()->tileSets()->value<ZvtCachedTileSet *>(0);
@@ -118,7 +101,7 @@ bool TileSetTransferTest::_resetCache()
     while (!deadline.hasExpired() && sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM TileSets")) != 1) {
         QTest::qWait(20);
     }
-    if (!_load(1)) {
+    if (!loadTileSets(1)) {
         qWarning() << "reset cache lists" << _manager()->tileSets()->count() << sqlite(_db, QStringLiteral("SELECT * FROM TileSets"));
         return false;
     }
@@ -132,17 +115,6 @@ bool TileSetTransferTest::_waitDone()
         QTest::qWait(10);
     }
     return _manager()->importAction() == ZvtMapEngineManager::ActionDone;
-}
-
-ZvtCachedTileSet *TileSetTransferTest::_set(const QString &name) const
-{
-    for (QObject *object : _manager()->tileSets()->objectList()) {
-        auto *set = qobject_cast<ZvtCachedTileSet *>(object);
-        if (set && set->name() == name) {
-            return set;
-        }
-    }
-    return nullptr;
 }
 
 QStringList TileSetTransferTest::_memberships(const QString &path) const
@@ -171,8 +143,8 @@ void TileSetTransferTest::exportWritesSetsTilesAndLinks()
     QVERIFY(!_manager()->exportSets(_twoSets)); // nothing selected
     QCOMPARE(_manager()->importAction(), ZvtMapEngineManager::ActionNone);
 
-    _set(QStringLiteral("Sätze Ω"))->setSelected(true);
-    _set(QStringLiteral("Second"))->setSelected(true);
+    listedSet(QStringLiteral("Sätze Ω"))->setSelected(true);
+    listedSet(QStringLiteral("Second"))->setSelected(true);
     QCOMPARE(_manager()->selectedCount(), 2);
     const QList<QObject *> listed = _manager()->tileSets()->objectList();
     QVERIFY(_manager()->exportSets(_twoSets));
@@ -214,7 +186,7 @@ void TileSetTransferTest::mergeIntoEmptyCacheRestoresSets()
     QCOMPARE(_import(_twoSets, false), QString());
     QCOMPARE(_manager()->actionProgress(), 100);
     // The list is reloaded after an import.
-    QVERIFY(_set(QStringLiteral("Second")) || _load(3));
+    QVERIFY(listedSet(QStringLiteral("Second")) || loadTileSets(3));
     QTRY_COMPARE_WITH_TIMEOUT(_manager()->tileSets()->count(), 3, ZvtTest::scaledMs(30000));
     QCOMPARE(_memberships(_db), _memberships(_twoSets));
     QCOMPARE(sqlite(_db, QStringLiteral("SELECT DISTINCT typeof(type) || '|' || type FROM Tiles")), QStringLiteral("text|CustomURL Custom"));
@@ -299,7 +271,7 @@ void TileSetTransferTest::replaceImport()
     const QString before = _dump();
 
     const QString error = _import(path, true);
-    QVERIFY(_load(sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM TileSets"))));
+    QVERIFY(loadTileSets(sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM TileSets"))));
     if (!replaced) {
         QCOMPARE(error, QStringLiteral("Error in task: Database Error\nError description:\nError opening import database"));
         QCOMPARE(_dump(), before);
@@ -343,7 +315,7 @@ void TileSetTransferTest::damagedFiles()
             accepted = replace ? error.isEmpty() : sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM Tiles")) > tiles;
             if (!replace && accepted) {
                 // The next input meets an empty cache again.
-                if (!_load(sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM TileSets"))) || !_resetCache()) {
+                if (!loadTileSets(sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM TileSets"))) || !_resetCache()) {
                     return QStringLiteral("the cache could not be emptied");
                 }
             }

@@ -39,36 +39,9 @@ private slots:
 
 private:
     ZvtMapEngineManager *_manager() const { return ZvtMapEngineManager::instance(); }
-    bool _load(int count);
-    ZvtCachedTileSet *_set(const QString &name) const;
 
     QString _db;
 };
-
-bool ZvtMapEngineManagerTest::_load(int count)
-{
-    _manager()->loadTileSets();
-    const QDeadlineTimer deadline(ZvtTest::scaledMs(30000));
-    while (!deadline.hasExpired()) {
-        QTest::qWait(10);
-        if (_manager()->tileSets()->count() == count) {
-            QTest::qWait(50);
-            return _manager()->tileSets()->count() == count;
-        }
-    }
-    return false;
-}
-
-ZvtCachedTileSet *ZvtMapEngineManagerTest::_set(const QString &name) const
-{
-    for (QObject *object : _manager()->tileSets()->objectList()) {
-        auto *set = qobject_cast<ZvtCachedTileSet *>(object);
-        if (set && set->name() == name) {
-            return set;
-        }
-    }
-    return nullptr;
-}
 
 void ZvtMapEngineManagerTest::initTestCase()
 {
@@ -76,11 +49,11 @@ void ZvtMapEngineManagerTest::initTestCase()
     QGeoFileTileCacheZvt cache({});
     _db = QGeoFileTileCacheZvt::databasePath();
     QVERIFY(ZvtMapEngine::instance()->openCache(_db));
-    QVERIFY(_load(1));
+    QVERIFY(loadTileSets(1));
     QCOMPARE(sqlite(_db, QStringLiteral("INSERT INTO TileSets(name, typeStr, type, defaultSet) VALUES"
                                         " ('Tile Set 001', 'Bing Road', 1, 0), ('Tile Set 002', 'Bing Road', 1, 0)")),
              QString());
-    QVERIFY(_load(3));
+    QVERIFY(loadTileSets(3));
     QCOMPARE(_manager()->tileSets()->value<ZvtCachedTileSet *>(0)->mapTypeStr(), QStringLiteral("Various"));
 }
 
@@ -90,8 +63,8 @@ void ZvtMapEngineManagerTest::uniqueNameAndRenames()
     QVERIFY(_manager()->findName(QStringLiteral("Tile Set 001")));
     QVERIFY(!_manager()->findName(QStringLiteral("tile set 001")));
 
-    ZvtCachedTileSet *first = _set(QStringLiteral("Tile Set 001"));
-    ZvtCachedTileSet *second = _set(QStringLiteral("Tile Set 002"));
+    ZvtCachedTileSet *first = listedSet(QStringLiteral("Tile Set 001"));
+    ZvtCachedTileSet *second = listedSet(QStringLiteral("Tile Set 002"));
     QSignalSpy renamed(first, &ZvtCachedTileSet::nameChanged);
     _manager()->renameTileSet(first, QStringLiteral("Tile Set 002"));
     QCOMPARE(first->name(), QStringLiteral("Tile Set 002 (1)"));
@@ -194,7 +167,7 @@ void ZvtMapEngineManagerTest::reloadDeletesDroppedSets()
         before << object;
     }
     QSignalSpy listChanged(_manager(), &ZvtMapEngineManager::tileSetsChanged);
-    QVERIFY(_load(3));
+    QVERIFY(loadTileSets(3));
     QVERIFY(listChanged.count() >= 4); // emptied, then one per set
     QTest::qWait(50);
     for (const QPointer<QObject> &object : before) {
