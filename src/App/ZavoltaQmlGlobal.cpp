@@ -24,6 +24,7 @@
 #include "TerrainProfile.h"
 #include "ToolStripAction.h"
 #include "ToolStripActionList.h"
+#include "VehicleMissionPath.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtFileDialogController.h"
@@ -134,6 +135,7 @@ void ZavoltaQmlGlobal::registerQmlTypes()
     qmlRegisterType<RCChannelMonitorController>("Zavolta.Controllers", 1, 0, "RCChannelMonitorController");
     qmlRegisterType<RCToParamDialogController>("Zavolta.Controllers", 1, 0, "RCToParamDialogController");
     qmlRegisterType<TerrainProfile>("Zavolta.Controls", 1, 0, "TerrainProfile");
+    qmlRegisterType<VehicleMissionPath>("Zavolta.Controls", 1, 0, "VehicleMissionPath");
     qmlRegisterType<ToolStripAction>("Zavolta.Controls", 1, 0, "ToolStripAction");
     qmlRegisterType<ToolStripActionList>("Zavolta.Controls", 1, 0, "ToolStripActionList");
     qmlRegisterSingletonType<ScreenToolsController>("Zavolta.ScreenToolsController", 1, 0, "ScreenToolsController",
