@@ -11,8 +11,8 @@
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "SettingsManager.h"
-#include "UDPConfiguration.h"
 #include "Vehicle.h"
+#include "VehicleTestSupport.h"
 #include "VehicleLinkManager.h"
 #include "ZvtApplication.h"
 #include "ZvtPalette.h"
@@ -23,7 +23,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
-#include <QtNetwork/QUdpSocket>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -158,17 +157,8 @@ void FlightScreensTest::initTestCase()
     _shotDir = QDir::current().absoluteFilePath(QStringLiteral("FlightScreensTest-shots"));
     QVERIFY(QDir().mkpath(_shotDir));
 
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 stationPort = probe.localPort();
-    probe.close();
-    QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10"}));
-    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
-    config->setDynamic(true);
-    config->setLocalPort(stationPort);
-    config->addHost(QStringLiteral("127.0.0.1"), _sim.port());
-    _config = LinkManager::instance()->_appendConfiguration(config);
-    QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10"});
+    QVERIFY(_config);
     QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), 15000);
     Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().isValid(), 10000);

@@ -24,22 +24,37 @@ Item {
 
     Component {
         id: attitudeBall
-        Rectangle {
-            width: root.size; height: root.size; radius: width / 2
-            clip: true
-            color: "#4a90d9"
-            border.color: "white"; border.width: 2
-            Item {
-                anchors.centerIn: parent
-                width: parent.width * 2; height: parent.height * 2
-                rotation: -root.roll
-                Rectangle {
-                    width: parent.width; height: parent.height / 2
-                    y: parent.height / 2 + Math.max(-root.size / 2, Math.min(root.size / 2, root.pitch * root.size / 90))
-                    color: "#8b5a2b"
-                }
+        // Sky and ground inside a circle, the horizon turned by the roll and moved by the pitch.
+        Canvas {
+            width: root.size; height: root.size
+            property real roll: root.roll
+            property real pitch: root.pitch
+            onRollChanged: requestPaint()
+            onPitchChanged: requestPaint()
+            onPaint: {
+                var ctx = getContext("2d")
+                var r = width / 2
+                ctx.reset()
+                ctx.save()
+                ctx.beginPath()
+                ctx.arc(r, r, r - 1, 0, 2 * Math.PI)
+                ctx.clip()
+                ctx.translate(r, r)
+                ctx.rotate(-roll * Math.PI / 180)
+                var shift = Math.max(-r, Math.min(r, pitch * r / 45))
+                ctx.fillStyle = "#4a90d9"
+                ctx.fillRect(-2 * r, -2 * r, 4 * r, 2 * r + shift)
+                ctx.fillStyle = "#8b5a2b"
+                ctx.fillRect(-2 * r, shift, 4 * r, 2 * r)
+                ctx.restore()
+                ctx.strokeStyle = "white"
+                ctx.lineWidth = 2
+                ctx.beginPath()
+                ctx.arc(r, r, r - 1, 0, 2 * Math.PI)
+                ctx.stroke()
+                ctx.fillStyle = "yellow"
+                ctx.fillRect(r * 0.5, r - 1.5, r, 3)
             }
-            Rectangle { anchors.centerIn: parent; width: parent.width * 0.5; height: 3; color: "yellow" }
         }
     }
 
