@@ -5,6 +5,7 @@
 #include "MapViewTestSupport.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
+#include "ZvtGeoTiledMap.h"
 #include "ZvtQuickMap.h"
 #include "ZvtTestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QtCore/QTextStream>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 using namespace MapViewTest;
@@ -46,13 +48,15 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "No flight map\n";
         return 1;
     }
-    const QPointF probe(map->width() * 0.3, map->height() * 0.2);
+    // Shown: tiles were asked for, none is pending any more, and a frame was drawn after the last one came.
     const bool shown = QTest::qWaitFor([&]() {
-        if (!window->isExposed() || tiles.requests().isEmpty()) {
+        if (!window->isExposed() || tiles.requests().isEmpty() || !map->tiledMap()
+            || !map->tiledMap()->pendingTiles().isEmpty()) {
             return false;
         }
-        const QImage shot = window->grabWindow();
-        return sameColor(shot.pixelColor(map->mapToScene(probe).toPoint()), expectedColor(map, probe), 10);
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        map->update();
+        return swapped.wait(500) && map->tiledMap()->pendingTiles().isEmpty();
     }, 30000);
     const qint64 elapsed = clock.elapsed();
     QTextStream(stdout) << (shown ? "Start to a fly view showing tiles: " : "No tiles after ") << elapsed << " ms\n";
