@@ -1,3 +1,4 @@
+#include "BadInputRunner.h"
 #include "FirmwarePlugin.h"
 #include "MissionController.h"
 #include "MissionItem.h"
@@ -95,6 +96,8 @@ private slots:
     void jumpFixUpAndSkippedPattern();
     void legacyMergeNeverLoops();
     void preCheckWithoutVehicle();
+    void badPlanAndMissionFiles_data();
+    void badPlanAndMissionFiles();
 
 private:
     MessageHooks *_hooks = nullptr;
@@ -549,6 +552,60 @@ void MissionControllerTest::preCheckWithoutVehicle()
     QCOMPARE(p.mission()->sendToVehiclePreCheck(), MissionController::SendToVehiclePreCheckStateNoActiveVehicle);
     QCOMPARE(p.mission()->currentMissionIndex(), -1);
     QCOMPARE(p.mission()->resumeMissionIndex(), 0);
+}
+
+void MissionControllerTest::badPlanAndMissionFiles_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("seed");
+    QTest::addColumn<uint>("randomSeed");
+    QByteArray plan;
+    {
+        StartedPlan p;
+        p.mission()->insertSimpleMissionItem(QGeoCoordinate(47, 8), -1);
+        p.mission()->insertTakeoffItem(QGeoCoordinate(), -1);
+        p.mission()->insertComplexItem(new TestPatternItem(p.plan.controller.get(), false, 2), {}, -1);
+        p.mission()->insertSimpleMissionItem(QGeoCoordinate(47.01, 8), -1);
+        plan = p.plan.controller->buildPlanJson().toJson(QJsonDocument::Compact);
+    }
+    QTest::newRow("plan") << QStringLiteral("plan") << plan << 0x91a7u;
+    QTest::newRow("waypoints") << QStringLiteral("waypoints") << kWaypoints110 << 0x3b0du;
+    QJsonObject mission = QJsonDocument::fromJson(plan).object()["mission"].toObject();
+    mission["fileType"] = "Mission";
+    mission["groundStation"] = "Zavolta";
+    QTest::newRow("mission") << QStringLiteral("mission") << QJsonDocument(mission).toJson(QJsonDocument::Compact)
+                             << 0x5e11u;
+}
+
+void MissionControllerTest::badPlanAndMissionFiles()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, seed);
+    QFETCH(uint, randomSeed);
+    StartedPlan p;
+    p.mission()->insertSimpleMissionItem(QGeoCoordinate(46.5, 7.5), -1);
+    const QString path = _dir.filePath(QStringLiteral("bad.") + suffix);
+    ZvtTest::BadInputRunner runner(QStringLiteral("planfile-") + suffix);
+    const QList<QByteArray> inputs = ZvtTest::mutations(seed, 400, randomSeed);
+    for (int i = 0; i < inputs.size(); i++) {
+        // Each input starts from the same plan: one waypoint, not bound to a file.
+        if (p.items()->count() != 2 || p.item(1)->coordinate().latitude() != 46.5) {
+            p.plan.controller->removeAll();
+            p.mission()->insertSimpleMissionItem(QGeoCoordinate(46.5, 7.5), -1);
+        }
+        runner.begin(i, inputs[i]);
+        QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
+        p.plan.controller->loadFromFile(path);
+        const bool accepted = !p.plan.controller->currentPlanFile().isEmpty();
+        QString problem;
+        if (!accepted && (p.items()->count() != 2 || p.item(1)->coordinate().latitude() != 46.5)) {
+            problem = QStringLiteral("refused file changed the plan");
+        } else if (accepted && !qobject_cast<MissionSettingsItem *>(p.item(0))) {
+            problem = QStringLiteral("accepted file without a settings item");
+        }
+        const QString failure = runner.end(accepted, problem);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
 }
 
 ZVT_VEHICLE_TEST_MAIN(MissionControllerTest)
