@@ -419,12 +419,20 @@ void MissionController::_insertOrAppend(VisualMissionItem *item, int visualItemI
     }
 }
 
-void MissionController::_finishInsertion()
+VisualMissionItem *MissionController::_completeInsertion(VisualMissionItem *item, int visualItemIndex,
+                                                         const QGeoCoordinate &seedCoordinate, bool makeCurrentItem)
 {
+    _insertOrAppend(item, visualItemIndex);
+    _seedPlannedHome(seedCoordinate);
     _renumberItems();
     _rebuildChildItems();
     emit _recalcFlightPathSegmentsSignal();
     _updateTimer.start();
+    if (makeCurrentItem) {
+        setCurrentPlanViewSeqNum(item->sequenceNumber(), true);
+    }
+    _followOfflineSettings(false);
+    return item;
 }
 
 bool MissionController::_findPreviousAltitude(int insertIndex, double &altitude, int &altitudeMode) const
@@ -475,14 +483,7 @@ VisualMissionItem *MissionController::_insertSimpleItem(const QGeoCoordinate &co
             item->setAltitudeMode(altitudeMode);
         }
     }
-    _insertOrAppend(item, visualItemIndex);
-    _seedPlannedHome(coordinate);
-    _finishInsertion();
-    if (makeCurrentItem) {
-        setCurrentPlanViewSeqNum(item->sequenceNumber(), true);
-    }
-    _followOfflineSettings(false);
-    return item;
+    return _completeInsertion(item, visualItemIndex, coordinate, makeCurrentItem);
 }
 
 VisualMissionItem *MissionController::insertSimpleMissionItem(const QGeoCoordinate &coordinate, int visualItemIndex,
@@ -539,13 +540,7 @@ VisualMissionItem *MissionController::insertTakeoffItem(const QGeoCoordinate & /
         item->altitude()->setRawValue(altitude);
         item->setAltitudeMode(altitudeMode);
     }
-    _insertOrAppend(item, visualItemIndex);
-    _recalcAll();
-    if (makeCurrentItem) {
-        setCurrentPlanViewSeqNum(item->sequenceNumber(), true);
-    }
-    _followOfflineSettings(false);
-    return item;
+    return _completeInsertion(item, visualItemIndex, QGeoCoordinate(), makeCurrentItem);
 }
 
 VisualMissionItem *MissionController::insertLandItem(const QGeoCoordinate &coordinate, int visualItemIndex,
@@ -601,15 +596,8 @@ VisualMissionItem *MissionController::insertComplexItem(ComplexMissionItem *item
         item->setWizardMode(true);
     }
     _connectItemSignals(item);
-    _insertOrAppend(item, visualItemIndex);
     (void)connect(item, &VisualMissionItem::boundingCubeChanged, &_updateTimer, qOverload<>(&QTimer::start));
-    _seedPlannedHome(mapCenterCoordinate);
-    _finishInsertion();
-    if (makeCurrentItem) {
-        setCurrentPlanViewSeqNum(item->sequenceNumber(), true);
-    }
-    _followOfflineSettings(false);
-    return item;
+    return _completeInsertion(item, visualItemIndex, mapCenterCoordinate, makeCurrentItem);
 }
 
 void MissionController::removeVisualItem(int viIndex)

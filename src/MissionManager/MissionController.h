@@ -269,7 +269,8 @@ private:
     void _connectItemSignals(VisualMissionItem *item);
     void _seedPlannedHome(const QGeoCoordinate &clickCoordinate);
     void _insertOrAppend(VisualMissionItem *item, int visualItemIndex);
-    void _finishInsertion();
+    VisualMissionItem *_completeInsertion(VisualMissionItem *item, int visualItemIndex,
+                                          const QGeoCoordinate &seedCoordinate, bool makeCurrentItem);
     VisualMissionItem *_insertSimpleItem(const QGeoCoordinate &coordinate, int command, int visualItemIndex,
                                          bool makeCurrentItem);
     bool _findPreviousAltitude(int insertIndex, double &altitude, int &altitudeMode) const;
@@ -278,6 +279,9 @@ private:
     MissionSettingsItem *_addSettingsItem(QmlObjectListModel *list);
 
     // Files
+    bool _loadIntoNewList(const std::function<bool(QmlObjectListModel *, QString &)> &reader,
+                          QString &errorString);
+    static void _discardList(QmlObjectListModel *list);
     bool _loadJsonMissionFileV2(const QJsonObject &json, QmlObjectListModel *list, QString &errorString);
     bool _loadJsonMissionFileLegacy(const QJsonObject &json, QmlObjectListModel *list, QString &errorString);
     bool _loadWaypointsText(QTextStream &stream, QmlObjectListModel *list, QString &errorString);

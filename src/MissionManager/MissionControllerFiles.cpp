@@ -89,18 +89,31 @@ void MissionController::save(QJsonObject &json)
     json[QStringLiteral("items")] = items;
 }
 
-bool MissionController::load(const QJsonObject &json, QString &errorString)
+void MissionController::_discardList(QmlObjectListModel *list)
+{
+    list->clearAndDeleteContents();
+    delete list;
+}
+
+bool MissionController::_loadIntoNewList(const std::function<bool(QmlObjectListModel *, QString &)> &reader,
+                                         QString &errorString)
 {
     auto *list = new QmlObjectListModel(this);
     QString error;
-    if (!_loadJsonMissionFileV2(json, list, error)) {
+    if (!reader(list, error)) {
         errorString = missionError(error);
-        list->clearAndDeleteContents();
-        delete list;
+        _discardList(list);
         return false;
     }
     _adoptLoadedItems(list);
     return true;
+}
+
+bool MissionController::load(const QJsonObject &json, QString &errorString)
+{
+    return _loadIntoNewList([this, &json](QmlObjectListModel *list, QString &error) {
+        return _loadJsonMissionFileV2(json, list, error);
+    }, errorString);
 }
 
 void MissionController::_setGlobalAltitudeModeMixed()
@@ -369,17 +382,10 @@ bool MissionController::loadMissionFile(QIODevice &file, QString &errorString)
         errorString = missionError(error);
         return false;
     }
-    auto *list = new QmlObjectListModel(this);
-    const bool ok = version == 1 ? _loadJsonMissionFileLegacy(json, list, error)
-                                 : _loadJsonMissionFileV2(json, list, error);
-    if (!ok) {
-        errorString = missionError(error);
-        list->clearAndDeleteContents();
-        delete list;
-        return false;
-    }
-    _adoptLoadedItems(list);
-    return true;
+    return _loadIntoNewList([this, &json, version](QmlObjectListModel *list, QString &readError) {
+        return version == 1 ? _loadJsonMissionFileLegacy(json, list, readError)
+                            : _loadJsonMissionFileV2(json, list, readError);
+    }, errorString);
 }
 
 bool MissionController::loadWaypointsFile(QIODevice &file, QString &errorString)
@@ -387,16 +393,9 @@ bool MissionController::loadWaypointsFile(QIODevice &file, QString &errorString)
     QString text = QString::fromUtf8(file.readAll());
     QTextStream stream(&text, QIODevice::ReadOnly);
     _setGlobalAltitudeModeMixed();
-    auto *list = new QmlObjectListModel(this);
-    QString error;
-    if (!_loadWaypointsText(stream, list, error)) {
-        errorString = missionError(error);
-        list->clearAndDeleteContents();
-        delete list;
-        return false;
-    }
-    _adoptLoadedItems(list);
-    return true;
+    return _loadIntoNewList([this, &stream](QmlObjectListModel *list, QString &error) {
+        return _loadWaypointsText(stream, list, error);
+    }, errorString);
 }
 
 bool MissionController::_loadWaypointsText(QTextStream &stream, QmlObjectListModel *list, QString &errorString)

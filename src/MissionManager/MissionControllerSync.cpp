@@ -405,8 +405,7 @@ bool MissionController::_restoreFromSnapshot(const QList<MissionItem *> &vehicle
     QString error;
     if (!_loadJsonMissionFileV2(snapshot[QStringLiteral("mission")].toObject(), list, error)) {
         qCDebug(MissionControllerLog) << "Snapshot mission section does not load:" << error;
-        list->clearAndDeleteContents();
-        delete list;
+        _discardList(list);
         return false;
     }
     // Any station may write the snapshot: the plan it holds must itself give the vehicle's items.
@@ -414,8 +413,7 @@ bool MissionController::_restoreFromSnapshot(const QList<MissionItem *> &vehicle
     convertToMissionItems(list, generated.items, nullptr);
     if (!missionItemsMatch(_managerVehicle, vehicleItems, vehicleStartsWithHome, generated.items)) {
         _logItemMismatch("snapshotMission", vehicleItems, vehicleStartsWithHome, generated.items);
-        list->clearAndDeleteContents();
-        delete list;
+        _discardList(list);
         return false;
     }
     _adoptLoadedItems(list);

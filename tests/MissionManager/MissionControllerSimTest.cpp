@@ -1,14 +1,12 @@
 #include "AppSettings.h"
 #include "Fact.h"
-#include "GeoFenceManager.h"
-#include "MissionCommandTree.h"
 #include "MissionController.h"
 #include "MissionItem.h"
+#include "PlanTestHooks.h"
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
 #include "PlanMasterController.h"
 #include "QmlObjectListModel.h"
-#include "RallyPointManager.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
 #include "TestPatternItem.h"
@@ -33,28 +31,6 @@
 #include <memory>
 
 namespace {
-
-class PlanHooks : public ZvtVehicleHooks
-{
-public:
-    QObject *createPlanManager(Vehicle *vehicle, int planType) override
-    {
-        switch (planType) {
-        case MAV_MISSION_TYPE_MISSION:
-            return new MissionManager(vehicle);
-        case MAV_MISSION_TYPE_FENCE:
-            return new GeoFenceManager(vehicle);
-        case MAV_MISSION_TYPE_RALLY:
-            return new RallyPointManager(vehicle);
-        default:
-            return nullptr;
-        }
-    }
-    QString mavCommandName(int command) override
-    {
-        return MissionCommandTree::instance()->rawName(static_cast<MAV_CMD>(command));
-    }
-};
 
 constexpr int kWaitMs = 60000;
 // PX4's auto mode with its mission sub mode.
@@ -100,7 +76,7 @@ private:
     bool _otherStationUploads(const QJsonArray &items);
     int _firstReceived(const QString &name, int from) const;
 
-    PlanHooks *_hooks = nullptr;
+    PlanTestHooks *_hooks = nullptr;
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
@@ -109,7 +85,7 @@ private:
 
 void MissionControllerSimTest::initTestCase()
 {
-    _hooks = new PlanHooks;
+    _hooks = new PlanTestHooks;
     ZvtVehicleHooks::setInstance(_hooks);
     TestPatternItem::registerType();
 }
