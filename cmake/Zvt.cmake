@@ -8,22 +8,26 @@ set(ZVT_QT_PCH_HEADERS
     <QtCore/QPointer> <QtCore/QSharedPointer> <QtCore/QDebug>)
 
 # zvt_add_library(<name> SOURCES ... [DEPENDS ...])
-# A static library for one area; its directory is on the include path of its users. The library must be in a
-# layer of cmake/ZvtLayers.cmake and depend on nothing of a later layer.
+# A shared library for one area; its directory is on the include path of its users. The library must be in a
+# layer of cmake/ZvtLayers.cmake and depend on nothing of a later layer. Shared, so that the many test
+# executables don't each carry a copy of every layer below them.
 function(zvt_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     zvt_check_layer(${name} ${ARG_DEPENDS})
     set_property(GLOBAL APPEND PROPERTY ZVT_LAYER_LIBRARIES ${name})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} SHARED ${ARG_SOURCES})
+    # No per-library export macro: the compile lines stay those of every other library (and of ccache).
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
     target_precompile_headers(${name} PRIVATE ${ZVT_QT_PCH_HEADERS})
 endfunction()
 
 # zvt_link_edition(<target>)
-# Links the core station with its edition (the whole edition library: its registrations are file-scope objects).
+# Links the core station with its edition (the edition's registrations are file-scope objects, run when the
+# library loads).
 function(zvt_link_edition target)
-    target_link_libraries(${target} PRIVATE App "$<LINK_LIBRARY:WHOLE_ARCHIVE,Custom>")
+    target_link_libraries(${target} PRIVATE App Custom)
 endfunction()
 
 # zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [TIMEOUT s])

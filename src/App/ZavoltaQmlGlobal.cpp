@@ -11,18 +11,26 @@
 #include "InstrumentValueData.h"
 #include "LinkManager.h"
 #include "MissionCommandTree.h"
+#include "MavlinkAction.h"
+#include "MavlinkActionManager.h"
 #include "MultiVehicleManager.h"
+#include "ParameterEditorController.h"
 #include "VideoManager.h"
 #include "QmlObjectListModel.h"
+#include "RCChannelMonitorController.h"
+#include "RCToParamDialogController.h"
 #include "ScreenToolsController.h"
 #include "SettingsManager.h"
+#include "TerrainProfile.h"
 #include "ToolStripAction.h"
 #include "ToolStripActionList.h"
+#include "VehicleMissionPath.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtFileDialogController.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMapEngineManager.h"
+#include "ZvtMapQmlModule.h"
 #include "ZvtPalette.h"
 #include "ZvtPositionManager.h"
 
@@ -113,6 +121,7 @@ ZavoltaQmlGlobal::~ZavoltaQmlGlobal()
 void ZavoltaQmlGlobal::registerQmlTypes()
 {
     const QString reason = QStringLiteral("Reference only");
+    ZvtMapQmlModule::registerTypes();
     qmlRegisterUncreatableType<QmlObjectListModel>("Zavolta", 1, 0, "QmlObjectListModel", reason);
     qmlRegisterType<ZvtPalette>("Zavolta.Palette", 1, 0, "ZvtPalette");
     qmlRegisterUncreatableType<FactValueGrid>("Zavolta.Templates", 1, 0, "FactValueGrid", reason);
@@ -120,6 +129,13 @@ void ZavoltaQmlGlobal::registerQmlTypes()
     qmlRegisterUncreatableType<InstrumentValueData>("Zavolta", 1, 0, "InstrumentValueData", reason);
     qmlRegisterType<ScreenToolsController>("Zavolta.Controllers", 1, 0, "ScreenToolsController");
     qmlRegisterType<ZvtFileDialogController>("Zavolta.Controllers", 1, 0, "ZvtFileDialogController");
+    qmlRegisterType<MavlinkAction>("Zavolta.Controllers", 1, 0, "MavlinkAction");
+    qmlRegisterType<MavlinkActionManager>("Zavolta.Controllers", 1, 0, "MavlinkActionManager");
+    qmlRegisterType<ParameterEditorController>("Zavolta.Controllers", 1, 0, "ParameterEditorController");
+    qmlRegisterType<RCChannelMonitorController>("Zavolta.Controllers", 1, 0, "RCChannelMonitorController");
+    qmlRegisterType<RCToParamDialogController>("Zavolta.Controllers", 1, 0, "RCToParamDialogController");
+    qmlRegisterType<TerrainProfile>("Zavolta.Controls", 1, 0, "TerrainProfile");
+    qmlRegisterType<VehicleMissionPath>("Zavolta.Controls", 1, 0, "VehicleMissionPath");
     qmlRegisterType<ToolStripAction>("Zavolta.Controls", 1, 0, "ToolStripAction");
     qmlRegisterType<ToolStripActionList>("Zavolta.Controls", 1, 0, "ToolStripActionList");
     qmlRegisterSingletonType<ScreenToolsController>("Zavolta.ScreenToolsController", 1, 0, "ScreenToolsController",

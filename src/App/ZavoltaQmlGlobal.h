@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AltitudeMode.h"
 #include "QmlUnitsConversion.h"
 
 #include <QtCore/QObject>
@@ -80,13 +81,14 @@ class ZavoltaQmlGlobal : public QObject
     Q_PROPERTY(QString elevationProviderNotice READ elevationProviderName CONSTANT)
 
 public:
+    // The values the plan items use.
     enum AltMode {
-        AltitudeModeMixed = 0,
-        AltitudeModeRelative,
-        AltitudeModeAbsolute,
-        AltitudeModeCalcAboveTerrain,
-        AltitudeModeTerrainFrame,
-        AltitudeModeNone,
+        AltitudeModeMixed = AltitudeMode::AltitudeModeMixed,
+        AltitudeModeRelative = AltitudeMode::AltitudeModeRelative,
+        AltitudeModeAbsolute = AltitudeMode::AltitudeModeAbsolute,
+        AltitudeModeCalcAboveTerrain = AltitudeMode::AltitudeModeCalcAboveTerrain,
+        AltitudeModeTerrainFrame = AltitudeMode::AltitudeModeTerrainFrame,
+        AltitudeModeNone = AltitudeMode::AltitudeModeNone,
     };
     Q_ENUM(AltMode)
 

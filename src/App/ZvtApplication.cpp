@@ -7,6 +7,7 @@
 #include "GPSRtk.h"
 #include "ZvtPalette.h"
 #include "JoystickManager.h"
+#include "FTPController.h"
 #include "LogDownloadController.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
@@ -374,6 +375,7 @@ void ZvtApplication::_registerQmlTypes()
 {
     // In the fixed order of the start-up's own types; the others of that order are not built yet.
     qmlRegisterType<LogDownloadController>("Zavolta.Controllers", 1, 0, "LogDownloadController");
+    qmlRegisterType<FTPController>("Zavolta.Controllers", 1, 0, "FTPController");
     qmlRegisterSingletonType<ShapeFileHelper>("Zavolta.ShapeFileHelper", 1, 0, "ShapeFileHelper",
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new ShapeFileHelper(); });
     ZvtMAVLink::registerQmlTypes();

@@ -105,7 +105,7 @@ public:
         QHash<const QMetaObject *, QSet<int>> _signalMap;
         mutable QReadWriteLock _lock;
     };
-    void addCompressedSignal(const QMetaMethod &method) { _compressedSignals.add(method); }
+    void addCompressedSignal(const QMetaMethod &method) override { _compressedSignals.add(method); }
     void removeCompressedSignal(const QMetaMethod &method) { _compressedSignals.remove(method); }
 
     static bool _parseVersionText(const QString &versionString, int &majorVersion, int &minorVersion,

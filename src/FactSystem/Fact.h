@@ -101,6 +101,8 @@ public:
     QVariant cookedUserMax() const;
     QString cookedUserMaxString() const;
     QString name() const { return _name; }
+    /// The owner may rename the fact.
+    void setName(const QString &name) { _name = name; }
     bool vehicleRebootRequired() const;
     bool zvtRebootRequired() const;
     QString shortDescription() const;

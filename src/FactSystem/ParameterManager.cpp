@@ -832,32 +832,41 @@ void ParameterManager::_refuseWrite(Fact *fact, const QString &reason)
 
 void ParameterManager::_factValueUpdateWorker(Fact *fact, const QVariant &rawValue)
 {
-    const int componentId = fact->componentId();
-    const QString name = fact->name();
-
     float paramValue = 0;
     QString errorString;
     if (!encodeParamValue(fact->type(), rawValue, paramValue, errorString)) {
         _refuseWrite(fact, errorString);
         return;
     }
+    _factValueUpdateWorker(fact->componentId(), fact->name(), fact->type(), rawValue);
+}
 
-    if (_waitingWriteParamNameMap.contains(componentId)) {
-        QMap<QString, int> &waiting = _waitingWriteParamNameMap[componentId];
-        if (waiting.contains(name)) {
-            waiting.remove(name);
-        } else {
-            ++_writeBatchTotal;
-        }
-        waiting[name] = 0;
-        _updateLoadProgress();
-        _waitingParamTimeoutTimer.start();
-    } else {
+void ParameterManager::_factValueUpdateWorker(int componentId, const QString &name, FactMetaData::ValueType_t type,
+                                              const QVariant &rawValue)
+{
+    if (!_waitingWriteParamNameMap.contains(componentId)) {
         qCWarning(ParameterManagerLog) << _logPrefix(componentId)
                                        << "Internal error ParameterManager::_factValueUpdateWorker: component id not found"
                                        << componentId;
+        return;
     }
-    _sendParamSet(componentId, name, fact->type(), rawValue);
+    float paramValue = 0;
+    QString errorString;
+    if (!encodeParamValue(type, rawValue, paramValue, errorString)) {
+        qCWarning(ParameterManagerLog) << _logPrefix(componentId) << "Parameter not written:" << name << rawValue
+                                       << errorString;
+        return;
+    }
+    QMap<QString, int> &waiting = _waitingWriteParamNameMap[componentId];
+    if (waiting.contains(name)) {
+        waiting.remove(name);
+    } else {
+        ++_writeBatchTotal;
+    }
+    waiting[name] = 0;
+    _updateLoadProgress();
+    _waitingParamTimeoutTimer.start();
+    _sendParamSet(componentId, name, type, rawValue);
     qCDebug(ParameterManagerLog) << _logPrefix(componentId)
                                  << "Update parameter (_waitingParamTimeoutTimer started) - compId:name:rawValue"
                                  << componentId << name << rawValue;

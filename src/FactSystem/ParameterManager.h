@@ -62,8 +62,14 @@ public:
     /// The parameter's fact; a missing one is reported and a placeholder fact returned.
     Fact *getParameter(int componentId, const QString &name);
     QStringList parameterNames(int componentId) const;
+    /// The component ids holding parameters, ascending.
+    QList<int> componentIds() const { return _factMap.keys(); }
     /// Every message the vehicle accepts from its system.
     void mavlinkMessageReceived(const mavlink_message_t &message);
+
+    /// Queues a write of a parameter the store may hold no fact for (its name, type and value given).
+    void _factValueUpdateWorker(int componentId, const QString &name, FactMetaData::ValueType_t type,
+                                const QVariant &rawValue);
 
     void resetAllParametersToDefaults();
     void resetAllToVehicleConfiguration();

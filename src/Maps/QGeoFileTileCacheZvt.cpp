@@ -39,12 +39,6 @@ MapsSettings *mapsSettings()
     return manager ? manager->mapsSettings() : nullptr;
 }
 
-bool persistenceDisabled()
-{
-    SettingsManager *manager = SettingsManager::instance();
-    AppSettings *app = manager ? manager->appSettings() : nullptr;
-    return app && app->disableAllPersistence()->rawValue().toBool();
-}
 
 QString homeFallback()
 {
@@ -188,6 +182,13 @@ QString QGeoFileTileCacheZvt::_resolveCacheDirectory(const QVariantMap &paramete
         directory.clear();
     }
     return directory;
+}
+
+bool QGeoFileTileCacheZvt::persistenceDisabled()
+{
+    SettingsManager *manager = SettingsManager::instance();
+    AppSettings *app = manager ? manager->appSettings() : nullptr;
+    return app && app->disableAllPersistence()->rawValue().toBool();
 }
 
 void QGeoFileTileCacheZvt::saveTileToCache(const QString &type, const QString &hash, const QByteArray &bytes,

@@ -21,6 +21,8 @@ public:
     /// The cache database in the root; empty without a root.
     static QString databasePath();
 
+    /// The application setting that keeps every fetched tile out of the offline cache.
+    static bool persistenceDisabled();
     /// Queues the tile for the offline cache, unless persistence is off. tileSet all bits set: the default set.
     static void saveTileToCache(const QString &type, const QString &hash, const QByteArray &bytes, const QString &format,
                                 quint64 tileSet);

@@ -1,6 +1,7 @@
 #include "ZvtCacheWorker.h"
 
 #include "ZvtLoggingCategory.h"
+#include "ZvtImportTileTask.h"
 #include "ZvtMapTask.h"
 #include "ZvtResetTask.h"
 
@@ -286,6 +287,10 @@ void ZvtCacheWorker::_runTask(ZvtMapTask *task)
     if (task->type() == ZvtMapTask::taskReset) {
         _valid = _database.reset();
         emit static_cast<ZvtResetTask *>(task)->resetCompleted();
+        return;
+    }
+    if (task->type() == ZvtMapTask::taskImport && static_cast<ZvtImportTileTask *>(task)->replace()) {
+        _valid = _database.replaceWith(static_cast<ZvtImportTileTask *>(task));
         return;
     }
     _database.runTask(task);

@@ -9,6 +9,11 @@ ZvtCachedTileSet::ZvtCachedTileSet(const QString &name, QObject *parent)
 {
 }
 
+ZvtCachedTileSet::~ZvtCachedTileSet()
+{
+    qDeleteAll(_tilesToDownload);
+}
+
 namespace {
 
 QString countText(quint64 count)

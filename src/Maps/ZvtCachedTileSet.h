@@ -1,14 +1,21 @@
 #pragma once
 
-#include <QtCore/QDateTime>
-#include <QtCore/QObject>
-#include <QtCore/QString>
+#include "ZvtTile.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QQueue>
+#include <QtCore/QString>
+#include <QtNetwork/QNetworkReply>
+
+class QNetworkAccessManager;
 class ZvtMapEngineManager;
 
 // One offline tile set as the user interface sees it: a named rectangle, zoom range and map type with its tile
 // counts and sizes. The cache worker fills the sets it reads; the offline-map manager names, selects and deletes
-// them. A set lives on the GUI thread.
+// them. A set lives on the GUI thread. It also downloads its missing tiles into the cache
+// (ZvtCachedTileSetDownload.cpp).
 class ZvtCachedTileSet : public QObject
 {
     Q_OBJECT
@@ -46,6 +53,18 @@ class ZvtCachedTileSet : public QObject
 
 public:
     explicit ZvtCachedTileSet(const QString &name, QObject *parent = nullptr);
+    ~ZvtCachedTileSet() override;
+
+    /// Starts or continues the download of the set's missing tiles.
+    Q_INVOKABLE void createDownloadTask();
+    /// Marks every tile of the set pending again and continues.
+    Q_INVOKABLE void resumeDownloadTask();
+    /// Stops the download when the next list of tiles would be asked for.
+    Q_INVOKABLE void cancelDownloadTask();
+
+    static constexpr int downloadBatchSize = 256;
+    static constexpr int maxRequestsInFlight = 6;
+    static constexpr int refillBelow = 60;
 
     QString name() const { return _name; }
     QString mapTypeStr() const { return _mapTypeStr; }
@@ -121,7 +140,24 @@ signals:
     void selectedChanged();
     void nameChanged();
 
+private slots:
+    void _tileListFetched(QQueue<ZvtTile *> tiles);
+    void _networkReplyFinished();
+    void _networkReplyError(QNetworkReply::NetworkError error);
+    void _secondaryReplyFinished();
+
 private:
+    void _sendQueuedRequests();
+    void _finalizeCompositeTile(const QString &hash, const QByteArray &secondary);
+    void _storeTile(const QString &type, const QString &hash, const QByteArray &bytes, const QString &format);
+    /// A tile that brought nothing to store: marked failed so that a resume fetches it again.
+    void _tileFailed(const QString &hash);
+    void _doneWithDownload();
+    /// Tiles requested and not yet stored or failed.
+    qsizetype _inFlight() const { return _replies.size() + _pendingPrimary.size(); }
+    /// Reports a download problem through the manager, when there is one.
+    void _reportError(const QString &text);
+
     /// Runs change, then emits completeChanged when complete() moved.
     template <typename Change>
     void _updateComplete(Change change);
@@ -149,4 +185,13 @@ private:
     bool _selected = false;
     QString _type = QStringLiteral("Invalid");
     ZvtMapEngineManager *_manager = nullptr;
+
+    bool _noMoreTiles = false;
+    bool _batchRequested = false;
+    bool _cancelPending = false;
+    QHash<QString, QNetworkReply *> _replies;
+    QHash<QString, QByteArray> _pendingPrimary;
+    QHash<QString, QNetworkReply *> _secondaryReplies;
+    QQueue<ZvtTile *> _tilesToDownload;
+    QNetworkAccessManager *_networkManager = nullptr;
 };

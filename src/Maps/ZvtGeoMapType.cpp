@@ -1,7 +1,8 @@
 #include "ZvtGeoMapType.h"
 
 ZvtGeoMapType::ZvtGeoMapType(MapStyle style, const QString &name, const QString &description, bool mobile, bool night,
-                             int mapId, const QString &pluginName, const QVariantMap &metadata)
+                             int mapId, const QString &pluginName, const ZvtGeoCameraCapabilities &cameraCapabilities,
+                             const QVariantMap &metadata)
     : _style(style)
     , _name(name)
     , _description(description)
@@ -9,6 +10,7 @@ ZvtGeoMapType::ZvtGeoMapType(MapStyle style, const QString &name, const QString 
     , _night(night)
     , _mapId(mapId)
     , _pluginName(pluginName)
+    , _cameraCapabilities(cameraCapabilities)
     , _metadata(metadata)
 {
 }
@@ -17,5 +19,6 @@ bool ZvtGeoMapType::operator==(const ZvtGeoMapType &other) const
 {
     return (_style == other._style) && (_name == other._name) && (_description == other._description)
            && (_mobile == other._mobile) && (_night == other._night) && (_mapId == other._mapId)
-           && (_pluginName == other._pluginName) && (_metadata == other._metadata);
+           && (_pluginName == other._pluginName)
+           && (_cameraCapabilities == other._cameraCapabilities) && (_metadata == other._metadata);
 }

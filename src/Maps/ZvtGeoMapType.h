@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ZvtGeoCameraCapabilities.h"
+
 #include <QtCore/QMetaType>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
-// One selectable map type of the map plug-in: its style, names and the map id that tile requests carry.
+// One selectable map type of the map plug-in: its style, names, camera and the map id that tile requests carry.
 class ZvtGeoMapType
 {
     Q_GADGET
@@ -38,7 +40,8 @@ public:
 
     ZvtGeoMapType() = default;
     ZvtGeoMapType(MapStyle style, const QString &name, const QString &description, bool mobile, bool night, int mapId,
-                  const QString &pluginName, const QVariantMap &metadata = {});
+                  const QString &pluginName, const ZvtGeoCameraCapabilities &cameraCapabilities = {},
+                  const QVariantMap &metadata = {});
 
     MapStyle style() const { return _style; }
     QString name() const { return _name; }
@@ -47,6 +50,7 @@ public:
     bool night() const { return _night; }
     int mapId() const { return _mapId; }
     QString pluginName() const { return _pluginName; }
+    ZvtGeoCameraCapabilities cameraCapabilities() const { return _cameraCapabilities; }
     QVariantMap metadata() const { return _metadata; }
 
     bool operator==(const ZvtGeoMapType &other) const;
@@ -60,6 +64,7 @@ private:
     bool _night = false;
     int _mapId = 0;
     QString _pluginName;
+    ZvtGeoCameraCapabilities _cameraCapabilities;
     QVariantMap _metadata;
 };
 

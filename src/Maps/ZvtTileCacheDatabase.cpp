@@ -6,9 +6,11 @@
 #include "ZvtCachedTileSet.h"
 #include "ZvtCreateTileSetTask.h"
 #include "ZvtDeleteTileSetTask.h"
+#include "ZvtExportTileTask.h"
 #include "ZvtFetchTileSetTask.h"
 #include "ZvtFetchTileTask.h"
 #include "ZvtGetTileDownloadListTask.h"
+#include "ZvtImportTileTask.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtPruneCacheTask.h"
 #include "ZvtRenameTileSetTask.h"
@@ -38,13 +40,14 @@ namespace {
 const QString kUniqueTilesOfSet = QStringLiteral(
     "SELECT tileID FROM SetTiles GROUP BY tileID HAVING COUNT(tileID) = 1 AND MAX(setID) = ?");
 
-QString workerText(const char *text)
+} // namespace
+
+QString ZvtTileCacheDatabase::workerText(const char *text)
 {
     return QCoreApplication::translate("ZvtCacheWorker", text);
 }
 
-/// Prepares sql, binds values in order and runs it.
-bool execBound(QSqlQuery &query, const QString &sql, std::initializer_list<QVariant> values)
+bool ZvtTileCacheDatabase::execBound(QSqlQuery &query, const QString &sql, std::initializer_list<QVariant> values)
 {
     if (!query.prepare(sql)) {
         return false;
@@ -55,8 +58,7 @@ bool execBound(QSqlQuery &query, const QString &sql, std::initializer_list<QVari
     return query.exec();
 }
 
-/// Binds values into an already prepared query and runs it.
-bool execPrepared(QSqlQuery &query, std::initializer_list<QVariant> values)
+bool ZvtTileCacheDatabase::execPrepared(QSqlQuery &query, std::initializer_list<QVariant> values)
 {
     int index = 0;
     for (const QVariant &value : values) {
@@ -65,18 +67,15 @@ bool execPrepared(QSqlQuery &query, std::initializer_list<QVariant> values)
     return query.exec();
 }
 
-// SQLite keeps integers signed; set ids never reach the sign bit.
-QVariant idValue(quint64 id)
+QVariant ZvtTileCacheDatabase::idValue(quint64 id)
 {
     return QVariant(static_cast<qint64>(id));
 }
 
-qint64 nowSeconds()
+qint64 ZvtTileCacheDatabase::nowSeconds()
 {
     return QDateTime::currentSecsSinceEpoch();
 }
-
-} // namespace
 
 ZvtTileCacheDatabase::ZvtTileCacheDatabase(TotalsListener listener)
     : _listener(std::move(listener))
@@ -118,7 +117,7 @@ QString ZvtTileCacheDatabase::lastErrorText() const
     return _db ? _db->lastError().text() : QStringLiteral("no connection");
 }
 
-bool ZvtTileCacheDatabase::createSchema(bool withDefaultSet, bool createdNow)
+bool ZvtTileCacheDatabase::writeSchema(QSqlDatabase &db, bool withDefaultSet)
 {
     struct Statement
     {
@@ -141,9 +140,9 @@ bool ZvtTileCacheDatabase::createSchema(bool withDefaultSet, bool createdNow)
          "Map Cache SQL error (create TilesDownload db):"},
     };
 
-    bool ok = isOpen();
+    bool ok = db.isOpen();
     {
-        QSqlQuery query(ok ? *_db : QSqlDatabase());
+        QSqlQuery query(db);
         for (const Statement &statement : statements) {
             if (!ok) {
                 break;
@@ -155,16 +154,22 @@ bool ZvtTileCacheDatabase::createSchema(bool withDefaultSet, bool createdNow)
         }
         if (ok && withDefaultSet) {
             if (!execBound(query, QStringLiteral("SELECT name FROM TileSets WHERE name = ?"), {QLatin1String(defaultSetName)})) {
-                qCWarning(ZvtTileCacheDatabaseLog) << "Map Cache SQL error (Looking for default tile set):" << _db->lastError().text();
+                qCWarning(ZvtTileCacheDatabaseLog) << "Map Cache SQL error (Looking for default tile set):" << db.lastError().text();
             } else if (!query.next()) {
                 if (!execBound(query, QStringLiteral("INSERT INTO TileSets(name, defaultSet, date) VALUES(?, ?, ?)"),
                                {QLatin1String(defaultSetName), 1, nowSeconds()})) {
-                    qCWarning(ZvtTileCacheDatabaseLog) << "Map Cache SQL error (Creating default tile set):" << _db->lastError().text();
+                    qCWarning(ZvtTileCacheDatabaseLog) << "Map Cache SQL error (Creating default tile set):" << db.lastError().text();
                     ok = false;
                 }
             }
         }
     }
+    return ok;
+}
+
+bool ZvtTileCacheDatabase::createSchema(bool withDefaultSet, bool createdNow)
+{
+    const bool ok = isOpen() && writeSchema(*_db, withDefaultSet);
     if (ok) {
         return true;
     }
@@ -225,6 +230,12 @@ void ZvtTileCacheDatabase::runTask(ZvtMapTask *task)
         break;
     case ZvtMapTask::taskPruneCache:
         _pruneCache(static_cast<ZvtPruneCacheTask *>(task));
+        break;
+    case ZvtMapTask::taskExport:
+        _exportSets(static_cast<ZvtExportTileTask *>(task));
+        break;
+    case ZvtMapTask::taskImport:
+        _importSets(static_cast<ZvtImportTileTask *>(task));
         break;
     default:
         qCWarning(ZvtTileCacheDatabaseLog) << "given unhandled task type" << ZvtMapTask::typeName(task->type());
@@ -299,7 +310,11 @@ void ZvtTileCacheDatabase::_fetchTileSets(ZvtFetchTileSetTask *task)
         set->setBottomRightLon(query.value(QStringLiteral("bottomRightLon")).toDouble());
         set->setMinZoom(query.value(QStringLiteral("minZoom")).toInt());
         set->setMaxZoom(query.value(QStringLiteral("maxZoom")).toInt());
-        set->setType(UrlFactory::getProviderTypeFromQtMapId(query.value(QStringLiteral("type")).toInt()));
+        // The default set holds tiles of every type: its type stays "Invalid".
+        const QString type = UrlFactory::getProviderTypeFromQtMapId(query.value(QStringLiteral("type")).toInt());
+        if (!type.isEmpty()) {
+            set->setType(type);
+        }
         set->setTotalTileCount(query.value(QStringLiteral("numTiles")).toUInt());
         set->setDefaultSet(query.value(QStringLiteral("defaultSet")).toInt() != 0);
         set->setCreationDate(QDateTime::fromSecsSinceEpoch(query.value(QStringLiteral("date")).toUInt()));
@@ -487,16 +502,21 @@ void ZvtTileCacheDatabase::_updateTileDownloadState(ZvtUpdateTileDownloadStateTa
 
 void ZvtTileCacheDatabase::_deleteTileSet(ZvtDeleteTileSetTask *task)
 {
+    _removeTileSet(task->setID());
+    refreshTotals();
+    emit task->tileSetDeleted(task->setID());
+}
+
+void ZvtTileCacheDatabase::_removeTileSet(quint64 id)
+{
     QSqlQuery query(*_db);
-    const QVariant setID = idValue(task->setID());
+    const QVariant setID = idValue(id);
     (void)_db->transaction();
     (void)execBound(query, QStringLiteral("DELETE FROM Tiles WHERE tileID IN (%1)").arg(kUniqueTilesOfSet), {setID});
     (void)execBound(query, QStringLiteral("DELETE FROM TilesDownload WHERE setID = ?"), {setID});
     (void)execBound(query, QStringLiteral("DELETE FROM TileSets WHERE setID = ?"), {setID});
     (void)execBound(query, QStringLiteral("DELETE FROM SetTiles WHERE setID = ?"), {setID});
     (void)_db->commit();
-    refreshTotals();
-    emit task->tileSetDeleted(task->setID());
 }
 
 void ZvtTileCacheDatabase::_renameTileSet(ZvtRenameTileSetTask *task)
@@ -544,6 +564,7 @@ void ZvtTileCacheDatabase::_pruneCache(ZvtPruneCacheTask *task)
 
 bool ZvtTileCacheDatabase::reset()
 {
+    _defaultSetId = std::numeric_limits<quint64>::max();
     {
         QSqlQuery query(*_db);
         for (const char *sql : {"DROP TABLE Tiles", "DROP TABLE TileSets", "DROP TABLE SetTiles", "DROP TABLE TilesDownload"}) {

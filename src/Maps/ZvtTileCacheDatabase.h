@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <initializer_list>
 
 #include <functional>
 #include <limits>
 #include <memory>
 
 class QSqlDatabase;
+class QSqlQuery;
 class ZvtCachedTileSet;
 class ZvtCreateTileSetTask;
 class ZvtDeleteTileSetTask;
+class ZvtExportTileTask;
 class ZvtFetchTileSetTask;
 class ZvtFetchTileTask;
 class ZvtGetTileDownloadListTask;
+class ZvtImportTileTask;
 class ZvtMapTask;
 class ZvtPruneCacheTask;
 class ZvtRenameTileSetTask;
@@ -53,6 +59,13 @@ public:
 
     /// Runs a task's statements and answers through its signals; the connection must be open and valid.
     void runTask(ZvtMapTask *task);
+    /// A replace import: checks the file, puts a copy of it in place of the cache file and completes its schema.
+    /// On any failure the old cache stays as it was. True when the cache is usable afterwards.
+    bool replaceWith(ZvtImportTileTask *task);
+    /// Empty when the file is an SQLite database that passes its integrity check and holds no triggers or views;
+    /// else why not.
+    static QString checkImportFile(const QString &path);
+
     /// Drops every table and creates the schema anew; false when the new schema could not be made.
     bool reset();
     /// Counts and sizes of all tiles and of the default set's own tiles; hands them to the listener.
@@ -63,7 +76,21 @@ public:
     /// The default set's id: cached once found, 1 when there is none.
     quint64 defaultSetId();
 
+    /// The cache's tables (and the default set when asked) in a database, where missing.
+    static bool writeSchema(QSqlDatabase &db, bool withDefaultSet);
+
+    /// Prepares sql, binds values in order and runs it.
+    static bool execBound(QSqlQuery &query, const QString &sql, std::initializer_list<QVariant> values);
+    /// Binds values into an already prepared query and runs it.
+    static bool execPrepared(QSqlQuery &query, std::initializer_list<QVariant> values);
+    /// SQLite keeps integers signed; set ids never reach the sign bit.
+    static QVariant idValue(quint64 id);
+    static qint64 nowSeconds();
+    /// A text of the worker's, translated.
+    static QString workerText(const char *text);
+
     static constexpr const char *connectionName = "QGeoTileWorkerSession";
+    static constexpr const char *transferConnectionName = "QGeoTileExportSession";
     static constexpr const char *defaultSetName = "Default Tile Set";
     static constexpr const char *deleteBingNoTileTilesKey = "_deleteBingNoTileTilesDone";
     static constexpr const char *bingNoTileResource = ":/res/BingNoTileBytes.dat";
@@ -78,6 +105,16 @@ private:
     void _deleteTileSet(ZvtDeleteTileSetTask *task);
     void _renameTileSet(ZvtRenameTileSetTask *task);
     void _pruneCache(ZvtPruneCacheTask *task);
+    void _exportSets(ZvtExportTileTask *task);
+    void _exportInto(QSqlDatabase &out, ZvtExportTileTask *task);
+    /// A merge import; replace imports go through replaceWith.
+    void _importSets(ZvtImportTileTask *task);
+    /// The number of tiles the file brought into the cache.
+    qint64 _mergeFrom(QSqlDatabase &in, ZvtImportTileTask *task);
+    /// The id of the set with this name, 0 when there is none.
+    quint64 _findTileSet(const QString &name);
+    /// Removes a set with its download list and the tiles no other set uses.
+    void _removeTileSet(quint64 setID);
 
     /// Fills the counts and sizes of one set.
     void _updateSetTotals(ZvtCachedTileSet *set);

@@ -311,7 +311,8 @@ bool MissionItem::load(const QJsonObject &json, int sequenceNumber, QString &err
         errorString = tr("%1 key must contains 7 values").arg(kParamsKey);
         return false;
     }
-    for (int i = 0; i < 4; i++) {
+    // A parameter that is neither a number nor null is refused, never read as 0.
+    for (int i = 0; i < 7; i++) {
         const QJsonValue value = params[i];
         if (value.type() != QJsonValue::Double && value.type() != QJsonValue::Null) {
             errorString = tr("Param %1 incorrect type %2, must be double or null").arg(i + 1).arg(int(value.type()));
@@ -329,7 +330,7 @@ bool MissionItem::load(const QJsonObject &json, int sequenceNumber, QString &err
                      &_param5Fact, &_param6Fact, &_param7Fact};
     for (int i = 0; i < 7; i++) {
         const QJsonValue value = params[i];
-        const double number = value.isNull() ? qQNaN() : (value.isDouble() ? value.toDouble() : 0.0);
+        const double number = value.isNull() ? qQNaN() : value.toDouble();
         _setParam(*facts[i], number);
     }
     return true;
@@ -341,17 +342,30 @@ bool MissionItem::loadFromText(QTextStream &stream)
     if (fields.count() != 12) {
         return false;
     }
-    setCommand(static_cast<MAV_CMD>(fields[3].toInt()));
-    setSequenceNumber(fields[0].toInt());
-    setIsCurrentItem(fields[1].toInt() == 1);
-    setFrame(static_cast<MAV_FRAME>(fields[2].toInt()));
-    setParam1(fields[4].toDouble());
-    setParam2(fields[5].toDouble());
-    setParam3(fields[6].toDouble());
-    setParam4(fields[7].toDouble());
-    setParam5(fields[8].toDouble());
-    setParam6(fields[9].toDouble());
-    setParam7(fields[10].toDouble());
-    setAutoContinue(fields[11].toInt() == 1);
+    // Every field must be a number: a bad one refuses the line rather than reading as 0.
+    static const char *const names[] = {"index", "current", "frame", "command", "param1", "param2",
+                                        "param3", "param4", "param5", "param6", "param7", "autoContinue"};
+    double values[12];
+    for (int i = 0; i < 12; i++) {
+        bool ok = false;
+        values[i] = fields[i].trimmed().toDouble(&ok);
+        const bool integerField = i < 4 || i == 11;
+        if (!ok || (integerField && (!std::isfinite(values[i]) || values[i] != std::trunc(values[i])))) {
+            qCWarning(MissionItemLog) << "Mission item line: field" << names[i] << "is not a number:" << fields[i];
+            return false;
+        }
+    }
+    setCommand(static_cast<MAV_CMD>(int(values[3])));
+    setSequenceNumber(int(values[0]));
+    setIsCurrentItem(int(values[1]) == 1);
+    setFrame(static_cast<MAV_FRAME>(int(values[2])));
+    setParam1(values[4]);
+    setParam2(values[5]);
+    setParam3(values[6]);
+    setParam4(values[7]);
+    setParam5(values[8]);
+    setParam6(values[9]);
+    setParam7(values[10]);
+    setAutoContinue(int(values[11]) == 1);
     return true;
 }

@@ -1,17 +1,494 @@
 #include "PlanMasterController.h"
 
+#include "CameraSection.h"
+#include "GeoFenceController.h"
+#include "JsonHelper.h"
+#include "MissionController.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
+#include "MissionSettingsItem.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "RallyPointController.h"
+#include "SpeedSection.h"
+#include "TakeoffMissionItem.h"
+#include "Vehicle.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonObject>
+#include <QtCore/QSaveFile>
+#include <QtCore/QScopeGuard>
 #include <QtQml/QQmlEngine>
 
 ZVT_LOGGING_CATEGORY(PlanMasterControllerLog, "PlanMasterControllerLog")
 
+const QString PlanMasterController::planFileType = QStringLiteral("Plan");
+
+namespace {
+
+const QString kMissionKey = QStringLiteral("mission");
+const QString kGeoFenceKey = QStringLiteral("geoFence");
+const QString kRallyPointsKey = QStringLiteral("rallyPoints");
+
+bool realVehicle(Vehicle *vehicle, Vehicle *controllerVehicle)
+{
+    return vehicle && vehicle != controllerVehicle;
+}
+
+// The plan file a legacy mission file binds the editor to: X.plan beside it, or the first free X(N).plan when
+// X.plan exists, so that saving never overwrites a plan the user did not open.
+QString planPathForLegacyFile(const QFileInfo &info)
+{
+    const QDir dir = info.absoluteDir();
+    const QString base = info.completeBaseName();
+    QString candidate = dir.filePath(QStringLiteral("%1.plan").arg(base));
+    for (int n = 1; QFileInfo::exists(candidate); n++) {
+        candidate = dir.filePath(QStringLiteral("%1(%2).plan").arg(base).arg(n));
+    }
+    return QDir::cleanPath(candidate);
+}
+
+} // namespace
+
 PlanMasterController::PlanMasterController(QObject *parent)
     : QObject(parent)
+    , _controllerVehicle(new Vehicle(MAV_AUTOPILOT(Vehicle::offlineEditingFirmwareType),
+                                     MAV_TYPE(Vehicle::offlineEditingVehicleType), this))
 {
+    _init();
 }
+
+PlanMasterController::PlanMasterController(Vehicle *vehicle, QObject *parent)
+    : QObject(parent)
+    , _controllerVehicle(vehicle)
+{
+    _init();
+}
+
+void PlanMasterController::_init()
+{
+    _managerVehicle = _controllerVehicle;
+    _missionController = new MissionController(this);
+    _geoFenceController = new GeoFenceController(this);
+    _rallyPointController = new RallyPointController(this);
+    _overallDirty = dirty();
+    for (PlanElementController *section : _sections()) {
+        (void)connect(section, &PlanElementController::dirtyChanged, this, &PlanMasterController::_updateOverallDirty);
+        (void)connect(section, &PlanElementController::containsItemsChanged, this,
+                      &PlanMasterController::containsItemsChanged);
+        (void)connect(section, &PlanElementController::syncInProgressChanged, this,
+                      &PlanMasterController::syncInProgressChanged);
+    }
+}
+
+PlanMasterController::~PlanMasterController()
+{
+    // Rally, geofence, then mission: the items of the mission refer back to this controller.
+    delete _rallyPointController;
+    delete _geoFenceController;
+    delete _missionController;
+}
+
+QList<PlanElementController *> PlanMasterController::_sections() const
+{
+    return {_missionController, _geoFenceController, _rallyPointController};
+}
+
+void PlanMasterController::start()
+{
+    if (!_started) {
+        for (PlanElementController *section : _sections()) {
+            section->start(_flyView);
+        }
+        _started = true;
+    }
+    _activeVehicleChanged(MultiVehicleManager::instance()->activeVehicle());
+    if (!_followingActiveVehicle) {
+        (void)connect(MultiVehicleManager::instance(), &MultiVehicleManager::activeVehicleChanged, this,
+                      &PlanMasterController::_activeVehicleChanged);
+        _followingActiveVehicle = true;
+    }
+}
+
+void PlanMasterController::startStaticActiveVehicle(Vehicle *vehicle, bool deleteWhenSendCompleted)
+{
+    _flyView = true;
+    _deleteWhenSendCompleted = deleteWhenSendCompleted;
+    if (!_started) {
+        for (PlanElementController *section : _sections()) {
+            section->start(true);
+        }
+        _started = true;
+    }
+    _activeVehicleChanged(vehicle);
+}
+
+void PlanMasterController::_activeVehicleChanged(Vehicle *activeVehicle)
+{
+    if (activeVehicle == _managerVehicle) {
+        return;
+    }
+    qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged" << activeVehicle;
+    for (const QMetaObject::Connection &connection : std::as_const(_managerConnections)) {
+        disconnect(connection);
+    }
+    _managerConnections.clear();
+
+    if (activeVehicle) {
+        _managerVehicle = activeVehicle;
+        if (auto *manager = qobject_cast<MissionManager *>(activeVehicle->missionManager())) {
+            _managerConnections = {
+                connect(manager, &PlanManager::newMissionItemsAvailable, this,
+                        &PlanMasterController::_loadMissionComplete),
+                connect(manager, &PlanManager::sendComplete, this, &PlanMasterController::_sendMissionComplete),
+            };
+        }
+        _offline = false;
+    } else {
+        _managerVehicle = _controllerVehicle;
+        _offline = true;
+    }
+    emit offlineChanged(_offline);
+    emit managerVehicleChanged(_managerVehicle);
+
+    if (_flyView) {
+        if (_offline) {
+            qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged: Fly View - No active vehicle, clearing stale plan";
+            _clearPlanAndFile();
+        } else {
+            qCDebug(PlanMasterControllerLog)
+                << "_activeVehicleChanged: Fly View - New active vehicle, loading new plan from manager vehicle";
+            _showManagerVehiclePlan();
+        }
+    } else {
+        const bool newVehicle = realVehicle(activeVehicle, _controllerVehicle);
+        switch (_planEditContext) {
+        case PlanEditOtherFile:
+            break;
+        case PlanEditVehicleTemp:
+            if (_offline) {
+                _clearPlanAndFile();
+            } else {
+                _showManagerVehiclePlan();
+            }
+            break;
+        default:
+            if (containsItems() && dirty()) {
+                qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged: Plan View - Previous dirty plan exists, "
+                                                    "sending promptForPlanUsageOnVehicleChange signal";
+                emit promptForPlanUsageOnVehicleChange();
+            } else if (containsItems() && newVehicle) {
+                qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged: Plan View - Previous clean plan exists, new "
+                                                    "active vehicle, loading from new manager vehicle";
+                _showManagerVehiclePlan();
+            } else if (containsItems()) {
+                qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged: Plan View - Previous clean plan exists, no "
+                                                    "new active vehicle, clear stale plan";
+                _clearPlanAndFile();
+            } else if (newVehicle) {
+                _showManagerVehiclePlan();
+            } else {
+                qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged: Plan View - No previous plan, no longer "
+                                                    "connected to vehicle, nothing to do";
+            }
+            break;
+        }
+    }
+    emit containsItemsChanged(containsItems());
+    emit syncInProgressChanged();
+    emit dirtyChanged(dirty());
+}
+
+void PlanMasterController::_clearPlanAndFile()
+{
+    removeAll();
+    _setCurrentPlanFile(QString());
+    emit currentPlanFileChanged();
+    _updatePlanEditContext();
+}
+
+void PlanMasterController::_showManagerVehiclePlan()
+{
+    if (_managerVehicle && !_managerVehicle->initialPlanRequestComplete() && !syncInProgress()) {
+        _managerVehicle->markInitialPlanRequestComplete();
+    }
+    if (!_missionController->showPlanFromManagerVehicle()) {
+        if (!_geoFenceController->showPlanFromManagerVehicle()) {
+            (void)_rallyPointController->showPlanFromManagerVehicle();
+        }
+    }
+}
+
+void PlanMasterController::showPlanFromManagerVehicle()
+{
+    if (_offline) {
+        qCDebug(PlanMasterControllerLog)
+            << "showPlanFromManagerVehicle: Plan View - No new vehicle, clear any previous plan";
+        _clearPlanAndFile();
+        return;
+    }
+    qCDebug(PlanMasterControllerLog)
+        << "showPlanFromManagerVehicle: Plan View - New vehicle available, show plan from new manager vehicle";
+    _showManagerVehiclePlan();
+}
+
+void PlanMasterController::removeAll()
+{
+    for (PlanElementController *section : _sections()) {
+        section->removeAll();
+    }
+    if (_offline) {
+        for (PlanElementController *section : _sections()) {
+            section->setDirty(false);
+        }
+    }
+    _updatePlanEditContext();
+}
+
+int PlanMasterController::readyForSaveState() const
+{
+    return _missionController->readyForSaveState();
+}
+
+bool PlanMasterController::containsItems() const
+{
+    return _missionController->containsItems() || _geoFenceController->containsItems()
+        || _rallyPointController->containsItems();
+}
+
+bool PlanMasterController::syncInProgress() const
+{
+    return _missionController->syncInProgress() || _geoFenceController->syncInProgress()
+        || _rallyPointController->syncInProgress();
+}
+
+bool PlanMasterController::dirty() const
+{
+    return _missionController->dirty() || _geoFenceController->dirty() || _rallyPointController->dirty();
+}
+
+void PlanMasterController::setDirty(bool dirty)
+{
+    for (PlanElementController *section : _sections()) {
+        section->setDirty(dirty);
+    }
+}
+
+void PlanMasterController::_updateOverallDirty()
+{
+    const bool state = dirty();
+    if (state != _overallDirty) {
+        _overallDirty = state;
+        emit dirtyChanged(state);
+    }
+}
+
+// ---- Transfers of the whole plan: the geofence and rally sections follow when they carry content.
+
+void PlanMasterController::loadFromVehicle()
+{
+    if (_offline || syncInProgress()) {
+        qCWarning(PlanMasterControllerLog) << "loadFromVehicle refused: offline or transfer running";
+        return;
+    }
+    _missionController->loadFromVehicle();
+}
+
+void PlanMasterController::sendToVehicle()
+{
+    if (_offline || syncInProgress()) {
+        qCWarning(PlanMasterControllerLog) << "sendToVehicle refused: offline or transfer running";
+        return;
+    }
+    _sendError = false;
+    _missionController->sendToVehicle();
+}
+
+void PlanMasterController::removeAllFromVehicle()
+{
+    if (_offline) {
+        qCWarning(PlanMasterControllerLog) << "removeAllFromVehicle called while offline";
+        return;
+    }
+    _missionController->removeAllFromVehicle();
+}
+
+void PlanMasterController::_loadMissionComplete()
+{
+    qCDebug(PlanMasterControllerLog) << "_loadMissionComplete";
+}
+
+void PlanMasterController::_sendMissionComplete(bool error)
+{
+    _sendError = _sendError || error;
+    if (_deleteWhenSendCompleted) {
+        deleteLater();
+    }
+}
+
+// ---- Plan files
+
+QStringList PlanMasterController::loadNameFilters()
+{
+    return {tr("Supported types (*.%1 *.%2 *.%3 *.%4)")
+                .arg(fileExtension(), QStringLiteral("mission"), QStringLiteral("waypoints"), QStringLiteral("txt")),
+            tr("All Files (*)")};
+}
+
+QStringList PlanMasterController::saveNameFilters()
+{
+    return {tr("Plan Files (*.%1)").arg(fileExtension()), tr("All Files (*)")};
+}
+
+void PlanMasterController::_setCurrentPlanFile(const QString &path)
+{
+    _currentPlanFile = path;
+}
+
+void PlanMasterController::_updatePlanEditContext()
+{
+    // Vehicle temp plans come with the plan session work; so far a plan is bound to a file or to nothing.
+    const int context = _currentPlanFile.isEmpty() ? PlanEditNone : PlanEditOtherFile;
+    if (context != _planEditContext) {
+        _planEditContext = context;
+        emit planEditContextChanged();
+    }
+}
+
+QJsonDocument PlanMasterController::buildPlanJson()
+{
+    QJsonObject plan;
+    JsonHelper::saveFileHeader(plan, planFileType, planFileVersion);
+    QJsonObject mission;
+    QJsonObject fence;
+    QJsonObject rally;
+    _missionController->save(mission);
+    _geoFenceController->save(fence);
+    _rallyPointController->save(rally);
+    plan[kMissionKey] = mission;
+    plan[kGeoFenceKey] = fence;
+    plan[kRallyPointsKey] = rally;
+    return QJsonDocument(plan);
+}
+
+bool PlanMasterController::_writePlanFile(const QString &path, bool makeCurrent, QString &errorString)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    // Through a temporary file: a failed write leaves the old plan as it was.
+    QSaveFile file(path);
+    const QByteArray bytes = buildPlanJson().toJson(QJsonDocument::Indented);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.commit()) {
+        errorString = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (makeCurrent && path != _currentPlanFile) {
+        _setCurrentPlanFile(path);
+        emit currentPlanFileChanged();
+    }
+    return true;
+}
+
+void PlanMasterController::saveToFile(const QString &filename)
+{
+    if (filename.isEmpty()) {
+        return;
+    }
+    QString path = filename;
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
+        path += QStringLiteral(".%1").arg(fileExtension());
+    }
+    QString error;
+    const bool written = _writePlanFile(path, true, error);
+    if (!written) {
+        ZvtAppServices::instance()->showAppMessage(tr("Plan save error %1 : %2").arg(filename, error));
+        _setCurrentPlanFile(QString());
+        emit currentPlanFileChanged();
+    } else if (_offline) {
+        // While a vehicle is bound the plan stays dirty: the vehicle does not have it yet.
+        setDirty(false);
+    }
+    _updatePlanEditContext();
+}
+
+void PlanMasterController::saveToCurrent()
+{
+    if (!_currentPlanFile.isEmpty()) {
+        saveToFile(_currentPlanFile);
+    }
+}
+
+void PlanMasterController::_showLoadError(const QString &filename, const QString &error)
+{
+    ZvtAppServices::instance()->showAppMessage(tr("Error loading Plan file (%1). %2").arg(filename, error));
+}
+
+void PlanMasterController::loadFromFile(const QString &filename)
+{
+    if (filename.isEmpty()) {
+        return;
+    }
+    _loadingFromFile = true;
+    const auto done = qScopeGuard([this]() { _loadingFromFile = false; });
+
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        _showLoadError(filename, QStringLiteral("%1 %2").arg(file.errorString(), filename));
+        return;
+    }
+    const QFileInfo info(filename);
+    const QString suffix = info.suffix();
+    const bool legacy = suffix == QLatin1String("mission") || suffix == QLatin1String("waypoints")
+        || suffix == QLatin1String("txt");
+    QString error;
+    bool success = false;
+    if (suffix == QLatin1String("mission")) {
+        success = _missionController->loadMissionFile(file, error);
+    } else if (legacy) {
+        success = _missionController->loadWaypointsFile(file, error);
+    } else {
+        QJsonDocument document;
+        if (!JsonHelper::parseJsonBytes(file.readAll(), document, error)) {
+            _showLoadError(filename, error);
+            return;
+        }
+        const QJsonObject json = document.object();
+        int version = 0;
+        if (!JsonHelper::validateFileHeader(json, planFileType, planFileVersion, planFileVersion, version, error)
+            || !JsonHelper::validateKeys(json, {{"mission", QJsonValue::Object, true},
+                                                {"geoFence", QJsonValue::Object, true},
+                                                {"rallyPoints", QJsonValue::Object, true}},
+                                         error)) {
+            _showLoadError(filename, error);
+            return;
+        }
+        success = _missionController->load(json[kMissionKey].toObject(), error)
+            && _geoFenceController->load(json[kGeoFenceKey].toObject(), error)
+            && _rallyPointController->load(json[kRallyPointsKey].toObject(), error);
+    }
+
+    if (success) {
+        _setCurrentPlanFile(legacy ? planPathForLegacyFile(info)
+                                   : QDir::cleanPath(info.absoluteDir().filePath(
+                                         QStringLiteral("%1.%2").arg(info.completeBaseName(), fileExtension()))));
+    } else {
+        _showLoadError(filename, error);
+        _setCurrentPlanFile(QString());
+    }
+    emit currentPlanFileChanged();
+    if (success) {
+        setDirty(false);
+    }
+    _updatePlanEditContext();
+}
+
+// ---- Temporary plans of vehicles and one-shot uploads
 
 void PlanMasterController::removeAllVehicleTempPlansInSync()
 {
@@ -25,13 +502,27 @@ void PlanMasterController::removeVehicleTempPlansInSync(Vehicle *vehicle)
 
 void PlanMasterController::sendPlanToVehicle(Vehicle *vehicle, const QString &filename)
 {
-    qCWarning(PlanMasterControllerLog) << "No plan files can be loaded yet: not sending" << filename << "to" << vehicle;
+    auto *controller = new PlanMasterController();
+    controller->startStaticActiveVehicle(vehicle, true /* deleteWhenSendCompleted */);
+    controller->loadFromFile(filename);
+    controller->sendToVehicle();
 }
 
 void registerPlanQmlTypes()
 {
     const QString reason = QStringLiteral("Reference only");
     (void)qmlRegisterUncreatableType<MissionItem>("Zavolta", 1, 0, "MissionItem", reason);
+    (void)qmlRegisterUncreatableType<VisualMissionItem>("Zavolta", 1, 0, "VisualMissionItem", reason);
+    (void)qmlRegisterUncreatableType<SimpleMissionItem>("Zavolta", 1, 0, "SimpleMissionItem", reason);
+    (void)qmlRegisterUncreatableType<TakeoffMissionItem>("Zavolta", 1, 0, "TakeoffMissionItem", reason);
+    (void)qmlRegisterUncreatableType<MissionSettingsItem>("Zavolta", 1, 0, "MissionSettingsItem", reason);
+    (void)qmlRegisterUncreatableType<Section>("Zavolta", 1, 0, "Section", reason);
+    (void)qmlRegisterUncreatableType<CameraSection>("Zavolta", 1, 0, "CameraSection", reason);
+    (void)qmlRegisterUncreatableType<SpeedSection>("Zavolta", 1, 0, "SpeedSection", reason);
     (void)qmlRegisterUncreatableType<MissionManager>("Zavolta.Vehicle", 1, 0, "MissionManager", reason);
+    (void)qmlRegisterUncreatableType<MissionController>("Zavolta.Controllers", 1, 0, "MissionController", reason);
+    (void)qmlRegisterUncreatableType<GeoFenceController>("Zavolta.Controllers", 1, 0, "GeoFenceController", reason);
+    (void)qmlRegisterUncreatableType<RallyPointController>("Zavolta.Controllers", 1, 0, "RallyPointController",
+                                                           reason);
     (void)qmlRegisterType<PlanMasterController>("Zavolta.Controllers", 1, 0, "PlanMasterController");
 }

@@ -121,3 +121,7 @@ bool ZvtAppServices::logOutput() const
 {
     return false;
 }
+
+void ZvtAppServices::addCompressedSignal(const QMetaMethod & /*method*/)
+{
+}

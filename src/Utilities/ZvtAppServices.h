@@ -5,6 +5,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QString>
 
+class QMetaMethod;
 class QObject;
 class QSettings;
 class QTranslator;
@@ -33,6 +34,9 @@ public:
     /// Translates the texts of the JSON metadata files; nullptr when there is none.
     virtual QTranslator *jsonTranslator();
     virtual bool runningUnitTests() const;
+    /// Several queued emissions of this signal pending at once for one receiver are delivered once; without
+    /// the application each is delivered.
+    virtual void addCompressedSignal(const QMetaMethod &method);
 
     /// The locale of the station's number and size texts; the system's by default.
     virtual QLocale formattingLocale() const;

@@ -161,7 +161,7 @@ void InitialConnectStateMachine::_stateRequestCompInfo(StateMachine *stateMachin
     qCDebug(InitialConnectStateMachineLog) << "_stateRequestCompInfo";
     (void)connect(self->_vehicle->compInfoManager(), &ComponentInformationManager::progressUpdate, self,
                   &InitialConnectStateMachine::gotProgressUpdate);
-    self->_vehicle->compInfoManager()->requestAllComponentInformation(&_requestCompInfoComplete, self);
+    self->_vehicle->compInfoManager()->requestAllMetadata(&_requestCompInfoComplete, self);
 }
 
 void InitialConnectStateMachine::_requestCompInfoComplete(void *requestAllCompleteFnData)

@@ -19,10 +19,12 @@
 #include <QtPositioning/QGeoCoordinate>
 
 #include <atomic>
+#include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(VehicleLog)
 
 class ComponentInformationManager;
+class EventHandler;
 class FirmwarePlugin;
 class FirmwarePluginInstanceData;
 class GpsTrajectoryPoints;
@@ -43,6 +45,9 @@ class ParameterManager;
 class StandardModes;
 class StatusTextHandler;
 class VehicleLinkManager;
+namespace events::parser {
+class ParsedEvent;
+}
 class Autotune;
 class QFile;
 class TrajectoryPoints;
@@ -758,6 +763,10 @@ public:
     QObject *actuators() const { return _actuators; }
     /// Creates the actuator model on first use and hands it the metadata file.
     void loadActuatorMetadata(const QString &file);
+    /// Loads the events metadata into the component's event handler, then asks for the pre-arm checks.
+    void loadEventsMetadata(uint8_t compid, const QString &metadataJsonFileName);
+    /// The event handler of a component, made on first use.
+    EventHandler &_componentEventHandler(uint8_t compid);
     MAVLinkLogManager *mavlinkLogManager() const { return _mavlinkLogManager; }
     QVariant mainStatusIndicatorContentItem() const;
     QVariantList toolIndicators() const;
@@ -1146,6 +1155,9 @@ private:
     QString _prearmError;
     QTimer _prearmErrorTimer;
     QMap<QString, QElapsedTimer> _prearmSpokenTimes;
+    QMap<uint8_t, EventHandler *> _events;
+    void _onParsedEvent(uint8_t compid, std::unique_ptr<events::parser::ParsedEvent> event);
+    void _updateHealthAndArmingCheckReport(uint8_t compid);
     QString _boardName;
 
     // Link maintenance

@@ -1,6 +1,7 @@
 // Vehicle: the dispatch of incoming messages.
 #include "Vehicle.h"
 
+#include "EventHandler.h"
 #include "FTPManager.h"
 #include "Fact.h"
 #include "FirmwarePlugin.h"
@@ -130,6 +131,11 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t mes
         break;
     case MAVLINK_MSG_ID_ADSB_VEHICLE:
         ZvtVehicleHooks::instance()->adsbVehicleMessageReceived(message);
+        break;
+    case MAVLINK_MSG_ID_EVENT:
+    case MAVLINK_MSG_ID_CURRENT_EVENT_SEQUENCE:
+    case MAVLINK_MSG_ID_RESPONSE_EVENT_ERROR:
+        _componentEventHandler(message.compid).handleEvents(message);
         break;
     case MAVLINK_MSG_ID_STATUSTEXT:
         _statusTextHandler->mavlinkMessageReceived(message);

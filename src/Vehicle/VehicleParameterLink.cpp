@@ -1,5 +1,7 @@
 #include "VehicleParameterLink.h"
 
+#include "CompInfoParam.h"
+#include "ComponentInformationManager.h"
 #include "FTPManager.h"
 #include "LinkConfiguration.h"
 #include "MAVLinkProtocol.h"
@@ -77,6 +79,13 @@ void VehicleParameterLink::sendCommand(int componentId, int command, bool asInt,
         _vehicle->sendMavCommand(componentId, MAV_CMD(command), true, param1, param2, param3, param4, float(param5),
                                  float(param6), param7);
     }
+}
+
+FactMetaData *VehicleParameterLink::parameterMetaData(int componentId, const QString &name,
+                                                      FactMetaData::ValueType_t type)
+{
+    ComponentInformationManager *manager = _vehicle->compInfoManager();
+    return manager ? manager->compInfoParam(uint8_t(componentId))->factMetaDataForName(name, type) : nullptr;
 }
 
 bool VehicleParameterLink::fileTransferAvailable() const

@@ -2,6 +2,7 @@
 #include "Vehicle.h"
 
 #include "AudioOutput.h"
+#include "EventHandler.h"
 #include "Fact.h"
 #include "FirmwarePlugin.h"
 #include "FlyViewSettings.h"
@@ -279,7 +280,11 @@ void Vehicle::_textMessageReceived(MAV_COMPONENT componentid, MAV_SEVERITY sever
                         (text.startsWith(QLatin1String("preflight"), Qt::CaseInsensitive) &&
                          severity >= MAV_SEVERITY_CRITICAL);
     if (prearm) {
-        // No event handlers exist yet, so no component reports health and arming checks as events.
+        if (EventHandler *handler = _events.value(uint8_t(componentid));
+            handler && handler->healthAndArmingChecksSupported()) {
+            qCDebug(VehicleLog) << "Dropping preflight message (expected as event):" << text;
+            return;
+        }
         auto spoken = _prearmSpokenTimes.find(text);
         if (spoken != _prearmSpokenTimes.end() && spoken->isValid() && spoken->elapsed() < kPrearmRepeatMsecs) {
             repeatedPrearm = true;

@@ -45,7 +45,7 @@ CASES = {
         "zvt_add_library(Utilities SOURCES empty.cpp DEPENDS ZvtMAVLink::mavlink)\n"
         "zvt_add_library(Vehicle SOURCES empty.cpp DEPENDS Utilities)\n"
         "zvt_add_library(FirmwarePlugin SOURCES empty.cpp DEPENDS Vehicle)\n"
-        "target_link_libraries(Vehicle PRIVATE FirmwarePlugin)\n"
+        "target_link_libraries(FirmwarePlugin PRIVATE Utilities)\n"
         "zvt_add_library(App SOURCES empty.cpp DEPENDS Qt6::Core Vehicle ZvtMAVLink::mavlink)\n",
         True, []),
 }

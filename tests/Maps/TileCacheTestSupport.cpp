@@ -1,6 +1,9 @@
 #include "TileCacheTestSupport.h"
 
+#include "QmlObjectListModel.h"
 #include "ZvtCacheWorker.h"
+#include "ZvtCachedTileSet.h"
+#include "ZvtMapEngineManager.h"
 #include "ZvtMapTask.h"
 #include "ZvtTestSupport.h"
 
@@ -49,6 +52,32 @@ bool runTask(ZvtCacheWorker *worker, ZvtMapTask *task, int timeoutMs)
         QTest::qWait(5);
     }
     return !guard;
+}
+
+bool loadTileSets(int count)
+{
+    ZvtMapEngineManager *manager = ZvtMapEngineManager::instance();
+    manager->loadTileSets();
+    const QDeadlineTimer deadline(ZvtTest::scaledMs(30000));
+    while (!deadline.hasExpired()) {
+        QTest::qWait(10);
+        if (manager->tileSets()->count() == count) {
+            QTest::qWait(50); // no more coming
+            return manager->tileSets()->count() == count;
+        }
+    }
+    return false;
+}
+
+ZvtCachedTileSet *listedSet(const QString &name)
+{
+    for (QObject *object : ZvtMapEngineManager::instance()->tileSets()->objectList()) {
+        auto *set = qobject_cast<ZvtCachedTileSet *>(object);
+        if (set && set->name() == name) {
+            return set;
+        }
+    }
+    return nullptr;
 }
 
 QByteArray tileBytes(int size, int seed)

@@ -5,6 +5,7 @@
 #include <QtCore/QStringList>
 
 class ZvtCacheWorker;
+class ZvtCachedTileSet;
 class ZvtMapTask;
 
 // Helpers of the tile cache tests: the sqlite3 command-line tool on a cache file, and tasks run to their end.
@@ -21,6 +22,11 @@ qint64 sqliteNumber(const QString &databasePath, const QString &sql);
 /// Hands the task to the worker and waits (events running) until the worker has disposed of it, so that all of
 /// its signals have arrived. False when that did not happen within timeoutMs.
 bool runTask(ZvtCacheWorker *worker, ZvtMapTask *task, int timeoutMs = 30000);
+
+/// Reloads the offline-map manager's list and waits until it holds count sets.
+bool loadTileSets(int count);
+/// The set of that name in the manager's list, nullptr when none.
+ZvtCachedTileSet *listedSet(const QString &name);
 
 /// Bytes of the given size that differ from tile to tile.
 QByteArray tileBytes(int size, int seed);

@@ -92,9 +92,9 @@ void MissionItemTest::jsonLoad_data()
     QTest::newRow("version 1 with coordinate")
         << QByteArray(R"({"type":"missionItem","frame":3,"command":16,"autoContinue":true,"param1":1,"param2":2,"param3":3,"param4":4,"coordinate":[47.1,8.2,50]})")
         << true << QString() << QList<double>{1, 2, 3, 4, 47.1, 8.2, 50};
-    QTest::newRow("string in fifth param reads 0")
+    QTest::newRow("string in fifth param")
         << QByteArray(R"({"type":"SimpleItem","frame":3,"command":16,"autoContinue":true,"params":[0,0,0,0,"x",8.2,50]})")
-        << true << QString() << QList<double>{0, 0, 0, 0, 0, 8.2, 50};
+        << false << QStringLiteral("Param 5 incorrect type 3, must be double or null") << none;
     QTest::newRow("six params")
         << QByteArray(R"({"type":"SimpleItem","frame":3,"command":16,"autoContinue":true,"params":[0,0,0,0,1,2]})")
         << false << QStringLiteral("params key must contains 7 values") << none;

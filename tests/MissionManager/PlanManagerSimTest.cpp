@@ -10,6 +10,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtCore/QJsonArray>
@@ -614,7 +615,7 @@ void PlanManagerSimTest::currentIndexAndResume()
     QSignalSpy current(manager, &PlanManager::currentIndexChanged);
     QSignalSpy last(manager, &PlanManager::lastCurrentIndexChanged);
     QVERIFY(_sim->send(QStringLiteral("MISSION_CURRENT"), QJsonObject{{"seq", 5}}));
-    QVERIFY(current.wait(5000));
+    QVERIFY(current.wait(ZvtTest::scaledMs(5000)));
     QCOMPARE(manager->currentIndex(), 5);
     QVERIFY(_sim->send(QStringLiteral("MISSION_CURRENT"), QJsonObject{{"seq", 5}}));
     QTest::qWait(300);

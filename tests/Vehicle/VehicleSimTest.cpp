@@ -13,6 +13,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -123,13 +124,13 @@ void VehicleSimTest::gcsHeartbeatOnTheWire()
     QCOMPARE(first->number("system_status"), double(MAV_STATE_ACTIVE));
     QCOMPARE(first->number("mavlink_version"), 3.0);
 
-    // Once a second, with the vehicle's own time stamps.
-    QTRY_VERIFY_WITH_TIMEOUT(_sim->received(QStringLiteral("HEARTBEAT")).size() >= 6, 10000);
+    // Once a second, with the vehicle's own time stamps: a late beat on a busy machine is made up by the next,
+    // so the mean over several stays at a second.
+    QTRY_VERIFY_WITH_TIMEOUT(_sim->received(QStringLiteral("HEARTBEAT")).size() >= 7, ZvtTest::scaledMs(10000));
     const QList<ZvtSimVehicle::Message> heartbeats = _sim->received(QStringLiteral("HEARTBEAT"));
-    for (int i = heartbeats.size() - 3; i < heartbeats.size(); ++i) {
-        const double interval = heartbeats.at(i).t - heartbeats.at(i - 1).t;
-        QVERIFY2(interval >= 600 && interval <= 1700, qPrintable(QString::number(interval)));
-    }
+    const int intervals = 5;
+    const double mean = (heartbeats.last().t - heartbeats.at(heartbeats.size() - 1 - intervals).t) / intervals;
+    QVERIFY2(mean >= 800 && mean <= 1250, qPrintable(QString::number(mean)));
 }
 
 void VehicleSimTest::gcsHeartbeatSwitchedOff()

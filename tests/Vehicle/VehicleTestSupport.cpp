@@ -197,8 +197,10 @@ void initStation()
 
 quint16 freePort()
 {
+    // Exclusive, so the kernel picks a port nobody holds: a shared bind may be handed a port another test's
+    // station already listens on, and the later listener then takes that station's datagrams.
     QUdpSocket probe;
-    (void)probe.bind(QHostAddress::LocalHost, 0);
+    (void)probe.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress);
     return probe.localPort();
 }
 

@@ -4,7 +4,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -20,6 +22,7 @@ public:
         QByteArray path;  ///< without the query
         QByteArray query; ///< after "?", percent-encoded as sent
         QMap<QByteArray, QByteArray> headers; ///< names in lower case
+        QByteArray body; ///< as long as its Content-Length
     };
 
     struct Route
@@ -44,8 +47,18 @@ public:
     /// Answers every path without a route of its own.
     void setHandler(const std::function<Route(const Request &)> &handler) { _handler = handler; }
 
+    /// Holds every answer back this long, so that requests overlap and can be counted in flight.
+    void setAnswerDelayMs(int ms) { _delayMs = ms; }
+    /// Requests received and not yet answered: now, and the most at any time since the last clearRequests.
+    int inFlight() const { return _inFlight; }
+    int maxInFlight() const { return _maxInFlight; }
+
     const QList<Request> &requests() const { return _requests; }
-    void clearRequests() { _requests.clear(); }
+    void clearRequests()
+    {
+        _requests.clear();
+        _maxInFlight = _inFlight;
+    }
     int count(const QByteArray &path) const
     {
         int n = 0;
@@ -71,7 +84,6 @@ private:
         qsizetype end;
         while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
             const QList<QByteArray> lines = buffer.left(end).split('\n');
-            buffer.remove(0, end + 4);
             Request request;
             const QByteArray target = lines.value(0).split(' ').value(1);
             const qsizetype mark = target.indexOf('?');
@@ -83,6 +95,13 @@ private:
                     request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
                 }
             }
+            // A request with a body is answered once all of it is in.
+            const qsizetype bodySize = request.headers.value("content-length", "0").toLongLong();
+            if (buffer.size() < end + 4 + bodySize) {
+                return;
+            }
+            request.body = buffer.mid(end + 4, bodySize);
+            buffer.remove(0, end + 4 + bodySize);
             _requests.append(request);
             const Route route = _routes.contains(request.path) ? _routes.value(request.path)
                                 : _handler ? _handler(request)
@@ -90,8 +109,23 @@ private:
             QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
             response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
             response += "Cache-Control: no-store\r\n\r\n";
-            socket->write(response + route.body);
+            _answer(socket, response + route.body);
         }
+    }
+
+    void _answer(QTcpSocket *socket, const QByteArray &bytes)
+    {
+        if (_delayMs <= 0) {
+            socket->write(bytes);
+            return;
+        }
+        _maxInFlight = qMax(_maxInFlight, ++_inFlight);
+        QTimer::singleShot(_delayMs, &_server, [this, guard = QPointer<QTcpSocket>(socket), bytes] {
+            _inFlight--;
+            if (guard) {
+                guard->write(bytes);
+            }
+        });
     }
 
     QTcpServer _server;
@@ -99,4 +133,7 @@ private:
     std::function<Route(const Request &)> _handler;
     QHash<QTcpSocket *, QByteArray> _buffers;
     QList<Request> _requests;
+    int _delayMs = 0;
+    int _inFlight = 0;
+    int _maxInFlight = 0;
 };

@@ -1,17 +1,24 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import QtQuick.Window
 
 import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import "../Toolbar"
+import "../FlightDisplay"
+import "../AppSettings"
+
 ApplicationWindow {
     id: mainWindow
+    objectName: "mainWindow"
     title: Qt.application.name
     width: 1280
     height: 800
     visible: true
+    color: zvtPal.window
 
     /// Set once the closing sequence has confirmed; the quit that follows then passes.
     property bool _forceClose: false
@@ -20,6 +27,14 @@ ApplicationWindow {
     property var _messageQueue: []
     /// Every message shown so far, in order (read by tests and the message history).
     property var shownMessages: []
+
+    /// The view on screen: "fly" or "settings".
+    property string currentView: "fly"
+    readonly property var activeVehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
+
+    function showView(name) {
+        currentView = name
+    }
 
     function _showMessageDialog(dialogTitle, dialogText) {
         _messageQueue.push({ title: dialogTitle, text: dialogText })
@@ -65,53 +80,106 @@ ApplicationWindow {
 
     function showVehicleConfig() { }
 
-    // Closing sequence: nothing to confirm yet, so closing is accepted at once.
+    // ---- Closing sequence: each check that finds something asks; a "close anyway" moves on to the next.
+
+    /// The reasons closing now would lose something, in the order they are asked.
+    function _closeChecks() {
+        var checks = []
+        var vehicles = Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.vehicles : null
+        for (var i = 0; vehicles && i < vehicles.count; i++) {
+            var vehicle = vehicles.get(i)
+            if (vehicle && vehicle.parameterManager && vehicle.parameterManager.pendingWrites) {
+                checks.push(qsTr("You have pending parameter updates to a vehicle. If you close you will lose changes. Are you sure you want to close?"))
+                break
+            }
+        }
+        if (vehicles && vehicles.count > 0) {
+            checks.push(qsTr("There are still active connections to vehicles. Are you sure you want to exit?"))
+        }
+        return checks
+    }
+
+    property var _pendingCloseChecks: []
+
     function attemptWindowClose() {
-        Zavolta.saveMainWindowState(mainWindow)
+        _pendingCloseChecks = _closeChecks()
+        _nextCloseCheck()
+    }
+
+    function _nextCloseCheck() {
+        if (_pendingCloseChecks.length === 0) {
+            _finishClose()
+            return
+        }
+        var checks = _pendingCloseChecks
+        closeConfirmText.text = checks.shift()
+        _pendingCloseChecks = checks
+        closeConfirmDialog.open()
+    }
+
+    function _finishClose() {
+        if (Zavolta.corePlugin && Zavolta.corePlugin.options.enableSaveMainWindowPosition) {
+            Zavolta.saveMainWindowState(mainWindow)
+        }
         _forceClose = true
         Qt.callLater(mainWindow.close)
     }
 
-    Component.onCompleted: Zavolta.restoreMainWindowState(mainWindow)
+    Component.onCompleted: {
+        if (Zavolta.corePlugin && Zavolta.corePlugin.options.enableSaveMainWindowPosition) {
+            Zavolta.restoreMainWindowState(mainWindow)
+        }
+    }
 
     onClosing: function(close) {
         if (!_forceClose) {
             close.accepted = false
-            attemptWindowClose()
+            if (!closeConfirmDialog.visible) {
+                attemptWindowClose()
+            }
         }
     }
 
-    ZvtPalette { id: zvtPal }
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
-    Rectangle {
+    header: MainToolBar {
+        id: toolbar
+        currentView: mainWindow.currentView
+        onViewRequested: function(name) { mainWindow.showView(name) }
+    }
+
+    StackLayout {
         anchors.fill: parent
-        color: zvtPal.window
+        currentIndex: mainWindow.currentView === "settings" ? 1 : 0
 
-        Text {
-            anchors.centerIn: parent
-            color: zvtPal.text
-            font.pointSize: ScreenTools.mrvlargeFontPointSize
-            font.family: ScreenTools.normalFontFamily
-            text: Qt.application.name
+        FlyView {
+            id: flyView
+            objectName: "flyView"
         }
-    }
 
-    VehicleSummary {
-        anchors { top: parent.top; left: parent.left; margins: ScreenTools.defaultFontPixelWidth * 2 }
+        SettingsView {
+            id: settingsView
+            objectName: "settingsView"
+        }
     }
 
     Rectangle {
         id: banner
+        objectName: "banner"
         visible: false
+        z: 10
         anchors { top: parent.top; left: parent.left; right: parent.right }
         height: bannerText.implicitHeight + ScreenTools.defaultFontPixelHeight
         color: zvtPal.colorBlue
         Text { id: bannerText; anchors.centerIn: parent; color: "white"; font.pointSize: ScreenTools.defaultFontPointSize }
+        MouseArea { anchors.fill: parent; onClicked: banner.visible = false }
     }
 
     Rectangle {
         id: criticalBanner
+        objectName: "criticalBanner"
         visible: false
+        z: 10
         anchors { bottom: parent.bottom; left: parent.left; right: parent.right }
         height: criticalText.implicitHeight + ScreenTools.defaultFontPixelHeight
         color: zvtPal.colorRed
@@ -133,5 +201,26 @@ ApplicationWindow {
             wrapMode: Text.WordWrap
         }
         onClosed: mainWindow._showNextMessage()
+    }
+
+    Dialog {
+        id: closeConfirmDialog
+        objectName: "closeConfirmDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Close %1").arg(Qt.application.name)
+        width: Math.min(mainWindow.width * 0.6, ScreenTools.defaultFontPixelWidth * 64)
+        Label {
+            id: closeConfirmText
+            objectName: "closeConfirmText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+        }
+        footer: DialogButtonBox {
+            Button { objectName: "closeConfirmYes"; text: qsTr("Close"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { objectName: "closeConfirmNo"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        }
+        onAccepted: Qt.callLater(mainWindow._nextCloseCheck)
+        onRejected: mainWindow._pendingCloseChecks = []
     }
 }

@@ -83,6 +83,25 @@ defineMessage(300, 'PROTOCOL_VERSION', [
   ['uint8_t[8]', 'spec_version_hash'], ['uint8_t[8]', 'library_version_hash'],
 ])
 
+// Component metadata and the event protocol (development messages node-mavlink lacks), in wire order.
+defineMessage(397, 'COMPONENT_METADATA', [
+  ['uint32_t', 'time_boot_ms'], ['uint32_t', 'file_crc'], ['char[100]', 'uri'],
+])
+defineMessage(410, 'EVENT', [
+  ['uint32_t', 'id'], ['uint32_t', 'event_time_boot_ms'], ['uint16_t', 'sequence'],
+  ['uint8_t', 'destination_component'], ['uint8_t', 'destination_system'], ['uint8_t', 'log_levels'],
+  ['uint8_t[40]', 'arguments'],
+])
+defineMessage(411, 'CURRENT_EVENT_SEQUENCE', [['uint16_t', 'sequence'], ['uint8_t', 'flags']])
+defineMessage(412, 'REQUEST_EVENT', [
+  ['uint16_t', 'first_sequence'], ['uint16_t', 'last_sequence'], ['uint8_t', 'target_system'],
+  ['uint8_t', 'target_component'],
+])
+defineMessage(413, 'RESPONSE_EVENT_ERROR', [
+  ['uint16_t', 'sequence'], ['uint16_t', 'sequence_oldest_available'], ['uint8_t', 'target_system'],
+  ['uint8_t', 'target_component'], ['uint8_t', 'reason'],
+])
+
 // A class with the layout and CRC of `clazz` whose field `source` is carried as raw uint32 bits
 // (parameter values in either encoding).
 function withRawField(clazz, source) {

@@ -258,6 +258,17 @@ module.exports = {
       sendValue(p, null)
       return { name: p.name, value: p.value }
     }, 'NAME [VALUE]', 'set a parameter on the vehicle side and send its PARAM_VALUE')
+
+    sim.control('param-add', arg => {
+      const [name, value, type] = arg.split(/\s+/)
+      if (!name || value === undefined) throw new Error('param-add wants NAME VALUE [TYPE]')
+      if (name.length > 16) throw new Error(`parameter name longer than 16 characters: ${name}`)
+      if (table.find(x => x.name === name && x.component === config.compid)) throw new Error(`parameter ${name} exists`)
+      const p = { name, value: Number(value), type: parseType(type || 'REAL32'), component: config.compid }
+      table.push(p)
+      sendValue(p, null)
+      return { name: p.name, value: p.value }
+    }, 'NAME VALUE [TYPE]', 'add a parameter on the vehicle side (as a new firmware would) and send its PARAM_VALUE')
     sim.control('params', () => table.map(p => ({ name: p.name, component: p.component, type: p.type, value: p.value })),
       '', 'the parameter table as it is now')
   },

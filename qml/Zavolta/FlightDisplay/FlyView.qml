@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtPositioning
+
+import Zavolta 1.0
+import Zavolta.Controls 1.0
+import Zavolta.Map
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+import "../FlightMap/MapItems"
+
+// The flight screen: the map with vehicles, trails, home, the mission path and the ground station; the
+// instrument, the telemetry values, the guided actions and the log replay bar.
+Item {
+    id: root
+
+    readonly property var vehicleManager: Zavolta.multiVehicleManager
+    readonly property var activeVehicle: vehicleManager ? vehicleManager.activeVehicle : null
+    readonly property var settings: Zavolta.settingsManager
+    readonly property var flyViewSettings: settings ? settings.flyViewSettings : null
+    readonly property var flightMapSettings: settings ? settings.flightMapSettings : null
+    readonly property var flyViewOptions: Zavolta.corePlugin ? Zavolta.corePlugin.options.flyView : null
+    readonly property var gcsPosition: Zavolta.zvtPositionManger && Zavolta.zvtPositionManger.gcsPosition !== undefined
+                                       ? Zavolta.zvtPositionManger.gcsPosition : QtPositioning.coordinate()
+    readonly property alias map: flightMap
+    readonly property alias guidedActions: guidedActions
+
+    /// "Provider Type", the map type the flight-map settings choose.
+    readonly property string mapTypeName: flightMapSettings
+                                          ? flightMapSettings.mapProvider.rawValue + " " + flightMapSettings.mapType.rawValue : ""
+
+    function _applyMapType() {
+        if (flightMap.mapReady && mapTypeName !== "" && !flightMap.setActiveMapTypeByName(mapTypeName)) {
+            console.warn("Map type not available:", mapTypeName)
+        }
+    }
+    onMapTypeNameChanged: _applyMapType()
+    Component.onCompleted: _applyMapType()
+
+    Plugin { id: mapPlugin; name: "Zavolta" }
+
+    Map {
+        id: flightMap
+        objectName: "flightMap"
+        anchors.fill: parent
+        plugin: mapPlugin
+        center: Zavolta.flightMapPosition
+        zoomLevel: Zavolta.flightMapZoom
+        onMapReadyChanged: root._applyMapType()
+        onCenterChanged: Zavolta.flightMapPosition = flightMap.center
+        onZoomLevelChanged: Zavolta.flightMapZoom = flightMap.zoomLevel
+
+        property bool _centredOnVehicle: false
+        Connections {
+            target: root.activeVehicle
+            function onCoordinateChanged() {
+                var c = root.activeVehicle.coordinate
+                if (!c.isValid) {
+                    return
+                }
+                if (!flightMap._centredOnVehicle
+                        || (root.flyViewSettings && root.flyViewSettings.keepMapCenteredOnVehicle.rawValue)) {
+                    flightMap.center = c
+                    flightMap._centredOnVehicle = true
+                }
+            }
+        }
+
+        // Trails: the active vehicle's always, the others' when the multi-vehicle switch is on.
+        MapItemView {
+            model: root.vehicleManager ? root.vehicleManager.vehicles : null
+            // Delegates see the row's "object" (and "index", "modelData") as context properties.
+            delegate: TrajectoryLine {
+                visible: object === root.activeVehicle
+                         || (root.flyViewSettings && root.flyViewSettings.showMultiVehicleTrajectory.rawValue)
+                points: object.trajectoryPoints
+                line.color: object === root.activeVehicle ? "#ff3030" : "#ffb000"
+            }
+        }
+
+        // The active vehicle's mission, as the vehicle holds it.
+        MapPolyline {
+            objectName: "missionPath"
+            path: missionPath.path
+            line.width: 3
+            line.color: "#30d0ff"
+        }
+        MapItemView {
+            model: missionPath.path
+            delegate: MarkerMapItem {
+                coordinate: modelData
+                label: index + 1
+                fillColor: "#1070c0"
+                size: 20
+            }
+        }
+
+        MarkerMapItem {
+            objectName: "homeMarker"
+            visible: root.activeVehicle !== null && root.activeVehicle.homePosition.isValid
+            coordinate: root.activeVehicle ? root.activeVehicle.homePosition : QtPositioning.coordinate()
+            label: "H"
+            fillColor: "#20a040"
+        }
+
+        MarkerMapItem {
+            objectName: "gcsMarker"
+            visible: root.gcsPosition.isValid
+            coordinate: root.gcsPosition
+            label: "G"
+            fillColor: "#8040c0"
+        }
+
+        MarkerMapItem {
+            objectName: "clickMarker"
+            visible: mapClickMenu.visible
+            coordinate: guidedActions.clickCoordinate
+            label: "+"
+            fillColor: "#e08000"
+        }
+
+        MapItemView {
+            model: root.vehicleManager ? root.vehicleManager.vehicles : null
+            delegate: VehicleMapItem {
+                vehicle: object
+                active: object === root.activeVehicle
+            }
+        }
+
+        // A tap (not a drag) offers the map-click guided actions at that place.
+        TapHandler {
+            objectName: "mapTap"
+            onTapped: function(eventPoint) {
+                if (guidedActions.mapClickActionsAvailable) {
+                    guidedActions.clickCoordinate = flightMap.toCoordinate(eventPoint.position)
+                    mapClickMenu.popup()
+                }
+            }
+        }
+    }
+
+    VehicleMissionPath {
+        id: missionPath
+        vehicle: root.activeVehicle
+    }
+
+    Menu {
+        id: mapClickMenu
+        objectName: "mapClickMenu"
+        MenuItem {
+            objectName: "menuGoTo"
+            text: qsTr("Go to location")
+            enabled: guidedActions.gotoAvailable
+            onTriggered: guidedActions.request("goto")
+        }
+        MenuItem {
+            objectName: "menuOrbit"
+            text: qsTr("Orbit at location")
+            enabled: guidedActions.orbitAvailable
+            onTriggered: guidedActions.request("orbit")
+        }
+    }
+
+    // The instrument the fly-view settings choose, with the telemetry values beside it.
+    ColumnLayout {
+        anchors { top: parent.top; right: parent.right; margins: ScreenTools.defaultFontPixelWidth }
+        spacing: ScreenTools.defaultFontPixelHeight / 2
+
+        Loader {
+            id: instrumentLoader
+            objectName: "instrumentPanel"
+            Layout.alignment: Qt.AlignRight
+            visible: root.activeVehicle !== null && (!root.flyViewOptions || root.flyViewOptions.showInstrumentPanel)
+            source: root.flyViewSettings ? root.flyViewSettings.instrumentQmlFile2.rawValue : ""
+            onLoaded: item.vehicle = Qt.binding(function() { return root.activeVehicle })
+        }
+
+        VehicleSummary {
+            Layout.alignment: Qt.AlignRight
+        }
+    }
+
+    GuidedActionsBar {
+        id: guidedActions
+        anchors { left: parent.left; verticalCenter: parent.verticalCenter; margins: ScreenTools.defaultFontPixelWidth }
+        vehicle: root.activeVehicle
+        flyViewSettings: root.flyViewSettings
+        flyViewOptions: root.flyViewOptions
+    }
+
+    TelemetryValuesBar {
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: ScreenTools.defaultFontPixelHeight * 3 }
+        visible: root.activeVehicle !== null && hasValues
+    }
+
+    LogReplayBar {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth }
+        visible: root.flyViewSettings && root.flyViewSettings.showLogReplayStatusBar.rawValue && replayLink !== null
+    }
+}

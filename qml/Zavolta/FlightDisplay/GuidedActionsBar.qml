@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtPositioning
+
+import Zavolta 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+// The guided actions the vehicle's firmware supports. Each one asks for confirmation first; nothing is sent
+// before the operator confirms.
+Rectangle {
+    id: root
+    objectName: "guidedActions"
+    implicitWidth: column.implicitWidth + 16
+    implicitHeight: column.implicitHeight + 16
+    radius: 6
+    color: "#c0202020"
+    visible: vehicle !== null
+
+    property var vehicle: null
+    property var flyViewSettings: null
+    property var flyViewOptions: null
+    /// Where the map was clicked for a go-to or an orbit.
+    property var clickCoordinate: QtPositioning.coordinate()
+    /// The action waiting for confirmation ("" when none).
+    property string pendingAction: ""
+
+    readonly property bool rcOk: !(Zavolta.corePlugin && Zavolta.corePlugin.options.guidedActionsRequireRCRSSI)
+                                 || (vehicle && vehicle.rcRSSI > 0 && vehicle.rcRSSI <= 100)
+    readonly property bool usable: vehicle !== null && rcOk && !vehicle.vehicleLinkManager.communicationLost
+    readonly property bool flying: vehicle !== null && vehicle.armed
+    readonly property bool takeoffAvailable: usable && !flying && vehicle.guidedTakeoffSupported
+    readonly property bool landAvailable: usable && flying && vehicle.guidedModeSupported
+    readonly property bool rtlAvailable: usable && flying && vehicle.guidedModeSupported
+    readonly property bool pauseAvailable: usable && flying && vehicle.pauseVehicleSupported
+    readonly property bool changeAltitudeAvailable: usable && flying && vehicle.guidedModeSupported
+    readonly property bool gotoAvailable: usable && flying && vehicle.guidedModeSupported
+    readonly property bool orbitAvailable: usable && flying && vehicle.orbitModeSupported
+                                           && (!flyViewOptions || flyViewOptions.guidedBarShowOrbit)
+    readonly property bool mapClickActionsAvailable: gotoAvailable || orbitAvailable
+
+    readonly property real minimumAltitude: flyViewSettings ? flyViewSettings.guidedMinimumAltitude.rawValue : 2
+    readonly property real maximumAltitude: flyViewSettings ? flyViewSettings.guidedMaximumAltitude.rawValue : 121.92
+
+    readonly property var _titles: ({
+        takeoff: qsTr("Takeoff"), land: qsTr("Land"), rtl: qsTr("Return"), pause: qsTr("Pause"),
+        changeAltitude: qsTr("Change Altitude"), goto: qsTr("Go To Location"), orbit: qsTr("Orbit")
+    })
+    readonly property var _messages: ({
+        takeoff: qsTr("Takeoff from ground and hold position."),
+        land: qsTr("Land the vehicle at the current position."),
+        rtl: qsTr("Return to the launch position of the vehicle."),
+        pause: qsTr("Pause the vehicle at its current position."),
+        changeAltitude: qsTr("Change the altitude of the vehicle up or down."),
+        goto: qsTr("Move the vehicle to the selected location."),
+        orbit: qsTr("Orbit the vehicle around the selected location.")
+    })
+
+    /// Asks for confirmation of an action; returns false when it cannot be offered now.
+    function request(action) {
+        if (action === "goto" && vehicle && clickCoordinate.isValid) {
+            var maxDistance = flyViewSettings ? flyViewSettings.maxGoToLocationDistance.rawValue : 1000
+            if (vehicle.coordinate.distanceTo(clickCoordinate) > maxDistance) {
+                ApplicationWindow.window._showMessageDialog(_titles.goto,
+                    qsTr("Going to a location more than %1 m away is not allowed.").arg(maxDistance))
+                return false
+            }
+        }
+        pendingAction = action
+        confirmText.text = _messages[action]
+        altitudeRow.visible = action === "takeoff" || action === "changeAltitude" || action === "orbit"
+        if (action === "takeoff") {
+            altitudeSlider.from = Math.max(minimumAltitude, vehicle.minimumTakeoffAltitudeMeters())
+            altitudeSlider.to = maximumAltitude
+            altitudeSlider.value = Math.max(altitudeSlider.from, Math.min(10, maximumAltitude))
+            altitudeLabel.text = qsTr("Altitude (m)")
+        } else if (action === "changeAltitude") {
+            var current = vehicle.altitudeRelative.rawValue
+            altitudeSlider.from = minimumAltitude
+            altitudeSlider.to = maximumAltitude
+            altitudeSlider.value = isNaN(current) ? minimumAltitude : Math.max(minimumAltitude, Math.min(current, maximumAltitude))
+            altitudeLabel.text = qsTr("Altitude (m)")
+        } else if (action === "orbit") {
+            altitudeSlider.from = 10
+            altitudeSlider.to = 500
+            altitudeSlider.value = 50
+            altitudeLabel.text = qsTr("Radius (m)")
+        }
+        confirmDialog.title = _titles[action]
+        confirmDialog.open()
+        return true
+    }
+
+    function _execute() {
+        var action = pendingAction
+        pendingAction = ""
+        if (!vehicle) {
+            return
+        }
+        console.info("Guided action confirmed:", action)
+        switch (action) {
+        case "takeoff": vehicle.guidedModeTakeoff(altitudeSlider.value); break
+        case "land": vehicle.guidedModeLand(); break
+        case "rtl": vehicle.guidedModeRTL(false); break
+        case "pause": vehicle.pauseVehicle(); break
+        case "changeAltitude": vehicle.guidedModeChangeAltitude(altitudeSlider.value - vehicle.altitudeRelative.rawValue, false); break
+        case "goto":
+            vehicle.guidedModeGotoLocation(clickCoordinate,
+                                           flyViewSettings ? flyViewSettings.forwardFlightGoToLocationLoiterRad.rawValue : 80)
+            break
+        case "orbit": vehicle.guidedModeOrbit(clickCoordinate, altitudeSlider.value, vehicle.altitudeAMSL.rawValue); break
+        default: break
+        }
+    }
+
+    ZvtPalette { id: zvtPal }
+
+    ColumnLayout {
+        id: column
+        anchors.centerIn: parent
+        spacing: 4
+
+        Repeater {
+            model: [
+                { action: "takeoff", available: root.takeoffAvailable },
+                { action: "land", available: root.landAvailable },
+                { action: "rtl", available: root.rtlAvailable },
+                { action: "pause", available: root.pauseAvailable },
+                { action: "changeAltitude", available: root.changeAltitudeAvailable }
+            ]
+            delegate: Button {
+                required property var modelData
+                objectName: "guided_" + modelData.action
+                Layout.fillWidth: true
+                visible: modelData.available
+                text: root._titles[modelData.action]
+                onClicked: root.request(modelData.action)
+            }
+        }
+        Label {
+            visible: root.mapClickActionsAvailable
+            text: qsTr("Click the map to go to or orbit a location")
+            color: "white"
+            font.pointSize: ScreenTools.smallFontPointSize
+            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 16
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    Dialog {
+        id: confirmDialog
+        objectName: "guidedConfirmDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: ScreenTools.defaultFontPixelWidth * 44
+        closePolicy: Popup.CloseOnEscape
+
+        ColumnLayout {
+            width: parent.width
+            Label { id: confirmText; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+            RowLayout {
+                id: altitudeRow
+                Label { id: altitudeLabel }
+                Slider { id: altitudeSlider; objectName: "guidedAltitude"; Layout.fillWidth: true; stepSize: 1 }
+                Label { text: Math.round(altitudeSlider.value) }
+            }
+        }
+        footer: DialogButtonBox {
+            Button { objectName: "guidedConfirm"; text: qsTr("Confirm"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { objectName: "guidedCancel"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        }
+        onAccepted: root._execute()
+        onRejected: root.pendingAction = ""
+    }
+}

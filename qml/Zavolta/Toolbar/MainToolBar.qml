@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+// The top bar: the view switcher, the connection state, the vehicle selector and the vehicle's indicators.
+Rectangle {
+    id: root
+    objectName: "mainToolBar"
+    implicitHeight: ScreenTools.defaultFontPixelHeight * 3 * (Zavolta.corePlugin ? Zavolta.corePlugin.options.toolbarHeightMultiplier : 1)
+    color: zvtPal.toolbarBackground
+
+    property string currentView: "fly"
+    signal viewRequested(string name)
+
+    readonly property var vehicleManager: Zavolta.multiVehicleManager
+    readonly property var activeVehicle: vehicleManager ? vehicleManager.activeVehicle : null
+    readonly property bool communicationLost: activeVehicle ? activeVehicle.vehicleLinkManager.communicationLost : false
+    /// "Disconnected", "Connected" or "Communication Lost": what the connection label shows.
+    readonly property string connectionState: !activeVehicle ? qsTr("Disconnected")
+                                              : (communicationLost ? qsTr("Communication Lost") : qsTr("Connected"))
+    /// The views offered: only those whose screens exist.
+    readonly property var views: [
+        { name: "fly", title: qsTr("Fly") },
+        { name: "settings", title: qsTr("Settings") }
+    ]
+
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: ScreenTools.defaultFontPixelWidth
+        anchors.rightMargin: ScreenTools.defaultFontPixelWidth
+        spacing: ScreenTools.defaultFontPixelWidth
+
+        Repeater {
+            model: root.views
+            delegate: Button {
+                required property var modelData
+                objectName: "viewButton_" + modelData.name
+                text: modelData.title
+                checkable: true
+                checked: root.currentView === modelData.name
+                onClicked: root.viewRequested(modelData.name)
+            }
+        }
+
+        Rectangle { width: 1; Layout.fillHeight: true; Layout.margins: 4; color: zvtPal.text; opacity: 0.4 }
+
+        Label {
+            objectName: "connectionState"
+            text: root.connectionState
+            color: root.communicationLost ? zvtPal.colorRed : (root.activeVehicle ? zvtPal.colorGreen : zvtPal.text)
+            font.bold: root.communicationLost
+        }
+
+        ComboBox {
+            id: vehicleSelector
+            objectName: "vehicleSelector"
+            visible: root.vehicleManager && root.vehicleManager.vehicles.count > 1
+            model: root.vehicleManager ? root.vehicleManager.vehicles : null
+            textRole: ""
+            displayText: root.activeVehicle ? qsTr("Vehicle %1").arg(root.activeVehicle.id) : ""
+            delegate: ItemDelegate {
+                required property var object
+                required property int index
+                width: vehicleSelector.width
+                text: qsTr("Vehicle %1").arg(object.id)
+                onClicked: root.vehicleManager.activeVehicle = object
+            }
+        }
+
+        Item { Layout.fillWidth: true }
+
+        ToolbarIndicator {
+            objectName: "flightModeIndicator"
+            visible: root.activeVehicle !== null
+            text: root.activeVehicle ? root.activeVehicle.flightMode : ""
+            panel: Component {
+                ColumnLayout {
+                    Label { text: qsTr("Flight mode"); font.bold: true; color: zvtPal.text }
+                    Repeater {
+                        model: root.activeVehicle ? root.activeVehicle.flightModes : []
+                        delegate: Button {
+                            required property string modelData
+                            Layout.fillWidth: true
+                            text: modelData
+                            highlighted: root.activeVehicle && root.activeVehicle.flightMode === modelData
+                            onClicked: root.activeVehicle.flightMode = modelData
+                        }
+                    }
+                }
+            }
+        }
+
+        ToolbarIndicator {
+            id: armedIndicator
+            objectName: "armedIndicator"
+            visible: root.activeVehicle !== null
+            text: root.activeVehicle && root.activeVehicle.armed ? qsTr("Armed") : qsTr("Disarmed")
+            textColor: root.activeVehicle && root.activeVehicle.armed ? zvtPal.colorRed : zvtPal.colorGreen
+            panel: Component {
+                ColumnLayout {
+                    id: armPanel
+                    property bool confirming: false
+                    readonly property bool arm: !(root.activeVehicle && root.activeVehicle.armed)
+                    Label {
+                        text: armPanel.confirming ? (armPanel.arm ? qsTr("Arm the vehicle?") : qsTr("Disarm the vehicle?"))
+                                                  : (armPanel.arm ? qsTr("The vehicle is disarmed.") : qsTr("The vehicle is armed."))
+                        color: zvtPal.text
+                    }
+                    RowLayout {
+                        Button {
+                            visible: !armPanel.confirming
+                            text: armPanel.arm ? qsTr("Arm") : qsTr("Disarm")
+                            onClicked: armPanel.confirming = true
+                        }
+                        Button {
+                            visible: armPanel.confirming
+                            text: qsTr("Confirm")
+                            onClicked: { root.activeVehicle.setArmed(armPanel.arm, true); armedIndicator.closePanel() }
+                        }
+                        Button {
+                            visible: armPanel.confirming
+                            text: qsTr("Cancel")
+                            onClicked: armedIndicator.closePanel()
+                        }
+                    }
+                }
+            }
+        }
+
+        ToolbarIndicator {
+            objectName: "gpsIndicator"
+            visible: root.activeVehicle !== null
+            readonly property var gps: root.activeVehicle ? root.activeVehicle.gps : null
+            text: gps ? qsTr("GPS %1").arg(gps.count.valueString) : ""
+            textColor: gps && gps.lock.rawValue >= 3 ? zvtPal.text : zvtPal.colorOrange
+            panel: Component {
+                GridLayout {
+                    columns: 2
+                    readonly property var gps: root.activeVehicle ? root.activeVehicle.gps : null
+                    Label { text: qsTr("Satellites"); color: zvtPal.text }
+                    Label { text: parent.gps ? parent.gps.count.valueString : ""; color: zvtPal.text }
+                    Label { text: qsTr("Fix"); color: zvtPal.text }
+                    Label { text: parent.gps ? parent.gps.lock.enumOrValueString : ""; color: zvtPal.text }
+                    Label { text: qsTr("HDOP"); color: zvtPal.text }
+                    Label { text: parent.gps ? parent.gps.hdop.valueString : ""; color: zvtPal.text }
+                }
+            }
+        }
+
+        ToolbarIndicator {
+            objectName: "batteryIndicator"
+            visible: root.activeVehicle !== null
+            readonly property var battery: root.activeVehicle && root.activeVehicle.batteries.count > 0
+                                           ? root.activeVehicle.batteries.get(0) : null
+            text: battery ? battery.percentRemaining.valueString + "%" : qsTr("Battery")
+            panel: Component {
+                ColumnLayout {
+                    Repeater {
+                        model: root.activeVehicle ? root.activeVehicle.batteries : null
+                        delegate: Label {
+                            required property var object
+                            color: zvtPal.text
+                            text: qsTr("Battery %1: %2 %3, %4 %5, %6%").arg(object.id.valueString)
+                                  .arg(object.voltage.valueString).arg(object.voltage.units)
+                                  .arg(object.current.valueString).arg(object.current.units)
+                                  .arg(object.percentRemaining.valueString)
+                        }
+                    }
+                }
+            }
+        }
+
+        ToolbarIndicator {
+            objectName: "telemetryIndicator"
+            visible: root.activeVehicle !== null
+            text: root.activeVehicle ? qsTr("RC %1").arg(root.activeVehicle.rcRSSI > 100 ? "--" : root.activeVehicle.rcRSSI) : ""
+            panel: Component {
+                GridLayout {
+                    columns: 2
+                    Label { text: qsTr("Link"); color: zvtPal.text }
+                    Label { text: root.activeVehicle ? root.activeVehicle.vehicleLinkManager.primaryLinkName : ""; color: zvtPal.text }
+                    Label { text: qsTr("Received"); color: zvtPal.text }
+                    Label { text: root.activeVehicle ? root.activeVehicle.messagesReceived : ""; color: zvtPal.text }
+                    Label { text: qsTr("Lost"); color: zvtPal.text }
+                    Label { text: root.activeVehicle ? root.activeVehicle.messagesLost : ""; color: zvtPal.text }
+                    Label { text: qsTr("RC RSSI"); color: zvtPal.text }
+                    Label { text: root.activeVehicle ? root.activeVehicle.rcRSSI : ""; color: zvtPal.text }
+                }
+            }
+        }
+
+        ToolbarIndicator {
+            id: messagesIndicator
+            objectName: "messagesIndicator"
+            visible: root.activeVehicle !== null
+            text: root.activeVehicle && root.activeVehicle.messageCount > 0 ? qsTr("Messages (%1)").arg(root.activeVehicle.messageCount)
+                                                                          : qsTr("Messages")
+            panel: Component {
+                ColumnLayout {
+                    ScrollView {
+                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 60
+                        Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 16
+                        TextArea {
+                            readOnly: true
+                            textFormat: TextEdit.RichText
+                            wrapMode: TextEdit.WordWrap
+                            text: root.activeVehicle ? root.activeVehicle.formattedMessages : ""
+                        }
+                    }
+                    Button {
+                        text: qsTr("Clear")
+                        onClicked: root.activeVehicle.clearMessages()
+                    }
+                }
+            }
+            onPanelOpenChanged: if (panelOpen && root.activeVehicle) root.activeVehicle.resetAllMessages()
+        }
+    }
+}

@@ -1,0 +1,6 @@
+#include "ZvtQuickMapItemGroup.h"
+
+ZvtQuickMapItemGroup::ZvtQuickMapItemGroup(QQuickItem *parent)
+    : ZvtQuickMapItemBase(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "ZvtQuickMapPolyline.h"
+
+ZvtQuickMapPolyline::ZvtQuickMapPolyline(QQuickItem *parent)
+    : ZvtQuickMapPathItem(false, parent)
+{
+}

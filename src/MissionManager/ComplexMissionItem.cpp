@@ -1,0 +1,6 @@
+#include "ComplexMissionItem.h"
+
+ComplexMissionItem::ComplexMissionItem(PlanMasterController *masterController, bool flyView)
+    : VisualMissionItem(masterController, flyView)
+{
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QObject>
+
+class PlanMasterController;
+
+// The base of the three plan sections (mission, geofence, rally points): what the master controller calls to
+// start, save, load, transfer and empty a section.
+class PlanElementController : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("PlanMasterController.h")
+    Q_PROPERTY(PlanMasterController *masterController READ masterController CONSTANT)
+    Q_PROPERTY(bool supported READ supported NOTIFY supportedChanged)
+    Q_PROPERTY(bool containsItems READ containsItems NOTIFY containsItemsChanged)
+    Q_PROPERTY(bool syncInProgress READ syncInProgress NOTIFY syncInProgressChanged)
+    Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
+
+public:
+    PlanElementController(PlanMasterController *masterController, QObject *parent = nullptr);
+
+    PlanMasterController *masterController() const { return _masterController; }
+    bool flyView() const { return _flyView; }
+
+    virtual void start(bool flyView);
+    virtual void save(QJsonObject &json) = 0;
+    virtual bool load(const QJsonObject &json, QString &errorString) = 0;
+    virtual void loadFromVehicle() = 0;
+    virtual void removeAll() = 0;
+    /// True while it must wait for a transfer signal.
+    virtual bool showPlanFromManagerVehicle() = 0;
+    virtual bool supported() const = 0;
+    virtual bool containsItems() const = 0;
+    virtual bool syncInProgress() const = 0;
+    virtual bool dirty() const = 0;
+    virtual void setDirty(bool dirty) = 0;
+    virtual void sendToVehicle() = 0;
+    virtual void removeAllFromVehicle() = 0;
+
+signals:
+    void supportedChanged(bool supported);
+    void containsItemsChanged(bool containsItems);
+    void syncInProgressChanged(bool syncInProgress);
+    void dirtyChanged(bool dirty);
+    void sendComplete();
+    void removeAllComplete();
+
+protected:
+    PlanMasterController *const _masterController;
+    bool _flyView = false;
+};

@@ -1,0 +1,400 @@
+// The station's screens in a real window, against a simulated vehicle and a local tile server: the fly view
+// draws tiles and the vehicle where the map puts it, turned along its heading, in both palettes and two window
+// sizes; the toolbar follows the vehicle's mode, arming and link; a guided action taken with the mouse reaches
+// the vehicle only when confirmed; a setting entered in the settings view reaches the settings file only when
+// valid; closing with a parameter write pending asks first.
+#include "AppSettings.h"
+#include "FlightMapSettings.h"
+#include "FlyViewSettings.h"
+#include "LinkManager.h"
+#include "MapViewTestSupport.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "VehicleLinkManager.h"
+#include "ZvtApplication.h"
+#include "ZvtPalette.h"
+#include "ZvtQuickMap.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+#include <cmath>
+
+using namespace MapViewTest;
+
+namespace {
+
+constexpr int kCommandTakeoff = 22;
+constexpr int kCommandReposition = 192;
+
+} // namespace
+
+class FlightScreensTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void flyViewScreens_data();
+    void flyViewScreens();
+    void lostLinkShown();
+    void guidedActionConfirmedOrCancelled();
+    void settingStoredOnlyWhenValid();
+    void closeWithPendingWriteAsks();
+    void cleanupTestCase();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    /// The items of this object name in the window's item tree (delegates and popups included).
+    QList<QQuickItem *> _items(const QString &name) const;
+    template<typename T = QQuickItem>
+    T *_find(const QString &name) const
+    {
+        const QList<QQuickItem *> items = _items(name);
+        return items.isEmpty() ? nullptr : qobject_cast<T *>(items.first());
+    }
+    QQuickItem *_findVisible(const QString &name) const;
+    QString _text(const QString &name) const;
+    /// Clicks the centre of an item with the left button.
+    bool _click(QQuickItem *item) const;
+    int _takeoffCommands() const;
+    /// Closes the message dialogs on screen; false when the window has none.
+    bool _dismissMessages() const;
+
+    ZvtSimVehicle _sim;
+    ZvtTestHttpServer _tiles;
+    SharedLinkConfigurationPtr _config;
+    QString _shotDir;
+};
+
+QList<QQuickItem *> FlightScreensTest::_items(const QString &name) const
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> pending{_window()->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == name) {
+            found.append(item);
+        }
+        pending.append(item->childItems());
+    }
+    return found;
+}
+
+QQuickItem *FlightScreensTest::_findVisible(const QString &name) const
+{
+    // Popups live under the overlay, which is an item of the window as well.
+    for (QQuickItem *item : _items(name)) {
+        if (item->isVisible() && item->width() > 0) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+QString FlightScreensTest::_text(const QString &name) const
+{
+    QObject *item = _find(name);
+    if (!item) {
+        return {};
+    }
+    const QVariant text = item->property("text");
+    return text.toString();
+}
+
+bool FlightScreensTest::_click(QQuickItem *item) const
+{
+    if (!item || !item->isVisible()) {
+        return false;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+bool FlightScreensTest::_dismissMessages() const
+{
+    QObject *messages = _window()->findChild<QObject *>(QStringLiteral("messageDialog"));
+    while (messages && messages->property("visible").toBool()) {
+        if (!QMetaObject::invokeMethod(messages, "accept")) {
+            return false;
+        }
+        QTest::qWait(300);
+    }
+    return messages != nullptr;
+}
+
+int FlightScreensTest::_takeoffCommands() const
+{
+    int count = 0;
+    for (const ZvtSimVehicle::Message &message : _sim.received(QStringLiteral("COMMAND_LONG"))) {
+        count += int(message.number(QStringLiteral("command")) == kCommandTakeoff);
+    }
+    return count;
+}
+
+void FlightScreensTest::initTestCase()
+{
+    ZvtApplication *app = zvtApp();
+    app->init();
+    QVERIFY(_window());
+    // After the start, which binds the map providers to the stored settings.
+    QVERIFY(_tiles.listen());
+    serveTiles(_tiles);
+    FlightMapSettings *mapSettings = SettingsManager::instance()->flightMapSettings();
+    mapSettings->mapProvider()->setRawValue(QStringLiteral("CustomURL"));
+    mapSettings->mapType()->setRawValue(QStringLiteral("Custom"));
+
+    _shotDir = QDir::current().absoluteFilePath(QStringLiteral("FlightScreensTest-shots"));
+    QVERIFY(QDir().mkpath(_shotDir));
+
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10"});
+    QVERIFY(_config);
+    QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), 15000);
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().isValid(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 30000);
+    // Start-up messages (no desktop secret store here) are acknowledged as a user would.
+    QTest::qWait(1000);
+    QVERIFY(_dismissMessages());
+}
+
+void FlightScreensTest::flyViewScreens_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<double>("heading");
+    QTest::newRow("1280x800 dark") << QSize(1280, 800) << int(ZvtPalette::Dark) << 45.0;
+    QTest::newRow("1280x800 light") << QSize(1280, 800) << int(ZvtPalette::Light) << 200.0;
+    QTest::newRow("1920x1080 dark") << QSize(1920, 1080) << int(ZvtPalette::Dark) << 300.0;
+    QTest::newRow("1920x1080 light") << QSize(1920, 1080) << int(ZvtPalette::Light) << 120.0;
+}
+
+void FlightScreensTest::flyViewScreens()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, theme);
+    QFETCH(double, heading);
+
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    // The colour-scheme setting picks the palette: indoor (1) is the dark one.
+    SettingsManager::instance()->appSettings()->indoorPalette()->setRawValue(theme == int(ZvtPalette::Dark) ? 1 : 0);
+    QCOMPARE(int(ZvtPalette::globalTheme()), theme);
+    _window()->resize(size);
+    QVERIFY(_sim.setState(QJsonObject{{"heading", heading}}));
+    QVERIFY(_dismissMessages());
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+    QTRY_COMPARE(_window()->size(), size);
+
+    auto *map = _find<ZvtQuickMap>(QStringLiteral("flightMap"));
+    QVERIFY(map);
+    QCOMPARE(map->activeMapType().name(), QStringLiteral("CustomURL Custom"));
+    QQuickItem *icon = _find(QStringLiteral("vehicleIcon_%1").arg(vehicle->id()));
+    QVERIFY(icon);
+    const auto headingError = [&]() {
+        return std::abs(std::remainder(icon->property("heading").toDouble() - heading, 360.0));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(headingError() < 1.5, qPrintable(icon->property("heading").toString()), 10000);
+
+    // The icon's centre is where the map layer puts the vehicle.
+    const auto iconCentre = [&]() {
+        return icon->mapToItem(map, QPointF(icon->width() / 2, icon->height() / 2));
+    };
+    QTRY_VERIFY(QLineF(iconCentre(), map->fromCoordinate(vehicle->coordinate())).length() < 1.5);
+
+    // The toolbar shows what the vehicle sends.
+    QVERIFY(!vehicle->flightMode().isEmpty());
+    QTRY_COMPARE(_text(QStringLiteral("flightModeIndicator")), vehicle->flightMode());
+    QCOMPARE(_text(QStringLiteral("armedIndicator")), vehicle->armed() ? QStringLiteral("Armed") : QStringLiteral("Disarmed"));
+    QCOMPARE(_text(QStringLiteral("connectionState")), QStringLiteral("Connected"));
+
+    // The picture: tiles from the server where nothing covers the map, the arrow's tip along the heading.
+    const QPointF tilePoint(map->width() * 0.3, map->height() * 0.2);
+    const QPointF tileScene = map->mapToScene(tilePoint);
+    const QPointF centreScene = map->mapToScene(iconCentre());
+    const double radians = heading * M_PI / 180.0;
+    const double reach = icon->width() * 0.25;
+    const QPointF tip = centreScene + QPointF(std::sin(radians) * reach, -std::cos(radians) * reach);
+    const QPointF back = centreScene - QPointF(std::sin(radians) * reach, -std::cos(radians) * reach);
+    const auto isArrow = [](const QColor &c) { return c.red() > 200 && c.red() - c.green() > 100 && c.red() - c.blue() > 100; };
+    const auto drawn = [&](const QImage &image) {
+        return sameColor(image.pixelColor(tileScene.toPoint()), expectedColor(map, tilePoint), 10)
+               && isArrow(image.pixelColor(tip.toPoint()));
+    };
+    QImage shot;
+    (void)QTest::qWaitFor([&]() { return drawn(shot = _window()->grabWindow()); }, 15000);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QVERIFY(shot.save(QDir(_shotDir).filePath(name + QStringLiteral(".png"))));
+    QVERIFY2(drawn(shot), qPrintable(QStringLiteral("tile %1 expected %2, tip %3")
+                                         .arg(shot.pixelColor(tileScene.toPoint()).name(),
+                                              expectedColor(map, tilePoint).name(), shot.pixelColor(tip.toPoint()).name())));
+}
+
+void FlightScreensTest::lostLinkShown()
+{
+    QVERIFY(_sim.silence());
+    // The link counts as lost once no heartbeat came for the link manager's limit; the toolbar shows it with
+    // the state, at once (the deadline is generous for a busy machine).
+    QVERIFY(VehicleLinkManager::heartbeatMaxElapsedMsecs < 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("connectionState")), QStringLiteral("Communication Lost"), 15000);
+    QVERIFY(_sim.resume());
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("connectionState")), QStringLiteral("Connected"), 15000);
+}
+
+void FlightScreensTest::guidedActionConfirmedOrCancelled()
+{
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    QVERIFY(!vehicle->armed());
+    QQuickItem *takeoff = _find(QStringLiteral("guided_takeoff"));
+    QVERIFY(takeoff);
+    QTRY_VERIFY(takeoff->isVisible());
+
+    // Cancelled: the dialog closes and nothing goes out.
+    QVERIFY(_click(takeoff));
+    QTest::qWait(500);
+    QVERIFY(_window()->grabWindow().save(QDir(_shotDir).filePath(QStringLiteral("guided-confirm.png"))));
+    QTRY_VERIFY(_findVisible(QStringLiteral("guidedCancel")));
+    QVERIFY(_click(_findVisible(QStringLiteral("guidedCancel"))));
+    QTRY_VERIFY(!_findVisible(QStringLiteral("guidedConfirm")));
+    QTest::qWait(1500);
+    QCOMPARE(_takeoffCommands(), 0);
+
+    // Confirmed: the take-off command reaches the vehicle, which then arms and climbs; the toolbar follows.
+    QVERIFY(_click(takeoff));
+    QTRY_VERIFY(_findVisible(QStringLiteral("guidedConfirm")));
+    QVERIFY(_click(_findVisible(QStringLiteral("guidedConfirm"))));
+    const auto command = _sim.waitForMessage(QStringLiteral("COMMAND_LONG"), 10000, [](const ZvtSimVehicle::Message &m) {
+        return m.number(QStringLiteral("command")) == kCommandTakeoff;
+    });
+    QVERIFY(command);
+    QVERIFY(std::isfinite(command->number(QStringLiteral("param7"))));
+    QCOMPARE(_takeoffCommands(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->armed(), 10000);
+    QTRY_COMPARE(_text(QStringLiteral("armedIndicator")), QStringLiteral("Armed"));
+    QTRY_COMPARE(_text(QStringLiteral("flightModeIndicator")), vehicle->flightMode());
+
+    // Flying: a tap on the map offers going there; confirmed, the reposition command carries the tapped place.
+    auto *map = _find<ZvtQuickMap>(QStringLiteral("flightMap"));
+    QVERIFY(map);
+    map->setZoomLevel(17);
+    map->setCenter(vehicle->coordinate());
+    const QPointF tapped(map->width() * 0.55, map->height() * 0.3);
+    const QGeoCoordinate target = map->toCoordinate(tapped);
+    QVERIFY(target.isValid());
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(tapped).toPoint());
+    QQuickItem *goTo = nullptr;
+    QTRY_VERIFY((goTo = _findVisible(QStringLiteral("menuGoTo"))));
+    QVERIFY(_click(goTo));
+    QTRY_VERIFY(_findVisible(QStringLiteral("guidedConfirm")));
+    QVERIFY(_click(_findVisible(QStringLiteral("guidedConfirm"))));
+    const auto isReposition = [](const ZvtSimVehicle::Message &m) {
+        return m.number(QStringLiteral("command")) == kCommandReposition;
+    };
+    std::optional<ZvtSimVehicle::Message> reposition = _sim.waitForMessage(QStringLiteral("COMMAND_INT"), 10000, isReposition);
+    QVERIFY(reposition);
+    QVERIFY(std::abs(reposition->number(QStringLiteral("x")) / 1e7 - target.latitude()) < 1e-5);
+    QVERIFY(std::abs(reposition->number(QStringLiteral("y")) / 1e7 - target.longitude()) < 1e-5);
+}
+
+void FlightScreensTest::settingStoredOnlyWhenValid()
+{
+    QVERIFY(_click(_find(QStringLiteral("viewButton_settings"))));
+    QTRY_VERIFY(_findVisible(QStringLiteral("settingsPageList")));
+    QQuickItem *page = _findVisible(QStringLiteral("settingsPage_Fly View"));
+    QVERIFY(page);
+    QVERIFY(_click(page));
+    QQuickItem *editor = nullptr;
+    QTRY_VERIFY((editor = _findVisible(QStringLiteral("factEditor_maxGoToLocationDistance"))));
+    auto *field = editor->findChild<QQuickItem *>(QStringLiteral("textField"));
+    QVERIFY(field && field->isVisible());
+
+    const auto enter = [&](const QString &text) {
+        QVERIFY(_click(field));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(_window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text) {
+            QTest::keyClick(_window(), c.toLatin1());
+        }
+        QTest::keyClick(_window(), Qt::Key_Return);
+    };
+    const auto stored = []() {
+        QSettings file(ZvtAppServices::settingsFilePath(), QSettings::IniFormat);
+        return file.value(QStringLiteral("FlyView/maxGoToLocationDistance"));
+    };
+
+    enter(QStringLiteral("1500"));
+    QTRY_COMPARE(SettingsManager::instance()->flyViewSettings()->maxGoToLocationDistance()->rawValue().toDouble(), 1500.0);
+    QTRY_COMPARE(stored().toDouble(), 1500.0);
+    QCOMPARE(editor->property("errorText").toString(), QString());
+
+    // Below the minimum of 1: the error shows, the file and the fact keep 1500.
+    enter(QStringLiteral("0"));
+    QTRY_VERIFY(!editor->property("errorText").toString().isEmpty());
+    QVERIFY(_findVisible(QStringLiteral("errorText")));
+    QCOMPARE(stored().toDouble(), 1500.0);
+    QCOMPARE(SettingsManager::instance()->flyViewSettings()->maxGoToLocationDistance()->rawValue().toDouble(), 1500.0);
+
+    QImage shot = _window()->grabWindow();
+    QVERIFY(shot.save(QDir(_shotDir).filePath(QStringLiteral("settings-error.png"))));
+    QVERIFY(_click(_find(QStringLiteral("viewButton_fly"))));
+}
+
+void FlightScreensTest::closeWithPendingWriteAsks()
+{
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    // No echo comes back while the vehicle is silent, so the write stays pending.
+    QVERIFY(_sim.silence());
+    Fact *fact = vehicle->parameterManager()->getParameter(-1, QStringLiteral("RTL_ALT_M"));
+    QVERIFY(fact);
+    fact->setRawValue(fact->rawValue().toInt() + 5);
+    QVERIFY(vehicle->parameterManager()->pendingWrites());
+
+    _window()->close();
+    QQuickItem *question = nullptr;
+    QTRY_VERIFY((question = _findVisible(QStringLiteral("closeConfirmText"))));
+    QVERIFY(question->property("text").toString().contains(QStringLiteral("pending parameter")));
+    QVERIFY(_window()->isVisible());
+    QVERIFY(_click(_findVisible(QStringLiteral("closeConfirmNo"))));
+    QTRY_VERIFY(!_findVisible(QStringLiteral("closeConfirmText")));
+    QTest::qWait(300);
+    QVERIFY(_window()->isVisible());
+    QVERIFY(!_window()->property("_forceClose").toBool());
+
+    // Once forced, the window closes without asking.
+    QVERIFY(_window()->setProperty("_forceClose", true));
+    _window()->close();
+    QTRY_VERIFY(!_window()->isVisible());
+    QVERIFY(_sim.resume());
+}
+
+void FlightScreensTest::cleanupTestCase()
+{
+    if (_config) {
+        LinkManager::instance()->removeConfiguration(_config.get());
+        _config.reset();
+    }
+    (void)_sim.stop();
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    ZvtTest::useHome(home.path());
+    ZvtApplication app(argc, argv, false);
+    app.setQuitOnLastWindowClosed(false);
+    FlightScreensTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    app.shutdown();
+    return result;
+}
+
+#include "FlightScreensTest.moc"

@@ -1,0 +1,382 @@
+#include "AppSettings.h"
+#include "MapProviderSettings.h"
+#include "QGeoFileTileCacheZvt.h"
+#include "QmlObjectListModel.h"
+#include "SettingsManager.h"
+#include "SettingsTestSupport.h"
+#include "TerrainTileCopernicus.h"
+#include "TileCacheTestSupport.h"
+#include "UrlFactory.h"
+#include "ZvtCachedTileSet.h"
+#include "ZvtFetchTileTask.h"
+#include "ZvtMapEngine.h"
+#include "ZvtMapEngineManager.h"
+#include "ZvtServiceUrls.h"
+#include "ZvtTestApplication.h"
+#include "ZvtTestHttpServer.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
+#include <QtTest/QtTest>
+
+using namespace TileCacheTest;
+
+// Tile sets downloaded through the offline-map manager from a local tile server that holds its answers back a
+// little, so that requests overlap: lists of tiles, requests in flight, failures, resume, cancel, hybrid and
+// elevation sets, and a download refused while persistence is off. The cases run in order on one cache.
+class TileSetDownloadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void downloadInListsWithSixInFlight();
+    void failedTilesAndResume();
+    void droppedTileEndsTheDownload();
+    void cancelStopsAtTheNextList();
+    void hybridWithoutOverlayStoresJpeg();
+    void elevationSetStoresTerrainTiles();
+    void persistenceOffRefusesTheDownload();
+
+private:
+    /// Starts a download of the rectangle and returns the new set once it is listed.
+    ZvtCachedTileSet *_start(const QString &name, const QString &type, double lon0, double lat0, double lon1, double lat1,
+                             int minZoom, int maxZoom, bool elevation = false);
+    bool _waitIdle(ZvtCachedTileSet *set, int timeoutMs = 120000);
+    qint64 _rows(const QString &sql, quint64 setID) const;
+    /// Lets queued state tasks reach the database.
+    void _flush();
+
+    ZvtTestHttpServer _server;
+    QByteArray _png;
+    QString _db;
+};
+
+namespace {
+
+QByteArray image(const char *format, QColor color)
+{
+    QImage img(256, 256, QImage::Format_ARGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray customPath(int x, int y, int zoom)
+{
+    return QStringLiteral("/custom/%1/%2/%3.png").arg(zoom).arg(x).arg(y).toUtf8();
+}
+
+const QString kCustom = QStringLiteral("CustomURL Custom");
+
+} // namespace
+
+void TileSetDownloadTest::initTestCase()
+{
+    SettingsManager::instance()->init();
+    QVERIFY(_server.listen());
+    ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
+    QGeoFileTileCacheZvt cache({});
+    _db = QGeoFileTileCacheZvt::databasePath();
+    QVERIFY(_db.startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
+    QVERIFY(ZvtMapEngine::instance()->openCache(_db));
+    MapProviderSettings::setValue(MapProviderSettings::CustomURL, _server.base() + QStringLiteral("/custom/{z}/{x}/{y}.png"));
+    MapProviderSettings::setValue(MapProviderSettings::TiandituToken, QStringLiteral("tdt-secret"));
+    _png = image("PNG", Qt::darkCyan);
+    ZvtMapEngineManager::instance()->setFetchElevation(false);
+}
+
+void TileSetDownloadTest::init()
+{
+    _server.clearRoutes();
+    _server.clearRequests();
+    _server.setAnswerDelayMs(20);
+    _server.setHandler([this](const ZvtTestHttpServer::Request &request) {
+        return request.path.startsWith("/custom/") ? ZvtTestHttpServer::Route{200, "OK", _png}
+                                                   : ZvtTestHttpServer::Route{404, "Not Found", {}};
+    });
+}
+
+void TileSetDownloadTest::cleanup()
+{
+    SettingsManager::instance()->appSettings()->disableAllPersistence()->setRawValue(false);
+    ZvtMapEngineManager::instance()->setFetchElevation(false);
+    QTRY_COMPARE_WITH_TIMEOUT(_server.inFlight(), 0, ZvtTest::scaledMs(30000));
+}
+
+ZvtCachedTileSet *TileSetDownloadTest::_start(const QString &name, const QString &type, double lon0, double lat0, double lon1,
+                                              double lat1, int minZoom, int maxZoom, bool elevation)
+{
+    ZvtMapEngineManager *manager = ZvtMapEngineManager::instance();
+    manager->setFetchElevation(elevation);
+    manager->updateForCurrentView(lon0, lat0, lon1, lat1, minZoom, maxZoom, type);
+    manager->startDownload(name, type);
+    ZvtCachedTileSet *found = nullptr;
+    const QString wanted = elevation ? name + QStringLiteral(" Elevation") : name;
+    const QDeadlineTimer deadline(ZvtTest::scaledMs(30000));
+    while (!found && !deadline.hasExpired()) {
+        QTest::qWait(5);
+        for (QObject *object : manager->tileSets()->objectList()) {
+            auto *set = qobject_cast<ZvtCachedTileSet *>(object);
+            if (set && set->name() == wanted) {
+                found = set;
+            }
+        }
+    }
+    return found;
+}
+
+bool TileSetDownloadTest::_waitIdle(ZvtCachedTileSet *set, int timeoutMs)
+{
+    const QDeadlineTimer deadline(ZvtTest::scaledMs(timeoutMs));
+    while (!deadline.hasExpired()) {
+        QTest::qWait(20);
+        if (!set->downloading() && _server.inFlight() == 0) {
+            _flush();
+            return !set->downloading();
+        }
+    }
+    return false;
+}
+
+void TileSetDownloadTest::_flush()
+{
+    (void)runTask(ZvtMapEngine::instance()->worker(), QGeoFileTileCacheZvt::makeFetchTileTask(QStringLiteral("barrier")));
+}
+
+qint64 TileSetDownloadTest::_rows(const QString &sql, quint64 setID) const
+{
+    return sqliteNumber(_db, sql.arg(setID));
+}
+
+void TileSetDownloadTest::downloadInListsWithSixInFlight()
+{
+    // 20 x 16 tiles at zoom 10: two lists.
+    const double lon0 = 8.1, lat0 = 47.0, lon1 = 14.9, lat1 = 43.5;
+    const quint64 expected = UrlFactory::getTileCount(10, lon0, lat0, lon1, lat1, kCustom).tileCount;
+    QVERIFY2(expected > 256 && expected < 512, qPrintable(QString::number(expected)));
+
+    // The rows the worker has handed out and not yet seen finished, at every request the server sees.
+    QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+    reader.setDatabaseName(_db);
+    reader.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+    QVERIFY(reader.open());
+    QList<qint64> handedOut;
+    _server.setHandler([&](const ZvtTestHttpServer::Request &) {
+        QSqlQuery query(reader);
+        if (query.exec(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE state = 1")) && query.next()) {
+            handedOut.append(query.value(0).toLongLong());
+        }
+        return ZvtTestHttpServer::Route{200, "OK", _png};
+    });
+
+    ZvtCachedTileSet *set = _start(QStringLiteral("Lists"), kCustom, lon0, lat0, lon1, lat1, 10, 10);
+    QVERIFY(set);
+    QCOMPARE(set->totalTileCount(), uint(expected));
+    QVERIFY(_waitIdle(set));
+    reader.close();
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+
+    QCOMPARE(_server.requests().size(), int(expected));
+    QVERIFY2(_server.maxInFlight() <= ZvtCachedTileSet::maxRequestsInFlight, qPrintable(QString::number(_server.maxInFlight())));
+    QVERIFY(_server.maxInFlight() >= 2);
+    QVERIFY(!handedOut.isEmpty());
+    QCOMPARE(handedOut.first(), qint64(256));
+    // One list at a time, the next asked for below 60 queued: never two full lists out.
+    const qint64 most = *std::max_element(handedOut.begin(), handedOut.end());
+    QVERIFY2(most <= 256 + 60 + ZvtCachedTileSet::maxRequestsInFlight, qPrintable(QString::number(most)));
+
+    QCOMPARE(set->errorCount(), 0u);
+    QVERIFY(set->complete());
+    QCOMPARE(set->savedTileCount(), uint(expected));
+    QCOMPARE(set->totalTileCount(), uint(expected));
+    QCOMPARE(set->savedTileSize(), quint64(expected) * quint64(_png.size()));
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1"), set->id()), 0);
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE setID = %1"), set->id()), qint64(expected));
+    QCOMPARE(sqlite(_db, QStringLiteral("SELECT DISTINCT format || '|' || type FROM Tiles A JOIN SetTiles B ON A.tileID = B.tileID "
+                                        "WHERE B.setID = %1").arg(set->id())),
+             QStringLiteral("png|CustomURL Custom"));
+}
+
+void TileSetDownloadTest::failedTilesAndResume()
+{
+    const double lon0 = -3.0, lat0 = 40.0, lon1 = -1.0, lat1 = 38.5;
+    const int zoom = 8;
+    const ZvtTileSet range = UrlFactory::getTileCount(zoom, lon0, lat0, lon1, lat1, kCustom);
+    QVERIFY(range.tileCount >= 6);
+    // Two 404s and a 500.
+    const QList<QByteArray> broken = {customPath(range.tileX0, range.tileY0, zoom), customPath(range.tileX1, range.tileY0, zoom),
+                                      customPath(range.tileX0, range.tileY1, zoom)};
+    _server.setRoute(broken[0], {404, "Not Found", {}});
+    _server.setRoute(broken[1], {404, "Not Found", {}});
+    _server.setRoute(broken[2], {500, "Internal Server Error", "oops"});
+
+    ZvtCachedTileSet *set = _start(QStringLiteral("Failures"), kCustom, lon0, lat0, lon1, lat1, zoom, zoom);
+    QVERIFY(set);
+    QVERIFY(_waitIdle(set));
+    QCOMPARE(set->errorCount(), 3u);
+    QVERIFY(!set->complete());
+    QCOMPARE(set->savedTileCount(), uint(range.tileCount - 3));
+    QCOMPARE(set->totalTileCount(), uint(range.tileCount));
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1 AND state = 2"), set->id()), 3);
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1"), set->id()), 3);
+
+    // The server is mended: a resume fetches the three again.
+    _server.clearRoutes();
+    _server.clearRequests();
+    set->resumeDownloadTask();
+    QVERIFY(_waitIdle(set));
+    QCOMPARE(_server.requests().size(), 3);
+    QCOMPARE(set->errorCount(), 0u);
+    QVERIFY(set->complete());
+    QCOMPARE(set->savedTileCount(), uint(range.tileCount));
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1"), set->id()), 0);
+}
+
+void TileSetDownloadTest::droppedTileEndsTheDownload()
+{
+    // The empty tile is the last one asked for: nothing else would carry the download on.
+    const int zoom = 7;
+    const double lon0 = 20.0, lat0 = 50.0, lon1 = 26.0, lat1 = 46.0;
+    const ZvtTileSet range = UrlFactory::getTileCount(zoom, lon0, lat0, lon1, lat1, kCustom);
+    QVERIFY(range.tileCount >= 2);
+    _server.setRoute(customPath(range.tileX1, range.tileY1, zoom), {200, "OK", {}});
+
+    ZvtCachedTileSet *set = _start(QStringLiteral("Dropped"), kCustom, lon0, lat0, lon1, lat1, zoom, zoom);
+    QVERIFY(set);
+    QVERIFY(_waitIdle(set, 30000));
+    QVERIFY2(!set->complete(), qPrintable(QStringLiteral("%1 %2 %3 %4").arg(set->errorCount()).arg(set->savedTileCount()).arg(set->totalTileCount()).arg(range.tileCount)));
+    QCOMPARE(set->errorCount(), 1u);
+    QCOMPARE(set->savedTileCount(), uint(range.tileCount - 1));
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1 AND state = 2"), set->id()), 1);
+}
+
+void TileSetDownloadTest::cancelStopsAtTheNextList()
+{
+    const double lon0 = -80.0, lat0 = 45.0, lon1 = -73.2, lat1 = 41.5;
+    const quint64 expected = UrlFactory::getTileCount(10, lon0, lat0, lon1, lat1, kCustom).tileCount;
+    QVERIFY(expected > 256);
+    ZvtCachedTileSet *set = _start(QStringLiteral("Cancelled"), kCustom, lon0, lat0, lon1, lat1, 10, 10);
+    QVERIFY(set);
+    set->cancelDownloadTask();
+    // The first list goes out whole; no second one is asked for.
+    QTRY_COMPARE_WITH_TIMEOUT(_server.requests().size(), 256, ZvtTest::scaledMs(60000));
+    QVERIFY(_waitIdle(set));
+    QTest::qWait(300);
+    QCOMPARE(_server.requests().size(), 256);
+    QCOMPARE(set->savedTileCount(), 256u);
+    QVERIFY(!set->complete());
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1 AND state = 0"), set->id()),
+             qint64(expected - 256));
+
+    // A resume clears the cancel and fetches the rest.
+    _server.clearRequests();
+    set->resumeDownloadTask();
+    QVERIFY(_waitIdle(set));
+    QCOMPARE(_server.requests().size(), int(expected - 256));
+    QVERIFY(set->complete());
+}
+
+void TileSetDownloadTest::hybridWithoutOverlayStoresJpeg()
+{
+    const QString type = QStringLiteral("TianDiTu Hybrid");
+    const int zoom = 4;
+    const double lon0 = 100.0, lat0 = 40.0, lon1 = 110.0, lat1 = 30.0;
+    const ZvtTileSet range = UrlFactory::getTileCount(zoom, lon0, lat0, lon1, lat1, type);
+    QVERIFY(range.tileCount >= 1);
+    const QByteArray primary = image("JPG", Qt::darkGreen);
+    for (int x = range.tileX0; x <= range.tileX1; x++) {
+        for (int y = range.tileY0; y <= range.tileY1; y++) {
+            _server.setRoute(UrlFactory::getTileURL(type, x, y, zoom).path().toUtf8(), primary);
+        }
+    }
+    _server.setHandler({}); // every overlay tile: 404
+
+    static QStringList warnings;
+    warnings.clear();
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType msgType, const QMessageLogContext &context, const QString &message) {
+        if (msgType == QtWarningMsg) {
+            warnings << message;
+        }
+        previous(msgType, context, message);
+    });
+    ZvtCachedTileSet *set = _start(QStringLiteral("Hybrid"), type, lon0, lat0, lon1, lat1, zoom, zoom);
+    QVERIFY(set);
+    const bool idle = _waitIdle(set, 60000);
+    qInstallMessageHandler(previous);
+    QVERIFY(idle);
+    QCOMPARE(set->errorCount(), 0u);
+    QVERIFY(set->complete());
+    QCOMPARE(_server.requests().size(), int(2 * range.tileCount));
+    QCOMPARE(sqlite(_db, QStringLiteral("SELECT DISTINCT format FROM Tiles A JOIN SetTiles B ON A.tileID = B.tileID "
+                                        "WHERE B.setID = %1").arg(set->id())),
+             QStringLiteral("jpg"));
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE setID = %1"), set->id()), qint64(range.tileCount));
+    // The overlay's URL shows in the warnings, its token does not.
+    for (const QString &warning : std::as_const(warnings)) {
+        QVERIFY2(!warning.contains(QLatin1String("tdt-secret")), qPrintable(warning));
+    }
+}
+
+void TileSetDownloadTest::elevationSetStoresTerrainTiles()
+{
+    const QByteArray carpet = R"({"status": "success", "data": {"bounds": {"sw": [47.0, 8.0], "ne": [47.01, 8.01]},)"
+                              R"( "stats": {"min": 400, "max": 430, "avg": 415}, "carpet": [[400, 410], [420, 430]]}})";
+    _server.setRoute("/api/v1/carpet", carpet);
+    // A view too small for a tile at zoom 0 .. 0: no map set, only the elevation set.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No Tiles to save")));
+    ZvtCachedTileSet *set = _start(QStringLiteral("Alps"), kCustom, 8.0, 47.01, 8.01, 47.0, 1, 0, true);
+    QVERIFY(set);
+    QCOMPARE(set->type(), QStringLiteral("Copernicus"));
+    QCOMPARE(set->minZoom(), 1);
+    QCOMPARE(set->maxZoom(), 1);
+    QVERIFY(_waitIdle(set));
+    QVERIFY(set->complete());
+    QVERIFY(set->savedTileCount() >= 1u);
+    const QByteArray serialised = TerrainTileCopernicus::serializeFromData(carpet);
+    QVERIFY(!serialised.isEmpty());
+    QCOMPARE(sqlite(_db, QStringLiteral("SELECT DISTINCT hex(tile) FROM Tiles A JOIN SetTiles B ON A.tileID = B.tileID "
+                                        "WHERE B.setID = %1").arg(set->id())),
+             QString::fromLatin1(serialised.toHex().toUpper()));
+    bool mapSet = false;
+    for (QObject *object : ZvtMapEngineManager::instance()->tileSets()->objectList()) {
+        mapSet = mapSet || qobject_cast<ZvtCachedTileSet *>(object)->name() == QLatin1String("Alps");
+    }
+    QVERIFY(!mapSet);
+}
+
+void TileSetDownloadTest::persistenceOffRefusesTheDownload()
+{
+    SettingsManager::instance()->appSettings()->disableAllPersistence()->setRawValue(true);
+    ZvtMapEngineManager *manager = ZvtMapEngineManager::instance();
+    QSignalSpy errors(manager, &ZvtMapEngineManager::errorMessageChanged);
+    ZvtCachedTileSet *set = _start(QStringLiteral("Unkept"), kCustom, 30.0, 10.0, 31.0, 9.0, 8, 8);
+    QVERIFY(set);
+    QVERIFY(_waitIdle(set, 30000));
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(manager->errorMessage().contains(QLatin1String("persistence")));
+    QCOMPARE(_server.requests().size(), 0);
+    QVERIFY(!set->complete());
+    QCOMPARE(set->savedTileCount(), 0u);
+    QVERIFY(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1 AND state = 0"), set->id()) > 0);
+}
+
+int main(int argc, char *argv[])
+{
+    SettingsTest::useTemporaryHome();
+    ZvtTestApplication app(argc, argv);
+    TileSetDownloadTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TileSetDownloadTest.moc"
