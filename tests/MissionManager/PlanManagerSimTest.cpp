@@ -4,6 +4,7 @@
 #include "MissionCommandTree.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
+#include "PlanTestHooks.h"
 #include "QmlObjectListModel.h"
 #include "RallyPointManager.h"
 #include "Vehicle.h"
@@ -21,29 +22,6 @@
 #include <cmath>
 
 namespace {
-
-// The station's plan transfer engines for every vehicle, as the core plug-in makes them.
-class PlanHooks : public ZvtVehicleHooks
-{
-public:
-    QObject *createPlanManager(Vehicle *vehicle, int planType) override
-    {
-        switch (planType) {
-        case MAV_MISSION_TYPE_MISSION:
-            return new MissionManager(vehicle);
-        case MAV_MISSION_TYPE_FENCE:
-            return new GeoFenceManager(vehicle);
-        case MAV_MISSION_TYPE_RALLY:
-            return new RallyPointManager(vehicle);
-        default:
-            return nullptr;
-        }
-    }
-    QString mavCommandName(int command) override
-    {
-        return MissionCommandTree::instance()->rawName(static_cast<MAV_CMD>(command));
-    }
-};
 
 constexpr int kLongWaitMs = 240000;
 
@@ -97,7 +75,7 @@ private:
     bool _read(PlanManager *manager, int timeoutMs = 30000);
     int _received(const QString &name, int missionType = -1) const;
 
-    PlanHooks *_hooks = nullptr;
+    PlanTestHooks *_hooks = nullptr;
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
@@ -105,7 +83,7 @@ private:
 
 void PlanManagerSimTest::initTestCase()
 {
-    _hooks = new PlanHooks;
+    _hooks = new PlanTestHooks;
     ZvtVehicleHooks::setInstance(_hooks);
 }
 
