@@ -17,6 +17,7 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
@@ -165,6 +166,9 @@ void TileSetDownloadTest::downloadInListsWithSixInFlight()
     QVERIFY2(expected > 256 && expected < 512, qPrintable(QString::number(expected)));
 
     // The rows the worker has handed out and not yet seen finished, at every request the server sees.
+    // The worker makes the cache file when it first runs a task.
+    _flush();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(_db), ZvtTest::scaledMs(10000));
     QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
     reader.setDatabaseName(_db);
     reader.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
