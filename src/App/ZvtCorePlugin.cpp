@@ -10,14 +10,12 @@
 #include "GimbalController.h"
 #include "InstrumentValueData.h"
 #include "JoystickManager.h"
-#include "GeoFenceManager.h"
 #include "LogDownloadController.h"
 #include "MissionCommandTree.h"
-#include "MissionManager.h"
+#include "PlanManager.h"
 #include "PlanMasterController.h"
 #include "QmlComponentInfo.h"
 #include "QmlObjectListModel.h"
-#include "RallyPointManager.h"
 #include "SettingsManager.h"
 #include "TerrainAtCoordinateQuery.h"
 #include "Vehicle.h"
@@ -119,16 +117,7 @@ QString ZvtCorePlugin::mavCommandName(int command)
 
 QObject *ZvtCorePlugin::createPlanManager(Vehicle *vehicle, int planType)
 {
-    switch (planType) {
-    case MAV_MISSION_TYPE_MISSION:
-        return new MissionManager(vehicle);
-    case MAV_MISSION_TYPE_FENCE:
-        return new GeoFenceManager(vehicle);
-    case MAV_MISSION_TYPE_RALLY:
-        return new RallyPointManager(vehicle);
-    default:
-        return nullptr;
-    }
+    return PlanManager::create(vehicle, planType);
 }
 
 void ZvtCorePlugin::removeVehicleTempPlansInSync(Vehicle *vehicle)

@@ -1,10 +1,13 @@
 #include "PlanManager.h"
 
 #include "FirmwarePlugin.h"
+#include "GeoFenceManager.h"
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "MissionCommandTree.h"
 #include "MissionItem.h"
+#include "MissionManager.h"
+#include "RallyPointManager.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "ZvtLoggingCategory.h"
@@ -45,6 +48,20 @@ PlanManager::~PlanManager()
 {
     qDeleteAll(_missionItems);
     qDeleteAll(_writeMissionItems);
+}
+
+PlanManager *PlanManager::create(Vehicle *vehicle, int planType)
+{
+    switch (planType) {
+    case MAV_MISSION_TYPE_MISSION:
+        return new MissionManager(vehicle);
+    case MAV_MISSION_TYPE_FENCE:
+        return new GeoFenceManager(vehicle);
+    case MAV_MISSION_TYPE_RALLY:
+        return new RallyPointManager(vehicle);
+    default:
+        return nullptr;
+    }
 }
 
 QString PlanManager::_planTypeString() const

@@ -24,6 +24,9 @@ public:
     PlanManager(Vehicle *vehicle, MAV_MISSION_TYPE planType);
     ~PlanManager() override;
 
+    /// The transfer engine for one plan type (a MAV_MISSION_TYPE), or nullptr for any other type.
+    static PlanManager *create(Vehicle *vehicle, int planType);
+
     enum ErrorCode_t {
         PlanErrorInternal,
         PlanErrorAckTimeout,

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "GeoFenceManager.h"
 #include "MissionCommandTree.h"
-#include "MissionManager.h"
-#include "RallyPointManager.h"
+#include "PlanManager.h"
 #include "ZvtVehicleHooks.h"
 
 // The station's plan transfer engines for every vehicle, as the core plug-in makes them.
@@ -12,16 +10,7 @@ class PlanTestHooks : public ZvtVehicleHooks
 public:
     QObject *createPlanManager(Vehicle *vehicle, int planType) override
     {
-        switch (planType) {
-        case MAV_MISSION_TYPE_MISSION:
-            return new MissionManager(vehicle);
-        case MAV_MISSION_TYPE_FENCE:
-            return new GeoFenceManager(vehicle);
-        case MAV_MISSION_TYPE_RALLY:
-            return new RallyPointManager(vehicle);
-        default:
-            return nullptr;
-        }
+        return PlanManager::create(vehicle, planType);
     }
     QString mavCommandName(int command) override
     {
