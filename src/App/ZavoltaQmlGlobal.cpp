@@ -29,7 +29,9 @@
 #include "ZvtCorePlugin.h"
 #include "ZvtFileDialogController.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtMapCircle.h"
 #include "ZvtMapEngineManager.h"
+#include "ZvtMapPolygon.h"
 #include "ZvtMapQmlModule.h"
 #include "ZvtPalette.h"
 #include "ZvtPositionManager.h"
@@ -122,7 +124,9 @@ void ZavoltaQmlGlobal::registerQmlTypes()
 {
     const QString reason = QStringLiteral("Reference only");
     ZvtMapQmlModule::registerTypes();
+    qmlRegisterUncreatableType<ZvtMapPolygon>("Zavolta.FlightMap", 1, 0, "ZvtMapPolygon", reason);
     qmlRegisterUncreatableType<QmlObjectListModel>("Zavolta", 1, 0, "QmlObjectListModel", reason);
+    qmlRegisterType<ZvtMapCircle>("Zavolta.FlightMap", 1, 0, "ZvtMapCircle");
     qmlRegisterType<ZvtPalette>("Zavolta.Palette", 1, 0, "ZvtPalette");
     qmlRegisterUncreatableType<FactValueGrid>("Zavolta.Templates", 1, 0, "FactValueGrid", reason);
     qmlRegisterType<HorizontalFactValueGrid>("Zavolta.Templates", 1, 0, "HorizontalFactValueGrid");
