@@ -210,6 +210,7 @@ void EarClipTriangulatorTest::degenerateInput_data()
     QTest::newRow("hole outside the outline") << box(0, 0, 10, 10) << QList<Ring>{box(20, 20, 30, 30)} << 8;
     QTest::newRow("hole crossing the outline") << box(0, 0, 10, 10) << QList<Ring>{box(5, 5, 15, 15)} << 10;
     QTest::newRow("degenerate hole") << box(0, 0, 10, 10) << QList<Ring>{Ring{{2, 2}, {3, 3}}} << 2;
+    QTest::newRow("two courtyards joined into one ring") << box(0, 0, 30, 10) << QList<Ring>{box(2, 2, 8, 8) + box(20, 3, 27, 7)} << 20;
     QTest::newRow("self-crossing outline") << Ring{{0, 0}, {10, 0}, {0, 5}, {10, 10}, {0, 10}, {10, 5}} << QList<Ring>{} << 4;
 }
 
