@@ -1,6 +1,10 @@
 #include "BadInputRunner.h"
+#include "OsmParser.h"
 #include "OsmParserThread.h"
 #include "OsmTestFiles.h"
+#include "SettingsManager.h"
+#include "SettingsTestSupport.h"
+#include "ZvtTestApplication.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -9,7 +13,8 @@
 
 using namespace OsmTest;
 
-// Mutated and truncated OSM files: every load answers in time, and whatever the parser keeps is usable.
+// Mutated and truncated OSM files: every load answers in time, whatever the parser keeps is consistent, and the
+// mesh built from it holds only finite vertices.
 class OsmBadInputTest : public QObject
 {
     Q_OBJECT
@@ -38,7 +43,9 @@ QByteArray seedFile()
 
 void OsmBadInputTest::mutatedFiles()
 {
-    OsmParserThread parser;
+    SettingsManager::instance()->init();
+    OsmParser osmParser;
+    OsmParserThread &parser = *osmParser.osmParserThread();
     ZvtTest::BadInputRunner runner(QStringLiteral("osm"));
     const QString failure = runner.runFileMutations(
         QStringLiteral("map.osm"), seedFile(), 400, 7, [&](const QString &path, bool &accepted) -> QString {
@@ -48,6 +55,22 @@ void OsmBadInputTest::mutatedFiles()
                 return QStringLiteral("no answer");
             }
             accepted = parsed.first().first().toBool();
+            if (accepted) {
+                QCoreApplication::processEvents();
+                if (!osmParser.mapLoaded()) {
+                    return QStringLiteral("a valid map is not taken");
+                }
+                const QByteArray mesh = osmParser.buildingToMesh();
+                const float *values = reinterpret_cast<const float *>(mesh.constData());
+                if (mesh.size() % 36 != 0) {
+                    return QStringLiteral("the mesh is not whole triangles");
+                }
+                for (qsizetype i = 0; i < mesh.size() / qsizetype(sizeof(float)); i++) {
+                    if (!std::isfinite(values[i])) {
+                        return QStringLiteral("the mesh holds a value that is not finite");
+                    }
+                }
+            }
             const OsmParserThread::BuildingMap buildings = parser.buildings();
             for (auto it = buildings.cbegin(); it != buildings.cend(); ++it) {
                 if (it.value().pointsLocal.size() != it.value().pointsGps.size()
@@ -60,5 +83,11 @@ void OsmBadInputTest::mutatedFiles()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
-QTEST_GUILESS_MAIN(OsmBadInputTest)
+int main(int argc, char *argv[])
+{
+    SettingsTest::useTemporaryHome();
+    ZvtTestApplication app(argc, argv);
+    OsmBadInputTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "OsmBadInputTest.moc"
