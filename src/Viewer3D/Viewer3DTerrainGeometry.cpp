@@ -29,6 +29,15 @@ Viewer3DTerrainGeometry::Viewer3DTerrainGeometry(QQuick3DObject *parent)
         connect(_viewer3DSettings->osmFilePath(), &Fact::rawValueChanged, this, &Viewer3DTerrainGeometry::_clearScene);
     }
     connect(this, &Viewer3DTerrainGeometry::refCoordinateChanged, this, &Viewer3DTerrainGeometry::updateEarthData);
+    _clearGeometry();
+}
+
+void Viewer3DTerrainGeometry::_clearGeometry()
+{
+    // The scene divides by the stride even when there is no data: it is never left at 0.
+    clear();
+    setStride(vertexStride);
+    setPrimitiveType(QQuick3DGeometry::PrimitiveType::Triangles);
 }
 
 void Viewer3DTerrainGeometry::setSectorCount(int value)
@@ -81,7 +90,7 @@ void Viewer3DTerrainGeometry::setRefCoordinate(const QGeoCoordinate &value)
 
 void Viewer3DTerrainGeometry::updateEarthData()
 {
-    clear();
+    _clearGeometry();
     if (!_buildTerrainMesh(_roiMin, _roiMax, _refCoordinate, true)) {
         update();
         return;
@@ -107,7 +116,7 @@ void Viewer3DTerrainGeometry::updateEarthData()
 
 void Viewer3DTerrainGeometry::_clearScene()
 {
-    clear();
+    _clearGeometry();
     setSectorCount(0);
     setStackCount(0);
     _vertices.clear();

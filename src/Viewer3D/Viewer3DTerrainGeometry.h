@@ -55,6 +55,7 @@ private slots:
     void _clearScene();
 
 private:
+    void _clearGeometry();
     bool _buildTerrainMesh(const QGeoCoordinate &roiMin, const QGeoCoordinate &roiMax, const QGeoCoordinate &ref,
                            bool normalise);
     void _appendTriangle(const QVector3D &p0, const QVector3D &p1, const QVector3D &p2, const QVector2D &t0,

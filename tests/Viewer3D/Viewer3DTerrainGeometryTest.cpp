@@ -87,6 +87,8 @@ void Viewer3DTerrainGeometryTest::emptyGridGivesNoMesh()
     _setUpGrid(geometry, sectors, stacks);
     QVERIFY(geometry.vertexData().isEmpty());
     QCOMPARE(geometry.attributeCount(), 0);
+    // An empty geometry keeps its stride: the scene divides by it.
+    QCOMPARE(geometry.stride(), Viewer3DTerrainGeometry::vertexStride);
 }
 
 void Viewer3DTerrainGeometryTest::twoByOneGrid()
@@ -173,6 +175,7 @@ void Viewer3DTerrainGeometryTest::newOsmFileClearsGround()
     QCOMPARE(stacks.size(), 1);
     QVERIFY(geometry.vertexData().isEmpty());
     QCOMPARE(geometry.attributeCount(), 0);
+    QCOMPARE(geometry.stride(), Viewer3DTerrainGeometry::vertexStride);
 }
 
 int main(int argc, char *argv[])
