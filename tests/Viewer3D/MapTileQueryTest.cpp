@@ -1,4 +1,5 @@
 #include "MapProviderSettings.h"
+#include "MapViewTestSupport.h"
 #include "MapTileQuery.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
@@ -9,7 +10,6 @@
 #include "ZvtTestHttpServer.h"
 #include "ZvtTestSupport.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtNetwork/QTcpServer>
@@ -42,6 +42,12 @@ private:
     };
     static TilePath _parseCustom(const QByteArray &path);
     static TilePath _parseBing(const QByteArray &path);
+    /// Requests the tiles of 47.00-47.01 N, 8.00-8.01 E from the provider of this type.
+    static void _requestSwissSet(MapTileQuery &query, const QString &type)
+    {
+        query.requestMapTiles(type, UrlFactory::getQtMapIdFromProviderType(type), QGeoCoordinate(47.0, 8.0),
+                              QGeoCoordinate(47.01, 8.01));
+    }
 
     ZvtTestHttpServer _server;
     QByteArray _noTileBytes;
@@ -51,17 +57,6 @@ namespace {
 
 const QString customType = QStringLiteral("CustomURL Custom");
 const QString bingType = QStringLiteral("Bing Satellite");
-
-QByteArray png(QColor color)
-{
-    QImage image(256, 256, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 } // namespace
 
@@ -106,8 +101,8 @@ void MapTileQueryTest::init()
 {
     _server.clearRoutes();
     _server.clearRequests();
-    const QByteArray green = png(Qt::green);
-    const QByteArray red = png(Qt::red);
+    const QByteArray green = MapViewTest::solidPng(Qt::green);
+    const QByteArray red = MapViewTest::solidPng(Qt::red);
     // The north-west tile of the 47° N set is red, every other tile green.
     _server.setHandler([green, red](const ZvtTestHttpServer::Request &request) {
         const TilePath tile = _parseCustom(request.path);
@@ -175,8 +170,7 @@ void MapTileQueryTest::downloadsWholeSet()
     MapTileQuery query;
     QSignalSpy completed(&query, &MapTileQuery::loadingMapCompleted);
     QSignalSpy progress(&query, &MapTileQuery::mapTileDownloaded);
-    query.requestMapTiles(customType, UrlFactory::getQtMapIdFromProviderType(customType), QGeoCoordinate(47.0, 8.0),
-                          QGeoCoordinate(47.01, 8.01));
+    _requestSwissSet(query, customType);
     QVERIFY(completed.wait(ZvtTest::scaledMs(60000)));
     QTest::qWait(200);
     QCOMPARE(completed.size(), 1);
@@ -215,15 +209,14 @@ void MapTileQueryTest::downloadsWholeSet()
 void MapTileQueryTest::bingNoTileRestartsOneZoomLower()
 {
     const QByteArray noTile = _noTileBytes;
-    const QByteArray green = png(Qt::green);
+    const QByteArray green = MapViewTest::solidPng(Qt::green);
     _server.setHandler([noTile, green](const ZvtTestHttpServer::Request &request) {
         return ZvtTestHttpServer::Route{200, "OK", _parseBing(request.path).zoom == 18 ? noTile : green};
     });
     MapTileQuery query;
     QSignalSpy ready(&query, &MapTileQuery::textureGeometryReady);
     QSignalSpy completed(&query, &MapTileQuery::loadingMapCompleted);
-    query.requestMapTiles(bingType, UrlFactory::getQtMapIdFromProviderType(bingType), QGeoCoordinate(47.0, 8.0),
-                          QGeoCoordinate(47.01, 8.01));
+    _requestSwissSet(query, bingType);
     QVERIFY(completed.wait(ZvtTest::scaledMs(60000)));
     QTest::qWait(300);
     QCOMPARE(completed.size(), 1);
@@ -247,8 +240,7 @@ void MapTileQueryTest::noTileBytesOfOtherProviderAreDrawn()
     MapTileQuery query;
     QSignalSpy ready(&query, &MapTileQuery::textureGeometryReady);
     QSignalSpy completed(&query, &MapTileQuery::loadingMapCompleted);
-    query.requestMapTiles(customType, UrlFactory::getQtMapIdFromProviderType(customType), QGeoCoordinate(47.0, 8.0),
-                          QGeoCoordinate(47.01, 8.01));
+    _requestSwissSet(query, customType);
     QVERIFY(completed.wait(ZvtTest::scaledMs(60000)));
     QCOMPARE(ready.size(), 1);
     QCOMPARE(query.zoomLevel(), 18);
