@@ -1,9 +1,13 @@
 #include "GeoFenceController.h"
 
+#include "QmlObjectListModel.h"
+
 #include <QtCore/QJsonArray>
 
 GeoFenceController::GeoFenceController(PlanMasterController *masterController, QObject *parent)
     : PlanElementController(masterController, parent)
+    , _polygons(new QmlObjectListModel(this))
+    , _circles(new QmlObjectListModel(this))
 {
 }
 
