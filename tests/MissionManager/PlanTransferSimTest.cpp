@@ -1,4 +1,6 @@
 #include "GeoFenceController.h"
+#include "GeoFenceManager.h"
+#include "ParameterManager.h"
 #include "MissionController.h"
 #include "MissionManager.h"
 #include "PlanMasterController.h"
@@ -8,6 +10,8 @@
 #include "RallyPointController.h"
 #include "RallyPointManager.h"
 #include "Vehicle.h"
+#include "ZvtFenceCircle.h"
+#include "ZvtFencePolygon.h"
 #include "VehicleTestSupport.h"
 #include "ZvtMessageLog.h"
 #include "ZvtSimVehicle.h"
@@ -50,6 +54,9 @@ private slots:
     void linksThatCarryNoPlan();
     void editorMatchFollowsVehicle();
     void unrequestedLoadKeepsEdits();
+    void fenceCirclesMatchWithinTolerance();
+    void arduPilotCircularFence_data();
+    void arduPilotCircularFence();
 
 private:
     Vehicle *_start(const QStringList &options = {});
@@ -172,6 +179,11 @@ void PlanTransferSimTest::wholePlanInOrder()
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
     plan->rallyPointController()->addPoint(QGeoCoordinate(46.53, 6.58));
     plan->rallyPointController()->addPoint(QGeoCoordinate(46.54, 6.59));
+    GeoFenceController *fence = plan->geoFenceController();
+    fence->addInclusionPolygon(QGeoCoordinate(46.53, 6.56), QGeoCoordinate(46.51, 6.58));
+    fence->circles()->append(new ZvtFenceCircle(QGeoCoordinate(46.52, 6.57), 120, true, fence));
+    fence->setBreachReturnPoint(QGeoCoordinate(46.521, 6.571, 10));
+    fence->breachReturnAltitude()->setRawValue(35.0);
     QVERIFY(plan->dirty());
     QVERIFY(!plan->editorMatchesVehicle());
 
@@ -190,6 +202,19 @@ void PlanTransferSimTest::wholePlanInOrder()
         QCOMPARE(item.toObject()[QStringLiteral("frame")].toInt(), int(MAV_FRAME_GLOBAL_RELATIVE_ALT));
     }
     QCOMPARE(rally[1].toObject()[QStringLiteral("x")].toInt(), 465400000);
+
+    // The fence: the polygon's vertices with their count, the circle with its radius, the return point with
+    // the altitude as edited.
+    const QJsonArray stored = _vehiclePlan(QStringLiteral("fence"));
+    QList<int> commands;
+    for (const QJsonValue &item : stored) {
+        commands << item.toObject()[QStringLiteral("command")].toInt();
+    }
+    QCOMPARE(commands, (QList<int>{5002, 5002, 5002, 5002, 5003, 5000}));
+    QCOMPARE(stored[0].toObject()[QStringLiteral("param1")].toDouble(), 4.0);
+    QCOMPARE(stored[4].toObject()[QStringLiteral("param1")].toDouble(), 120.0);
+    QCOMPARE(stored[5].toObject()[QStringLiteral("z")].toDouble(), 35.0);
+    QVERIFY(!fence->dirty());
     QVERIFY(!_vehiclePlan(QStringLiteral("mission")).isEmpty());
 
     // A transfer while one runs is refused.
@@ -281,9 +306,11 @@ void PlanTransferSimTest::linksThatCarryNoPlan()
     {
         auto offline = _plan();
         ZvtTest::MessageLog log;
+        qobject_cast<ZvtTestApplication *>(qApp)->clearAppMessages();
         offline->sendToVehicle();
         offline->loadFromVehicle();
         QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
+        QVERIFY(qobject_cast<ZvtTestApplication *>(qApp)->appMessages().isEmpty());
     }
 
     VehicleTestPeer peer(QStringLiteral("HighLatencyPlanLink"), true /* highLatency */);
@@ -296,13 +323,13 @@ void PlanTransferSimTest::linksThatCarryNoPlan()
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
     QTest::qWait(200);
     peer.clearReceived();
-    ZvtTest::MessageLog log;
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
     plan->sendToVehicle();
     plan->loadFromVehicle();
     QTest::qWait(500);
-    const QString warnings = log.warnings().join('\n');
-    QVERIFY2(warnings.contains(QStringLiteral("Upload not supported on high latency links.")), qPrintable(warnings));
-    QVERIFY(warnings.contains(QStringLiteral("Download not supported on high latency links.")));
+    QCOMPARE(app->appMessageTexts(), (QStringList{QStringLiteral("Upload not supported on high latency links."),
+                                                  QStringLiteral("Download not supported on high latency links.")}));
     QVERIFY(peer.received(MAVLINK_MSG_ID_MISSION_COUNT).isEmpty());
     QVERIFY(peer.received(MAVLINK_MSG_ID_MISSION_REQUEST_LIST).isEmpty());
     plan.reset();
@@ -380,6 +407,70 @@ void PlanTransferSimTest::unrequestedLoadKeepsEdits()
     QVERIFY(loaded.wait(kWaitMs));
     QCOMPARE(planView->rallyPointController()->points()->count(), 1);
     QVERIFY(!planView->rallyPointController()->dirty());
+}
+
+void PlanTransferSimTest::fenceCirclesMatchWithinTolerance()
+{
+    QVERIFY(_start());
+    QVERIFY(_setVehiclePlan(QStringLiteral("fence"),
+                            {QJsonObject{{"command", 5004}, {"frame", 0}, {"param1", 100}, {"x", 465200000}, {"y", 65700000}}}));
+    auto plan = _plan();
+    GeoFenceController *fence = plan->geoFenceController();
+    QSignalSpy loaded(fence, &GeoFenceController::loadComplete);
+    QSignalSpy rallyLoaded(plan->rallyPointController(), &RallyPointController::loadComplete);
+    plan->loadFromVehicle();
+    QVERIFY(rallyLoaded.wait(kWaitMs));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(fence->circles()->count(), 1);
+    QVERIFY(!fence->dirty());
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+
+    auto *circle = fence->circles()->value<ZvtFenceCircle *>(0);
+    circle->setCenter(QGeoCoordinate(46.52 + 1e-8, 6.57 + 1e-8));
+    circle->radius()->setRawValue(100.05);
+    QVERIFY(fence->dirty());
+    QVERIFY(!plan->editorMatchesVehicle());
+    plan->setDirty(false);
+    QVERIFY(!fence->dirty());
+    QVERIFY(_loadRallyManager());
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+
+    circle->radius()->setRawValue(100.2);
+    plan->setDirty(false);
+    QVERIFY(_loadRallyManager());
+    QTest::qWait(500);
+    QVERIFY(!plan->editorMatchesVehicle());
+
+    // A fence the vehicle reports on its own leaves the edited one; one asked for replaces it.
+    QVERIFY(_setVehiclePlan(QStringLiteral("fence"), {}));
+    auto *manager = qobject_cast<GeoFenceManager *>(_vehicle->geoFenceManager());
+    QSignalSpy managerLoaded(manager, &GeoFenceManager::loadComplete);
+    manager->loadFromVehicle();
+    QVERIFY(managerLoaded.wait(kWaitMs));
+    QCOMPARE(fence->circles()->count(), 1);
+    fence->loadFromVehicle();
+    QVERIFY(loaded.wait(kWaitMs));
+    QCOMPARE(fence->circles()->count(), 0);
+}
+
+void PlanTransferSimTest::arduPilotCircularFence_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("circle fence") << 3 << 300.0;
+    QTest::newRow("altitude fence only") << 1 << 0.0;
+}
+
+void PlanTransferSimTest::arduPilotCircularFence()
+{
+    QFETCH(int, type);
+    QFETCH(double, radius);
+    QVERIFY(_start({"--autopilot", "ardupilot", "--param", "FENCE_ENABLE=1:INT8", "--param",
+                    QStringLiteral("FENCE_TYPE=%1:INT8").arg(type), "--param", "FENCE_RADIUS=300"}));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), kWaitMs);
+    auto plan = _plan();
+    QCOMPARE(plan->geoFenceController()->paramCircularFence(), radius);
+    QVERIFY(plan->geoFenceController()->supported());
 }
 
 ZVT_VEHICLE_TEST_MAIN(PlanTransferSimTest)
