@@ -17,8 +17,19 @@ public:
     bool inclusion() const { return _inclusion; }
     void setInclusion(bool inclusion);
 
+    static constexpr int jsonCurrentVersion = 1;
+    static constexpr const char *jsonInclusionKey = "inclusion";
+
+    /// Reads "version" (1 only), the circle and "inclusion"; a failure in the circle leaves inclusion as it was.
+    bool loadFromJson(const QJsonObject &json, QString &errorString);
+    /// Writes "version", "inclusion" and "circle".
+    void saveToJson(QJsonObject &json) const;
+
 signals:
     void inclusionChanged(bool inclusion);
+
+private slots:
+    void _setDirty();
 
 private:
     bool _inclusion = true;

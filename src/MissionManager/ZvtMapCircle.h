@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtPositioning/QGeoCoordinate>
@@ -22,6 +23,19 @@ class ZvtMapCircle : public QObject
 
 public:
     explicit ZvtMapCircle(QObject *parent = nullptr);
+    ZvtMapCircle(const QGeoCoordinate &center, double radius, bool showRotation, bool clockwiseRotation,
+                 QObject *parent = nullptr);
+    ZvtMapCircle(const ZvtMapCircle &other, QObject *parent = nullptr);
+    ZvtMapCircle &operator=(const ZvtMapCircle &other);
+
+    static constexpr const char *jsonCircleKey = "circle";
+    static constexpr const char *jsonCenterKey = "center";
+    static constexpr const char *jsonRadiusKey = "radius";
+
+    /// Reads the "circle" key; leaves the circle dirty on success (the owner clears it after a complete load).
+    bool loadFromJson(const QJsonObject &json, QString &errorString);
+    /// Writes the "circle" key; dirty stays as it is.
+    void saveToJson(QJsonObject &json) const;
 
     bool dirty() const { return _dirty; }
     void setDirty(bool dirty);
@@ -46,6 +60,8 @@ private slots:
     void _setDirty();
 
 private:
+    void _init();
+
     bool _dirty = false;
     QGeoCoordinate _center;
     Fact *_radius = nullptr;
