@@ -27,13 +27,7 @@ const QString kVersionKey = QStringLiteral("version");
 const QString kPolygonsKey = QStringLiteral("polygons");
 const QString kCirclesKey = QStringLiteral("circles");
 const QString kBreachReturnKey = QStringLiteral("breachReturn");
-const QString kInclusionKey = QStringLiteral("inclusion");
-const QString kPolygonKey = QStringLiteral("polygon");
-const QString kCircleKey = QStringLiteral("circle");
-const QString kCenterKey = QStringLiteral("center");
-const QString kRadiusKey = QStringLiteral("radius");
 const QString kAltitudeFactName = QStringLiteral("Altitude");
-constexpr int kShapeVersion = 1;
 constexpr double kMaxHalfSide = 3000; // metres
 } // namespace
 
@@ -230,9 +224,9 @@ void GeoFenceController::save(QJsonObject &json)
     json[kVersionKey] = jsonCurrentVersion;
     QJsonArray polygons;
     for (int i = 0; i < _polygons->count(); i++) {
-        if (const auto *polygon = qobject_cast<const ZvtFencePolygon *>(_polygons->get(i))) {
+        if (auto *polygon = qobject_cast<ZvtFencePolygon *>(_polygons->get(i))) {
             QJsonObject object;
-            _savePolygon(*polygon, object);
+            polygon->saveToJson(object);
             polygons.append(object);
         }
     }
@@ -241,7 +235,7 @@ void GeoFenceController::save(QJsonObject &json)
     for (int i = 0; i < _circles->count(); i++) {
         if (const auto *circle = qobject_cast<const ZvtFenceCircle *>(_circles->get(i))) {
             QJsonObject object;
-            _saveCircle(*circle, object);
+            circle->saveToJson(object);
             circles.append(object);
         }
     }
@@ -279,7 +273,7 @@ bool GeoFenceController::load(const QJsonObject &json, QString &errorString)
             return false;
         }
         auto *polygon = new ZvtFencePolygon(false /* inclusion */, this);
-        if (!_loadPolygon(value.toObject(), *polygon, errorString)) {
+        if (!polygon->loadFromJson(value.toObject(), true /* required */, errorString)) {
             delete polygon;
             return false;
         }
@@ -291,7 +285,7 @@ bool GeoFenceController::load(const QJsonObject &json, QString &errorString)
             return false;
         }
         auto *circle = new ZvtFenceCircle(this);
-        if (!_loadCircle(value.toObject(), *circle, errorString)) {
+        if (!circle->loadFromJson(value.toObject(), errorString)) {
             delete circle;
             return false;
         }
@@ -307,77 +301,6 @@ bool GeoFenceController::load(const QJsonObject &json, QString &errorString)
     _setAltitudeFromPoint();
     emit breachReturnPointChanged(_breachReturnPoint);
     setDirty(false);
-    return true;
-}
-
-void GeoFenceController::_savePolygon(const ZvtFencePolygon &polygon, QJsonObject &json)
-{
-    json[kVersionKey] = kShapeVersion;
-    json[kInclusionKey] = polygon.inclusion();
-    QJsonValue vertices;
-    JsonHelper::saveGeoCoordinateArray(polygon.coordinateList(), false /* writeAltitude */, vertices);
-    json[kPolygonKey] = vertices;
-}
-
-bool GeoFenceController::_loadPolygon(const QJsonObject &json, ZvtFencePolygon &polygon, QString &errorString)
-{
-    if (!JsonHelper::validateKeys(json, {{"version", QJsonValue::Double, true}, {"inclusion", QJsonValue::Bool, true}},
-                                  errorString)) {
-        return false;
-    }
-    if (json[kVersionKey].toInt() != kShapeVersion) {
-        errorString = tr("GeoFence Polygon only supports version %1").arg(kShapeVersion);
-        return false;
-    }
-    if (!JsonHelper::validateKeys(json, {{"polygon", QJsonValue::Array, true}}, errorString)) {
-        return false;
-    }
-    QList<QGeoCoordinate> vertices;
-    if (!JsonHelper::loadGeoCoordinateArray(json[kPolygonKey], false /* altitudeRequired */, vertices, errorString)) {
-        return false;
-    }
-    polygon.clear();
-    for (const QGeoCoordinate &vertex : std::as_const(vertices)) {
-        polygon.appendVertex(vertex);
-    }
-    polygon.setInclusion(json[kInclusionKey].toBool());
-    return true;
-}
-
-void GeoFenceController::_saveCircle(const ZvtFenceCircle &circle, QJsonObject &json)
-{
-    json[kVersionKey] = kShapeVersion;
-    json[kInclusionKey] = circle.inclusion();
-    QJsonValue center;
-    JsonHelper::saveGeoCoordinate(circle.center(), false /* writeAltitude */, center);
-    json[kCircleKey] = QJsonObject{{kCenterKey, center}, {kRadiusKey, circle.radius()->rawValue().toDouble()}};
-}
-
-bool GeoFenceController::_loadCircle(const QJsonObject &json, ZvtFenceCircle &circle, QString &errorString)
-{
-    if (!JsonHelper::validateKeys(json, {{"version", QJsonValue::Double, true}, {"inclusion", QJsonValue::Bool, true}},
-                                  errorString)) {
-        return false;
-    }
-    if (json[kVersionKey].toInt() != kShapeVersion) {
-        errorString = tr("GeoFence Circle only supports version %1").arg(kShapeVersion);
-        return false;
-    }
-    if (!JsonHelper::validateKeys(json, {{"circle", QJsonValue::Object, true}}, errorString)) {
-        return false;
-    }
-    const QJsonObject inner = json[kCircleKey].toObject();
-    if (!JsonHelper::validateKeys(inner, {{"center", QJsonValue::Array, true}, {"radius", QJsonValue::Double, true}},
-                                  errorString)) {
-        return false;
-    }
-    QGeoCoordinate center;
-    if (!JsonHelper::loadGeoCoordinate(inner[kCenterKey], false /* altitudeRequired */, center, errorString)) {
-        return false;
-    }
-    circle.setCenter(center);
-    circle.radius()->setRawValue(inner[kRadiusKey].toDouble());
-    circle.setInclusion(json[kInclusionKey].toBool());
     return true;
 }
 

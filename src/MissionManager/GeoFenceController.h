@@ -89,12 +89,6 @@ private:
     void _setAltitudeFromPoint();
     Fact *_parameter(const QString &name) const;
 
-    // The shapes' JSON forms, "version" 1 with "inclusion" and the "polygon" or "circle" key.
-    static void _savePolygon(const ZvtFencePolygon &polygon, QJsonObject &json);
-    static bool _loadPolygon(const QJsonObject &json, ZvtFencePolygon &polygon, QString &errorString);
-    static void _saveCircle(const ZvtFenceCircle &circle, QJsonObject &json);
-    static bool _loadCircle(const QJsonObject &json, ZvtFenceCircle &circle, QString &errorString);
-
     Vehicle *_managerVehicle = nullptr;
     GeoFenceManager *_fenceManager = nullptr;
     bool _dirty = false;
