@@ -421,31 +421,17 @@ void GeoFenceController::_managerLoadComplete()
 
 void GeoFenceController::_managerSendComplete(bool error)
 {
-    // Only an upload of this controller's own fence makes it clean; a refused one leaves it dirty.
-    if (_sendRequested) {
-        _sendRequested = false;
-        if (!error) {
-            setDirty(false);
-        }
-    }
-    if (!error && _flyView) {
-        (void)showPlanFromManagerVehicle();
-    }
+    _sectionSendComplete(error);
 }
 
 void GeoFenceController::_managerRemoveAllComplete(bool error)
 {
-    if (!error) {
-        (void)showPlanFromManagerVehicle();
-    }
+    _sectionRemoveAllComplete(error);
 }
 
 void GeoFenceController::_managerVehicleChanged(Vehicle *managerVehicle)
 {
-    for (const QMetaObject::Connection &connection : std::as_const(_managerConnections)) {
-        disconnect(connection);
-    }
-    _managerConnections.clear();
+    _dropConnections(_managerConnections);
     _fenceManager = nullptr;
     _sendRequested = false;
 
@@ -463,9 +449,7 @@ void GeoFenceController::_managerVehicleChanged(Vehicle *managerVehicle)
             connect(manager, &GeoFenceManager::inProgressChanged, this, &PlanElementController::syncInProgressChanged),
         };
     }
-    const auto announce = [this]() { emit supportedChanged(supported()); };
-    _managerConnections.append(connect(managerVehicle, &Vehicle::capabilityBitsChanged, this, announce));
-    _managerConnections.append(connect(managerVehicle, &Vehicle::requestProtocolVersion, this, announce));
+    _followSupported(managerVehicle, _managerConnections);
     if (ParameterManager *parameters = managerVehicle->parameterManager()) {
         _managerConnections.append(
             connect(parameters, &ParameterManager::parametersReadyChanged, this, &GeoFenceController::_parametersReady));

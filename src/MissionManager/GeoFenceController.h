@@ -98,7 +98,6 @@ private:
     Fact *_breachReturnAltitudeFact = nullptr;
     double _defaultBreachAltitude = 0;
     bool _itemsRequested = false;
-    bool _sendRequested = false;
     /// While setDirty(false) clears the shapes, their signals must not make the section dirty again.
     bool _clearingDirty = false;
     Fact *_px4ParamCircularFenceFact = nullptr;

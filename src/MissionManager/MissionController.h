@@ -319,8 +319,6 @@ private:
     QGeoCoordinate _plannedHomeFallback;
     bool _vehicleChangedPending = false;
     bool _itemsRequested = false;
-    /// This controller's items are on their way to the vehicle.
-    bool _sendRequested = false;
     bool _renumbering = false;
     bool _homeTerrainQueryPending = false;
     QGeoCoordinate _lastHomeTerrainCoordinate;

@@ -368,16 +368,7 @@ void MissionController::_writeItemsToVehicle()
 
 void MissionController::_managerSendComplete(bool error)
 {
-    // Only an upload of this controller's own list makes it clean; a refused one leaves it dirty.
-    if (_sendRequested) {
-        _sendRequested = false;
-        if (!error) {
-            setDirty(false);
-        }
-    }
-    if (_flyView && !error) {
-        showPlanFromManagerVehicle();
-    }
+    _sectionSendComplete(error);
 }
 
 // ---- Items from the vehicle

@@ -434,7 +434,13 @@ void PlanMasterController::loadFromFile(const QString &filename)
             _showLoadError(filename, error);
             return;
         }
-        success = _missionController->load(json[kMissionKey].toObject(), error)
+        // The fence and rally sections are read into scratch sections first: a file refused for either must
+        // leave the plan as it was, mission included.
+        GeoFenceController fenceProbe(this);
+        RallyPointController rallyProbe(this);
+        success = fenceProbe.load(json[kGeoFenceKey].toObject(), error)
+            && rallyProbe.load(json[kRallyPointsKey].toObject(), error)
+            && _missionController->load(json[kMissionKey].toObject(), error)
             && _geoFenceController->load(json[kGeoFenceKey].toObject(), error)
             && _rallyPointController->load(json[kRallyPointsKey].toObject(), error);
     }

@@ -302,31 +302,17 @@ void RallyPointController::_managerLoadComplete()
 
 void RallyPointController::_managerSendComplete(bool error)
 {
-    // Only an upload of this controller's own points makes it clean; a refused one leaves it dirty.
-    if (_sendRequested) {
-        _sendRequested = false;
-        if (!error) {
-            setDirty(false);
-        }
-    }
-    if (!error && _flyView) {
-        (void)showPlanFromManagerVehicle();
-    }
+    _sectionSendComplete(error);
 }
 
 void RallyPointController::_managerRemoveAllComplete(bool error)
 {
-    if (!error) {
-        (void)showPlanFromManagerVehicle();
-    }
+    _sectionRemoveAllComplete(error);
 }
 
 void RallyPointController::_managerVehicleChanged(Vehicle *managerVehicle)
 {
-    for (const QMetaObject::Connection &connection : std::as_const(_managerConnections)) {
-        disconnect(connection);
-    }
-    _managerConnections.clear();
+    _dropConnections(_managerConnections);
     _rallyManager = nullptr;
     _sendRequested = false;
 
@@ -346,8 +332,6 @@ void RallyPointController::_managerVehicleChanged(Vehicle *managerVehicle)
                     &PlanElementController::syncInProgressChanged),
         };
     }
-    const auto announce = [this]() { emit supportedChanged(supported()); };
-    _managerConnections.append(connect(managerVehicle, &Vehicle::capabilityBitsChanged, this, announce));
-    _managerConnections.append(connect(managerVehicle, &Vehicle::requestProtocolVersion, this, announce));
+    _followSupported(managerVehicle, _managerConnections);
     emit supportedChanged(supported());
 }

@@ -74,6 +74,5 @@ private:
     QmlObjectListModel *_points = nullptr;
     QObject *_currentRallyPoint = nullptr;
     bool _itemsRequested = false;
-    bool _sendRequested = false;
     QList<QMetaObject::Connection> _managerConnections;
 };
