@@ -76,6 +76,7 @@ void MissionController::_managerVehicleChanged(Vehicle *managerVehicle)
     _snapshotPrefetchAttempted = false;
     _snapshotRestored = false;
     _vehicleChangedPending = true;
+    _sendRequested = false;
 
     for (const QMetaObject::Connection &connection : std::as_const(_managerConnections)) {
         disconnect(connection);
@@ -360,15 +361,14 @@ void MissionController::_writeItemsToVehicle()
         qDeleteAll(items);
         return;
     }
+    // The list turns clean when the vehicle has taken the items (_managerSendComplete), not before.
+    _sendRequested = true;
     _missionManager->writeMissionItems(items);
-    setDirty(false);
 }
 
 void MissionController::_managerSendComplete(bool error)
 {
-    if (_flyView && !error) {
-        showPlanFromManagerVehicle();
-    }
+    _sectionSendComplete(error);
 }
 
 // ---- Items from the vehicle

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 
 class PlanMasterController;
+class Vehicle;
 
 // The base of the three plan sections (mission, geofence, rally points): what the master controller calls to
 // start, save, load, transfer and empty a section.
@@ -47,6 +50,18 @@ signals:
     void removeAllComplete();
 
 protected:
+    /// The manager's upload ended: a section whose own content it carried turns clean when the vehicle took
+    /// it; then the Fly view shows what the vehicle holds.
+    void _sectionSendComplete(bool error);
+    /// The manager's removal ended: show what the vehicle holds now.
+    void _sectionRemoveAllComplete(bool error);
+    /// Drops the connections to the previous manager vehicle.
+    static void _dropConnections(QList<QMetaObject::Connection> &connections);
+    /// Announces supported() whenever the vehicle's capabilities or protocol version arrive.
+    void _followSupported(Vehicle *vehicle, QList<QMetaObject::Connection> &connections);
+
     PlanMasterController *const _masterController;
     bool _flyView = false;
+    /// This section's content is on its way to the vehicle.
+    bool _sendRequested = false;
 };

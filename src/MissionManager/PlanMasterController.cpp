@@ -22,6 +22,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QSaveFile>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
 
 ZVT_LOGGING_CATEGORY(PlanMasterControllerLog, "PlanMasterControllerLog")
@@ -83,6 +84,14 @@ void PlanMasterController::_init()
         (void)connect(section, &PlanElementController::syncInProgressChanged, this,
                       &PlanMasterController::syncInProgressChanged);
     }
+    (void)connect(_missionController, &MissionController::newItemsFromVehicle, this,
+                  &PlanMasterController::_onMissionNewItemsFromVehicle);
+    (void)connect(_missionController, &MissionController::removeAllFromVehicleComplete, this,
+                  &PlanMasterController::_onRemoveAllFromVehicleComplete);
+    _editorMatchTimer = new QTimer(this);
+    _editorMatchTimer->setSingleShot(true);
+    _editorMatchTimer->setInterval(editorMatchDelayMs);
+    (void)connect(_editorMatchTimer, &QTimer::timeout, this, &PlanMasterController::_updateEditorMatchesVehicle);
 }
 
 PlanMasterController::~PlanMasterController()
@@ -137,16 +146,13 @@ void PlanMasterController::_activeVehicleChanged(Vehicle *activeVehicle)
         disconnect(connection);
     }
     _managerConnections.clear();
+    // A transfer with the previous vehicle can no longer complete.
+    _loadGeoFencePending = _loadRallyPointsPending = _sendGeoFencePending = _sendRallyPointsPending = false;
+    _sendRunning = _sendError = false;
 
     if (activeVehicle) {
         _managerVehicle = activeVehicle;
-        if (auto *manager = qobject_cast<MissionManager *>(activeVehicle->missionManager())) {
-            _managerConnections = {
-                connect(manager, &PlanManager::newMissionItemsAvailable, this,
-                        &PlanMasterController::_loadMissionComplete),
-                connect(manager, &PlanManager::sendComplete, this, &PlanMasterController::_sendMissionComplete),
-            };
-        }
+        _connectManagers(activeVehicle);
         _offline = false;
     } else {
         _managerVehicle = _controllerVehicle;
@@ -285,48 +291,8 @@ void PlanMasterController::_updateOverallDirty()
         _overallDirty = state;
         emit dirtyChanged(state);
     }
-}
-
-// ---- Transfers of the whole plan: the geofence and rally sections follow when they carry content.
-
-void PlanMasterController::loadFromVehicle()
-{
-    if (_offline || syncInProgress()) {
-        qCWarning(PlanMasterControllerLog) << "loadFromVehicle refused: offline or transfer running";
-        return;
-    }
-    _missionController->loadFromVehicle();
-}
-
-void PlanMasterController::sendToVehicle()
-{
-    if (_offline || syncInProgress()) {
-        qCWarning(PlanMasterControllerLog) << "sendToVehicle refused: offline or transfer running";
-        return;
-    }
-    _sendError = false;
-    _missionController->sendToVehicle();
-}
-
-void PlanMasterController::removeAllFromVehicle()
-{
-    if (_offline) {
-        qCWarning(PlanMasterControllerLog) << "removeAllFromVehicle called while offline";
-        return;
-    }
-    _missionController->removeAllFromVehicle();
-}
-
-void PlanMasterController::_loadMissionComplete()
-{
-    qCDebug(PlanMasterControllerLog) << "_loadMissionComplete";
-}
-
-void PlanMasterController::_sendMissionComplete(bool error)
-{
-    _sendError = _sendError || error;
-    if (_deleteWhenSendCompleted) {
-        deleteLater();
+    if (_overallDirty) {
+        _setEditorMatchesVehicle(false);
     }
 }
 
@@ -468,7 +434,13 @@ void PlanMasterController::loadFromFile(const QString &filename)
             _showLoadError(filename, error);
             return;
         }
-        success = _missionController->load(json[kMissionKey].toObject(), error)
+        // The fence and rally sections are read into scratch sections first: a file refused for either must
+        // leave the plan as it was, mission included.
+        GeoFenceController fenceProbe(this);
+        RallyPointController rallyProbe(this);
+        success = fenceProbe.load(json[kGeoFenceKey].toObject(), error)
+            && rallyProbe.load(json[kRallyPointsKey].toObject(), error)
+            && _missionController->load(json[kMissionKey].toObject(), error)
             && _geoFenceController->load(json[kGeoFenceKey].toObject(), error)
             && _rallyPointController->load(json[kRallyPointsKey].toObject(), error);
     }
@@ -506,6 +478,10 @@ void PlanMasterController::sendPlanToVehicle(Vehicle *vehicle, const QString &fi
     controller->startStaticActiveVehicle(vehicle, true /* deleteWhenSendCompleted */);
     controller->loadFromFile(filename);
     controller->sendToVehicle();
+    if (!controller->_sendRunning) {
+        // Refused (no link, a high-latency link, a transfer running): nothing will complete to delete it.
+        controller->deleteLater();
+    }
 }
 
 void registerPlanQmlTypes()

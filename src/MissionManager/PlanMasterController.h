@@ -8,6 +8,7 @@ class GeoFenceController;
 class MissionController;
 class PlanElementController;
 class QmlObjectListModel;
+class QTimer;
 class RallyPointController;
 class Vehicle;
 
@@ -37,6 +38,7 @@ class PlanMasterController : public QObject
     Q_PROPERTY(QStringList loadNameFilters READ loadNameFilters CONSTANT)
     Q_PROPERTY(QStringList saveNameFilters READ saveNameFilters CONSTANT)
     Q_PROPERTY(int planEditContext READ planEditContext NOTIFY planEditContextChanged)
+    Q_PROPERTY(bool editorMatchesVehicle READ editorMatchesVehicle NOTIFY editorMatchesVehicleChanged)
 
 public:
     /// A plan of its own offline-editing vehicle.
@@ -85,6 +87,11 @@ public:
     static QStringList loadNameFilters();
     static QStringList saveNameFilters();
     int planEditContext() const { return _planEditContext; }
+    /// The plan in the editor is the plan the vehicle holds.
+    bool editorMatchesVehicle() const { return _editorMatchesVehicle; }
+
+    /// How long after its triggers editorMatchesVehicle is evaluated.
+    static constexpr int editorMatchDelayMs = 100;
 
     /// The whole plan as the plan file holds it.
     QJsonDocument buildPlanJson();
@@ -105,12 +112,20 @@ signals:
     void planEditContextChanged();
     void managerVehicleChanged(Vehicle *managerVehicle);
     void promptForPlanUsageOnVehicleChange();
+    void editorMatchesVehicleChanged();
 
 private slots:
     void _activeVehicleChanged(Vehicle *activeVehicle);
     void _updateOverallDirty();
     void _loadMissionComplete();
+    void _loadGeoFenceComplete();
+    void _loadRallyPointsComplete();
     void _sendMissionComplete(bool error);
+    void _sendGeoFenceComplete(bool error);
+    void _sendRallyPointsComplete(bool error);
+    void _onMissionNewItemsFromVehicle();
+    void _onRemoveAllFromVehicleComplete(bool error);
+    void _updateEditorMatchesVehicle();
 
 private:
     QList<PlanElementController *> _sections() const;
@@ -121,6 +136,13 @@ private:
     void _updatePlanEditContext();
     bool _writePlanFile(const QString &path, bool makeCurrent, QString &errorString);
     void _showLoadError(const QString &filename, const QString &error);
+    void _connectManagers(Vehicle *vehicle);
+    /// The checks common to a whole-plan download and upload; false when the transfer must not start.
+    bool _transferAllowed(bool upload) const;
+    void _setEditorMatchesVehicle(bool matches);
+    bool _missionMatchesVehicle() const;
+    bool _geoFenceMatchesVehicle() const;
+    bool _rallyPointsMatchVehicle() const;
 
     Vehicle *_controllerVehicle = nullptr;
     Vehicle *_managerVehicle = nullptr;
@@ -129,7 +151,13 @@ private:
     MissionController *_missionController = nullptr;
     GeoFenceController *_geoFenceController = nullptr;
     RallyPointController *_rallyPointController = nullptr;
+    bool _loadGeoFencePending = false;
+    bool _loadRallyPointsPending = false;
+    bool _sendGeoFencePending = false;
+    bool _sendRallyPointsPending = false;
     bool _sendError = false;
+    /// This instance started the upload that is running.
+    bool _sendRunning = false;
     QString _currentPlanFile;
     bool _deleteWhenSendCompleted = false;
     bool _overallDirty = false;
@@ -137,6 +165,8 @@ private:
     bool _started = false;
     bool _followingActiveVehicle = false;
     bool _loadingFromFile = false;
+    bool _editorMatchesVehicle = false;
+    QTimer *_editorMatchTimer = nullptr;
     QList<QMetaObject::Connection> _managerConnections;
 };
 

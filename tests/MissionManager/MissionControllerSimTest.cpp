@@ -137,14 +137,32 @@ bool MissionControllerSimTest::_send(PlanMasterController *plan)
     auto *manager = qobject_cast<MissionManager *>(_vehicle->missionManager());
     QSignalSpy done(manager, &PlanManager::sendComplete);
     plan->sendToVehicle();
-    return (!done.isEmpty() || done.wait(kWaitMs)) && !done.first().first().toBool();
+    if (!(!done.isEmpty() || done.wait(kWaitMs)) || done.first().first().toBool()) {
+        return false;
+    }
+    // The geofence and rally points follow the mission.
+    QElapsedTimer timer;
+    timer.start();
+    while (plan->syncInProgress() && timer.elapsed() < kWaitMs) {
+        QTest::qWait(20);
+    }
+    return !plan->syncInProgress();
 }
 
 bool MissionControllerSimTest::_load(PlanMasterController *plan)
 {
     QSignalSpy done(plan->missionController(), &MissionController::newItemsFromVehicle);
     plan->loadFromVehicle();
-    return !done.isEmpty() || done.wait(kWaitMs);
+    if (!(!done.isEmpty() || done.wait(kWaitMs))) {
+        return false;
+    }
+    // The geofence and rally points follow the mission.
+    QElapsedTimer timer;
+    timer.start();
+    while (plan->syncInProgress() && timer.elapsed() < kWaitMs) {
+        QTest::qWait(20);
+    }
+    return !plan->syncInProgress();
 }
 
 void MissionControllerSimTest::_buildPatternPlan(PlanMasterController *plan)

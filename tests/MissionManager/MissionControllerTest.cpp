@@ -484,7 +484,8 @@ void MissionControllerTest::jumpFixUpAndSkippedPattern()
 {
     const auto section = [](const QJsonArray &items) {
         return QJsonObject{{"fileType", "Plan"},     {"version", 1},           {"groundStation", "x"},
-                           {"geoFence", QJsonObject()}, {"rallyPoints", QJsonObject()},
+                           {"geoFence", QJsonObject()},
+                           {"rallyPoints", QJsonObject{{"version", 2}, {"points", QJsonArray()}}},
                            {"mission", QJsonObject{{"version", 2},
                                                    {"plannedHomePosition", QJsonArray{47, 8, 400}},
                                                    {"firmwareType", 12},

@@ -40,6 +40,11 @@ function parseBytes(text, length) {
   return Array.from({ length }, (_, i) => bytes[i] || 0)
 }
 
+// Capability names cleared from whatever set the capabilities end up with (applied after --capabilities).
+function withoutCapability(settings, name) {
+  settings.capabilitiesOff = [...(settings.capabilitiesOff || []), name]
+}
+
 function versionKey(key) {
   return (settings, value) => { settings.autopilotVersion = { ...settings.autopilotVersion, [key]: value } }
 }
@@ -58,7 +63,11 @@ module.exports = {
   --custom-version X      flight_custom_version: 16 hex digits or up to 8 characters
   --uid N                 uid (default 0x5a56540000000000 + 256 * sysid + compid)
   --uid2 HEX              uid2, 36 hex digits (default derived from sysid and compid)
-  --protocol-version N    PROTOCOL_VERSION version and max_version (default 200)`,
+  --protocol-version N    PROTOCOL_VERSION version and max_version (default 200)
+  --no-fence              leave MISSION_FENCE out of the capabilities
+  --no-rally              leave MISSION_RALLY out of the capabilities
+  --mavlink1-only         a MAVLink 1 vehicle: frames go as MAVLink 1, MAVLINK2 is left out of the
+                          capabilities and a request for PROTOCOL_VERSION is answered UNSUPPORTED`,
   options: [
     { flag: '--capabilities', arg: 'BITS', apply: versionKey('capabilities') },
     { flag: '--flight-sw-version', arg: 'V', apply: versionKey('flightSwVersion') },
@@ -67,6 +76,13 @@ module.exports = {
     { flag: '--uid2', arg: 'HEX', apply: versionKey('uid2') },
     { flag: '--protocol-version', arg: 'N', apply: (s, v) => {
       s.protocolVersion = { ...s.protocolVersion, version: Number(v), maxVersion: Number(v) }
+    } },
+    { flag: '--no-fence', apply: s => { withoutCapability(s, 'MISSION_FENCE') } },
+    { flag: '--no-rally', apply: s => { withoutCapability(s, 'MISSION_RALLY') } },
+    { flag: '--mavlink1-only', apply: s => {
+      s.mavlink = 1
+      withoutCapability(s, 'MAVLINK2')
+      s.requestMessages = { ...s.requestMessages, PROTOCOL_VERSION: 'unsupported' }
     } },
   ],
 
@@ -83,14 +99,17 @@ module.exports = {
         uid2: Buffer.from(uid2).toString('hex'),
       },
       protocolVersion: { version: 200, minVersion: 100, maxVersion: 200 },
+      capabilitiesOff: [],
     }
   },
 
   register(sim) {
     const autopilotVersion = () => {
       const v = sim.config.autopilotVersion
+      let capabilities = BigInt(parseCapabilities(v.capabilities))
+      for (const name of sim.config.capabilitiesOff || []) capabilities &= ~BigInt(CAPABILITY_BITS[name])
       return {
-        capabilities: BigInt(parseCapabilities(v.capabilities)), uid: BigInt(v.uid),
+        capabilities, uid: BigInt(v.uid),
         flight_sw_version: parseVersion(v.flightSwVersion), middleware_sw_version: parseVersion(v.middlewareSwVersion),
         os_sw_version: parseVersion(v.osSwVersion), board_version: v.boardVersion, vendor_id: v.vendorId,
         product_id: v.productId, flight_custom_version: parseBytes(v.flightCustomVersion, 8),

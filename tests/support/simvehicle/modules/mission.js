@@ -7,6 +7,7 @@
 const util = require('../lib/util')
 
 const MAV_MISSION_ACCEPTED = 0
+const MAV_MISSION_ERROR = 1
 const MAV_MISSION_INVALID_SEQUENCE = 13
 const TYPES = { mission: 0, fence: 1, rally: 2 }
 const PROTOCOL = new Set(['MISSION_REQUEST_LIST', 'MISSION_COUNT', 'MISSION_REQUEST_INT', 'MISSION_REQUEST',
@@ -43,6 +44,8 @@ module.exports = {
   --mission-loss P        drop each mission-protocol frame, received or sent, with probability P
   --mission-reorder P     hold a sent protocol frame back with probability P until after the next one
   --mission-result R      MAV_MISSION_RESULT of the final acknowledgement of every upload (default 0)
+  --mission-nack TYPE[=R] refuse every upload of this plan list (mission, fence or rally) with result R
+                          (default 1, MAV_MISSION_ERROR); repeat it for more lists
   --mission-ack-repeat N  send the final acknowledgement of an upload N times (default 1)
   --mission-resend MS     ask again for an upload item that did not come after MS (default 250; 0: never)
   --mission-ardupilot-home send an unsolicited item 0 (the home position) before the end of every upload`,
@@ -52,12 +55,17 @@ module.exports = {
     { flag: '--mission-loss', arg: true, apply: (s, v) => set(s, 'loss', util.parseNumber(v)) },
     { flag: '--mission-reorder', arg: true, apply: (s, v) => set(s, 'reorder', util.parseNumber(v)) },
     { flag: '--mission-result', arg: true, apply: (s, v) => set(s, 'result', util.parseNumber(v)) },
+    { flag: '--mission-nack', arg: true, apply: (s, v) => {
+      const [type, result] = String(v).split('=')
+      s.mission = s.mission || {}
+      s.mission.nacks = { ...s.mission.nacks, [planType(type)]: result === undefined ? MAV_MISSION_ERROR : util.parseNumber(result) }
+    } },
     { flag: '--mission-ack-repeat', arg: true, apply: (s, v) => set(s, 'ackRepeat', util.parseNumber(v)) },
     { flag: '--mission-resend', arg: true, apply: (s, v) => set(s, 'resend', util.parseNumber(v)) },
     { flag: '--mission-ardupilot-home', arg: false, apply: s => set(s, 'homeItem', true) },
   ],
-  defaults: () => ({ mission: { items: 0, plansFile: null, loss: 0, reorder: 0, result: 0, ackRepeat: 1, resend: 250,
-    homeItem: false } }),
+  defaults: () => ({ mission: { items: 0, plansFile: null, loss: 0, reorder: 0, result: 0, nacks: {}, ackRepeat: 1,
+    resend: 250, homeItem: false } }),
 
   register(sim) {
     const config = () => sim.config.mission
@@ -92,6 +100,12 @@ module.exports = {
     const heard = (fields) => sim.isForMe(fields) && !(config().loss > 0 && lossIn() < config().loss)
     const on = (name, fn) => sim.on(name, (fields, ctx) => { if (heard(fields)) fn(fields, ctx) })
 
+    // The final result of an upload of this plan type: its own refusal, else the one for every upload.
+    const uploadResult = (type) => {
+      const nack = config().nacks[type]
+      return nack === undefined ? config().result : nack
+    }
+
     const request = (upload) => {
       if (upload.timer) upload.timer.cancel()
       transmit(upload.ctx, 'MISSION_REQUEST_INT', { seq: upload.next, mission_type: upload.type })
@@ -101,7 +115,7 @@ module.exports = {
       if (upload.timer) upload.timer.cancel()
       upload.timer = null
       upload.done = true
-      const result = config().result
+      const result = uploadResult(upload.type)
       if (result === MAV_MISSION_ACCEPTED) plans[upload.type] = upload.items
       if (config().homeItem && upload.type === 0 && result === MAV_MISSION_ACCEPTED) {
         // ArduPilot tells its new home position as an unsolicited item 0 (here 0.001 degrees off its position).
@@ -151,7 +165,7 @@ module.exports = {
       if (!upload) return
       if (upload.done) {
         // Our acknowledgement went missing: say it again.
-        if (fields.seq === upload.count - 1) transmit(ctx, 'MISSION_ACK', { type: config().result, mission_type: upload.type })
+        if (fields.seq === upload.count - 1) transmit(ctx, 'MISSION_ACK', { type: uploadResult(upload.type), mission_type: upload.type })
         return
       }
       if (fields.seq !== upload.next) { request(upload); return }

@@ -1,0 +1,477 @@
+#include "GeoFenceController.h"
+#include "GeoFenceManager.h"
+#include "ParameterManager.h"
+#include "MissionController.h"
+#include "MissionManager.h"
+#include "PlanMasterController.h"
+#include "PlanTestHooks.h"
+#include "QmlObjectListModel.h"
+#include "RallyPoint.h"
+#include "RallyPointController.h"
+#include "RallyPointManager.h"
+#include "Vehicle.h"
+#include "ZvtFenceCircle.h"
+#include "ZvtFencePolygon.h"
+#include "VehicleTestSupport.h"
+#include "ZvtMessageLog.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestApplication.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+QJsonObject rallyItem(double lat, double lon, double alt)
+{
+    return QJsonObject{{"command", 5100}, {"frame", 3}, {"x", qRound(lat * 1e7)}, {"y", qRound(lon * 1e7)}, {"z", alt}};
+}
+
+} // namespace
+
+// Whole plans against the simulated vehicle: the order of the sections, the sections a vehicle cannot take, a
+// refused section, links that must not carry a plan, and whether the editor holds the vehicle's plan.
+class PlanTransferSimTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void wholePlanInOrder();
+    void skippedSections_data();
+    void skippedSections();
+    void refusedMissionStillSendsTheRest();
+    void linksThatCarryNoPlan();
+    void editorMatchFollowsVehicle();
+    void unrequestedLoadKeepsEdits();
+    void fenceCirclesMatchWithinTolerance();
+    void arduPilotCircularFence_data();
+    void arduPilotCircularFence();
+
+private:
+    Vehicle *_start(const QStringList &options = {});
+    std::unique_ptr<PlanMasterController> _plan(bool flyView = false);
+    /// The plan types of the uploads the vehicle saw start since `from`.
+    QList<int> _uploads(int from) const;
+    /// Waits until uploads of exactly these types started since `from` and no transfer runs any more.
+    bool _waitForUploads(PlanMasterController *plan, int from, const QList<int> &types);
+    QJsonArray _vehiclePlan(const QString &type);
+    bool _setVehiclePlan(const QString &type, const QJsonArray &items);
+    bool _loadRallyManager();
+
+    PlanTestHooks *_hooks = nullptr;
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+};
+
+void PlanTransferSimTest::initTestCase()
+{
+    _hooks = new PlanTestHooks;
+    ZvtVehicleHooks::setInstance(_hooks);
+}
+
+void PlanTransferSimTest::cleanupTestCase()
+{
+    ZvtVehicleHooks::setInstance(nullptr);
+    delete _hooks;
+}
+
+void PlanTransferSimTest::cleanup()
+{
+    _vehicle = nullptr;
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+}
+
+Vehicle *PlanTransferSimTest::_start(const QStringList &options)
+{
+    _sim = new ZvtSimVehicle();
+    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--rate", "0", "--with", "mission"} + options,
+                                             QStringLiteral("PlanTransferLink"));
+    if (!_config) {
+        return nullptr;
+    }
+    _vehicle = VehicleTest::waitForVehicle(1, 10000);
+    if (!_vehicle) {
+        return nullptr;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (!(_vehicle->isInitialConnectComplete() && _vehicle->initialPlanRequestComplete())
+           && timer.elapsed() < kWaitMs) {
+        QTest::qWait(50);
+    }
+    return _vehicle->initialPlanRequestComplete() ? _vehicle : nullptr;
+}
+
+std::unique_ptr<PlanMasterController> PlanTransferSimTest::_plan(bool flyView)
+{
+    auto plan = std::make_unique<PlanMasterController>();
+    plan->setFlyView(flyView);
+    plan->start();
+    return plan;
+}
+
+QList<int> PlanTransferSimTest::_uploads(int from) const
+{
+    QList<int> types;
+    const QList<ZvtSimVehicle::Message> &received = _sim->received();
+    for (int i = from; i < received.count(); i++) {
+        if (received[i].name == QLatin1String("MISSION_COUNT") && !received[i].dropped) {
+            const int type = int(received[i].number(QStringLiteral("mission_type")));
+            if (types.isEmpty() || types.last() != type) {
+                types.append(type);
+            }
+        }
+    }
+    return types;
+}
+
+bool PlanTransferSimTest::_waitForUploads(PlanMasterController *plan, int from, const QList<int> &types)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!(_uploads(from) == types && !plan->syncInProgress()) && timer.elapsed() < kWaitMs) {
+        QTest::qWait(50);
+    }
+    // Nothing more follows.
+    QTest::qWait(300);
+    if (_uploads(from) != types) {
+        qWarning() << "uploads" << _uploads(from) << "expected" << types;
+        return false;
+    }
+    return !plan->syncInProgress();
+}
+
+QJsonArray PlanTransferSimTest::_vehiclePlan(const QString &type)
+{
+    return _sim->control(QStringLiteral("plan %1").arg(type)).value(QStringLiteral("result")).toArray();
+}
+
+bool PlanTransferSimTest::_setVehiclePlan(const QString &type, const QJsonArray &items)
+{
+    return _sim->command(
+        QStringLiteral("set-plan %1 %2").arg(type, QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))));
+}
+
+bool PlanTransferSimTest::_loadRallyManager()
+{
+    auto *manager = qobject_cast<RallyPointManager *>(_vehicle->rallyPointManager());
+    QSignalSpy loaded(manager, &RallyPointManager::loadComplete);
+    manager->loadFromVehicle();
+    return loaded.wait(kWaitMs);
+}
+
+void PlanTransferSimTest::wholePlanInOrder()
+{
+    QVERIFY(_start());
+    auto plan = _plan();
+    plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
+    plan->rallyPointController()->addPoint(QGeoCoordinate(46.53, 6.58));
+    plan->rallyPointController()->addPoint(QGeoCoordinate(46.54, 6.59));
+    GeoFenceController *fence = plan->geoFenceController();
+    fence->addInclusionPolygon(QGeoCoordinate(46.53, 6.56), QGeoCoordinate(46.51, 6.58));
+    fence->circles()->append(new ZvtFenceCircle(QGeoCoordinate(46.52, 6.57), 120, true, fence));
+    fence->setBreachReturnPoint(QGeoCoordinate(46.521, 6.571, 10));
+    fence->breachReturnAltitude()->setRawValue(35.0);
+    QVERIFY(plan->dirty());
+    QVERIFY(!plan->editorMatchesVehicle());
+
+    const int from = _sim->receivedCount();
+    plan->sendToVehicle();
+    // Still dirty while the vehicle has not taken the plan.
+    QVERIFY(plan->dirty());
+    QVERIFY(_waitForUploads(plan.get(), from, {MAV_MISSION_TYPE_MISSION, MAV_MISSION_TYPE_FENCE, MAV_MISSION_TYPE_RALLY}));
+    QVERIFY(!plan->dirty());
+    QVERIFY(plan->editorMatchesVehicle());
+
+    const QJsonArray rally = _vehiclePlan(QStringLiteral("rally"));
+    QCOMPARE(rally.count(), 2);
+    for (const QJsonValue &item : rally) {
+        QCOMPARE(item.toObject()[QStringLiteral("command")].toInt(), 5100);
+        QCOMPARE(item.toObject()[QStringLiteral("frame")].toInt(), int(MAV_FRAME_GLOBAL_RELATIVE_ALT));
+    }
+    QCOMPARE(rally[1].toObject()[QStringLiteral("x")].toInt(), 465400000);
+
+    // The fence: the polygon's vertices with their count, the circle with its radius, the return point with
+    // the altitude as edited.
+    const QJsonArray stored = _vehiclePlan(QStringLiteral("fence"));
+    QList<int> commands;
+    for (const QJsonValue &item : stored) {
+        commands << item.toObject()[QStringLiteral("command")].toInt();
+    }
+    QCOMPARE(commands, (QList<int>{5002, 5002, 5002, 5002, 5003, 5000}));
+    QCOMPARE(stored[0].toObject()[QStringLiteral("param1")].toDouble(), 4.0);
+    QCOMPARE(stored[4].toObject()[QStringLiteral("param1")].toDouble(), 120.0);
+    QCOMPARE(stored[5].toObject()[QStringLiteral("z")].toDouble(), 35.0);
+    QVERIFY(!fence->dirty());
+    QVERIFY(!_vehiclePlan(QStringLiteral("mission")).isEmpty());
+
+    // A transfer while one runs is refused.
+    ZvtTest::MessageLog log;
+    plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.525, 6.575), -1);
+    plan->sendToVehicle();
+    plan->sendToVehicle();
+    QVERIFY(log.warnings().join('\n').contains(QStringLiteral("PlanMasterController::sendToVehicle called while syncInProgress")));
+    QTRY_VERIFY_WITH_TIMEOUT(!plan->syncInProgress() && !plan->dirty(), kWaitMs);
+}
+
+void PlanTransferSimTest::skippedSections_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QList<int>>("uploads");
+    QTest::addColumn<bool>("fence");
+    QTest::addColumn<bool>("rally");
+    QTest::newRow("no fence") << QStringList{"--no-fence"} << QList<int>{0, 2} << false << true;
+    QTest::newRow("no rally") << QStringList{"--no-rally"} << QList<int>{0, 1} << true << false;
+    QTest::newRow("neither") << QStringList{"--no-fence", "--no-rally"} << QList<int>{0} << false << false;
+    QTest::newRow("MAVLink 1 only") << QStringList{"--mavlink1-only"} << QList<int>{0} << false << false;
+}
+
+void PlanTransferSimTest::skippedSections()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QList<int>, uploads);
+    QFETCH(bool, fence);
+    QFETCH(bool, rally);
+
+    QVERIFY(_start(options));
+    auto plan = _plan();
+    QCOMPARE(plan->geoFenceController()->supported(), fence);
+    QCOMPARE(plan->rallyPointController()->supported(), rally);
+    plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
+    plan->rallyPointController()->addPoint(QGeoCoordinate(46.53, 6.58));
+
+    ZvtTest::MessageLog log(QStringLiteral("PlanMasterControllerLog"));
+    const int from = _sim->receivedCount();
+    plan->sendToVehicle();
+    QVERIFY(_waitForUploads(plan.get(), from, uploads));
+    const QStringList lines = log.messages();
+    QCOMPARE(lines.filter(QStringLiteral("GeoFence not supported skipping")).count(), fence ? 0 : 1);
+    QCOMPARE(lines.filter(QStringLiteral("Rally Points not support skipping")).count(), rally ? 0 : 1);
+    QCOMPARE(lines.filter(QStringLiteral("Rally Point send complete")).count(), 1);
+    QVERIFY(plan->editorMatchesVehicle());
+    QVERIFY(!plan->dirty());
+}
+
+void PlanTransferSimTest::refusedMissionStillSendsTheRest()
+{
+    QVERIFY(_start());
+    auto plan = _plan();
+    plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
+    plan->rallyPointController()->addPoint(QGeoCoordinate(46.53, 6.58));
+    int from = _sim->receivedCount();
+    plan->sendToVehicle();
+    QVERIFY(_waitForUploads(plan.get(), from, {0, 1, 2}));
+    QVERIFY(plan->editorMatchesVehicle());
+
+    QVERIFY(_sim->setConfig(QJsonObject{{"mission", QJsonObject{{"nacks", QJsonObject{{"0", 1}}}}}}));
+    // A clean plan sent again: the refusal leaves the editor match as it was.
+    {
+        ZvtTest::MessageLog log;
+        from = _sim->receivedCount();
+        plan->sendToVehicle();
+        QVERIFY(_waitForUploads(plan.get(), from, {0, 1, 2}));
+        QVERIFY(plan->editorMatchesVehicle());
+        QVERIFY(log.warnings().join('\n').contains(QStringLiteral("completed with error, keeping edited marker")));
+    }
+
+    // An edited plan: the refused mission stays dirty, the rally points the vehicle took turn clean.
+    plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.525, 6.575), -1);
+    plan->rallyPointController()->addPoint(QGeoCoordinate(46.535, 6.585));
+    QVERIFY(!plan->editorMatchesVehicle());
+    from = _sim->receivedCount();
+    plan->sendToVehicle();
+    QVERIFY(_waitForUploads(plan.get(), from, {0, 1, 2}));
+    QVERIFY(plan->missionController()->dirty());
+    QVERIFY(!plan->rallyPointController()->dirty());
+    QVERIFY(plan->dirty());
+    QVERIFY(!plan->editorMatchesVehicle());
+    QCOMPARE(_vehiclePlan(QStringLiteral("rally")).count(), 2);
+}
+
+void PlanTransferSimTest::linksThatCarryNoPlan()
+{
+    // No vehicle: no primary link, so nothing at all happens.
+    {
+        auto offline = _plan();
+        ZvtTest::MessageLog log;
+        qobject_cast<ZvtTestApplication *>(qApp)->clearAppMessages();
+        offline->sendToVehicle();
+        offline->loadFromVehicle();
+        QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warnings().join('\n')));
+        QVERIFY(qobject_cast<ZvtTestApplication *>(qApp)->appMessages().isEmpty());
+    }
+
+    VehicleTestPeer peer(QStringLiteral("HighLatencyPlanLink"), true /* highLatency */);
+    QVERIFY(peer.isOpen());
+    peer.setRefuseCommands(true);
+    Vehicle *vehicle = VehicleTest::connectVehicle(&peer);
+    QVERIFY(vehicle);
+    auto plan = _plan();
+    QTRY_COMPARE_WITH_TIMEOUT(plan->managerVehicle(), vehicle, 5000);
+    plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
+    QTest::qWait(200);
+    peer.clearReceived();
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
+    plan->sendToVehicle();
+    plan->loadFromVehicle();
+    QTest::qWait(500);
+    QCOMPARE(app->appMessageTexts(), (QStringList{QStringLiteral("Upload not supported on high latency links."),
+                                                  QStringLiteral("Download not supported on high latency links.")}));
+    QVERIFY(peer.received(MAVLINK_MSG_ID_MISSION_COUNT).isEmpty());
+    QVERIFY(peer.received(MAVLINK_MSG_ID_MISSION_REQUEST_LIST).isEmpty());
+    plan.reset();
+    peer.closeLink();
+    QVERIFY(VehicleTest::waitForNoVehicles(10000));
+}
+
+void PlanTransferSimTest::editorMatchFollowsVehicle()
+{
+    QVERIFY(_start());
+    QVERIFY(_setVehiclePlan(QStringLiteral("rally"), {rallyItem(46.53, 6.58, 30), rallyItem(46.54, 6.59, 40)}));
+    auto plan = _plan();
+    RallyPointController *rally = plan->rallyPointController();
+    QSignalSpy loaded(rally, &RallyPointController::loadComplete);
+    plan->loadFromVehicle();
+    QVERIFY(loaded.wait(kWaitMs));
+    QCOMPARE(rally->points()->count(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+
+    auto *first = rally->points()->value<RallyPoint *>(0);
+    const QGeoCoordinate original = first->coordinate();
+    // Edits make it false at once; the evaluation after a vehicle load compares within 1e-7 degrees.
+    first->setCoordinate(original.atDistanceAndAzimuth(0.001, 0)); // about 1e-8 degrees
+    QVERIFY(!plan->editorMatchesVehicle());
+    plan->setDirty(false);
+    QVERIFY(_loadRallyManager());
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+
+    first->setCoordinate(QGeoCoordinate(original.latitude() + 3e-7, original.longitude(), original.altitude()));
+    plan->setDirty(false);
+    QVERIFY(_loadRallyManager());
+    QTest::qWait(500);
+    QVERIFY(!plan->editorMatchesVehicle());
+
+    first->setCoordinate(original);
+    plan->setDirty(false);
+    QVERIFY(_loadRallyManager());
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+
+    // The vehicle's points change, but a transfer runs when the evaluation comes: the last answer stays. The
+    // vehicle's acknowledgements are lost, so the mission upload started right after the load keeps running.
+    QVERIFY(_setVehiclePlan(QStringLiteral("rally"), {rallyItem(46.6, 6.6, 30)}));
+    QVERIFY(_sim->setConfig(QJsonObject{{"loss", 1}, {"lossMessages", QJsonArray{"MISSION_ACK"}}}));
+    auto *rallyManager = qobject_cast<RallyPointManager *>(_vehicle->rallyPointManager());
+    MissionController *mission = plan->missionController();
+    const QMetaObject::Connection startUpload =
+        connect(rallyManager, &RallyPointManager::loadComplete, this, [mission]() { mission->sendToVehicle(); });
+    QVERIFY(_loadRallyManager());
+    disconnect(startUpload);
+    QTest::qWait(500);
+    QVERIFY(plan->syncInProgress());
+    QVERIFY(plan->editorMatchesVehicle());
+    QVERIFY(_sim->setConfig(QJsonObject{{"loss", 0}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!plan->syncInProgress(), kWaitMs);
+    QVERIFY(_loadRallyManager());
+    QTest::qWait(500);
+    QVERIFY(!plan->editorMatchesVehicle());
+}
+
+void PlanTransferSimTest::unrequestedLoadKeepsEdits()
+{
+    QVERIFY(_start());
+    QVERIFY(_setVehiclePlan(QStringLiteral("rally"), {rallyItem(46.53, 6.58, 30)}));
+    auto planView = _plan(false);
+    auto flyView = _plan(true);
+    planView->rallyPointController()->addPoint(QGeoCoordinate(46.9, 6.9));
+    planView->rallyPointController()->addPoint(QGeoCoordinate(46.91, 6.91));
+
+    QVERIFY(_loadRallyManager());
+    QCOMPARE(planView->rallyPointController()->points()->count(), 2);
+    QCOMPARE(flyView->rallyPointController()->points()->count(), 1);
+
+    QSignalSpy loaded(planView->rallyPointController(), &RallyPointController::loadComplete);
+    planView->rallyPointController()->loadFromVehicle();
+    QVERIFY(loaded.wait(kWaitMs));
+    QCOMPARE(planView->rallyPointController()->points()->count(), 1);
+    QVERIFY(!planView->rallyPointController()->dirty());
+}
+
+void PlanTransferSimTest::fenceCirclesMatchWithinTolerance()
+{
+    QVERIFY(_start());
+    QVERIFY(_setVehiclePlan(QStringLiteral("fence"),
+                            {QJsonObject{{"command", 5004}, {"frame", 0}, {"param1", 100}, {"x", 465200000}, {"y", 65700000}}}));
+    auto plan = _plan();
+    GeoFenceController *fence = plan->geoFenceController();
+    QSignalSpy loaded(fence, &GeoFenceController::loadComplete);
+    QSignalSpy rallyLoaded(plan->rallyPointController(), &RallyPointController::loadComplete);
+    plan->loadFromVehicle();
+    QVERIFY(rallyLoaded.wait(kWaitMs));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(fence->circles()->count(), 1);
+    QVERIFY(!fence->dirty());
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+
+    auto *circle = fence->circles()->value<ZvtFenceCircle *>(0);
+    circle->setCenter(QGeoCoordinate(46.52 + 1e-8, 6.57 + 1e-8));
+    circle->radius()->setRawValue(100.05);
+    QVERIFY(fence->dirty());
+    QVERIFY(!plan->editorMatchesVehicle());
+    plan->setDirty(false);
+    QVERIFY(!fence->dirty());
+    QVERIFY(_loadRallyManager());
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+
+    circle->radius()->setRawValue(100.2);
+    plan->setDirty(false);
+    QVERIFY(_loadRallyManager());
+    QTest::qWait(500);
+    QVERIFY(!plan->editorMatchesVehicle());
+
+    // A fence the vehicle reports on its own leaves the edited one; one asked for replaces it.
+    QVERIFY(_setVehiclePlan(QStringLiteral("fence"), {}));
+    auto *manager = qobject_cast<GeoFenceManager *>(_vehicle->geoFenceManager());
+    QSignalSpy managerLoaded(manager, &GeoFenceManager::loadComplete);
+    manager->loadFromVehicle();
+    QVERIFY(managerLoaded.wait(kWaitMs));
+    QCOMPARE(fence->circles()->count(), 1);
+    fence->loadFromVehicle();
+    QVERIFY(loaded.wait(kWaitMs));
+    QCOMPARE(fence->circles()->count(), 0);
+}
+
+void PlanTransferSimTest::arduPilotCircularFence_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("circle fence") << 3 << 300.0;
+    QTest::newRow("altitude fence only") << 1 << 0.0;
+}
+
+void PlanTransferSimTest::arduPilotCircularFence()
+{
+    QFETCH(int, type);
+    QFETCH(double, radius);
+    QVERIFY(_start({"--autopilot", "ardupilot", "--param", "FENCE_ENABLE=1:INT8", "--param",
+                    QStringLiteral("FENCE_TYPE=%1:INT8").arg(type), "--param", "FENCE_RADIUS=300"}));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), kWaitMs);
+    auto plan = _plan();
+    QCOMPARE(plan->geoFenceController()->paramCircularFence(), radius);
+    QVERIFY(plan->geoFenceController()->supported());
+}
+
+ZVT_VEHICLE_TEST_MAIN(PlanTransferSimTest)
+#include "PlanTransferSimTest.moc"
