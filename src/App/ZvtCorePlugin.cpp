@@ -10,6 +10,7 @@
 #include "GimbalController.h"
 #include "InstrumentValueData.h"
 #include "JoystickManager.h"
+#include "FlightPathSegment.h"
 #include "GeoFenceManager.h"
 #include "LogDownloadController.h"
 #include "MissionCommandTree.h"
@@ -20,6 +21,7 @@
 #include "RallyPointManager.h"
 #include "SettingsManager.h"
 #include "TerrainAtCoordinateQuery.h"
+#include "TerrainPathQuery.h"
 #include "Vehicle.h"
 #include "VideoReceiver.h"
 #include "ZvtApplication.h"
@@ -61,6 +63,23 @@ void ZvtCorePlugin::setFactory(Factory factory)
     pluginFactory() = factory;
 }
 
+namespace {
+
+// The flight path segments' terrain profiles.
+QObject *requestTerrainPath(const QGeoCoordinate &from, const QGeoCoordinate &to, QObject *context,
+                           const FlightPathSegment::TerrainPathCallback &callback)
+{
+    auto *query = new TerrainPathQuery(true);
+    (void)QObject::connect(query, &TerrainPathQuery::terrainDataReceived, context,
+                           [callback](bool success, const TerrainPathQuery::PathHeightInfo_t &info) {
+                               callback(success, info.distanceBetween, info.finalDistanceBetween, info.heights);
+                           });
+    query->requestData(from, to);
+    return query;
+}
+
+} // namespace
+
 ZvtCorePlugin *ZvtCorePlugin::instance()
 {
     static ZvtCorePlugin *const s_plugin = []() {
@@ -70,6 +89,7 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         ZvtControlsHooks::setInstance(plugin);
         ZvtVehicleHooks::setInstance(plugin);
         ZvtTerrainTileSource::registerInstance();
+        FlightPathSegment::setTerrainPathQueryFactory(&requestTerrainPath);
         return plugin;
     }();
     return s_plugin;
