@@ -118,6 +118,11 @@ bool ZvtCorePlugin::checkFirmwareVersion()
     return options()->checkFirmwareVersion();
 }
 
+QStringList ZvtCorePlugin::surveyBuiltInPresetNames()
+{
+    return options()->surveyBuiltInPresetNames();
+}
+
 void ZvtCorePlugin::showSystemIdConflictDialog()
 {
     if (ZvtApplication *app = zvtApp()) {
