@@ -49,6 +49,7 @@ FlightPathSegment::FlightPathSegment(SegmentType segmentType, const QGeoCoordina
         _coord2AMSLAlt = _coord1AMSLAlt;
     }
 
+    _connectSegmentChanged();
     _delayedTerrainPathQueryTimer.setSingleShot(true);
     _delayedTerrainPathQueryTimer.setInterval(kTerrainQueryDelayMs);
     (void)connect(&_delayedTerrainPathQueryTimer, &QTimer::timeout, this, &FlightPathSegment::_sendTerrainPathQuery);
@@ -57,6 +58,41 @@ FlightPathSegment::FlightPathSegment(SegmentType segmentType, const QGeoCoordina
     qCDebug(FlightPathSegmentLog) << this << "new" << _coord1 << _coord2 << _coord1AMSLAlt << _coord2AMSLAlt
                                   << _totalDistance;
     _sendTerrainPathQuery();
+}
+
+FlightPathSegment::FlightPathSegment(SegmentType segmentType, QObject *parent)
+    : FlightPathSegment(segmentType, QGeoCoordinate(), qQNaN(), QGeoCoordinate(), qQNaN(), false, parent)
+{
+}
+
+void FlightPathSegment::_connectSegmentChanged()
+{
+    for (auto signal : {&FlightPathSegment::coord1AMSLAltChanged, &FlightPathSegment::coord2AMSLAltChanged,
+                        &FlightPathSegment::amslTerrainHeightsChanged, &FlightPathSegment::rtlAMSLAltChanged}) {
+        (void)connect(this, signal, this, &FlightPathSegment::segmentChanged);
+    }
+    (void)connect(this, &FlightPathSegment::coordinate1Changed, this, &FlightPathSegment::segmentChanged);
+    (void)connect(this, &FlightPathSegment::coordinate2Changed, this, &FlightPathSegment::segmentChanged);
+    for (auto signal : {&FlightPathSegment::distanceBetweenChanged, &FlightPathSegment::finalDistanceBetweenChanged,
+                        &FlightPathSegment::totalDistanceChanged}) {
+        (void)connect(this, signal, this, &FlightPathSegment::segmentChanged);
+    }
+    (void)connect(this, &FlightPathSegment::terrainCollisionChanged, this, &FlightPathSegment::segmentChanged);
+    (void)connect(this, &FlightPathSegment::specialVisualChanged, this, &FlightPathSegment::segmentChanged);
+}
+
+void FlightPathSegment::setAltitudes(double coord1AMSLAlt, double coord2AMSLAlt)
+{
+    setCoord1AMSLAlt(coord1AMSLAlt);
+    setCoord2AMSLAlt(coord2AMSLAlt);
+}
+
+void FlightPathSegment::setTerrainCollision(bool terrainCollision)
+{
+    if (terrainCollision != _terrainCollision) {
+        _terrainCollision = terrainCollision;
+        emit terrainCollisionChanged(_terrainCollision);
+    }
 }
 
 void FlightPathSegment::setCoordinate1(const QGeoCoordinate &coordinate)

@@ -51,6 +51,8 @@ public:
 
     FlightPathSegment(SegmentType segmentType, const QGeoCoordinate &coord1, double coord1AMSLAlt,
                       const QGeoCoordinate &coord2, double coord2AMSLAlt, bool queryTerrainData, QObject *parent);
+    /// A leg without coordinates or altitudes yet that never asks for terrain: its owner fills it in.
+    explicit FlightPathSegment(SegmentType segmentType = SegmentTypeGeneric, QObject *parent = nullptr);
 
     QGeoCoordinate coordinate1() const { return _coord1; }
     QGeoCoordinate coordinate2() const { return _coord2; }
@@ -66,6 +68,10 @@ public:
     double rtlAMSLAlt() const { return _rtlAMSLAlt; }
 
     void setSpecialVisual(bool specialVisual);
+    /// Both altitudes through their setters.
+    void setAltitudes(double coord1AMSLAlt, double coord2AMSLAlt);
+    /// Stores a collision flag decided elsewhere, as a QML write does.
+    void setTerrainCollision(bool terrainCollision);
 
 public slots:
     void setCoordinate1(const QGeoCoordinate &coordinate);
@@ -86,6 +92,8 @@ signals:
     void totalDistanceChanged(double totalDistance);
     void terrainCollisionChanged(bool terrainCollision);
     void rtlAMSLAltChanged();
+    /// Any of the values above changed.
+    void segmentChanged();
 
 private slots:
     void _sendTerrainPathQuery();
@@ -95,6 +103,7 @@ private slots:
     void _updateTerrainCollision();
 
 private:
+    void _connectSegmentChanged();
     double _plannedAltitude(double x) const;
 
     QGeoCoordinate _coord1;
