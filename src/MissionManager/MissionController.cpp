@@ -20,6 +20,7 @@
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtGeoBoundingCube.h"
 #include "ZvtMAVLink.h"
 
 #include <QtCore/QMetaMethod>
@@ -77,9 +78,14 @@ MissionController::MissionController(PlanMasterController *masterController, QOb
     , _controllerVehicle(masterController ? masterController->controllerVehicle() : nullptr)
     , _managerVehicle(masterController ? masterController->managerVehicle() : nullptr)
     , _visualItems(new QmlObjectListModel(this))
+    , _simpleFlightPathSegments(new QmlObjectListModel(this))
+    , _directionArrows(new QmlObjectListModel(this))
+    , _incompleteComplexItemLines(new QmlObjectListModel(this))
+    , _travelBoundingCube(new ZvtGeoBoundingCube(this))
 {
     _missionManager = _managerVehicle ? qobject_cast<MissionManager *>(_managerVehicle->missionManager()) : nullptr;
 
+    _clearFlightStatus();
     _updateTimer.setSingleShot(true);
     _updateTimer.setInterval(kUpdateTimerMs);
     (void)connect(&_updateTimer, &QTimer::timeout, this, &MissionController::_updateTimeout);
@@ -354,13 +360,6 @@ void MissionController::_seedPlannedHome(const QGeoCoordinate &clickCoordinate)
         _settingsItem->setInitialHomePositionFromUser(home);
     }
 }
-
-// Recalculation of segments and flight status comes with the flight path work; these keep the triggers.
-void MissionController::_recalcMissionFlightStatus() {}
-
-void MissionController::_recalcFlightPathSegments() {}
-
-void MissionController::_updateTimeout() {}
 
 void MissionController::_updateContainsItems()
 {
@@ -642,6 +641,7 @@ void MissionController::removeAll()
     _addSettingsItem(_visualItems);
     _attachVisualItems();
     _visualItems->setDirty(true);
+    _clearFlightStatus();
     _followOfflineSettings(true);
 }
 
@@ -731,8 +731,16 @@ void MissionController::setCurrentPlanViewSeqNum(int sequenceNumber, bool force)
                     item->parentItem()->setHasCurrentChildItem(true);
                 }
             } else if (!item->isStandaloneCoordinate()) {
-                // The segment table comes with the flight path work: pick it up at the next rebuild.
-                _delayedSplitSegmentUpdate = true;
+                VisualMissionItem *previous = nullptr;
+                for (int j = i - 1; j > 0 && !previous; j--) {
+                    auto *candidate = _visualItems->value<VisualMissionItem *>(j);
+                    previous = isFlyThrough(candidate) ? candidate : nullptr;
+                }
+                _splitSegment = previous ? _flightPathSegmentTable.value(ItemPair(previous, item), nullptr) : nullptr;
+                if (!_splitSegment) {
+                    // Not built yet: the next rebuild picks it up.
+                    _delayedSplitSegmentUpdate = true;
+                }
             }
         } else {
             item->setIsCurrentItem(false);
@@ -871,8 +879,8 @@ void MissionController::setMaxAMSLAltitude(double maxAMSLAltitude)
 
 void MissionController::setMissionTotalDistance(double missionTotalDistance)
 {
-    if (missionTotalDistance != _missionTotalDistance) {
-        _missionTotalDistance = missionTotalDistance;
+    if (missionTotalDistance != _missionFlightStatus.totalDistance) {
+        _missionFlightStatus.totalDistance = missionTotalDistance;
         emit missionTotalDistanceChanged();
     }
 }
