@@ -44,20 +44,6 @@ bool isFlyThrough(const VisualMissionItem *item)
     return item->specifiesCoordinate() && !item->isStandaloneCoordinate();
 }
 
-bool isRoiStart(const SimpleMissionItem *item)
-{
-    const int command = item->command();
-    return command == MAV_CMD_DO_SET_ROI_LOCATION || command == MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
-        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_LOCATION);
-}
-
-bool isRoiCancel(const SimpleMissionItem *item)
-{
-    const int command = item->command();
-    return command == MAV_CMD_DO_SET_ROI_NONE
-        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_NONE);
-}
-
 bool isLandingCommand(int command)
 {
     return command == MAV_CMD_NAV_RETURN_TO_LAUNCH || command == MAV_CMD_NAV_LAND || command == MAV_CMD_NAV_VTOL_LAND
@@ -146,6 +132,20 @@ MissionSettingsItem *MissionController::_addSettingsItem(QmlObjectListModel *lis
 }
 
 // ---- Item list
+
+bool MissionController::_startsRoi(const SimpleMissionItem *item)
+{
+    const int command = item->command();
+    return command == MAV_CMD_DO_SET_ROI_LOCATION || command == MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
+        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_LOCATION);
+}
+
+bool MissionController::_cancelsRoi(const SimpleMissionItem *item)
+{
+    const int command = item->command();
+    return command == MAV_CMD_DO_SET_ROI_NONE
+        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_NONE);
+}
 
 QGeoCoordinate MissionController::plannedHomePosition() const
 {
@@ -310,6 +310,10 @@ void MissionController::_connectItemSignals(VisualMissionItem *item)
             qWarning() << "isSimpleItem == true, yet not SimpleMissionItem";
         }
     } else if (auto *pattern = qobject_cast<ComplexMissionItem *>(item)) {
+        (void)connect(pattern, &ComplexMissionItem::complexDistanceChanged, this,
+                      &MissionController::_recalcMissionFlightStatusSignal);
+        (void)connect(pattern, &ComplexMissionItem::greatestDistanceToChanged, this,
+                      &MissionController::_recalcMissionFlightStatusSignal);
         (void)connect(pattern, &ComplexMissionItem::minAMSLAltitudeChanged, this,
                       &MissionController::_recalcMissionFlightStatusSignal);
         (void)connect(pattern, &ComplexMissionItem::maxAMSLAltitudeChanged, this,
@@ -707,13 +711,13 @@ void MissionController::setCurrentPlanViewSeqNum(int sequenceNumber, bool force)
                 _previousCoordinate = item->coordinate();
             }
             if (seq <= sequenceNumber) {
-                if (!_isROIActive && isRoiStart(simple)) {
+                if (!_isROIActive && _startsRoi(simple)) {
                     _isROIActive = true;
-                } else if (_isROIActive && isRoiCancel(simple)) {
+                } else if (_isROIActive && _cancelsRoi(simple)) {
                     _isROIActive = false;
                 }
             }
-            if (seq == sequenceNumber && isRoiStart(simple)) {
+            if (seq == sequenceNumber && _startsRoi(simple)) {
                 _isROIBeginCurrentItem = true;
             }
         }

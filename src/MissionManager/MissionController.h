@@ -20,6 +20,7 @@ class MissionSettingsItem;
 class QIODevice;
 class QTextStream;
 class QmlObjectListModel;
+class SimpleMissionItem;
 class TakeoffMissionItem;
 class Vehicle;
 class VisualMissionItem;
@@ -322,6 +323,9 @@ private slots:
 
 private:
     // Editing
+    /// A region of interest starts, or is cancelled, at the item.
+    static bool _startsRoi(const SimpleMissionItem *item);
+    static bool _cancelsRoi(const SimpleMissionItem *item);
     int _nextSequenceNumber() const;
     void _rebuildChildItems();
     void _attachVisualItems();

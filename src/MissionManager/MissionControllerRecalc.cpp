@@ -27,31 +27,10 @@ namespace {
 
 constexpr int kVtolModeFixedWing = 1;
 constexpr int kVtolModeMultiRotor = 2;
-constexpr int kCmdNavRoi = 80; // NAV_ROI, gone from the command enum
 
 const SimpleMissionItem *asSimple(const VisualMissionItem *item)
 {
     return qobject_cast<const SimpleMissionItem *>(item);
-}
-
-bool hasCommand(const VisualMissionItem *item, int command)
-{
-    const SimpleMissionItem *simple = asSimple(item);
-    return simple && simple->command() == command;
-}
-
-bool startsRoi(const SimpleMissionItem *item)
-{
-    const int command = item->command();
-    return command == MAV_CMD_DO_SET_ROI_LOCATION || command == MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
-        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_LOCATION);
-}
-
-bool cancelsRoi(const SimpleMissionItem *item)
-{
-    const int command = item->command();
-    return command == MAV_CMD_DO_SET_ROI_NONE
-        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_NONE);
 }
 
 } // namespace
@@ -94,9 +73,9 @@ void MissionController::_recalcFlightPathSegments()
         auto *pattern = qobject_cast<ComplexMissionItem *>(visitedItem);
 
         if (simple) {
-            if (!roiActive && startsRoi(simple)) {
+            if (!roiActive && _startsRoi(simple)) {
                 roiActive = true;
-            } else if (roiActive && cancelsRoi(simple)) {
+            } else if (roiActive && _cancelsRoi(simple)) {
                 roiActive = false;
             }
             const int command = simple->command();
@@ -408,7 +387,7 @@ void MissionController::_recalcMissionFlightStatus()
         item->setDistance(0);
         item->setDistanceFromStart(0);
 
-        if (command == kCmdNavRoi || command == MAV_CMD_DO_SET_ROI_LOCATION
+        if (command == MAV_CMD_NAV_ROI || command == MAV_CMD_DO_SET_ROI_LOCATION
             || command == MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET || command == MAV_CMD_DO_GIMBAL_MANAGER_PITCHYAW) {
             status.gimbalYaw = qQNaN();
             status.gimbalPitch = qQNaN();
