@@ -28,10 +28,12 @@
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtFileDialogController.h"
+#include "ZvtGeoBoundingCube.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMapCircle.h"
 #include "ZvtMapEngineManager.h"
 #include "ZvtMapPolygon.h"
+#include "ZvtMapPalette.h"
 #include "ZvtMapQmlModule.h"
 #include "ZvtPalette.h"
 #include "ZvtPositionManager.h"
@@ -128,6 +130,8 @@ void ZavoltaQmlGlobal::registerQmlTypes()
     qmlRegisterUncreatableType<QmlObjectListModel>("Zavolta", 1, 0, "QmlObjectListModel", reason);
     qmlRegisterType<ZvtMapCircle>("Zavolta.FlightMap", 1, 0, "ZvtMapCircle");
     qmlRegisterType<ZvtPalette>("Zavolta.Palette", 1, 0, "ZvtPalette");
+    qmlRegisterType<ZvtMapPalette>("Zavolta.Palette", 1, 0, "ZvtMapPalette");
+    qmlRegisterUncreatableType<ZvtGeoBoundingCube>("Zavolta.FlightMap", 1, 0, "ZvtGeoBoundingCube", reason);
     qmlRegisterUncreatableType<FactValueGrid>("Zavolta.Templates", 1, 0, "FactValueGrid", reason);
     qmlRegisterType<HorizontalFactValueGrid>("Zavolta.Templates", 1, 0, "HorizontalFactValueGrid");
     qmlRegisterUncreatableType<InstrumentValueData>("Zavolta", 1, 0, "InstrumentValueData", reason);

@@ -10,6 +10,7 @@
 #include "GimbalController.h"
 #include "InstrumentValueData.h"
 #include "JoystickManager.h"
+#include "FlightPathSegment.h"
 #include "LogDownloadController.h"
 #include "MissionCommandTree.h"
 #include "PlanManager.h"
@@ -18,6 +19,7 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "TerrainAtCoordinateQuery.h"
+#include "TerrainPathQuery.h"
 #include "Vehicle.h"
 #include "VideoReceiver.h"
 #include "ZvtApplication.h"
@@ -59,6 +61,23 @@ void ZvtCorePlugin::setFactory(Factory factory)
     pluginFactory() = factory;
 }
 
+namespace {
+
+// The flight path segments' terrain profiles.
+QObject *requestTerrainPath(const QGeoCoordinate &from, const QGeoCoordinate &to, QObject *context,
+                           const FlightPathSegment::TerrainPathCallback &callback)
+{
+    auto *query = new TerrainPathQuery(true);
+    (void)QObject::connect(query, &TerrainPathQuery::terrainDataReceived, context,
+                           [callback](bool success, const TerrainPathQuery::PathHeightInfo_t &info) {
+                               callback(success, info.distanceBetween, info.finalDistanceBetween, info.heights);
+                           });
+    query->requestData(from, to);
+    return query;
+}
+
+} // namespace
+
 ZvtCorePlugin *ZvtCorePlugin::instance()
 {
     static ZvtCorePlugin *const s_plugin = []() {
@@ -68,6 +87,7 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         ZvtControlsHooks::setInstance(plugin);
         ZvtVehicleHooks::setInstance(plugin);
         ZvtTerrainTileSource::registerInstance();
+        FlightPathSegment::setTerrainPathQueryFactory(&requestTerrainPath);
         return plugin;
     }();
     return s_plugin;
@@ -94,6 +114,11 @@ bool ZvtCorePlugin::multiVehicleEnabled()
 bool ZvtCorePlugin::checkFirmwareVersion()
 {
     return options()->checkFirmwareVersion();
+}
+
+QStringList ZvtCorePlugin::surveyBuiltInPresetNames()
+{
+    return options()->surveyBuiltInPresetNames();
 }
 
 void ZvtCorePlugin::showSystemIdConflictDialog()

@@ -20,6 +20,7 @@
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtGeoBoundingCube.h"
 #include "ZvtMAVLink.h"
 
 #include <QtCore/QMetaMethod>
@@ -43,20 +44,6 @@ bool isFlyThrough(const VisualMissionItem *item)
     return item->specifiesCoordinate() && !item->isStandaloneCoordinate();
 }
 
-bool isRoiStart(const SimpleMissionItem *item)
-{
-    const int command = item->command();
-    return command == MAV_CMD_DO_SET_ROI_LOCATION || command == MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
-        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_LOCATION);
-}
-
-bool isRoiCancel(const SimpleMissionItem *item)
-{
-    const int command = item->command();
-    return command == MAV_CMD_DO_SET_ROI_NONE
-        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_NONE);
-}
-
 bool isLandingCommand(int command)
 {
     return command == MAV_CMD_NAV_RETURN_TO_LAUNCH || command == MAV_CMD_NAV_LAND || command == MAV_CMD_NAV_VTOL_LAND
@@ -77,9 +64,14 @@ MissionController::MissionController(PlanMasterController *masterController, QOb
     , _controllerVehicle(masterController ? masterController->controllerVehicle() : nullptr)
     , _managerVehicle(masterController ? masterController->managerVehicle() : nullptr)
     , _visualItems(new QmlObjectListModel(this))
+    , _simpleFlightPathSegments(new QmlObjectListModel(this))
+    , _directionArrows(new QmlObjectListModel(this))
+    , _incompleteComplexItemLines(new QmlObjectListModel(this))
+    , _travelBoundingCube(new ZvtGeoBoundingCube(this))
 {
     _missionManager = _managerVehicle ? qobject_cast<MissionManager *>(_managerVehicle->missionManager()) : nullptr;
 
+    _clearFlightStatus();
     _updateTimer.setSingleShot(true);
     _updateTimer.setInterval(kUpdateTimerMs);
     (void)connect(&_updateTimer, &QTimer::timeout, this, &MissionController::_updateTimeout);
@@ -140,6 +132,20 @@ MissionSettingsItem *MissionController::_addSettingsItem(QmlObjectListModel *lis
 }
 
 // ---- Item list
+
+bool MissionController::_startsRoi(const SimpleMissionItem *item)
+{
+    const int command = item->command();
+    return command == MAV_CMD_DO_SET_ROI_LOCATION || command == MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
+        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_LOCATION);
+}
+
+bool MissionController::_cancelsRoi(const SimpleMissionItem *item)
+{
+    const int command = item->command();
+    return command == MAV_CMD_DO_SET_ROI_NONE
+        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_NONE);
+}
 
 QGeoCoordinate MissionController::plannedHomePosition() const
 {
@@ -304,6 +310,10 @@ void MissionController::_connectItemSignals(VisualMissionItem *item)
             qWarning() << "isSimpleItem == true, yet not SimpleMissionItem";
         }
     } else if (auto *pattern = qobject_cast<ComplexMissionItem *>(item)) {
+        (void)connect(pattern, &ComplexMissionItem::complexDistanceChanged, this,
+                      &MissionController::_recalcMissionFlightStatusSignal);
+        (void)connect(pattern, &ComplexMissionItem::greatestDistanceToChanged, this,
+                      &MissionController::_recalcMissionFlightStatusSignal);
         (void)connect(pattern, &ComplexMissionItem::minAMSLAltitudeChanged, this,
                       &MissionController::_recalcMissionFlightStatusSignal);
         (void)connect(pattern, &ComplexMissionItem::maxAMSLAltitudeChanged, this,
@@ -354,13 +364,6 @@ void MissionController::_seedPlannedHome(const QGeoCoordinate &clickCoordinate)
         _settingsItem->setInitialHomePositionFromUser(home);
     }
 }
-
-// Recalculation of segments and flight status comes with the flight path work; these keep the triggers.
-void MissionController::_recalcMissionFlightStatus() {}
-
-void MissionController::_recalcFlightPathSegments() {}
-
-void MissionController::_updateTimeout() {}
 
 void MissionController::_updateContainsItems()
 {
@@ -642,6 +645,7 @@ void MissionController::removeAll()
     _addSettingsItem(_visualItems);
     _attachVisualItems();
     _visualItems->setDirty(true);
+    _clearFlightStatus();
     _followOfflineSettings(true);
 }
 
@@ -707,13 +711,13 @@ void MissionController::setCurrentPlanViewSeqNum(int sequenceNumber, bool force)
                 _previousCoordinate = item->coordinate();
             }
             if (seq <= sequenceNumber) {
-                if (!_isROIActive && isRoiStart(simple)) {
+                if (!_isROIActive && _startsRoi(simple)) {
                     _isROIActive = true;
-                } else if (_isROIActive && isRoiCancel(simple)) {
+                } else if (_isROIActive && _cancelsRoi(simple)) {
                     _isROIActive = false;
                 }
             }
-            if (seq == sequenceNumber && isRoiStart(simple)) {
+            if (seq == sequenceNumber && _startsRoi(simple)) {
                 _isROIBeginCurrentItem = true;
             }
         }
@@ -731,8 +735,16 @@ void MissionController::setCurrentPlanViewSeqNum(int sequenceNumber, bool force)
                     item->parentItem()->setHasCurrentChildItem(true);
                 }
             } else if (!item->isStandaloneCoordinate()) {
-                // The segment table comes with the flight path work: pick it up at the next rebuild.
-                _delayedSplitSegmentUpdate = true;
+                VisualMissionItem *previous = nullptr;
+                for (int j = i - 1; j > 0 && !previous; j--) {
+                    auto *candidate = _visualItems->value<VisualMissionItem *>(j);
+                    previous = isFlyThrough(candidate) ? candidate : nullptr;
+                }
+                _splitSegment = previous ? _flightPathSegmentTable.value(ItemPair(previous, item), nullptr) : nullptr;
+                if (!_splitSegment) {
+                    // Not built yet: the next rebuild picks it up.
+                    _delayedSplitSegmentUpdate = true;
+                }
             }
         } else {
             item->setIsCurrentItem(false);
@@ -871,8 +883,8 @@ void MissionController::setMaxAMSLAltitude(double maxAMSLAltitude)
 
 void MissionController::setMissionTotalDistance(double missionTotalDistance)
 {
-    if (missionTotalDistance != _missionTotalDistance) {
-        _missionTotalDistance = missionTotalDistance;
+    if (missionTotalDistance != _missionFlightStatus.totalDistance) {
+        _missionFlightStatus.totalDistance = missionTotalDistance;
         emit missionTotalDistanceChanged();
     }
 }

@@ -4,6 +4,7 @@
 #include "PlanElementController.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtPositioning/QGeoCoordinate>
@@ -19,16 +20,37 @@ class MissionSettingsItem;
 class QIODevice;
 class QTextStream;
 class QmlObjectListModel;
+class SimpleMissionItem;
 class TakeoffMissionItem;
 class Vehicle;
 class VisualMissionItem;
+class ZvtGeoBoundingCube;
 
-// The running record the mission controller hands through the visual items in mission order.
+// The running record the mission controller builds along the mission and hands to every visual item.
 struct MissionFlightStatus {
-    double vehicleSpeed = 0;         ///< m/s
+    double maxTelemetryDistance = 0; ///< m, greatest distance from the planned home
+    double totalDistance = 0;        ///< m, path length
+    double plannedDistance = 0;      ///< m, distance given a time
+    double totalTime = 0;            ///< s
+    double hoverDistance = 0;        ///< m
+    double hoverTime = 0;            ///< s
+    double cruiseDistance = 0;       ///< m
+    double cruiseTime = 0;           ///< s
+    int mAhBattery = 0;              ///< 0: no battery estimate
+    double hoverAmps = 0;
+    double cruiseAmps = 0;
+    double ampMinutesAvailable = 0;  ///< usable charge of one battery
+    double hoverAmpsTotal = 0;       ///< A·min used hovering so far
+    double cruiseAmpsTotal = 0;      ///< A·min used cruising so far
+    int batteryChangePoint = -1;     ///< sequence number after which to change; -1 none found yet, 0 none needed
+    int batteriesRequired = -1;
+    double vehicleYaw = qQNaN();     ///< degrees
     double gimbalYaw = qQNaN();      ///< degrees, NaN when unknown
     double gimbalPitch = qQNaN();    ///< degrees, NaN when unknown
-    int vtolMode = 0;
+    int vtolMode = 0;                ///< 1 fixed-wing (cruise), 2 multirotor (hover)
+    double cruiseSpeed = 0;          ///< m/s
+    double hoverSpeed = 0;           ///< m/s
+    double vehicleSpeed = 0;         ///< m/s, last speed set
 };
 
 // The mission section of a plan: the visual item list (settings item first), its editing, the mission section
@@ -41,6 +63,7 @@ class MissionController : public PlanElementController
     Q_MOC_INCLUDE("QmlObjectListModel.h")
     Q_MOC_INCLUDE("TakeoffMissionItem.h")
     Q_MOC_INCLUDE("VisualMissionItem.h")
+    Q_MOC_INCLUDE("ZvtGeoBoundingCube.h")
     Q_PROPERTY(QmlObjectListModel *visualItems READ visualItems NOTIFY visualItemsChanged)
     Q_PROPERTY(QStringList complexMissionItemNames READ complexMissionItemNames NOTIFY complexMissionItemNamesChanged)
     Q_PROPERTY(QGeoCoordinate plannedHomePosition READ plannedHomePosition NOTIFY plannedHomePositionChanged)
@@ -59,6 +82,19 @@ class MissionController : public PlanElementController
     Q_PROPERTY(int readyForSaveState READ readyForSaveState NOTIFY readyForSaveStateChanged)
     Q_PROPERTY(TakeoffMissionItem *takeoffMissionItem READ takeoffMissionItem NOTIFY takeoffMissionItemChanged)
     Q_PROPERTY(double missionTotalDistance READ missionTotalDistance NOTIFY missionTotalDistanceChanged)
+    Q_PROPERTY(QmlObjectListModel *simpleFlightPathSegments READ simpleFlightPathSegments CONSTANT)
+    Q_PROPERTY(QmlObjectListModel *directionArrows READ directionArrows CONSTANT)
+    Q_PROPERTY(QmlObjectListModel *incompleteComplexItemLines READ incompleteComplexItemLines CONSTANT)
+    Q_PROPERTY(double missionPlannedDistance READ missionPlannedDistance NOTIFY missionPlannedDistanceChanged)
+    Q_PROPERTY(double missionTime READ missionTime NOTIFY missionTimeChanged)
+    Q_PROPERTY(double missionHoverDistance READ missionHoverDistance NOTIFY missionHoverDistanceChanged)
+    Q_PROPERTY(double missionCruiseDistance READ missionCruiseDistance NOTIFY missionCruiseDistanceChanged)
+    Q_PROPERTY(double missionHoverTime READ missionHoverTime NOTIFY missionHoverTimeChanged)
+    Q_PROPERTY(double missionCruiseTime READ missionCruiseTime NOTIFY missionCruiseTimeChanged)
+    Q_PROPERTY(double missionMaxTelemetry READ missionMaxTelemetry NOTIFY missionMaxTelemetryChanged)
+    Q_PROPERTY(int batteryChangePoint READ batteryChangePoint NOTIFY batteryChangePointChanged)
+    Q_PROPERTY(int batteriesRequired READ batteriesRequired NOTIFY batteriesRequiredChanged)
+    Q_PROPERTY(ZvtGeoBoundingCube *travelBoundingCube READ travelBoundingCube NOTIFY missionBoundingCubeChanged)
     Q_PROPERTY(QString surveyComplexItemName READ surveyComplexItemName CONSTANT)
     Q_PROPERTY(QString corridorScanComplexItemName READ corridorScanComplexItemName CONSTANT)
     Q_PROPERTY(QString structureScanComplexItemName READ structureScanComplexItemName CONSTANT)
@@ -169,8 +205,24 @@ public:
     VisualMissionItem *currentPlanViewItem() const { return _currentPlanViewItem; }
     int readyForSaveState() const;
     TakeoffMissionItem *takeoffMissionItem() const { return _takeoffMissionItem; }
-    double missionTotalDistance() const { return _missionTotalDistance; }
+    double missionTotalDistance() const { return _missionFlightStatus.totalDistance; }
     void setMissionTotalDistance(double missionTotalDistance);
+    QmlObjectListModel *simpleFlightPathSegments() const { return _simpleFlightPathSegments; }
+    QmlObjectListModel *directionArrows() const { return _directionArrows; }
+    QmlObjectListModel *incompleteComplexItemLines() const { return _incompleteComplexItemLines; }
+    double missionPlannedDistance() const { return _missionFlightStatus.plannedDistance; }
+    double missionTime() const { return _missionFlightStatus.totalTime; }
+    double missionHoverDistance() const { return _missionFlightStatus.hoverDistance; }
+    double missionCruiseDistance() const { return _missionFlightStatus.cruiseDistance; }
+    double missionHoverTime() const { return _missionFlightStatus.hoverTime; }
+    double missionCruiseTime() const { return _missionFlightStatus.cruiseTime; }
+    double missionMaxTelemetry() const { return _missionFlightStatus.maxTelemetryDistance; }
+    int batteryChangePoint() const { return _missionFlightStatus.batteryChangePoint; }
+    int batteriesRequired() const { return _missionFlightStatus.batteriesRequired; }
+    const MissionFlightStatus &missionFlightStatus() const { return _missionFlightStatus; }
+    ZvtGeoBoundingCube *travelBoundingCube() const { return _travelBoundingCube; }
+    /// The takeoff coordinate the last bounding cube update found.
+    QGeoCoordinate takeoffCoordinate() const { return _takeoffCoordinate; }
     static QString surveyComplexItemName();
     static QString corridorScanComplexItemName();
     static QString structureScanComplexItemName();
@@ -216,6 +268,15 @@ signals:
     void takeoffMissionItemChanged();
     void missionTotalDistanceChanged();
     void missionPlannedDistanceChanged();
+    void missionTimeChanged();
+    void missionHoverDistanceChanged();
+    void missionCruiseDistanceChanged();
+    void missionHoverTimeChanged();
+    void missionCruiseTimeChanged();
+    void missionMaxTelemetryChanged();
+    void batteryChangePointChanged();
+    void batteriesRequiredChanged();
+    void missionBoundingCubeChanged();
     void onlyInsertTakeoffValidChanged();
     void isInsertTakeoffValidChanged();
     void isInsertLandValidChanged();
@@ -262,6 +323,9 @@ private slots:
 
 private:
     // Editing
+    /// A region of interest starts, or is cancelled, at the item.
+    static bool _startsRoi(const SimpleMissionItem *item);
+    static bool _cancelsRoi(const SimpleMissionItem *item);
     int _nextSequenceNumber() const;
     void _rebuildChildItems();
     void _attachVisualItems();
@@ -277,6 +341,19 @@ private:
     bool _commandSupported(int command) const;
     void _followOfflineSettings(bool follow);
     MissionSettingsItem *_addSettingsItem(QmlObjectListModel *list);
+
+    // Flight path and flight status
+    using ItemPair = QPair<VisualMissionItem *, VisualMissionItem *>;
+    using SegmentTable = QHash<ItemPair, FlightPathSegment *>;
+    FlightPathSegment *_addFlightPathSegment(SegmentTable &oldTable, const ItemPair &pair, bool terrainFrame);
+    FlightPathSegment *_buildFlightPathSegment(const ItemPair &pair, bool terrainFrame);
+    void _clearFlightStatus();
+    void _updateBatteryEstimate(int sequenceNumber);
+    void _recomputeBatteryValues();
+    void _accumulateLeg(bool inHover, double hoverTime, double cruiseTime, double extraTime, double distance,
+                        int sequenceNumber);
+    bool _inHover(bool vtolHover) const;
+    void _updateItemAltitudePositions();
 
     // Files
     bool _loadIntoNewList(const std::function<bool(QmlObjectListModel *, QString &)> &reader,
@@ -339,7 +416,14 @@ private:
     bool _isROIActive = false;
     bool _flyThroughCommandsAllowed = false;
     bool _isROIBeginCurrentItem = false;
-    double _missionTotalDistance = 0;
+    QmlObjectListModel *_simpleFlightPathSegments = nullptr;
+    QmlObjectListModel *_directionArrows = nullptr;
+    QmlObjectListModel *_incompleteComplexItemLines = nullptr;
+    SegmentTable _flightPathSegmentTable;
+    MissionFlightStatus _missionFlightStatus;
+    ZvtGeoBoundingCube *_travelBoundingCube = nullptr;
+    QGeoCoordinate _takeoffCoordinate;
+    bool _missionContainsVTOLTakeoff = false;
     double _minAMSLAltitude = qQNaN();
     double _maxAMSLAltitude = qQNaN();
     int _globalAltitudeMode = AltitudeMode::AltitudeModeRelative;

@@ -158,10 +158,12 @@ void VisualMissionItemTest::flightStatusAndBoundingCube()
     QCOMPARE(vtol.count(), 1);
 
     QSignalSpy cube(&item, &VisualMissionItem::boundingCubeChanged);
-    const ZvtGeoBoundingCube box(QGeoCoordinate(47.2, 8.1), QGeoCoordinate(47.1, 8.2), 0, 100);
+    const ZvtGeoBoundingCube box(QGeoCoordinate(47.2, 8.1, 0), QGeoCoordinate(47.1, 8.2, 100));
     item.setBoundingCube(box);
-    item.setBoundingCube(ZvtGeoBoundingCube(box.pointNW, box.pointSE, 5, 50)); // same corners
+    item.setBoundingCube(ZvtGeoBoundingCube(box.pointNW, box.pointSE)); // same corners
     QCOMPARE(cube.count(), 1);
+    item.setBoundingCube(ZvtGeoBoundingCube(box.pointNW, QGeoCoordinate(47.1, 8.2, 50))); // another top
+    QCOMPARE(cube.count(), 2);
 }
 
 ZVT_VEHICLE_TEST_MAIN(VisualMissionItemTest)

@@ -63,9 +63,7 @@ public:
     double minAMSLAltitude() const override { return kNaN; }
     double maxAMSLAltitude() const override { return kNaN; }
     bool isSingleItem() const override { return false; }
-    bool terrainCollision() const override { return false; }
     bool load(const QJsonObject &, int, QString &) override { return false; }
-    QString presetsSettingsName() const override { return {}; }
     bool dirty() const override { return false; }
     bool isSimpleItem() const override { return false; }
     bool isStandaloneCoordinate() const override { return false; }
@@ -126,12 +124,14 @@ struct Plan
         item->setParent(items);
         FlightPathSegment *segment = nullptr;
         if (distance > 0 || !std::isnan(alt1)) {
-            segment = new FlightPathSegment(type, item);
-            segment->setAltitudes(alt1, alt2);
-            segment->setTotalDistance(distance);
-            segment->setTerrainHeights(samples, distance / std::max<qsizetype>(1, samples.size() - 1),
-                                       distance / std::max<qsizetype>(1, samples.size() - 1));
-            segment->setTerrainCollision(collision);
+            // No coordinates and no terrain queries: the values are written as QML writes them.
+            segment = new FlightPathSegment(type, QGeoCoordinate(), alt1, QGeoCoordinate(), alt2, false, item);
+            const double spacing = distance / std::max<qsizetype>(1, samples.size() - 1);
+            segment->setProperty("totalDistance", distance);
+            segment->setProperty("amslTerrainHeights", samples);
+            segment->setProperty("distanceBetween", spacing);
+            segment->setProperty("finalDistanceBetween", spacing);
+            segment->setProperty("terrainCollision", collision);
             item->setSimpleFlightPathSegment(segment);
         }
         items->append(item);
@@ -266,10 +266,13 @@ void TerrainProfileTest::samplesCollisionsAndComplexItems()
     Plan plan(_offline.get());
     plan.add(16, FlightPathSegment::SegmentTypeGeneric, 20, 20, 100, {0.0, 30.0, 10.0}, true);
     TestPattern *complex = plan.addPattern(999); // its length is ignored: the segments give it
-    auto *inside = new FlightPathSegment(FlightPathSegment::SegmentTypeTerrainFrame, complex);
-    inside->setAltitudes(25, 25);
-    inside->setTotalDistance(100);
-    inside->setTerrainHeights({5.0, 10.0, 0.0, 5.0}, 40, 20); // 0, 40, 60 (short interval), 100
+    auto *inside = new FlightPathSegment(FlightPathSegment::SegmentTypeTerrainFrame, QGeoCoordinate(), 25,
+                                         QGeoCoordinate(), 25, false, complex);
+    inside->setProperty("totalDistance", 100.0);
+    // 0, 40, 60 (short interval), 100
+    inside->setProperty("amslTerrainHeights", QVariantList{5.0, 10.0, 0.0, 5.0});
+    inside->setProperty("distanceBetween", 40.0);
+    inside->setProperty("finalDistanceBetween", 20.0);
     complex->flightPathSegments()->append(inside);
     plan.addPattern(50);
     plan.add(16, FlightPathSegment::SegmentTypeGeneric, 20, 20, 50);
