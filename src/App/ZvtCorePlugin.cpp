@@ -98,6 +98,11 @@ bool ZvtCorePlugin::checkFirmwareVersion()
     return options()->checkFirmwareVersion();
 }
 
+QStringList ZvtCorePlugin::surveyBuiltInPresetNames()
+{
+    return options()->surveyBuiltInPresetNames();
+}
+
 void ZvtCorePlugin::showSystemIdConflictDialog()
 {
     if (ZvtApplication *app = zvtApp()) {

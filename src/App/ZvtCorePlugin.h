@@ -98,6 +98,8 @@ public:
     /// The options' multiVehicleEnabled and checkFirmwareVersion, for the vehicles.
     bool multiVehicleEnabled() override;
     bool checkFirmwareVersion() override;
+    /// The options' surveyBuiltInPresetNames, for the pattern items.
+    QStringList surveyBuiltInPresetNames() override;
     /// The application's dialogs and the later subsystems' services, for the vehicles.
     void showSystemIdConflictDialog() override;
     void showCriticalVehicleMessage(const QString &message) override;

@@ -43,12 +43,10 @@ public:
     double minAMSLAltitude() const override { return amslEntryAlt(); }
     double maxAMSLAltitude() const override { return amslEntryAlt(); }
     bool isSingleItem() const override { return true; }
-    bool terrainCollision() const override { return false; }
     bool load(const QJsonObject & /*complexObject*/, int /*sequenceNumber*/, QString & /*errorString*/) override
     {
         return true;
     }
-    QString presetsSettingsName() const override { return QString(); }
 
     // VisualMissionItem
     bool dirty() const override { return _dirty; }

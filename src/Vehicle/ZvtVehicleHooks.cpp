@@ -22,6 +22,11 @@ bool ZvtVehicleHooks::checkFirmwareVersion()
     return true;
 }
 
+QStringList ZvtVehicleHooks::surveyBuiltInPresetNames()
+{
+    return QStringList();
+}
+
 void ZvtVehicleHooks::showSystemIdConflictDialog()
 {
 }

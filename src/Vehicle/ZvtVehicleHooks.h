@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QLocale>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
 class QGeoCoordinate;
@@ -30,6 +31,8 @@ public:
     virtual bool multiVehicleEnabled();
     /// True lets a new vehicle ask its firmware plug-in whether a newer stable firmware exists.
     virtual bool checkFirmwareVersion();
+    /// The names of the survey presets that the edition builds in and the user cannot delete; none by default.
+    virtual QStringList surveyBuiltInPresetNames();
 
     /// Shows the system id conflict dialog of the main window.
     virtual void showSystemIdConflictDialog();

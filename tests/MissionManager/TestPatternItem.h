@@ -41,7 +41,6 @@ public:
     double minAMSLAltitude() const override { return _altitude; }
     double maxAMSLAltitude() const override { return _altitude; }
     bool isSingleItem() const override { return false; }
-    bool terrainCollision() const override { return false; }
     bool load(const QJsonObject &json, int sequenceNumber, QString &errorString) override
     {
         const QJsonArray coordinate = json[QStringLiteral("coordinate")].toArray();
@@ -55,7 +54,6 @@ public:
         _sequenceNumber = sequenceNumber;
         return true;
     }
-    QString presetsSettingsName() const override { return {}; }
     bool dirty() const override { return _dirty; }
     bool isSimpleItem() const override { return false; }
     bool isStandaloneCoordinate() const override { return false; }

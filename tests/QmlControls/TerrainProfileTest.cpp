@@ -63,9 +63,7 @@ public:
     double minAMSLAltitude() const override { return kNaN; }
     double maxAMSLAltitude() const override { return kNaN; }
     bool isSingleItem() const override { return false; }
-    bool terrainCollision() const override { return false; }
     bool load(const QJsonObject &, int, QString &) override { return false; }
-    QString presetsSettingsName() const override { return {}; }
     bool dirty() const override { return false; }
     bool isSimpleItem() const override { return false; }
     bool isStandaloneCoordinate() const override { return false; }
