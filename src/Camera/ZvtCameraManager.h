@@ -5,7 +5,8 @@
 
 class Vehicle;
 
-// A vehicle's cameras. So far the object the vehicle owns, without cameras, and the start-up's QML registration.
+// A vehicle's cameras. So far the object the vehicle owns, without cameras, the start-up's QML registration and
+// the catalogue of known cameras.
 class ZvtCameraManager : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,6 @@ public:
 
     static void registerQmlTypes();
 
-    /// The cameras that exist without the MAVLink camera protocol.
-    virtual QVariantList staticCameraList() const { return QVariantList(); }
+    /// The known cameras of the catalogue, read once per process: variants holding CameraMetaData pointers.
+    virtual QVariantList staticCameraList() const;
 };

@@ -216,7 +216,8 @@ void ZvtCorePluginTest::vehicleObjectsOfLaterSubsystems()
     auto *cameraManager = qobject_cast<ZvtCameraManager *>(vehicle.cameraManager());
     QVERIFY(cameraManager);
     QCOMPARE(cameraManager->parent(), &vehicle);
-    QVERIFY(vehicle.staticCameraList().isEmpty());
+    // The known-camera catalogue.
+    QCOMPARE(vehicle.staticCameraList().count(), 35);
     auto *gimbalController = qobject_cast<GimbalController *>(vehicle.gimbalController());
     QVERIFY(gimbalController);
     QCOMPARE(gimbalController->parent(), &vehicle);
