@@ -208,6 +208,7 @@ Rectangle {
                         Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 16
                         TextArea {
                             readOnly: true
+                            color: zvtPal.text
                             textFormat: TextEdit.RichText
                             wrapMode: TextEdit.WordWrap
                             text: root.activeVehicle ? root.activeVehicle.formattedMessages : ""
