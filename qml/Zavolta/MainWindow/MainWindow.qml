@@ -14,7 +14,7 @@ import "../AppSettings"
 ApplicationWindow {
     id: mainWindow
     objectName: "mainWindow"
-    title: Qt.application.name
+    title: windowTitle.text
     width: 1280
     height: 800
     visible: true
@@ -138,6 +138,11 @@ ApplicationWindow {
                 attemptWindowClose()
             }
         }
+    }
+
+    WindowTitle {
+        id: windowTitle
+        vehicle: mainWindow.activeVehicle
     }
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }

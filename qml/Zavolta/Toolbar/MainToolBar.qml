@@ -222,5 +222,9 @@ Rectangle {
             }
             onPanelOpenChanged: if (panelOpen && root.activeVehicle) root.activeVehicle.resetAllMessages()
         }
+
+        BrandArea {
+            Layout.alignment: Qt.AlignVCenter
+        }
     }
 }
