@@ -25,9 +25,10 @@ endfunction()
 
 # zvt_link_edition(<target>)
 # Links the core station with its edition (the edition's registrations are file-scope objects, run when the
-# library loads).
+# library loads). Nothing in the core names the edition, so the linker must keep the library even though no
+# symbol of it is used.
 function(zvt_link_edition target)
-    target_link_libraries(${target} PRIVATE App Custom)
+    target_link_libraries(${target} PRIVATE App "-Wl,--no-as-needed" Custom "-Wl,--as-needed")
 endfunction()
 
 # zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [TIMEOUT s])

@@ -18,6 +18,9 @@ public:
 
     bool overrideSettingsGroupVisibility(const QString &name) override;
     bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData) override;
+    /// The edition's logo for the dark (indoor) and the light (outdoor) palette.
+    QString brandImageIndoor() const override { return QStringLiteral("/custom/img/sorvik-white.svg"); }
+    QString brandImageOutdoor() const override { return QStringLiteral("/custom/img/sorvik-black.svg"); }
     /// Replaces the four colours of every name of the edition's colour table.
     void adjustPaletteColors(const QString &colorName, ZvtPalette::ColorSet &colors) override;
     /// The edition's telemetry bars get their own layouts; every other grid the core's.

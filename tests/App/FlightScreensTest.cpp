@@ -10,6 +10,7 @@
 #include "MapViewTestSupport.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -54,21 +55,13 @@ private slots:
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
-    /// The items of this object name in the window's item tree (delegates and popups included).
-    QList<QQuickItem *> _items(const QString &name) const;
     template<typename T = QQuickItem>
-    T *_find(const QString &name) const
-    {
-        const QList<QQuickItem *> items = _items(name);
-        return items.isEmpty() ? nullptr : qobject_cast<T *>(items.first());
-    }
-    QQuickItem *_findVisible(const QString &name) const;
+    T *_find(const QString &name) const { return ScreenTest::find<T>(_window(), name); }
+    QQuickItem *_findVisible(const QString &name) const { return ScreenTest::findVisible(_window(), name); }
     QString _text(const QString &name) const;
-    /// Clicks the centre of an item with the left button.
-    bool _click(QQuickItem *item) const;
+    bool _click(QQuickItem *item) const { return ScreenTest::click(_window(), item); }
     int _takeoffCommands() const;
-    /// Closes the message dialogs on screen; false when the window has none.
-    bool _dismissMessages() const;
+    bool _dismissMessages() const { return ScreenTest::dismissMessages(_window()); }
 
     ZvtSimVehicle _sim;
     ZvtTestHttpServer _tiles;
@@ -76,61 +69,10 @@ private:
     QString _shotDir;
 };
 
-QList<QQuickItem *> FlightScreensTest::_items(const QString &name) const
-{
-    QList<QQuickItem *> found;
-    QList<QQuickItem *> pending{_window()->contentItem()};
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeFirst();
-        if (item->objectName() == name) {
-            found.append(item);
-        }
-        pending.append(item->childItems());
-    }
-    return found;
-}
-
-QQuickItem *FlightScreensTest::_findVisible(const QString &name) const
-{
-    // Popups live under the overlay, which is an item of the window as well.
-    for (QQuickItem *item : _items(name)) {
-        if (item->isVisible() && item->width() > 0) {
-            return item;
-        }
-    }
-    return nullptr;
-}
-
 QString FlightScreensTest::_text(const QString &name) const
 {
     QObject *item = _find(name);
-    if (!item) {
-        return {};
-    }
-    const QVariant text = item->property("text");
-    return text.toString();
-}
-
-bool FlightScreensTest::_click(QQuickItem *item) const
-{
-    if (!item || !item->isVisible()) {
-        return false;
-    }
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    return true;
-}
-
-bool FlightScreensTest::_dismissMessages() const
-{
-    QObject *messages = _window()->findChild<QObject *>(QStringLiteral("messageDialog"));
-    while (messages && messages->property("visible").toBool()) {
-        if (!QMetaObject::invokeMethod(messages, "accept")) {
-            return false;
-        }
-        QTest::qWait(300);
-    }
-    return messages != nullptr;
+    return item ? item->property("text").toString() : QString();
 }
 
 int FlightScreensTest::_takeoffCommands() const
@@ -317,15 +259,7 @@ void FlightScreensTest::settingStoredOnlyWhenValid()
     auto *field = editor->findChild<QQuickItem *>(QStringLiteral("textField"));
     QVERIFY(field && field->isVisible());
 
-    const auto enter = [&](const QString &text) {
-        QVERIFY(_click(field));
-        QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClick(_window(), Qt::Key_A, Qt::ControlModifier);
-        for (const QChar c : text) {
-            QTest::keyClick(_window(), c.toLatin1());
-        }
-        QTest::keyClick(_window(), Qt::Key_Return);
-    };
+    const auto enter = [&](const QString &text) { QVERIFY(ScreenTest::typeInto(_window(), field, text)); };
     const auto stored = []() {
         QSettings file(ZvtAppServices::settingsFilePath(), QSettings::IniFormat);
         return file.value(QStringLiteral("FlyView/maxGoToLocationDistance"));
@@ -385,16 +319,6 @@ void FlightScreensTest::cleanupTestCase()
     (void)_sim.stop();
 }
 
-int main(int argc, char *argv[])
-{
-    QTemporaryDir home;
-    ZvtTest::useHome(home.path());
-    ZvtApplication app(argc, argv, false);
-    app.setQuitOnLastWindowClosed(false);
-    FlightScreensTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    app.shutdown();
-    return result;
-}
+ZVT_SCREEN_TEST_MAIN(FlightScreensTest)
 
 #include "FlightScreensTest.moc"

@@ -244,7 +244,7 @@ void MorvaneProcessTest::singleInstance()
 
     // The window is shown a moment after the engine reports it (longer on a loaded machine).
     QByteArray windows;
-    QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &windows) == 0
+    QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane( |$)"}, &windows) == 0
                                  && !windows.trimmed().isEmpty(),
                              30000);
 
@@ -353,7 +353,7 @@ void MorvaneProcessTest::firstLogArgumentReplayed()
 static QMap<QByteArray, int> mainWindowGeometry()
 {
     QByteArray ids;
-    if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane$"}, &ids) != 0 || ids.trimmed().isEmpty()) {
+    if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane( |$)"}, &ids) != 0 || ids.trimmed().isEmpty()) {
         return {};
     }
     QByteArray shell;

@@ -72,7 +72,6 @@ Rectangle {
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
             clip: true
             model: root.pages
-            currentIndex: root.currentPage
             delegate: ItemDelegate {
                 required property var modelData
                 required property int index

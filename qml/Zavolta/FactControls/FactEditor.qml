@@ -62,7 +62,7 @@ RowLayout {
                 echoMode: root.secret ? TextInput.Password : TextInput.Normal
                 placeholderText: root.secret ? (root.fact && root.fact.valueString !== "" ? qsTr("(set, type to replace)") : qsTr("(not set)")) : ""
                 text: root.fact && !root.secret ? root.fact.valueString : ""
-                color: root.errorText !== "" ? zvtPal.colorRed : zvtPal.textFieldText
+                color: root.errorText !== "" ? zvtPal.colorRed : zvtPal.text
                 onEditingFinished: {
                     if (!root.fact || (root.secret && text === "")) {
                         return

@@ -21,6 +21,7 @@ Item {
     readonly property var settings: Zavolta.settingsManager
     readonly property var flyViewSettings: settings ? settings.flyViewSettings : null
     readonly property var flightMapSettings: settings ? settings.flightMapSettings : null
+    readonly property var appSettings: settings ? settings.appSettings : null
     readonly property var flyViewOptions: Zavolta.corePlugin ? Zavolta.corePlugin.options.flyView : null
     readonly property var gcsPosition: Zavolta.zvtPositionManger && Zavolta.zvtPositionManger.gcsPosition !== undefined
                                        ? Zavolta.zvtPositionManger.gcsPosition : QtPositioning.coordinate()
@@ -30,6 +31,15 @@ Item {
     /// "Provider Type", the map type the flight-map settings choose.
     readonly property string mapTypeName: flightMapSettings
                                           ? flightMapSettings.mapProvider.rawValue + " " + flightMapSettings.mapType.rawValue : ""
+
+    function _settingOn(name) {
+        return flyViewSettings !== null && flyViewSettings[name].rawValue === true
+    }
+    /// The colour of the n-th vehicle's track from a list setting ("#rrggbb,#rrggbb,..."), cycling through it.
+    function _trailColor(name, n) {
+        var colors = flyViewSettings ? String(flyViewSettings[name].rawValue).split(",") : []
+        return colors.length > 0 && colors[0] !== "" ? colors[Math.max(n, 0) % colors.length].trim() : "#ff3030"
+    }
 
     function _applyMapType() {
         if (flightMap.mapReady && mapTypeName !== "" && !flightMap.setActiveMapTypeByName(mapTypeName)) {
@@ -77,6 +87,34 @@ Item {
                          || (root.flyViewSettings && root.flyViewSettings.showMultiVehicleTrajectory.rawValue)
                 points: object.trajectoryPoints
                 line.color: object === root.activeVehicle ? "#ff3030" : "#ffb000"
+            }
+        }
+
+        // The recorded GPS and AHRS tracks, each shown by its own switch in the colour of the vehicle's place.
+        MapItemView {
+            model: root.vehicleManager ? root.vehicleManager.vehicles : null
+            delegate: MapItemGroup {
+                id: sensorTrails
+                readonly property var vehicle: object
+                readonly property int vehicleIndex: index
+                TrajectoryLine {
+                    objectName: "gps1Trail_" + sensorTrails.vehicle.id
+                    visible: root._settingOn("showGPS1Trajectory")
+                    points: sensorTrails.vehicle.gps.trajectoryPoints
+                    line.color: root._trailColor("showGPS1TrajectoryColor", sensorTrails.vehicleIndex)
+                }
+                TrajectoryLine {
+                    objectName: "gps2Trail_" + sensorTrails.vehicle.id
+                    visible: root._settingOn("showGPS2Trajectory")
+                    points: sensorTrails.vehicle.gps2.trajectoryPoints
+                    line.color: root._trailColor("showGPS2TrajectoryColor", sensorTrails.vehicleIndex)
+                }
+                TrajectoryLine {
+                    objectName: "ahrsTrail_" + sensorTrails.vehicle.id
+                    visible: root._settingOn("showAHRSTrajectory")
+                    points: sensorTrails.vehicle.ahrsTrajectoryPoints
+                    line.color: root._trailColor("showAHRSTrajectoryColor", sensorTrails.vehicleIndex)
+                }
             }
         }
 
@@ -188,6 +226,21 @@ Item {
         vehicle: root.activeVehicle
         flyViewSettings: root.flyViewSettings
         flyViewOptions: root.flyViewOptions
+    }
+
+    // The on-screen joystick, when switched on in the application settings.
+    Loader {
+        id: virtualJoystickLoader
+        objectName: "virtualJoystickLoader"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth * 2 }
+        height: parent.height * 0.3
+        active: root.activeVehicle !== null && root.appSettings !== null && root.appSettings.virtualJoystick.rawValue === true
+        sourceComponent: VirtualJoystick {
+            objectName: "virtualJoystick"
+            vehicle: root.activeVehicle
+            autoCenterThrottle: root.appSettings.virtualJoystickAutoCenterThrottle.rawValue === true
+            leftHandedMode: root.appSettings.virtualJoystickLeftHandedMode.rawValue === true
+        }
     }
 
     TelemetryValuesBar {

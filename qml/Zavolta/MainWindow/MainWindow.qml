@@ -14,7 +14,7 @@ import "../AppSettings"
 ApplicationWindow {
     id: mainWindow
     objectName: "mainWindow"
-    title: Qt.application.name
+    title: windowTitle.text
     width: 1280
     height: 800
     visible: true
@@ -140,7 +140,41 @@ ApplicationWindow {
         }
     }
 
+    WindowTitle {
+        id: windowTitle
+        vehicle: mainWindow.activeVehicle
+    }
+
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+    ZvtPalette { id: zvtPalDisabled; colorGroupEnabled: false }
+
+    // The controls take their colours from the station's palette, so both themes reach every button, field,
+    // list and pop-up of the window. Fields and list rows draw the window's text on a shade of the window (the
+    // same text serves both, since pop-up lists lie on the window colour); checked and highlighted controls draw
+    // with the highlight ("dark", "light" and "highlight") and its text ("brightText", "highlightedText").
+    palette.window: zvtPal.window
+    palette.windowText: zvtPal.text
+    palette.base: zvtPal.windowShade
+    palette.alternateBase: zvtPal.windowShadeDark
+    palette.text: zvtPal.text
+    palette.placeholderText: Qt.rgba(zvtPal.text.r, zvtPal.text.g, zvtPal.text.b, 0.5)
+    palette.button: zvtPal.button
+    palette.buttonText: zvtPal.buttonText
+    palette.brightText: zvtPal.buttonHighlightText
+    palette.highlight: zvtPal.buttonHighlight
+    palette.highlightedText: zvtPal.buttonHighlightText
+    palette.light: zvtPal.buttonHighlight
+    palette.midlight: zvtPal.windowShade
+    palette.mid: zvtPal.buttonBorder
+    palette.dark: zvtPal.buttonHighlight
+    palette.shadow: zvtPal.windowShadeDark
+    palette.link: zvtPal.colorBlue
+    palette.toolTipBase: zvtPal.windowShade
+    palette.toolTipText: zvtPal.text
+    palette.disabled.windowText: zvtPalDisabled.text
+    palette.disabled.text: zvtPalDisabled.text
+    palette.disabled.button: zvtPalDisabled.button
+    palette.disabled.buttonText: zvtPalDisabled.buttonText
 
     header: MainToolBar {
         id: toolbar

@@ -208,6 +208,7 @@ Rectangle {
                         Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 16
                         TextArea {
                             readOnly: true
+                            color: zvtPal.text
                             textFormat: TextEdit.RichText
                             wrapMode: TextEdit.WordWrap
                             text: root.activeVehicle ? root.activeVehicle.formattedMessages : ""
@@ -220,6 +221,10 @@ Rectangle {
                 }
             }
             onPanelOpenChanged: if (panelOpen && root.activeVehicle) root.activeVehicle.resetAllMessages()
+        }
+
+        BrandArea {
+            Layout.alignment: Qt.AlignVCenter
         }
     }
 }

@@ -1,0 +1,248 @@
+// The fly view's switches in a real window against a simulated vehicle: each track switch shows or hides its
+// track, and the tracks recorded while armed are drawn; the virtual joystick switch shows the two thumb pads,
+// whose moves reach the vehicle as manual control, and nothing is sent while it is off.
+#include "AppSettings.h"
+#include "FlyViewSettings.h"
+#include "LinkManager.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtApplication.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+using namespace ScreenTest;
+
+class FlyViewSwitchesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void trackSwitches_data();
+    void trackSwitches();
+    void tracksRecordedWhileArmed();
+    void virtualJoystickSendsManualControl();
+    void leftHandedModeSwapsPads();
+    void cleanupTestCase();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    Vehicle *_vehicle() const { return MultiVehicleManager::instance()->activeVehicle(); }
+    /// Points of a track polyline on the map.
+    int _pathLength(const QString &name) const;
+    int _manualControls() const { return int(_sim.received(QStringLiteral("MANUAL_CONTROL")).size()); }
+    /// Presses the pad's centre, drags to (fx, fy) of its size and holds there; the release is left to the caller.
+    void _dragPad(QQuickItem *pad, double fx, double fy);
+
+    ZvtSimVehicle _sim;
+    SharedLinkConfigurationPtr _config;
+};
+
+int FlyViewSwitchesTest::_pathLength(const QString &name) const
+{
+    QQuickItem *line = find(_window(), name);
+    return line ? int(line->property("path").toList().size()) : -1;
+}
+
+void FlyViewSwitchesTest::_dragPad(QQuickItem *pad, double fx, double fy)
+{
+    QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(pad));
+    for (int step = 1; step <= 5; ++step) {
+        const double t = step / 5.0;
+        QTest::mouseMove(_window(), scenePoint(pad, 0.5 + (fx - 0.5) * t, 0.5 + (fy - 0.5) * t), 20);
+    }
+}
+
+void FlyViewSwitchesTest::initTestCase()
+{
+    ZvtApplication *app = zvtApp();
+    app->init();
+    QVERIFY(_window());
+    _window()->resize(1280, 800);
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10"});
+    QVERIFY(_config);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->coordinate().isValid(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->parameterManager()->parametersReady(), 30000);
+    QTest::qWait(1000);
+    QVERIFY(dismissMessages(_window()));
+}
+
+void FlyViewSwitchesTest::trackSwitches_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("track");
+    QTest::newRow("GPS1") << QStringLiteral("showGPS1Trajectory") << QStringLiteral("gps1Trail");
+    QTest::newRow("GPS2") << QStringLiteral("showGPS2Trajectory") << QStringLiteral("gps2Trail");
+    QTest::newRow("AHRS") << QStringLiteral("showAHRSTrajectory") << QStringLiteral("ahrsTrail");
+}
+
+void FlyViewSwitchesTest::trackSwitches()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, track);
+    FlyViewSettings *flyView = SettingsManager::instance()->flyViewSettings();
+    Fact *fact = flyView->property(qPrintable(setting)).value<Fact *>();
+    QVERIFY(fact);
+    const QString name = QStringLiteral("%1_%2").arg(track).arg(_vehicle()->id());
+
+    fact->setRawValue(false);
+    QQuickItem *line = nullptr;
+    QTRY_VERIFY((line = find(_window(), name)));
+    QTRY_VERIFY(!line->isVisible());
+    fact->setRawValue(true);
+    QTRY_VERIFY(line->isVisible());
+    // The other tracks keep their own switches.
+    for (const QString &other : {QStringLiteral("gps1Trail"), QStringLiteral("gps2Trail"), QStringLiteral("ahrsTrail")}) {
+        if (other != track) {
+            QQuickItem *otherLine = find(_window(), QStringLiteral("%1_%2").arg(other).arg(_vehicle()->id()));
+            QVERIFY(otherLine);
+            const QString otherSetting = other == QLatin1String("gps1Trail")   ? QStringLiteral("showGPS1Trajectory")
+                                         : other == QLatin1String("gps2Trail") ? QStringLiteral("showGPS2Trajectory")
+                                                                               : QStringLiteral("showAHRSTrajectory");
+            QCOMPARE(otherLine->isVisible(), flyView->property(qPrintable(otherSetting)).value<Fact *>()->rawValue().toBool());
+        }
+    }
+    fact->setRawValue(false);
+    QTRY_VERIFY(!line->isVisible());
+}
+
+void FlyViewSwitchesTest::tracksRecordedWhileArmed()
+{
+    FlyViewSettings *flyView = SettingsManager::instance()->flyViewSettings();
+    flyView->showGPS1Trajectory()->setRawValue(true);
+    flyView->showAHRSTrajectory()->setRawValue(true);
+    const QString gps1 = QStringLiteral("gps1Trail_%1").arg(_vehicle()->id());
+    const QString ahrs = QStringLiteral("ahrsTrail_%1").arg(_vehicle()->id());
+
+    _vehicle()->setArmed(true, true);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->armed(), 10000);
+    const QGeoCoordinate start = _vehicle()->coordinate();
+    // Two legs in different directions, each far more than the recorder's 2 m step.
+    QVERIFY(_sim.setState(QJsonObject{{"lat", start.latitude() + 0.0005}, {"lon", start.longitude()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(_pathLength(gps1) >= 1 && _pathLength(ahrs) >= 1, 10000);
+    QVERIFY(_sim.setState(QJsonObject{{"lat", start.latitude() + 0.0005}, {"lon", start.longitude() + 0.0008}}));
+    QTRY_VERIFY_WITH_TIMEOUT(_pathLength(gps1) >= 2 && _pathLength(ahrs) >= 2, 10000);
+    QVERIFY(find(_window(), gps1)->isVisible());
+
+    // Switched off, the track is hidden but kept; switched on again it shows the same points.
+    const int kept = _pathLength(ahrs);
+    flyView->showAHRSTrajectory()->setRawValue(false);
+    QTRY_VERIFY(!find(_window(), ahrs)->isVisible());
+    flyView->showAHRSTrajectory()->setRawValue(true);
+    QTRY_VERIFY(find(_window(), ahrs)->isVisible());
+    QVERIFY(_pathLength(ahrs) >= kept);
+
+    _vehicle()->setArmed(false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle()->armed(), 10000);
+    QVERIFY(_window()->grabWindow().save(QStringLiteral("FlyViewSwitchesTest-tracks.png")));
+}
+
+void FlyViewSwitchesTest::virtualJoystickSendsManualControl()
+{
+    AppSettings *app = SettingsManager::instance()->appSettings();
+    app->virtualJoystickLeftHandedMode()->setRawValue(false);
+    app->virtualJoystickAutoCenterThrottle()->setRawValue(true);
+    app->virtualJoystick()->setRawValue(false);
+    QTest::qWait(1000);
+    QVERIFY(!findVisible(_window(), QStringLiteral("virtualJoystick")));
+    QCOMPARE(_manualControls(), 0);
+
+    app->virtualJoystick()->setRawValue(true);
+    QQuickItem *attitude = nullptr;
+    QQuickItem *throttle = nullptr;
+    QTRY_VERIFY((attitude = findVisible(_window(), QStringLiteral("attitudePad"))));
+    QVERIFY((throttle = findVisible(_window(), QStringLiteral("throttlePad"))));
+    // Right-handed: throttle on the left.
+    QVERIFY(throttle->mapToScene({0, 0}).x() < attitude->mapToScene({0, 0}).x());
+
+    // Untouched: centred sticks, the self-centring throttle at half.
+    const auto centred = _sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+        return m.number(QStringLiteral("x")) == 0 && m.number(QStringLiteral("y")) == 0 && m.number(QStringLiteral("z")) == 500
+               && m.number(QStringLiteral("r")) == 0;
+    });
+    QVERIFY(centred);
+    QCOMPARE(int(centred->number(QStringLiteral("target"))), _vehicle()->id());
+
+    // The attitude pad pushed up and right: pitch forward, roll right.
+    _dragPad(attitude, 0.9, 0.1);
+    const auto pushed = _sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+        return m.number(QStringLiteral("x")) > 500 && m.number(QStringLiteral("y")) > 500;
+    });
+    QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(attitude, 0.9, 0.1));
+    QVERIFY(pushed);
+    QVERIFY(pushed->number(QStringLiteral("x")) <= 1000 && pushed->number(QStringLiteral("y")) <= 1000);
+
+    // The throttle pad pulled down and left: less thrust, yaw left; released, it centres again.
+    _dragPad(throttle, 0.2, 0.95);
+    const auto pulled = _sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+        return m.number(QStringLiteral("z")) < 200 && m.number(QStringLiteral("r")) < -300 && m.number(QStringLiteral("x")) == 0;
+    });
+    QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(throttle, 0.2, 0.95));
+    QVERIFY(pulled);
+    QVERIFY(pulled->number(QStringLiteral("z")) >= 0);
+    QVERIFY(_sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+        return m.number(QStringLiteral("z")) == 500 && m.number(QStringLiteral("r")) == 0;
+    }));
+    QVERIFY(_window()->grabWindow().save(QStringLiteral("FlyViewSwitchesTest-joystick.png")));
+
+    // Without the self-centring throttle the stick starts at the bottom and stays where it is left.
+    app->virtualJoystickAutoCenterThrottle()->setRawValue(false);
+    app->virtualJoystick()->setRawValue(false);
+    app->virtualJoystick()->setRawValue(true);
+    QTRY_VERIFY((throttle = findVisible(_window(), QStringLiteral("throttlePad"))));
+    QVERIFY(_sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+        return m.number(QStringLiteral("z")) == 0;
+    }));
+    _dragPad(throttle, 0.5, 0.3);
+    QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(throttle, 0.5, 0.3));
+    QTest::qWait(500);
+    QVERIFY(_sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+        return m.number(QStringLiteral("z")) > 700;
+    }));
+
+    // Switched off: the pads go and nothing more is sent.
+    app->virtualJoystick()->setRawValue(false);
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("throttlePad")));
+    QTest::qWait(500);
+    const int sent = _manualControls();
+    QTest::qWait(1500);
+    QCOMPARE(_manualControls(), sent);
+    app->virtualJoystickAutoCenterThrottle()->setRawValue(true);
+}
+
+void FlyViewSwitchesTest::leftHandedModeSwapsPads()
+{
+    AppSettings *app = SettingsManager::instance()->appSettings();
+    app->virtualJoystickLeftHandedMode()->setRawValue(true);
+    app->virtualJoystick()->setRawValue(true);
+    QQuickItem *attitude = nullptr;
+    QTRY_VERIFY((attitude = findVisible(_window(), QStringLiteral("attitudePad"))));
+    QQuickItem *throttle = findVisible(_window(), QStringLiteral("throttlePad"));
+    QVERIFY(throttle);
+    QTRY_VERIFY(throttle->mapToScene({0, 0}).x() > attitude->mapToScene({0, 0}).x());
+    app->virtualJoystick()->setRawValue(false);
+    app->virtualJoystickLeftHandedMode()->setRawValue(false);
+}
+
+void FlyViewSwitchesTest::cleanupTestCase()
+{
+    if (_config) {
+        LinkManager::instance()->removeConfiguration(_config.get());
+        _config.reset();
+    }
+    (void)_sim.stop();
+}
+
+ZVT_SCREEN_TEST_MAIN(FlyViewSwitchesTest)
+
+#include "FlyViewSwitchesTest.moc"

@@ -1,0 +1,125 @@
+#pragma once
+
+// Finding and pressing items of a real window in screen tests: by object name through the whole item tree
+// (delegates, loaders and popups under the overlay included), with mouse events as a user gives them.
+#include "ZvtApplication.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QList>
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+namespace ScreenTest {
+
+/// Every item of this object name in the window's item tree.
+inline QList<QQuickItem *> items(QQuickWindow *window, const QString &name)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == name) {
+            found.append(item);
+        }
+        pending.append(item->childItems());
+    }
+    return found;
+}
+
+template<typename T = QQuickItem>
+T *find(QQuickWindow *window, const QString &name)
+{
+    const QList<QQuickItem *> found = items(window, name);
+    return found.isEmpty() ? nullptr : qobject_cast<T *>(found.first());
+}
+
+/// The first item of this name that is on screen (visible, with a width).
+inline QQuickItem *findVisible(QQuickWindow *window, const QString &name)
+{
+    for (QQuickItem *item : items(window, name)) {
+        if (item->isVisible() && item->width() > 0) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+/// The scene position of a point given in fractions of the item's size.
+inline QPoint scenePoint(const QQuickItem *item, double fx = 0.5, double fy = 0.5)
+{
+    return item->mapToScene(QPointF(item->width() * fx, item->height() * fy)).toPoint();
+}
+
+/// Clicks the centre of an item with the left button; false when it is not on screen.
+inline bool click(QQuickWindow *window, QQuickItem *item)
+{
+    if (!item || !item->isVisible()) {
+        return false;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, scenePoint(item));
+    return true;
+}
+
+/// Clicks a text field, replaces its text by typing, and ends with Return; false when it took no focus.
+inline bool typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
+{
+    if (!click(window, field) || !QTest::qWaitFor([field]() { return field->hasActiveFocus(); }, 5000)) {
+        return false;
+    }
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Delete);
+    for (const QChar c : text) {
+        QTest::keyClick(window, c.toLatin1());
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    return true;
+}
+
+/// Closes the message dialogs on screen, as a user acknowledges them; false when the window has none.
+inline bool dismissMessages(QQuickWindow *window)
+{
+    QObject *messages = window->findChild<QObject *>(QStringLiteral("messageDialog"));
+    while (messages && messages->property("visible").toBool()) {
+        if (!QMetaObject::invokeMethod(messages, "accept")) {
+            return false;
+        }
+        QTest::qWait(300);
+    }
+    return messages != nullptr;
+}
+
+/// Starts the station in a shown window of this size and acknowledges the start-up messages (no desktop secret
+/// store here) as a user would; the window, or null when there is none.
+inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
+{
+    zvtApp()->init();
+    QQuickWindow *window = zvtApp()->mainWindow();
+    if (!window) {
+        return nullptr;
+    }
+    window->resize(size);
+    if (!QTest::qWaitForWindowExposed(window)) {
+        return nullptr;
+    }
+    QTest::qWait(1000);
+    return dismissMessages(window) ? window : nullptr;
+}
+
+} // namespace ScreenTest
+
+// The main function of a screen test: a fresh home, the station's application object (its window stays after
+// a close) and the test run.
+#define ZVT_SCREEN_TEST_MAIN(TestClass)                                                                            \
+    int main(int argc, char *argv[])                                                                               \
+    {                                                                                                              \
+        QTemporaryDir home;                                                                                        \
+        ZvtTest::useHome(home.path());                                                                             \
+        ZvtApplication app(argc, argv, false);                                                                     \
+        app.setQuitOnLastWindowClosed(false);                                                                      \
+        TestClass test;                                                                                            \
+        const int result = QTest::qExec(&test, argc, argv);                                                        \
+        app.shutdown();                                                                                            \
+        return result;                                                                                             \
+    }
