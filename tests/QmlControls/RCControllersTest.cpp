@@ -72,8 +72,8 @@ void RCControllersTest::channelsWithoutValue()
     QSignalSpy values(&controller, &RCChannelMonitorController::channelRCValueChanged);
 
     QVERIFY(_sendChannels(4, {1500, 65535, 1100, 1900}));
-    QVERIFY(values.wait(ZvtTest::scaledMs(5000)));
-    QTRY_COMPARE_WITH_TIMEOUT(values.count(), 3, 5000);
+    // The values may arrive while the send waits for the simulated vehicle's answer.
+    QTRY_COMPARE_WITH_TIMEOUT(values.count(), 3, ZvtTest::scaledMs(5000));
     QCOMPARE(controller.channelCount(), 4);
     QCOMPARE(counts.count(), 1);
     QCOMPARE(counts.first().at(0).toInt(), 4);
