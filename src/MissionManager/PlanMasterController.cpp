@@ -1,5 +1,6 @@
 #include "PlanMasterController.h"
 
+#include "CameraCalc.h"
 #include "CameraSection.h"
 #include "GeoFenceController.h"
 #include "JsonHelper.h"
@@ -494,6 +495,7 @@ void registerPlanQmlTypes()
     (void)qmlRegisterUncreatableType<MissionSettingsItem>("Zavolta", 1, 0, "MissionSettingsItem", reason);
     (void)qmlRegisterUncreatableType<Section>("Zavolta", 1, 0, "Section", reason);
     (void)qmlRegisterUncreatableType<CameraSection>("Zavolta", 1, 0, "CameraSection", reason);
+    (void)qmlRegisterUncreatableType<CameraCalc>("Zavolta", 1, 0, "CameraCalc", reason);
     (void)qmlRegisterUncreatableType<SpeedSection>("Zavolta", 1, 0, "SpeedSection", reason);
     (void)qmlRegisterUncreatableType<MissionManager>("Zavolta.Vehicle", 1, 0, "MissionManager", reason);
     (void)qmlRegisterUncreatableType<MissionController>("Zavolta.Controllers", 1, 0, "MissionController", reason);

@@ -23,6 +23,7 @@ void CityMapGeometry::setOsmFilePath(QVariant value)
 {
     clear();
     _vertexData.clear();
+    setStride(3 * sizeof(float)); // an empty geometry with stride 0 crashes the renderer
     update();
     _osmFilePath = value.toString();
     emit osmFilePathChanged();
@@ -50,13 +51,14 @@ void CityMapGeometry::setOsmParser(OsmParser *osmParser)
 void CityMapGeometry::updateData()
 {
     clear();
+    setStride(3 * sizeof(float)); // an empty geometry with stride 0 crashes the renderer
     if (!_osmParser || !_osmParser->mapLoaded()) {
+        update();
         return;
     }
     _vertexData = _osmParser->buildingToMesh();
     if (!_vertexData.isEmpty()) {
         setVertexData(_vertexData);
-        setStride(3 * sizeof(float));
         setPrimitiveType(QQuick3DGeometry::PrimitiveType::Triangles);
         addAttribute(QQuick3DGeometry::Attribute::PositionSemantic, 0, QQuick3DGeometry::Attribute::F32Type);
     }

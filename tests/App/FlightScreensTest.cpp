@@ -26,6 +26,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtCore/QDeadlineTimer>
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -251,11 +252,17 @@ void FlightScreensTest::settingStoredOnlyWhenValid()
 {
     QVERIFY(_click(_find(QStringLiteral("viewButton_settings"))));
     QTRY_VERIFY(_findVisible(QStringLiteral("settingsPageList")));
-    QQuickItem *page = _findVisible(QStringLiteral("settingsPage_Fly View"));
-    QVERIFY(page);
-    QVERIFY(_click(page));
+    // The list may still be settling on a loaded machine: click the page again until it opens.
     QQuickItem *editor = nullptr;
-    QTRY_VERIFY((editor = _findVisible(QStringLiteral("factEditor_maxGoToLocationDistance"))));
+    QDeadlineTimer deadline(ZvtTest::scaledMs(20000));
+    while (!editor && !deadline.hasExpired()) {
+        QQuickItem *page = _findVisible(QStringLiteral("settingsPage_Fly View"));
+        QVERIFY(page);
+        QVERIFY(_click(page));
+        QTest::qWaitFor([&]() { return (editor = _findVisible(QStringLiteral("factEditor_maxGoToLocationDistance"))); },
+                        2000);
+    }
+    QVERIFY(editor);
     auto *field = editor->findChild<QQuickItem *>(QStringLiteral("textField"));
     QVERIFY(field && field->isVisible());
 

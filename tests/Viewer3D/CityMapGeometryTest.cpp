@@ -300,6 +300,8 @@ void CityMapGeometryTest::newPathEmptiesAtOnce()
     _geometry->updateData();
     QVERIFY(_geometry->vertexData().isEmpty());
     QCOMPARE(_geometry->modelName(), QStringLiteral("city_map_defualt_name"));
+    // An empty geometry keeps its stride: the renderer divides by it.
+    QCOMPARE(_geometry->stride(), int(3 * sizeof(float)));
 
     FileBuilder file = withBounds();
     file.squareBuilding(10, 1, kLat, kLon, 20, {{QStringLiteral("building"), QStringLiteral("yes")}});
@@ -315,6 +317,7 @@ void CityMapGeometryTest::newPathEmptiesAtOnce()
     settings()->osmFilePath()->setRawValue(path);
     QVERIFY(_geometry->vertexData().isEmpty());
     QCOMPARE(_geometry->attributeCount(), 0);
+    QCOMPARE(_geometry->stride(), int(3 * sizeof(float)));
     QVERIFY(!_parser->mapLoaded());
     QVERIFY(changed.wait(ZvtTest::scaledMs(20000)));
     QCOMPARE(_vertices().size(), 2 * 72);
