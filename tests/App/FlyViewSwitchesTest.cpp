@@ -8,6 +8,7 @@
 #include "ParameterManager.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
+#include "Viewer3DSettings.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
@@ -32,6 +33,7 @@ private slots:
     void tracksRecordedWhileArmed();
     void virtualJoystickSendsManualControl();
     void leftHandedModeSwapsPads();
+    void viewer3DToggle();
     void cleanupTestCase();
 
 private:
@@ -232,6 +234,34 @@ void FlyViewSwitchesTest::leftHandedModeSwapsPads()
     QTRY_VERIFY(throttle->mapToScene({0, 0}).x() > attitude->mapToScene({0, 0}).x());
     app->virtualJoystick()->setRawValue(false);
     app->virtualJoystickLeftHandedMode()->setRawValue(false);
+}
+
+void FlyViewSwitchesTest::viewer3DToggle()
+{
+    Fact *enabled = SettingsManager::instance()->viewer3DSettings()->enabled();
+    enabled->setRawValue(false);
+    QQuickItem *toggle = nullptr;
+    QTRY_VERIFY((toggle = find(_window(), QStringLiteral("viewer3DToggle"))));
+    QQuickItem *viewer = find(_window(), QStringLiteral("viewer3D"));
+    QVERIFY(viewer);
+    QTRY_VERIFY(!toggle->isVisible());
+
+    // Shown only while the 3D viewer is enabled; it opens the view and then reads "Fly".
+    enabled->setRawValue(true);
+    QTRY_VERIFY(toggle->isVisible());
+    QCOMPARE(toggle->property("text").toString(), QStringLiteral("3D View"));
+    QVERIFY(click(_window(), toggle));
+    QTRY_VERIFY(viewer->property("isOpen").toBool());
+    QTRY_COMPARE(toggle->property("text").toString(), QStringLiteral("Fly"));
+    QVERIFY(click(_window(), toggle));
+    QTRY_VERIFY(!viewer->property("isOpen").toBool());
+
+    // Switching the viewer off closes an open view and hides the button.
+    QVERIFY(click(_window(), toggle));
+    QTRY_VERIFY(viewer->property("isOpen").toBool());
+    enabled->setRawValue(false);
+    QTRY_VERIFY(!viewer->property("isOpen").toBool());
+    QTRY_VERIFY(!toggle->isVisible());
 }
 
 void FlyViewSwitchesTest::cleanupTestCase()

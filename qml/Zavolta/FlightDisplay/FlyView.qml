@@ -9,6 +9,8 @@ import Zavolta.Map
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import Viewer3D 1.0
+
 import "../FlightMap/MapItems"
 
 // The flight screen: the map with vehicles, trails, home, the mission path and the ground station; the
@@ -27,6 +29,8 @@ Item {
                                        ? Zavolta.zvtPositionManger.gcsPosition : QtPositioning.coordinate()
     readonly property alias map: flightMap
     readonly property alias guidedActions: guidedActions
+    readonly property alias viewer3D: viewer3D
+    readonly property bool viewer3DEnabled: settings !== null && settings.viewer3DSettings.enabled.rawValue === true
 
     /// "Provider Type", the map type the flight-map settings choose.
     readonly property string mapTypeName: flightMapSettings
@@ -182,6 +186,21 @@ Item {
     VehicleMissionPath {
         id: missionPath
         vehicle: root.activeVehicle
+    }
+
+    // The 3D view over the map, opened and closed from the button below while the 3D viewer is enabled.
+    Viewer3D {
+        id: viewer3D
+        objectName: "viewer3D"
+        anchors.fill: parent
+    }
+
+    Button {
+        objectName: "viewer3DToggle"
+        anchors { top: parent.top; left: parent.left; margins: ScreenTools.defaultFontPixelWidth }
+        visible: root.viewer3DEnabled
+        text: viewer3D.isOpen ? qsTr("Fly") : qsTr("3D View")
+        onClicked: viewer3D.isOpen ? viewer3D.close() : viewer3D.open()
     }
 
     Menu {
