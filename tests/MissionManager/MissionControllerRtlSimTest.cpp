@@ -51,6 +51,9 @@ void MissionControllerRtlSimTest::returnAltitudeFromParameter()
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
     QVERIFY(vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));
+    // The vehicle's own (empty) plan would otherwise arrive in the middle of the edits below.
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete() && vehicle->initialPlanRequestComplete(),
+                             ZvtTest::scaledMs(30000));
 
     {
         PlanMasterController plan;
@@ -64,7 +67,7 @@ void MissionControllerRtlSimTest::returnAltitudeFromParameter()
         auto *rtl = qobject_cast<SimpleMissionItem *>(mission->insertSimpleMissionItem(QGeoCoordinate(), -1));
         rtl->setCommand(MAV_CMD_NAV_RETURN_TO_LAUNCH);
         mission->setPlannedHomePosition(QGeoCoordinate(47.0, 8.0, 100));
-        QTRY_COMPARE(mission->simpleFlightPathSegments()->count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(mission->simpleFlightPathSegments()->count(), 2, ZvtTest::scaledMs(5000));
         auto *back = mission->simpleFlightPathSegments()->value<FlightPathSegment *>(1);
         QCOMPARE(back->segmentType(), FlightPathSegment::SegmentTypeRTL);
         // RTL_ALT is in centimetres above home.
