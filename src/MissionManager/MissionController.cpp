@@ -564,21 +564,24 @@ VisualMissionItem *MissionController::insertComplexMissionItem(const QString &it
                                                                const QGeoCoordinate &mapCenterCoordinate,
                                                                int visualItemIndex, bool makeCurrentItem)
 {
-    // The pattern kinds are not part of this build yet: every name is unknown.
-    (void)mapCenterCoordinate;
-    (void)visualItemIndex;
-    (void)makeCurrentItem;
-    qWarning() << "Internal error: Unknown complex item:" << itemName;
-    return nullptr;
+    ComplexMissionItem *item = _createPatternItem(itemName, QString());
+    if (!item) {
+        qWarning() << "Internal error: Unknown complex item:" << itemName;
+        return nullptr;
+    }
+    return insertComplexItem(item, mapCenterCoordinate, visualItemIndex, makeCurrentItem);
 }
 
 VisualMissionItem *MissionController::insertComplexMissionItemFromKMLOrSHP(const QString &itemName,
-                                                                           const QString & /*file*/,
-                                                                           int /*visualItemIndex*/,
-                                                                           bool /*makeCurrentItem*/)
+                                                                           const QString &file, int visualItemIndex,
+                                                                           bool makeCurrentItem)
 {
-    qWarning() << "Internal error: Unknown complex item:" << itemName;
-    return nullptr;
+    ComplexMissionItem *item = file.isEmpty() ? nullptr : _createPatternItem(itemName, file);
+    if (!item) {
+        qWarning() << "Internal error: Unknown complex item:" << itemName;
+        return nullptr;
+    }
+    return insertComplexItem(item, QGeoCoordinate(), visualItemIndex, makeCurrentItem);
 }
 
 VisualMissionItem *MissionController::insertComplexItem(ComplexMissionItem *item,

@@ -338,6 +338,11 @@ private:
     VisualMissionItem *_insertSimpleItem(const QGeoCoordinate &coordinate, int command, int visualItemIndex,
                                          bool makeCurrentItem);
     bool _findPreviousAltitude(int insertIndex, double &altitude, int &altitudeMode) const;
+    // The pattern kinds (MissionControllerPatterns.cpp): made by display name (with a KML/SHP shape file or
+    // none), by "complexItemType" when loaded, and recognised as landing patterns in lists of plain items.
+    ComplexMissionItem *_createPatternItem(const QString &itemName, const QString &kmlOrShpFile);
+    static QHash<QString, ComplexItemFactory> &_complexItemFactories();
+    bool _recognizeLandingPatterns(QmlObjectListModel *visualItems);
     bool _commandSupported(int command) const;
     void _followOfflineSettings(bool follow);
     MissionSettingsItem *_addSettingsItem(QmlObjectListModel *list);

@@ -31,12 +31,6 @@ namespace {
 constexpr int kMissionSectionVersion = 2;
 const QString kMissionFileType = QStringLiteral("Mission");
 
-QHash<QString, MissionController::ComplexItemFactory> &complexItemFactories()
-{
-    static QHash<QString, MissionController::ComplexItemFactory> factories;
-    return factories;
-}
-
 bool atNullIsland(const QGeoCoordinate &coordinate)
 {
     return coordinate.latitude() == 0 && coordinate.longitude() == 0;
@@ -53,16 +47,6 @@ QString missionError(const QString &message)
 }
 
 } // namespace
-
-void MissionController::registerComplexItemType(const QString &complexItemType, const ComplexItemFactory &factory)
-{
-    complexItemFactories().insert(complexItemType, factory);
-}
-
-void MissionController::unregisterComplexItemType(const QString &complexItemType)
-{
-    complexItemFactories().remove(complexItemType);
-}
 
 // ---- Mission section
 
@@ -225,8 +209,8 @@ bool MissionController::_loadJsonMissionFileV2(const QJsonObject &json, QmlObjec
                 return false;
             }
             const QString complexType = itemObject[QStringLiteral("complexItemType")].toString();
-            const auto factory = complexItemFactories().constFind(complexType);
-            if (factory == complexItemFactories().constEnd()) {
+            const auto factory = _complexItemFactories().constFind(complexType);
+            if (factory == _complexItemFactories().constEnd()) {
                 // Skipped: the rest of the mission still loads.
                 errorString = tr("Unsupported complex item type: %1").arg(complexType);
                 continue;
@@ -285,7 +269,7 @@ bool MissionController::_loadJsonMissionFileLegacy(const QJsonObject &json, QmlO
 
     QList<ComplexMissionItem *> patterns;
     const auto dropPatterns = [&patterns]() { qDeleteAll(patterns); };
-    const auto survey = complexItemFactories().constFind(QStringLiteral("survey"));
+    const auto survey = _complexItemFactories().constFind(QStringLiteral("survey"));
     for (const QJsonValue &value : json[QStringLiteral("complexItems")].toArray()) {
         if (!value.isObject()) {
             errorString = tr("Mission item is not an object");
@@ -293,7 +277,7 @@ bool MissionController::_loadJsonMissionFileLegacy(const QJsonObject &json, QmlO
             return false;
         }
         ComplexMissionItem *pattern =
-            survey != complexItemFactories().constEnd() ? (*survey)(_masterController, _flyView) : nullptr;
+            survey != _complexItemFactories().constEnd() ? (*survey)(_masterController, _flyView) : nullptr;
         const QJsonObject object = value.toObject();
         if (!pattern) {
             errorString = tr("Unsupported complex item type: %1").arg(QStringLiteral("survey"));
