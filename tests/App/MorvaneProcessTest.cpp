@@ -242,11 +242,12 @@ void MorvaneProcessTest::singleInstance()
     first.start(kLogging);
     QVERIFY2(first.waitForOutput(QStringLiteral("Main window ready")), qPrintable(first.stderrText()));
 
-    // The window is shown a moment after the engine reports it (longer on a loaded machine).
+    // The window is shown a moment after the engine reports it; its first frame is drawn in software and, with
+    // the whole test suite running beside it, that has taken more than half a minute.
     QByteArray windows;
     QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane( |$)"}, &windows) == 0
                                  && !windows.trimmed().isEmpty(),
-                             30000);
+                             ZvtTest::scaledMs(120000));
 
     // A relative .TLOG path is handed over as an absolute path and the second start ends silently.
     QFile log(home.path() + QStringLiteral("/flight.TLOG"));

@@ -10,6 +10,7 @@ import Zavolta.ScreenTools 1.0
 import "../Toolbar"
 import "../FlightDisplay"
 import "../AppSettings"
+import "../Controls"
 
 ApplicationWindow {
     id: mainWindow
@@ -28,7 +29,7 @@ ApplicationWindow {
     /// Every message shown so far, in order (read by tests and the message history).
     property var shownMessages: []
 
-    /// The view on screen: "fly" or "settings".
+    /// The view on screen: "fly", "plan" or "settings".
     property string currentView: "fly"
     readonly property var activeVehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
 
@@ -92,6 +93,9 @@ ApplicationWindow {
                 checks.push(qsTr("You have pending parameter updates to a vehicle. If you close you will lose changes. Are you sure you want to close?"))
                 break
             }
+        }
+        if (planView.planMasterController && planView.planMasterController.dirty) {
+            checks.push(qsTr("You have a mission edit in progress which has not been saved or sent to the vehicle. If you close you will lose changes. Are you sure you want to close?"))
         }
         if (vehicles && vehicles.count > 0) {
             checks.push(qsTr("There are still active connections to vehicles. Are you sure you want to exit?"))
@@ -176,6 +180,12 @@ ApplicationWindow {
     palette.disabled.button: zvtPalDisabled.button
     palette.disabled.buttonText: zvtPalDisabled.buttonText
 
+    Connections {
+        target: planView
+        ignoreUnknownSignals: true
+        function onExitRequested() { mainWindow.showView("fly") }
+    }
+
     header: MainToolBar {
         id: toolbar
         currentView: mainWindow.currentView
@@ -184,11 +194,16 @@ ApplicationWindow {
 
     StackLayout {
         anchors.fill: parent
-        currentIndex: mainWindow.currentView === "settings" ? 1 : 0
+        currentIndex: mainWindow.currentView === "settings" ? 2 : (mainWindow.currentView === "plan" ? 1 : 0)
 
         FlyView {
             id: flyView
             objectName: "flyView"
+        }
+
+        PlanView {
+            id: planView
+            objectName: "planViewRoot"
         }
 
         SettingsView {

@@ -25,6 +25,7 @@ Rectangle {
     /// The views offered: only those whose screens exist.
     readonly property var views: [
         { name: "fly", title: qsTr("Fly") },
+        { name: "plan", title: qsTr("Plan") },
         { name: "settings", title: qsTr("Settings") }
     ]
 

@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+import "qrc:/qml/Zavolta/PlanView"
+// The edition's own pieces beside this file (relative lookups resolve against the core path it replaces).
+import "qrc:/Custom/qml/Zavolta/Controls"
+
+// The edition's file panel: new plans from templates, the current plan, the vehicle and the plan library.
+ColumnLayout {
+    id: root
+    objectName: "planLibraryPanel"
+    spacing: ScreenTools.defaultFontPixelHeight / 2
+
+    property var planView: null
+    readonly property var controller: planView ? planView.planMasterController : null
+
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+
+    // ---- Create Plan
+    RowLayout {
+        Label { text: qsTr("Create Plan"); font.bold: true; Layout.fillWidth: true }
+        Button {
+            objectName: "createPlanOverwriteToggle"
+            text: root.controller && root.controller.createPlanOverwriteDefault ? qsTr("Overwrite file") : qsTr("New file")
+            onClicked: root.controller.createPlanOverwriteDefault = !root.controller.createPlanOverwriteDefault
+        }
+    }
+    GridLayout {
+        columns: 4
+        Layout.fillWidth: true
+        Repeater {
+            model: root.controller ? root.controller.planCreators : null
+            delegate: Button {
+                objectName: "planCreator_" + index
+                Layout.fillWidth: true
+                Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 5
+                contentItem: ColumnLayout {
+                    Image {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        source: object.imageResource
+                        fillMode: Image.PreserveAspectCrop
+                        clip: true
+                    }
+                    Label { text: qsTranslate("PlanView", object.name); Layout.alignment: Qt.AlignHCenter; elide: Text.ElideRight }
+                }
+                onClicked: root.createFromTemplate(object)
+            }
+        }
+    }
+
+    function createFromTemplate(creator) {
+        var overwrite = controller.createPlanOverwriteDefault
+        var create = function() {
+            creator.createPlan(planView.map.center)
+            controller.finalizeCreatePlanFromTemplate(overwrite)
+        }
+        if (!controller.containsItems) {
+            create()
+            return
+        }
+        planView.ask(qsTr("Create Plan"),
+                     overwrite ? qsTr("The current operation will clear all nodes in the schedule file. Do you want to continue?")
+                               : qsTr("Create a new plan file with this template. Current unsaved edits will be discarded. Continue?"),
+                     qsTr("Yes"), qsTr("No"), "", function(accepted) { if (accepted) create() })
+    }
+
+    PlanCurrentPlanSection { planView: root.planView; Layout.fillWidth: true }
+    PlanVehicleSection { planView: root.planView; Layout.fillWidth: true }
+
+    // ---- Plan List
+    RowLayout {
+        Label { text: qsTr("Plan List"); font.bold: true; Layout.fillWidth: true }
+        Button { objectName: "planImport"; text: qsTr("Import"); onClicked: importDialog.open() }
+        Button {
+            objectName: "planListTypes"
+            text: root.controller && root.controller.planListShowAllVehicleTypes ? qsTr("Current types") : qsTr("All types")
+            onClicked: root.controller.planListShowAllVehicleTypes = !root.controller.planListShowAllVehicleTypes
+        }
+        Button {
+            objectName: "planListMore"
+            text: root.controller && root.controller.planListShowExpanded ? qsTr("Less") : qsTr("More")
+            onClicked: root.controller.planListShowExpanded = !root.controller.planListShowExpanded
+        }
+    }
+    GridLayout {
+        objectName: "planListGrid"
+        columns: 4
+        Layout.fillWidth: true
+        Repeater {
+            model: root.controller ? root.controller.planListModel : null
+            delegate: PlanListCard {
+                Layout.fillWidth: true
+                entry: object
+                planView: root.planView
+                onRenameRequested: renameDialog.openFor(object)
+                onUploadRequested: uploadMenu.openFor(object)
+            }
+        }
+    }
+
+    FileDialog {
+        id: importDialog
+        objectName: "planImportDialog"
+        title: qsTr("Import")
+        fileMode: FileDialog.OpenFiles
+        nameFilters: root.controller ? root.controller.loadNameFilters : []
+        onAccepted: root.importFiles(selectedFiles.map(function(url) { return root.planView.localPath(url) }))
+    }
+
+    function importFiles(paths) {
+        var conflicts = controller.planImportCheckConflicts(paths)
+        if (conflicts.length === 0) {
+            controller.importPlanFiles(paths, false, false)
+            return
+        }
+        importConflictDialog.paths = paths
+        importConflictDialog.conflicts = conflicts
+        importConflictDialog.open()
+    }
+
+    Dialog {
+        id: importConflictDialog
+        objectName: "planImportConflictDialog"
+        title: qsTr("Import")
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        property var paths: []
+        property var conflicts: []
+        ColumnLayout {
+            Label { text: importConflictDialog.conflicts.join("\n"); wrapMode: Text.WordWrap }
+            CheckBox { id: overwriteAll; objectName: "importOverwriteAll"; text: qsTr("Overwrite all duplicates") }
+            CheckBox { id: autoRename; objectName: "importAutoRename"; text: qsTr("Auto-rename,Append (2), (3) at the end") }
+        }
+        onAccepted: root.controller.importPlanFiles(paths, overwriteAll.checked, autoRename.checked)
+    }
+
+    Dialog {
+        id: renameDialog
+        objectName: "planRenameDialog"
+        title: qsTr("Rename the File")
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        property var entry: null
+        function openFor(entry) {
+            renameDialog.entry = entry
+            renameField.text = entry.displayName
+            renameWarning.visible = false
+            open()
+        }
+        ColumnLayout {
+            TextField { id: renameField; objectName: "planRenameField"; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30 }
+            Label { id: renameWarning; objectName: "planRenameWarning"; visible: false; text: qsTr("File name conflict"); color: zvtPal.colorRed }
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "planRenameOk"
+                text: qsTr("Ok")
+                onClicked: {
+                    var name = renameField.text.trim()
+                    if (name === "") return
+                    if (root.controller.renamePlanFile(renameDialog.entry.filePath, name)) {
+                        renameDialog.close()
+                    } else {
+                        renameWarning.visible = true
+                    }
+                }
+            }
+            Button { text: qsTr("Cancel"); onClicked: renameDialog.close() }
+        }
+    }
+
+    Menu {
+        id: uploadMenu
+        objectName: "planUploadMenu"
+        title: qsTr("Upload plan to vehicle")
+        property var entry: null
+        function openFor(entry) {
+            uploadMenu.entry = entry
+            popup()
+        }
+        Repeater {
+            model: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.vehicles : null
+            delegate: MenuItem {
+                text: qsTr("Vehicle ID %1").arg(object.id)
+                onTriggered: root.controller.uploadPlanFileToVehicle(object.id, uploadMenu.entry.filePath)
+            }
+        }
+    }
+}

@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+// The list beside the plan view's map: one row per mission item with its command, the current one opened in
+// its own editor; or the geofence or rally point editors for those layers.
+Rectangle {
+    id: root
+    objectName: "planItemList"
+    color: zvtPal.window
+    opacity: 0.95
+
+    property var planMasterController: null
+    property int editingLayer: 1
+    readonly property var missionController: planMasterController ? planMasterController.missionController : null
+
+    /// The row's delete button: the view confirms and removes.
+    signal deleteRequested(int visualItemIndex)
+
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+
+    ListView {
+        id: missionList
+        objectName: "planMissionList"
+        visible: root.editingLayer === 1
+        anchors.fill: parent
+        anchors.margins: ScreenTools.defaultFontPixelWidth / 2
+        clip: true
+        spacing: ScreenTools.defaultFontPixelHeight / 4
+        model: root.missionController ? root.missionController.visualItems : null
+        delegate: Rectangle {
+            id: row
+            readonly property var missionItem: object
+            width: missionList.width
+            height: rowColumn.implicitHeight + ScreenTools.defaultFontPixelHeight / 2
+            radius: 4
+            color: missionItem.isCurrentItem ? zvtPal.buttonHighlight : zvtPal.windowShade
+            ColumnLayout {
+                id: rowColumn
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: ScreenTools.defaultFontPixelWidth / 2 }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "planItemTitle_" + index
+                        Layout.fillWidth: true
+                        text: row.missionItem.homePosition ? qsTr("Mission Start")
+                              : row.missionItem.sequenceNumber + " " + row.missionItem.commandName
+                        color: row.missionItem.isCurrentItem ? zvtPal.buttonHighlightText : zvtPal.text
+                        font.bold: row.missionItem.isCurrentItem
+                        elide: Text.ElideRight
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.missionController.setCurrentPlanViewSeqNum(row.missionItem.sequenceNumber, false)
+                        }
+                    }
+                    Label {
+                        visible: row.missionItem.readyForSaveState !== VisualMissionItem.ReadyForSave
+                        text: "!"
+                        color: zvtPal.colorRed
+                        font.bold: true
+                        ToolTip.visible: incompleteMouse.containsMouse
+                        ToolTip.text: qsTr("Incomplete")
+                        MouseArea { id: incompleteMouse; anchors.fill: parent; hoverEnabled: true }
+                    }
+                    ToolButton {
+                        objectName: "planItemDelete_" + index
+                        visible: index > 0
+                        text: "\u2715"
+                        onClicked: root.deleteRequested(index)
+                    }
+                }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: item ? item.implicitHeight : 0
+                    visible: active
+                    active: row.missionItem.isCurrentItem && row.missionItem.editorQml !== ""
+                    source: active ? row.missionItem.editorQml : ""
+                    onLoaded: {
+                        if (item.hasOwnProperty("missionItem")) item.missionItem = row.missionItem
+                        if (item.hasOwnProperty("masterController")) item.masterController = root.planMasterController
+                    }
+                }
+            }
+        }
+    }
+
+    // Geofence: the breach return point's altitude and the shapes, each with its inclusion switch.
+    ScrollView {
+        visible: root.editingLayer === 2
+        anchors.fill: parent
+        anchors.margins: ScreenTools.defaultFontPixelWidth / 2
+        ColumnLayout {
+            width: root.width - ScreenTools.defaultFontPixelWidth
+            readonly property var fence: root.planMasterController ? root.planMasterController.geoFenceController : null
+            Label {
+                visible: parent.fence !== null && !parent.fence.supported
+                text: qsTr("This vehicle does not support GeoFence.")
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            Label { text: qsTr("Polygon Fences"); font.bold: true }
+            Repeater {
+                model: parent.fence ? parent.fence.polygons : null
+                delegate: RowLayout {
+                    CheckBox { text: qsTr("Inclusion"); checked: object.inclusion; onToggled: object.inclusion = checked }
+                    CheckBox { text: qsTr("Edit"); checked: object.interactive; onToggled: object.interactive = checked }
+                }
+            }
+            Label { text: qsTr("Circular Fences"); font.bold: true }
+            Repeater {
+                model: parent.fence ? parent.fence.circles : null
+                delegate: RowLayout {
+                    CheckBox { text: qsTr("Inclusion"); checked: object.inclusion; onToggled: object.inclusion = checked }
+                    CheckBox { text: qsTr("Edit"); checked: object.interactive; onToggled: object.interactive = checked }
+                }
+            }
+        }
+    }
+
+    // Rally points: the current point's values.
+    ColumnLayout {
+        visible: root.editingLayer === 3
+        anchors.fill: parent
+        anchors.margins: ScreenTools.defaultFontPixelWidth / 2
+        readonly property var rally: root.planMasterController ? root.planMasterController.rallyPointController : null
+        Label {
+            visible: parent.rally !== null && !parent.rally.supported
+            text: qsTr("This vehicle does not support Rally Points.")
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        Label {
+            visible: parent.rally !== null && parent.rally.points.count === 0
+            text: qsTr("Click in the map to add rally points.")
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        Item { Layout.fillHeight: true }
+    }
+}
