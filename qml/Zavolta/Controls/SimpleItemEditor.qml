@@ -14,6 +14,27 @@ ColumnLayout {
     property var masterController: null
     spacing: ScreenTools.defaultFontPixelHeight / 4
 
+    // A new takeoff first asks for its launch position.
+    ColumnLayout {
+        visible: root.missionItem !== null && root.missionItem.isTakeoffItem && root.missionItem.wizardMode
+        Layout.fillWidth: true
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Click in the map to set the launch position.")
+            wrapMode: Text.WordWrap
+        }
+        Button {
+            objectName: "takeoffLaunchAtCentre"
+            text: qsTr("Use the vehicle's position")
+            visible: root.missionItem !== null && root.missionItem.masterController !== null
+                     && root.missionItem.masterController.managerVehicle !== null
+                     && root.missionItem.masterController.managerVehicle.coordinate.isValid
+            onClicked: {
+                root.missionItem.launchCoordinate = root.missionItem.masterController.managerVehicle.coordinate
+                root.missionItem.wizardMode = false
+            }
+        }
+    }
     Label {
         Layout.fillWidth: true
         text: root.missionItem ? root.missionItem.commandDescription : ""

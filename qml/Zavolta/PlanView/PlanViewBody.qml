@@ -146,6 +146,13 @@ Item {
             return
         }
         var coordinate = roundedCoordinate(rawCoordinate)
+        var current = missionController.currentPlanViewItem
+        if (editingLayer === layerMission && current && current.isTakeoffItem && current.wizardMode) {
+            // A new takeoff waits for its launch position.
+            current.launchCoordinate = coordinate
+            current.wizardMode = false
+            return
+        }
         switch (editingLayer) {
         case layerMission:
             if (addROIOnClick) {

@@ -1,0 +1,259 @@
+// The edition's plan view in a real window against a simulated vehicle: items are planned with the tool strip and
+// map clicks, an incomplete plan or a no-fly answer keeps the plan off the wire, a complete one is uploaded, the
+// quick-deletion box stops the confirmations, the KML export wants an item and the toolbar asks for an upload
+// while the plan differs.
+#include "LinkManager.h"
+#include "MissionController.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "PlanMasterController.h"
+#include "QmlObjectListModel.h"
+#include "ScreenTestSupport.h"
+#include "Vehicle.h"
+#include "VisualMissionItem.h"
+#include "VehicleTestSupport.h"
+#include "ZvtApplication.h"
+#include "ZvtSimVehicle.h"
+
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+using namespace ScreenTest;
+
+// The no-fly-zone manager the view asks before an upload.
+class FakeNoFlyZone : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool inZone = false;
+    QObject *planViewController = nullptr;
+    int asked = 0;
+
+    Q_INVOKABLE bool isInNoFlyZone()
+    {
+        asked++;
+        return inZone;
+    }
+    Q_INVOKABLE void setPlanMasterControllerPlanView(QObject *controller) { planViewController = controller; }
+};
+
+class PlanViewScreenTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void kmlExportWantsAnItem();
+    void takeoffAndWaypointsByMapClicks();
+    void incompletePlanIsNotUploaded();
+    void noFlyZoneKeepsPlanOffTheWire();
+    void completePlanIsUploaded();
+    void quickDeletionSkipsConfirmations();
+    void cleanupTestCase();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    Vehicle *_vehicle() const { return MultiVehicleManager::instance()->activeVehicle(); }
+    QQuickItem *_planView() const { return find(_window(), QStringLiteral("planView")); }
+    PlanMasterController *_controller() const
+    {
+        return _planView() ? _planView()->property("planMasterController").value<PlanMasterController *>() : nullptr;
+    }
+    MissionController *_mission() const { return _controller()->missionController(); }
+    QStringList _messages() const { return _planView()->property("shownMessages").toStringList(); }
+    /// Accepts (or rejects) the open plan prompt, ticking its check box first when asked to.
+    bool _answerPrompt(bool accept, bool tick = false);
+    bool _clickMap(double fx, double fy);
+    void _closeMessage();
+    int _missionCounts() const { return int(_sim.received(QStringLiteral("MISSION_COUNT")).size()); }
+
+    FakeNoFlyZone _noFlyZone;
+    ZvtSimVehicle _sim;
+    SharedLinkConfigurationPtr _config;
+};
+
+bool PlanViewScreenTest::_answerPrompt(bool accept, bool tick)
+{
+    QQuickItem *button = nullptr;
+    if (!QTest::qWaitFor([&]() { return (button = findVisible(_window(), accept ? "planPromptAccept" : "planPromptReject")); }, 5000)) {
+        return false;
+    }
+    if (tick && !click(_window(), findVisible(_window(), QStringLiteral("planPromptCheck")))) {
+        return false;
+    }
+    QTest::qWait(200);
+    return click(_window(), button) && QTest::qWaitFor([this]() { return !findVisible(_window(), "planPromptAccept"); }, 5000);
+}
+
+bool PlanViewScreenTest::_clickMap(double fx, double fy)
+{
+    QQuickItem *map = find(_window(), QStringLiteral("planMap"));
+    if (!map) {
+        return false;
+    }
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(map, fx, fy));
+    QTest::qWait(300);
+    return true;
+}
+
+void PlanViewScreenTest::_closeMessage()
+{
+    QObject *dialog = _planView()->findChild<QObject *>(QStringLiteral("planMessageDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QMetaObject::invokeMethod(dialog, "accept");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+void PlanViewScreenTest::initTestCase()
+{
+    qmlRegisterSingletonInstance("Zavolta", 1, 0, "NoFlyZone", &_noFlyZone);
+    QVERIFY(startStation());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_plan"))));
+    QTRY_VERIFY(_planView() && _planView()->isVisible());
+    QVERIFY(_controller());
+    QCOMPARE(_noFlyZone.planViewController, _controller());
+    // A plan without items opens the file panel.
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("planFilePanel")));
+}
+
+void PlanViewScreenTest::kmlExportWantsAnItem()
+{
+    QCOMPARE(_mission()->visualItems()->count(), 1);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planSaveAsKml"))));
+    QTRY_VERIFY(_messages().contains(QStringLiteral("KML: You need at least one item to create a KML.")));
+    _closeMessage();
+    QVERIFY(!_planView()->findChild<QObject *>(QStringLiteral("planKmlDialog"))->property("visible").toBool());
+    // The panel closes from its tool button.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolFile"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("planFilePanel")));
+}
+
+void PlanViewScreenTest::takeoffAndWaypointsByMapClicks()
+{
+    // A multirotor plan starts with its takeoff; waypoints wait until it exists.
+    QQuickItem *add = findVisible(_window(), QStringLiteral("toolAdd"));
+    QVERIFY(add);
+    QVERIFY(!add->isEnabled());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolTakeoff"))));
+    QTRY_COMPARE(_mission()->visualItems()->count(), 2);
+    QTRY_VERIFY(add->isEnabled());
+    // Without a checked "Waypoint" a click adds nothing; with it every click adds one.
+    QVERIFY(_clickMap(0.4, 0.4));
+    QCOMPARE(_mission()->visualItems()->count(), 2);
+    QVERIFY(click(_window(), add));
+    QTRY_VERIFY(add->property("checked").toBool());
+    QVERIFY(_clickMap(0.45, 0.5));
+    QVERIFY(_clickMap(0.5, 0.6));
+    QTRY_COMPARE(_mission()->visualItems()->count(), 4);
+    auto *second = _mission()->visualItems()->value<VisualMissionItem *>(3);
+    QVERIFY(second->coordinate().isValid());
+    // Map clicks are rounded to 8 decimals.
+    QCOMPARE(second->coordinate().latitude(), std::round(second->coordinate().latitude() * 1e8) / 1e8);
+    QVERIFY(click(_window(), add));
+    QTRY_VERIFY(!add->property("checked").toBool());
+}
+
+void PlanViewScreenTest::incompletePlanIsNotUploaded()
+{
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--with", "mission"});
+    QVERIFY(_config);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->parameterManager()->parametersReady(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->isInitialConnectComplete(), 30000);
+    QTest::qWait(1000);
+    (void)dismissMessages(_window());
+    // The offline plan is not the vehicle's: the view asks what to do with it.
+    QVERIFY(_answerPrompt(false));
+    // The vehicle's plan replaces the offline one: plan again, with the takeoff left waiting for its position.
+    QTRY_VERIFY_WITH_TIMEOUT(!_controller()->offline(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!_controller()->syncInProgress(), 15000);
+    _controller()->removeAll();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolTakeoff"))));
+    QTRY_COMPARE(_mission()->visualItems()->count(), 2);
+    QCOMPARE(_mission()->readyForSaveState(), int(VisualMissionItem::NotReadyForSaveData));
+
+    // The toolbar asks for an upload while the plan differs from the vehicle's.
+    QQuickItem *upload = nullptr;
+    QTRY_VERIFY((upload = findVisible(_window(), QStringLiteral("planToolbarUpload"))));
+    QTRY_COMPARE(upload->property("text").toString(), QStringLiteral("Upload Required"));
+    const int before = _missionCounts();
+    QVERIFY(click(_window(), upload));
+    QTRY_VERIFY(_messages().contains(
+        QStringLiteral("Unable to Upload: Plan has incomplete items. Complete all items and Upload again.")));
+    _closeMessage();
+    QTest::qWait(1000);
+    QCOMPARE(_missionCounts(), before);
+}
+
+void PlanViewScreenTest::noFlyZoneKeepsPlanOffTheWire()
+{
+    // The vehicle's position becomes the launch position: the plan is complete.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("takeoffLaunchAtCentre"))));
+    QTRY_COMPARE(_mission()->readyForSaveState(), int(VisualMissionItem::ReadyForSave));
+    _noFlyZone.inZone = true;
+    const int asked = _noFlyZone.asked;
+    const int before = _missionCounts();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planToolbarUpload"))));
+    QTRY_VERIFY(_messages().contains(QStringLiteral(
+        "Waypoints Upload: The flight route includes a no-fly zone; uploading is prohibited. Please exit the no-fly zone and replan the route.")));
+    QCOMPARE(_noFlyZone.asked, asked + 1);
+    _closeMessage();
+    QTest::qWait(1000);
+    QCOMPARE(_missionCounts(), before);
+}
+
+void PlanViewScreenTest::completePlanIsUploaded()
+{
+    _noFlyZone.inZone = false;
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planToolbarUpload"))));
+    QVERIFY(_sim.waitForMessage(QStringLiteral("MISSION_ITEM_INT"), 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!_controller()->syncInProgress(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!_controller()->dirty(), 5000);
+    QTRY_COMPARE(findVisible(_window(), QStringLiteral("planToolbarUpload"))->property("text").toString(),
+                 QStringLiteral("Upload"));
+}
+
+void PlanViewScreenTest::quickDeletionSkipsConfirmations()
+{
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolAdd"))));
+    for (double fx : {0.40, 0.45, 0.55}) {
+        QVERIFY(_clickMap(fx, 0.35));
+    }
+    QTRY_COMPARE(_mission()->visualItems()->count(), 5);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolAdd"))));
+
+    // Declined: the item stays. Confirmed without the box: asked again next time.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planItemDelete_4"))));
+    QVERIFY(_answerPrompt(false));
+    QCOMPARE(_mission()->visualItems()->count(), 5);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planItemDelete_4"))));
+    QVERIFY(_answerPrompt(true));
+    QTRY_COMPARE(_mission()->visualItems()->count(), 4);
+
+    // With the box ticked the next deletions within 3 minutes go at once.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planItemDelete_3"))));
+    QVERIFY(_answerPrompt(true, true));
+    QTRY_COMPARE(_mission()->visualItems()->count(), 3);
+    const double until = _planView()->property("quickDeletionUntil").toDouble();
+    QVERIFY(until - QDateTime::currentMSecsSinceEpoch() > 170000);
+    QVERIFY(until - QDateTime::currentMSecsSinceEpoch() <= 180000);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planItemDelete_2"))));
+    QTRY_COMPARE(_mission()->visualItems()->count(), 2);
+    QVERIFY(!findVisible(_window(), QStringLiteral("planPromptAccept")));
+}
+
+void PlanViewScreenTest::cleanupTestCase()
+{
+    if (_config) {
+        LinkManager::instance()->removeConfiguration(_config.get());
+        _config.reset();
+    }
+    (void)_sim.stop();
+}
+
+ZVT_SCREEN_TEST_MAIN(PlanViewScreenTest)
+
+#include "PlanViewScreenTest.moc"
