@@ -68,23 +68,18 @@ void ComplexMissionItem::setTerrainCollisionSegmentCount(int count)
 }
 
 void ComplexMissionItem::addFlightPathSegment(FlightPathSegment::SegmentType segmentType,
-                                              const QGeoCoordinate & /*coordinate1*/, double amslAltitude1,
-                                              const QGeoCoordinate & /*coordinate2*/, double amslAltitude2)
+                                              const QGeoCoordinate &coordinate1, double amslAltitude1,
+                                              const QGeoCoordinate &coordinate2, double amslAltitude2)
 {
-    auto *segment = new FlightPathSegment(segmentType, this);
-    segment->setAltitudes(amslAltitude1, amslAltitude2);
-
-    // The segment reports its changes as a whole: pass its collision flag on when it flips.
-    auto reported = std::make_shared<bool>(segment->terrainCollision());
-    (void)connect(segment, &FlightPathSegment::segmentChanged, this, [this, segment, reported]() {
-        if (segment->terrainCollision() != *reported) {
-            *reported = segment->terrainCollision();
-            _segmentTerrainCollisionChanged(*reported);
-        }
-    });
+    auto *segment = new FlightPathSegment(segmentType, coordinate1, amslAltitude1, coordinate2, amslAltitude2,
+                                          true /* queryTerrainData */, this);
+    (void)connect(segment, &FlightPathSegment::terrainCollisionChanged, this,
+                  &ComplexMissionItem::_segmentTerrainCollisionChanged);
     MissionController *controller = missionController();
     if (controller) {
-        (void)connect(segment, &FlightPathSegment::segmentChanged, controller,
+        (void)connect(segment, &FlightPathSegment::terrainCollisionChanged, controller,
+                      &MissionController::recalcTerrainProfile, Qt::QueuedConnection);
+        (void)connect(segment, &FlightPathSegment::amslTerrainHeightsChanged, controller,
                       &MissionController::recalcTerrainProfile, Qt::QueuedConnection);
     }
 

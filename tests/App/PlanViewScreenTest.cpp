@@ -51,6 +51,7 @@ private slots:
     void noFlyZoneKeepsPlanOffTheWire();
     void completePlanIsUploaded();
     void quickDeletionSkipsConfirmations();
+    void switchReminderWaitsUntilShown();
     void cleanupTestCase();
 
 private:
@@ -242,6 +243,29 @@ void PlanViewScreenTest::quickDeletionSkipsConfirmations()
     QVERIFY(until - QDateTime::currentMSecsSinceEpoch() <= 180000);
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planItemDelete_2"))));
     QTRY_COMPARE(_mission()->visualItems()->count(), 2);
+    QVERIFY(!findVisible(_window(), QStringLiteral("planPromptAccept")));
+}
+
+void PlanViewScreenTest::switchReminderWaitsUntilShown()
+{
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_fly"))));
+    QTRY_VERIFY(!_planView()->isVisible());
+    // Asked for while the view is hidden: nothing opens until it is shown, then it opens once.
+    QVERIFY(QMetaObject::invokeMethod(_controller(), "promptPlanSwitchToActiveVehicle"));
+    QVERIFY(QMetaObject::invokeMethod(_controller(), "promptPlanSwitchToActiveVehicle"));
+    QTest::qWait(500);
+    QVERIFY(!findVisible(_window(), QStringLiteral("planPromptAccept")));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_plan"))));
+    QTRY_VERIFY(_planView()->isVisible());
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("planPromptAccept")));
+    QCOMPARE(items(_window(), QStringLiteral("planPromptAccept")).size(), 1);
+    QCOMPARE(findVisible(_window(), QStringLiteral("planPromptText"))->property("text").toString(),
+             QStringLiteral("The plan you are editing does not belong to the current vehicle. Do you want to switch to it?"));
+    QVERIFY(_answerPrompt(false));
+    // Shown again without a new request: no reminder while the vehicle's own plan is edited.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_fly"))));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_plan"))));
+    QTest::qWait(1000);
     QVERIFY(!findVisible(_window(), QStringLiteral("planPromptAccept")));
 }
 
