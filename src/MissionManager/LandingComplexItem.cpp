@@ -575,6 +575,14 @@ bool LandingComplexItem::_load(const QJsonObject &complexObject, int sequenceNum
         return false;
     }
 
+    // Latitude and longitude out of range would leave the pattern without geometry.
+    if (!finalApproach.isValid() || !landing.isValid()) {
+        errorString = tr("Invalid coordinate in %1").arg(finalApproach.isValid() ? _jsonLandingCoordinateKey
+                                                                                 : finalApproachKey);
+        _ignoreRecalcSignals = false;
+        return false;
+    }
+
     _finalApproachCoordinate = finalApproach;
     finalApproachAltitude()->setRawValue(finalApproach.altitude());
     useDoChangeSpeed()->setRawValue(complexObject[_jsonUseDoChangeSpeedKey].toBool(false));

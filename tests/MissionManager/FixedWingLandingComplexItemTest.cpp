@@ -1,3 +1,4 @@
+#include "BadInputRunner.h"
 #include "FixedWingLandingComplexItem.h"
 #include "MissionController.h"
 #include "PlanItemTestSupport.h"
@@ -5,6 +6,7 @@
 #include "ZvtTestApplication.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -53,6 +55,7 @@ private slots:
     void jsonVariants();
     void jsonErrors_data();
     void jsonErrors();
+    void jsonBadInput();
     void recognition_data();
     void recognition();
     void recognitionTwoRuns();
@@ -455,6 +458,9 @@ void FixedWingLandingComplexItemTest::jsonErrors_data()
     json["landCoordinate"] = QJsonArray{47.0};
     QTest::newRow("short land coordinate") << json << "";
     json = base;
+    json["landCoordinate"] = QJsonArray{47.0, 1e23, 0};
+    QTest::newRow("longitude out of range") << json << "Invalid coordinate in landCoordinate";
+    json = base;
     json.remove("version");
     QTest::newRow("no version") << json << "version";
 }
@@ -472,6 +478,47 @@ void FixedWingLandingComplexItemTest::jsonErrors()
     // The item still answers geometry changes after a failed load.
     item.setLandingCoordinate(kLanding);
     QVERIFY(item.slopeStartCoordinate().isValid());
+}
+
+void FixedWingLandingComplexItemTest::jsonBadInput()
+{
+    TestPlan plan(MAV_TYPE_FIXED_WING);
+    QJsonArray saved;
+    {
+        FixedWingLandingComplexItem item(plan.controller.get(), false);
+        item.setLandingCoordinate(kLanding);
+        item.save(saved);
+    }
+    QJsonObject v1 = saved.first().toObject();
+    v1["version"] = 1;
+    v1.remove("altitudesAreRelative");
+    v1["loiterAltitudeRelative"] = true;
+    v1["landAltitudeRelative"] = true;
+    const QList<std::pair<QByteArray, quint32>> seeds = {
+        {QJsonDocument(saved.first().toObject()).toJson(QJsonDocument::Compact), 0x1a4du},
+        {QJsonDocument(v1).toJson(QJsonDocument::Compact), 0x1a41u},
+    };
+    for (const auto &[seed, randomSeed] : seeds) {
+        ZvtTest::BadInputRunner runner(QStringLiteral("fwlanding-json-%1").arg(randomSeed, 0, 16));
+        const QString failure = runner.runMutations(seed, 800, randomSeed, [&plan](const QByteArray &input, bool &accepted) {
+            const QJsonDocument document = QJsonDocument::fromJson(input);
+            if (!document.isObject()) {
+                return QString();
+            }
+            FixedWingLandingComplexItem item(plan.controller.get(), false);
+            QString error;
+            accepted = item.load(document.object(), 3, error);
+            if (!accepted) {
+                return error.isEmpty() ? QStringLiteral("refused without a message") : QString();
+            }
+            if (!item.landingCoordSet() || !item.landingCoordinate().isValid() ||
+                !item.finalApproachCoordinate().isValid() || item.sequenceNumber() != 3) {
+                return QStringLiteral("accepted without a usable landing point");
+            }
+            return QString();
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
 }
 
 namespace {
