@@ -8,6 +8,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -59,6 +60,8 @@ private slots:
     void recognition_data();
     void recognition();
     void recognitionTwoRuns();
+    void recognitionOnFileLoads_data();
+    void recognitionOnFileLoads();
 };
 
 void FixedWingLandingComplexItemTest::newItemDefaults()
@@ -651,6 +654,60 @@ void FixedWingLandingComplexItemTest::recognitionTwoRuns()
     QVERIFY(first->loiterClockwise()->rawValue().toBool());
     QCOMPARE(second->loiterRadius()->rawValue().toDouble(), 80.0);
     QVERIFY(!second->loiterClockwise()->rawValue().toBool());
+}
+
+void FixedWingLandingComplexItemTest::recognitionOnFileLoads_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("waypoints") << "landing.waypoints"
+                               << QByteArray("Zvt WPL 110\n"
+                                             "0\t1\t0\t16\t0\t0\t0\t0\t47.0\t8.0\t400\t1\n"
+                                             "1\t0\t3\t16\t0\t0\t0\t0\t47.01\t8.01\t50\t1\n"
+                                             "2\t0\t2\t189\t0\t0\t0\t0\t0\t0\t0\t1\n"
+                                             "3\t0\t3\t31\t1\t75\t0\t1\t47.001\t8.005\t40\t1\n"
+                                             "4\t0\t3\t21\t0\t0\t0\t0\t47.0\t8.0\t0\t1\n");
+    const auto simple = [](int command, int frame, QJsonArray params) {
+        return QJsonObject{{"type", "SimpleItem"}, {"command", command}, {"frame", frame}, {"autoContinue", true},
+                           {"params", params}};
+    };
+    const QJsonObject mission{{"version", 2}, {"plannedHomePosition", QJsonArray{47.0, 8.0, 400}},
+                              {"firmwareType", 12}, {"vehicleType", 1},
+                              {"items", QJsonArray{simple(189, 2, {0, 0, 0, 0, 0, 0, 0}),
+                                                   simple(31, 3, {1, 75, 0, 1, 47.001, 8.005, 40}),
+                                                   simple(21, 3, {0, 0, 0, 0, 47.0, 8.0, 0})}}};
+    const QJsonObject planFile{{"fileType", "Plan"}, {"version", 1}, {"groundStation", "Zavolta"},
+                               {"mission", mission},
+                               {"geoFence", QJsonObject{{"version", 2}, {"polygons", QJsonArray{}}, {"circles", QJsonArray{}}}},
+                               {"rallyPoints", QJsonObject{{"version", 2}, {"points", QJsonArray{}}}}};
+    QTest::newRow("plan") << "landing.plan" << QJsonDocument(planFile).toJson();
+}
+
+void FixedWingLandingComplexItemTest::recognitionOnFileLoads()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    TestPlan plan(MAV_TYPE_FIXED_WING);
+    plan.controller->setFlyView(false);
+    plan.controller->start();
+    plan.controller->loadFromFile(path);
+    QmlObjectListModel *items = plan.controller->missionController()->visualItems();
+    int patterns = 0;
+    for (int i = 0; i < items->count(); i++) {
+        if (auto *pattern = items->value<FixedWingLandingComplexItem *>(i)) {
+            patterns++;
+            QVERIFY(pattern->landingCoordSet());
+            QCOMPARE(pattern->landingCoordinate().latitude(), 47.0);
+        }
+    }
+    QCOMPARE(patterns, 1);
+    QCOMPARE(items->value<VisualMissionItem *>(items->count() - 1)->lastSequenceNumber(),
+             fileName.endsWith(QStringLiteral(".plan")) ? 3 : 4);
 }
 
 ZVT_VEHICLE_TEST_MAIN(FixedWingLandingComplexItemTest)
