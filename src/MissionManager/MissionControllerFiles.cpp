@@ -504,7 +504,7 @@ void MissionController::_repairHomeAndTakeoff(QmlObjectListModel *list, MissionS
 
 void MissionController::_scanForAdditionalSettings(QmlObjectListModel *list)
 {
-    // The landing pattern recognisers come with the landing patterns.
+    (void)_recognizeLandingPatterns(list);
     for (int i = 0; i < list->count(); i++) {
         auto *item = list->value<VisualMissionItem *>(i);
         qCDebug(MissionControllerLog) << "MissionController::_scanForAdditionalSettings count:scanIndex"

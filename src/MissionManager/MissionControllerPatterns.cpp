@@ -3,6 +3,7 @@
 
 #include "ComplexMissionItem.h"
 #include "ComplexMissionItemNames.h"
+#include "FixedWingLandingComplexItem.h"
 #include "QmlObjectListModel.h"
 
 void MissionController::registerComplexItemType(const QString &complexItemType, const ComplexItemFactory &factory)
@@ -18,14 +19,21 @@ void MissionController::unregisterComplexItemType(const QString &complexItemType
 QHash<QString, MissionController::ComplexItemFactory> &MissionController::_complexItemFactories()
 {
     // One entry per "complexItemType" of the mission section.
-    static QHash<QString, ComplexItemFactory> factories{};
+    static QHash<QString, ComplexItemFactory> factories{
+        {FixedWingLandingComplexItem::jsonComplexItemTypeValue,
+         [](PlanMasterController *masterController, bool flyView) -> ComplexMissionItem * {
+             return new FixedWingLandingComplexItem(masterController, flyView);
+         }},
+    };
     return factories;
 }
 
 ComplexMissionItem *MissionController::_createPatternItem(const QString &itemName, const QString &kmlOrShpFile)
 {
     // One branch per pattern, by exact display name; a shape file applies to the shape patterns only.
-    (void)itemName;
+    if (itemName == ComplexMissionItemNames::fixedWingLanding) {
+        return new FixedWingLandingComplexItem(_masterController, _flyView);
+    }
     (void)kmlOrShpFile;
     return nullptr;
 }
@@ -33,6 +41,7 @@ ComplexMissionItem *MissionController::_createPatternItem(const QString &itemNam
 bool MissionController::_recognizeLandingPatterns(QmlObjectListModel *visualItems)
 {
     // The fixed-wing recogniser first; the VTOL one only when it found nothing.
-    (void)visualItems;
-    return false;
+    bool found = FixedWingLandingComplexItem::scanForItem(visualItems, _flyView, _masterController);
+    // VTOL landing recogniser: if (!found) { found = VTOLLandingComplexItem::scanForItem(...); }
+    return found;
 }
