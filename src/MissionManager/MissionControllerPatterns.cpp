@@ -4,6 +4,7 @@
 #include "ComplexMissionItem.h"
 #include "ComplexMissionItemNames.h"
 #include "QmlObjectListModel.h"
+#include "StructureScanComplexItem.h"
 
 void MissionController::registerComplexItemType(const QString &complexItemType, const ComplexItemFactory &factory)
 {
@@ -18,15 +19,21 @@ void MissionController::unregisterComplexItemType(const QString &complexItemType
 QHash<QString, MissionController::ComplexItemFactory> &MissionController::_complexItemFactories()
 {
     // One entry per "complexItemType" of the mission section.
-    static QHash<QString, ComplexItemFactory> factories{};
+    static QHash<QString, ComplexItemFactory> factories{
+        {QString::fromLatin1(StructureScanComplexItem::jsonComplexItemTypeValue),
+         [](PlanMasterController *master, bool flyView) -> ComplexMissionItem * {
+             return new StructureScanComplexItem(master, flyView, QString());
+         }},
+    };
     return factories;
 }
 
 ComplexMissionItem *MissionController::_createPatternItem(const QString &itemName, const QString &kmlOrShpFile)
 {
     // One branch per pattern, by exact display name; a shape file applies to the shape patterns only.
-    (void)itemName;
-    (void)kmlOrShpFile;
+    if (itemName == ComplexMissionItemNames::structureScan) {
+        return new StructureScanComplexItem(_masterController, _flyView, kmlOrShpFile);
+    }
     return nullptr;
 }
 
