@@ -12,6 +12,7 @@
 #include "ShapeTestSupport.h"
 #include "StructureScanComplexItem.h"
 #include "VehicleTestSupport.h"
+#include "ZvtGeoBoundingCube.h"
 #include "ZvtAppServices.h"
 #include "ZvtTestApplication.h"
 
@@ -132,9 +133,22 @@ void StructureScanComplexItemTest::defaults()
     QVERIFY(std::isnan(item.specifiedFlightSpeed()));
     QCOMPARE(item.readyForSaveState(), VisualMissionItem::NotReadyForSaveData);
 
-    // applyNewAltitude moves the entrance altitude.
+    // applyNewAltitude moves the entrance altitude, and with it the entry, the exit and the AMSL range.
+    _plan->controller->missionController()->setPlannedHomePosition(QGeoCoordinate(47, 8, 400));
+    QSignalSpy entrySpy(&item, &VisualMissionItem::amslEntryAltChanged);
+    QSignalSpy exitSpy(&item, &VisualMissionItem::amslExitAltChanged);
+    QSignalSpy minSpy(&item, &ComplexMissionItem::minAMSLAltitudeChanged);
+    QSignalSpy coordinateSpy(&item, &VisualMissionItem::coordinateChanged);
     item.applyNewAltitude(33);
     QCOMPARE(item.entranceAlt()->rawValue().toDouble(), 33.0);
+    QCOMPARE(entrySpy.count(), 1);
+    QCOMPARE(entrySpy.first().at(0).toDouble(), 433.0);
+    QCOMPARE(exitSpy.count(), 1);
+    QCOMPARE(exitSpy.first().at(0).toDouble(), 433.0);
+    QVERIFY(minSpy.count() > 0);
+    QCOMPARE(minSpy.last().at(0).toDouble(), 433.0);
+    QCOMPARE(coordinateSpy.count(), 1);
+    QVERIFY(item.dirty());
 }
 
 void StructureScanComplexItemTest::layerAltitudes_data()
@@ -201,6 +215,13 @@ void StructureScanComplexItemTest::squareTwoLayersMissionItems()
     QCOMPARE(item->lastSequenceNumber(), 5 + 17);
     QVERIFY(lastSpy.count() > 0);
     QCOMPARE(lastSpy.last().at(0).toInt(), 22);
+
+    // The first flight polygon completes the item and sets its bounding cube.
+    QVERIFY(!item->isIncomplete());
+    const QGeoCoordinate northWest = item->boundingCube()->pointNW;
+    const QGeoCoordinate southEast = item->boundingCube()->pointSE;
+    QVERIFY(ShapeTest::near(QGeoCoordinate(northWest.latitude(), northWest.longitude()), en(-5, 25), 0.05));
+    QVERIFY(ShapeTest::near(QGeoCoordinate(southEast.latitude(), southEast.longitude()), en(25, -5), 0.05));
 
     // The flight polygon is the outline moved 5 m outward.
     QVERIFY(ShapeTest::near(item->flightPolygon()->vertexCoordinate(0), en(-5, -5), 0.05));
@@ -482,7 +503,18 @@ void StructureScanComplexItemTest::flightPathSegments()
     QCOMPARE(segment(0)->segmentType(), FlightPathSegment::SegmentTypeGeneric);
     QVERIFY(!item->terrainCollision());
 
-    // A burst of edits rebuilds once; fewer than 3 vertices leave none.
+    // A colliding segment turns the outline to its alternative colour; the next rebuild starts clean.
+    QSignalSpy collisionSpy(item.get(), &VisualMissionItem::terrainCollisionChanged);
+    item->_segmentTerrainCollisionChanged(true);
+    QVERIFY(item->terrainCollision());
+    QVERIFY(item->structurePolygon()->showAltColor());
+    item->entranceAlt()->setRawValue(61.0);
+    QTRY_VERIFY(!item->terrainCollision());
+    QVERIFY(!item->structurePolygon()->showAltColor());
+    QCOMPARE(collisionSpy.last().at(0).toBool(), false);
+    QCOMPARE(segments->count(), 11);
+
+    // Fewer than 3 vertices leave none.
     item->structurePolygon()->clear();
     QTRY_COMPARE(segments->count(), 0);
 }
