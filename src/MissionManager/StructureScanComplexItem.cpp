@@ -72,6 +72,9 @@ StructureScanComplexItem::StructureScanComplexItem(PlanMasterController *masterC
     (void)connect(&_structurePolygon, &ZvtMapPolygon::countChanged, this,
                   &StructureScanComplexItem::_updateLastSequenceNumber);
     (void)connect(layers(), &Fact::valueChanged, this, &StructureScanComplexItem::_updateLastSequenceNumber);
+    // The count follows the flight polygon, which a single-vertex edit rebuilds only on the next turn.
+    (void)connect(&_flightPolygon, &ZvtMapPolygon::countChanged, this,
+                  &StructureScanComplexItem::_updateLastSequenceNumber);
 
     (void)connect(&_flightPolygon, &ZvtMapPolygon::pathChanged, this, &StructureScanComplexItem::_flightPathChanged);
     (void)connect(_cameraCalc->distanceToSurface(), &Fact::valueChanged, this,

@@ -470,6 +470,15 @@ void StructureScanComplexItemTest::dirtyState()
     QVERIFY(item->dirty());
     QCOMPARE(dirtySpy.count(), 1);
 
+    // Vertices added one by one: the last announced sequence number is the final one.
+    QSignalSpy lastSpy(item.get(), &VisualMissionItem::lastSequenceNumberChanged);
+    for (const QGeoCoordinate &vertex : square(20)) {
+        item->structurePolygon()->appendVertex(vertex);
+    }
+    QTRY_COMPARE(item->flightPolygon()->count(), 4);
+    QVERIFY(lastSpy.count() > 0);
+    QCOMPARE(lastSpy.last().at(0).toInt(), item->lastSequenceNumber());
+
     // An outline edit after the owner cleared the flag marks the item again, each time.
     for (int round = 0; round < 2; round++) {
         item->setDirty(false);
