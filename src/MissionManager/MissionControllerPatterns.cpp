@@ -5,6 +5,7 @@
 #include "ComplexMissionItemNames.h"
 #include "FixedWingLandingComplexItem.h"
 #include "QmlObjectListModel.h"
+#include "StructureScanComplexItem.h"
 
 void MissionController::registerComplexItemType(const QString &complexItemType, const ComplexItemFactory &factory)
 {
@@ -20,9 +21,13 @@ QHash<QString, MissionController::ComplexItemFactory> &MissionController::_compl
 {
     // One entry per "complexItemType" of the mission section.
     static QHash<QString, ComplexItemFactory> factories{
+        {QString::fromLatin1(StructureScanComplexItem::jsonComplexItemTypeValue),
+         [](PlanMasterController *master, bool flyView) -> ComplexMissionItem * {
+             return new StructureScanComplexItem(master, flyView, QString());
+         }},
         {FixedWingLandingComplexItem::jsonComplexItemTypeValue,
-         [](PlanMasterController *masterController, bool flyView) -> ComplexMissionItem * {
-             return new FixedWingLandingComplexItem(masterController, flyView);
+         [](PlanMasterController *master, bool flyView) -> ComplexMissionItem * {
+             return new FixedWingLandingComplexItem(master, flyView);
          }},
     };
     return factories;
@@ -31,10 +36,12 @@ QHash<QString, MissionController::ComplexItemFactory> &MissionController::_compl
 ComplexMissionItem *MissionController::_createPatternItem(const QString &itemName, const QString &kmlOrShpFile)
 {
     // One branch per pattern, by exact display name; a shape file applies to the shape patterns only.
+    if (itemName == ComplexMissionItemNames::structureScan) {
+        return new StructureScanComplexItem(_masterController, _flyView, kmlOrShpFile);
+    }
     if (itemName == ComplexMissionItemNames::fixedWingLanding) {
         return new FixedWingLandingComplexItem(_masterController, _flyView);
     }
-    (void)kmlOrShpFile;
     return nullptr;
 }
 
@@ -42,6 +49,5 @@ bool MissionController::_recognizeLandingPatterns(QmlObjectListModel *visualItem
 {
     // The fixed-wing recogniser first; the VTOL one only when it found nothing.
     bool found = FixedWingLandingComplexItem::scanForItem(visualItems, _flyView, _masterController);
-    // VTOL landing recogniser: if (!found) { found = VTOLLandingComplexItem::scanForItem(...); }
     return found;
 }
