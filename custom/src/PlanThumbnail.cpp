@@ -13,6 +13,8 @@
 #include <QtGui/QImageWriter>
 
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 
 ZVT_LOGGING_CATEGORY(PlanThumbnailLog, "gcs.custom.planthumbnail")
 
@@ -153,6 +155,14 @@ bool PlanThumbnail::saveWebp(const QImage &image, const QString &destinationPath
         }
     }
 
+    // Replaced in one step where the file system allows it, so that a save running at the same time never
+    // finds the destination gone or half written.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporaryPath).toStdString(),
+                            QFile::encodeName(destinationPath).toStdString(), error);
+    if (!error) {
+        return true;
+    }
     (void)QFile::remove(destinationPath);
     if (QFile::rename(temporaryPath, destinationPath)) {
         return true;

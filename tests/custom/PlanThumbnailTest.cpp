@@ -1,3 +1,5 @@
+#include "CustomPlugin.h"
+#include "MrvPlanLibraryHooks.h"
 #include "PlanListItem.h"
 #include "PlanThumbnail.h"
 #include "ZvtTestSupport.h"
@@ -32,6 +34,7 @@ private slots:
     void refusedImagesLeaveDestination();
     void oversizedImageSavedAtLowestQuality();
     void overlappingSavesOfOnePath();
+    void editionAnswersThePlanLibrary();
 
 private:
     static QImage pattern(int width, int height, int seed);
@@ -254,17 +257,51 @@ void PlanThumbnailTest::overlappingSavesOfOnePath()
     // succeeds, the result is one whole picture of them, and no temporary file is left.
     const QString path = QDir(_dir->path()).filePath(QStringLiteral("shared.webp"));
     QList<QImage> images;
-    for (int i = 0; i < 16; i++) {
+    for (int i = 0; i < 24; i++) {
         images.append(pattern(600 + 10 * i, 400, i));
     }
-    const QList<bool> results = QtConcurrent::blockingMapped(images, [path](const QImage &image) {
-        return PlanThumbnail::saveWebp(image, path);
-    });
-    QCOMPARE(results, QList<bool>(images.size(), true));
+    for (int round = 0; round < 4; round++) {
+        const QList<bool> results = QtConcurrent::blockingMapped(images, [path](const QImage &image) {
+            return PlanThumbnail::saveWebp(image, path);
+        });
+        QCOMPARE(results, QList<bool>(images.size(), true));
+    }
     const QSize saved = webpinfoSize(path);
     QCOMPARE(saved.width(), 480);
     QVERIFY(QImageReader(path).canRead());
     QCOMPARE(QDir(_dir->path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void PlanThumbnailTest::editionAnswersThePlanLibrary()
+{
+    // The edition's plug-in registers its hooks; a hooks object of its own registers while it lives.
+    CustomPlugin::instance();
+    PlanLibraryHooks *registered = PlanLibraryHooks::instance();
+    QVERIFY(dynamic_cast<MrvPlanLibraryHooks *>(registered));
+    {
+        MrvPlanLibraryHooks local;
+        QCOMPARE(PlanLibraryHooks::instance(), &local);
+    }
+    QVERIFY(!dynamic_cast<MrvPlanLibraryHooks *>(PlanLibraryHooks::instance()));
+    PlanLibraryHooks::setInstance(registered);
+
+    const QString plan = QDir(_dir->path()).filePath(QStringLiteral("x.plan"));
+    QVERIFY(registered->saveThumbnail(pattern(200, 100, 4), registered->thumbnailPath(plan)));
+    QCOMPARE(webpinfoSize(PlanThumbnail::thumbnailPath(plan)), QSize(200, 100));
+    PlanLibraryHooks::ListEntry entry;
+    entry.filePath = plan;
+    entry.fileName = QStringLiteral("x.plan");
+    entry.displayName = QStringLiteral("x");
+    entry.vehicleTypeName = QStringLiteral("Unknown type");
+    QObject parent;
+    QObject *item = registered->createListItem(entry, &parent);
+    QVERIFY(qobject_cast<PlanListItem *>(item));
+    QCOMPARE(item->parent(), &parent);
+    QCOMPARE(item->property("previewUrl").toString(), registered->previewUrl(plan));
+    QVERIFY(!item->property("previewUrl").toString().isEmpty());
+    QCOMPARE(item->property("vehicleMavType").toInt(), -1);
+    QCOMPARE(item->property("canDelete").toBool(), true);
+    QVERIFY(!registered->draftThumbnail(nullptr).hasContent);
 }
 
 QTEST_GUILESS_MAIN(PlanThumbnailTest)
