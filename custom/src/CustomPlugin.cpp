@@ -4,6 +4,7 @@
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "InstrumentValueData.h"
+#include "MrvPlanLibraryHooks.h"
 #include "QmlObjectListModel.h"
 #include "Vehicle.h"
 #include "ZvtLoggingCategory.h"
@@ -186,6 +187,7 @@ int presetPageNumber(const QString &group)
 
 CustomPlugin::CustomPlugin()
     : ZvtCorePlugin(nullptr)
+    , _planLibraryHooks(std::make_unique<MrvPlanLibraryHooks>())
 {
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class CustomOverrideInterceptor;
+class MrvPlanLibraryHooks;
 
 // The edition's core plug-in.
 class CustomPlugin : public ZvtCorePlugin
@@ -36,4 +37,5 @@ private:
 
     QPointer<QQmlApplicationEngine> _engine;
     std::unique_ptr<CustomOverrideInterceptor> _interceptor;
+    std::unique_ptr<MrvPlanLibraryHooks> _planLibraryHooks;
 };

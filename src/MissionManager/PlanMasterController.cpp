@@ -89,6 +89,8 @@ void PlanMasterController::_init()
                   &PlanMasterController::_onMissionNewItemsFromVehicle);
     (void)connect(_missionController, &MissionController::removeAllFromVehicleComplete, this,
                   &PlanMasterController::_onRemoveAllFromVehicleComplete);
+    (void)connect(_controllerVehicle, &Vehicle::vehicleTypeChanged, this, &PlanMasterController::_updatePlanCreatorsList);
+    (void)connect(_controllerVehicle, &Vehicle::firmwareTypeChanged, this, &PlanMasterController::_updatePlanCreatorsList);
     _editorMatchTimer = new QTimer(this);
     _editorMatchTimer->setSingleShot(true);
     _editorMatchTimer->setInterval(editorMatchDelayMs);
@@ -122,6 +124,7 @@ void PlanMasterController::start()
                       &PlanMasterController::_activeVehicleChanged);
         _followingActiveVehicle = true;
     }
+    _updatePlanCreatorsList();
 }
 
 void PlanMasterController::startStaticActiveVehicle(Vehicle *vehicle, bool deleteWhenSendCompleted)
@@ -208,6 +211,7 @@ void PlanMasterController::_activeVehicleChanged(Vehicle *activeVehicle)
     emit containsItemsChanged(containsItems());
     emit syncInProgressChanged();
     emit dirtyChanged(dirty());
+    _updatePlanCreatorsList();
 }
 
 void PlanMasterController::_clearPlanAndFile()

@@ -39,6 +39,7 @@ class PlanMasterController : public QObject
     Q_PROPERTY(QStringList saveNameFilters READ saveNameFilters CONSTANT)
     Q_PROPERTY(int planEditContext READ planEditContext NOTIFY planEditContextChanged)
     Q_PROPERTY(bool editorMatchesVehicle READ editorMatchesVehicle NOTIFY editorMatchesVehicleChanged)
+    Q_PROPERTY(QmlObjectListModel *planCreators READ planCreators WRITE setPlanCreators NOTIFY planCreatorsChanged)
 
 public:
     /// A plan of its own offline-editing vehicle.
@@ -89,6 +90,9 @@ public:
     int planEditContext() const { return _planEditContext; }
     /// The plan in the editor is the plan the vehicle holds.
     bool editorMatchesVehicle() const { return _editorMatchesVehicle; }
+    /// The plan templates offered for a new plan (plan view only; null until the plan is started).
+    QmlObjectListModel *planCreators() const { return _planCreators; }
+    void setPlanCreators(QmlObjectListModel *planCreators);
 
     /// How long after its triggers editorMatchesVehicle is evaluated.
     static constexpr int editorMatchDelayMs = 100;
@@ -113,6 +117,7 @@ signals:
     void managerVehicleChanged(Vehicle *managerVehicle);
     void promptForPlanUsageOnVehicleChange();
     void editorMatchesVehicleChanged();
+    void planCreatorsChanged(QmlObjectListModel *planCreators);
 
 private slots:
     void _activeVehicleChanged(Vehicle *activeVehicle);
@@ -126,6 +131,7 @@ private slots:
     void _onMissionNewItemsFromVehicle();
     void _onRemoveAllFromVehicleComplete(bool error);
     void _updateEditorMatchesVehicle();
+    void _updatePlanCreatorsList();
 
 private:
     QList<PlanElementController *> _sections() const;
@@ -146,6 +152,7 @@ private:
 
     Vehicle *_controllerVehicle = nullptr;
     Vehicle *_managerVehicle = nullptr;
+    QmlObjectListModel *_planCreators = nullptr;
     bool _flyView = true;
     bool _offline = true;
     MissionController *_missionController = nullptr;
