@@ -9,6 +9,8 @@
 #include "MissionManager.h"
 #include "MissionSettingsItem.h"
 #include "MultiVehicleManager.h"
+#include "PlanLibraryHooks.h"
+#include "PlanThumbnailJobGuard.h"
 #include "QmlObjectListModel.h"
 #include "RallyPointController.h"
 #include "SpeedSection.h"
@@ -35,11 +37,6 @@ namespace {
 const QString kMissionKey = QStringLiteral("mission");
 const QString kGeoFenceKey = QStringLiteral("geoFence");
 const QString kRallyPointsKey = QStringLiteral("rallyPoints");
-
-bool realVehicle(Vehicle *vehicle, Vehicle *controllerVehicle)
-{
-    return vehicle && vehicle != controllerVehicle;
-}
 
 // The plan file a legacy mission file binds the editor to: X.plan beside it, or the first free X(N).plan when
 // X.plan exists, so that saving never overwrites a plan the user did not open.
@@ -91,14 +88,29 @@ void PlanMasterController::_init()
                   &PlanMasterController::_onRemoveAllFromVehicleComplete);
     (void)connect(_controllerVehicle, &Vehicle::vehicleTypeChanged, this, &PlanMasterController::_updatePlanCreatorsList);
     (void)connect(_controllerVehicle, &Vehicle::firmwareTypeChanged, this, &PlanMasterController::_updatePlanCreatorsList);
+    _planListModel = new QmlObjectListModel(this);
+    emit planListModelChanged();
+    _autoSaveTimer = new QTimer(this);
+    _autoSaveTimer->setSingleShot(true);
+    _autoSaveTimer->setInterval(autoSaveDelayMs);
+    (void)connect(_autoSaveTimer, &QTimer::timeout, this, &PlanMasterController::_autoSaveTimeout);
+    // After _updateOverallDirty: autosave sees the overall state of the same change.
+    for (PlanElementController *section : _sections()) {
+        (void)connect(section, &PlanElementController::dirtyChanged, this, &PlanMasterController::_onSectionDirtyChanged);
+    }
     _editorMatchTimer = new QTimer(this);
     _editorMatchTimer->setSingleShot(true);
     _editorMatchTimer->setInterval(editorMatchDelayMs);
     (void)connect(_editorMatchTimer, &QTimer::timeout, this, &PlanMasterController::_updateEditorMatchesVehicle);
+    _thumbnailGuard = std::make_shared<PlanThumbnailJobGuard>(this);
 }
 
 PlanMasterController::~PlanMasterController()
 {
+    // Running thumbnail jobs drop their results from here on.
+    _thumbnailGuard->release();
+    _thumbnailTimers.clear();
+    _thumbnailGenerations.clear();
     // Rally, geofence, then mission: the items of the mission refer back to this controller.
     delete _rallyPointController;
     delete _geoFenceController;
@@ -146,6 +158,7 @@ void PlanMasterController::_activeVehicleChanged(Vehicle *activeVehicle)
         return;
     }
     qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged" << activeVehicle;
+    Vehicle *previousVehicle = _managerVehicle;
     for (const QMetaObject::Connection &connection : std::as_const(_managerConnections)) {
         disconnect(connection);
     }
@@ -164,6 +177,9 @@ void PlanMasterController::_activeVehicleChanged(Vehicle *activeVehicle)
     }
     emit offlineChanged(_offline);
     emit managerVehicleChanged(_managerVehicle);
+    if (!_flyView) {
+        _bumpAircraftPlanSlotPreviewRevision();
+    }
 
     if (_flyView) {
         if (_offline) {
@@ -175,15 +191,19 @@ void PlanMasterController::_activeVehicleChanged(Vehicle *activeVehicle)
             _showManagerVehiclePlan();
         }
     } else {
-        const bool newVehicle = realVehicle(activeVehicle, _controllerVehicle);
+        const bool newVehicle = _realManagerVehicle();
+        _leaveVehicleTempPlan(previousVehicle);
         switch (_planEditContext) {
         case PlanEditOtherFile:
+            if (newVehicle) {
+                _checkPlanSwitchToActiveVehicle();
+            }
             break;
         case PlanEditVehicleTemp:
             if (_offline) {
                 _clearPlanAndFile();
             } else {
-                _showManagerVehiclePlan();
+                _switchToManagerVehiclePlan();
             }
             break;
         default:
@@ -194,13 +214,13 @@ void PlanMasterController::_activeVehicleChanged(Vehicle *activeVehicle)
             } else if (containsItems() && newVehicle) {
                 qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged: Plan View - Previous clean plan exists, new "
                                                     "active vehicle, loading from new manager vehicle";
-                _showManagerVehiclePlan();
+                _switchToManagerVehiclePlan();
             } else if (containsItems()) {
                 qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged: Plan View - Previous clean plan exists, no "
                                                     "new active vehicle, clear stale plan";
                 _clearPlanAndFile();
             } else if (newVehicle) {
-                _showManagerVehiclePlan();
+                _switchToManagerVehiclePlan();
             } else {
                 qCDebug(PlanMasterControllerLog) << "_activeVehicleChanged: Plan View - No previous plan, no longer "
                                                     "connected to vehicle, nothing to do";
@@ -212,6 +232,7 @@ void PlanMasterController::_activeVehicleChanged(Vehicle *activeVehicle)
     emit syncInProgressChanged();
     emit dirtyChanged(dirty());
     _updatePlanCreatorsList();
+    _rebuildPlanList();
 }
 
 void PlanMasterController::_clearPlanAndFile()
@@ -240,11 +261,18 @@ void PlanMasterController::showPlanFromManagerVehicle()
         qCDebug(PlanMasterControllerLog)
             << "showPlanFromManagerVehicle: Plan View - No new vehicle, clear any previous plan";
         _clearPlanAndFile();
+        _rebuildPlanList();
         return;
     }
     qCDebug(PlanMasterControllerLog)
         << "showPlanFromManagerVehicle: Plan View - New vehicle available, show plan from new manager vehicle";
-    _showManagerVehiclePlan();
+    const QString tempPlan = _managerVehicleTempPlanPath();
+    if (!tempPlan.isEmpty() && QFileInfo(tempPlan).isFile() && _tempPlanBelongsToVehicle(tempPlan, _managerVehicle)) {
+        loadFromFile(tempPlan);
+        _rebuildPlanList();
+    } else {
+        _showManagerVehiclePlan();
+    }
 }
 
 void PlanMasterController::removeAll()
@@ -258,6 +286,7 @@ void PlanMasterController::removeAll()
         }
     }
     _updatePlanEditContext();
+    _rebuildPlanList();
 }
 
 int PlanMasterController::readyForSaveState() const
@@ -298,7 +327,27 @@ void PlanMasterController::_updateOverallDirty()
     }
     if (_overallDirty) {
         _setEditorMatchesVehicle(false);
+        // Once the change is complete: a section that turns dirty and clean again within one change (showing
+        // or downloading the vehicle's plan) is no edit.
+        QTimer::singleShot(0, this, &PlanMasterController::_markVehicleTempPlanEdited);
     }
+}
+
+bool PlanMasterController::_realManagerVehicle() const
+{
+    return _managerVehicle && _managerVehicle != _controllerVehicle;
+}
+
+void PlanMasterController::_bumpPlanPreviewRevision()
+{
+    _planPreviewRevision++;
+    emit planPreviewRevisionChanged();
+}
+
+void PlanMasterController::_bumpAircraftPlanSlotPreviewRevision()
+{
+    _aircraftPlanSlotPreviewRevision++;
+    emit aircraftPlanSlotPreviewRevisionChanged();
 }
 
 // ---- Plan files
@@ -320,16 +369,6 @@ void PlanMasterController::_setCurrentPlanFile(const QString &path)
     _currentPlanFile = path;
 }
 
-void PlanMasterController::_updatePlanEditContext()
-{
-    // Vehicle temp plans come with the plan session work; so far a plan is bound to a file or to nothing.
-    const int context = _currentPlanFile.isEmpty() ? PlanEditNone : PlanEditOtherFile;
-    if (context != _planEditContext) {
-        _planEditContext = context;
-        emit planEditContextChanged();
-    }
-}
-
 QJsonDocument PlanMasterController::buildPlanJson()
 {
     QJsonObject plan;
@@ -346,7 +385,7 @@ QJsonDocument PlanMasterController::buildPlanJson()
     return QJsonDocument(plan);
 }
 
-bool PlanMasterController::_writePlanFile(const QString &path, bool makeCurrent, QString &errorString)
+bool PlanMasterController::_writePlanJson(const QString &path, QString &errorString)
 {
     if (path.isEmpty()) {
         return false;
@@ -359,9 +398,26 @@ bool PlanMasterController::_writePlanFile(const QString &path, bool makeCurrent,
         file.cancelWriting();
         return false;
     }
+    return true;
+}
+
+bool PlanMasterController::_writePlanFile(const QString &path, bool makeCurrent, bool composeThumbnail)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    QString error;
+    if (!_writePlanJson(path, error)) {
+        ZvtAppServices::instance()->showAppMessage(tr("Plan save error %1 : %2").arg(path, error));
+        return false;
+    }
     if (makeCurrent && path != _currentPlanFile) {
         _setCurrentPlanFile(path);
         emit currentPlanFileChanged();
+    }
+    if (composeThumbnail && !_flyView) {
+        _schedulePlanThumbnailOf(path);
+        _bumpPlanPreviewRevision();
     }
     return true;
 }
@@ -376,21 +432,33 @@ void PlanMasterController::saveToFile(const QString &filename)
         path += QStringLiteral(".%1").arg(fileExtension());
     }
     QString error;
-    const bool written = _writePlanFile(path, true, error);
+    const bool written = _writePlanJson(path, error);
     if (!written) {
         ZvtAppServices::instance()->showAppMessage(tr("Plan save error %1 : %2").arg(filename, error));
         _setCurrentPlanFile(QString());
         emit currentPlanFileChanged();
-    } else if (_offline) {
-        // While a vehicle is bound the plan stays dirty: the vehicle does not have it yet.
-        setDirty(false);
+    } else {
+        if (path != _currentPlanFile) {
+            _setCurrentPlanFile(path);
+            emit currentPlanFileChanged();
+        }
+        if (!_flyView) {
+            _schedulePlanThumbnailOf(path);
+        }
+        _bumpPlanPreviewRevision();
+        if (_offline) {
+            // While a vehicle is bound the plan stays dirty: the vehicle does not have it yet.
+            setDirty(false);
+        }
     }
     _updatePlanEditContext();
+    _rebuildPlanList();
 }
 
 void PlanMasterController::saveToCurrent()
 {
     if (!_currentPlanFile.isEmpty()) {
+        _markVehicleTempPlanEdited();
         saveToFile(_currentPlanFile);
     }
 }
@@ -402,8 +470,13 @@ void PlanMasterController::_showLoadError(const QString &filename, const QString
 
 void PlanMasterController::loadFromFile(const QString &filename)
 {
+    (void)_loadFromFile(filename);
+}
+
+bool PlanMasterController::_loadFromFile(const QString &filename)
+{
     if (filename.isEmpty()) {
-        return;
+        return false;
     }
     _loadingFromFile = true;
     const auto done = qScopeGuard([this]() { _loadingFromFile = false; });
@@ -411,7 +484,7 @@ void PlanMasterController::loadFromFile(const QString &filename)
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         _showLoadError(filename, QStringLiteral("%1 %2").arg(file.errorString(), filename));
-        return;
+        return false;
     }
     const QFileInfo info(filename);
     const QString suffix = info.suffix();
@@ -427,7 +500,7 @@ void PlanMasterController::loadFromFile(const QString &filename)
         QJsonDocument document;
         if (!JsonHelper::parseJsonBytes(file.readAll(), document, error)) {
             _showLoadError(filename, error);
-            return;
+            return false;
         }
         const QJsonObject json = document.object();
         int version = 0;
@@ -437,7 +510,7 @@ void PlanMasterController::loadFromFile(const QString &filename)
                                                 {"rallyPoints", QJsonValue::Object, true}},
                                          error)) {
             _showLoadError(filename, error);
-            return;
+            return false;
         }
         // The fence and rally sections are read into scratch sections first: a file refused for either must
         // leave the plan as it was, mission included.
@@ -461,32 +534,21 @@ void PlanMasterController::loadFromFile(const QString &filename)
     emit currentPlanFileChanged();
     if (success) {
         setDirty(false);
+        _updatePlanEditContext();
+        if (!_flyView) {
+            if (_planEditContext == PlanEditVehicleTemp) {
+                _editorMatchTimer->start();
+            }
+            const QString thumbnail = PlanLibraryHooks::instance()->thumbnailPath(_currentPlanFile);
+            if (!_currentPlanFile.isEmpty() && !thumbnail.isEmpty() && !QFileInfo::exists(thumbnail)) {
+                QTimer::singleShot(0, this, [this, thumbnail]() { _schedulePlanThumbnail(thumbnail); });
+            }
+        }
+    } else {
+        _updatePlanEditContext();
     }
-    _updatePlanEditContext();
-}
-
-// ---- Temporary plans of vehicles and one-shot uploads
-
-void PlanMasterController::removeAllVehicleTempPlansInSync()
-{
-    qCDebug(PlanMasterControllerLog) << "No temporary plans";
-}
-
-void PlanMasterController::removeVehicleTempPlansInSync(Vehicle *vehicle)
-{
-    qCDebug(PlanMasterControllerLog) << "No temporary plans of" << vehicle;
-}
-
-void PlanMasterController::sendPlanToVehicle(Vehicle *vehicle, const QString &filename)
-{
-    auto *controller = new PlanMasterController();
-    controller->startStaticActiveVehicle(vehicle, true /* deleteWhenSendCompleted */);
-    controller->loadFromFile(filename);
-    controller->sendToVehicle();
-    if (!controller->_sendRunning) {
-        // Refused (no link, a high-latency link, a transfer running): nothing will complete to delete it.
-        controller->deleteLater();
-    }
+    _rebuildPlanList();
+    return success;
 }
 
 void registerPlanQmlTypes()

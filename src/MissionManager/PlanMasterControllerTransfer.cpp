@@ -11,6 +11,8 @@
 #include "MissionController.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
+#include "MultiVehicleManager.h"
+#include "PlanLibraryHooks.h"
 #include "QmlObjectListModel.h"
 #include "RallyPoint.h"
 #include "RallyPointController.h"
@@ -22,6 +24,7 @@
 #include "ZvtFenceCircle.h"
 #include "ZvtFencePolygon.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTimer>
 
@@ -103,6 +106,7 @@ void PlanMasterController::loadFromVehicle()
     }
     _loadGeoFencePending = true;
     qCDebug(PlanMasterControllerLog) << "PlanMasterController::loadFromVehicle calling _missionController.loadFromVehicle";
+    _saveTempPlanAfterLoad = true;
     _missionController->loadFromVehicle();
     setDirty(false);
 }
@@ -149,6 +153,19 @@ void PlanMasterController::_loadRallyPointsComplete()
     qCDebug(PlanMasterControllerLog) << "PlanMasterController::_loadRallyPointsComplete";
     if (_flyView) {
         return;
+    }
+    if (!_offline && _realManagerVehicle()) {
+        // The vehicle's temp plan follows what the vehicle reported.
+        const QString tempPlan = _managerVehicleTempPlanPath();
+        const QString edited = vehicleTempEditedPath(tempPlan);
+        if (_saveTempPlanAfterLoad) {
+            _saveTempPlanAfterLoad = false;
+            _removeStaleEditedVehicleTempPlans(_managerVehicle->id());
+            _saveManagerVehicleTempPlan();
+        } else if (!tempPlan.isEmpty() && !QFileInfo::exists(tempPlan)
+                   && (edited.isEmpty() || !QFileInfo::exists(edited))) {
+            _saveManagerVehicleTempPlan();
+        }
     }
     _editorMatchTimer->start();
 }
@@ -223,11 +240,32 @@ void PlanMasterController::_sendRallyPointsComplete(bool error)
     }
     _sendRunning = false;
     if (_deleteWhenSendCompleted) {
+        if (_flyView && !_offline && _realManagerVehicle()) {
+            (void)_writePlanFile(_managerVehicleTempPlanPath(), false, false);
+        }
+        if (_requestingController) {
+            _requestingController->_rebuildPlanList();
+            _requestingController = nullptr;
+        }
+    }
+    if (!_flyView && !_offline && _realManagerVehicle()) {
+        if (_planEditContext == PlanEditOtherFile) {
+            // The uploaded file is now what the vehicle holds: the editor moves to the vehicle's temp plan.
+            const QString tempPlan = _managerVehicleTempPlanPath();
+            PlanLibraryHooks::instance()->removeThumbnail(tempPlan);
+            (void)_writePlanFile(tempPlan, true, true);
+            _setPlanEditContext(PlanEditVehicleTemp);
+            _bumpAircraftPlanSlotPreviewRevision();
+        }
+        _rebuildPlanList();
+    }
+    if (_deleteWhenSendCompleted) {
         deleteLater();
     }
     if (_sendError) {
         qCWarning(PlanMasterControllerLog) << "PlanMasterController::sendToVehicle completed with error, keeping edited marker";
     } else {
+        _clearVehicleTempPlanEditedMarker();
         _setEditorMatchesVehicle(true);
     }
     _sendError = false;
@@ -253,13 +291,18 @@ void PlanMasterController::removeAllFromVehicle()
 
 void PlanMasterController::_onRemoveAllFromVehicleComplete(bool /*error*/)
 {
-    // The plan list is rebuilt here once there is one.
+    _rebuildPlanList();
 }
 
 void PlanMasterController::_onMissionNewItemsFromVehicle()
 {
+    _rebuildPlanList();
     if (_planEditContext == PlanEditOtherFile) {
         return;
+    }
+    if (!_flyView && _realManagerVehicle() && !_managerVehicleTempPlanPath().isEmpty()) {
+        _removeStaleEditedVehicleTempPlans(_managerVehicle->id());
+        _saveManagerVehicleTempPlan();
     }
     _setEditorMatchesVehicle(true);
 }
