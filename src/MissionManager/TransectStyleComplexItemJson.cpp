@@ -7,6 +7,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QScopeGuard>
 
 Q_DECLARE_LOGGING_CATEGORY(TransectStyleComplexItemLog)
 
@@ -103,6 +104,14 @@ bool TransectStyleComplexItem::readTransectStyleJson(const QJsonObject &complexO
         return false;
     }
 
+    // A read that fails after the items keeps none of them: the pattern must not fly half a file.
+    bool succeeded = false;
+    const auto dropItemsOnFailure = qScopeGuard([this, &succeeded, forPresets]() {
+        if (!succeeded && !forPresets) {
+            _clearLoadedMissionItems();
+        }
+    });
+
     if (!forPresets) {
         if (!JsonHelper::loadGeoCoordinateArray(transectObject[QLatin1String(visualTransectPointsKey)], false,
                                                 _visualTransectPoints, errorString)) {
@@ -128,7 +137,6 @@ bool TransectStyleComplexItem::readTransectStyleJson(const QJsonObject &complexO
                 loaded = false;
             }
             if (!loaded) {
-                _clearLoadedMissionItems();
                 return false;
             }
             _loadedMissionItems.append(item);
@@ -188,5 +196,6 @@ bool TransectStyleComplexItem::readTransectStyleJson(const QJsonObject &complexO
             emit _updateFlightPathSegmentsSignal();
         }
     }
+    succeeded = true;
     return true;
 }
