@@ -6,14 +6,22 @@
 #include "MissionSettingsItem.h"
 #include "PlanItemTestSupport.h"
 #include "PlanViewSettings.h"
+#include "FlightMapSettings.h"
 #include "SettingsManager.h"
+#include "TerrainAtCoordinateQuery.h"
+#include "TerrainPathQuery.h"
+#include "TerrainPolyPathQuery.h"
 #include "TransectStyleTestItem.h"
 #include "VehicleTestSupport.h"
 #include "ZvtGeoBoundingCube.h"
+#include "ZvtServiceUrls.h"
+#include "ZvtTerrainTileSource.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestHttpServer.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QUrlQuery>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -28,6 +36,7 @@ class TransectStyleComplexItemTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void missionItems_data();
@@ -51,6 +60,7 @@ private slots:
     void jsonVersion1AndPreset();
     void loadedTerrainFrameItems();
     void badInput();
+    void servedTerrainProfile();
 
 private:
     /// A fresh pattern of a plan with home at 100 m AMSL, in mode, distance to surface 50, trigger distance 25.
@@ -73,6 +83,7 @@ private:
     bool _coordinateSuccess = true;
     QList<double> _coordinateHeights;
     QList<QList<QGeoCoordinate>> _coordinateRequests;
+    ZvtTestHttpServer _server;
 };
 
 namespace {
@@ -158,6 +169,28 @@ const int T = MAV_CMD_DO_SET_CAM_TRIGG_DIST;
 const int P = MAV_CMD_IMAGE_START_CAPTURE;
 
 } // namespace
+
+void TransectStyleComplexItemTest::initTestCase()
+{
+    // The elevation service on 127.0.0.1: every tile 120 m high everywhere.
+    ZvtTerrainTileSource::registerInstance();
+    QVERIFY(_server.listen());
+    ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
+    _server.setHandler([](const ZvtTestHttpServer::Request &request) {
+        const QByteArray points = QUrl::fromPercentEncoding(QUrlQuery(QString::fromUtf8(request.query))
+                                                                .queryItemValue(QStringLiteral("points"))
+                                                                .toUtf8())
+                                      .toUtf8();
+        const QList<QByteArray> n = points.split(',');
+        const QByteArray h = "120";
+        const QByteArray body = R"({"status": "success", "data": {"bounds": {"sw": [)" + n.value(0) + ", " +
+                                n.value(1) + R"(], "ne": [)" + n.value(2) + ", " + n.value(3) +
+                                R"(]}, "stats": {"min": )" + h + ", \"max\": " + h + ", \"avg\": " + h +
+                                R"(}, "carpet": [[)" + h + ", " + h + "], [" + h + ", " + h + "]]}}";
+        return ZvtTestHttpServer::Route{200, "OK", body};
+    });
+    SettingsManager::instance()->flightMapSettings()->elevationMapProvider()->setRawValue(QStringLiteral("Copernicus"));
+}
 
 void TransectStyleComplexItemTest::init()
 {
@@ -905,6 +938,34 @@ void TransectStyleComplexItemTest::badInput()
         const QString failure = runner.end(accepted, problem);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
+}
+
+void TransectStyleComplexItemTest::servedTerrainProfile()
+{
+    // The real profile query, one profile per leg, on the served tiles: the flight path sits 50 m above 120 m.
+    TransectStyleComplexItem::setTerrainQueryFactories(
+        [](const QList<QGeoCoordinate> &path, QObject *context,
+           const TransectStyleComplexItem::PolyPathCallback &callback) -> QObject * {
+            auto *query = new TerrainPolyPathQuery(true);
+            (void)QObject::connect(query, &TerrainPolyPathQuery::terrainDataReceived, context,
+                                   [callback](bool success, const QList<TerrainPathQuery::PathHeightInfo_t> &infos) {
+                                       QList<TransectStyleComplexItem::LegHeights> legs;
+                                       for (const TerrainPathQuery::PathHeightInfo_t &info : infos) {
+                                           legs.append(info.heights);
+                                       }
+                                       callback(success, legs);
+                                   });
+            query->requestData(path);
+            return query;
+        },
+        {});
+    TransectStyleTestItem *item = _newItem(AltitudeModeCalcAboveTerrain);
+    QTRY_COMPARE_WITH_TIMEOUT(item->readyForSaveState(), VisualMissionItem::ReadyForSave, ZvtTest::scaledMs(30000));
+    QCOMPARE(item->flightPath().count(), 8);
+    QVERIFY(sameAltitudes(altitudesOf(item->flightPath()), QList<double>(8, 170)));
+    QVERIFY(_server.requests().size() >= 1);
+    QObject parent;
+    QCOMPARE(item->lastSequenceNumber() + 1, int(itemsOf(item, &parent).count()));
 }
 
 ZVT_VEHICLE_TEST_MAIN(TransectStyleComplexItemTest)
