@@ -1,6 +1,7 @@
 #include "AltitudeMode.h"
 #include "BadInputRunner.h"
 #include "FlightPathSegment.h"
+#include "KMLDomDocument.h"
 #include "MissionController.h"
 #include "MissionItem.h"
 #include "MissionSettingsItem.h"
@@ -47,6 +48,7 @@ private slots:
     void noTransectsAndBoundingCube();
     void readinessAndReactions();
     void segmentCollisionShowsAltColor();
+    void kmlPlacemark();
     void calcAboveTerrainBeforeProfile();
     void terrainFollowing_data();
     void terrainFollowing();
@@ -515,6 +517,20 @@ void TransectStyleComplexItemTest::segmentCollisionShowsAltColor()
     item->rebuild();
     QTRY_VERIFY(!item->terrainCollision());
     QVERIFY(!item->surveyAreaPolygon()->showAltColor());
+}
+
+void TransectStyleComplexItemTest::kmlPlacemark()
+{
+    TransectStyleTestItem *item = _newItem();
+    KMLDomDocument document(QStringLiteral("Plan"));
+    item->addKmlPlacemarks(document);
+    const QDomNodeList placemarks = document.elementsByTagName(QStringLiteral("Placemark"));
+    QCOMPARE(placemarks.count(), 1);
+    const QDomElement placemark = placemarks.at(0).toElement();
+    QCOMPARE(placemark.firstChildElement(QStringLiteral("name")).text(), QStringLiteral("Survey Area"));
+    QCOMPARE(placemark.firstChildElement(QStringLiteral("styleUrl")).text(), QStringLiteral("#SurveyPolygonStyle"));
+    QVERIFY(!placemark.firstChildElement(QStringLiteral("Polygon")).isNull());
+    QCOMPARE(document.documentElement().lastChildElement().lastChildElement(), placemark);
 }
 
 void TransectStyleComplexItemTest::calcAboveTerrainBeforeProfile()
