@@ -268,6 +268,12 @@ void TransectStyleComplexItem::_rebuildTransects()
     _transects.clear();
     _rgPathHeightInfo.clear();
     _rgFlightPathCoordInfo.clear();
+    // A profile asked for the previous transects must not shape the new ones.
+    if (_currentTerrainPolyPathQuery) {
+        (void)disconnect(_currentTerrainPolyPathQuery, nullptr, this, nullptr);
+        _currentTerrainPolyPathQuery = nullptr;
+    }
+    _polyPathQuerySerial++;
 
     _rebuildTransectsPhase1();
 
@@ -297,8 +303,10 @@ void TransectStyleComplexItem::_rebuildTransects()
     _updateVisualTransectPointsAndCube();
     emit visualTransectPointsChanged();
 
-    _coordinate = _visualTransectPoints.isEmpty() ? QGeoCoordinate() : _visualTransectPoints.first().value<QGeoCoordinate>();
-    _exitCoordinate = _visualTransectPoints.isEmpty() ? QGeoCoordinate() : _visualTransectPoints.last().value<QGeoCoordinate>();
+    _coordinate = _visualTransectPoints.isEmpty() ? QGeoCoordinate()
+                                                  : _visualTransectPoints.first().value<QGeoCoordinate>();
+    _exitCoordinate = _visualTransectPoints.isEmpty() ? QGeoCoordinate()
+                                                      : _visualTransectPoints.last().value<QGeoCoordinate>();
     emit coordinateChanged(_coordinate);
     emit exitCoordinateChanged(_exitCoordinate);
 
@@ -397,8 +405,9 @@ void TransectStyleComplexItem::_updateFlightPathSegmentsDontCallDirectly()
     case AltitudeModeAbsolute: {
         const double altitude = amslEntryAlt();
         for (qsizetype i = 0; i + 1 < _visualTransectPoints.count(); i++) {
-            addFlightPathSegment(FlightPathSegment::SegmentTypeGeneric, _visualTransectPoints[i].value<QGeoCoordinate>(),
-                                 altitude, _visualTransectPoints[i + 1].value<QGeoCoordinate>(), altitude);
+            addFlightPathSegment(FlightPathSegment::SegmentTypeGeneric,
+                                 _visualTransectPoints[i].value<QGeoCoordinate>(), altitude,
+                                 _visualTransectPoints[i + 1].value<QGeoCoordinate>(), altitude);
         }
         break;
     }

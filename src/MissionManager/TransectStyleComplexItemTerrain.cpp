@@ -201,7 +201,8 @@ void TransectStyleComplexItem::_buildFlightPathFromProfiles(bool withTerrainPoin
     }
     if (!_pathHeightInfoMatchesTransects(_rgPathHeightInfo)) {
         qCWarning(TransectStyleComplexItemLog).noquote()
-            << QStringLiteral("Internal Error: %1 - the profile does not match the transects").arg(QLatin1String(function));
+            << QStringLiteral("Internal Error: %1 - the profile does not match the transects")
+                   .arg(QLatin1String(function));
         return;
     }
 

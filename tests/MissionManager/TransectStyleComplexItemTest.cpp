@@ -55,6 +55,7 @@ private slots:
     void faultyTerrainReplies_data();
     void faultyTerrainReplies();
     void terrainQueryWaitsForLastRebuild();
+    void staleTerrainReplyIgnored();
     void jsonRoundTrip();
     void jsonTerrainKeys();
     void jsonReadErrors_data();
@@ -81,6 +82,9 @@ private:
     TerrainReply _pathReply;
     QList<QList<QGeoCoordinate>> _pathRequests;
     QList<qint64> _pathRequestMs;
+    /// While set, path replies wait in _heldPathReplies until the test sends them.
+    bool _holdPathReplies = false;
+    QList<std::function<void()>> _heldPathReplies;
     QElapsedTimer _clock;
     bool _coordinateSuccess = true;
     QList<double> _coordinateHeights;
@@ -199,6 +203,8 @@ void TransectStyleComplexItemTest::init()
     _pathReply = TerrainReply();
     _pathRequests.clear();
     _pathRequestMs.clear();
+    _holdPathReplies = false;
+    _heldPathReplies.clear();
     _coordinateRequests.clear();
     _coordinateSuccess = true;
     _coordinateHeights.clear();
@@ -224,10 +230,15 @@ void TransectStyleComplexItemTest::_installTerrain()
             _pathRequestMs.append(_clock.elapsed());
             auto *query = new QObject;
             const TerrainReply reply = _pathReply;
-            QTimer::singleShot(0, context, [query, reply, callback]() {
+            const auto answer = [query, reply, callback]() {
                 callback(reply.success, reply.legs);
                 query->deleteLater();
-            });
+            };
+            if (_holdPathReplies) {
+                _heldPathReplies.append(answer);
+            } else {
+                QTimer::singleShot(0, context, answer);
+            }
             return query;
         },
         [this](const QList<QGeoCoordinate> &coordinates, QObject *context,
@@ -621,10 +632,10 @@ void TransectStyleComplexItemTest::terrainFollowing()
         actualKinds.append(coord.kind);
     }
     QCOMPARE(actualKinds, kinds);
-    QVERIFY(sameAltitudes({item->minAMSLAltitude(), item->maxAMSLAltitude(), item->amslEntryAlt(),
-                           item->amslExitAlt()},
-                          {*std::min_element(altitudes.begin(), altitudes.end()),
-                           *std::max_element(altitudes.begin(), altitudes.end()), altitudes.first(), altitudes.last()}));
+    const double lowest = *std::min_element(altitudes.begin(), altitudes.end());
+    const double highest = *std::max_element(altitudes.begin(), altitudes.end());
+    QVERIFY(sameAltitudes({item->minAMSLAltitude(), item->maxAMSLAltitude(), item->amslEntryAlt(), item->amslExitAlt()},
+                          {lowest, highest, altitudes.first(), altitudes.last()}));
 
     // The items fly the AMSL altitudes in the global frame, and the count matches the prediction.
     QObject parent;
@@ -696,6 +707,29 @@ void TransectStyleComplexItemTest::terrainQueryWaitsForLastRebuild()
     QTRY_COMPARE_WITH_TIMEOUT(item->readyForSaveState(), VisualMissionItem::ReadyForSave, 10000);
     QTest::qWait(1200);
     QCOMPARE(_pathRequests.count(), 1);
+}
+
+void TransectStyleComplexItemTest::staleTerrainReplyIgnored()
+{
+    // A profile asked for before an edit arrives after it: the edited transects wait for their own.
+    TransectStyleTestItem *item = _newItem(AltitudeModeCalcAboveTerrain);
+    _pathReply.legs = QList<QList<double>>(7, QList<double>{100, 100});
+    _holdPathReplies = true;
+    QTRY_COMPARE_WITH_TIMEOUT(_pathRequests.count(), 1, 10000);
+    item->setLoadGuard(true);
+    item->fixedTransects = {transect(0, 0, 200, 10), transect(30, 200, 0, 10)};
+    item->setLoadGuard(false);
+    item->rebuild();
+    _heldPathReplies.takeFirst()();
+    QCOMPARE(item->readyForSaveState(), VisualMissionItem::NotReadyForSaveTerrain);
+    QVERIFY(item->flightPath().isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(_pathRequests.count(), 2, 10000);
+    QCOMPARE(_pathRequests.last().at(2), at(200, 0));
+    _heldPathReplies.takeFirst()();
+    QCOMPARE(item->readyForSaveState(), VisualMissionItem::ReadyForSave);
+    QCOMPARE(item->flightPath().count(), 8);
+    QCOMPARE(item->flightPath().at(2).coord.latitude(), at(200, 0).latitude());
 }
 
 void TransectStyleComplexItemTest::jsonRoundTrip()
