@@ -20,6 +20,8 @@
 #include "SettingsManager.h"
 #include "TerrainAtCoordinateQuery.h"
 #include "TerrainPathQuery.h"
+#include "TerrainPolyPathQuery.h"
+#include "TransectStyleComplexItem.h"
 #include "Vehicle.h"
 #include "VideoReceiver.h"
 #include "ZvtApplication.h"
@@ -76,6 +78,33 @@ QObject *requestTerrainPath(const QGeoCoordinate &from, const QGeoCoordinate &to
     return query;
 }
 
+// The transect patterns' terrain profiles and the heights under their loaded items.
+QObject *requestTransectTerrainPath(const QList<QGeoCoordinate> &path, QObject *context,
+                                    const TransectStyleComplexItem::PolyPathCallback &callback)
+{
+    auto *query = new TerrainPolyPathQuery(true);
+    (void)QObject::connect(query, &TerrainPolyPathQuery::terrainDataReceived, context,
+                           [callback](bool success, const QList<TerrainPathQuery::PathHeightInfo_t> &infos) {
+                               QList<TransectStyleComplexItem::LegHeights> legs;
+                               for (const TerrainPathQuery::PathHeightInfo_t &info : infos) {
+                                   legs.append(info.heights);
+                               }
+                               callback(success, legs);
+                           });
+    query->requestData(path);
+    return query;
+}
+
+QObject *requestTransectCoordinateHeights(const QList<QGeoCoordinate> &coordinates, QObject *context,
+                                          const TransectStyleComplexItem::CoordinateHeightsCallback &callback)
+{
+    auto *query = new TerrainAtCoordinateQuery(true);
+    (void)QObject::connect(query, &TerrainAtCoordinateQuery::terrainDataReceived, context,
+                           [callback](bool success, const QList<double> &heights) { callback(success, heights); });
+    query->requestData(coordinates);
+    return query;
+}
+
 } // namespace
 
 ZvtCorePlugin *ZvtCorePlugin::instance()
@@ -88,6 +117,8 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         ZvtVehicleHooks::setInstance(plugin);
         ZvtTerrainTileSource::registerInstance();
         FlightPathSegment::setTerrainPathQueryFactory(&requestTerrainPath);
+        TransectStyleComplexItem::setTerrainQueryFactories(&requestTransectTerrainPath,
+                                                           &requestTransectCoordinateHeights);
         return plugin;
     }();
     return s_plugin;
