@@ -3,6 +3,7 @@
 
 #include "ComplexMissionItem.h"
 #include "ComplexMissionItemNames.h"
+#include "CorridorScanComplexItem.h"
 #include "QmlObjectListModel.h"
 
 void MissionController::registerComplexItemType(const QString &complexItemType, const ComplexItemFactory &factory)
@@ -18,13 +19,21 @@ void MissionController::unregisterComplexItemType(const QString &complexItemType
 QHash<QString, MissionController::ComplexItemFactory> &MissionController::_complexItemFactories()
 {
     // One entry per "complexItemType" of the mission section.
-    static QHash<QString, ComplexItemFactory> factories{};
+    static QHash<QString, ComplexItemFactory> factories{
+        {QString::fromLatin1(CorridorScanComplexItem::jsonComplexItemTypeValue),
+         [](PlanMasterController *masterController, bool flyView) -> ComplexMissionItem * {
+             return new CorridorScanComplexItem(masterController, flyView, QString());
+         }},
+    };
     return factories;
 }
 
 ComplexMissionItem *MissionController::_createPatternItem(const QString &itemName, const QString &kmlOrShpFile)
 {
     // One branch per pattern, by exact display name; a shape file applies to the shape patterns only.
+    if (itemName == ComplexMissionItemNames::corridorScan) {
+        return new CorridorScanComplexItem(_masterController, _flyView, kmlOrShpFile);
+    }
     (void)itemName;
     (void)kmlOrShpFile;
     return nullptr;
