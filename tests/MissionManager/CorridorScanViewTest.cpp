@@ -186,6 +186,21 @@ void CorridorScanViewTest::editor()
     QCOMPARE(_item->corridorWidth()->rawValue().toDouble(), 30.0);
     QCOMPARE(_item->visualTransectPoints().count(), 2);
 
+    // The terrain tab offers the modes the vehicle flies (no terrain frame on PX4) and sets the chosen one.
+    auto *terrain = rootItem->findChild<QQuickItem *>(QStringLiteral("transectTerrainFollow"));
+    QVERIFY(terrain);
+    QStringList modes;
+    for (const QVariant &mode : terrain->property("modes").toList()) {
+        modes.append(mode.toMap().value(QStringLiteral("text")).toString());
+    }
+    QCOMPARE(modes, (QStringList{QStringLiteral("Relative To Launch"), QStringLiteral("Calc Above Terrain")}));
+    auto *modeCombo = terrain->findChild<QQuickItem *>(QStringLiteral("altitudeModeCombo"));
+    QVERIFY(modeCombo);
+    QVERIFY(QMetaObject::invokeMethod(modeCombo, "activated", Q_ARG(int, 1)));
+    QCOMPARE(_item->cameraCalc()->distanceMode(), 3);
+    QCOMPARE(modeCombo->property("currentIndex").toInt(), 1);
+    _item->cameraCalc()->setDistanceMode(1);
+
     // Hover and capture switches off triggering in turnarounds and disables its box.
     QQuickItem *turnaroundImages = findVisible(rootItem, QStringLiteral("turnaroundImagesCheck"));
     QVERIFY(turnaroundImages);

@@ -16,7 +16,6 @@ ColumnLayout {
     property string transectAreaDefinitionHelp: ""
     property string transectValuesHeaderName: ""
     property Component transectValuesComponent: null
-    property bool terrainFrameSupported: false
     property bool absoluteAltitudeAllowed: false
     property bool vehicleFlightIsFrontal: true
 
@@ -119,7 +118,6 @@ ColumnLayout {
 
             TransectStyleComplexItemTerrainFollow {
                 missionItem: root.missionItem
-                terrainFrameSupported: root.terrainFrameSupported
                 absoluteAltitudeAllowed: root.absoluteAltitudeAllowed
             }
 

@@ -11,7 +11,11 @@ ColumnLayout {
 
     property var missionItem: null
     /// The vehicle flies terrain-frame altitudes.
-    property bool terrainFrameSupported: false
+    property bool terrainFrameSupported: {
+        var controller = missionItem ? missionItem.masterController : null
+        var vehicle = controller ? controller.controllerVehicle : null
+        return vehicle ? vehicle.supportsTerrainFrame : false
+    }
     /// The plan view offers absolute altitudes.
     property bool absoluteAltitudeAllowed: false
 
