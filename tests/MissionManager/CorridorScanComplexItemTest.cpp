@@ -35,6 +35,7 @@ private slots:
     void entryPoints();
     void rotateEntryPointMarksDirty();
     void polylineVertices();
+    void wizardAndCoordinate();
     void cameraShots();
     void jsonRoundTrip();
     void jsonErrors_data();
@@ -164,6 +165,9 @@ void CorridorScanComplexItemTest::corridorPolygon()
     // Width edits rebuild polygon and transects; fewer than two vertices clear both.
     item->corridorWidth()->setRawValue(90);
     QCOMPARE(points(*item).count(), 6);
+    // However wide, a corridor gets at most its transect limit.
+    item->corridorWidth()->setRawValue(1e12);
+    QCOMPARE(points(*item).count(), 2 * CorridorScanComplexItem::maxTransectCount);
     item->corridorPolyline()->clear();
     QCOMPARE(item->surveyAreaPolygon()->count(), 0);
     QVERIFY(points(*item).isEmpty());
@@ -265,6 +269,24 @@ void CorridorScanComplexItemTest::polylineVertices()
              qPrintable(QString::number(item->complexDistance())));
 }
 
+void CorridorScanComplexItemTest::wizardAndCoordinate()
+{
+    CorridorScanComplexItem item(_plan->controller.get(), false, QString());
+    item.setWizardMode(true);
+    QSignalSpy specifiesSpy(&item, &VisualMissionItem::specifiesCoordinateChanged);
+    QVERIFY(!item.specifiesCoordinate());
+    item.corridorPolyline()->setTraceMode(true);
+    item.corridorPolyline()->appendVertex(en(0, 0));
+    item.corridorPolyline()->appendVertex(en(0, 100));
+    QVERIFY(item.specifiesCoordinate());
+    QVERIFY(specifiesSpy.count() >= 1);
+    // Still tracing: the wizard stays until the trace ends.
+    QVERIFY(item.wizardMode());
+    item.corridorPolyline()->setTraceMode(false);
+    QVERIFY(!item.wizardMode());
+    QVERIFY(item.dirty());
+}
+
 void CorridorScanComplexItemTest::cameraShots()
 {
     // Three transects of 1000 m, a photo every 30 m: 3 x 34 without triggering in turnarounds.
@@ -310,6 +332,7 @@ void CorridorScanComplexItemTest::jsonRoundTrip()
     QVERIFY(qAbs(loaded.complexDistance() - item->complexDistance()) < 0.5);
     QCOMPARE(loaded.cameraShots(), item->cameraShots());
     QCOMPARE(loaded.lastSequenceNumber() - 7, item->lastSequenceNumber() - 4);
+    QVERIFY(loaded.hasLoadedMissionItems());
 
     // Written again it holds the same pattern, numbered from its own sequence number.
     QJsonArray again;
@@ -321,6 +344,11 @@ void CorridorScanComplexItemTest::jsonRoundTrip()
              expected[QStringLiteral("TransectStyleComplexItem")].toObject()[QStringLiteral("VisualTransectPoints")]);
     QCOMPARE(resaved[QStringLiteral("TransectStyleComplexItem")].toObject()[QStringLiteral("Items")].toArray().count(),
              expected[QStringLiteral("TransectStyleComplexItem")].toObject()[QStringLiteral("Items")].toArray().count());
+
+    // An edit of the corridor generates the items again.
+    loaded.corridorWidth()->setRawValue(60);
+    QVERIFY(!loaded.hasLoadedMissionItems());
+    QCOMPARE(points(loaded).count(), 8);
 }
 
 void CorridorScanComplexItemTest::jsonErrors_data()
