@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 ZVT_LOGGING_CATEGORY(CorridorScanComplexItemLog, "CorridorScanComplexItemLog")
 
@@ -233,15 +234,16 @@ void CorridorScanComplexItem::_rebuildTransectsPhase1()
 void CorridorScanComplexItem::_recalcCameraShots()
 {
     const double triggerDistance = _triggerDistance();
-    int shots = 0;
+    double shots = 0;
     if (triggerDistance > 0) {
         if (_cameraTriggerInTurnAroundFact->rawValue().toBool()) {
-            shots = int(std::ceil(complexDistance() / triggerDistance));
+            shots = std::ceil(complexDistance() / triggerDistance);
         } else {
-            shots = _transectCount() * int(std::ceil(_corridorPolyline.length() / triggerDistance));
+            shots = _transectCount() * std::ceil(_corridorPolyline.length() / triggerDistance);
         }
     }
-    _cameraShots = shots;
+    // A distance not yet known, or a trigger distance too small to count with, gives no count.
+    _cameraShots = std::isfinite(shots) && shots <= std::numeric_limits<int>::max() ? int(shots) : 0;
     emit cameraShotsChanged();
 }
 
