@@ -4,6 +4,7 @@
 #include "ComplexMissionItem.h"
 #include "ComplexMissionItemNames.h"
 #include "QmlObjectListModel.h"
+#include "SurveyComplexItem.h"
 
 void MissionController::registerComplexItemType(const QString &complexItemType, const ComplexItemFactory &factory)
 {
@@ -18,13 +19,19 @@ void MissionController::unregisterComplexItemType(const QString &complexItemType
 QHash<QString, MissionController::ComplexItemFactory> &MissionController::_complexItemFactories()
 {
     // One entry per "complexItemType" of the mission section.
-    static QHash<QString, ComplexItemFactory> factories{};
+    static QHash<QString, ComplexItemFactory> factories{
+        {QString::fromLatin1(SurveyComplexItem::jsonComplexItemTypeValue),
+         [](PlanMasterController *master, bool flyView) { return new SurveyComplexItem(master, flyView, QString()); }},
+    };
     return factories;
 }
 
 ComplexMissionItem *MissionController::_createPatternItem(const QString &itemName, const QString &kmlOrShpFile)
 {
     // One branch per pattern, by exact display name; a shape file applies to the shape patterns only.
+    if (itemName == ComplexMissionItemNames::survey) {
+        return new SurveyComplexItem(_masterController, _flyView, kmlOrShpFile);
+    }
     (void)itemName;
     (void)kmlOrShpFile;
     return nullptr;
