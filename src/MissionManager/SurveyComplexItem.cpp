@@ -69,6 +69,8 @@ SurveyComplexItem::SurveyComplexItem(PlanMasterController *masterController, boo
         (void)connect(fact, &Fact::valueChanged, this, &SurveyComplexItem::_setDirty);
         (void)connect(fact, &Fact::valueChanged, this, &SurveyComplexItem::_rebuildTransects);
     }
+    (void)connect(&_surveyAreaPolygon, &ZvtMapPolygon::centerChanged, this,
+                  &SurveyComplexItem::centerCoordinateChanged);
     (void)connect(&_surveyAreaPolygon, &ZvtMapPolygon::isValidChanged, this, &SurveyComplexItem::_updateWizardMode);
     (void)connect(&_surveyAreaPolygon, &ZvtMapPolygon::traceModeChanged, this,
                   &SurveyComplexItem::_updateWizardMode);

@@ -12,7 +12,8 @@ class SurveyComplexItem : public TransectStyleComplexItem
     Q_PROPERTY(Fact *gridAngle READ gridAngle CONSTANT)
     Q_PROPERTY(Fact *flyAlternateTransects READ flyAlternateTransects CONSTANT)
     Q_PROPERTY(Fact *splitConcavePolygons READ splitConcavePolygons CONSTANT)
-    Q_PROPERTY(QGeoCoordinate centerCoordinate READ centerCoordinate WRITE setCenterCoordinate)
+    Q_PROPERTY(QGeoCoordinate centerCoordinate READ centerCoordinate WRITE setCenterCoordinate
+                   NOTIFY centerCoordinateChanged)
 
 public:
     /// kmlOrShpFile, when not empty, fills the polygon.
@@ -54,6 +55,9 @@ public:
     void save(QJsonArray &missionItems) override;
     QString mapVisualQML() const override { return QStringLiteral("SurveyMapVisual.qml"); }
     double additionalTimeDelay() const override;
+
+signals:
+    void centerCoordinateChanged(QGeoCoordinate centerCoordinate);
 
 private slots:
     void _updateWizardMode();

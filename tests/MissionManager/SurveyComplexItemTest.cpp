@@ -171,6 +171,10 @@ void SurveyComplexItemTest::turnaroundAndHoverPoints()
     QVERIFY(std::abs(transect[7].coord.distanceTo(transect[6].coord) - 10) < 0.01);
     QVERIFY(std::isnan(transect[0].coord.altitude()));
     QVERIFY(std::isnan(transect[7].coord.altitude()));
+    // The counted last sequence number matches the items appended.
+    survey->setSequenceNumber(5);
+    QObject parent;
+    QCOMPARE(int(missionItems(*survey, &parent).count()), survey->lastSequenceNumber() - 5 + 1);
     // Outside the area on both ends.
     QVERIFY(!survey->surveyAreaPolygon()->containsCoordinate(transect[0].coord));
     QVERIFY(!survey->surveyAreaPolygon()->containsCoordinate(transect[7].coord));
@@ -395,6 +399,16 @@ void SurveyComplexItemTest::loadVersions_data()
     ts["version"] = 3;
     ts3["TransectStyleComplexItem"] = ts;
     QTest::newRow("transect style v3") << ts3 << QStringLiteral("TransectStyleComplexItem version 3 not supported");
+    // A shared plan must not fly commands its map does not show.
+    QJsonObject foreign = v5;
+    QJsonObject foreignTs = foreign["TransectStyleComplexItem"].toObject();
+    QJsonArray foreignItems = foreignTs["Items"].toArray();
+    QJsonObject rtl = foreignItems[1].toObject();
+    rtl["command"] = 20;
+    foreignItems[1] = rtl;
+    foreignTs["Items"] = foreignItems;
+    foreign["TransectStyleComplexItem"] = foreignTs;
+    QTest::newRow("foreign command") << foreign << QStringLiteral("command 20");
     QJsonObject noPolygon = v5;
     noPolygon.remove("polygon");
     QTest::newRow("no polygon") << noPolygon << QStringLiteral("polygon");
