@@ -467,6 +467,28 @@ QList<const MissionItem *> TransectStyleComplexItem::_loadedCoordinateItems() co
     return coordinateItems;
 }
 
+double TransectStyleComplexItem::_terrainModeEndAlt(bool entry) const
+{
+    if (_loadedMissionItems.isEmpty()) {
+        if (_rgFlightPathCoordInfo.isEmpty()) {
+            return qQNaN();
+        }
+        return (entry ? _rgFlightPathCoordInfo.first() : _rgFlightPathCoordInfo.last()).coord.altitude();
+    }
+    const QList<const MissionItem *> items = _loadedCoordinateItems();
+    if (items.isEmpty()) {
+        return qQNaN();
+    }
+    const double altitude = (entry ? items.first() : items.last())->param7();
+    if (_cameraCalc.distanceMode() == AltitudeModeCalcAboveTerrain) {
+        return altitude;
+    }
+    // Terrain frame: above the terrain at the end of the profile.
+    const LegHeights heights =
+        _rgPathHeightInfo.isEmpty() ? LegHeights() : (entry ? _rgPathHeightInfo.first() : _rgPathHeightInfo.last());
+    return heights.isEmpty() ? qQNaN() : altitude + (entry ? heights.first() : heights.last());
+}
+
 double TransectStyleComplexItem::amslEntryAlt() const
 {
     switch (_cameraCalc.distanceMode()) {
@@ -479,19 +501,7 @@ double TransectStyleComplexItem::amslEntryAlt() const
         return _distanceToSurface();
     case AltitudeModeCalcAboveTerrain:
     case AltitudeModeTerrainFrame:
-        if (!_loadedMissionItems.isEmpty()) {
-            const QList<const MissionItem *> items = _loadedCoordinateItems();
-            if (items.isEmpty()) {
-                return qQNaN();
-            }
-            if (_cameraCalc.distanceMode() == AltitudeModeCalcAboveTerrain) {
-                return items.first()->param7();
-            }
-            return _rgPathHeightInfo.isEmpty() || _rgPathHeightInfo.first().isEmpty()
-                       ? qQNaN()
-                       : items.first()->param7() + _rgPathHeightInfo.first().first();
-        }
-        return _rgFlightPathCoordInfo.isEmpty() ? qQNaN() : _rgFlightPathCoordInfo.first().coord.altitude();
+        return _terrainModeEndAlt(true);
     default:
         qCWarning(TransectStyleComplexItemLog)
             << "Internal Error: amslEntryAlt incorrect _cameraCalc.distanceMode" << _distanceModeName();
@@ -507,19 +517,7 @@ double TransectStyleComplexItem::amslExitAlt() const
         return amslEntryAlt();
     case AltitudeModeCalcAboveTerrain:
     case AltitudeModeTerrainFrame:
-        if (!_loadedMissionItems.isEmpty()) {
-            const QList<const MissionItem *> items = _loadedCoordinateItems();
-            if (items.isEmpty()) {
-                return qQNaN();
-            }
-            if (_cameraCalc.distanceMode() == AltitudeModeCalcAboveTerrain) {
-                return items.last()->param7();
-            }
-            return _rgPathHeightInfo.isEmpty() || _rgPathHeightInfo.last().isEmpty()
-                       ? qQNaN()
-                       : items.last()->param7() + _rgPathHeightInfo.last().last();
-        }
-        return _rgFlightPathCoordInfo.isEmpty() ? qQNaN() : _rgFlightPathCoordInfo.last().coord.altitude();
+        return _terrainModeEndAlt(false);
     default:
         qCWarning(TransectStyleComplexItemLog)
             << "Internal Error: amslExitAlt incorrect _cameraCalc.distanceMode" << _distanceModeName();

@@ -224,6 +224,10 @@ private:
     void _buildFlightPathCoordInfoFromPathHeightInfo();
     void _buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame();
     void _buildFlightPathCoordInfoFromMissionItems();
+    /// Both builders from the profiles; the terrain frame takes only the transect points.
+    void _buildFlightPathFromProfiles(bool withTerrainPoints);
+    /// Stores a terrain reply and derives the flight path from it; a failed one leaves no profile.
+    void _applyTerrainReply(bool success, const std::function<void()> &storeReply);
     void _adjustForMaxRates();
     void _adjustForTolerance();
     void _queryMissionItemCoordHeights();
@@ -232,6 +236,8 @@ private:
     void _abandonTerrainQueries();
 
     void _buildFlightPathAtConstantAltitude();
+    /// Entry (or exit) AMSL altitude in the two terrain modes.
+    double _terrainModeEndAlt(bool entry) const;
     void _updateVisualTransectPointsAndCube();
     QString _distanceModeName() const;
 

@@ -122,10 +122,15 @@ void TransectStyleComplexItem::_polyPathTerrainData(bool success, const QList<Le
         success = false;
     }
 
+    _applyTerrainReply(success, [this, &rgPathHeightInfo]() { _rgPathHeightInfo = rgPathHeightInfo; });
+}
+
+void TransectStyleComplexItem::_applyTerrainReply(bool success, const std::function<void()> &storeReply)
+{
     _rgPathHeightInfo.clear();
     emit readyForSaveStateChanged();
     if (success) {
-        _rgPathHeightInfo = rgPathHeightInfo;
+        storeReply();
         _adjustForAvailableTerrainData();
         emit readyForSaveStateChanged();
     }
@@ -174,16 +179,29 @@ void TransectStyleComplexItem::_adjustForAvailableTerrainData()
 
 void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfo()
 {
+    _buildFlightPathFromProfiles(true);
+}
+
+void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame()
+{
+    _buildFlightPathFromProfiles(false);
+}
+
+void TransectStyleComplexItem::_buildFlightPathFromProfiles(bool withTerrainPoints)
+{
+    const char *const function = withTerrainPoints ? "_buildFlightPathCoordInfoFromPathHeightInfo"
+                                                   : "_buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame";
     _minAMSLAltitude = qQNaN();
     _maxAMSLAltitude = qQNaN();
     if (_rgPathHeightInfo.isEmpty()) {
-        qCWarning(TransectStyleComplexItemLog) << "TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfo "
-                                                  "terrain height needed but _rgPathHeightInfo.count() == 0";
+        qCWarning(TransectStyleComplexItemLog).noquote()
+            << QStringLiteral("TransectStyleComplexItem::%1 terrain height needed but _rgPathHeightInfo.count() == 0")
+                   .arg(QLatin1String(function));
         return;
     }
     if (!_pathHeightInfoMatchesTransects(_rgPathHeightInfo)) {
-        qCWarning(TransectStyleComplexItemLog)
-            << "Internal Error: _buildFlightPathCoordInfoFromPathHeightInfo - the profile does not match the transects";
+        qCWarning(TransectStyleComplexItemLog).noquote()
+            << QStringLiteral("Internal Error: %1 - the profile does not match the transects").arg(QLatin1String(function));
         return;
     }
 
@@ -199,51 +217,6 @@ void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfo()
     }
     for (qsizetype t = 0; t < transects.count(); t++) {
         const QList<TransectCoord> &transect = transects[t];
-        if (transect.count() >= 2) {
-            for (qsizetype j = 0; j + 1 < transect.count(); j++) {
-                TransectCoord from = transect[j];
-                TransectCoord to = transect[j + 1];
-                const LegHeights &heights = _rgPathHeightInfo[p++];
-                from.coord.setAltitude(distanceToSurface + heights.first());
-                to.coord.setAltitude(distanceToSurface + heights.last());
-                if (j == 0) {
-                    _rgFlightPathCoordInfo.append(from);
-                }
-                appendTerrainPoints(_rgFlightPathCoordInfo, from.coord, to.coord, heights, distanceToSurface);
-                _rgFlightPathCoordInfo.append(to);
-            }
-        }
-        if (t + 1 < transects.count()) {
-            appendTerrainPoints(_rgFlightPathCoordInfo, transect.last().coord, transects[t + 1].first().coord,
-                                _rgPathHeightInfo[p++], distanceToSurface);
-        }
-    }
-}
-
-void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame()
-{
-    _minAMSLAltitude = qQNaN();
-    _maxAMSLAltitude = qQNaN();
-    if (_rgPathHeightInfo.isEmpty()) {
-        qCWarning(TransectStyleComplexItemLog)
-            << "TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame terrain height "
-               "needed but _rgPathHeightInfo.count() == 0";
-        return;
-    }
-    if (!_pathHeightInfoMatchesTransects(_rgPathHeightInfo)) {
-        qCWarning(TransectStyleComplexItemLog) << "Internal Error: "
-                                                  "_buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame - the "
-                                                  "profile does not match the transects";
-        return;
-    }
-
-    const double distanceToSurface = _distanceToSurface();
-    qsizetype p = 0;
-    _rgFlightPathCoordInfo.clear();
-    for (const QList<TransectCoord> &transect : std::as_const(_transects)) {
-        if (transect.isEmpty()) {
-            continue;
-        }
         for (qsizetype j = 0; j + 1 < transect.count(); j++) {
             TransectCoord from = transect[j];
             TransectCoord to = transect[j + 1];
@@ -253,10 +226,19 @@ void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfoForTer
             if (j == 0) {
                 _rgFlightPathCoordInfo.append(from);
             }
+            if (withTerrainPoints) {
+                appendTerrainPoints(_rgFlightPathCoordInfo, from.coord, to.coord, heights, distanceToSurface);
+            }
             _rgFlightPathCoordInfo.append(to);
         }
-        // The leg to the next transect.
-        p++;
+        // The leg to the next transect: its ends are the transects' own.
+        if (t + 1 < transects.count()) {
+            if (withTerrainPoints) {
+                appendTerrainPoints(_rgFlightPathCoordInfo, transect.last().coord, transects[t + 1].first().coord,
+                                    _rgPathHeightInfo[p], distanceToSurface);
+            }
+            p++;
+        }
     }
 }
 
@@ -376,13 +358,7 @@ void TransectStyleComplexItem::_missionItemCoordTerrainData(bool success, QList<
     qCDebug(TransectStyleComplexItemLog) << "_polyPathTerrainData" << success;
     _coordinateQuerySerial++;
     _currentTerrainAtCoordinateQuery = nullptr;
-    _rgPathHeightInfo.clear();
-    emit readyForSaveStateChanged();
-    if (success) {
-        _rgFlyThroughMissionItemCoordsTerrainHeights = heights;
-        _adjustForAvailableTerrainData();
-        emit readyForSaveStateChanged();
-    }
+    _applyTerrainReply(success, [this, &heights]() { _rgFlyThroughMissionItemCoordsTerrainHeights = heights; });
 }
 
 void TransectStyleComplexItem::_buildFlightPathCoordInfoFromMissionItems()
