@@ -16,6 +16,7 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
@@ -568,6 +569,17 @@ VisualMissionItem *MissionController::insertComplexMissionItem(const QString &it
     if (!item) {
         qWarning() << "Internal error: Unknown complex item:" << itemName;
         return nullptr;
+    }
+    if (auto *survey = qobject_cast<SurveyComplexItem *>(item)) {
+        survey->setCoordinate(mapCenterCoordinate);
+        // In a plan of mixed altitude modes the survey flies in the mode of the item before it.
+        const int insertIndex = visualItemIndex == -1 ? int(_visualItems->count()) : visualItemIndex;
+        double altitude = 0;
+        int altitudeMode = 0;
+        if (_globalAltitudeMode == AltitudeMode::AltitudeModeMixed
+            && _findPreviousAltitude(insertIndex, altitude, altitudeMode)) {
+            survey->cameraCalc()->setDistanceMode(altitudeMode);
+        }
     }
     return insertComplexItem(item, mapCenterCoordinate, visualItemIndex, makeCurrentItem);
 }

@@ -1,14 +1,19 @@
 #include "AppSettings.h"
+#include "CameraSection.h"
+#include "CameraCalc.h"
+#include "ComplexMissionItemNames.h"
 #include "Fact.h"
 #include "MissionController.h"
 #include "MissionItem.h"
 #include "PlanTestHooks.h"
 #include "MissionManager.h"
+#include "MissionSettingsItem.h"
 #include "MultiVehicleManager.h"
 #include "PlanMasterController.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "SurveyComplexItem.h"
 #include "TestPatternItem.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -64,6 +69,7 @@ private slots:
     void failedSnapshotUploadStillSends();
     void arduPilotHomeSkipped();
     void preCheckAndFlyViewIndex();
+    void surveyRoundTrip();
 
 private:
     Vehicle *_start(const QStringList &options);
@@ -370,6 +376,46 @@ void MissionControllerSimTest::preCheckAndFlyViewIndex()
         firmware->setRawValue(previousFirmware);
         cleanup();
     }
+}
+
+void MissionControllerSimTest::surveyRoundTrip()
+{
+    QVERIFY(_start({}));
+    auto plan = _plan();
+    MissionController *mission = plan->missionController();
+    mission->insertSimpleMissionItem(QGeoCoordinate(47.0, 7.999), -1);
+    auto *survey = qobject_cast<SurveyComplexItem *>(
+        mission->insertComplexMissionItem(ComplexMissionItemNames::survey, QGeoCoordinate(47.001, 8.001), -1, false));
+    QVERIFY(survey);
+    survey->cameraCalc()->cameraName()->setRawValue(CameraCalc::manualCameraName());
+    survey->cameraCalc()->adjustedFootprintSide()->setRawValue(40);
+    survey->cameraCalc()->adjustedFootprintFrontal()->setRawValue(30);
+    survey->gridAngle()->setRawValue(15);
+    const QGeoCoordinate sw(47.0, 8.0);
+    const QGeoCoordinate nw = sw.atDistanceAndAzimuth(200, 0);
+    survey->surveyAreaPolygon()->appendVertices(
+        QList<QGeoCoordinate>{sw, nw, nw.atDistanceAndAzimuth(200, 90), sw.atDistanceAndAzimuth(200, 90)});
+    QVERIFY(survey->visualTransectPoints().count() > 4);
+    // The camera mode item the insertion adds carries no position, which the plan transfer refuses.
+    QVERIFY(mission->settingsItem()->cameraSection()->specifyCameraMode());
+    mission->settingsItem()->cameraSection()->setSpecifyCameraMode(false);
+    QVERIFY(_send(plan.get()));
+    const int sent = int(_vehicleMission().count());
+    // Without the home item, which PX4 does not take.
+    QCOMPARE(sent, survey->lastSequenceNumber());
+
+    // Another Plan view gets the survey back, with its area, angle and transects.
+    auto reader = _plan();
+    QVERIFY(_load(reader.get()));
+    QmlObjectListModel *items = reader->missionController()->visualItems();
+    QCOMPARE(items->count(), 3);
+    auto *restored = qobject_cast<SurveyComplexItem *>(items->get(2));
+    QVERIFY(restored);
+    QCOMPARE(restored->surveyAreaPolygon()->count(), 4);
+    QCOMPARE(restored->gridAngle()->rawValue().toDouble(), 15.0);
+    QCOMPARE(restored->visualTransectPoints(), survey->visualTransectPoints());
+    QCOMPARE(restored->lastSequenceNumber(), survey->lastSequenceNumber());
+    QVERIFY(!reader->dirty());
 }
 
 ZVT_VEHICLE_TEST_MAIN(MissionControllerSimTest)
