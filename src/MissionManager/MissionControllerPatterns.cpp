@@ -4,6 +4,7 @@
 #include "ComplexMissionItem.h"
 #include "ComplexMissionItemNames.h"
 #include "QmlObjectListModel.h"
+#include "VTOLLandingComplexItem.h"
 
 void MissionController::registerComplexItemType(const QString &complexItemType, const ComplexItemFactory &factory)
 {
@@ -18,14 +19,21 @@ void MissionController::unregisterComplexItemType(const QString &complexItemType
 QHash<QString, MissionController::ComplexItemFactory> &MissionController::_complexItemFactories()
 {
     // One entry per "complexItemType" of the mission section.
-    static QHash<QString, ComplexItemFactory> factories{};
+    static QHash<QString, ComplexItemFactory> factories{
+        {VTOLLandingComplexItem::jsonComplexItemTypeValue,
+         [](PlanMasterController *masterController, bool flyView) -> ComplexMissionItem * {
+             return new VTOLLandingComplexItem(masterController, flyView);
+         }},
+    };
     return factories;
 }
 
 ComplexMissionItem *MissionController::_createPatternItem(const QString &itemName, const QString &kmlOrShpFile)
 {
     // One branch per pattern, by exact display name; a shape file applies to the shape patterns only.
-    (void)itemName;
+    if (itemName == ComplexMissionItemNames::vtolLanding) {
+        return new VTOLLandingComplexItem(_masterController, _flyView);
+    }
     (void)kmlOrShpFile;
     return nullptr;
 }
@@ -33,6 +41,9 @@ ComplexMissionItem *MissionController::_createPatternItem(const QString &itemNam
 bool MissionController::_recognizeLandingPatterns(QmlObjectListModel *visualItems)
 {
     // The fixed-wing recogniser first; the VTOL one only when it found nothing.
-    (void)visualItems;
-    return false;
+    bool found = false;
+    if (!found) {
+        found = VTOLLandingComplexItem::scanForItem(visualItems, _flyView, _masterController);
+    }
+    return found;
 }
