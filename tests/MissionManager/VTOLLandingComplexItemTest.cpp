@@ -1,6 +1,5 @@
 #include "BadInputRunner.h"
 #include "Fact.h"
-#include "AppSettings.h"
 #include "FactMetaData.h"
 #include "FlightPathSegment.h"
 #include "MissionController.h"
@@ -12,8 +11,8 @@
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
 #include "VTOLLandingComplexItem.h"
+#include "VTOLLandingTestSupport.h"
 #include "VehicleTestSupport.h"
-#include "ZvtMAVLink.h"
 #include "ZvtTestApplication.h"
 
 #include <QtCore/QJsonArray>
@@ -27,54 +26,8 @@
 
 namespace {
 
-const QGeoCoordinate kLanding(47.40, 8.50, 0);
-
-// The offline-editing settings an empty plan's vehicle follows, set for the test and restored after it.
-struct OfflineSettings {
-    OfflineSettings(MAV_AUTOPILOT autopilot, MAV_TYPE type)
-        : firmware(SettingsManager::instance()->appSettings()->offlineEditingFirmwareClass())
-        , vehicle(SettingsManager::instance()->appSettings()->offlineEditingVehicleClass())
-        , oldFirmware(firmware->rawValue())
-        , oldVehicle(vehicle->rawValue())
-    {
-        firmware->setRawValue(int(autopilot));
-        vehicle->setRawValue(int(ZvtMAVLink::vehicleClass(type)));
-    }
-    ~OfflineSettings()
-    {
-        firmware->setRawValue(oldFirmware);
-        vehicle->setRawValue(oldVehicle);
-    }
-    Fact *firmware;
-    Fact *vehicle;
-    QVariant oldFirmware;
-    QVariant oldVehicle;
-};
-
-// A started plan of an offline VTOL vehicle.
-struct VtolPlan {
-    explicit VtolPlan(MAV_AUTOPILOT autopilot = MAV_AUTOPILOT_PX4)
-        : offline(autopilot, MAV_TYPE_VTOL_TAILSITTER_QUADROTOR)
-        , plan(MAV_TYPE_VTOL_TAILSITTER_QUADROTOR, autopilot)
-    {
-        plan.controller->start();
-    }
-    MissionController *mission() const { return plan.controller->missionController(); }
-    QmlObjectListModel *items() const { return mission()->visualItems(); }
-    /// The land item the controller inserts for this vehicle, its landing point set.
-    VTOLLandingComplexItem *insertLanding(const QGeoCoordinate &landing = kLanding)
-    {
-        auto *item = qobject_cast<VTOLLandingComplexItem *>(mission()->insertLandItem(landing, -1));
-        if (item) {
-            item->setLandingCoordinate(landing);
-        }
-        return item;
-    }
-
-    OfflineSettings offline;
-    TestPlan plan;
-};
-
+using VTOLLandingTest::kLanding;
+using VTOLLandingTest::VtolPlan;
 
 MissionItem *plain(int seq, MAV_CMD command, MAV_FRAME frame, QList<double> params, QObject *parent)
 {
