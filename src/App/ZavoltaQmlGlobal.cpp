@@ -1,6 +1,7 @@
 #include "ZavoltaQmlGlobal.h"
 
 #include "ADSBVehicleManager.h"
+#include "EditPositionDialogController.h"
 #include "FactGroup.h"
 #include "FactValueGrid.h"
 #include "FirmwarePluginManager.h"
@@ -15,6 +16,7 @@
 #include "MavlinkActionManager.h"
 #include "MultiVehicleManager.h"
 #include "ParameterEditorController.h"
+#include "PlanKmlDocument.h"
 #include "VideoManager.h"
 #include "QmlObjectListModel.h"
 #include "RCChannelMonitorController.h"
@@ -131,11 +133,17 @@ void ZavoltaQmlGlobal::registerQmlTypes()
     qmlRegisterType<ZvtMapCircle>("Zavolta.FlightMap", 1, 0, "ZvtMapCircle");
     qmlRegisterType<ZvtPalette>("Zavolta.Palette", 1, 0, "ZvtPalette");
     qmlRegisterType<ZvtMapPalette>("Zavolta.Palette", 1, 0, "ZvtMapPalette");
+    // The plan KML export takes its colours from the palette of the current theme.
+    PlanKmlDocument::setColorLookup([](const QString &colorName) {
+        ZvtPalette palette;
+        return palette.property(colorName.toLatin1().constData()).value<QColor>();
+    });
     qmlRegisterUncreatableType<ZvtGeoBoundingCube>("Zavolta.FlightMap", 1, 0, "ZvtGeoBoundingCube", reason);
     qmlRegisterUncreatableType<FactValueGrid>("Zavolta.Templates", 1, 0, "FactValueGrid", reason);
     qmlRegisterType<HorizontalFactValueGrid>("Zavolta.Templates", 1, 0, "HorizontalFactValueGrid");
     qmlRegisterUncreatableType<InstrumentValueData>("Zavolta", 1, 0, "InstrumentValueData", reason);
     qmlRegisterType<ScreenToolsController>("Zavolta.Controllers", 1, 0, "ScreenToolsController");
+    qmlRegisterType<EditPositionDialogController>("Zavolta.Controllers", 1, 0, "EditPositionDialogController");
     qmlRegisterType<ZvtFileDialogController>("Zavolta.Controllers", 1, 0, "ZvtFileDialogController");
     qmlRegisterType<MavlinkAction>("Zavolta.Controllers", 1, 0, "MavlinkAction");
     qmlRegisterType<MavlinkActionManager>("Zavolta.Controllers", 1, 0, "MavlinkActionManager");

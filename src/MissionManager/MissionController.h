@@ -17,6 +17,7 @@ class FlightPathSegment;
 class MissionItem;
 class MissionManager;
 class MissionSettingsItem;
+class PlanKmlDocument;
 class QIODevice;
 class QTextStream;
 class QmlObjectListModel;
@@ -187,6 +188,8 @@ public:
                                       QObject *parent);
     /// The text of the last snapshot file read from a vehicle, shared by every controller.
     static QString sharedSnapshotText();
+    /// Adds the mission (the items the list generates) to the plan's KML document.
+    void appendToPlanKml(PlanKmlDocument &document);
 
     QmlObjectListModel *visualItems() const { return _visualItems; }
     MissionSettingsItem *settingsItem() const { return _settingsItem; }

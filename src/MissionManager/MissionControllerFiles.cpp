@@ -7,6 +7,7 @@
 #include "JsonHelper.h"
 #include "MissionItem.h"
 #include "MissionSettingsItem.h"
+#include "PlanKmlDocument.h"
 #include "PlanMasterController.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
@@ -532,4 +533,14 @@ void MissionController::_adoptLoadedItems(QmlObjectListModel *list)
     }
     _attachVisualItems();
     _followOfflineSettings(_visualItems->count() == 1);
+}
+
+// ---- KML export
+
+void MissionController::appendToPlanKml(PlanKmlDocument &document)
+{
+    QObject parent;
+    QList<MissionItem *> missionItems;
+    convertToMissionItems(_visualItems, missionItems, &parent);
+    document.addMission(_controllerVehicle, _visualItems, missionItems);
 }

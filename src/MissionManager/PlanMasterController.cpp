@@ -11,6 +11,7 @@
 #include "MultiVehicleManager.h"
 #include "PlanLibraryHooks.h"
 #include "PlanThumbnailJobGuard.h"
+#include "PlanKmlDocument.h"
 #include "QmlObjectListModel.h"
 #include "RallyPointController.h"
 #include "SpeedSection.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QSaveFile>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
 
@@ -461,6 +463,31 @@ void PlanMasterController::saveToCurrent()
         _markVehicleTempPlanEdited();
         saveToFile(_currentPlanFile);
     }
+}
+
+void PlanMasterController::saveToKml(const QString &filename)
+{
+    if (filename.isEmpty()) {
+        return;
+    }
+    QString path = filename;
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
+        path += QStringLiteral(".%1").arg(kmlFileExtension());
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        ZvtAppServices::instance()->showAppMessage(tr("KML save error %1 : %2").arg(filename, file.errorString()));
+        return;
+    }
+    PlanKmlDocument planKml;
+    _missionController->appendToPlanKml(planKml);
+    QTextStream stream(&file);
+    stream << planKml.toString(1);
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !file.flush()) {
+        ZvtAppServices::instance()->showAppMessage(tr("KML save error %1 : %2").arg(filename, file.errorString()));
+    }
+    file.close();
 }
 
 void PlanMasterController::_showLoadError(const QString &filename, const QString &error)

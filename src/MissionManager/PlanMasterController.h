@@ -91,6 +91,8 @@ public:
     Q_INVOKABLE void loadFromFile(const QString &filename);
     Q_INVOKABLE void saveToFile(const QString &filename);
     Q_INVOKABLE void saveToCurrent();
+    /// Writes the mission as KML; the plan file and the dirty state stay as they are.
+    Q_INVOKABLE void saveToKml(const QString &filename);
 
     // Vehicle temp plans
     Q_INVOKABLE void loadActiveVehicleTempOrFromVehicle();
