@@ -25,6 +25,8 @@
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(MissionControllerLog)
 
 namespace {
@@ -177,8 +179,12 @@ bool MissionController::_loadJsonMissionFileV2(const QJsonObject &json, QmlObjec
         setGlobalAltitudeMode(json[QStringLiteral("globalPlanAltitudeMode")].toInt());
     }
 
+    // A plan saved before its home was known holds [null, null, null]: it loads without a planned home.
+    const QJsonArray homeArray = json[QStringLiteral("plannedHomePosition")].toArray();
+    const bool homeUnset = !homeArray.isEmpty()
+                           && std::all_of(homeArray.begin(), homeArray.end(), [](const QJsonValue &v) { return v.isNull(); });
     QGeoCoordinate home;
-    if (!JsonHelper::loadGeoCoordinate(json[QStringLiteral("plannedHomePosition")], true, home, errorString)) {
+    if (!homeUnset && !JsonHelper::loadGeoCoordinate(json[QStringLiteral("plannedHomePosition")], true, home, errorString)) {
         return false;
     }
     MissionSettingsItem *settings = _addSettingsItem(list);

@@ -490,9 +490,13 @@ void PlanManager::writeMissionItems(const QList<MissionItem *> &missionItems)
 void PlanManager::_startWriteTransaction()
 {
     // An item whose position has no int32 form would reach the vehicle as a wrong position: refuse the list.
+    // Items in the mission frame carry plain numbers there, and an unset one (NaN) goes as 0.
     for (int seq = 0; seq < _writeMissionItems.count(); seq++) {
         const MissionItem *item = _writeMissionItems[seq];
         const bool scale = item->frame() != MAV_FRAME_MISSION;
+        if (!scale) {
+            continue;
+        }
         int32_t value = 0;
         if (!scaledCoordinate(item->param5(), scale, value) || !scaledCoordinate(item->param6(), scale, value)) {
             _reportError(PlanErrorItemMismatch,

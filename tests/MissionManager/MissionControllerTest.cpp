@@ -86,6 +86,7 @@ private slots:
     void insertFlags();
     void startTwiceAndBinding();
     void planFileRoundTrip();
+    void planWithoutHomeLoadsAgain();
     void planFileRefusals_data();
     void planFileRefusals();
     void failedSaveKeepsOldFile();
@@ -279,19 +280,7 @@ void MissionControllerTest::startTwiceAndBinding()
                                           Q_ARG(Vehicle *, controller->managerVehicle())));
         QCOMPARE(manager.count(), 0);
     }
-    // Plan view: a clean plan is cleared, a dirty one prompts and stays.
-    for (const bool dirty : {false, true}) {
-        StartedPlan p;
-        PlanMasterController *controller = p.plan.controller.get();
-        Vehicle other(MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
-        QVERIFY(QMetaObject::invokeMethod(controller, "_activeVehicleChanged", Q_ARG(Vehicle *, &other)));
-        p.mission()->insertSimpleMissionItem(QGeoCoordinate(47, 8), -1);
-        p.mission()->setDirty(dirty);
-        QSignalSpy prompt(controller, &PlanMasterController::promptForPlanUsageOnVehicleChange);
-        QVERIFY(QMetaObject::invokeMethod(controller, "_activeVehicleChanged", Q_ARG(Vehicle *, nullptr)));
-        QCOMPARE(prompt.count(), dirty ? 1 : 0);
-        QCOMPARE(p.items()->count(), dirty ? 2 : 1);
-    }
+    // The plan view's side of a vehicle change is the vehicle temp plans' (PlanTempPlansSimTest).
 }
 
 void MissionControllerTest::planFileRoundTrip()
@@ -343,6 +332,32 @@ void MissionControllerTest::planFileRoundTrip()
     loaded.plan.controller->saveToFile(base + QStringLiteral(".old"));
     QVERIFY(QFile::exists(base + QStringLiteral(".old")));
     QVERIFY(loaded.plan.controller->dirty());
+}
+
+void MissionControllerTest::planWithoutHomeLoadsAgain()
+{
+    // A plan saved before its home was known holds nulls there, and still loads.
+    const QString path = _dir.filePath(QStringLiteral("nohome.plan"));
+    {
+        StartedPlan p;
+        p.mission()->insertComplexItem(new TestPatternItem(p.plan.controller.get(), false, 4), {}, -1);
+        p.plan.controller->saveToFile(path);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject plan = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject mission = plan["mission"].toObject();
+    mission["plannedHomePosition"] = QJsonArray{QJsonValue(), QJsonValue(), QJsonValue()};
+    plan["mission"] = mission;
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(plan).toJson());
+    file.close();
+
+    StartedPlan loaded;
+    loaded.plan.controller->loadFromFile(path);
+    QCOMPARE(loaded.items()->count(), 2);
+    QVERIFY(dynamic_cast<TestPatternItem *>(loaded.item(1)));
 }
 
 void MissionControllerTest::planFileRefusals_data()
