@@ -200,7 +200,8 @@ void ZvtCacheWorkerTest::emptyPathRefusesTasks()
     auto *early = new ZvtFetchTileTask(hashOf(1));
     QSignalSpy earlyErrors(early, &ZvtMapTask::error);
     (void)worker.enqueueTask(early);
-    QVERIFY(finished.wait(30000));
+    // The thread may end before a wait would start listening.
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
     QTRY_COMPARE(earlyErrors.size(), 1);
     QVERIFY2(QStringList({QStringLiteral("No Cache Database"), QStringLiteral("Database Not Initialized")}).contains(earlyErrors[0][1].toString()),
              qPrintable(earlyErrors[0][1].toString()));
@@ -233,7 +234,8 @@ void ZvtCacheWorkerTest::failedSchemaKeepsExistingFile()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("kept as it is")));
     QTest::ignoreMessage(QtWarningMsg, "Failed To Init Database");
     QVERIFY(worker.enqueueTask(new ZvtMapTask(ZvtMapTask::taskInit)));
-    QVERIFY(finished.wait(30000));
+    // The thread may end before a wait would start listening.
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
     QVERIFY(worker.hasFailed());
     QCOMPARE(fileBytes(_path), garbage);
     auto *fetch = new ZvtFetchTileTask(hashOf(1));
