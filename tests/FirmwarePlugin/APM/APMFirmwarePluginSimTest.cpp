@@ -7,6 +7,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QJsonObject>
 #include <QtPositioning/QGeoCoordinate>
@@ -386,8 +387,9 @@ void APMFirmwarePluginSimTest::startMissionArmedOnGround()
     _disarm();
     QVERIFY(_copter.sim->setState(QJsonObject{{"relativeAlt", 0}}));
     _copter.vehicle->setArmed(true, true);
-    QTRY_VERIFY_WITH_TIMEOUT(_copter.vehicle->armed(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!_copter.vehicle->flying(), 5000);
+    // The simulated vehicle reports its new state with its next telemetry, late on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(_copter.vehicle->armed(), ZvtTest::scaledMs(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!_copter.vehicle->flying(), ZvtTest::scaledMs(20000));
     const int from = _copter.sim->receivedCount();
     _copter.vehicle->startMission();
     QVERIFY(_command(MAV_CMD_MISSION_START, from));
