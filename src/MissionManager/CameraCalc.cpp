@@ -71,14 +71,14 @@ CameraCalc::CameraCalc(PlanMasterController *masterController, const QString &se
         _metaDataMap = FactMetaData::createMapFromJsonFile(QStringLiteral(":/json/CameraCalc.FactMetaData.json"),
                                                            QCoreApplication::instance());
     }
-    _cameraNameFact = makeSettingsFact(settingsGroup, _metaDataMap, kCameraName);
-    _valueSetIsDistanceFact = makeSettingsFact(settingsGroup, _metaDataMap, kValueSetIsDistance);
-    _distanceToSurfaceFact = makeSettingsFact(settingsGroup, _metaDataMap, kDistanceToSurface);
-    _imageDensityFact = makeSettingsFact(settingsGroup, _metaDataMap, kImageDensity);
-    _frontalOverlapFact = makeSettingsFact(settingsGroup, _metaDataMap, kFrontalOverlap);
-    _sideOverlapFact = makeSettingsFact(settingsGroup, _metaDataMap, kSideOverlap);
-    _adjustedFootprintSideFact = makeSettingsFact(settingsGroup, _metaDataMap, kAdjustedFootprintSide);
-    _adjustedFootprintFrontalFact = makeSettingsFact(settingsGroup, _metaDataMap, kAdjustedFootprintFrontal);
+    _cameraNameFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, kCameraName);
+    _valueSetIsDistanceFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, kValueSetIsDistance);
+    _distanceToSurfaceFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, kDistanceToSurface);
+    _imageDensityFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, kImageDensity);
+    _frontalOverlapFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, kFrontalOverlap);
+    _sideOverlapFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, kSideOverlap);
+    _adjustedFootprintSideFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, kAdjustedFootprintSide);
+    _adjustedFootprintFrontalFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, kAdjustedFootprintFrontal);
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 
     for (Fact *fact : {valueSetIsDistance(), distanceToSurface(), imageDensity(), frontalOverlap(), sideOverlap(),

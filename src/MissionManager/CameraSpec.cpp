@@ -17,32 +17,18 @@ CameraSpec::CameraSpec(const QString &settingsGroup, QObject *parent)
         _metaDataMap = FactMetaData::createMapFromJsonFile(QStringLiteral(":/json/CameraSpec.FactMetaData.json"),
                                                            QCoreApplication::instance());
     }
-    _sensorWidthFact = makeSettingsFact(settingsGroup, _metaDataMap, sensorWidthName);
-    _sensorHeightFact = makeSettingsFact(settingsGroup, _metaDataMap, sensorHeightName);
-    _imageWidthFact = makeSettingsFact(settingsGroup, _metaDataMap, imageWidthName);
-    _imageHeightFact = makeSettingsFact(settingsGroup, _metaDataMap, imageHeightName);
-    _focalLengthFact = makeSettingsFact(settingsGroup, _metaDataMap, focalLengthName);
-    _landscapeFact = makeSettingsFact(settingsGroup, _metaDataMap, landscapeName);
-    _fixedOrientationFact = makeSettingsFact(settingsGroup, _metaDataMap, fixedOrientationName);
-    _minTriggerIntervalFact = makeSettingsFact(settingsGroup, _metaDataMap, minTriggerIntervalName);
+    _sensorWidthFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, sensorWidthName);
+    _sensorHeightFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, sensorHeightName);
+    _imageWidthFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, imageWidthName);
+    _imageHeightFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, imageHeightName);
+    _focalLengthFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, focalLengthName);
+    _landscapeFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, landscapeName);
+    _fixedOrientationFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, fixedOrientationName);
+    _minTriggerIntervalFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, minTriggerIntervalName);
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
 
 CameraSpec::~CameraSpec() = default;
-
-std::unique_ptr<SettingsFact> CameraSpec::makeSettingsFact(const QString &settingsGroup,
-                                                           const QMap<QString, FactMetaData *> &metaDataMap,
-                                                           const char *name)
-{
-    FactMetaData *metaData = metaDataMap.value(QString::fromLatin1(name));
-    if (!metaData) {
-        // Only a broken resource gets here: a fact without metadata keeps the calculator usable.
-        qCWarning(CameraSpecLog) << "Internal Error: no metadata for" << name;
-        metaData = new FactMetaData(FactMetaData::valueTypeDouble, QString::fromLatin1(name),
-                                    QCoreApplication::instance());
-    }
-    return std::make_unique<SettingsFact>(settingsGroup, metaData);
-}
 
 void CameraSpec::setDirty(bool dirty)
 {

@@ -57,11 +57,6 @@ public:
 signals:
     void dirtyChanged(bool dirty);
 
-protected:
-    /// A setting of the group described by the named entry of the metadata map.
-    static std::unique_ptr<SettingsFact> makeSettingsFact(const QString &settingsGroup,
-                                                          const QMap<QString, FactMetaData *> &metaDataMap,
-                                                          const char *name);
 
 private:
     bool _dirty = false;

@@ -55,8 +55,7 @@ void reverseTransect(QList<TransectCoord> &transect)
 CorridorScanComplexItem::CorridorScanComplexItem(PlanMasterController *masterController, bool flyView,
                                                  const QString &kmlOrShpFile)
     : TransectStyleComplexItem(masterController, flyView, QString::fromLatin1(settingsGroup))
-    , _corridorWidthFact(std::make_unique<SettingsFact>(QString::fromLatin1(settingsGroup),
-                                                        metaDataMap().value(QString::fromLatin1(kCorridorWidth))))
+    , _corridorWidthFact(SettingsFact::fromMetaDataMap(QString::fromLatin1(settingsGroup), metaDataMap(), kCorridorWidth))
 {
     _editorQml = QStringLiteral("qrc:/qml/Zavolta/Controls/CorridorScanEditor.qml");
 

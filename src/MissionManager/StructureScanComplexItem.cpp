@@ -32,12 +32,13 @@ StructureScanComplexItem::StructureScanComplexItem(PlanMasterController *masterC
                                                            QCoreApplication::instance());
     }
     _cameraCalc = new CameraCalc(masterController, QString::fromLatin1(settingsGroup), this);
-    _scanBottomAltFact = _makeFact(scanBottomAltName);
-    _structureHeightFact = _makeFact(structureHeightName);
-    _layersFact = _makeFact(layersName);
-    _gimbalPitchFact = _makeFact(gimbalPitchName);
-    _startFromTopFact = _makeFact(startFromTopName);
-    _entranceAltFact = _makeFact(entranceAltName);
+    const QString group = QString::fromLatin1(settingsGroup);
+    _scanBottomAltFact = SettingsFact::fromMetaDataMap(group, _metaDataMap, scanBottomAltName);
+    _structureHeightFact = SettingsFact::fromMetaDataMap(group, _metaDataMap, structureHeightName);
+    _layersFact = SettingsFact::fromMetaDataMap(group, _metaDataMap, layersName);
+    _gimbalPitchFact = SettingsFact::fromMetaDataMap(group, _metaDataMap, gimbalPitchName);
+    _startFromTopFact = SettingsFact::fromMetaDataMap(group, _metaDataMap, startFromTopName);
+    _entranceAltFact = SettingsFact::fromMetaDataMap(group, _metaDataMap, entranceAltName);
     _editorQml = QStringLiteral("qrc:/qml/Zavolta/Controls/StructureScanEditor.qml");
 
     if (SettingsManager *settings = SettingsManager::instance(); settings && settings->appSettings()) {
@@ -125,18 +126,6 @@ StructureScanComplexItem::StructureScanComplexItem(PlanMasterController *masterC
 }
 
 StructureScanComplexItem::~StructureScanComplexItem() = default;
-
-std::unique_ptr<SettingsFact> StructureScanComplexItem::_makeFact(const char *name)
-{
-    FactMetaData *metaData = _metaDataMap.value(QString::fromLatin1(name));
-    if (!metaData) {
-        // Only a broken resource gets here; the item stays usable with a bare fact.
-        qCWarning(StructureScanComplexItemLog) << "Internal Error: no metadata for" << name;
-        metaData = new FactMetaData(FactMetaData::valueTypeDouble, QString::fromLatin1(name),
-                                    QCoreApplication::instance());
-    }
-    return std::make_unique<SettingsFact>(QString::fromLatin1(settingsGroup), metaData);
-}
 
 QString StructureScanComplexItem::patternName() const
 {

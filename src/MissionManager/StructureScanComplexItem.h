@@ -135,7 +135,6 @@ private slots:
     void _updateFlightPathSegmentsDontCallDirectly();
 
 private:
-    std::unique_ptr<SettingsFact> _makeFact(const char *name);
     double _plannedHomeAltitude() const;
     /// Altitude relative to home of the layer flown layerIndex-th.
     double _layerAltitude(int layerIndex) const;

@@ -19,17 +19,6 @@ ZVT_LOGGING_CATEGORY(SurveyComplexItemLog, "SurveyComplexItemLog")
 
 namespace {
 
-std::unique_ptr<SettingsFact> makeFact(const QMap<QString, FactMetaData *> &metaDataMap, const char *name)
-{
-    FactMetaData *metaData = metaDataMap.value(QString::fromLatin1(name));
-    if (!metaData) {
-        qCWarning(SurveyComplexItemLog) << "Internal Error: no metadata for" << name;
-        metaData = new FactMetaData(FactMetaData::valueTypeDouble, QString::fromLatin1(name),
-                                    QCoreApplication::instance());
-    }
-    return std::make_unique<SettingsFact>(QString::fromLatin1(SurveyComplexItem::settingsGroup), metaData);
-}
-
 int shotsAlong(double distance, double triggerDistance)
 {
     return int(std::ceil(distance / triggerDistance));
@@ -47,9 +36,10 @@ SurveyComplexItem::SurveyComplexItem(PlanMasterController *masterController, boo
         _metaDataMap = FactMetaData::createMapFromJsonFile(QStringLiteral(":/json/Survey.SettingsGroup.json"),
                                                            QCoreApplication::instance());
     }
-    _gridAngleFact = makeFact(_metaDataMap, gridAngleName);
-    _flyAlternateTransectsFact = makeFact(_metaDataMap, flyAlternateTransectsName);
-    _splitConcavePolygonsFact = makeFact(_metaDataMap, splitConcavePolygonsName);
+    const QString group = QString::fromLatin1(settingsGroup);
+    _gridAngleFact = SettingsFact::fromMetaDataMap(group, _metaDataMap, gridAngleName);
+    _flyAlternateTransectsFact = SettingsFact::fromMetaDataMap(group, _metaDataMap, flyAlternateTransectsName);
+    _splitConcavePolygonsFact = SettingsFact::fromMetaDataMap(group, _metaDataMap, splitConcavePolygonsName);
 
     _entryPoint = 0;
     _editorQml = QStringLiteral("qrc:/qml/Zavolta/Controls/SurveyItemEditor.qml");

@@ -22,22 +22,6 @@ using namespace AltitudeMode;
 
 QMap<QString, FactMetaData *> TransectStyleComplexItem::_metaDataMap;
 
-namespace {
-
-std::unique_ptr<SettingsFact> makeFact(const QString &settingsGroup, const QMap<QString, FactMetaData *> &metaDataMap,
-                                       const char *name)
-{
-    FactMetaData *metaData = metaDataMap.value(QString::fromLatin1(name));
-    if (!metaData) {
-        qCWarning(TransectStyleComplexItemLog) << "Internal Error: no metadata for" << name;
-        metaData = new FactMetaData(FactMetaData::valueTypeDouble, QString::fromLatin1(name),
-                                    QCoreApplication::instance());
-    }
-    return std::make_unique<SettingsFact>(settingsGroup, metaData);
-}
-
-} // namespace
-
 TransectStyleComplexItem::TransectStyleComplexItem(PlanMasterController *masterController, bool flyView,
                                                    const QString &settingsGroup)
     : ComplexMissionItem(masterController, flyView)
@@ -48,18 +32,18 @@ TransectStyleComplexItem::TransectStyleComplexItem(PlanMasterController *masterC
             QStringLiteral(":/json/TransectStyle.SettingsGroup.json"), QCoreApplication::instance());
     }
     const bool multiRotor = controllerVehicle() && controllerVehicle()->multiRotor();
-    _turnAroundDistanceFact = makeFact(
+    _turnAroundDistanceFact = SettingsFact::fromMetaDataMap(
         settingsGroup, _metaDataMap, multiRotor ? turnAroundDistanceMultiRotorName : turnAroundDistanceName);
     _cameraTriggerInTurnAroundFact =
-        makeFact(settingsGroup, _metaDataMap, cameraTriggerInTurnAroundName);
-    _hoverAndCaptureFact = makeFact(settingsGroup, _metaDataMap, hoverAndCaptureName);
-    _refly90DegreesFact = makeFact(settingsGroup, _metaDataMap, refly90DegreesName);
+        SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, cameraTriggerInTurnAroundName);
+    _hoverAndCaptureFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, hoverAndCaptureName);
+    _refly90DegreesFact = SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, refly90DegreesName);
     _terrainAdjustToleranceFact =
-        makeFact(settingsGroup, _metaDataMap, terrainAdjustToleranceName);
+        SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, terrainAdjustToleranceName);
     _terrainAdjustMaxClimbRateFact =
-        makeFact(settingsGroup, _metaDataMap, terrainAdjustMaxClimbRateName);
+        SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, terrainAdjustMaxClimbRateName);
     _terrainAdjustMaxDescentRateFact =
-        makeFact(settingsGroup, _metaDataMap, terrainAdjustMaxDescentRateName);
+        SettingsFact::fromMetaDataMap(settingsGroup, _metaDataMap, terrainAdjustMaxDescentRateName);
 
     _terrainQueryTimer.setInterval(terrainQueryDelayMs);
     _terrainQueryTimer.setSingleShot(true);

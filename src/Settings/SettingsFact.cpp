@@ -13,6 +13,19 @@
 
 ZVT_LOGGING_CATEGORY(SettingsFactLog, "zvt.settings.settingsfact")
 
+std::unique_ptr<SettingsFact> SettingsFact::fromMetaDataMap(const QString &settingsGroup,
+                                                            const QMap<QString, FactMetaData *> &metaDataMap,
+                                                            const char *name)
+{
+    FactMetaData *metaData = metaDataMap.value(QString::fromLatin1(name));
+    if (!metaData) {
+        qCWarning(SettingsFactLog) << "Internal Error: no metadata for" << name;
+        metaData = new FactMetaData(FactMetaData::valueTypeDouble, QString::fromLatin1(name),
+                                    QCoreApplication::instance());
+    }
+    return std::make_unique<SettingsFact>(settingsGroup, metaData);
+}
+
 namespace {
 
 // A settings object on the station's file, inside settingsGroup when it is not empty.

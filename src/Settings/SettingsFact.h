@@ -2,8 +2,11 @@
 
 #include "Fact.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+
+#include <memory>
 
 // A Fact persisted under its name in the settings file (inside its settings group; empty means the top level).
 // Its value is read once when it is created and written on every raw-value change. A secret setting keeps its
@@ -20,6 +23,12 @@ public:
     SettingsFact(const QString &settingsGroup, FactMetaData *metaData, QObject *parent = nullptr);
     SettingsFact(const SettingsFact &other, QObject *parent = nullptr);
     ~SettingsFact() override;
+
+    /// A setting of the group described by the named entry of a metadata map. Only a broken resource lacks the
+    /// entry: the fact then gets bare metadata and a warning, and its owner stays usable.
+    static std::unique_ptr<SettingsFact> fromMetaDataMap(const QString &settingsGroup,
+                                                         const QMap<QString, FactMetaData *> &metaDataMap,
+                                                         const char *name);
 
     QString settingsGroup() const { return _settingsGroup; }
     bool visible() const { return _visible; }

@@ -135,4 +135,52 @@ bool sameColor(const QColor &a, const QColor &b, int tolerance)
            && qAbs(a.green() - b.green()) <= tolerance && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
+QByteArray mapQml(const QByteArray &mapItems, double latitude, double longitude, int zoom)
+{
+    return QByteArrayLiteral("import QtQuick\nimport QtPositioning\nimport Zavolta.Map\n"
+                             "import \"qrc:/qml/Zavolta/FlightMap/MapItems\"\n"
+                             "Item {\n    width: 800; height: 600\n"
+                             "    Plugin { id: zvtPlugin; name: \"Zavolta\" }\n"
+                             "    Map {\n        id: map; objectName: \"map\"; anchors.fill: parent; plugin: zvtPlugin\n")
+           + QStringLiteral("        center: QtPositioning.coordinate(%1, %2); zoomLevel: %3\n")
+                 .arg(latitude, 0, 'g', 10).arg(longitude, 0, 'g', 10).arg(zoom).toUtf8()
+           + mapItems + QByteArrayLiteral("\n    }\n}\n");
+}
+
+QQuickItem *findVisible(QQuickItem *item, const QString &name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name && child->isVisible()) {
+            return child;
+        }
+        if (QQuickItem *found = findVisible(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QList<QQuickItem *> visibleItems(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name && child->isVisible()) {
+            found.append(child);
+        }
+        found.append(visibleItems(child, name));
+    }
+    return found;
+}
+
+void drag(QWindow *window, const QPoint &from, const QPoint &to)
+{
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    const int steps = 10;
+    for (int i = 1; i <= steps; i++) {
+        QTest::mouseMove(window, from + (to - from) * i / steps);
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+}
+
 } // namespace MapViewTest

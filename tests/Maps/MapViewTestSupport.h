@@ -7,6 +7,8 @@
 #include <QtGui/QImage>
 #include <QtQuick/QQuickView>
 
+class QQuickItem;
+class QWindow;
 class ZvtQuickMap;
 
 // A map in a real window drawing solid-colour tiles of the CustomURL provider from a local tile server.
@@ -31,5 +33,15 @@ QColor expectedColor(const ZvtQuickMap *map, const QPointF &point);
 QList<QPointF> tileInteriorPoints(const ZvtQuickMap *map, int step = 37);
 /// Colours within a small tolerance.
 bool sameColor(const QColor &a, const QColor &b, int tolerance = 6);
+
+/// A window of 800 x 600 holding a Map (objectName "map") of the Zavolta plug-in at the centre and zoom, with the
+/// map items of the QML text inside it; the map item files are imported.
+QByteArray mapQml(const QByteArray &mapItems, double latitude, double longitude, int zoom);
+/// The first visible item of that name in the visual tree under item (map item views parent their delegates
+/// visually only), or null; visibleItems gives them all.
+QQuickItem *findVisible(QQuickItem *item, const QString &name);
+QList<QQuickItem *> visibleItems(QQuickItem *item, const QString &name);
+/// Presses at from, moves to to in ten steps and releases there, as a person drags.
+void drag(QWindow *window, const QPoint &from, const QPoint &to);
 
 } // namespace MapViewTest

@@ -44,21 +44,9 @@ private:
 
 namespace {
 
-const QByteArray kMapQml = R"(
-import QtQuick
-import QtPositioning
-import Zavolta.Map
-import "qrc:/qml/Zavolta/FlightMap/MapItems"
-Item {
-    width: 800; height: 600
-    Plugin { id: zvtPlugin; name: "Zavolta" }
-    Map {
-        id: map; objectName: "map"; anchors.fill: parent; plugin: zvtPlugin
-        center: QtPositioning.coordinate(47.0045, 8.0); zoomLevel: 15
+const QByteArray kMapQml = mapQml(R"(
         CorridorScanMapVisual { objectName: "corridorVisual"; missionItem: corridorItem }
-    }
-}
-)";
+)", 47.0045, 8.0, 15);
 
 const QByteArray kEditorQml = R"(
 import QtQuick
@@ -70,19 +58,6 @@ Item {
 )";
 
 const QColor kLineColor(0xbe, 0x78, 0x1c);
-
-QQuickItem *findVisible(QQuickItem *item, const QString &name)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name && child->isVisible()) {
-            return child;
-        }
-        if (QQuickItem *found = findVisible(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 

@@ -36,21 +36,9 @@ private:
 
 namespace {
 
-const QByteArray kVisualQml = R"(
-import QtQuick
-import QtPositioning
-import Zavolta.Map
-import "qrc:/qml/Zavolta/FlightMap/MapItems"
-Item {
-    width: 800; height: 600
-    Plugin { id: zvtPlugin; name: "Zavolta" }
-    Map {
-        id: map; objectName: "map"; anchors.fill: parent; plugin: zvtPlugin
-        center: QtPositioning.coordinate(47.0, 8.0); zoomLevel: 14
+const QByteArray kVisualQml = mapQml(R"(
         FWLandingPatternMapVisual { objectName: "visual"; missionItem: testItem }
-    }
-}
-)";
+)", 47.0, 8.0, 14);
 
 const QByteArray kEditorQml = R"(
 import QtQuick
@@ -60,30 +48,6 @@ Item {
     FWLandingPatternEditor { objectName: "editor"; width: 400; missionItem: testItem }
 }
 )";
-
-void drag(QWindow *window, const QPoint &from, const QPoint &to)
-{
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-    const int steps = 10;
-    for (int i = 1; i <= steps; i++) {
-        QTest::mouseMove(window, from + (to - from) * i / steps);
-        QTest::qWait(10);
-    }
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
-}
-
-QQuickItem *visibleItem(QQuickItem *item, const QString &name)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name && child->isVisible()) {
-            return child;
-        }
-        if (QQuickItem *found = visibleItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -114,7 +78,7 @@ void LandingPatternViewTest::mapVisual()
     ZvtQuickMap *map = showMap(*_view, kVisualQml);
     QVERIFY(map);
     QVERIFY(waitForTiles(*_view, map));
-    QVERIFY(!visibleItem(_view->contentItem(), QStringLiteral("landingPointHandle")));
+    QVERIFY(!findVisible(_view->contentItem(), QStringLiteral("landingPointHandle")));
 
     // A click sets the landing point where it lands.
     const QPoint click(300, 350);
@@ -123,10 +87,10 @@ void LandingPatternViewTest::mapVisual()
     QTRY_VERIFY(item.landingCoordSet());
     QVERIFY2(item.landingCoordinate().distanceTo(clicked) < 2,
              qPrintable(QString::number(item.landingCoordinate().distanceTo(clicked))));
-    QTRY_VERIFY(visibleItem(_view->contentItem(), QStringLiteral("landingPointHandle")));
-    QVERIFY(visibleItem(_view->contentItem(), QStringLiteral("loiterCircle")));
-    QVERIFY(visibleItem(_view->contentItem(), QStringLiteral("landingArea")));
-    QVERIFY(visibleItem(_view->contentItem(), QStringLiteral("glideStartHeight")));
+    QTRY_VERIFY(findVisible(_view->contentItem(), QStringLiteral("landingPointHandle")));
+    QVERIFY(findVisible(_view->contentItem(), QStringLiteral("loiterCircle")));
+    QVERIFY(findVisible(_view->contentItem(), QStringLiteral("landingArea")));
+    QVERIFY(findVisible(_view->contentItem(), QStringLiteral("glideStartHeight")));
 
     // Dragging the landing point carries F and S along, keeping heading and distance.
     const double heading = item.landingHeading()->rawValue().toDouble();
@@ -163,27 +127,27 @@ void LandingPatternViewTest::editor()
     QVERIFY(QTest::qWaitForWindowExposed(_view));
     QQuickItem *root = _view->contentItem();
 
-    QVERIFY(visibleItem(root, QStringLiteral("landingPointPrompt")));
-    QVERIFY(!visibleItem(root, QStringLiteral("patternPanel")));
+    QVERIFY(findVisible(root, QStringLiteral("landingPointPrompt")));
+    QVERIFY(!findVisible(root, QStringLiteral("patternPanel")));
 
     item.setWizardMode(true);
     item.setLandingCoordinate(QGeoCoordinate(47.0, 8.0));
-    QTRY_VERIFY(visibleItem(root, QStringLiteral("wizardPanel")));
-    QQuickItem *done = visibleItem(root, QStringLiteral("wizardDoneButton"));
+    QTRY_VERIFY(findVisible(root, QStringLiteral("wizardPanel")));
+    QQuickItem *done = findVisible(root, QStringLiteral("wizardDoneButton"));
     QVERIFY(done);
     QTest::mouseClick(_view, Qt::LeftButton, Qt::NoModifier,
                       done->mapToScene(QPointF(done->width() / 2, done->height() / 2)).toPoint());
     QTRY_VERIFY(!item.wizardMode());
-    QTRY_VERIFY(visibleItem(root, QStringLiteral("patternPanel")));
-    QVERIFY(visibleItem(root, QStringLiteral("cameraPanel")));
+    QTRY_VERIFY(findVisible(root, QStringLiteral("patternPanel")));
+    QVERIFY(findVisible(root, QStringLiteral("cameraPanel")));
 
     // Choosing the distance makes it editable and the glide slope read-only.
-    QQuickItem *distanceField = visibleItem(root, QStringLiteral("landingDistanceField"));
-    QQuickItem *slopeField = visibleItem(root, QStringLiteral("glideSlopeField"));
+    QQuickItem *distanceField = findVisible(root, QStringLiteral("landingDistanceField"));
+    QQuickItem *slopeField = findVisible(root, QStringLiteral("glideSlopeField"));
     QVERIFY(distanceField && slopeField);
     QVERIFY(!distanceField->isEnabled());
     QVERIFY(slopeField->isEnabled());
-    QQuickItem *distanceButton = visibleItem(root, QStringLiteral("distanceButton"));
+    QQuickItem *distanceButton = findVisible(root, QStringLiteral("distanceButton"));
     QTest::mouseClick(_view, Qt::LeftButton, Qt::NoModifier,
                       distanceButton->mapToScene(QPointF(10, distanceButton->height() / 2)).toPoint());
     QTRY_VERIFY(item.valueSetIsDistance()->rawValue().toBool());

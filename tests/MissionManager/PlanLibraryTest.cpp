@@ -2,6 +2,7 @@
 #include "FakePlanLibraryHooks.h"
 #include "Fact.h"
 #include "MissionController.h"
+#include "PlanLibraryTestSupport.h"
 #include "PlanMasterController.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
@@ -95,15 +96,12 @@ private slots:
     void noMissionSaveFolder();
 
 private:
-    std::unique_ptr<PlanMasterController> _planView();
     /// A loadable plan file with count waypoints, written by a controller outside the library.
-    QString _writeWaypointPlan(const QString &name, int count);
     /// A plan view bound to a loaded one-waypoint plan whose first thumbnail has been composed; the counters
     /// of the hooks start again, baseline is the number of pictures saved so far.
     std::unique_ptr<PlanMasterController> _planWithThumbnail(QString &file, QString &thumbnail, int &baseline);
     /// Waits, with the event loop running, until a blocked render has started.
     bool _renderStarted();
-    QString _missions() const { return SettingsManager::instance()->appSettings()->missionSavePath(); }
     static ZvtTestApplication *_app() { return static_cast<ZvtTestApplication *>(qApp); }
 
     FakePlanLibraryHooks *_hooks = nullptr;
@@ -127,7 +125,7 @@ void PlanLibraryTest::init()
     _dir = std::make_unique<QTemporaryDir>();
     QVERIFY(_dir->isValid());
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(_dir->path());
-    QVERIFY(QFileInfo(_missions()).isDir());
+    QVERIFY(QFileInfo(PlanLibraryFiles::missionFolder()).isDir());
     _hooks->exceedsMapSpan = false;
     _hooks->blockMapRender = false;
     _hooks->failingMapRenders = 0;
@@ -143,28 +141,6 @@ void PlanLibraryTest::cleanup()
     QThreadPool::globalInstance()->waitForDone(kWaitMs);
     QCOMPARE(int(_hooks->overlappingSaves), 0);
     _dir.reset();
-}
-
-std::unique_ptr<PlanMasterController> PlanLibraryTest::_planView()
-{
-    auto plan = std::make_unique<PlanMasterController>();
-    plan->setFlyView(false);
-    plan->start();
-    return plan;
-}
-
-QString PlanLibraryTest::_writeWaypointPlan(const QString &name, int count)
-{
-    // A started fly view instance: it keeps no files of its own.
-    PlanMasterController writer;
-    writer.start();
-    writer.missionController()->setPlannedHomePosition(QGeoCoordinate(46.519, 6.569, 400));
-    for (int i = 0; i < count; i++) {
-        writer.missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52 + i * 0.001, 6.57, 50), -1);
-    }
-    const QString path = QDir(_missions()).filePath(name);
-    writer.saveToFile(path);
-    return path;
 }
 
 void PlanLibraryTest::tempPlanNames_data()
@@ -200,10 +176,10 @@ void PlanLibraryTest::tempPlanNames()
 
 void PlanLibraryTest::planListOrderFilterAndLimit()
 {
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
     const int vehicleType = plan->controllerVehicle()->vehicleType();
     const int firmwareType = plan->controllerVehicle()->firmwareType();
-    const QDir missions(_missions());
+    const QDir missions(PlanLibraryFiles::missionFolder());
     // Oldest first: another vehicle type, then nine of this type (one without types) and one that is no plan.
     QVERIFY(writeFile(missions.filePath("other.plan"), listedPlan(vehicleType + 1, firmwareType)));
     QStringList newestFirst;
@@ -233,7 +209,7 @@ void PlanLibraryTest::planListOrderFilterAndLimit()
     QCOMPARE(listedNames(plan.get()), newestFirst + QStringList{"other.plan"});
 
     // The file being edited is marked.
-    plan->loadFromFile(_writeWaypointPlan("edited.plan", 1));
+    plan->loadFromFile(PlanLibraryFiles::writeWaypointPlan("edited.plan", 1));
     QCOMPARE(listedNames(plan.get()).first(), QStringLiteral("edited.plan"));
     QVERIFY(plan->planListModel()->get(0)->property("isEditing").toBool());
     QVERIFY(!plan->planListModel()->get(1)->property("isEditing").toBool());
@@ -242,14 +218,14 @@ void PlanLibraryTest::planListOrderFilterAndLimit()
 void PlanLibraryTest::importConflictsAndAutoRename()
 {
     QTemporaryDir source;
-    const QDir missions(_missions());
+    const QDir missions(PlanLibraryFiles::missionFolder());
     QVERIFY(writeFile(missions.filePath("a.plan"), "old a"));
     QVERIFY(writeFile(missions.filePath("a(2).plan"), "old a2"));
     QVERIFY(writeFile(source.filePath("a.plan"), "new a"));
     QVERIFY(writeFile(source.filePath("b.plan"), "new b"));
     QVERIFY(QDir().mkpath(source.filePath("thumbnail")));
     QVERIFY(writeFile(_hooks->thumbnailPath(source.filePath("a.plan")), "picture"));
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
 
     const QVariantList paths{source.filePath("a.plan"), QUrl::fromLocalFile(source.filePath("b.plan")), QString()};
     QCOMPARE(plan->planImportCheckConflicts(paths), QStringList{"a.plan"});
@@ -271,12 +247,12 @@ void PlanLibraryTest::importConflictsAndAutoRename()
 void PlanLibraryTest::importOverwrite()
 {
     QTemporaryDir source;
-    const QDir missions(_missions());
+    const QDir missions(PlanLibraryFiles::missionFolder());
     QVERIFY(writeFile(missions.filePath("a.plan"), "old a"));
     QVERIFY(QDir().mkpath(missions.filePath("thumbnail")));
     QVERIFY(writeFile(_hooks->thumbnailPath(missions.filePath("a.plan")), "old picture"));
     QVERIFY(writeFile(source.filePath("a.plan"), "new a"));
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
 
     plan->importPlanFiles({source.filePath("a.plan")}, true, true);
     QCOMPARE(readFile(missions.filePath("a.plan")), QByteArray("new a"));
@@ -299,15 +275,15 @@ void PlanLibraryTest::importOverwrite()
 
 void PlanLibraryTest::renamePlanFile()
 {
-    const QString current = _writeWaypointPlan("a.plan", 2);
-    const QString other = _writeWaypointPlan("c.plan", 1);
-    auto plan = _planView();
+    const QString current = PlanLibraryFiles::writeWaypointPlan("a.plan", 2);
+    const QString other = PlanLibraryFiles::writeWaypointPlan("c.plan", 1);
+    auto plan = PlanLibraryFiles::startedPlanView();
     plan->loadFromFile(current);
     QCOMPARE(plan->currentPlanFile(), current);
     QVERIFY(QDir().mkpath(QFileInfo(_hooks->thumbnailPath(current)).absolutePath()));
     QVERIFY(writeFile(_hooks->thumbnailPath(current), "picture"));
 
-    const QDir missions(_missions());
+    const QDir missions(PlanLibraryFiles::missionFolder());
     QSignalSpy currentChanged(plan.get(), &PlanMasterController::currentPlanFileChanged);
     QVERIFY(plan->renamePlanFile(current, "b"));
     QCOMPARE(plan->currentPlanFile(), missions.filePath("b.plan"));
@@ -331,9 +307,9 @@ void PlanLibraryTest::renamePlanFile()
 
 void PlanLibraryTest::deletePlanFile()
 {
-    const QString lower = _writeWaypointPlan("a.plan", 2);
-    const QString upper = _writeWaypointPlan("A.plan", 1);
-    auto plan = _planView();
+    const QString lower = PlanLibraryFiles::writeWaypointPlan("a.plan", 2);
+    const QString upper = PlanLibraryFiles::writeWaypointPlan("A.plan", 1);
+    auto plan = PlanLibraryFiles::startedPlanView();
     plan->loadFromFile(lower);
     QVERIFY(QDir().mkpath(QFileInfo(_hooks->thumbnailPath(upper)).absolutePath()));
     QVERIFY(writeFile(_hooks->thumbnailPath(upper), "picture"));
@@ -360,7 +336,7 @@ void PlanLibraryTest::deletePlanFile()
 
 void PlanLibraryTest::autosave()
 {
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
     QVERIFY(plan->currentPlanFile().isEmpty());
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
 
@@ -368,7 +344,7 @@ void PlanLibraryTest::autosave()
     QTRY_VERIFY_WITH_TIMEOUT(!plan->currentPlanFile().isEmpty(), kWaitMs);
     const QString file = plan->currentPlanFile();
     QVERIFY(QRegularExpression("^\\d{6}_\\d{6}\\.plan$").match(QFileInfo(file).fileName()).hasMatch());
-    QCOMPARE(QFileInfo(file).absolutePath(), QDir(_missions()).absolutePath());
+    QCOMPARE(QFileInfo(file).absolutePath(), QDir(PlanLibraryFiles::missionFolder()).absolutePath());
     QVERIFY(QFileInfo::exists(file));
     QCOMPARE(plan->planEditContext(), int(PlanMasterController::PlanEditOtherFile));
     QTRY_VERIFY_WITH_TIMEOUT(!plan->dirty(), kWaitMs);
@@ -395,8 +371,8 @@ void PlanLibraryTest::autosave()
 
 void PlanLibraryTest::planSession()
 {
-    const QString session = QDir(_missions()).filePath("mrv_plan_session.ini");
-    auto plan = _planView();
+    const QString session = QDir(PlanLibraryFiles::missionFolder()).filePath("mrv_plan_session.ini");
+    auto plan = PlanLibraryFiles::startedPlanView();
     QSignalSpy changed(plan.get(), &PlanMasterController::createPlanOverwriteDefaultChanged);
     plan->planViewSessionStart();
     QVERIFY(!plan->createPlanOverwriteDefault());
@@ -408,7 +384,7 @@ void PlanLibraryTest::planSession()
     QCOMPARE(changed.count(), 2);
     QCOMPARE(QSettings(session, QSettings::IniFormat).value("PlanSession/createPlanOverwrite").toBool(), true);
 
-    auto next = _planView();
+    auto next = PlanLibraryFiles::startedPlanView();
     next->planViewSessionStart();
     QVERIFY(next->createPlanOverwriteDefault());
 
@@ -421,8 +397,8 @@ void PlanLibraryTest::planSession()
 
 void PlanLibraryTest::templatesAndClear()
 {
-    auto plan = _planView();
-    const QDir missions(_missions());
+    auto plan = PlanLibraryFiles::startedPlanView();
+    const QDir missions(PlanLibraryFiles::missionFolder());
     // As a plan creator leaves it: items, no file yet (a creator replaces the sections while loading nothing).
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
     plan->finalizeCreatePlanFromTemplate(false);
@@ -453,9 +429,9 @@ void PlanLibraryTest::templatesAndClear()
 std::unique_ptr<PlanMasterController> PlanLibraryTest::_planWithThumbnail(QString &file, QString &thumbnail,
                                                                          int &baseline)
 {
-    file = _writeWaypointPlan("t.plan", 1);
+    file = PlanLibraryFiles::writeWaypointPlan("t.plan", 1);
     thumbnail = _hooks->thumbnailPath(file);
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
     // A plan loaded without a thumbnail gets one.
     plan->loadFromFile(file);
     QElapsedTimer timer;
@@ -574,8 +550,8 @@ void PlanLibraryTest::thumbnailNewerCompositionWins()
 void PlanLibraryTest::noMissionSaveFolder()
 {
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(QString());
-    QVERIFY(_missions().isEmpty());
-    auto plan = _planView();
+    QVERIFY(PlanLibraryFiles::missionFolder().isEmpty());
+    auto plan = PlanLibraryFiles::startedPlanView();
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
     QVERIFY(plan->currentPlanFile().isEmpty());
     QVERIFY(plan->newTimestampedPlanFilePath().isEmpty());

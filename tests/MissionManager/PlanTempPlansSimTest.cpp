@@ -5,6 +5,7 @@
 #include "MissionController.h"
 #include "RallyPointController.h"
 #include "MultiVehicleManager.h"
+#include "PlanLibraryTestSupport.h"
 #include "PlanMasterController.h"
 #include "PlanTestHooks.h"
 #include "QmlObjectListModel.h"
@@ -77,11 +78,8 @@ private slots:
 
 private:
     Vehicle *_start(int sysid = 1, const QStringList &options = {});
-    std::unique_ptr<PlanMasterController> _planView();
-    QString _tempFolder() const { return QDir(_missions()).filePath(".Mrv_VTEMP"); }
+    QString _tempFolder() const { return QDir(PlanLibraryFiles::missionFolder()).filePath(".Mrv_VTEMP"); }
     QStringList _tempFiles() const { return QDir(_tempFolder()).entryList({"*.plan"}, QDir::Files, QDir::Name); }
-    QString _missions() const { return SettingsManager::instance()->appSettings()->missionSavePath(); }
-    QString _writeWaypointPlan(const QString &name, int count);
     QJsonArray _vehicleMission() const;
     int _missionUploads(int from) const;
     bool _waitForUploadEnd(PlanMasterController *plan, int from);
@@ -148,28 +146,6 @@ Vehicle *PlanTempPlansSimTest::_start(int sysid, const QStringList &options)
     return _vehicle->initialPlanRequestComplete() ? _vehicle : nullptr;
 }
 
-std::unique_ptr<PlanMasterController> PlanTempPlansSimTest::_planView()
-{
-    auto plan = std::make_unique<PlanMasterController>();
-    plan->setFlyView(false);
-    plan->start();
-    return plan;
-}
-
-QString PlanTempPlansSimTest::_writeWaypointPlan(const QString &name, int count)
-{
-    // A started fly view instance: it keeps no files of its own.
-    PlanMasterController writer;
-    writer.start();
-    writer.missionController()->setPlannedHomePosition(QGeoCoordinate(46.519, 6.569, 400));
-    for (int i = 0; i < count; i++) {
-        writer.missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52 + i * 0.001, 6.57, 50), -1);
-    }
-    const QString path = QDir(_missions()).filePath(name);
-    writer.saveToFile(path);
-    return path;
-}
-
 QJsonArray PlanTempPlansSimTest::_vehicleMission() const
 {
     return _sim->control(QStringLiteral("plan mission")).value(QStringLiteral("result")).toArray();
@@ -231,7 +207,7 @@ void PlanTempPlansSimTest::tempPlanNames()
     if (!label.isEmpty()) {
         PlanMasterController::registerVehicleTempPlanLabel(sysid, label);
     }
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
     QTest::qWait(100);
     QCOMPARE(_tempFiles(), QStringList{expected});
     QCOMPARE(plan->currentPlanFile(), QDir(_tempFolder()).filePath(expected));
@@ -250,7 +226,7 @@ void PlanTempPlansSimTest::editedMarkerFollowsUploads()
 {
     QVERIFY(_start());
     _vehicle->setSn(QString());
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
     const QString plain = QDir(_tempFolder()).filePath("vehicle_1.plan");
     const QString edited = QDir(_tempFolder()).filePath("vehicle_1-editor.plan");
     QCOMPARE(plan->currentPlanFile(), plain);
@@ -291,7 +267,7 @@ void PlanTempPlansSimTest::removingVehicleKeepsEdits()
 {
     QVERIFY(_start());
     _vehicle->setSn(QString());
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
     QTRY_COMPARE_WITH_TIMEOUT(_tempFiles(), QStringList{"vehicle_1-editor.plan"}, kWaitMs);
     // Another station's plain copy of the same vehicle, and another vehicle's.
@@ -314,9 +290,9 @@ void PlanTempPlansSimTest::removingVehicleKeepsEdits()
 void PlanTempPlansSimTest::oneShotUploadNeedsLoadedPlan()
 {
     QVERIFY(_start());
-    auto plan = _planView();
-    const QString good = _writeWaypointPlan("good.plan", 3);
-    const QString broken = QDir(_missions()).filePath("broken.plan");
+    auto plan = PlanLibraryFiles::startedPlanView();
+    const QString good = PlanLibraryFiles::writeWaypointPlan("good.plan", 3);
+    const QString broken = QDir(PlanLibraryFiles::missionFolder()).filePath("broken.plan");
     QVERIFY(writeFile(broken, "{ \"fileType\": \"Plan\", \"version\": 1, \"groundStation\": \"x\", \"mission\": {"));
     const QJsonArray before = _vehicleMission();
 
@@ -344,9 +320,9 @@ void PlanTempPlansSimTest::libraryWithVehicle()
     QVERIFY(_start());
     _vehicle->setSn(QString());
     for (int i = 0; i < 10; i++) {
-        (void)_writeWaypointPlan(QStringLiteral("p%1.plan").arg(i), 1);
+        (void)PlanLibraryFiles::writeWaypointPlan(QStringLiteral("p%1.plan").arg(i), 1);
     }
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
     QCOMPARE(plan->planListModel()->count(), PlanMasterController::planListLimitWithVehicle);
     plan->setPlanListShowExpanded(true);
     QCOMPARE(plan->planListModel()->count(), 10);
@@ -358,7 +334,7 @@ void PlanTempPlansSimTest::libraryWithVehicle()
     QVERIFY(QFileInfo::exists(tempPlan));
 
     // Deleting the file being edited goes back to the vehicle's plan.
-    const QString other = QDir(_missions()).filePath("p3.plan");
+    const QString other = QDir(PlanLibraryFiles::missionFolder()).filePath("p3.plan");
     plan->loadPlanFromList(other);
     QCOMPARE(plan->planEditContext(), int(PlanMasterController::PlanEditOtherFile));
     QSignalSpy switched(plan.get(), &PlanMasterController::planFileSwitched);
@@ -369,7 +345,7 @@ void PlanTempPlansSimTest::libraryWithVehicle()
     QCOMPARE(plan->planListModel()->count(), 9);
 
     // Uploading another file makes it the vehicle's temp plan.
-    plan->loadPlanFromList(QDir(_missions()).filePath("p5.plan"));
+    plan->loadPlanFromList(QDir(PlanLibraryFiles::missionFolder()).filePath("p5.plan"));
     const int from = _sim->receivedCount();
     plan->sendToVehicle();
     QVERIFY(_waitForUploadEnd(plan.get(), from));
@@ -381,9 +357,9 @@ void PlanTempPlansSimTest::libraryWithVehicle()
 void PlanTempPlansSimTest::planSwitchReminder()
 {
     QVERIFY(_start());
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
     const QString tempPlan = plan->currentPlanFile();
-    const QString other = _writeWaypointPlan("other.plan", 2);
+    const QString other = PlanLibraryFiles::writeWaypointPlan("other.plan", 2);
     QSignalSpy prompt(plan.get(), &PlanMasterController::promptPlanSwitchToActiveVehicle);
 
     plan->loadPlanFromList(other);
@@ -415,7 +391,7 @@ void PlanTempPlansSimTest::planSwitchReminder()
 void PlanTempPlansSimTest::clearedTempPlanLoadsAgain()
 {
     QVERIFY(_start());
-    auto plan = _planView();
+    auto plan = PlanLibraryFiles::startedPlanView();
     const QString tempPlan = plan->currentPlanFile();
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
     int from = _sim->receivedCount();

@@ -36,47 +36,12 @@ private:
 
 namespace {
 
-const QByteArray kEditorsQml = R"(
-import QtQuick
-import QtPositioning
-import Zavolta.Map
-import "qrc:/qml/Zavolta/FlightMap/MapItems"
-Item {
-    width: 800; height: 600
-    Plugin { id: zvtPlugin; name: "Zavolta" }
-    Map {
-        id: map; objectName: "map"; anchors.fill: parent; plugin: zvtPlugin
-        center: QtPositioning.coordinate(47.0, 8.0); zoomLevel: 13
+const QByteArray kEditorsQml = mapQml(R"(
         ShapePolygonEditor { objectName: "polygonEditor"; mapPolygon: testPolygon }
         ShapeCircleEditor { objectName: "circleEditor"; mapCircle: testCircle }
-    }
-}
-)";
+)", 47.0, 8.0, 13);
 
 const QColor kHandle(255, 255, 255);
-
-// Drags with the left button from one window point to another in small steps.
-void drag(QWindow *window, const QPoint &from, const QPoint &to)
-{
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-    const int steps = 10;
-    for (int i = 1; i <= steps; i++) {
-        QTest::mouseMove(window, from + (to - from) * i / steps);
-        QTest::qWait(10);
-    }
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
-}
-
-// Visible items of that name in the visual tree under item (map item views parent their delegates visually only).
-void visibleItems(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name && child->isVisible()) {
-            found.append(child);
-        }
-        visibleItems(child, name, found);
-    }
-}
 
 } // namespace
 
@@ -114,7 +79,7 @@ void ShapeEditorViewTest::polygonHandles()
     QVERIFY(waitForTiles(*_view, map));
 
     QList<QQuickItem *> handles;
-    visibleItems(_view->contentItem(), QStringLiteral("vertexHandle"), handles);
+    handles = visibleItems(_view->contentItem(), QStringLiteral("vertexHandle"));
     QCOMPARE(handles.count(), 4);
 
     const QImage shot = _view->grabWindow();

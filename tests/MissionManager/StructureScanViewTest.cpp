@@ -53,21 +53,9 @@ private:
 
 namespace {
 
-const QByteArray kMapQml = R"(
-import QtQuick
-import QtPositioning
-import Zavolta.Map
-import "qrc:/qml/Zavolta/FlightMap/MapItems"
-Item {
-    width: 800; height: 600
-    Plugin { id: zvtPlugin; name: "Zavolta" }
-    Map {
-        id: map; objectName: "map"; anchors.fill: parent; plugin: zvtPlugin
-        center: QtPositioning.coordinate(47.0009, 8.0013); zoomLevel: 17
+const QByteArray kMapQml = mapQml(R"(
         StructureScanMapVisual { objectName: "visual"; object: scanItem; interactive: mapInteractive }
-    }
-}
-)";
+)", 47.0009, 8.0013, 17);
 
 const QByteArray kEditorQml = R"(
 import QtQuick
@@ -97,16 +85,6 @@ bool colorNear(const QImage &image, const QPoint &point, const QColor &color, in
         }
     }
     return false;
-}
-
-void visibleItems(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name && child->isVisible()) {
-            found.append(child);
-        }
-        visibleItems(child, name, found);
-    }
 }
 
 } // namespace
@@ -176,7 +154,7 @@ void StructureScanViewTest::mapVisual()
     QVERIFY(entry && exitLabel);
     QVERIFY(entry->isVisible() && exitLabel->isVisible());
     QList<QQuickItem *> handles;
-    visibleItems(_view->contentItem(), QStringLiteral("vertexHandle"), handles);
+    handles = visibleItems(_view->contentItem(), QStringLiteral("vertexHandle"));
     QCOMPARE(handles.count(), 0);
     QVERIFY(!_item->isCurrentItem());
 
@@ -189,7 +167,7 @@ void StructureScanViewTest::mapVisual()
     QTRY_VERIFY(_item->isCurrentItem());
     QTRY_VERIFY(_item->structurePolygon()->interactive());
     handles.clear();
-    visibleItems(_view->contentItem(), QStringLiteral("vertexHandle"), handles);
+    handles = visibleItems(_view->contentItem(), QStringLiteral("vertexHandle"));
     QCOMPARE(handles.count(), 4);
 
     // A terrain collision turns the interior red (away from the centre handle).

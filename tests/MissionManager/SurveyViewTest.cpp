@@ -41,21 +41,9 @@ private:
 
 namespace {
 
-const QByteArray kMapQml = R"(
-import QtQuick
-import QtPositioning
-import Zavolta.Map
-import "qrc:/qml/Zavolta/FlightMap/MapItems"
-Item {
-    width: 800; height: 600
-    Plugin { id: zvtPlugin; name: "Zavolta" }
-    Map {
-        id: map; objectName: "map"; anchors.fill: parent; plugin: zvtPlugin
-        center: QtPositioning.coordinate(47.0009, 8.0013); zoomLevel: 16
+const QByteArray kMapQml = mapQml(R"(
         SurveyMapVisual { objectName: "surveyVisual"; missionItem: surveyItem }
-    }
-}
-)";
+)", 47.0009, 8.0013, 16);
 
 const QByteArray kEditorQml = R"(
 import QtQuick
@@ -65,19 +53,6 @@ Item {
     SurveyItemEditor { objectName: "editor"; anchors.fill: parent; missionItem: surveyItem }
 }
 )";
-
-QQuickItem *findVisible(QQuickItem *item, const QString &name)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name && child->isVisible()) {
-            return child;
-        }
-        if (QQuickItem *found = findVisible(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 QList<QGeoCoordinate> square()
 {

@@ -17,21 +17,9 @@ using VTOLLandingTest::VtolPlan;
 
 namespace {
 
-const QByteArray kVisualQml = R"(
-import QtQuick
-import QtPositioning
-import Zavolta.Map
-import "qrc:/qml/Zavolta/FlightMap/MapItems"
-Item {
-    width: 800; height: 600
-    Plugin { id: zvtPlugin; name: "Zavolta" }
-    Map {
-        id: map; objectName: "map"; anchors.fill: parent; plugin: zvtPlugin
-        center: QtPositioning.coordinate(47.40, 8.502); zoomLevel: 16
+const QByteArray kVisualQml = mapQml(R"(
         VTOLLandingPatternMapVisual { map: map; missionItem: testItem }
-    }
-}
-)";
+)", 47.40, 8.502, 16);
 
 const QByteArray kEditorQml = R"(
 import QtQuick
@@ -43,17 +31,6 @@ Item {
 )";
 
 const QColor kHandle(255, 255, 255);
-
-void drag(QWindow *window, const QPoint &from, const QPoint &to)
-{
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-    const int steps = 10;
-    for (int i = 1; i <= steps; i++) {
-        QTest::mouseMove(window, from + (to - from) * i / steps);
-        QTest::qWait(10);
-    }
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
-}
 
 QQuickItem *child(QQuickItem *root, const QString &name)
 {
