@@ -8,6 +8,7 @@
 #include "Zvt.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -86,7 +87,7 @@ private:
     QList<QVariant> _downloadRetryingOpen(FTPManager *ftp, const QString &uri, const QString &dir, bool checkSize = true);
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
 
-    static constexpr int completionTimeoutMs = 30000;
+    static constexpr int completionTimeoutMs = ZvtTest::scaledMs(30000);
 
     QTemporaryDir _root;
     QString _localDir;

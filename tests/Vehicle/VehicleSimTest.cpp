@@ -103,7 +103,7 @@ void VehicleSimTest::heartbeatMakesOneVehicle()
     QSignalSpy added(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded);
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->messagesReceived() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->messagesReceived() >= 3, ZvtTest::scaledMs(10000));
     QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 1);
     QVERIFY(added.count() <= 1);
     QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), vehicle);
@@ -178,7 +178,7 @@ void VehicleSimTest::connectSequenceOrder()
     QVERIFY(_start({"--autopilot", autopilot}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(20000));
     QTRY_VERIFY(_sim->received(QStringLiteral("SYSTEM_TIME")).size() >= 2);
 
     const int autopilotVersion = _firstIndex([](const ZvtSimVehicle::Message &m) { return _isRequest(m, MAVLINK_MSG_ID_AUTOPILOT_VERSION); });
@@ -218,9 +218,9 @@ void VehicleSimTest::autopilotVersionNeverAnswered()
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
     // Three tries, 3000 ms each, then the assumed capabilities.
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->capabilitiesKnown(), 16000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->capabilitiesKnown(), ZvtTest::scaledMs(16000));
     QCOMPARE(vehicle->capabilityBits(), uint64_t(0xC00C));
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(15000));
     int requests = 0;
     for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("COMMAND_LONG"))) {
         requests += _isRequest(m, MAVLINK_MSG_ID_AUTOPILOT_VERSION) ? 1 : 0;
@@ -240,7 +240,7 @@ void VehicleSimTest::commandAcceptedAndDuplicate()
     QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultDuplicate));
     QCOMPARE(_app()->appMessages().last().second,
              QStringLiteral("Unable to send command: Waiting on previous response to same command.."));
-    QTRY_COMPARE_WITH_TIMEOUT(result.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(result.count(), 2, ZvtTest::scaledMs(5000));
     QCOMPARE(result.at(1).at(3).toInt(), int(MAV_RESULT_ACCEPTED));
     QCOMPARE(_countCommands(MAV_CMD_COMPONENT_ARM_DISARM), 1);
     const auto arm = _sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 1000, [](const ZvtSimVehicle::Message &m) {
@@ -259,7 +259,7 @@ void VehicleSimTest::commandResentThenGivenUp()
     QVERIFY(vehicle);
     QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
     vehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, true, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, 16000);
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, ZvtTest::scaledMs(16000));
     QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
     QCOMPARE(_app()->appMessages().last().second,
              QStringLiteral("Vehicle did not respond to command: MAV_CMD(%1)").arg(int(MAV_CMD_PREFLIGHT_STORAGE)));
@@ -283,7 +283,7 @@ void VehicleSimTest::commandInProgress()
     QVERIFY(vehicle);
     QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
     vehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, false, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, ZvtTest::scaledMs(8000));
     QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
     QCOMPARE(_countCommands(MAV_CMD_PREFLIGHT_STORAGE), 1);
 }
@@ -295,9 +295,9 @@ void VehicleSimTest::linkLossAndReturn()
     QVERIFY(vehicle);
     VehicleLinkManager *links = vehicle->vehicleLinkManager();
     QVERIFY(_sim->silence());
-    QTRY_VERIFY_WITH_TIMEOUT(links->communicationLost(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(links->communicationLost(), ZvtTest::scaledMs(8000));
     QVERIFY(_sim->resume());
-    QTRY_VERIFY_WITH_TIMEOUT(!links->communicationLost(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!links->communicationLost(), ZvtTest::scaledMs(5000));
     QCOMPARE(links->linkStatuses(), QStringList{QString()});
 }
 
@@ -322,9 +322,9 @@ void VehicleSimTest::armModeAndTelemetry()
                     "--rate", "10", "--home", "47.5,8.25,400"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(20000));
 
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().isValid(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().isValid(), ZvtTest::scaledMs(5000));
     QVERIFY(qAbs(vehicle->coordinate().latitude() - 47.5) < 1e-6);
     QTRY_VERIFY(vehicle->homePosition().isValid());
     QTRY_COMPARE(vehicle->batteries()->count(), 1);
@@ -335,14 +335,14 @@ void VehicleSimTest::armModeAndTelemetry()
     QTRY_VERIFY(vehicle->sensorsPresentBits() & MAV_SYS_STATUS_SENSOR_GPS);
 
     vehicle->setArmed(true, true);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->armed(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->armed(), ZvtTest::scaledMs(5000));
     vehicle->setFlightMode(QStringLiteral("Position"));
-    QTRY_COMPARE_WITH_TIMEOUT(vehicle->flightMode(), QStringLiteral("Position"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(vehicle->flightMode(), QStringLiteral("Position"), ZvtTest::scaledMs(5000));
     const auto setMode = _sim->waitForMessage(QStringLiteral("SET_MODE"), 1000);
     QVERIFY(setMode);
     QCOMPARE(int(setMode->number("custom_mode")), 0x30000);
     vehicle->setArmed(false, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!vehicle->armed(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!vehicle->armed(), ZvtTest::scaledMs(5000));
 }
 
 void VehicleSimTest::rebootWithoutAnswer()
@@ -350,13 +350,13 @@ void VehicleSimTest::rebootWithoutAnswer()
     QVERIFY(_start({"--command", "PREFLIGHT_REBOOT_SHUTDOWN=never"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(20000));
     _app()->clearAppMessages();
     vehicle->rebootVehicle();
     QVERIFY(_sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 5000, [](const ZvtSimVehicle::Message &m) {
         return int(m.number("command")) == MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN;
     }));
-    QTRY_VERIFY_WITH_TIMEOUT(!_app()->appMessages().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!_app()->appMessages().isEmpty(), ZvtTest::scaledMs(10000));
     QCOMPARE(_app()->appMessages().first().second, QStringLiteral("Vehicle did not respond to reboot command."));
     QCOMPARE(MultiVehicleManager::instance()->getVehicleById(1), vehicle);
     QVERIFY(!MultiVehicleManager::instance()->reconnectInProgress());

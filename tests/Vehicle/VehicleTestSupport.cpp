@@ -10,6 +10,7 @@
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
 #include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -270,7 +271,7 @@ Vehicle *waitForVehicle(int vehicleId, int timeoutMs)
             vehicle = MultiVehicleManager::instance()->getVehicleById(vehicleId);
             return vehicle != nullptr;
         },
-        timeoutMs);
+        ZvtTest::scaledMs(timeoutMs));
     return vehicle;
 }
 
@@ -280,7 +281,7 @@ bool waitForNoVehicles(int timeoutMs)
         []() {
             return MultiVehicleManager::instance()->vehicles()->count() == 0 && LinkManager::instance()->links().isEmpty();
         },
-        timeoutMs);
+        ZvtTest::scaledMs(timeoutMs));
 }
 
 } // namespace VehicleTest

@@ -132,8 +132,9 @@ bool ZvtSimVehicle::_waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    const qint64 deadline = ZvtTest::scaledMs(timeoutMs);
     while (!done()) {
-        const qint64 left = timeoutMs - timer.elapsed();
+        const qint64 left = deadline - timer.elapsed();
         if (left <= 0 || _process.state() == QProcess::NotRunning) {
             _readOutput();
             return done();
