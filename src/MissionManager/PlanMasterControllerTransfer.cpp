@@ -239,8 +239,9 @@ void PlanMasterController::_sendRallyPointsComplete(bool error)
         return;
     }
     _sendRunning = false;
+    // A refused upload is not what the vehicle holds: no temp plan is written for it.
     if (_deleteWhenSendCompleted) {
-        if (_flyView && !_offline && _realManagerVehicle()) {
+        if (_flyView && !_offline && !_sendError && _realManagerVehicle()) {
             (void)_writePlanFile(_managerVehicleTempPlanPath(), false, false);
         }
         if (_requestingController) {
@@ -249,7 +250,7 @@ void PlanMasterController::_sendRallyPointsComplete(bool error)
         }
     }
     if (!_flyView && !_offline && _realManagerVehicle()) {
-        if (_planEditContext == PlanEditOtherFile) {
+        if (_planEditContext == PlanEditOtherFile && !_sendError) {
             // The uploaded file is now what the vehicle holds: the editor moves to the vehicle's temp plan.
             const QString tempPlan = _managerVehicleTempPlanPath();
             PlanLibraryHooks::instance()->removeThumbnail(tempPlan);

@@ -46,6 +46,12 @@ public:
     }
 };
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -70,6 +76,7 @@ private slots:
     void tempPlanNames_data();
     void tempPlanNames();
     void editedMarkerFollowsUploads();
+    void refusedUploadsWriteNoTempPlan();
     void removingVehicleKeepsEdits();
     void oneShotUploadNeedsLoadedPlan();
     void libraryWithVehicle();
@@ -261,6 +268,38 @@ void PlanTempPlansSimTest::editedMarkerFollowsUploads()
     QCOMPARE(_tempFiles(), QStringList{"vehicle_1.plan"});
     QVERIFY(plan->editorMatchesVehicle());
     QCOMPARE(_vehicleMission().count(), 1);
+}
+
+void PlanTempPlansSimTest::refusedUploadsWriteNoTempPlan()
+{
+    QVERIFY(_start());
+    _vehicle->setSn(QString());
+    auto plan = PlanLibraryFiles::startedPlanView();
+    const QString tempPlan = plan->currentPlanFile();
+    QCOMPARE(QFileInfo(tempPlan).fileName(), QStringLiteral("vehicle_1.plan"));
+    const QByteArray before = readFile(tempPlan);
+    QVERIFY(!before.isEmpty());
+    const QJsonArray vehicleBefore = _vehicleMission();
+    QVERIFY(_sim->setConfig(QJsonObject{{"mission", QJsonObject{{"nacks", QJsonObject{{"0", 1}}}}}}));
+
+    // A refused upload of another file from the editor: the editor stays on that file.
+    const QString other = PlanLibraryFiles::writeWaypointPlan("other.plan", 2);
+    plan->loadPlanFromList(other);
+    QCOMPARE(plan->planEditContext(), int(PlanMasterController::PlanEditOtherFile));
+    int from = _sim->receivedCount();
+    plan->sendToVehicle();
+    QVERIFY(_waitForUploadEnd(plan.get(), from));
+    QCOMPARE(plan->currentPlanFile(), other);
+    QCOMPARE(plan->planEditContext(), int(PlanMasterController::PlanEditOtherFile));
+    QCOMPARE(readFile(tempPlan), before);
+
+    // A refused one-shot upload from the library.
+    QSignalSpy listChanged(plan.get(), &PlanMasterController::planListModelChanged);
+    from = _sim->receivedCount();
+    plan->uploadPlanFileToVehicle(_vehicle->id(), other);
+    QTRY_VERIFY_WITH_TIMEOUT(_missionUploads(from) > 0 && listChanged.count() > 0, kWaitMs);
+    QCOMPARE(readFile(tempPlan), before);
+    QCOMPARE(_vehicleMission(), vehicleBefore);
 }
 
 void PlanTempPlansSimTest::removingVehicleKeepsEdits()

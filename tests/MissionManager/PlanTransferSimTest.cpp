@@ -181,7 +181,13 @@ void PlanTransferSimTest::wholePlanInOrder()
     plan->rallyPointController()->addPoint(QGeoCoordinate(46.54, 6.59));
     GeoFenceController *fence = plan->geoFenceController();
     fence->addInclusionPolygon(QGeoCoordinate(46.53, 6.56), QGeoCoordinate(46.51, 6.58));
+    auto *triangle = new ZvtFencePolygon(true, fence);
+    triangle->appendVertex(QGeoCoordinate(46.50, 6.55));
+    triangle->appendVertex(QGeoCoordinate(46.56, 6.55));
+    triangle->appendVertex(QGeoCoordinate(46.56, 6.61));
+    fence->polygons()->append(triangle);
     fence->circles()->append(new ZvtFenceCircle(QGeoCoordinate(46.52, 6.57), 120, true, fence));
+    fence->circles()->append(new ZvtFenceCircle(QGeoCoordinate(46.525, 6.575), 40, false, fence));
     fence->setBreachReturnPoint(QGeoCoordinate(46.521, 6.571, 10));
     fence->breachReturnAltitude()->setRawValue(35.0);
     QVERIFY(plan->dirty());
@@ -210,10 +216,13 @@ void PlanTransferSimTest::wholePlanInOrder()
     for (const QJsonValue &item : stored) {
         commands << item.toObject()[QStringLiteral("command")].toInt();
     }
-    QCOMPARE(commands, (QList<int>{5002, 5002, 5002, 5002, 5003, 5000}));
+    QCOMPARE(commands, (QList<int>{5002, 5002, 5002, 5002, 5001, 5001, 5001, 5003, 5004, 5000}));
     QCOMPARE(stored[0].toObject()[QStringLiteral("param1")].toDouble(), 4.0);
-    QCOMPARE(stored[4].toObject()[QStringLiteral("param1")].toDouble(), 120.0);
-    QCOMPARE(stored[5].toObject()[QStringLiteral("z")].toDouble(), 35.0);
+    QCOMPARE(stored[4].toObject()[QStringLiteral("param1")].toDouble(), 3.0);
+    QCOMPARE(stored[6].toObject()[QStringLiteral("x")].toInt(), 465600000);
+    QCOMPARE(stored[7].toObject()[QStringLiteral("param1")].toDouble(), 120.0);
+    QCOMPARE(stored[8].toObject()[QStringLiteral("param1")].toDouble(), 40.0);
+    QCOMPARE(stored[9].toObject()[QStringLiteral("z")].toDouble(), 35.0);
     QVERIFY(!fence->dirty());
     QVERIFY(!_vehiclePlan(QStringLiteral("mission")).isEmpty());
 
