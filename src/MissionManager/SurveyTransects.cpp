@@ -17,6 +17,8 @@ namespace {
 constexpr double minimumSpacing = 0.5;
 constexpr double fallbackSpacing = 100000.0;
 constexpr double rectangleMargin = 2000.0;
+// More lines than this make a plan that no vehicle's mission can hold, and would take all memory to build.
+constexpr double maximumLines = 10000.0;
 
 // Angles of two lines differ by more than this (degrees, shortest way round) when they point opposite ways.
 constexpr double sameDirectionTolerance = 1.0;
@@ -64,6 +66,10 @@ QList<QLineF> generateLines(const QList<QPointF> &closedPolygon, double angle, d
     const double theta = -angle * M_PI / 180.0;
 
     QList<QLineF> lines;
+    if (!(extent / step <= maximumLines)) {
+        qCWarning(SurveyTransectsLog) << "Survey area too large for its spacing:" << extent << "m at" << step << "m";
+        return lines;
+    }
     const double xEnd = center.x() + extent / 2;
     double x = center.x() - extent / 2;
     do {
@@ -184,6 +190,9 @@ QList<QList<QGeoCoordinate>> generatePass(const QList<QGeoCoordinate> &polygon, 
 
     const double angle = foldedAngle(params.gridAngle, params.refly);
     const QList<QLineF> lines = generateLines(plane, angle, params.spacing);
+    if (lines.isEmpty()) {
+        return transects;
+    }
     QList<QLineF> clipped = clipLines(plane, lines);
     if (clipped.count() < 2) {
         // Too few crossings: one line through the middle of the area instead.

@@ -11,6 +11,7 @@
 #include "ScreenTestSupport.h"
 #include "Vehicle.h"
 #include "VisualMissionItem.h"
+#include "ZvtMapPolygon.h"
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
@@ -51,7 +52,9 @@ private slots:
     void noFlyZoneKeepsPlanOffTheWire();
     void completePlanIsUploaded();
     void quickDeletionSkipsConfirmations();
+    void surveyAreaFromShapeTools();
     void switchReminderWaitsUntilShown();
+    void closeWithUnsavedPlanAsks();
     void cleanupTestCase();
 
 private:
@@ -246,6 +249,50 @@ void PlanViewScreenTest::quickDeletionSkipsConfirmations()
     QVERIFY(!findVisible(_window(), QStringLiteral("planPromptAccept")));
 }
 
+void PlanViewScreenTest::surveyAreaFromShapeTools()
+{
+    // A new survey has no area yet: the shape tools offer a starting polygon around the map's centre.
+    auto *map = find(_window(), QStringLiteral("planMap"));
+    QVERIFY(map);
+    QVERIFY(map->setProperty("center", QVariant::fromValue(_vehicle()->coordinate())));
+    QVERIFY(map->setProperty("zoomLevel", 16.0));
+    const int before = _mission()->visualItems()->count();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolPattern"))));
+    QQuickItem *surveyEntry = nullptr;
+    QTRY_VERIFY((surveyEntry = findVisible(_window(), QStringLiteral("patternMenu_0"))));
+    QCOMPARE(surveyEntry->property("text").toString(), QStringLiteral("Survey"));
+    QVERIFY(click(_window(), surveyEntry));
+    QTRY_COMPARE(_mission()->visualItems()->count(), before + 1);
+    auto *survey = _mission()->visualItems()->value<VisualMissionItem *>(before);
+    auto *polygon = survey->property("surveyAreaPolygon").value<ZvtMapPolygon *>();
+    QVERIFY(polygon);
+    QCOMPARE(polygon->count(), 0);
+    QQuickItem *basic = nullptr;
+    QTRY_VERIFY((basic = findVisible(_window(), QStringLiteral("shapeToolBasic"))));
+    QCOMPARE(basic->property("text").toString(), QStringLiteral("Basic polygon"));
+    QVERIFY(click(_window(), basic));
+    QTRY_COMPARE(polygon->count(), 4);
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("planShapeTools")));
+
+    // The polygon lies around the map's centre, inside what the map shows.
+    const QPointF centre = map->mapToScene(QPointF(map->width() / 2, map->height() / 2));
+    QVERIFY(polygon->center().isValid());
+    QPointF sum;
+    for (int i = 0; i < polygon->count(); i++) {
+        QPointF point;
+        QVERIFY(QMetaObject::invokeMethod(map, "fromCoordinate", Q_RETURN_ARG(QPointF, point),
+                                          Q_ARG(QGeoCoordinate, polygon->vertexCoordinate(i)), Q_ARG(bool, false)));
+        QVERIFY(point.x() > 0 && point.x() < map->width() && point.y() > 0 && point.y() < map->height());
+        sum += point;
+    }
+    const QPointF mean = map->mapToScene(sum / polygon->count());
+    QVERIFY(qAbs(mean.x() - centre.x()) < 3 && qAbs(mean.y() - centre.y()) < 3);
+    // Transects follow from the area.
+    QTRY_VERIFY(survey->property("lastSequenceNumber").toInt() > survey->property("sequenceNumber").toInt());
+    _mission()->removeVisualItem(before);
+    QTRY_COMPARE(_mission()->visualItems()->count(), before);
+}
+
 void PlanViewScreenTest::switchReminderWaitsUntilShown()
 {
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_fly"))));
@@ -267,6 +314,23 @@ void PlanViewScreenTest::switchReminderWaitsUntilShown()
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_plan"))));
     QTest::qWait(1000);
     QVERIFY(!findVisible(_window(), QStringLiteral("planPromptAccept")));
+}
+
+void PlanViewScreenTest::closeWithUnsavedPlanAsks()
+{
+    // An edit neither saved nor sent: closing asks first (before the autosave makes it a saved one).
+    _mission()->insertSimpleMissionItem(QGeoCoordinate(_vehicle()->coordinate().latitude() + 0.001,
+                                                       _vehicle()->coordinate().longitude()), -1);
+    QVERIFY(_controller()->dirty());
+    _window()->close();
+    QQuickItem *question = nullptr;
+    QTRY_VERIFY((question = findVisible(_window(), QStringLiteral("closeConfirmText"))));
+    QVERIFY(question->property("text").toString().contains(QStringLiteral("mission edit in progress")));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("closeConfirmNo"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("closeConfirmText")));
+    QTest::qWait(300);
+    QVERIFY(_window()->isVisible());
+    QVERIFY(!_window()->property("_forceClose").toBool());
 }
 
 void PlanViewScreenTest::cleanupTestCase()

@@ -11,6 +11,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtTest/QSignalSpy>
@@ -107,6 +108,7 @@ class SurveyComplexItemTest : public QObject
 
 private slots:
     void transectsOverSquare();
+    void areaTooLargeForSpacing();
     void turnaroundAndHoverPoints();
     void reflyAddsSecondPass();
     void rotateEntryPointCyclesAndMarksDirty();
@@ -149,6 +151,20 @@ void SurveyComplexItemTest::transectsOverSquare()
     QVERIFY(survey->centerCoordinate().distanceTo(moved) < 1);
     QVERIFY(std::abs(survey->coordinate().distanceTo(transects.first().first().coord)) < 0.01);
     QVERIFY(survey->surveyAreaPolygon()->vertexCoordinate(0).distanceTo(at(0, 0)) > 990);
+}
+
+void SurveyComplexItemTest::areaTooLargeForSpacing()
+{
+    // 2000 km at 30 m would be some 67,000 transects: none are made, and nothing runs out of memory.
+    TestPlan plan;
+    auto survey = makeSurvey(plan.controller.get());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Survey area too large for its spacing"));
+    survey->surveyAreaPolygon()->appendVertices(square(2000000));
+    QVERIFY(survey->transects().isEmpty());
+    // Shrunk to a usable size, it has transects again.
+    survey->surveyAreaPolygon()->clear();
+    survey->surveyAreaPolygon()->appendVertices(square(3000));
+    QCOMPARE(survey->transects().count(), 100);
 }
 
 void SurveyComplexItemTest::turnaroundAndHoverPoints()

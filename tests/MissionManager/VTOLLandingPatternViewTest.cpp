@@ -18,7 +18,7 @@ using VTOLLandingTest::VtolPlan;
 namespace {
 
 const QByteArray kVisualQml = mapQml(R"(
-        VTOLLandingPatternMapVisual { map: map; missionItem: testItem }
+        VTOLLandingPatternMapVisual { missionItem: testItem }
 )", 47.40, 8.502, 16);
 
 const QByteArray kEditorQml = R"(

@@ -74,7 +74,6 @@ MapItemGroup {
                 source: active ? "qrc:/qml/Zavolta/FlightMap/MapItems/" + itemVisual.missionItem.mapVisualQML : ""
                 onLoaded: {
                     if (item.hasOwnProperty("missionItem")) item.missionItem = itemVisual.missionItem
-                    if (item.hasOwnProperty("map")) item.map = root.map
                     if (item.hasOwnProperty("interactive")) item.interactive = Qt.binding(function() { return root.editingLayer === 1 && itemVisual.missionItem.isCurrentItem })
                 }
             }

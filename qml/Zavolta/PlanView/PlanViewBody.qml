@@ -620,6 +620,12 @@ Item {
         }
     }
 
+    PlanShapeTools {
+        anchors { top: parent.top; horizontalCenter: parent.horizontalCenter; margins: ScreenTools.defaultFontPixelHeight * 3 }
+        missionItem: planView.editingLayer === planView.layerMission ? missionController.currentPlanViewItem : null
+        map: planMap
+    }
+
     // The banner while the plan in the editor differs from the vehicle's.
     Rectangle {
         objectName: "planDiffersBanner"

@@ -92,11 +92,12 @@ ColumnLayout {
     GridLayout {
         objectName: "planListGrid"
         columns: 4
+        columnSpacing: ScreenTools.defaultFontPixelWidth
         Layout.fillWidth: true
         Repeater {
             model: root.controller ? root.controller.planListModel : null
             delegate: PlanListCard {
-                Layout.fillWidth: true
+                Layout.preferredWidth: (root.width - 3 * ScreenTools.defaultFontPixelWidth) / 4
                 entry: object
                 planView: root.planView
                 onRenameRequested: renameDialog.openFor(object)

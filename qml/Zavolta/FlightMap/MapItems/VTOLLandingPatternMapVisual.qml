@@ -8,7 +8,6 @@ import Zavolta.Map
 // it. Dragging F turns it about L at its distance; dragging L moves the landing point alone.
 MapItemGroup {
     id: root
-    property var map: null
     property var missionItem: null
     property color pathColor: "#be781c"
     property color loiterColor: "white"

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtPositioning
+
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+// The shape tools over the plan view's map while the current pattern has no shape yet: a starting polygon or
+// line around the map's centre, which the operator then drags into place on the map.
+Rectangle {
+    id: root
+    objectName: "planShapeTools"
+
+    property var missionItem: null
+    property var map: null
+
+    // A corridor is drawn along a line; the survey and the structure scan around a polygon.
+    readonly property var polyline: missionItem && missionItem.corridorPolyline ? missionItem.corridorPolyline : null
+    readonly property var polygon: missionItem && !polyline
+                                   ? (missionItem.surveyAreaPolygon || missionItem.structurePolygon || null) : null
+    readonly property var shape: polyline ? polyline : polygon
+
+    visible: shape !== null && shape.count === 0
+    width: toolsRow.implicitWidth + ScreenTools.defaultFontPixelWidth * 2
+    height: toolsRow.implicitHeight + ScreenTools.defaultFontPixelHeight / 2
+    radius: 4
+    color: zvtPal.window
+    opacity: 0.95
+
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+
+    /// The corners (or ends) of the starting shape: a quarter of the visible map around its centre.
+    function startingShape() {
+        var region = map.visibleRegion.boundingGeoRectangle()
+        var centre = map.center
+        var halfHeight = region.height / 8
+        var halfWidth = region.width / 8
+        if (polyline) {
+            return [QtPositioning.coordinate(centre.latitude - halfHeight, centre.longitude),
+                    QtPositioning.coordinate(centre.latitude + halfHeight, centre.longitude)]
+        }
+        return [QtPositioning.coordinate(centre.latitude + halfHeight, centre.longitude - halfWidth),
+                QtPositioning.coordinate(centre.latitude + halfHeight, centre.longitude + halfWidth),
+                QtPositioning.coordinate(centre.latitude - halfHeight, centre.longitude + halfWidth),
+                QtPositioning.coordinate(centre.latitude - halfHeight, centre.longitude - halfWidth)]
+    }
+
+    RowLayout {
+        id: toolsRow
+        anchors.centerIn: parent
+        Label { text: root.polyline ? qsTr("Polyline Tools") : qsTr("Polygon Tools"); font.bold: true }
+        Button {
+            objectName: "shapeToolBasic"
+            text: root.polyline ? qsTr("Basic line") : qsTr("Basic polygon")
+            onClicked: root.shape.appendVertices(root.startingShape())
+        }
+    }
+}
