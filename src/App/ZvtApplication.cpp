@@ -397,6 +397,9 @@ void ZvtApplication::_initNormalAppStart()
 
     AudioOutput::instance()->init(SettingsManager::instance()->appSettings()->audioMuted());
     FollowMe::instance()->init();
+    // The core plug-in may supply the station's own position source.
+    ZvtPositionManager::setCustomSourceFactory(
+        [](QObject *parent) { return ZvtCorePlugin::instance()->newPositionSource(parent); });
     ZvtPositionManager::instance()->init();
     // The RTK base station listens to the link manager's auto-connect before it starts.
     (void)GPSManager::instance();

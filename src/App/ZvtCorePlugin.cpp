@@ -32,6 +32,7 @@
 #include "ZvtLoggingCategory.h"
 #include "ZvtMapCircle.h"
 #include "ZvtOptions.h"
+#include "ZvtPositionManager.h"
 #include "ZvtQGeoCoordinate.h"
 
 #include <QtQml/QQmlApplicationEngine>
@@ -199,6 +200,11 @@ QObject *ZvtCorePlugin::createCameraManager(Vehicle *vehicle)
 QObject *ZvtCorePlugin::createGimbalController(Vehicle *vehicle)
 {
     return new GimbalController(vehicle);
+}
+
+QObject *ZvtCorePlugin::gcsPositionSource()
+{
+    return ZvtPositionManager::instance();
 }
 
 QObject *ZvtCorePlugin::createActuators(Vehicle *vehicle)

@@ -114,6 +114,7 @@ public:
     QObject *createAutoPilotPlugin(Vehicle *vehicle) override;
     QObject *createCameraManager(Vehicle *vehicle) override;
     QObject *createGimbalController(Vehicle *vehicle) override;
+    QObject *gcsPositionSource() override;
     QObject *createActuators(Vehicle *vehicle) override;
     void loadActuatorMetadata(QObject *actuators, const QString &file) override;
     QVariantList staticCameraList(QObject *cameraManager) override;

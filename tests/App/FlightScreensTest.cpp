@@ -17,6 +17,7 @@
 #include "VehicleLinkManager.h"
 #include "ZvtApplication.h"
 #include "ZvtPalette.h"
+#include "ZvtPositionManager.h"
 #include "ZvtQuickMap.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
@@ -48,6 +49,7 @@ private slots:
     void initTestCase();
     void flyViewScreens_data();
     void flyViewScreens();
+    void stationPositionShown();
     void lostLinkShown();
     void guidedActionConfirmedOrCancelled();
     void settingStoredOnlyWhenValid();
@@ -180,6 +182,47 @@ void FlightScreensTest::flyViewScreens()
     QVERIFY2(drawn(shot), qPrintable(QStringLiteral("tile %1 expected %2, tip %3")
                                          .arg(shot.pixelColor(tileScene.toPoint()).name(),
                                               expectedColor(map, tilePoint).name(), shot.pixelColor(tip.toPoint()).name())));
+}
+
+void FlightScreensTest::stationPositionShown()
+{
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+    auto *map = _find<ZvtQuickMap>(QStringLiteral("flightMap"));
+    QQuickItem *marker = _find(QStringLiteral("gcsMarker"));
+    QQuickItem *arrow = _find(QStringLiteral("gcsHeadingArrow"));
+    QVERIFY(map && marker && arrow);
+    QVERIFY(!marker->isVisible());
+
+    // A fix too rough to trust shows nothing; a good one puts the marker there, the arrow along its heading.
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    // South-east of the vehicle, clear of its icon.
+    const QGeoCoordinate station = map->toCoordinate(map->fromCoordinate(vehicle->coordinate()) + QPointF(160, 120));
+    QVERIFY(station.isValid());
+    QGeoPositionInfo rough(station, QDateTime::currentDateTimeUtc());
+    rough.setAttribute(QGeoPositionInfo::HorizontalAccuracy, 150);
+    ZvtPositionManager::instance()->_positionUpdated(rough);
+    QTest::qWait(300);
+    QVERIFY(!marker->isVisible());
+    QGeoPositionInfo good = rough;
+    good.setAttribute(QGeoPositionInfo::HorizontalAccuracy, 3);
+    good.setAttribute(QGeoPositionInfo::Direction, 250);
+    good.setAttribute(QGeoPositionInfo::DirectionAccuracy, 5);
+    ZvtPositionManager::instance()->_positionUpdated(good);
+    QTRY_VERIFY(marker->isVisible());
+    QTRY_VERIFY(arrow->isVisible());
+    QCOMPARE(arrow->rotation(), 250.0);
+    const auto markerCentre = [&]() {
+        return marker->mapToItem(map, QPointF(marker->width() / 2, marker->height() / 2));
+    };
+    QTRY_VERIFY(QLineF(markerCentre(), map->fromCoordinate(station)).length() < 1.5);
+    QVERIFY(_window()->grabWindow().save(QDir(_shotDir).filePath(QStringLiteral("station.png"))));
+
+    // A fix without a stated direction accuracy keeps the heading.
+    QGeoPositionInfo noDirection(station, QDateTime::currentDateTimeUtc());
+    noDirection.setAttribute(QGeoPositionInfo::HorizontalAccuracy, 3);
+    ZvtPositionManager::instance()->_positionUpdated(noDirection);
+    QTest::qWait(200);
+    QVERIFY(arrow->isVisible());
 }
 
 void FlightScreensTest::lostLinkShown()

@@ -147,12 +147,53 @@ Item {
             fillColor: "#20a040"
         }
 
-        MarkerMapItem {
+        // The ground station: a "G" marker with an arrow along the station's heading while it is known.
+        MapQuickItem {
+            id: gcsMarker
             objectName: "gcsMarker"
+            readonly property real heading: Zavolta.zvtPositionManger ? Zavolta.zvtPositionManger.gcsHeading : NaN
             visible: root.gcsPosition.isValid
             coordinate: root.gcsPosition
-            label: "G"
-            fillColor: "#8040c0"
+            anchorPoint.x: gcsFace.width / 2
+            anchorPoint.y: gcsFace.height / 2
+            sourceItem: Item {
+                id: gcsFace
+                width: 34
+                height: 34
+                Canvas {
+                    objectName: "gcsHeadingArrow"
+                    anchors.fill: parent
+                    visible: isFinite(gcsMarker.heading)
+                    rotation: visible ? gcsMarker.heading : 0
+                    onPaint: {
+                        var ctx = getContext("2d")
+                        ctx.reset()
+                        ctx.fillStyle = "white"
+                        ctx.beginPath()
+                        ctx.moveTo(width / 2, 0)
+                        ctx.lineTo(width / 2 + 7, 9)
+                        ctx.lineTo(width / 2 - 7, 9)
+                        ctx.closePath()
+                        ctx.fill()
+                    }
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    radius: width / 2
+                    color: "#8040c0"
+                    border.color: "white"
+                    border.width: 2
+                    Text {
+                        anchors.centerIn: parent
+                        text: "G"
+                        color: "white"
+                        font.bold: true
+                        font.pixelSize: 12
+                    }
+                }
+            }
         }
 
         MarkerMapItem {
