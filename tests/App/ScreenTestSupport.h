@@ -52,10 +52,19 @@ inline QPoint scenePoint(const QQuickItem *item, double fx = 0.5, double fy = 0.
     return item->mapToScene(QPointF(item->width() * fx, item->height() * fy)).toPoint();
 }
 
-/// Clicks the centre of an item with the left button; false when it is not on screen.
+/// Waits until the window has drawn a frame: its layouts have run, so items stand where a user sees them.
+inline bool waitForFrame(QQuickWindow *window)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return swapped.wait(ZvtTest::scaledMs(5000));
+}
+
+/// Clicks the centre of an item with the left button, once the window shows it where it stands; false when it
+/// is not on screen.
 inline bool click(QQuickWindow *window, QQuickItem *item)
 {
-    if (!item || !item->isVisible()) {
+    if (!item || !item->isVisible() || !waitForFrame(window) || !item->isVisible()) {
         return false;
     }
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, scenePoint(item));

@@ -17,6 +17,9 @@
 //   sim.control(word, (argument) => result, args, description)   a control command on stdin
 //   sim.onBoot(fn), sim.onDown(fn), sim.every(ms, fn), sim.after(ms, fn)
 //                                                  boot and reboot hooks; timers that stop at a reboot
+//   sim.scaled(ms)                                 an interval that paces the station's time-outs (the
+//                                                  heartbeat, a reboot) shortened as ZVT_TIMER_SCALE shortens
+//                                                  the station's own timers in the same test
 'use strict'
 
 const fs = require('fs')
@@ -24,6 +27,12 @@ const readline = require('readline')
 const mav = require('./mavlink')
 const util = require('./util')
 const { createLink } = require('./links')
+
+// The factor the station under test runs its protocol timers with (1 unless a test shortens them).
+const TIMER_SCALE = (() => {
+  const value = Number(process.env.ZVT_TIMER_SCALE)
+  return Number.isFinite(value) && value >= 0.01 && value <= 1 ? value : 1
+})()
 
 const MAV_CMD_REQUEST_MESSAGE = 512
 const MAV_RESULT_ACCEPTED = 0
@@ -119,6 +128,8 @@ class Sim {
     this.timers.add(handle)
     return handle
   }
+
+  scaled(ms) { return Math.max(1, Math.round(ms * TIMER_SCALE)) }
 
   after(ms, fn) {
     const handle = { cancel: () => { clearTimeout(handle.id); this.timers.delete(handle) } }
@@ -446,12 +457,12 @@ class Sim {
     for (const hook of this.bootHooks) hook()
     if (this.config.heartbeatRate > 0) {
       this.sendHeartbeat()
-      this.every(1000 / this.config.heartbeatRate, () => this.sendHeartbeat())
+      this.every(this.scaled(1000 / this.config.heartbeatRate), () => this.sendHeartbeat())
     }
     this.event({ event: 'boot', t: Math.round(this.now() * 1000) / 1000 })
   }
 
-  reboot(ms = this.config.rebootTime) {
+  reboot(ms = this.scaled(this.config.rebootTime)) {
     if (this.down_) return
     this.down_ = true
     for (const timer of [...this.timers]) timer.cancel()
