@@ -2,10 +2,24 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZvtLayers.cmake)
 
-set(ZVT_QT_PCH_HEADERS
+# One precompiled header of Qt, built once per tree and used by every library. It is made with no Qt module macro
+# (QT_GUI_LIB and the like) defined, and the headers in it test none, so a library linking any Qt modules can use
+# it; -Werror=invalid-pch stops the build where one cannot. Loading it costs more than it saves in a test's one or
+# two files, so the tests go without.
+set(ZVT_PCH_HEADERS
     <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList>
     <QtCore/QHash> <QtCore/QMap> <QtCore/QTimer> <QtCore/QSettings> <QtCore/QLoggingCategory>
     <QtCore/QPointer> <QtCore/QSharedPointer> <QtCore/QDebug>)
+add_library(ZvtPch OBJECT ${CMAKE_CURRENT_LIST_DIR}/ZvtPch.cpp)
+target_link_libraries(ZvtPch PRIVATE Qt6::Core)
+set_target_properties(ZvtPch PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+target_precompile_headers(ZvtPch PRIVATE ${ZVT_PCH_HEADERS})
+
+# zvt_use_pch(<target>): the tree's precompiled header for this target.
+function(zvt_use_pch target)
+    target_precompile_headers(${target} REUSE_FROM ZvtPch)
+    target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+endfunction()
 
 # zvt_add_library(<name> SOURCES ... [DEPENDS ...])
 # A shared library for one area; its directory is on the include path of its users. The library must be in a
@@ -20,7 +34,7 @@ function(zvt_add_library name)
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
-    target_precompile_headers(${name} PRIVATE ${ZVT_QT_PCH_HEADERS})
+    zvt_use_pch(${name})
 endfunction()
 
 # zvt_link_edition(<target>)
@@ -77,4 +91,19 @@ function(zvt_add_test name)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen${env_extra}")
     endif()
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# zvt_add_benchmark(<name> SOURCES ... [LIBS ...] [EDITION])
+# A benchmark, run by hand from the normal tree as the README shows; the sanitizer tree does not build it.
+# EDITION links the edition as the product does.
+function(zvt_add_benchmark name)
+    cmake_parse_arguments(ARG "EDITION" "" "SOURCES;LIBS" ${ARGN})
+    if(ZVT_SANITIZE)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ZvtTestSupport ${ARG_LIBS})
+    if(ARG_EDITION)
+        zvt_link_edition(${name})
+    endif()
 endfunction()

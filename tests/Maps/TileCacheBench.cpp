@@ -12,6 +12,7 @@
 #include "ZvtMapEngine.h"
 #include "ZvtSaveTileTask.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDeadlineTimer>
@@ -44,9 +45,7 @@ bool waitFor(const QPointer<ZvtMapTask> &last, int timeoutMs)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    ZvtTest::headlessUnlessChosen();
     SettingsTest::useTemporaryHome();
     ZvtTestApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nzvt.*.info=false"));

@@ -9,6 +9,7 @@
 #include "SimpleMissionItem.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QElapsedTimer>
@@ -38,6 +39,7 @@ double timeSlot(MissionController *mission, const char *slot)
 
 int main(int argc, char *argv[])
 {
+    ZvtTest::headlessUnlessChosen();
     VehicleTest::prepareEnvironment();
     ZvtTestApplication app(argc, argv);
     VehicleTest::initStation();

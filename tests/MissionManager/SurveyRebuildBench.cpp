@@ -8,6 +8,7 @@
 #include "SurveyComplexItem.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QElapsedTimer>
@@ -18,6 +19,7 @@
 
 int main(int argc, char *argv[])
 {
+    ZvtTest::headlessUnlessChosen();
     VehicleTest::prepareEnvironment();
     ZvtTestApplication app(argc, argv);
     VehicleTest::initStation();

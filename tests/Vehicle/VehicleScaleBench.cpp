@@ -9,6 +9,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDeadlineTimer>
@@ -126,9 +127,7 @@ bool runOnce(int count, int seconds, Run &run, QTextStream &err)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    ZvtTest::headlessUnlessChosen();
     VehicleTest::prepareEnvironment();
     ZvtTestApplication app(argc, argv);
     VehicleTest::initStation();

@@ -10,6 +10,7 @@
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDeadlineTimer>
@@ -84,9 +85,7 @@ OsmTest::FileBuilder cityFile(int buildings)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    ZvtTest::headlessUnlessChosen();
     SettingsTest::useTemporaryHome();
     ZvtTestApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nzvt.*.info=false"));

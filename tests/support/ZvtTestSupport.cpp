@@ -46,6 +46,13 @@ int runProgram(const QString &program, const QStringList &args, QByteArray *out,
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+void headlessUnlessChosen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
 void useHome(const QString &home)
 {
     const QString runDir = home + QStringLiteral("/run");

@@ -36,6 +36,10 @@ int runNode(const QString &script, const QStringList &args, QByteArray *out = nu
 int runProgram(const QString &program, const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr,
                int timeoutMs = 120000, const QByteArray &input = {}, const QString &workingDir = {});
 
+/// Runs a program headless (the offscreen platform) unless QT_QPA_PLATFORM chooses another: for benchmarks
+/// started by hand, before their application object is made.
+void headlessUnlessChosen();
+
 /// Points HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR (an owner-only "run" folder) into home, before the
 /// application object of a test is made.
 void useHome(const QString &home);
