@@ -4,6 +4,7 @@
 #include "ZvtImportTileTask.h"
 #include "ZvtMapTask.h"
 #include "ZvtResetTask.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
@@ -102,7 +103,7 @@ void ZvtCacheWorker::run()
 
         // Without a database the tasks already queued get their errors, and the thread ends at once.
         _taskQueueMutex.lock();
-        _processQueue(_failed ? 0 : idleTimeoutMs);
+        _processQueue(_failed ? 0 : ZvtTimerScale::ms(idleTimeoutMs));
         const std::function<void()> hook = _loopEndedHook;
         _taskQueueMutex.unlock();
         _disconnectDB();

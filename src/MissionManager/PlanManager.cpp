@@ -11,6 +11,7 @@
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <cmath>
 #include <limits>
@@ -181,7 +182,8 @@ QString PlanManager::_ackTypeName(AckType_t ack) const
 void PlanManager::_armAckTimer(AckType_t ack)
 {
     _expectedAck = ack;
-    _ackTimer.setInterval(ack == AckMissionItem ? _retryTimeoutMilliseconds : _ackTimeoutMilliseconds);
+    const int productMs = (ack == AckMissionItem) ? _retryTimeoutMilliseconds : _ackTimeoutMilliseconds;
+    _ackTimer.setInterval(ZvtTimerScale::ms(productMs));
     _ackTimer.start();
 }
 

@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr int kLongWaitMs = 240000;
+// Deadlines: a transfer takes a fraction of them, also with the retries of a lossy link.
+constexpr int kWaitMs = ZvtTest::scaledMs(30000);
+constexpr int kLongWaitMs = ZvtTest::scaledMs(120000);
 
 QList<MissionItem *> waypointList(int count, QObject *parent)
 {
@@ -71,8 +73,8 @@ private:
     Vehicle *_start(const QStringList &options);
     QJsonArray _plan(const QString &type);
     bool _setPlan(const QString &type, const QJsonArray &items);
-    bool _write(PlanManager *manager, const QList<MissionItem *> &items, int timeoutMs = 30000);
-    bool _read(PlanManager *manager, int timeoutMs = 30000);
+    bool _write(PlanManager *manager, const QList<MissionItem *> &items, int timeoutMs = kWaitMs);
+    bool _read(PlanManager *manager, int timeoutMs = kWaitMs);
     int _received(const QString &name, int missionType = -1) const;
 
     PlanTestHooks *_hooks = nullptr;
@@ -113,7 +115,7 @@ Vehicle *PlanManagerSimTest::_start(const QStringList &options)
     // The connection sequence reads the plans first; the tests start after it.
     if (!_vehicle->isInitialConnectComplete()) {
         QSignalSpy complete(_vehicle, &Vehicle::initialConnectComplete);
-        if (!complete.wait(60000)) {
+        if (!complete.wait(ZvtTest::scaledMs(60000))) {
             return nullptr;
         }
     }
@@ -171,7 +173,7 @@ void PlanManagerSimTest::emptyRead()
     QVERIFY(_read(manager));
     QVERIFY(manager->missionItems().isEmpty());
     QCOMPARE(progress.last().first().toDouble(), 1.0);
-    QTRY_COMPARE(_received(QStringLiteral("MISSION_ACK"), 0), acksBefore + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(_received(QStringLiteral("MISSION_ACK"), 0), acksBefore + 1, kWaitMs);
     QVERIFY(!manager->inProgress());
 }
 
@@ -227,7 +229,7 @@ void PlanManagerSimTest::missionRoundTripArduPilot()
     QCOMPARE(stored[3].toObject()[QStringLiteral("param1")].toDouble(), 1.0);
 
     // The vehicle's unsolicited item 0 during the upload was its home position, not an answer.
-    QTRY_VERIFY(std::abs(vehicle->homePosition().latitude() - 46.5201) < 1e-6);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(vehicle->homePosition().latitude() - 46.5201) < 1e-6, kWaitMs);
     QVERIFY(!manager->inProgress());
 
     QVERIFY(_read(manager));
@@ -244,6 +246,7 @@ void PlanManagerSimTest::largeMissionWithLossAndReordering()
     QSignalSpy errors(manager, &PlanManager::error);
     // Our list: the planned home item and 500 waypoints.
     QList<MissionItem *> items = waypointList(501, nullptr);
+    const int events = int(_sim->events().size());
     QVERIFY(_write(manager, items, kLongWaitMs));
     const QJsonArray stored = _plan(QStringLiteral("mission"));
     QCOMPARE(stored.count(), 500);
@@ -253,8 +256,11 @@ void PlanManagerSimTest::largeMissionWithLossAndReordering()
         QCOMPARE(item[QStringLiteral("param1")].toDouble(), double((i + 1) % 7));
     }
 
-    // The vehicle repeats its final acknowledgement; a repeat arriving during the read would end it.
-    QTest::qWait(1000);
+    // The vehicle repeats its final acknowledgement; a repeat arriving during the read would end it. The read
+    // starts once the station has taken in the last one.
+    QVERIFY(_sim->waitForEvent(QStringLiteral("mission-acks-sent"), kWaitMs, events));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, vehicle));
+    QVERIFY(!manager->inProgress());
     QVERIFY(_read(manager, kLongWaitMs));
     const QList<MissionItem *> &read = manager->missionItems();
     QCOMPARE(read.count(), 500);
@@ -284,9 +290,10 @@ void PlanManagerSimTest::vehicleRejection()
 
 void PlanManagerSimTest::requestListRetryLimit()
 {
-    // Every count the vehicle sends is lost.
-    Vehicle *vehicle = _start({"--with", "mission", "--loss", "1", "--loss-messages", "MISSION_COUNT"});
+    // Every count the vehicle sends from now on is lost (not yet for the connection sequence's own reads).
+    Vehicle *vehicle = _start({"--with", "mission"});
     QVERIFY(vehicle);
+    QVERIFY(_sim->setConfig(QJsonObject{{"loss", 1}, {"lossMessages", QJsonArray{"MISSION_COUNT"}}}));
     auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
     const int before = _received(QStringLiteral("MISSION_REQUEST_LIST"), 0);
     QSignalSpy errors(manager, &PlanManager::error);
@@ -294,7 +301,7 @@ void PlanManagerSimTest::requestListRetryLimit()
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.first().at(0).toInt(), int(PlanManager::PlanErrorMaxRetries));
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Mission request list failed, maximum retries exceeded."));
-    QTRY_COMPARE(_received(QStringLiteral("MISSION_REQUEST_LIST"), 0) - before, 7);
+    QTRY_COMPARE_WITH_TIMEOUT(_received(QStringLiteral("MISSION_REQUEST_LIST"), 0) - before, 7, kWaitMs);
 }
 
 void PlanManagerSimTest::countRetryLimit()
@@ -303,7 +310,7 @@ void PlanManagerSimTest::countRetryLimit()
     QVERIFY(vehicle);
     auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
     QSignalSpy errors(manager, &PlanManager::error);
-    QVERIFY(!_write(manager, waypointList(3, nullptr), 60000));
+    QVERIFY(!_write(manager, waypointList(3, nullptr)));
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Mission write mission count failed, maximum retries exceeded."));
     QCOMPARE(_received(QStringLiteral("MISSION_COUNT"), 0), 7);
 }
@@ -333,14 +340,14 @@ void PlanManagerSimTest::refusedStartsAndRemoveAll()
     manager->writeMissionItems(waypointList(3, nullptr));
     QVERIFY(manager->inProgress());
     manager->loadFromVehicle(); // refused, the write goes on
-    QVERIFY(sent.wait(10000));
+    QVERIFY(sent.wait(kWaitMs));
     QCOMPARE(sent.first().first().toBool(), false);
     QCOMPARE(read.count(), 0);
 
     QSignalSpy removed(manager, &PlanManager::removeAllComplete);
     manager->removeAll();
     QVERIFY(manager->missionItems().isEmpty());
-    QVERIFY(removed.wait(10000));
+    QVERIFY(removed.wait(kWaitMs));
     QCOMPARE(removed.first().first().toBool(), false);
     QCOMPARE(_plan(QStringLiteral("mission")).count(), 0);
 }
@@ -372,7 +379,7 @@ void PlanManagerSimTest::coordinatesOnTheWire()
         QCOMPARE(errors.count(), 1);
         QVERIFY(errors.first().at(1).toString().contains(QStringLiteral("Item #0 Command: Waypoint")));
         QVERIFY(!manager->inProgress());
-        QTest::qWait(100);
+        QVERIFY(VehicleTest::syncToSimVehicle(*_sim, vehicle));
         QCOMPARE(_received(QStringLiteral("MISSION_COUNT"), 0), counts);
     }
     QCOMPARE(_plan(QStringLiteral("mission")).count(), 1);
@@ -381,8 +388,9 @@ void PlanManagerSimTest::coordinatesOnTheWire()
 
 void PlanManagerSimTest::repliesFromOthersIgnored()
 {
-    // No plan module: the test answers itself.
-    Vehicle *vehicle = _start({"--without", "mission-empty"});
+    // No plan module: the test answers itself. The vehicle has no geofence and rally lists, which the connection
+    // sequence would wait out too.
+    Vehicle *vehicle = _start({"--without", "mission-empty", "--no-fence", "--no-rally"});
     QVERIFY(vehicle);
     auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
     const int station = MAVLinkProtocol::getSystemId();
@@ -399,12 +407,12 @@ void PlanManagerSimTest::repliesFromOthersIgnored()
     QVERIFY(countFrom(100, station, 190));
     QVERIFY(countFrom(1, station - 1, 190));
     QVERIFY(countFrom(1, station, 191));
-    QTest::qWait(500);
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, vehicle));
     QVERIFY(manager->inProgress());
     QCOMPARE(read.count(), 0);
     // The autopilot's own answer completes the read.
     QVERIFY(countFrom(1, station, 190));
-    QVERIFY(read.wait(5000) || !read.isEmpty());
+    QVERIFY(!read.isEmpty() || read.wait(kWaitMs));
     QVERIFY(errors.isEmpty());
 }
 
@@ -436,7 +444,7 @@ void PlanManagerSimTest::fenceRoundTrip()
 
     QSignalSpy sent(manager, &GeoFenceManager::sendComplete);
     manager->sendToVehicle(breachReturn, polygons, circles);
-    QVERIFY(sent.wait(15000));
+    QVERIFY(sent.wait(kWaitMs));
     QCOMPARE(sent.first().first().toBool(), false);
 
     const QJsonArray stored = _plan(QStringLiteral("fence"));
@@ -452,7 +460,7 @@ void PlanManagerSimTest::fenceRoundTrip()
 
     QSignalSpy loaded(manager, &GeoFenceManager::loadComplete);
     manager->loadFromVehicle();
-    QVERIFY(loaded.wait(15000));
+    QVERIFY(loaded.wait(kWaitMs));
     QCOMPARE(manager->polygons().count(), 2);
     QVERIFY(manager->polygons()[0].inclusion());
     QCOMPARE(manager->polygons()[0].count(), 3);
@@ -469,7 +477,7 @@ void PlanManagerSimTest::fenceRoundTrip()
     QVERIFY(_setPlan(QStringLiteral("fence"), QJsonArray{QJsonObject{{"command", 5003}, {"frame", 0}, {"param1", 20},
                                                                      {"x", 465000000}, {"y", 65000000}}}));
     manager->loadFromVehicle();
-    QVERIFY(loaded.wait(15000));
+    QVERIFY(loaded.wait(kWaitMs));
     QCOMPARE(manager->polygons().count(), 0);
     QCOMPARE(manager->circles().count(), 1);
     QVERIFY(manager->breachReturnPoint().isValid());
@@ -477,7 +485,7 @@ void PlanManagerSimTest::fenceRoundTrip()
     QSignalSpy removed(manager, &GeoFenceManager::removeAllComplete);
     manager->removeAll();
     QVERIFY(!manager->breachReturnPoint().isValid());
-    QVERIFY(removed.wait(10000));
+    QVERIFY(removed.wait(kWaitMs));
     QCOMPARE(_plan(QStringLiteral("fence")).count(), 0);
 }
 
@@ -521,7 +529,7 @@ void PlanManagerSimTest::fenceLoadErrors()
     QSignalSpy errors(manager, &GeoFenceManager::error);
     QSignalSpy loaded(manager, &GeoFenceManager::loadComplete);
     manager->loadFromVehicle();
-    QVERIFY(loaded.wait(15000));
+    QVERIFY(loaded.wait(kWaitMs));
     if (code < 0) {
         QVERIFY(errors.isEmpty());
     } else {
@@ -544,7 +552,7 @@ void PlanManagerSimTest::rallyRoundTrip()
     const QList<QGeoCoordinate> points = {QGeoCoordinate(46.51, 6.51, 30), QGeoCoordinate(46.52, 6.52, 40)};
     QSignalSpy sent(manager, &RallyPointManager::sendComplete);
     manager->sendToVehicle(points);
-    QVERIFY(sent.wait(15000));
+    QVERIFY(sent.wait(kWaitMs));
     QCOMPARE(sent.first().first().toBool(), false);
     QCOMPARE(manager->points(), points);
     const QJsonArray stored = _plan(QStringLiteral("rally"));
@@ -554,7 +562,7 @@ void PlanManagerSimTest::rallyRoundTrip()
 
     QSignalSpy loaded(manager, &RallyPointManager::loadComplete);
     manager->loadFromVehicle();
-    QVERIFY(loaded.wait(15000));
+    QVERIFY(loaded.wait(kWaitMs));
     QCOMPARE(manager->points().count(), 2);
     QVERIFY(std::abs(manager->points()[1].latitude() - 46.52) < 1e-7);
     QCOMPARE(manager->points()[1].altitude(), 40.0);
@@ -565,7 +573,7 @@ void PlanManagerSimTest::rallyRoundTrip()
                                 QJsonObject{{"command", 5000}, {"frame", 3}, {"x", 465000000}, {"y", 65000000}}}));
     QSignalSpy errors(manager, &RallyPointManager::error);
     manager->loadFromVehicle();
-    QVERIFY(loaded.wait(15000));
+    QVERIFY(loaded.wait(kWaitMs));
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Rally point load: Unsupported command 5000"));
     QVERIFY(manager->points().isEmpty());
@@ -592,16 +600,17 @@ void PlanManagerSimTest::currentIndexAndResume()
 
     QSignalSpy current(manager, &PlanManager::currentIndexChanged);
     QSignalSpy last(manager, &PlanManager::lastCurrentIndexChanged);
+    // The send waits for the simulated vehicle's answer, and the station may take the frame in meanwhile.
     QVERIFY(_sim->send(QStringLiteral("MISSION_CURRENT"), QJsonObject{{"seq", 5}}));
-    QVERIFY(current.wait(ZvtTest::scaledMs(5000)));
+    QVERIFY(!current.isEmpty() || current.wait(kWaitMs));
     QCOMPARE(manager->currentIndex(), 5);
     QVERIFY(_sim->send(QStringLiteral("MISSION_CURRENT"), QJsonObject{{"seq", 5}}));
-    QTest::qWait(300);
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, vehicle));
     QCOMPARE(current.count(), 1);
 
     QSignalSpy ready(manager, &PlanManager::resumeMissionReady);
     manager->generateResumeMission(5);
-    QVERIFY(ready.wait(15000));
+    QVERIFY(ready.wait(kWaitMs));
     const QJsonArray resumed = _plan(QStringLiteral("mission"));
     QCOMPARE(resumed.count(), 3);
     QCOMPARE(resumed[0].toObject()[QStringLiteral("command")].toInt(), int(MAV_CMD_NAV_TAKEOFF));
@@ -634,8 +643,8 @@ void PlanManagerSimTest::guidedItem()
     manager->writeArduPilotGuidedMissionItem(QGeoCoordinate(46.52, 6.57, 30), true);
     QVERIFY(manager->inProgress());
     manager->writeArduPilotGuidedMissionItem(QGeoCoordinate(46.53, 6.57, 30), false); // refused
-    QTRY_VERIFY_WITH_TIMEOUT(!manager->inProgress(), 10000);
-    QTRY_COMPARE(_received(QStringLiteral("MISSION_ITEM")), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->inProgress(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(_received(QStringLiteral("MISSION_ITEM")), 1, kWaitMs);
     const ZvtSimVehicle::Message item = _sim->received(QStringLiteral("MISSION_ITEM")).first();
     QCOMPARE(int(item.number(QStringLiteral("current"))), 3);
     QCOMPARE(int(item.number(QStringLiteral("frame"))), int(MAV_FRAME_GLOBAL_RELATIVE_ALT));

@@ -3,6 +3,7 @@
 #include "FactMetaData.h"
 #include "ZvtSettingsHooks.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -66,6 +67,7 @@ void useTemporaryHome()
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toLocal8Bit());
+    ZvtTest::shareGStreamerRegistry();
     qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toLocal8Bit());
     qputenv("ZVT_SETTINGS_TEST_HOME", home.toLocal8Bit());
 }

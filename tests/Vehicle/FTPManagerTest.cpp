@@ -1,6 +1,7 @@
 #include "FTPManager.h"
 #include "LinkManager.h"
 #include "MavlinkSettings.h"
+#include "MultiVehicleManager.h"
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -27,6 +29,7 @@ class FTPManagerTest : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void parseURI_data();
     void parseURI();
@@ -75,15 +78,19 @@ private:
         QByteArray data;
     };
 
-    /// Starts the vehicle serving _root with these options and returns its FTP client.
+    /// The vehicle serving _root with these options, and its FTP client. One simulated vehicle serves the cases
+    /// one after another: its FTP server starts afresh with each case's --ftp-fault and --ftp-burst options. Other
+    /// options (a loss among them) need a vehicle of their own, which starts with a client that saw no error yet.
     FTPManager *_start(const QStringList &options = {});
+    void _stopVehicle();
     QString _vehiclePath(const QString &relative) const { return _root.path() + QStringLiteral("/vehicle/") + relative; }
     void _writeVehicleFile(const QString &relative, const QByteArray &data) const;
     static QByteArray _randomBytes(int size);
     static QByteArray _read(const QString &path);
-    /// The FTP requests the vehicle received with this opcode (all when 0).
+    /// The FTP requests the vehicle received in this case with this opcode (all when 0).
     QList<SentRequest> _requests(int opcode = 0) const;
-    /// Downloads, starting again while the open goes unanswered (lost), as callers do; the last completion.
+    /// Downloads, starting again while the open goes unanswered (lost), as callers do; the last completion. Only a
+    /// lossy vehicle loses an open, and its client starts with no error, so the last error code tells.
     QList<QVariant> _downloadRetryingOpen(FTPManager *ftp, const QString &uri, const QString &dir, bool checkSize = true);
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
 
@@ -93,21 +100,63 @@ private:
     QString _localDir;
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
+    QStringList _startOptions;  ///< the options the running simulated vehicle was started with
+    int _caseStart = 0;         ///< the simulated vehicle's received frames before this case
+    bool _lossy = false;        ///< the running simulated vehicle loses FTP frames
 };
 
 // ---- Helpers
 
 FTPManager *FTPManagerTest::_start(const QStringList &options)
 {
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(
-        *_sim, QStringList{"--rate", "0", "--ftp-root", _root.path() + QStringLiteral("/vehicle")} + options,
-        QStringLiteral("FTPSimLink"));
-    if (!_config) {
+    QJsonObject faults;
+    QJsonObject ftp;
+    QStringList startOptions;
+    for (int i = 0; i + 1 < options.size(); i += 2) {
+        const QString &flag = options.at(i);
+        const QString &value = options.at(i + 1);
+        if (flag == QLatin1String("--ftp-fault")) {
+            faults.insert(value.section(QLatin1Char('='), 0, 0), value.section(QLatin1Char('='), 1));
+        } else if (flag == QLatin1String("--ftp-burst")) {
+            ftp.insert(QStringLiteral("burst"), value.toInt());
+        } else {
+            startOptions << flag << value;
+        }
+    }
+    ftp.insert(QStringLiteral("faults"), faults);
+
+    Vehicle *vehicle = MultiVehicleManager::instance()->getVehicleById(1);
+    if (!_sim || !vehicle || startOptions != _startOptions) {
+        _stopVehicle();
+        _sim = new ZvtSimVehicle();
+        _startOptions = startOptions;
+        _config = VehicleTest::connectSimVehicle(
+            *_sim, QStringList{"--rate", "0", "--ftp-root", _root.path() + QStringLiteral("/vehicle")} + startOptions,
+            QStringLiteral("FTPSimLink"));
+        if (!_config) {
+            return nullptr;
+        }
+        vehicle = VehicleTest::waitForVehicle(1, 10000);
+        // The connection sequence runs its course first, so that the cases have the client to themselves.
+        if (!vehicle || !QTest::qWaitFor([vehicle]() { return vehicle->isInitialConnectComplete(); },
+                                         ZvtTest::scaledMs(60000))) {
+            return nullptr;
+        }
+    }
+    // Replies of the last case still on their way reach the client before this case starts.
+    if (!_sim->command(QStringLiteral("ftp-reset ") + QString::fromUtf8(QJsonDocument(ftp).toJson(QJsonDocument::Compact)))
+        || !VehicleTest::syncFromSimVehicle(*_sim, vehicle)) {
         return nullptr;
     }
-    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
-    return vehicle ? vehicle->ftpManager() : nullptr;
+    _caseStart = _sim->receivedCount();
+    _lossy = _startOptions.contains(QStringLiteral("--ftp-loss"));
+    return vehicle->ftpManager();
+}
+
+void FTPManagerTest::_stopVehicle()
+{
+    _startOptions.clear();
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
 }
 
 void FTPManagerTest::_writeVehicleFile(const QString &relative, const QByteArray &data) const
@@ -138,8 +187,10 @@ QByteArray FTPManagerTest::_read(const QString &path)
 QList<FTPManagerTest::SentRequest> FTPManagerTest::_requests(int opcode) const
 {
     QList<SentRequest> requests;
-    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("FILE_TRANSFER_PROTOCOL"))) {
-        if (m.dropped) {
+    const QList<ZvtSimVehicle::Message> &received = _sim->received();
+    for (int i = _caseStart; i < received.size(); ++i) {
+        const ZvtSimVehicle::Message &m = received.at(i);
+        if (m.dropped || m.name != QLatin1String("FILE_TRANSFER_PROTOCOL")) {
             continue;
         }
         QByteArray payload;
@@ -176,7 +227,7 @@ QList<QVariant> FTPManagerTest::_downloadRetryingOpen(FTPManager *ftp, const QSt
         if (!complete.wait(completionTimeoutMs) && complete.isEmpty()) {
             return {};
         }
-        if (complete.first().at(1).toString().isEmpty() || ftp->lastErrorCode() != -1) {
+        if (complete.first().at(1).toString().isEmpty() || !_lossy || ftp->lastErrorCode() != -1) {
             break;
         }
     }
@@ -195,9 +246,18 @@ void FTPManagerTest::init()
 
 void FTPManagerTest::cleanup()
 {
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    // The next case starts on a new vehicle after a failure, or when this one left the client busy.
+    Vehicle *vehicle = MultiVehicleManager::instance()->getVehicleById(1);
+    if (QTest::currentTestFailed() || (vehicle && vehicle->ftpManager()->busy())) {
+        _stopVehicle();
+    }
     QVERIFY(QDir(_root.path() + QStringLiteral("/vehicle")).removeRecursively());
     QVERIFY(QDir(_localDir).removeRecursively());
+}
+
+void FTPManagerTest::cleanupTestCase()
+{
+    _stopVehicle();
 }
 
 // ---- Address form
@@ -447,7 +507,9 @@ void FTPManagerTest::cancelDownload()
     QVERIFY(ftp->download(1, QStringLiteral("/big.bin"), _localDir));
     ftp->cancelDownload();
     QVERIFY(ftp->busy());
-    connect(ftp, &FTPManager::commandProgress, ftp, [ftp](float value) {
+    // The client serves the next cases too: the connection ends with this one.
+    QObject thisCase;
+    connect(ftp, &FTPManager::commandProgress, &thisCase, [ftp](float value) {
         if (value > 0.1f) {
             ftp->cancelDownload();
         }
@@ -497,7 +559,7 @@ void FTPManagerTest::upload()
         complete.clear();
         QVERIFY(ftp->upload(1, QStringLiteral("/upload/up.bin"), local));
         QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, completionTimeoutMs);
-        if (complete.first().at(1).toString().isEmpty() || ftp->lastErrorCode() != -1) {
+        if (complete.first().at(1).toString().isEmpty() || !_lossy || ftp->lastErrorCode() != -1) {
             break;
         }
     }
@@ -589,7 +651,9 @@ void FTPManagerTest::cancelUpload()
 
     // During the writes: the session is terminated.
     complete.clear();
-    connect(ftp, &FTPManager::commandProgress, ftp, [ftp](float value) {
+    // The client serves the next cases too: the connection ends with this one.
+    QObject thisCase;
+    connect(ftp, &FTPManager::commandProgress, &thisCase, [ftp](float value) {
         if (value > 0.1f) {
             ftp->cancelUpload();
         }
@@ -858,7 +922,7 @@ void FTPManagerTest::sequenceChecks()
         QCOMPARE(deleted.first().at(1).toString(), error);
     }
     // Late copies change nothing once the client is idle.
-    QVERIFY(_sim->command(QStringLiteral("ping")));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, MultiVehicleManager::instance()->getVehicleById(1)));
     QCOMPARE(downloaded.count(), 1);
     QVERIFY(!ftp->busy());
 }

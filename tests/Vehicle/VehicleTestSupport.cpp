@@ -9,6 +9,7 @@
 #include "SettingsTestSupport.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
+#include "VehicleLinkManager.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
@@ -322,4 +323,48 @@ bool VehicleTest::closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehi
         sim = nullptr;
     }
     return noVehicles;
+}
+
+namespace {
+
+uint32_t nextMarker()
+{
+    static uint32_t marker = 0;
+    return ++marker;
+}
+
+} // namespace
+
+bool VehicleTest::syncFromSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int timeoutMs)
+{
+    const uint32_t marker = nextMarker();
+    bool seen = false;
+    const QMetaObject::Connection connection = QObject::connect(
+        vehicle, &Vehicle::mavlinkMessageReceived, vehicle, [&seen, marker](const mavlink_message_t &message) {
+            seen = seen
+                   || (message.msgid == MAVLINK_MSG_ID_DEBUG && mavlink_msg_debug_get_time_boot_ms(&message) == marker);
+        });
+    const bool ok = sim.send(QStringLiteral("DEBUG"), QJsonObject{{"time_boot_ms", qint64(marker)}, {"ind", 0}, {"value", 0}})
+                    && QTest::qWaitFor([&seen]() { return seen; }, ZvtTest::scaledMs(timeoutMs));
+    QObject::disconnect(connection);
+    return ok;
+}
+
+bool VehicleTest::syncToSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int timeoutMs)
+{
+    const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
+    if (!link) {
+        return false;
+    }
+    const uint32_t marker = nextMarker();
+    mavlink_message_t message;
+    (void)mavlink_msg_debug_pack_chan(MAVLinkProtocol::getSystemId(), MAV_COMP_ID_MISSIONPLANNER, link->mavlinkChannel(),
+                                      &message, marker, 0, 0);
+    if (!vehicle->sendMessageOnLinkThreadSafe(link.get(), message)) {
+        return false;
+    }
+    return sim
+        .waitForMessage(QStringLiteral("DEBUG"), ZvtTest::scaledMs(timeoutMs),
+                        [marker](const ZvtSimVehicle::Message &m) { return m.number(QStringLiteral("time_boot_ms")) == marker; })
+        .has_value();
 }

@@ -122,6 +122,14 @@ SharedLinkConfigurationPtr connectSimVehicle(ZvtSimVehicle &sim, const QStringLi
 /// vehicle; either may be null. False when a vehicle stayed.
 bool closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehicle *&sim);
 
+/// Barriers on the link to the simulated vehicle, for a test that checks that something did not happen: frames
+/// travel in order, so once a marker has arrived everything sent before it has. Markers are DEBUG frames with a
+/// number of their own; the send path must not lose or reorder them.
+/// The vehicle has handled every frame the simulated vehicle sent before this call.
+bool syncFromSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int timeoutMs = 5000);
+/// The simulated vehicle has received every frame the station sent to the vehicle before this call.
+bool syncToSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int timeoutMs = 5000);
+
 } // namespace VehicleTest
 
 // The main function of a vehicle test: the tests' application object and an initialised station.

@@ -61,6 +61,14 @@ void useHome(const QString &home)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runDir));
     QDir().mkpath(runDir);
     QFile::setPermissions(runDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    shareGStreamerRegistry();
+}
+
+void shareGStreamerRegistry()
+{
+    if (!qEnvironmentVariableIsSet("GST_REGISTRY")) {
+        qputenv("GST_REGISTRY", QFile::encodeName(binaryDir() + QStringLiteral("/gstreamer-registry.bin")));
+    }
 }
 
 namespace {

@@ -43,6 +43,9 @@ void headlessUnlessChosen();
 /// Points HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR (an owner-only "run" folder) into home, before the
 /// application object of a test is made.
 void useHome(const QString &home);
+/// Keeps GStreamer's plug-in registry (it describes the machine's plug-ins, not the test) in one file of the build
+/// tree unless GST_REGISTRY is set: under a private home every process would scan all plug-ins again, for seconds.
+void shareGStreamerRegistry();
 
 /// Bad copies of seed for a reader's bad-input test, the same on every run for the same arguments: first
 /// truncations (every prefix of a small seed, a sample of them for a large one), then random mutations of one to

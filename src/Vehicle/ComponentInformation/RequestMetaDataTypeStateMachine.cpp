@@ -14,6 +14,7 @@
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
 #include "ZvtTemporaryFile.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -362,7 +363,8 @@ void RequestMetaDataTypeStateMachine::_ftpDownloadComplete(const QString &file, 
 
 void RequestMetaDataTypeStateMachine::_ftpDownloadProgress(float progress)
 {
-    const qint64 elapsedSecs = _downloadTimer.elapsed() / 1000;
+    // Whole seconds of the protocol clock, which a test may run faster (ZvtTimerScale).
+    const qint64 elapsedSecs = _downloadTimer.elapsed() / ZvtTimerScale::ms(qint64(1000));
     if (elapsedSecs > kSlowDownloadMinSecs && progress < 0.5f) {
         const double projected = double(elapsedSecs) / double(progress);
         if (projected > kSlowDownloadMaxProjectedSecs) {

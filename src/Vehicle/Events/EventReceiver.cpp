@@ -1,5 +1,7 @@
 #include "EventReceiver.h"
 
+#include "ZvtTimerScale.h"
+
 #include <QtCore/QLoggingCategory>
 
 #include <cstdarg>
@@ -166,7 +168,7 @@ void EventReceiver::_requestEvent(uint16_t sequence)
     request.target_system = _systemId;
     request.target_component = _componentId;
     _sendRequest(request);
-    _timer(kRequestIntervalMsecs);
+    _timer(ZvtTimerScale::ms(kRequestIntervalMsecs));
 }
 
 void EventReceiver::timeout()

@@ -6,6 +6,7 @@
 #include "VehicleLinkManager.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
@@ -36,7 +37,7 @@ FTPManager::FTPManager(Vehicle *vehicle)
     , _vehicle(vehicle)
 {
     _ackTimer.setSingleShot(true);
-    _ackTimer.setInterval(ackTimeoutMsecs);
+    _ackTimer.setInterval(ZvtTimerScale::ms(ackTimeoutMsecs));
     connect(&_ackTimer, &QTimer::timeout, this, &FTPManager::_ackOrNakTimeout);
 }
 

@@ -111,8 +111,8 @@ module.exports = {
   register(sim) {
     const config = () => sim.config.ftp
     const root = path.resolve(config().root || '.')
-    const lossIn = sim.random('ftp-loss-in')
-    const lossOut = sim.random('ftp-loss-out')
+    let lossIn = sim.random('ftp-loss-in')
+    let lossOut = sim.random('ftp-loss-out')
     const sessions = new Map()
     const receipts = new Map()
     let nextSession = 1
@@ -153,6 +153,19 @@ module.exports = {
       })
       sim.onDown(() => { for (const id of [...sessions.keys()]) closeSession(id) })
       sim.control('ftp-sessions', () => [...sessions.keys()], '', 'the open FTP sessions')
+      sim.control('ftp-reset', arg => {
+        const settings = arg ? JSON.parse(arg) : {}
+        const faults = {}
+        for (const [op, text] of Object.entries(settings.faults || {})) faults[parseOpcode(op)] = String(text)
+        const burst = settings.burst === undefined ? module.exports.defaults().ftp.burst : util.parseNumber(settings.burst)
+        Object.assign(config(), { burst, faults })
+        for (const id of [...sessions.keys()]) closeSession(id)
+        receipts.clear()
+        nextSession = 1
+        lossIn = sim.random('ftp-loss-in')
+        lossOut = sim.random('ftp-loss-out')
+      }, 'JSON', 'the FTP server as just started (no sessions, no requests seen, the loss drawn afresh), with\n' +
+         '{"faults": {OP: FAULTS}, "burst": N} for --ftp-fault and --ftp-burst (absent: none, 16)')
     }
 
     function handle(request, fields, ctx) {

@@ -10,6 +10,10 @@ const MAV_MISSION_ACCEPTED = 0
 const MAV_MISSION_ERROR = 1
 const MAV_MISSION_INVALID_SEQUENCE = 13
 const TYPES = { mission: 0, fence: 1, rally: 2 }
+// Paced as the station's time-outs are (sim.scaled): a reordered frame is held back at most HOLD_MS, repeated
+// final acknowledgements go ACK_REPEAT_MS apart, and --mission-resend asks again after its interval.
+const HOLD_MS = 50
+const ACK_REPEAT_MS = 20
 const PROTOCOL = new Set(['MISSION_REQUEST_LIST', 'MISSION_COUNT', 'MISSION_REQUEST_INT', 'MISSION_REQUEST',
   'MISSION_ITEM_INT', 'MISSION_ACK', 'MISSION_CLEAR_ALL'])
 
@@ -46,7 +50,8 @@ module.exports = {
   --mission-result R      MAV_MISSION_RESULT of the final acknowledgement of every upload (default 0)
   --mission-nack TYPE[=R] refuse every upload of this plan list (mission, fence or rally) with result R
                           (default 1, MAV_MISSION_ERROR); repeat it for more lists
-  --mission-ack-repeat N  send the final acknowledgement of an upload N times (default 1)
+  --mission-ack-repeat N  send the final acknowledgement of an upload N times (default 1); the event
+                          mission-acks-sent follows the last one
   --mission-resend MS     ask again for an upload item that did not come after MS (default 250; 0: never)
   --mission-ardupilot-home send an unsolicited item 0 (the home position) before the end of every upload`,
   options: [
@@ -92,7 +97,7 @@ module.exports = {
         return
       }
       if (config().reorder > 0 && reorder() < config().reorder) {
-        held = { send, timer: sim.after(50, () => { if (held && held.send === send) { held = null; send() } }) }
+        held = { send, timer: sim.after(sim.scaled(HOLD_MS), () => { if (held && held.send === send) { held = null; send() } }) }
         return
       }
       send()
@@ -109,7 +114,7 @@ module.exports = {
     const request = (upload) => {
       if (upload.timer) upload.timer.cancel()
       transmit(upload.ctx, 'MISSION_REQUEST_INT', { seq: upload.next, mission_type: upload.type })
-      if (config().resend > 0) upload.timer = sim.after(config().resend, () => request(upload))
+      if (config().resend > 0) upload.timer = sim.after(sim.scaled(config().resend), () => request(upload))
     }
     const finish = (upload) => {
       if (upload.timer) upload.timer.cancel()
@@ -125,9 +130,13 @@ module.exports = {
           z: sim.config.state.alt,
         })
       }
-      for (let i = 0; i < Math.max(1, config().ackRepeat); i++) {
-        sim.after(i * 20, () => transmit(upload.ctx, 'MISSION_ACK', { type: result, mission_type: upload.type }))
+      const repeats = Math.max(1, config().ackRepeat)
+      for (let i = 0; i < repeats; i++) {
+        sim.after(i * sim.scaled(ACK_REPEAT_MS), () => transmit(upload.ctx, 'MISSION_ACK', { type: result, mission_type: upload.type }))
       }
+      // Once every acknowledgement is out (or lost), a held one included.
+      sim.after((repeats - 1) * sim.scaled(ACK_REPEAT_MS) + sim.scaled(HOLD_MS) + 1,
+        () => sim.event({ event: 'mission-acks-sent', mission_type: upload.type, t: Math.round(sim.now() * 1000) / 1000 }))
     }
 
     on('MISSION_REQUEST_LIST', (fields, ctx) => {
