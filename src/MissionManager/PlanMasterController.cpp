@@ -101,6 +101,8 @@ void PlanMasterController::_init()
         (void)connect(section, &PlanElementController::dirtyChanged, this, &PlanMasterController::_onSectionDirtyChanged);
     }
     _editorMatchTimer = new QTimer(this);
+    // Named, so that a test can wait for an evaluation that changes nothing.
+    _editorMatchTimer->setObjectName(QStringLiteral("editorMatchTimer"));
     _editorMatchTimer->setSingleShot(true);
     _editorMatchTimer->setInterval(editorMatchDelayMs);
     (void)connect(_editorMatchTimer, &QTimer::timeout, this, &PlanMasterController::_updateEditorMatchesVehicle);

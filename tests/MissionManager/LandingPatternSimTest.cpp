@@ -8,6 +8,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtCore/QJsonArray>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = ZvtTest::scaledMs(60000);
 
 // One item as the simulated vehicle stores it; a NaN parameter is JSON null.
 QJsonObject item(int command, int frame, double p1, double p2, double p3, QJsonValue p4, double lat = 0,
@@ -135,11 +136,7 @@ std::unique_ptr<PlanMasterController> LandingPatternSimTest::_download(const QJs
     if (!(!done.isEmpty() || done.wait(kWaitMs))) {
         return nullptr;
     }
-    QElapsedTimer timer;
-    timer.start();
-    while (plan->syncInProgress() && timer.elapsed() < kWaitMs) {
-        QTest::qWait(20);
-    }
+    (void)QTest::qWaitFor([&plan]() { return !plan->syncInProgress(); }, kWaitMs);
     return plan;
 }
 

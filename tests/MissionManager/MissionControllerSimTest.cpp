@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = ZvtTest::scaledMs(60000);
 // PX4's auto mode with its mission sub mode.
 constexpr int kPx4MissionMode = (4 << 16) | (4 << 24);
 
@@ -147,11 +147,7 @@ bool MissionControllerSimTest::_send(PlanMasterController *plan)
         return false;
     }
     // The geofence and rally points follow the mission.
-    QElapsedTimer timer;
-    timer.start();
-    while (plan->syncInProgress() && timer.elapsed() < kWaitMs) {
-        QTest::qWait(20);
-    }
+    (void)QTest::qWaitFor([plan]() { return !plan->syncInProgress(); }, kWaitMs);
     return !plan->syncInProgress();
 }
 
@@ -163,11 +159,7 @@ bool MissionControllerSimTest::_load(PlanMasterController *plan)
         return false;
     }
     // The geofence and rally points follow the mission.
-    QElapsedTimer timer;
-    timer.start();
-    while (plan->syncInProgress() && timer.elapsed() < kWaitMs) {
-        QTest::qWait(20);
-    }
+    (void)QTest::qWaitFor([plan]() { return !plan->syncInProgress(); }, kWaitMs);
     return !plan->syncInProgress();
 }
 
@@ -199,11 +191,7 @@ bool MissionControllerSimTest::_otherStationUploads(const QJsonArray &items)
     if (!station.waitForStarted(10000)) {
         return false;
     }
-    QElapsedTimer timer;
-    timer.start();
-    while (station.state() != QProcess::NotRunning && timer.elapsed() < kWaitMs) {
-        QTest::qWait(50);
-    }
+    (void)QTest::qWaitFor([&station]() { return station.state() == QProcess::NotRunning; }, kWaitMs);
     return station.exitStatus() == QProcess::NormalExit && station.exitCode() == 0;
 }
 

@@ -7,6 +7,7 @@
 #include "MultiVehicleManager.h"
 #include "PlanLibraryTestSupport.h"
 #include "PlanMasterController.h"
+#include "PlanSimTestSupport.h"
 #include "PlanTestHooks.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
@@ -16,7 +17,6 @@
 #include "ZvtTestApplication.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = ZvtTest::scaledMs(60000);
 
 // The vehicles' calls into the plan controllers, as the core plug-in makes them.
 class TempPlanHooks : public PlanTestHooks
@@ -88,7 +88,8 @@ private:
     QString _tempFolder() const { return QDir(PlanLibraryFiles::missionFolder()).filePath(".Mrv_VTEMP"); }
     QStringList _tempFiles() const { return QDir(_tempFolder()).entryList({"*.plan"}, QDir::Files, QDir::Name); }
     QJsonArray _vehicleMission() const;
-    int _missionUploads(int from) const;
+    /// Uploads of this plan type the vehicle saw start since `from`.
+    int _uploads(int from, int type = MAV_MISSION_TYPE_MISSION) const;
     bool _waitForUploadEnd(PlanMasterController *plan, int from);
 
     PlanTestHooks *_vehicleHooks = nullptr;
@@ -141,16 +142,7 @@ Vehicle *PlanTempPlansSimTest::_start(int sysid, const QStringList &options)
         return nullptr;
     }
     _vehicle = VehicleTest::waitForVehicle(sysid, 10000);
-    if (!_vehicle) {
-        return nullptr;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (!(_vehicle->isInitialConnectComplete() && _vehicle->initialPlanRequestComplete())
-           && timer.elapsed() < kWaitMs) {
-        QTest::qWait(50);
-    }
-    return _vehicle->initialPlanRequestComplete() ? _vehicle : nullptr;
+    return _vehicle && PlanSimTest::waitForInitialPlans(_vehicle) ? _vehicle : nullptr;
 }
 
 QJsonArray PlanTempPlansSimTest::_vehicleMission() const
@@ -158,13 +150,13 @@ QJsonArray PlanTempPlansSimTest::_vehicleMission() const
     return _sim->control(QStringLiteral("plan mission")).value(QStringLiteral("result")).toArray();
 }
 
-int PlanTempPlansSimTest::_missionUploads(int from) const
+int PlanTempPlansSimTest::_uploads(int from, int type) const
 {
     int count = 0;
     const QList<ZvtSimVehicle::Message> &received = _sim->received();
     for (int i = from; i < received.count(); i++) {
         if (received[i].name == QLatin1String("MISSION_COUNT") && !received[i].dropped
-            && int(received[i].number(QStringLiteral("mission_type"))) == MAV_MISSION_TYPE_MISSION) {
+            && int(received[i].number(QStringLiteral("mission_type"))) == type) {
             count++;
         }
     }
@@ -173,17 +165,13 @@ int PlanTempPlansSimTest::_missionUploads(int from) const
 
 bool PlanTempPlansSimTest::_waitForUploadEnd(PlanMasterController *plan, int from)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!(_missionUploads(from) > 0 && !plan->syncInProgress()) && timer.elapsed() < kWaitMs) {
-        QTest::qWait(50);
-    }
-    // The geofence and rally sections follow the mission.
-    QTest::qWait(500);
-    while (plan->syncInProgress() && timer.elapsed() < kWaitMs) {
-        QTest::qWait(50);
-    }
-    return _missionUploads(from) > 0 && !plan->syncInProgress();
+    // The geofence and rally sections follow the mission: the rally points end it.
+    return QTest::qWaitFor(
+        [&]() {
+            return _uploads(from) > 0 && _uploads(from, MAV_MISSION_TYPE_FENCE) > 0
+                   && _uploads(from, MAV_MISSION_TYPE_RALLY) > 0 && !plan->syncInProgress();
+        },
+        kWaitMs);
 }
 
 void PlanTempPlansSimTest::tempPlanNames_data()
@@ -215,8 +203,7 @@ void PlanTempPlansSimTest::tempPlanNames()
         PlanMasterController::registerVehicleTempPlanLabel(sysid, label);
     }
     auto plan = PlanLibraryFiles::startedPlanView();
-    QTest::qWait(100);
-    QCOMPARE(_tempFiles(), QStringList{expected});
+    QTRY_COMPARE_WITH_TIMEOUT(_tempFiles(), QStringList{expected}, kWaitMs);
     QCOMPARE(plan->currentPlanFile(), QDir(_tempFolder()).filePath(expected));
     QCOMPARE(plan->planEditContext(), int(PlanMasterController::PlanEditVehicleTemp));
     QVERIFY(plan->aircraftPlanSlotPreviewUrl().isEmpty() || plan->aircraftPlanSlotPreviewUrl().contains("?t="));
@@ -297,7 +284,7 @@ void PlanTempPlansSimTest::refusedUploadsWriteNoTempPlan()
     QSignalSpy listChanged(plan.get(), &PlanMasterController::planListModelChanged);
     from = _sim->receivedCount();
     plan->uploadPlanFileToVehicle(_vehicle->id(), other);
-    QTRY_VERIFY_WITH_TIMEOUT(_missionUploads(from) > 0 && listChanged.count() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(_uploads(from) > 0 && listChanged.count() > 0, kWaitMs);
     QCOMPARE(readFile(tempPlan), before);
     QCOMPARE(_vehicleMission(), vehicleBefore);
 }
@@ -340,8 +327,10 @@ void PlanTempPlansSimTest::oneShotUploadNeedsLoadedPlan()
     plan->uploadPlanFileToVehicle(_vehicle->id(), broken);
     _vehicle->sendPlan(broken);
     plan->uploadPlanFileToCurrentVehicle(broken);
-    QTest::qWait(1500);
-    QCOMPARE(_missionUploads(from), 0);
+    QVERIFY(!plan->syncInProgress());
+    QVERIFY(!qobject_cast<PlanManager *>(_vehicle->missionManager())->inProgress());
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_uploads(from), 0);
     QCOMPARE(_vehicleMission(), before);
 
     // A good one goes to the vehicle and becomes its temp plan; the editor stays as it was.

@@ -4,6 +4,7 @@
 #include "MissionController.h"
 #include "MissionManager.h"
 #include "PlanMasterController.h"
+#include "PlanSimTestSupport.h"
 #include "PlanTestHooks.h"
 #include "QmlObjectListModel.h"
 #include "RallyPoint.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = ZvtTest::scaledMs(60000);
 
 QJsonObject rallyItem(double lat, double lon, double alt)
 {
@@ -63,7 +64,8 @@ private:
     std::unique_ptr<PlanMasterController> _plan(bool flyView = false);
     /// The plan types of the uploads the vehicle saw start since `from`.
     QList<int> _uploads(int from) const;
-    /// Waits until uploads of exactly these types started since `from` and no transfer runs any more.
+    /// Waits until uploads of exactly these types started since `from` and no transfer runs any more, and the
+    /// vehicle has seen everything the station sent.
     bool _waitForUploads(PlanMasterController *plan, int from, const QList<int> &types);
     QJsonArray _vehiclePlan(const QString &type);
     bool _setVehiclePlan(const QString &type, const QJsonArray &items);
@@ -102,16 +104,7 @@ Vehicle *PlanTransferSimTest::_start(const QStringList &options)
         return nullptr;
     }
     _vehicle = VehicleTest::waitForVehicle(1, 10000);
-    if (!_vehicle) {
-        return nullptr;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (!(_vehicle->isInitialConnectComplete() && _vehicle->initialPlanRequestComplete())
-           && timer.elapsed() < kWaitMs) {
-        QTest::qWait(50);
-    }
-    return _vehicle->initialPlanRequestComplete() ? _vehicle : nullptr;
+    return _vehicle && PlanSimTest::waitForInitialPlans(_vehicle) ? _vehicle : nullptr;
 }
 
 std::unique_ptr<PlanMasterController> PlanTransferSimTest::_plan(bool flyView)
@@ -139,13 +132,11 @@ QList<int> PlanTransferSimTest::_uploads(int from) const
 
 bool PlanTransferSimTest::_waitForUploads(PlanMasterController *plan, int from, const QList<int> &types)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!(_uploads(from) == types && !plan->syncInProgress()) && timer.elapsed() < kWaitMs) {
-        QTest::qWait(50);
-    }
+    (void)QTest::qWaitFor([&]() { return _uploads(from) == types && !plan->syncInProgress(); }, kWaitMs);
     // Nothing more follows.
-    QTest::qWait(300);
+    if (!VehicleTest::syncToSimVehicle(*_sim, _vehicle)) {
+        return false;
+    }
     if (_uploads(from) != types) {
         qWarning() << "uploads" << _uploads(from) << "expected" << types;
         return false;
@@ -328,15 +319,16 @@ void PlanTransferSimTest::linksThatCarryNoPlan()
     Vehicle *vehicle = VehicleTest::connectVehicle(&peer);
     QVERIFY(vehicle);
     auto plan = _plan();
-    QTRY_COMPARE_WITH_TIMEOUT(plan->managerVehicle(), vehicle, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(plan->managerVehicle(), vehicle, ZvtTest::scaledMs(5000));
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
-    QTest::qWait(200);
+    // What the station sent so far is in, and out of the way.
+    QVERIFY(peer.syncFrom(vehicle));
     peer.clearReceived();
     auto *app = qobject_cast<ZvtTestApplication *>(qApp);
     app->clearAppMessages();
     plan->sendToVehicle();
     plan->loadFromVehicle();
-    QTest::qWait(500);
+    QVERIFY(peer.syncFrom(vehicle));
     QCOMPARE(app->appMessageTexts(), (QStringList{QStringLiteral("Upload not supported on high latency links."),
                                                   QStringLiteral("Download not supported on high latency links.")}));
     QVERIFY(peer.received(MAVLINK_MSG_ID_MISSION_COUNT).isEmpty());
@@ -356,7 +348,7 @@ void PlanTransferSimTest::editorMatchFollowsVehicle()
     plan->loadFromVehicle();
     QVERIFY(loaded.wait(kWaitMs));
     QCOMPARE(rally->points()->count(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), ZvtTest::scaledMs(5000));
 
     auto *first = rally->points()->value<RallyPoint *>(0);
     const QGeoCoordinate original = first->coordinate();
@@ -365,18 +357,18 @@ void PlanTransferSimTest::editorMatchFollowsVehicle()
     QVERIFY(!plan->editorMatchesVehicle());
     plan->setDirty(false);
     QVERIFY(_loadRallyManager());
-    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), ZvtTest::scaledMs(5000));
 
     first->setCoordinate(QGeoCoordinate(original.latitude() + 3e-7, original.longitude(), original.altitude()));
     plan->setDirty(false);
     QVERIFY(_loadRallyManager());
-    QTest::qWait(500);
+    QVERIFY(PlanSimTest::waitForEditorMatch(plan.get()));
     QVERIFY(!plan->editorMatchesVehicle());
 
     first->setCoordinate(original);
     plan->setDirty(false);
     QVERIFY(_loadRallyManager());
-    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), ZvtTest::scaledMs(5000));
 
     // The vehicle's points change, but a transfer runs when the evaluation comes: the last answer stays. The
     // vehicle's acknowledgements are lost, so the mission upload started right after the load keeps running.
@@ -388,13 +380,13 @@ void PlanTransferSimTest::editorMatchFollowsVehicle()
         connect(rallyManager, &RallyPointManager::loadComplete, this, [mission]() { mission->sendToVehicle(); });
     QVERIFY(_loadRallyManager());
     disconnect(startUpload);
-    QTest::qWait(500);
+    QVERIFY(PlanSimTest::waitForEditorMatch(plan.get()));
     QVERIFY(plan->syncInProgress());
     QVERIFY(plan->editorMatchesVehicle());
     QVERIFY(_sim->setConfig(QJsonObject{{"loss", 0}}));
     QTRY_VERIFY_WITH_TIMEOUT(!plan->syncInProgress(), kWaitMs);
     QVERIFY(_loadRallyManager());
-    QTest::qWait(500);
+    QVERIFY(PlanSimTest::waitForEditorMatch(plan.get()));
     QVERIFY(!plan->editorMatchesVehicle());
 }
 
@@ -432,7 +424,7 @@ void PlanTransferSimTest::fenceCirclesMatchWithinTolerance()
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(fence->circles()->count(), 1);
     QVERIFY(!fence->dirty());
-    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), ZvtTest::scaledMs(5000));
 
     auto *circle = fence->circles()->value<ZvtFenceCircle *>(0);
     circle->setCenter(QGeoCoordinate(46.52 + 1e-8, 6.57 + 1e-8));
@@ -442,12 +434,12 @@ void PlanTransferSimTest::fenceCirclesMatchWithinTolerance()
     plan->setDirty(false);
     QVERIFY(!fence->dirty());
     QVERIFY(_loadRallyManager());
-    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(plan->editorMatchesVehicle(), ZvtTest::scaledMs(5000));
 
     circle->radius()->setRawValue(100.2);
     plan->setDirty(false);
     QVERIFY(_loadRallyManager());
-    QTest::qWait(500);
+    QVERIFY(PlanSimTest::waitForEditorMatch(plan.get()));
     QVERIFY(!plan->editorMatchesVehicle());
 
     // A fence the vehicle reports on its own leaves the edited one; one asked for replaces it.

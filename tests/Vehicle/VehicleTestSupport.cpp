@@ -333,7 +333,32 @@ uint32_t nextMarker()
     return ++marker;
 }
 
+// Sends a DEBUG frame numbered marker from the station to the vehicle over link.
+bool sendMarker(Vehicle *vehicle, LinkInterface *link, uint32_t marker)
+{
+    if (!link) {
+        return false;
+    }
+    mavlink_message_t message;
+    (void)mavlink_msg_debug_pack_chan(MAVLinkProtocol::getSystemId(), MAV_COMP_ID_MISSIONPLANNER, link->mavlinkChannel(),
+                                      &message, marker, 0, 0);
+    return vehicle->sendMessageOnLinkThreadSafe(link, message);
+}
+
 } // namespace
+
+bool VehicleTestPeer::syncFrom(Vehicle *vehicle, int timeoutMs)
+{
+    const uint32_t marker = nextMarker();
+    const int from = int(_received.size());
+    return sendMarker(vehicle, link(), marker)
+           && waitFor(
+                  [marker](const mavlink_message_t &message) {
+                      return message.msgid == MAVLINK_MSG_ID_DEBUG && mavlink_msg_debug_get_time_boot_ms(&message) == marker;
+                  },
+                  ZvtTest::scaledMs(timeoutMs), from)
+                  .has_value();
+}
 
 bool VehicleTest::syncFromSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int timeoutMs)
 {
@@ -352,15 +377,8 @@ bool VehicleTest::syncFromSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int t
 
 bool VehicleTest::syncToSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int timeoutMs)
 {
-    const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
-    if (!link) {
-        return false;
-    }
     const uint32_t marker = nextMarker();
-    mavlink_message_t message;
-    (void)mavlink_msg_debug_pack_chan(MAVLinkProtocol::getSystemId(), MAV_COMP_ID_MISSIONPLANNER, link->mavlinkChannel(),
-                                      &message, marker, 0, 0);
-    if (!vehicle->sendMessageOnLinkThreadSafe(link.get(), message)) {
+    if (!sendMarker(vehicle, vehicle->vehicleLinkManager()->primaryLink().get(), marker)) {
         return false;
     }
     return sim

@@ -59,6 +59,9 @@ public:
     /// Waits for a COMMAND_LONG with this command (and, unless negative, this param1).
     std::optional<mavlink_command_long_t> waitForCommand(int command, int param1 = -1, int timeoutMs = 5000,
                                                          int from = 0);
+    /// Waits until the peer has received every frame the vehicle sent on this link before the call (a marker
+    /// frame the vehicle sends after them, see VehicleTest::syncToSimVehicle).
+    bool syncFrom(Vehicle *vehicle, int timeoutMs = 5000);
 
 signals:
     void messageReceived(const mavlink_message_t &message);
