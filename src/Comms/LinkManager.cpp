@@ -23,6 +23,7 @@
 #include "ZvtAppServices.h"
 #include "ZvtDeviceInfo.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -79,7 +80,7 @@ void LinkManager::init()
     _autoConnectSettings = SettingsManager::instance()->autoConnectSettings();
 
     (void)connect(&_autoConnectTimer, &QTimer::timeout, this, &LinkManager::_runAutoConnectPass);
-    _autoConnectTimer.start(autoConnectIntervalMsecs);
+    _autoConnectTimer.start(ZvtTimerScale::ms(autoConnectIntervalMsecs));
 
     (void)connect(_autoConnectSettings->autoConnectNmeaPort(), &Fact::rawValueChanged, this, [this](const QVariant &value) {
         const QString text = value.toString();
@@ -689,7 +690,7 @@ void LinkManager::_connectSavedAutoConnectLinks(const QList<ZvtSerialPortInfo> &
         }
 
         const quint64 now = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch());
-        if (static_cast<qint64>(config->tryAutoConnectFrequency())
+        if (ZvtTimerScale::ms(static_cast<qint64>(config->tryAutoConnectFrequency()))
             >= static_cast<qint64>(now - config->lastTryAutoConnectTimestamp())) {
             continue;
         }

@@ -4,6 +4,7 @@
 #include "LogReplayConfiguration.h"
 #include "MAVLinkProtocol.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
@@ -325,7 +326,9 @@ void LogReplayWorker::_readNextLogEntry()
 
         _currentTimeUs = next;
         const quint64 logElapsedMs = next >= _playStartLogUs ? (next - _playStartLogUs) / 1000u : 0u;
-        const qint64 due = _playStartWallMs + static_cast<qint64>(static_cast<double>(logElapsedMs) / _speed);
+        // The log's pace, scaled as the protocol timers are (ZvtTimerScale: 1 in the product).
+        const qint64 due = _playStartWallMs + static_cast<qint64>(static_cast<double>(logElapsedMs) *
+                                                                  ZvtTimerScale::factor() / _speed);
         const qint64 delay = due - QDateTime::currentMSecsSinceEpoch();
         if (delay < kMinDelayMs) {
             continue;

@@ -1,6 +1,7 @@
 #include "StatusTextHandler.h"
 
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QTime>
 
@@ -11,7 +12,6 @@ ZVT_LOGGING_CATEGORY(StatusTextHandlerLog, "zvt.mavlink.statustexthandler")
 
 namespace {
 
-constexpr int kChunkTimeoutMs = 1000;
 constexpr int kTextFieldLength = 50;
 
 struct SeverityStyle {
@@ -53,7 +53,7 @@ StatusTextHandler::StatusTextHandler(QObject *parent)
     : QObject(parent)
 {
     _chunkTimer.setSingleShot(true);
-    _chunkTimer.setInterval(kChunkTimeoutMs);
+    _chunkTimer.setInterval(ZvtTimerScale::ms(chunkTimeoutMsecs));
     connect(&_chunkTimer, &QTimer::timeout, this, &StatusTextHandler::_chunkedStatusTextTimeout);
 }
 

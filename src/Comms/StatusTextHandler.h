@@ -25,6 +25,9 @@ public:
     explicit StatusTextHandler(QObject *parent = nullptr);
     ~StatusTextHandler() override;
 
+    /// A chunked text whose next chunk has not come within this is shown as it is.
+    static constexpr int chunkTimeoutMsecs = 1000;
+
     void mavlinkMessageReceived(const mavlink_message_t &message);
 
     /// The text of a STATUSTEXT message, cut at its first NUL, from the local 8-bit encoding.

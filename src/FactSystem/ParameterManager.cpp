@@ -10,6 +10,7 @@
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtTemporaryFile.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
@@ -112,10 +113,10 @@ ParameterManager::ParameterManager(ParameterLink *link, QObject *parent)
     }
 
     _initialListTimer.setSingleShot(true);
-    _initialListTimer.setInterval(_initialListTimeoutMsecs);
+    _initialListTimer.setInterval(ZvtTimerScale::ms(initialListTimeoutMsecs));
     (void)connect(&_initialListTimer, &QTimer::timeout, this, &ParameterManager::_initialListTimeout);
     _waitingParamTimeoutTimer.setSingleShot(true);
-    _waitingParamTimeoutTimer.setInterval(_waitingParamTimeoutMsecs);
+    _waitingParamTimeoutTimer.setInterval(ZvtTimerScale::ms(waitingParamTimeoutMsecs));
     (void)connect(&_waitingParamTimeoutTimer, &QTimer::timeout, this, &ParameterManager::_waitingParamTimeout);
 
     const QDir cacheDir = parameterCacheDir();

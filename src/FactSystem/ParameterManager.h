@@ -39,6 +39,11 @@ public:
     ParameterManager(ParameterLink *link, QObject *parent);
     ~ParameterManager() override;
 
+    /// The wait for the first answer to a list request or a packed-file download, then for each retry.
+    static constexpr int initialListTimeoutMsecs = 5000;
+    /// Silence after which the missing values and the unconfirmed writes are asked for again.
+    static constexpr int waitingParamTimeoutMsecs = 3000;
+
     static void registerQmlTypes();
 
     bool parametersReady() const { return _parametersReady; }
@@ -189,8 +194,6 @@ private:
     bool _ftpRunning = false;
     int _ftpRefusals = 0;
 
-    static constexpr int _initialListTimeoutMsecs = 5000;
-    static constexpr int _waitingParamTimeoutMsecs = 3000;
     static constexpr int _maxRetries = 5;
     static constexpr int _maxBatch = 10;
     static constexpr uint8_t _ftpComponentId = 1;

@@ -2,6 +2,7 @@
 
 #include "Vehicle.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 ZVT_LOGGING_CATEGORY(VehicleStateWaiterLog, "zvt.firmwareplugin.vehiclestatewaiter")
 
@@ -22,7 +23,7 @@ VehicleStateWaiter::VehicleStateWaiter(Vehicle *vehicle, const Condition &reache
     , _attempts(qMax(1, attempts))
     , _checksPerAttempt(qMax(1, checksPerAttempt))
 {
-    _timer.setInterval(checkIntervalMsecs);
+    _timer.setInterval(ZvtTimerScale::ms(checkIntervalMsecs));
     (void)connect(&_timer, &QTimer::timeout, this, &VehicleStateWaiter::_tick);
     (void)connect(vehicle, &Vehicle::armedChanged, this, &VehicleStateWaiter::_check);
     (void)connect(vehicle, &Vehicle::flightModeChanged, this, &VehicleStateWaiter::_check);

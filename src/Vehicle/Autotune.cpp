@@ -2,6 +2,7 @@
 
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 ZVT_LOGGING_CATEGORY(AutotuneLog, "zvt.vehicle.autotune")
 
@@ -18,7 +19,7 @@ Autotune::Autotune(Vehicle *vehicle)
     , _vehicle(vehicle)
     , _autotuneStatus(tr("Autotune: Not performed"))
 {
-    _requestTimer.setInterval(requestIntervalMsecs);
+    _requestTimer.setInterval(ZvtTimerScale::ms(requestIntervalMsecs));
     _requestTimer.setSingleShot(false);
     (void)connect(&_requestTimer, &QTimer::timeout, this, &Autotune::sendMavlinkRequest);
 }

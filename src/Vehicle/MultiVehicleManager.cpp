@@ -16,6 +16,7 @@
 #include "VehicleLinkManager.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtCore/QCoreApplication>
@@ -84,10 +85,10 @@ void MultiVehicleManager::init()
     (void)connect(&_gcsHeartbeatTimer, &QTimer::timeout, this, &MultiVehicleManager::_sendGCSHeartbeat);
     _gcsHeartbeatTimer.start();
 
-    _autoReconnectAttemptTimer.setInterval(autoReconnectAttemptMSecs);
+    _autoReconnectAttemptTimer.setInterval(ZvtTimerScale::ms(autoReconnectAttemptMSecs));
     _autoReconnectAttemptTimer.setSingleShot(false);
     (void)connect(&_autoReconnectAttemptTimer, &QTimer::timeout, this, &MultiVehicleManager::_attemptAutoReconnect);
-    _autoReconnectTimeoutTimer.setInterval(autoReconnectTimeoutMSecs);
+    _autoReconnectTimeoutTimer.setInterval(ZvtTimerScale::ms(autoReconnectTimeoutMSecs));
     _autoReconnectTimeoutTimer.setSingleShot(true);
     (void)connect(&_autoReconnectTimeoutTimer, &QTimer::timeout, this, &MultiVehicleManager::_handleAutoReconnectTimeout);
 
@@ -464,8 +465,8 @@ void MultiVehicleManager::startAutoReconnect(Vehicle *vehicle)
     _reconnectVehicleId = vehicle->id();
     _reconnectInProgress = true;
     _reconnectTimedOut = false;
-    _autoReconnectAttemptTimer.start(autoReconnectAttemptMSecs);
-    _autoReconnectTimeoutTimer.start(autoReconnectTimeoutMSecs);
+    _autoReconnectAttemptTimer.start(ZvtTimerScale::ms(autoReconnectAttemptMSecs));
+    _autoReconnectTimeoutTimer.start(ZvtTimerScale::ms(autoReconnectTimeoutMSecs));
     emit reconnectStateChanged();
 }
 

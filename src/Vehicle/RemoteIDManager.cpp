@@ -8,6 +8,7 @@
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtCore/QHash>
@@ -81,10 +82,10 @@ RemoteIDManager::RemoteIDManager(Vehicle *vehicle)
     , _targetComponent(vehicle->defaultComponentId())
 {
     _odidTimeoutTimer.setSingleShot(true);
-    _odidTimeoutTimer.setInterval(odidTimeoutMsecs);
+    _odidTimeoutTimer.setInterval(ZvtTimerScale::ms(odidTimeoutMsecs));
     (void)connect(&_odidTimeoutTimer, &QTimer::timeout, this, &RemoteIDManager::_odidTimeout);
     _sendTimer.setSingleShot(false);
-    _sendTimer.setInterval(sendIntervalMsecs);
+    _sendTimer.setInterval(ZvtTimerScale::ms(sendIntervalMsecs));
     (void)connect(&_sendTimer, &QTimer::timeout, this, &RemoteIDManager::_sendMessages);
 
     if (!_settings) {

@@ -36,6 +36,7 @@
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
+#include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtGui/QImage>
@@ -97,7 +98,7 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
     }
 
     _mavCommandResponseCheckTimer.setSingleShot(false);
-    _mavCommandResponseCheckTimer.setInterval(mavCommandResponseCheckTimeoutMsecs);
+    _mavCommandResponseCheckTimer.setInterval(ZvtTimerScale::ms(mavCommandResponseCheckTimeoutMsecs));
     _mavCommandResponseCheckTimer.start();
     (void)connect(&_mavCommandResponseCheckTimer, &QTimer::timeout, this, &Vehicle::_sendMavCommandResponseTimeoutCheck);
 
@@ -108,7 +109,7 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
         _firmwarePlugin->adjustParameterMetaData(static_cast<MAV_TYPE>(_vehicleType), getFact(factName)->metaData());
     }
 
-    _sendMultipleTimer.start(sendMessageMultipleIntervalMsecs);
+    _sendMultipleTimer.start(ZvtTimerScale::ms(sendMessageMultipleIntervalMsecs));
     (void)connect(&_sendMultipleTimer, &QTimer::timeout, this, &Vehicle::_sendMessageMultipleNext);
     _orbitTelemetryTimer.setSingleShot(true);
     (void)connect(&_orbitTelemetryTimer, &QTimer::timeout, this, &Vehicle::_orbitTelemetryTimeout);

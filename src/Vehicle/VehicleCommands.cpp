@@ -6,6 +6,7 @@
 #include "VehicleLinkManager.h"
 #include "ZvtAppServices.h"
 #include "ZvtMAVLink.h"
+#include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
 #include <cmath>
@@ -158,9 +159,9 @@ void Vehicle::_sendMavCommandWorker(bool asCommandInt, bool showError, const Mav
     }
 
     entry.triesAllowed = triesAllowedFor(command);
-    entry.ackTimeoutMsecs = link->linkConfiguration() && link->linkConfiguration()->isHighLatency()
-                                ? mavCommandAckTimeoutMsecsHighLatency
-                                : mavCommandAckTimeoutMsecs;
+    entry.ackTimeoutMsecs = ZvtTimerScale::ms(link->linkConfiguration() && link->linkConfiguration()->isHighLatency()
+                                                  ? mavCommandAckTimeoutMsecsHighLatency
+                                                  : mavCommandAckTimeoutMsecs);
     entry.serial = _nextCommandSerial++;
     entry.sentTimer.start();
     qCDebug(VehicleLog) << "command:param1-7" << commandName(command) << param1 << param2 << param3 << param4 << param5
@@ -420,7 +421,7 @@ bool Vehicle::_checkRequestMessageTimeouts()
 {
     for (const QMap<int, RequestMessageRecord *> &records : std::as_const(_requestMessageInfoMap)) {
         for (RequestMessageRecord *record : records) {
-            if (record->messageWaitTimer.isValid() && record->messageWaitTimer.elapsed() > requestMessageWaitMsecs) {
+            if (record->messageWaitTimer.isValid() && record->messageWaitTimer.elapsed() > ZvtTimerScale::ms(requestMessageWaitMsecs)) {
                 qCDebug(VehicleLog) << "request message timed out - compId:msgId" << record->compId << record->msgId;
                 const RequestMessageResultHandler onResult = record->onResult;
                 void *context = record->resultContext;

@@ -8,6 +8,7 @@
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
@@ -21,7 +22,7 @@ VehicleLinkManager::VehicleLinkManager(Vehicle *vehicle)
     (void)connect(this, &VehicleLinkManager::linkNamesChanged, this, &VehicleLinkManager::linkStatusesChanged);
     (void)connect(&_commLostCheckTimer, &QTimer::timeout, this, &VehicleLinkManager::_commLostCheck);
     _commLostCheckTimer.setSingleShot(false);
-    _commLostCheckTimer.setInterval(commLostCheckMsecs);
+    _commLostCheckTimer.setInterval(ZvtTimerScale::ms(commLostCheckMsecs));
 }
 
 VehicleLinkManager::~VehicleLinkManager()
@@ -377,7 +378,7 @@ void VehicleLinkManager::_commLostCheck()
         if (info.commLost || _isHighLatency(info.link)) {
             continue;
         }
-        if (info.heartbeatElapsedTimer.elapsed() > heartbeatMaxElapsedMsecs) {
+        if (info.heartbeatElapsedTimer.elapsed() > ZvtTimerScale::ms(heartbeatMaxElapsedMsecs)) {
             info.commLost = true;
             linkStatusChange = true;
             if (_rgLinkInfo.size() > 1) {

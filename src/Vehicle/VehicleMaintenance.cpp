@@ -11,6 +11,7 @@
 #include "UDPConfiguration.h"
 #include "VehicleLinkManager.h"
 #include "ZvtAppServices.h"
+#include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtNetwork/QHostAddress>
@@ -147,7 +148,7 @@ void Vehicle::modifySysID(const QList<int> &indexs, const QList<uint8_t> &sysids
         _rebootAfterSysIdChange(newSysId);
     });
     _sysIdChangeTimer.setSingleShot(true);
-    _sysIdChangeTimer.start(sysIdChangeConfirmTimeoutMsecs);
+    _sysIdChangeTimer.start(ZvtTimerScale::ms(sysIdChangeConfirmTimeoutMsecs));
     fact->setRawValue(newSysId);
 }
 

@@ -4,6 +4,7 @@
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QScopedPointer>
@@ -144,7 +145,7 @@ private:
         bool autoConnectRunning = false;
         if (linkManager) {
             for (const QTimer *timer : linkManager->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
-                autoConnectRunning |= timer->isActive() && timer->interval() == LinkManager::autoConnectIntervalMsecs;
+                autoConnectRunning |= timer->isActive() && timer->interval() == ZvtTimerScale::ms(LinkManager::autoConnectIntervalMsecs);
             }
         }
         once(QStringLiteral("link manager init"), autoConnectRunning);

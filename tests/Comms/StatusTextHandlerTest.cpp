@@ -1,4 +1,6 @@
 #include "StatusTextHandler.h"
+#include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -93,8 +95,9 @@ void StatusTextHandlerTest::fullLastChunkWaitsForTimeout()
     QCOMPARE(spy.count(), 0);
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(spy.wait(3000));
-    QVERIFY(timer.elapsed() >= 900);
+    const int chunkTimeout = ZvtTimerScale::ms(StatusTextHandler::chunkTimeoutMsecs);
+    QVERIFY(spy.wait(chunkTimeout + ZvtTest::scaledMs(2000)));
+    QVERIFY(timer.elapsed() >= chunkTimeout * 9 / 10);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy[0][1].value<MAV_SEVERITY>(), MAV_SEVERITY_WARNING);
     QCOMPARE(spy[0][2].toString(), QString::fromLatin1(full) + QStringLiteral(" ... "));
@@ -107,7 +110,7 @@ void StatusTextHandlerTest::timeoutFinishesEveryComponent()
     const QByteArray full(50, 'q');
     handler.mavlinkMessageReceived(_statusText(5, 3, 0, full));
     handler.mavlinkMessageReceived(_statusText(2, 4, 0, full));
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(ZvtTimerScale::ms(StatusTextHandler::chunkTimeoutMsecs) + ZvtTest::scaledMs(2000)));
     QCOMPARE(spy.count(), 2);
     // Ascending component ids.
     QCOMPARE(spy[0][0].value<MAV_COMPONENT>(), static_cast<MAV_COMPONENT>(2));

@@ -4,6 +4,7 @@
 #include "TCPConfiguration.h"
 #include "TCPLink.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
@@ -52,10 +53,11 @@ void TCPLinkTest::cleanup()
     if (!_config) {
         return;
     }
-    if (LinkInterface *link = _config->link()) {
+    // A link still up goes down first; one the test saw go down already sends nothing more.
+    if (LinkInterface *link = _config->link(); link && link->isConnected()) {
         QSignalSpy gone(link, &LinkInterface::disconnected);
         link->disconnect();
-        (void)gone.wait(3000);
+        (void)gone.wait(ZvtTest::scaledMs(3000));
     }
     LinkManager::instance()->removeConfiguration(_config.get());
     _config.reset();

@@ -2,6 +2,7 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTimerScale.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -128,9 +129,10 @@ void AutotuneTest::progressKeepsResending()
     // An in-progress answer ends the pending command of a PX4 vehicle: the next second sends again.
     _ack(MAV_RESULT_IN_PROGRESS, 30);
     QCOMPARE(_autotune->autotuneStatus(), QStringLiteral("Autotune: roll"));
-    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 2, 10000);
+    const int deadline = VehicleTest::protocolDeadline(Autotune::requestIntervalMsecs);
+    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 2, deadline);
     _ack(MAV_RESULT_IN_PROGRESS, 45);
-    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 3, deadline);
     QCOMPARE(_autotune->autotuneStatus(), QStringLiteral("Autotune: pitch"));
     QVERIFY(_autotune->autotuneInProgress());
 }
@@ -140,7 +142,7 @@ void AutotuneTest::waitForDisarmShownOnce()
     _autotune->autotuneRequest();
     QVERIFY(_peer->waitForCommand(MAV_CMD_DO_AUTOTUNE_ENABLE));
     _ack(MAV_RESULT_IN_PROGRESS, 95);
-    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 2, VehicleTest::protocolDeadline(Autotune::requestIntervalMsecs));
     _ack(MAV_RESULT_IN_PROGRESS, 95);
     QCOMPARE(_autotune->autotuneStatus(), QStringLiteral("Wait for disarm"));
     const auto messages = _app()->appMessages();
@@ -158,8 +160,9 @@ void AutotuneTest::successEndsTheRun()
     QVERIFY(!_autotune->autotuneInProgress());
     QCOMPARE(_app()->appMessages().size(), 1);
     QCOMPARE(_app()->appMessages().first().second, QStringLiteral("Autotune successful."));
-    // No more requests once the run has ended.
-    QTest::qWait(2 * Autotune::requestIntervalMsecs + 500);
+    // No more requests once the run has ended: two ticks and a half of the request timer.
+    QTest::qWait(ZvtTimerScale::ms(2 * Autotune::requestIntervalMsecs + Autotune::requestIntervalMsecs / 2));
+    QVERIFY(_peer->sync());
     QCOMPARE(_requests(), 1);
 }
 
@@ -183,16 +186,17 @@ void AutotuneTest::failedAndDeniedAcknowledgements()
     _ack(uint8_t(result), 0);
     QCOMPARE(_autotune->autotuneStatus(), status);
     QVERIFY(!_autotune->autotuneInProgress());
-    QTest::qWait(2 * Autotune::requestIntervalMsecs + 500);
+    QTest::qWait(ZvtTimerScale::ms(2 * Autotune::requestIntervalMsecs + Autotune::requestIntervalMsecs / 2));
+    QVERIFY(_peer->sync());
     QCOMPARE(_requests(), 1);
 
     // A new run starts from any end.
     _autotune->autotuneRequest();
     QVERIFY(_autotune->autotuneInProgress());
-    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 2, VehicleTest::protocolDeadline(Autotune::requestIntervalMsecs));
 }
 
-// The request timer fires every second while the vehicle's answer may take up to the queue's wait: a resend
+// The request timer fires every interval while the vehicle's answer may take up to the queue's wait: a resend
 // of the pending command would be refused as a duplicate, and the tune shown as failed while it runs.
 void AutotuneTest::pendingRequestIsNotSentAgain()
 {
@@ -203,8 +207,8 @@ void AutotuneTest::pendingRequestIsNotSentAgain()
     QVERIFY(_peer->waitForCommand(MAV_CMD_DO_AUTOTUNE_ENABLE));
     QVERIFY(_vehicle->isMavCommandPending(MAV_COMP_ID_AUTOPILOT1, MAV_CMD_DO_AUTOTUNE_ENABLE));
     // Past at least one tick of the request timer, but within the queue's wait for the answer.
-    QTest::qWait(Autotune::requestIntervalMsecs + 500);
-    if (sent.elapsed() >= Vehicle::mavCommandAckTimeoutMsecs) {
+    QTest::qWait(ZvtTimerScale::ms(Autotune::requestIntervalMsecs + Autotune::requestIntervalMsecs / 2));
+    if (sent.elapsed() >= ZvtTimerScale::ms(Vehicle::mavCommandAckTimeoutMsecs)) {
         QSKIP("the machine was too busy to look within the command's wait");
     }
     QCOMPARE(_autotune->autotuneStatus(), QStringLiteral("Autotune: In progress"));
@@ -217,8 +221,9 @@ void AutotuneTest::pendingRequestIsNotSentAgain()
     QCOMPARE(_autotune->autotuneStatus(), QStringLiteral("Autotune: pitch"));
 
     // A vehicle that stops answering ends the run when the queue gives up on the command.
-    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 2, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(_autotune->autotuneStatus(), QStringLiteral("Autotune: Failed"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(_requests(), 2, VehicleTest::protocolDeadline(Autotune::requestIntervalMsecs));
+    QTRY_COMPARE_WITH_TIMEOUT(_autotune->autotuneStatus(), QStringLiteral("Autotune: Failed"),
+                              VehicleTest::protocolDeadline(2 * Vehicle::mavCommandAckTimeoutMsecs));
     QVERIFY(!_autotune->autotuneInProgress());
 }
 

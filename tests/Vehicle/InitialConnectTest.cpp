@@ -7,6 +7,7 @@
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QDateTime>
 #include <QtTest/QSignalSpy>
@@ -263,7 +264,7 @@ void InitialConnectTest::autopilotVersionFallback()
     script.results[MAVLINK_MSG_ID_PROTOCOL_VERSION] = MAV_RESULT_UNSUPPORTED;
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1, uint8_t(autopilot));
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QCOMPARE(quint64(vehicle->capabilityBits()), capabilities);
     QVERIFY(vehicle->capabilitiesKnown());
     QCOMPARE(vehicle->firmwareMajorVersion(), -1);
@@ -277,7 +278,7 @@ void InitialConnectTest::arduPilotSkipsProtocolVersion()
     ScriptedVehicle script(_peer);
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1, MAV_AUTOPILOT_ARDUPILOTMEGA);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     bool protocolRequested = false;
     for (const Request &request : _requests(_peer)) {
         protocolRequested = protocolRequested || request.msgid == MAVLINK_MSG_ID_PROTOCOL_VERSION;
@@ -295,7 +296,7 @@ void InitialConnectTest::highLatencyLinkSkips()
     satellite.setCommandAnswer(MAV_RESULT_ACCEPTED); // the high-latency switch
     Vehicle *vehicle = VehicleTest::connectVehicle(&satellite, 1);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QTRY_COMPARE(satellite.received(MAVLINK_MSG_ID_SYSTEM_TIME).size(), 2);
     // The first request is the board identity request of the new link.
     // No component information over a high-latency link.
@@ -312,7 +313,7 @@ void InitialConnectTest::silentVehicleDoesNotStall()
     script.ackOnly = true;
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QCOMPARE(vehicle->capabilityBits(), uint64_t(0xC00C));
     QCOMPARE(vehicle->maxProtoVersion(), 100);
     QVERIFY(vehicle->standardModes()->modes().isEmpty());
@@ -335,7 +336,7 @@ void InitialConnectTest::progress()
     emit vehicle->parameterManager()->loadProgressChanged(0.9f);
     QCOMPARE(vehicle->loadProgress(), double(0.5f / 18));
 
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QList<float> values;
     for (const QList<QVariant> &arguments : std::as_const(progress)) {
         values << arguments.at(0).toFloat();
@@ -379,7 +380,7 @@ void InitialConnectTest::gitHashAndSerialNumber()
     ScriptedVehicle script(_peer);
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QCOMPARE(vehicle->gitHash(), QStringLiteral("0807060504030201"));
     QCOMPARE(vehicle->firmwareCustomMajorVersion(), 3);
     QCOMPARE(vehicle->firmwareCustomMinorVersion(), 2);
@@ -398,7 +399,7 @@ void InitialConnectTest::standardModesNamesAndFlags()
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
     QVERIFY(vehicle);
     QSignalSpy flightModes(vehicle, &Vehicle::flightModesChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QCOMPARE(flightModes.count(), 1);
 
     const QList<FirmwareFlightMode> modes = vehicle->standardModes()->modes();
@@ -427,7 +428,7 @@ void InitialConnectTest::standardModesRefused()
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
     QVERIFY(vehicle);
     QSignalSpy modesUpdated(vehicle->standardModes(), &StandardModes::modesUpdated);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QCOMPARE(modesUpdated.count(), 0);
     QVERIFY(vehicle->standardModes()->modes().isEmpty());
 }
@@ -437,28 +438,42 @@ void InitialConnectTest::standardModesMonitor()
     ScriptedVehicle script(_peer);
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     StandardModes *modes = vehicle->standardModes();
     QSignalSpy completed(modes, &StandardModes::requestCompleted);
 
-    // The same sequence number twice: one fetch.
+    const auto modeRequests = [this](int from) {
+        int count = 0;
+        for (const Request &request : _requests(_peer).mid(from)) {
+            count += request.msgid == MAVLINK_MSG_ID_AVAILABLE_MODES ? 1 : 0;
+        }
+        return count;
+    };
+
+    // The same sequence number twice: one fetch, a request for each mode.
+    int from = int(_requests(_peer).size());
     mavlink_available_modes_monitor_t monitor{};
     monitor.seq = 7;
     _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_AVAILABLE_MODES_MONITOR, monitor));
     _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_AVAILABLE_MODES_MONITOR, monitor));
-    QVERIFY(completed.wait(5000));
-    QTest::qWait(500);
+    QVERIFY(completed.wait(ZvtTest::scaledMs(5000)));
+    QVERIFY(!modes->requestActive());
+    QVERIFY(_peer->sync());
     QCOMPARE(completed.count(), 1);
+    QCOMPARE(modeRequests(from), 4);
     QCOMPARE(modes->modes().size(), 4);
 
     // A new start while a fetch runs restarts it once the outstanding request has answered.
     script.modes.removeLast();
+    from = int(_requests(_peer).size());
     modes->requestAvailableModes();
     QVERIFY(modes->requestActive());
     modes->requestAvailableModes();
-    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, 5000);
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, ZvtTest::scaledMs(5000));
+    QVERIFY(!modes->requestActive());
+    QVERIFY(_peer->sync());
     QCOMPARE(completed.count(), 2);
+    QCOMPARE(modeRequests(from), 1 + 3);
     QCOMPARE(modes->modes().size(), 3);
 }
 
@@ -467,7 +482,7 @@ void InitialConnectTest::parametersReadyOnlyOnce()
     ScriptedVehicle script(_peer);
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QTRY_COMPARE(_peer->received(MAVLINK_MSG_ID_SYSTEM_TIME).size(), 2);
 
     // The two SYSTEM_TIME messages went out one after the other.
@@ -483,7 +498,7 @@ void InitialConnectTest::parametersReadyOnlyOnce()
     // A second ready report changes nothing: the reaction ran once.
     QSignalSpy speedLimits(vehicle, &Vehicle::haveMRSpeedLimChanged);
     emit vehicle->parameterManager()->parametersReadyChanged(true);
-    QTest::qWait(300);
+    QVERIFY(_peer->sync());
     QCOMPARE(_peer->received(MAVLINK_MSG_ID_SYSTEM_TIME).size(), 2);
     QCOMPARE(speedLimits.count(), 0);
     QVERIFY(!vehicle->haveMRSpeedLimits());

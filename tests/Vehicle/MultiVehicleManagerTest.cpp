@@ -9,6 +9,7 @@
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QScopedPointer>
@@ -170,7 +171,9 @@ void MultiVehicleManagerTest::gcsHeartbeatSwitchedOff()
     SettingsManager::instance()->mavlinkSettings()->sendGCSHeartbeat()->setRawValue(false);
     VehicleTestPeer *peer = _peer();
     QVERIFY(_addVehicle(peer, 1));
-    QTest::qWait(2500);
+    // Two beats of the timer, and what the station wrote until then.
+    QTest::qWait(2 * MultiVehicleManager::gcsHeartbeatRateMSecs + 500);
+    QVERIFY(peer->sync());
     QVERIFY(peer->received(MAVLINK_MSG_ID_HEARTBEAT).isEmpty());
     QVERIFY(!peer->received(MAVLINK_MSG_ID_COMMAND_LONG).isEmpty()); // the link works
 }
@@ -180,10 +183,11 @@ void MultiVehicleManagerTest::noGcsHeartbeatOnHighLatencyLink()
     VehicleTestPeer *highLatency = _peer(QStringLiteral("HighLatency"), true);
     VehicleTestPeer *normal = _peer(QStringLiteral("Normal"));
     QVERIFY(_addVehicle(normal, 1));
-    QVERIFY(normal->waitFor([](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_HEARTBEAT; }));
-    QTest::qWait(2200);
+    // The heartbeat at once and the next beat of the timer, which go to every link at the same time.
+    QTRY_VERIFY_WITH_TIMEOUT(normal->received(MAVLINK_MSG_ID_HEARTBEAT).size() >= 2,
+                             ZvtTest::scaledMs(3 * MultiVehicleManager::gcsHeartbeatRateMSecs));
+    QVERIFY(highLatency->sync());
     QVERIFY(highLatency->received(MAVLINK_MSG_ID_HEARTBEAT).isEmpty());
-    QVERIFY(normal->received(MAVLINK_MSG_ID_HEARTBEAT).size() >= 2);
 }
 
 void MultiVehicleManagerTest::ignoredHeartbeats_data()
@@ -411,10 +415,13 @@ void MultiVehicleManagerTest::protocolVersionPerLink()
     QVERIFY(sendsMavlink1(oldPeer));
     QVERIFY(!sendsMavlink1(newPeer));
 
-    // On the wire: the third heartbeat from now (on a busy machine the next two may have been packed before).
-    const auto thirdHeartbeat = [](VehicleTestPeer *peer) -> std::optional<mavlink_message_t> {
+    // On the wire: the third heartbeat from now (on a busy machine the next two may have been packed before),
+    // counted on both links from the same moment.
+    const int oldFrom = int(oldPeer->received().size());
+    const int newFrom = int(newPeer->received().size());
+    const auto thirdHeartbeat = [](VehicleTestPeer *peer, int from) -> std::optional<mavlink_message_t> {
         const auto isHeartbeat = [](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_HEARTBEAT; };
-        int next = int(peer->received().size());
+        int next = from;
         std::optional<mavlink_message_t> heartbeat;
         for (int count = 0; count < 3; ++count) {
             if (!(heartbeat = peer->waitFor(isHeartbeat, 3000, next))) {
@@ -427,8 +434,8 @@ void MultiVehicleManagerTest::protocolVersionPerLink()
         }
         return heartbeat;
     };
-    const auto oldHeartbeat = thirdHeartbeat(oldPeer);
-    const auto newHeartbeat = thirdHeartbeat(newPeer);
+    const auto oldHeartbeat = thirdHeartbeat(oldPeer, oldFrom);
+    const auto newHeartbeat = thirdHeartbeat(newPeer, newFrom);
     QVERIFY(oldHeartbeat && newHeartbeat);
     QCOMPARE(oldHeartbeat->magic, uint8_t(MAVLINK_STX_MAVLINK1));
     QCOMPARE(newHeartbeat->magic, uint8_t(MAVLINK_STX));
@@ -458,7 +465,7 @@ void MultiVehicleManagerTest::autoReconnect()
     QTRY_VERIFY(!_manager()->getVehicleById(5));
     QTRY_VERIFY(!peer->configuration()->sharedLink());
     QTRY_VERIFY_WITH_TIMEOUT(peer->configuration()->sharedLink() && peer->configuration()->sharedLink()->isConnected(),
-                             8000);
+                             VehicleTest::protocolDeadline(MultiVehicleManager::autoReconnectAttemptMSecs));
 
     // Its first heartbeat after the reboot makes it active, though another vehicle exists.
     peer->send(VehicleTest::heartbeat(5, 1));

@@ -221,7 +221,8 @@ void ParameterManagerSimTest::writeFailsAfterResends()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(failed(), 40000);
+    // The first send and five resends, each after the re-request wait.
+    QTRY_VERIFY_WITH_TIMEOUT(failed(), VehicleTest::protocolDeadline(7 * ParameterManager::waitingParamTimeoutMsecs));
     QCOMPARE(_sets(QStringLiteral("LOST_WRITE")).size(), 6);
     QVERIFY(!vehicle->parameterManager()->pendingWrites());
 }

@@ -7,6 +7,8 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtCore/QDateTime>
@@ -132,8 +134,12 @@ private:
     Vehicle *_connectSim(const QStringList &options = {});
     /// Sends message as the vehicle and waits until the vehicle has taken it and a heartbeat after it.
     bool _deliver(const mavlink_message_t &message);
-    /// The frames called name that the simulated vehicle received from index from on.
-    QList<ZvtSimVehicle::Message> _received(const QString &name, int from) const;
+    /// The frames called name that the simulated vehicle received from index from on, before index to.
+    QList<ZvtSimVehicle::Message> _received(const QString &name, int from, int to = -1) const;
+    /// Waits until the record holds count frames called name from index from on; their places, or none.
+    QList<int> _waitForIndexes(const QString &name, int count, int from) const;
+    /// The record's index after everything the station sent to the simulated vehicle until now.
+    int _sync() const { return VehicleTest::syncSimVehicle(*_sim, _config ? _config->link() : nullptr); }
     static void _verifyHeader(const ZvtSimVehicle::Message &message);
 
     RemoteIDTestHooks _hooks;
@@ -204,15 +210,34 @@ bool RemoteIDManagerTest::_deliver(const mavlink_message_t &message)
     }, 5000);
 }
 
-QList<ZvtSimVehicle::Message> RemoteIDManagerTest::_received(const QString &name, int from) const
+QList<ZvtSimVehicle::Message> RemoteIDManagerTest::_received(const QString &name, int from, int to) const
 {
     QList<ZvtSimVehicle::Message> frames;
-    for (int i = from; i < _sim->received().size(); ++i) {
+    const int end = to < 0 ? int(_sim->received().size()) : to;
+    for (int i = from; i < end; ++i) {
         if (_sim->received().at(i).name == name) {
             frames.append(_sim->received().at(i));
         }
     }
     return frames;
+}
+
+QList<int> RemoteIDManagerTest::_waitForIndexes(const QString &name, int count, int from) const
+{
+    const auto indexes = [&]() {
+        QList<int> found;
+        for (int i = from; i < _sim->received().size(); ++i) {
+            if (_sim->received().at(i).name == name) {
+                found.append(i);
+            }
+        }
+        return found;
+    };
+    const int deadline = VehicleTest::protocolDeadline((count + 1) * RemoteIDManager::sendIntervalMsecs);
+    if (!QTest::qWaitFor([&]() { return indexes().size() >= count; }, deadline)) {
+        return {};
+    }
+    return indexes().mid(0, count);
 }
 
 void RemoteIDManagerTest::_verifyHeader(const ZvtSimVehicle::Message &message)
@@ -262,7 +287,8 @@ void RemoteIDManagerTest::armStatusFromTransmitterOnly()
     QCOMPARE(good.count(), accepted ? 1 : 0);
     // Only a transmitter that is heard gets the station's messages.
     const auto system = _peer->waitFor([](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_OPEN_DRONE_ID_SYSTEM; },
-                                       accepted ? 5000 : 1500);
+                                       accepted ? VehicleTest::protocolDeadline(RemoteIDManager::sendIntervalMsecs)
+                                                : ZvtTimerScale::ms(3 * RemoteIDManager::sendIntervalMsecs / 2));
     QCOMPARE(bool(system), accepted);
 }
 
@@ -579,14 +605,15 @@ void RemoteIDManagerTest::messagesPerRegion()
         manager->setOperatorID();
     }
 
-    // Three rounds from now on, after what was on its way.
-    QTest::qWait(300);
-    const int from = _sim->receivedCount();
-    QVERIFY(_sim->waitForMessage(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), 5000, {}, from));
-    QTRY_VERIFY_WITH_TIMEOUT(_received(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), from).size() >= 3, 10000);
-    // Let the other messages of the last round arrive.
-    QTest::qWait(300);
-    const QList<ZvtSimVehicle::Message> systems = _received(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), from);
+    // Three whole rounds sent from now on, each from its system message to the next one.
+    const int now = _sync();
+    QVERIFY(now >= 0);
+    const QList<int> starts = _waitForIndexes(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), 4, now);
+    QCOMPARE(starts.size(), 4);
+    const int from = starts.first();
+    const int to = starts.last();
+    const QList<ZvtSimVehicle::Message> systems = _received(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), from, to);
+    QCOMPARE(systems.size(), 3);
 
     for (const ZvtSimVehicle::Message &message : systems) {
         _verifyHeader(message);
@@ -601,16 +628,21 @@ void RemoteIDManagerTest::messagesPerRegion()
         QVERIFY(qAbs(message.number("timestamp") - double(odidNow())) < 10);
     }
     QVERIFY(manager->gcsGPSGood());
-    // Once a second.
-    for (int i = 1; i < systems.size(); ++i) {
-        QVERIFY2(systems.at(i).t - systems.at(i - 1).t >= 600, qPrintable(QString::number(systems.at(i).t - systems.at(i - 1).t)));
+    // One round per send interval, by the vehicle's receive times of the round starts: on average over the
+    // rounds, and none right after another (a late receive shortens the interval after it).
+    const int interval = ZvtTimerScale::ms(RemoteIDManager::sendIntervalMsecs);
+    for (int i = 1; i < starts.size(); ++i) {
+        const double gap = _sim->received().at(starts.at(i)).t - _sim->received().at(starts.at(i - 1)).t;
+        QVERIFY2(gap >= 0.25 * interval, qPrintable(QString::number(gap)));
     }
+    const double mean = (_sim->received().at(to).t - _sim->received().at(from).t) / systems.size();
+    QVERIFY2(mean >= 0.6 * interval, qPrintable(QString::number(mean)));
 
-    const QList<ZvtSimVehicle::Message> selfIDs = _received(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), from);
+    const QList<ZvtSimVehicle::Message> selfIDs = _received(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), from, to);
     if (selfID.isEmpty()) {
         QVERIFY(selfIDs.isEmpty());
     } else {
-        QVERIFY(selfIDs.size() >= systems.size() - 1);
+        QCOMPARE(selfIDs.size(), systems.size());
         for (const ZvtSimVehicle::Message &message : selfIDs) {
             _verifyHeader(message);
             QCOMPARE(int(message.number("description_type")), selfID.value("description_type").toInt());
@@ -618,11 +650,11 @@ void RemoteIDManagerTest::messagesPerRegion()
         }
     }
 
-    const QList<ZvtSimVehicle::Message> operatorIDs = _received(QStringLiteral("OPEN_DRONE_ID_OPERATOR_ID"), from);
+    const QList<ZvtSimVehicle::Message> operatorIDs = _received(QStringLiteral("OPEN_DRONE_ID_OPERATOR_ID"), from, to);
     if (operatorID.isEmpty()) {
         QVERIFY(operatorIDs.isEmpty());
     } else {
-        QVERIFY(operatorIDs.size() >= systems.size() - 1);
+        QCOMPARE(operatorIDs.size(), systems.size());
         for (const ZvtSimVehicle::Message &message : operatorIDs) {
             _verifyHeader(message);
             QCOMPARE(message.text("operator_id"), operatorID);
@@ -666,17 +698,18 @@ void RemoteIDManagerTest::liveGnss()
     const QGeoCoordinate fix = withAltitude ? QGeoCoordinate(46.25, 7.125, 512) : QGeoCoordinate(46.25, 7.125);
     _hooks.position.setFix(fix, ageMsecs);
 
-    // Rounds after the fix (and after what was on its way): the self ID marks each round.
-    QTest::qWait(300);
-    const int from = _sim->receivedCount();
-    QTRY_VERIFY_WITH_TIMEOUT(_received(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), from).size() >= 3, 10000);
-    const QList<ZvtSimVehicle::Message> systems = _received(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), from);
+    // Three whole rounds sent after the fix: the self ID ends each round, whether a system message began it or not.
+    const int from = _sync();
+    QVERIFY(from >= 0);
+    const QList<int> ends = _waitForIndexes(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), 3, from);
+    QCOMPARE(ends.size(), 3);
+    const QList<ZvtSimVehicle::Message> systems = _received(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), from, ends.last());
     QCOMPARE(vehicle->remoteIDManager()->gcsGPSGood(), gcsGPSGood);
     if (!systemSent) {
         QVERIFY(systems.isEmpty());
         return;
     }
-    QVERIFY(systems.size() >= 2);
+    QCOMPARE(systems.size(), 3);
     const ZvtSimVehicle::Message &last = systems.last();
     QCOMPARE(int(last.number("operator_location_type")), 1);
     if (gcsGPSGood) {
@@ -701,21 +734,24 @@ void RemoteIDManagerTest::emergencyForcesSelfID()
     Vehicle *vehicle = _connectSim();
     QVERIFY(vehicle);
     RemoteIDManager *manager = vehicle->remoteIDManager();
+    const int deadline = VehicleTest::protocolDeadline(2 * RemoteIDManager::sendIntervalMsecs);
     int from = _sim->receivedCount();
-    QTRY_VERIFY_WITH_TIMEOUT(_received(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), from).size() >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(_received(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), from).size() >= 2, deadline);
     QVERIFY(_received(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), from).isEmpty());
 
     manager->setEmergency(true);
-    from = _sim->receivedCount();
-    const auto emergency = _sim->waitForMessage(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), 5000, {}, from);
+    from = _sync();
+    QVERIFY(from >= 0);
+    const auto emergency = _sim->waitForMessage(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), deadline, {}, from);
     QVERIFY(emergency);
     QCOMPARE(int(emergency->number("description_type")), int(MAV_ODID_DESC_TYPE_EMERGENCY));
     QCOMPARE(emergency->text("description"), QStringLiteral("Pilot Emergency Status"));
 
     // Cleared: the self ID keeps coming, with the chosen text again.
     manager->setEmergency(false);
-    from = _sim->receivedCount();
-    const auto after = _sim->waitForMessage(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), 5000, {}, from);
+    from = _sync();
+    QVERIFY(from >= 0);
+    const auto after = _sim->waitForMessage(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), deadline, {}, from);
     QVERIFY(after);
     QCOMPARE(int(after->number("description_type")), 0);
     QCOMPARE(after->text("description"), QStringLiteral("Inspection"));
@@ -727,17 +763,17 @@ void RemoteIDManagerTest::silentTransmitterStopsTheMessages()
     QVERIFY(vehicle);
     RemoteIDManager *manager = vehicle->remoteIDManager();
     QVERIFY(_sim->command(QStringLiteral(R"(rid-status {"rate": 0})")));
-    QTRY_VERIFY_WITH_TIMEOUT(!manager->commsGood(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->commsGood(), VehicleTest::protocolDeadline(RemoteIDManager::odidTimeoutMsecs));
     QVERIFY(manager->available());
-    // The last round may still be on its way.
-    QTest::qWait(200);
-    const int from = _sim->receivedCount();
-    QTest::qWait(2500);
+    // Past the last round: two and a half intervals of the send schedule without a message.
+    const int from = _sync();
+    QVERIFY(from >= 0);
+    QTest::qWait(ZvtTimerScale::ms(5 * RemoteIDManager::sendIntervalMsecs / 2));
     QVERIFY(_received(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), from).isEmpty());
 
     QVERIFY(_sim->command(QStringLiteral(R"(rid-status {"rate": 1})")));
-    QTRY_VERIFY_WITH_TIMEOUT(manager->commsGood(), 5000);
-    QVERIFY(_sim->waitForMessage(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), 5000, {}, from));
+    QTRY_VERIFY_WITH_TIMEOUT(manager->commsGood(), ZvtTest::scaledMs(5000));
+    QVERIFY(_sim->waitForMessage(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), ZvtTest::scaledMs(5000), {}, from));
 }
 
 ZVT_VEHICLE_TEST_MAIN(RemoteIDManagerTest)

@@ -5,12 +5,33 @@
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 namespace {
+
+// The queue's timers as this test runs them, and the room a busy machine may add to a wait.
+int ackTimeout()
+{
+    return ZvtTimerScale::ms(Vehicle::mavCommandAckTimeoutMsecs);
+}
+int checkInterval()
+{
+    return ZvtTimerScale::ms(Vehicle::mavCommandResponseCheckTimeoutMsecs);
+}
+int late()
+{
+    return ZvtTest::scaledMs(1000);
+}
+// Receive times of two frames may be closer than their sends by as much as the first one came late.
+int early()
+{
+    return ZvtTest::scaledMs(100);
+}
 
 // A link that is never connected: sends to it must be refused.
 class UnconnectedLink : public LinkInterface
@@ -183,7 +204,7 @@ void VehicleCommandQueueTest::duplicateIsRefused()
     QCOMPARE(_app()->appMessages().at(0).second,
              QStringLiteral("Unable to send command: Waiting on previous response to same command.."));
     QVERIFY(_peer->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));
-    QTest::qWait(500);
+    QVERIFY(_peer->sync());
     QCOMPARE(VehicleTest::countCommands(_peer->received(), MAV_CMD_COMPONENT_ARM_DISARM), 1);
 
     // With a handler the refusal goes to the handler.
@@ -206,7 +227,7 @@ void VehicleCommandQueueTest::componentAllIsRefused()
                                          int(Vehicle::MavCmdResultOnly)}));
     QCOMPARE(_app()->appMessages().at(0).second,
              QStringLiteral("Unable to send command: Internal error - MAV_COMP_ID_ALL not supported."));
-    QTest::qWait(300);
+    QVERIFY(_peer->sync());
     QCOMPARE(VehicleTest::countCommands(_peer->received(), MAV_CMD_COMPONENT_ARM_DISARM), 0);
 }
 
@@ -223,9 +244,9 @@ void VehicleCommandQueueTest::oneTryThenNoResponse()
     QSignalSpy result(_vehicle, &Vehicle::mavCommandResult);
     const qint64 start = _clock.elapsed();
     _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
     const qint64 after = _clock.elapsed() - start;
-    QVERIFY2(after >= 3000 && after <= 5000, qPrintable(QString::number(after)));
+    QVERIFY2(after >= ackTimeout() && after <= ackTimeout() + checkInterval() + late(), qPrintable(QString::number(after)));
     QCOMPARE(result.at(0), (QVariantList{1, 1, int(MAV_CMD_COMPONENT_ARM_DISARM), int(MAV_RESULT_FAILED),
                                          int(Vehicle::MavCmdResultNoResponse)}));
     QCOMPARE(_app()->appMessages().last().second,
@@ -235,7 +256,7 @@ void VehicleCommandQueueTest::oneTryThenNoResponse()
 
 void VehicleCommandQueueTest::resendsWaitTheirFullTime()
 {
-    // Three tries: each send waits its full 3000 ms (checked every 500 ms) before the next.
+    // Three tries: each send waits its full time (checked at the queue's interval) before the next.
     CommandOutcome outcome;
     outcome.clock.start();
     Vehicle::MavCmdAckHandlerInfo_s handlers;
@@ -243,19 +264,20 @@ void VehicleCommandQueueTest::resendsWaitTheirFullTime()
     handlers.resultContext = &outcome;
     const qint64 start = _clock.elapsed();
     _vehicle->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_PREFLIGHT_STORAGE, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, 16000);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, VehicleTest::protocolDeadline(4 * Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(outcome.failureCode, int(Vehicle::MavCmdResultNoResponse));
     QCOMPARE(outcome.result, int(MAV_RESULT_FAILED));
 
     const QList<qint64> sends = _times.value(MAV_CMD_PREFLIGHT_STORAGE);
     QCOMPARE(sends.size(), 3);
-    QVERIFY(sends.at(0) - start < 1000);
+    QVERIFY(sends.at(0) - start < late());
     for (int i = 1; i < sends.size(); ++i) {
         const qint64 interval = sends.at(i) - sends.at(i - 1);
-        QVERIFY2(interval >= 2900 && interval <= 4500, qPrintable(QString::number(interval)));
+        QVERIFY2(interval >= ackTimeout() - early() && interval <= ackTimeout() + checkInterval() + late(),
+                 qPrintable(QString::number(interval)));
     }
     const qint64 givenUp = outcome.at;
-    QVERIFY2(givenUp - (sends.last() - start) >= 2900, qPrintable(QString::number(givenUp)));
+    QVERIFY2(givenUp - (sends.last() - start) >= ackTimeout() - early(), qPrintable(QString::number(givenUp)));
     QCOMPARE(_vehicle->pendingCommandCount(), 0);
 }
 
@@ -270,7 +292,8 @@ void VehicleCommandQueueTest::inProgressStopsResends()
     handlers.progressContext = &outcome;
     _vehicle->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_PREFLIGHT_STORAGE, 1);
     QVERIFY(_peer->waitForCommand(MAV_CMD_PREFLIGHT_STORAGE));
-    QTest::qWait(1500);
+    // Half-way through the wait for the answer.
+    QTest::qWait(ackTimeout() / 2);
     _peer->send(VehicleTest::commandAck(MAV_CMD_PREFLIGHT_STORAGE, MAV_RESULT_IN_PROGRESS, 1, 1, 255, 190, 40));
     const qint64 inProgressAt = outcome.clock.elapsed();
     QTRY_COMPARE(outcome.progressCalls, 1);
@@ -278,9 +301,9 @@ void VehicleCommandQueueTest::inProgressStopsResends()
     QCOMPARE(outcome.calls, 0);
 
     // No resend follows; the command is given up a full wait after the last IN_PROGRESS.
-    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, VehicleTest::protocolDeadline(2 * Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(outcome.failureCode, int(Vehicle::MavCmdResultNoResponse));
-    QVERIFY2(outcome.at - inProgressAt >= 2900, qPrintable(QString::number(outcome.at - inProgressAt)));
+    QVERIFY2(outcome.at - inProgressAt >= ackTimeout() - early(), qPrintable(QString::number(outcome.at - inProgressAt)));
     QCOMPARE(_times.value(MAV_CMD_PREFLIGHT_STORAGE).size(), 1);
 }
 
@@ -298,7 +321,6 @@ void VehicleCommandQueueTest::ackMustBeForThisStation()
     _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED, 1, 1, 77, 190));
     _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED, 0, 1, 255, 190));
     QTRY_VERIFY(_vehicle->messagesReceived() >= before + 2);
-    QTest::qWait(200);
     QCOMPARE(outcome.calls, 0);
 
     // A MAVLink 1 answer has no target: it counts.
@@ -326,8 +348,10 @@ void VehicleCommandQueueTest::failingResultShowsText()
              QStringLiteral("MAV_CMD(%1) command denied").arg(int(MAV_CMD_COMPONENT_ARM_DISARM)));
 
     _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, false, 1);
+    const uint before = _vehicle->messagesReceived();
     _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_UNSUPPORTED));
-    QTest::qWait(300);
+    QTRY_VERIFY(_vehicle->messagesReceived() > before);
+    QCOMPARE(_vehicle->pendingCommandCount(), 0);
     QCOMPARE(_app()->appMessages().size(), 1);
 }
 
@@ -369,7 +393,9 @@ void VehicleCommandQueueTest::requestedMessageBeforeAck()
 
     // The late acknowledgement is not in the list any more; the request was not resent.
     _peer->send(VehicleTest::commandAck(MAV_CMD_REQUEST_MESSAGE, MAV_RESULT_ACCEPTED));
-    QTest::qWait(3600);
+    // Past the time a resend would have gone out.
+    QTest::qWait(ackTimeout() + 2 * checkInterval());
+    QVERIFY(_peer->sync());
     QCOMPARE(outcome.calls, 1);
     QCOMPARE(_times.value(MAV_CMD_REQUEST_MESSAGE).size(), 1);
 }
@@ -381,15 +407,22 @@ void VehicleCommandQueueTest::requestedMessageThatNeverComes()
     outcome.clock.start();
     _vehicle->requestMessage(&onRequestResult, &outcome, 1, MAVLINK_MSG_ID_HOME_POSITION);
     QVERIFY(_peer->waitForCommand(MAV_CMD_REQUEST_MESSAGE, MAVLINK_MSG_ID_HOME_POSITION));
-    const uint before = _vehicle->messagesReceived();
+    // When the vehicle has taken the acknowledgement in.
+    qint64 ackedAt = -1;
+    QObject receiver;
+    (void)connect(_vehicle, &Vehicle::mavlinkMessageReceived, &receiver, [&](const mavlink_message_t &message) {
+        if (message.msgid == MAVLINK_MSG_ID_COMMAND_ACK && ackedAt < 0) {
+            ackedAt = outcome.clock.elapsed();
+        }
+    });
     _peer->send(VehicleTest::commandAck(MAV_CMD_REQUEST_MESSAGE, MAV_RESULT_ACCEPTED));
-    QTRY_VERIFY(_vehicle->messagesReceived() > before);
-    const qint64 ackedAt = outcome.clock.elapsed();
-    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, 5000);
+    QTRY_VERIFY(ackedAt >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, VehicleTest::protocolDeadline(Vehicle::requestMessageWaitMsecs));
     QCOMPARE(outcome.failureCode, int(Vehicle::RequestMessageNotReceived));
     QCOMPARE(outcome.result, int(MAV_RESULT_FAILED));
     const qint64 waited = outcome.at - ackedAt;
-    QVERIFY2(waited >= 1000 && waited <= 3000, qPrintable(QString::number(waited)));
+    const int wait = ZvtTimerScale::ms(Vehicle::requestMessageWaitMsecs);
+    QVERIFY2(waited >= wait - early() && waited <= wait + checkInterval() + late(), qPrintable(QString::number(waited)));
 }
 
 void VehicleCommandQueueTest::requestDuplicate()
@@ -470,7 +503,9 @@ void VehicleCommandQueueTest::highLatencyLinkWaitsLonger()
     const int pending = vehicle->pendingCommandCount();
     vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, false, 1);
     QVERIFY(highLatency.waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));
-    QTest::qWait(4000);
+    // Longer than a normal link waits for the answer.
+    QTest::qWait(ackTimeout() + 2 * checkInterval() + ZvtTimerScale::ms(500));
+    QVERIFY(highLatency.sync());
     QCOMPARE(result.count(), 0);
     QCOMPARE(VehicleTest::countCommands(highLatency.received(), MAV_CMD_COMPONENT_ARM_DISARM), 1);
     QCOMPARE(vehicle->pendingCommandCount(), pending + 1);

@@ -81,6 +81,8 @@ private slots:
 private:
     void _connect();
     void _inject(const mavlink_message_t &message) { _vehicle->_mavlinkMessageReceived(_peer->link(), message); }
+    /// Runs the log's once-a-second step twice now, as its timer would within the next two seconds.
+    void _twoTicks();
     QStringList _csvFiles() const;
     QStringList _lines(const QString &path) const;
     QStringList _expectedColumns() const;
@@ -132,6 +134,13 @@ void VehicleCsvLogTest::cleanup()
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(_saveDir.path());
 }
 
+void VehicleCsvLogTest::_twoTicks()
+{
+    for (int tick = 0; tick < 2; ++tick) {
+        QVERIFY(QMetaObject::invokeMethod(_vehicle, "_appendCsvLine"));
+    }
+}
+
 QStringList VehicleCsvLogTest::_csvFiles() const
 {
     return QDir(_telemetryDir).entryList({QStringLiteral("*.csv")}, QDir::Files | QDir::System);
@@ -164,7 +173,7 @@ QStringList VehicleCsvLogTest::_expectedColumns() const
 void VehicleCsvLogTest::nothingWhileDisarmed()
 {
     _connect();
-    QTest::qWait(2 * Vehicle::csvLogIntervalMsecs + 500);
+    _twoTicks();
     QVERIFY(_csvFiles().isEmpty());
 }
 
@@ -232,7 +241,7 @@ void VehicleCsvLogTest::nothingDuringReplay()
     _connect();
     MAVLinkProtocol::instance()->setReplayActive(true);
     _inject(heartbeat(true));
-    QTest::qWait(2 * Vehicle::csvLogIntervalMsecs + 500);
+    _twoTicks();
     QVERIFY(_csvFiles().isEmpty());
 
     MAVLinkProtocol::instance()->setReplayActive(false);
@@ -244,7 +253,7 @@ void VehicleCsvLogTest::offWithoutTheSetting()
     SettingsManager::instance()->mavlinkSettings()->saveCsvTelemetry()->setRawValue(false);
     _connect();
     _inject(heartbeat(true));
-    QTest::qWait(2 * Vehicle::csvLogIntervalMsecs + 500);
+    _twoTicks();
     QVERIFY(_csvFiles().isEmpty());
 }
 
@@ -268,7 +277,7 @@ void VehicleCsvLogTest::writeErrorStopsTheLogVisibly()
     QVERIFY2(message.contains(QStringLiteral("vehicle1.csv")), qPrintable(message));
 
     // Stopped for good: no further attempt, no further message.
-    QTest::qWait(2 * Vehicle::csvLogIntervalMsecs + 500);
+    _twoTicks();
     QCOMPARE(_app()->appMessages().size(), 1);
 }
 
@@ -280,14 +289,14 @@ void VehicleCsvLogTest::missingDirectoryEndsLoggingQuietly()
     QVERIFY(SettingsManager::instance()->appSettings()->telemetrySavePath().isEmpty());
     _connect();
     _inject(heartbeat(true));
-    QTest::qWait(2 * Vehicle::csvLogIntervalMsecs + 500);
+    _twoTicks();
     for (const auto &message : _app()->appMessages()) {
         QVERIFY2(!message.second.contains(QStringLiteral("CSV")), qPrintable(message.second));
     }
 
     // The log does not come back when the directory does.
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(_saveDir.path());
-    QTest::qWait(2 * Vehicle::csvLogIntervalMsecs + 500);
+    _twoTicks();
     QVERIFY(_csvFiles().isEmpty());
 }
 

@@ -6,7 +6,11 @@
 #include "VehicleTestSupport.h"
 #include "ZvtAppServices.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
@@ -60,7 +64,7 @@ private slots:
 
 private:
     VehicleTestPeer *_peer(const QString &name, bool highLatency = false, bool dynamic = true);
-    /// Keeps a link alive with a heartbeat of the vehicle every 500 ms.
+    /// Keeps a link alive with a heartbeat of the vehicle seven times within the silence that loses it.
     void _keepAlive(VehicleTestPeer *peer, int vehicleId = 1);
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
     static mavlink_message_t _autopilotVersion(uint8_t firstByte, uint8_t sysid = 1);
@@ -101,7 +105,7 @@ void VehicleLinkManagerTest::_keepAlive(VehicleTestPeer *peer, int vehicleId)
 {
     auto *timer = new QTimer;
     (void)connect(timer, &QTimer::timeout, peer, [peer, vehicleId]() { peer->send(VehicleTest::heartbeat(uint8_t(vehicleId))); });
-    timer->start(500);
+    timer->start(ZvtTimerScale::ms(VehicleLinkManager::heartbeatMaxElapsedMsecs / 7));
     _keepAlives.append(timer);
 }
 
@@ -153,15 +157,26 @@ void VehicleLinkManagerTest::savedLinkRemembersVehicle()
 void VehicleLinkManagerTest::silenceLosesCommunicationAndNextMessageRegainsIt()
 {
     VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
+    QElapsedTimer sinceHeartbeat;
+    sinceHeartbeat.start();
     Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
     QVERIFY(vehicle);
     VehicleLinkManager *links = vehicle->vehicleLinkManager();
     QSignalSpy lost(links, &VehicleLinkManager::communicationLostChanged);
+    qint64 lostAfter = -1;
+    QObject receiver;
+    (void)connect(links, &VehicleLinkManager::communicationLostChanged, &receiver, [&](bool communicationLost) {
+        if (communicationLost && lostAfter < 0) {
+            lostAfter = sinceHeartbeat.elapsed();
+        }
+    });
 
-    // More than 3500 ms of silence, found by the check once a second.
-    QTest::qWait(3000);
-    QVERIFY(!links->communicationLost());
-    QTRY_VERIFY_WITH_TIMEOUT(links->communicationLost(), 4000);
+    // More than the limit of silence after the only heartbeat, found by the next check.
+    const int limit = ZvtTimerScale::ms(VehicleLinkManager::heartbeatMaxElapsedMsecs);
+    const int check = ZvtTimerScale::ms(VehicleLinkManager::commLostCheckMsecs);
+    QTRY_VERIFY_WITH_TIMEOUT(links->communicationLost(),
+                             VehicleTest::protocolDeadline(VehicleLinkManager::heartbeatMaxElapsedMsecs));
+    QVERIFY2(lostAfter > limit && lostAfter <= limit + check + ZvtTest::scaledMs(1000), qPrintable(QString::number(lostAfter)));
     QCOMPARE(lost.count(), 1);
     QCOMPARE(links->linkStatuses(), QStringList{QStringLiteral("Comm Lost")});
     QCOMPARE(s_spoken, QStringList{QStringLiteral("communication lost")});
@@ -184,7 +199,8 @@ void VehicleLinkManagerTest::lostCheckCanBeSwitchedOff()
     links->setCommunicationLostEnabled(false);
     links->setCommunicationLostEnabled(false);
     QCOMPARE(enabled.count(), 1);
-    QTest::qWait(5000);
+    // Well past the silence that would lose it and the check after it.
+    QTest::qWait(ZvtTimerScale::ms(VehicleLinkManager::heartbeatMaxElapsedMsecs + 2 * VehicleLinkManager::commLostCheckMsecs));
     QVERIFY(!links->communicationLost());
     QCOMPARE(links->linkStatuses(), QStringList{QString()});
     QVERIFY(s_spoken.isEmpty());
@@ -201,8 +217,9 @@ void VehicleLinkManagerTest::radioStatusIsNotTheVehicle()
         status.rssi = 100;
         peer->send(VehicleTest::pack(MAVLINK_MSG_ID_RADIO_STATUS, status, 1, MAV_COMP_ID_UDP_BRIDGE));
     });
-    radio.start(400);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->vehicleLinkManager()->communicationLost(), 7000);
+    radio.start(ZvtTimerScale::ms(400));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->vehicleLinkManager()->communicationLost(),
+                             VehicleTest::protocolDeadline(VehicleLinkManager::heartbeatMaxElapsedMsecs));
     QVERIFY(vehicle->messagesReceived() > 5);
 }
 
@@ -215,7 +232,8 @@ void VehicleLinkManagerTest::autoDisconnectClosesVehicle()
     vehicle->vehicleLinkManager()->setAutoDisconnect(true);
     QCOMPARE(autoDisconnect.count(), 1);
     const QPointer<Vehicle> guard(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(1), 7000);
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(1),
+                             VehicleTest::protocolDeadline(VehicleLinkManager::heartbeatMaxElapsedMsecs));
     QTRY_VERIFY(guard.isNull());
     QVERIFY(s_spoken.isEmpty());
 }
@@ -233,7 +251,8 @@ void VehicleLinkManagerTest::secondLinkTakesOver()
     _keepAlive(second);
 
     QSignalSpy primary(links, &VehicleLinkManager::primaryLinkChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(links->primaryLinkName() == QLatin1String("Radio"), 7000);
+    QTRY_VERIFY_WITH_TIMEOUT(links->primaryLinkName() == QLatin1String("Radio"),
+                             VehicleTest::protocolDeadline(VehicleLinkManager::heartbeatMaxElapsedMsecs));
     QCOMPARE(primary.count(), 1);
     QCOMPARE(links->linkStatuses(), (QStringList{QStringLiteral("Comm Lost"), QString()}));
     QVERIFY(!links->communicationLost());
@@ -265,11 +284,12 @@ void VehicleLinkManagerTest::highLatencyLink()
     QCOMPARE(links->primaryLinkName(), QStringLiteral("Normal"));
 
     // The normal link falls silent: the high-latency link becomes primary and its transmission is switched on.
-    QTRY_VERIFY_WITH_TIMEOUT(links->primaryLinkName() == QLatin1String("Satellite"), 7000);
+    QTRY_VERIFY_WITH_TIMEOUT(links->primaryLinkName() == QLatin1String("Satellite"),
+                             VehicleTest::protocolDeadline(VehicleLinkManager::heartbeatMaxElapsedMsecs));
     QVERIFY(satellite->waitForCommand(MAV_CMD_CONTROL_HIGH_LATENCY, 1));
     QCOMPARE(links->linkStatuses(), (QStringList{QStringLiteral("Comm Lost"), QString()}));
     // A high-latency link is never lost, and all links lost needs it lost too.
-    QTest::qWait(2000);
+    QTest::qWait(ZvtTimerScale::ms(2000));
     QVERIFY(!links->communicationLost());
     QCOMPARE(links->linkStatuses().at(1), QString());
 
@@ -292,9 +312,10 @@ void VehicleLinkManagerTest::boardIdentityConflict()
     QVERIFY(second->waitForCommand(MAV_CMD_REQUEST_MESSAGE, MAVLINK_MSG_ID_AUTOPILOT_VERSION));
 
     QSignalSpy conflict(vehicle, &Vehicle::systemIDConflictChanged);
+    const uint before = vehicle->messagesReceived();
     first->send(_autopilotVersion(10));
     second->send(_autopilotVersion(10));
-    QTest::qWait(300);
+    QTRY_VERIFY(vehicle->messagesReceived() >= before + 2);
     QCOMPARE(conflict.count(), 0);
     second->send(_autopilotVersion(50));
     QTRY_COMPARE(conflict.count(), 1);
@@ -312,10 +333,11 @@ void VehicleLinkManagerTest::allLinksRemovedOnce()
     Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
     QVERIFY(vehicle);
     QSignalSpy removed(vehicle->vehicleLinkManager(), &VehicleLinkManager::allLinksRemoved);
+    const QPointer<Vehicle> guard(vehicle);
     vehicle->vehicleLinkManager()->closeVehicle();
     QCOMPARE(removed.count(), 1);
-    QTRY_VERIFY(!LinkManager::instance()->containsLink(peer->link()));
-    QTest::qWait(100);
+    // The link and the vehicle are gone: nothing is left to report again.
+    QTRY_VERIFY(!LinkManager::instance()->containsLink(peer->link()) && guard.isNull());
     QCOMPARE(removed.count(), 1);
 }
 

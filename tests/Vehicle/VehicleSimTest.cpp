@@ -1,4 +1,5 @@
 #include "LinkManager.h"
+#include "MAVLinkProtocol.h"
 #include "MavlinkSettings.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
@@ -14,6 +15,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -139,7 +141,8 @@ void VehicleSimTest::gcsHeartbeatSwitchedOff()
     QVERIFY(_start({}));
     QVERIFY(VehicleTest::waitForVehicle(1, 10000));
     QVERIFY(_sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 5000)); // the station talks to it
-    QTest::qWait(2500);
+    // Two beats of the timer.
+    QTest::qWait(2 * MultiVehicleManager::gcsHeartbeatRateMSecs + 500);
     QVERIFY(_sim->received(QStringLiteral("HEARTBEAT")).isEmpty());
 }
 
@@ -156,10 +159,22 @@ void VehicleSimTest::ignoredKinds_data()
 void VehicleSimTest::ignoredKinds()
 {
     QFETCH(QStringList, options);
+    QSignalSpy messages(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     QVERIFY(_start(options));
-    // The heartbeats arrive and make no vehicle; nothing but the station's own heartbeat goes back.
-    QVERIFY(_sim->waitForMessage(QStringLiteral("HEARTBEAT"), 5000));
-    QTest::qWait(2500);
+    // Two of its heartbeats reach the station and make no vehicle.
+    const auto heartbeatsHeard = [&messages]() {
+        int count = 0;
+        for (const QList<QVariant> &arguments : std::as_const(messages)) {
+            count += arguments.at(1).value<mavlink_message_t>().msgid == MAVLINK_MSG_ID_HEARTBEAT ? 1 : 0;
+        }
+        return count;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heartbeatsHeard() >= 2, ZvtTest::scaledMs(10000));
+    QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 0);
+    // Nothing but the station's own heartbeat goes back, up to one the station sent after them.
+    const auto isGcsHeartbeat = [](const ZvtSimVehicle::Message &m) { return m.sysid == 255 && m.compid == 190; };
+    QVERIFY(_sim->waitForMessage(QStringLiteral("HEARTBEAT"), ZvtTest::scaledMs(3 * MultiVehicleManager::gcsHeartbeatRateMSecs),
+                                 isGcsHeartbeat, _sim->receivedCount()));
     QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 0);
     QVERIFY(_sim->received(QStringLiteral("COMMAND_LONG")).isEmpty());
 }
@@ -217,8 +232,8 @@ void VehicleSimTest::autopilotVersionNeverAnswered()
     QVERIFY(_start({"--no-autopilot-version"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
-    // Three tries, 3000 ms each, then the assumed capabilities.
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->capabilitiesKnown(), ZvtTest::scaledMs(16000));
+    // Three tries, each waiting the full time for an answer, then the assumed capabilities.
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->capabilitiesKnown(), VehicleTest::protocolDeadline(4 * Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(vehicle->capabilityBits(), uint64_t(0xC00C));
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(15000));
     int requests = 0;
@@ -230,7 +245,8 @@ void VehicleSimTest::autopilotVersionNeverAnswered()
 
 void VehicleSimTest::commandAcceptedAndDuplicate()
 {
-    QVERIFY(_start({"--command", "COMPONENT_ARM_DISARM=delay=300"}));
+    // Answered late, though well within the wait for it.
+    QVERIFY(_start({"--command", QStringLiteral("COMPONENT_ARM_DISARM=delay=%1").arg(ZvtTimerScale::ms(300))}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
     QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
@@ -240,7 +256,7 @@ void VehicleSimTest::commandAcceptedAndDuplicate()
     QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultDuplicate));
     QCOMPARE(_app()->appMessages().last().second,
              QStringLiteral("Unable to send command: Waiting on previous response to same command.."));
-    QTRY_COMPARE_WITH_TIMEOUT(result.count(), 2, ZvtTest::scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(result.count(), 2, VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(result.at(1).at(3).toInt(), int(MAV_RESULT_ACCEPTED));
     QCOMPARE(_countCommands(MAV_CMD_COMPONENT_ARM_DISARM), 1);
     const auto arm = _sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 1000, [](const ZvtSimVehicle::Message &m) {
@@ -259,7 +275,7 @@ void VehicleSimTest::commandResentThenGivenUp()
     QVERIFY(vehicle);
     QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
     vehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, true, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, ZvtTest::scaledMs(16000));
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, VehicleTest::protocolDeadline(4 * Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
     QCOMPARE(_app()->appMessages().last().second,
              QStringLiteral("Vehicle did not respond to command: MAV_CMD(%1)").arg(int(MAV_CMD_PREFLIGHT_STORAGE)));
@@ -270,9 +286,13 @@ void VehicleSimTest::commandResentThenGivenUp()
         }
     }
     QCOMPARE(times.size(), 3);
+    // The vehicle's own receive times: each send waited the full time, checked at the queue's interval.
+    const int ackTimeout = ZvtTimerScale::ms(Vehicle::mavCommandAckTimeoutMsecs);
+    const int check = ZvtTimerScale::ms(Vehicle::mavCommandResponseCheckTimeoutMsecs);
     for (int i = 1; i < times.size(); ++i) {
         const double interval = times.at(i) - times.at(i - 1);
-        QVERIFY2(interval >= 2900 && interval <= 4500, qPrintable(QString::number(interval)));
+        QVERIFY2(interval >= ackTimeout - ZvtTest::scaledMs(100) && interval <= ackTimeout + check + ZvtTest::scaledMs(1000),
+                 qPrintable(QString::number(interval)));
     }
 }
 
@@ -283,7 +303,7 @@ void VehicleSimTest::commandInProgress()
     QVERIFY(vehicle);
     QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
     vehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, false, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, ZvtTest::scaledMs(8000));
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, VehicleTest::protocolDeadline(2 * Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
     QCOMPARE(_countCommands(MAV_CMD_PREFLIGHT_STORAGE), 1);
 }
@@ -295,7 +315,8 @@ void VehicleSimTest::linkLossAndReturn()
     QVERIFY(vehicle);
     VehicleLinkManager *links = vehicle->vehicleLinkManager();
     QVERIFY(_sim->silence());
-    QTRY_VERIFY_WITH_TIMEOUT(links->communicationLost(), ZvtTest::scaledMs(8000));
+    QTRY_VERIFY_WITH_TIMEOUT(links->communicationLost(),
+                             VehicleTest::protocolDeadline(VehicleLinkManager::heartbeatMaxElapsedMsecs));
     QVERIFY(_sim->resume());
     QTRY_VERIFY_WITH_TIMEOUT(!links->communicationLost(), ZvtTest::scaledMs(5000));
     QCOMPARE(links->linkStatuses(), QStringList{QString()});
@@ -356,7 +377,7 @@ void VehicleSimTest::rebootWithoutAnswer()
     QVERIFY(_sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 5000, [](const ZvtSimVehicle::Message &m) {
         return int(m.number("command")) == MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN;
     }));
-    QTRY_VERIFY_WITH_TIMEOUT(!_app()->appMessages().isEmpty(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!_app()->appMessages().isEmpty(), VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(_app()->appMessages().first().second, QStringLiteral("Vehicle did not respond to reboot command."));
     QCOMPARE(MultiVehicleManager::instance()->getVehicleById(1), vehicle);
     QVERIFY(!MultiVehicleManager::instance()->reconnectInProgress());

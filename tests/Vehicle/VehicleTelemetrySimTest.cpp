@@ -9,6 +9,8 @@
 #include "VehicleWindFactGroup.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -138,24 +140,28 @@ void VehicleTelemetrySimTest::pingAnsweredOnTheLinkItCameOn()
     QCOMPARE(answers(77), 1);
 }
 
-// The vehicle answers each request 1.5 s late, later than the next tick of the request timer: the run goes
-// through every step to its end without being shown as failed.
+// The vehicle answers each request late, after the next tick of the request timer (one and a half of its
+// intervals) but within the queue's wait for the answer: the run goes through every step to its end without
+// being shown as failed.
 void VehicleTelemetrySimTest::autotuneWithSlowAnswers()
 {
-    QVERIFY(_start({"--autotune-delay", "1500", "--autotune-steps", "10,30,95,100"}));
+    const int delay = ZvtTimerScale::ms(3 * Autotune::requestIntervalMsecs / 2);
+    QVERIFY(delay < ZvtTimerScale::ms(Vehicle::mavCommandAckTimeoutMsecs));
+    QVERIFY(_start({"--autotune-delay", QString::number(delay), "--autotune-steps", "10,30,95,100"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), 20000);
     Autotune *autotune = vehicle->autotune();
 
     QStringList statuses;
-    (void)connect(autotune, &Autotune::autotuneChanged, this, [&]() {
+    QObject receiver;
+    (void)connect(autotune, &Autotune::autotuneChanged, &receiver, [&]() {
         if (statuses.isEmpty() || statuses.last() != autotune->autotuneStatus()) {
             statuses << autotune->autotuneStatus();
         }
     });
     autotune->autotuneRequest();
-    QTRY_VERIFY_WITH_TIMEOUT(!autotune->autotuneInProgress(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!autotune->autotuneInProgress(), VehicleTest::protocolDeadline(10 * Autotune::requestIntervalMsecs));
 
     const QStringList expected = {"Autotune: In progress", "Autotune: initializing", "Autotune: roll",
                                   "Wait for disarm", "Autotune: Success"};

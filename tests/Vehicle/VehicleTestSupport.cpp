@@ -12,6 +12,7 @@
 #include "VehicleLinkManager.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -142,7 +143,7 @@ QList<mavlink_message_t> VehicleTestPeer::received(uint32_t msgid) const
 std::optional<mavlink_message_t> VehicleTestPeer::waitFor(const std::function<bool(const mavlink_message_t &)> &match,
                                                           int timeoutMs, int from)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(ZvtTest::scaledMs(timeoutMs));
     int next = from;
     while (true) {
         for (; next < _received.size(); ++next) {
@@ -177,6 +178,44 @@ std::optional<mavlink_command_long_t> VehicleTestPeer::waitForCommand(int comman
     return commandLong;
 }
 
+namespace {
+
+// The marker of a sync: a DEBUG frame of the station's identity that nothing else sends, with this index and a
+// serial number, written on the link from the station's side.
+constexpr uint8_t kSyncMarkerIndex = 0xA5;
+
+uint32_t writeSyncMarker(LinkInterface *link)
+{
+    static uint32_t s_serial = 0;
+    const uint32_t serial = ++s_serial;
+    mavlink_debug_t marker{};
+    marker.time_boot_ms = serial;
+    marker.ind = kSyncMarkerIndex;
+    const mavlink_message_t message = VehicleTest::pack(MAVLINK_MSG_ID_DEBUG, marker, 255, MAV_COMP_ID_MISSIONPLANNER);
+    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
+    const uint16_t length = mavlink_msg_to_send_buffer(buffer, &message);
+    link->writeBytesThreadSafe(reinterpret_cast<const char *>(buffer), length);
+    return serial;
+}
+
+} // namespace
+
+bool VehicleTestPeer::sync(int timeoutMs)
+{
+    const SharedLinkInterfacePtr link = _link.toStrongRef();
+    if (!link) {
+        return false;
+    }
+    const int from = int(_received.size());
+    const uint32_t serial = writeSyncMarker(link.get());
+    return bool(waitFor(
+        [serial](const mavlink_message_t &candidate) {
+            return candidate.msgid == MAVLINK_MSG_ID_DEBUG && mavlink_msg_debug_get_ind(&candidate) == kSyncMarkerIndex &&
+                   mavlink_msg_debug_get_time_boot_ms(&candidate) == serial;
+        },
+        timeoutMs, from));
+}
+
 namespace VehicleTest {
 
 void prepareEnvironment()
@@ -195,6 +234,11 @@ void initStation()
     SettingsManager::instance()->mavlinkSettings()->telemetrySave()->setRawValue(false);
     MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
+}
+
+int protocolDeadline(int productMs, int roomMs)
+{
+    return ZvtTimerScale::ms(productMs) + ZvtTest::scaledMs(roomMs);
 }
 
 quint16 freePort()
@@ -305,6 +349,29 @@ SharedLinkConfigurationPtr VehicleTest::connectSimVehicle(ZvtSimVehicle &sim, co
         return {};
     }
     return shared;
+}
+
+int VehicleTest::syncSimVehicle(ZvtSimVehicle &sim, LinkInterface *link, int timeoutMs)
+{
+    if (!link) {
+        return -1;
+    }
+    const int from = sim.receivedCount();
+    const uint32_t serial = writeSyncMarker(link);
+    const auto isMarker = [serial](const ZvtSimVehicle::Message &m) {
+        return m.sysid == 255 && int(m.number(QStringLiteral("ind"))) == kSyncMarkerIndex &&
+               uint32_t(m.number(QStringLiteral("time_boot_ms"))) == serial;
+    };
+    if (!sim.waitForMessage(QStringLiteral("DEBUG"), ZvtTest::scaledMs(timeoutMs), isMarker, from)) {
+        return -1;
+    }
+    for (int i = from; i < sim.receivedCount(); ++i) {
+        const ZvtSimVehicle::Message &m = sim.received().at(i);
+        if (m.name == QLatin1String("DEBUG") && isMarker(m)) {
+            return i + 1;
+        }
+    }
+    return -1;
 }
 
 bool VehicleTest::closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehicle *&sim)

@@ -62,6 +62,9 @@ public:
     /// Waits until the peer has received every frame the vehicle sent on this link before the call (a marker
     /// frame the vehicle sends after them, see VehicleTest::syncToSimVehicle).
     bool syncFrom(Vehicle *vehicle, int timeoutMs = 5000);
+    /// Writes a marker frame from the station's side of the link and waits until it has come back here: every
+    /// frame the station wrote to the link before it is in received() then.
+    bool sync(int timeoutMs = 5000);
 
 signals:
     void messageReceived(const mavlink_message_t &message);
@@ -90,6 +93,10 @@ void initStation();
 
 /// A free UDP port on 127.0.0.1.
 quint16 freePort();
+
+/// A deadline for a wait that a protocol timer of productMs milliseconds paces: the timer as this process runs
+/// it (ZvtTimerScale) and roomMs more for a busy machine (stretched in the sanitizer build).
+int protocolDeadline(int productMs, int roomMs = 5000);
 
 /// A frame of the message with id msgid from sysid/compid, packed from its payload struct with a private
 /// status (no channel of the station is touched). seq < 0 takes the next sequence number of this process.
@@ -121,6 +128,10 @@ bool waitForNoVehicles(int timeoutMs = 5000);
 /// station's dynamic link (named linkName) to it. The link's configuration, or null when either failed.
 SharedLinkConfigurationPtr connectSimVehicle(ZvtSimVehicle &sim, const QStringList &options,
                                              const QString &linkName = QStringLiteral("SimLink"));
+/// Writes a marker frame from the station's side of link to the simulated vehicle and waits until the vehicle's
+/// record has it: every frame the station wrote to the link before is in the record before it. Returns the
+/// index in the record after the marker, or -1.
+int syncSimVehicle(ZvtSimVehicle &sim, LinkInterface *link, int timeoutMs = 5000);
 /// Disconnects and removes the link, waits until no vehicle is left, then stops and deletes the simulated
 /// vehicle; either may be null. False when a vehicle stayed.
 bool closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehicle *&sim);

@@ -35,6 +35,9 @@ public:
     explicit APMFirmwarePlugin(QObject *parent = nullptr);
     ~APMFirmwarePlugin() override;
 
+    /// A battery or home report older than this asks the vehicle for its streams again.
+    static constexpr qint64 streamWatchdogMsecs = 10000;
+
     virtual QString guidedFlightMode() const;
     /// Asks the vehicle for its telemetry streams and makes its instance data when it has none.
     virtual void requestDataStreams(Vehicle *vehicle);

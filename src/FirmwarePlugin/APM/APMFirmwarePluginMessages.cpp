@@ -15,6 +15,7 @@
 #include "StatusTextHandler.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRegularExpression>
@@ -24,8 +25,6 @@
 
 namespace {
 
-// Either report older than this asks the vehicle for its streams again.
-constexpr qint64 kStreamWatchdogMsecs = 10000;
 constexpr int kAutopilotComponent = MAV_COMP_ID_AUTOPILOT1;
 
 // A parameter value as the number it holds, in the byte-wise form that the station's parameter layer reads.
@@ -173,7 +172,7 @@ bool APMFirmwarePlugin::adjustIncomingMessage(Vehicle *vehicle, mavlink_message_
         break;
     }
 
-    if (instanceData && instanceData->streamsStale(kStreamWatchdogMsecs)) {
+    if (instanceData && instanceData->streamsStale(ZvtTimerScale::ms(streamWatchdogMsecs))) {
         requestDataStreams(vehicle);
     }
     return true;

@@ -1,5 +1,6 @@
 #include "Fact.h"
 #include "LinkManager.h"
+#include "APMFirmwarePlugin.h"
 #include "FactGroup.h"
 #include "FirmwarePlugin.h"
 #include "MultiVehicleManager.h"
@@ -8,6 +9,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QJsonObject>
 #include <QtPositioning/QGeoCoordinate>
@@ -214,31 +216,38 @@ void APMFirmwarePluginSimTest::streamRequestsAtConnect()
 
 void APMFirmwarePluginSimTest::watchdogRerequestsSilentStreams()
 {
-    // Each request goes out several times; once those are through and battery and home reports flow, nothing is
-    // asked again.
-    QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >=
-                                 7 * Vehicle::sendMessageMultipleRetries,
-                             40000);
-    // On a busy machine the first reports can come late enough for one more round: wait until it is through.
+    // Each request goes out several times, one send per interval of the repeated sends; once those are through
+    // and battery and home reports flow, nothing is asked again.
+    const int streams = 7;
+    const int repeatedSends = streams * Vehicle::sendMessageMultipleRetries;
+    QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >= repeatedSends,
+                             VehicleTest::protocolDeadline(2 * repeatedSends * Vehicle::sendMessageMultipleIntervalMsecs));
+    // On a busy machine the first reports can come late enough for one more round: wait until it is through,
+    // six intervals of the repeated sends without a request.
     int count = 0;
     QElapsedTimer settling;
     settling.start();
     do {
         count = int(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size());
-        QTest::qWait(3000);
+        QTest::qWait(ZvtTimerScale::ms(6 * Vehicle::sendMessageMultipleIntervalMsecs));
     } while (count != int(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size()) && settling.elapsed() < 60000);
+    const int watchdog = ZvtTimerScale::ms(int(APMFirmwarePlugin::streamWatchdogMsecs));
     int from = _copter.sim->receivedCount();
-    QTest::qWait(12000);
+    // Longer than the watchdog's limit.
+    QTest::qWait(watchdog + ZvtTimerScale::ms(2000));
     QVERIFY(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), from).isEmpty());
 
-    // The battery report stops: the streams are asked for again once it is ten seconds old.
+    // The battery report stops: the streams are asked for again once it is older than the watchdog's limit.
     QVERIFY(_copter.sim->command(QStringLiteral("streams off")));
     from = _copter.sim->receivedCount();
     QElapsedTimer sinceSilence;
     sinceSilence.start();
-    const auto again = _copter.sim->waitForMessage(QStringLiteral("REQUEST_DATA_STREAM"), 25000, {}, from);
+    const auto again = _copter.sim->waitForMessage(QStringLiteral("REQUEST_DATA_STREAM"),
+                                                   VehicleTest::protocolDeadline(2 * int(APMFirmwarePlugin::streamWatchdogMsecs)),
+                                                   {}, from);
     QVERIFY(again);
-    QVERIFY2(sinceSilence.elapsed() >= 9000, qPrintable(QString::number(sinceSilence.elapsed())));
+    // The last report came at most a third of a second before.
+    QVERIFY2(sinceSilence.elapsed() >= watchdog - 1000, qPrintable(QString::number(sinceSilence.elapsed())));
     QVERIFY(_copter.sim->command(QStringLiteral("streams on")));
     QVERIFY(_copter.sim->waitForMessage(QString(), 10000,
                                         [](const Message &m) { return isCommand(m, MAV_CMD_SET_MESSAGE_INTERVAL); },
@@ -385,7 +394,9 @@ void APMFirmwarePluginSimTest::changeAltitudeHeadingSpeed()
 void APMFirmwarePluginSimTest::startMissionArmedOnGround()
 {
     _disarm();
-    QVERIFY(_copter.sim->setState(QJsonObject{{"relativeAlt", 0}}));
+    // Armed on the ground, and saying so in every report: an armed vehicle whose heartbeat says active counts
+    // as flying until its next landed state says otherwise.
+    QVERIFY(_copter.sim->setState(QJsonObject{{"relativeAlt", 0}, {"systemStatus", int(MAV_STATE_STANDBY)}}));
     _copter.vehicle->setArmed(true, true);
     // The simulated vehicle reports its new state with its next telemetry, late on a busy machine.
     QTRY_VERIFY_WITH_TIMEOUT(_copter.vehicle->armed(), ZvtTest::scaledMs(20000));
@@ -394,6 +405,7 @@ void APMFirmwarePluginSimTest::startMissionArmedOnGround()
     _copter.vehicle->startMission();
     QVERIFY(_command(MAV_CMD_MISSION_START, from));
     QVERIFY(commandsFrom(*_copter.sim, MAV_CMD_DO_SET_MODE, from).isEmpty());
+    QVERIFY(_copter.sim->setState(QJsonObject{{"systemStatus", QJsonValue::Null}}));
     _disarm();
 }
 

@@ -7,6 +7,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
@@ -516,8 +517,9 @@ void PX4FirmwarePluginSimTest::vehicleGoneDuringWait()
     _vehicle->startMission();
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
     _vehicle = nullptr;
-    // The wait went with the vehicle: no outcome is reported after the time it would have taken.
-    QTest::qWait(5000);
+    // The wait went with the vehicle: no outcome is reported after the time it would have taken (three requests,
+    // each followed by its checks).
+    QTest::qWait(ZvtTimerScale::ms(5000));
     QVERIFY(_messages().isEmpty());
 }
 

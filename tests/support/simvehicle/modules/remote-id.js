@@ -32,7 +32,8 @@ module.exports = {
       if (timer) { timer.cancel(); timer = null }
       if (config().rate > 0) {
         sendStatus()
-        timer = sim.every(1000 / config().rate, sendStatus)
+        // The station's time-out for these runs shortened with its other protocol timers.
+        timer = sim.every(sim.scaled(1000 / config().rate), sendStatus)
       }
     }
 
