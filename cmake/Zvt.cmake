@@ -4,8 +4,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZvtLayers.cmake)
 
 # One precompiled header of Qt, built once per tree and used by every library. It is made with no Qt module macro
 # (QT_GUI_LIB and the like) defined, and the headers in it test none, so a library linking any Qt modules can use
-# it; -Werror=invalid-pch stops the build where one cannot. Loading it costs more than it saves in a test's one or
-# two files, so the tests go without.
+# it; -Werror=invalid-pch stops the build where one cannot.
 set(ZVT_PCH_HEADERS
     <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList>
     <QtCore/QHash> <QtCore/QMap> <QtCore/QTimer> <QtCore/QSettings> <QtCore/QLoggingCategory>
@@ -45,12 +44,14 @@ function(zvt_link_edition target)
     target_link_libraries(${target} PRIVATE App "-Wl,--no-as-needed" Custom "-Wl,--as-needed")
 endfunction()
 
-# zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [TIMEOUT s] [TIMER_SCALE f])
-# A Qt Test executable registered with ctest. Tests run headless unless XVFB asks for a real window.
+# zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [TIMEOUT s] [TIMER_SCALE f] [OWN_FLAGS])
+# A Qt Test executable registered with ctest. Tests run headless unless XVFB asks for a real window. OWN_FLAGS: the
+# test sets compile flags of its own that the tests' precompiled header cannot serve (it goes without), and in the
+# sanitizer tree it is instrumented like the station.
 # TIMER_SCALE runs the station's protocol timers (and the simulated vehicle's heartbeat) f times as long as in the
 # product (ZVT_TIMER_SCALE, see ZvtTimerScale); the sanitizer build stretches f three times, up to 1.
 function(zvt_add_test name)
-    cmake_parse_arguments(ARG "XVFB" "LABEL;TIMEOUT;TIMER_SCALE" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL fast)
     endif()
@@ -83,6 +84,16 @@ function(zvt_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ZvtTestSupport ${ARG_LIBS})
+    if(NOT ARG_OWN_FLAGS)
+        zvt_use_test_pch(${name}) # tests/CMakeLists.txt
+        # A test's own moc output is included by its source: the target's moc file is most often empty, and
+        # loading the header for it cost more than compiling the few that are not.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    elseif(ZVT_SANITIZE)
+        # It compiles station code of its own: checked as the libraries are.
+        target_compile_options(${name} PRIVATE ${ZVT_SANITIZE_COMPILE_OPTION} -fno-omit-frame-pointer)
+    endif()
     if(ARG_XVFB)
         add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/xvfb-run-test $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb${env_extra}")
@@ -106,4 +117,30 @@ function(zvt_add_benchmark name)
     if(ARG_EDITION)
         zvt_link_edition(${name})
     endif()
+endfunction()
+
+# zvt_cache_moc(): every target's automatic moc runs through tools/moc-cache, so the second tree and a second
+# clone take moc's results from the cache as they take the compiler's. Called once the whole tree is declared.
+function(zvt_cache_moc)
+    # The system's interpreter first: a version manager's shim in PATH would add its own start-up to every moc.
+    find_program(ZVT_MOC_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
+    get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+    set(wrapper "${CMAKE_BINARY_DIR}/zvt-moc")
+    file(CONFIGURE OUTPUT "${wrapper}" @ONLY CONTENT [[#!/bin/sh
+exec "@ZVT_MOC_PYTHON@" "@CMAKE_SOURCE_DIR@/tools/moc-cache" --moc "@moc@" --source "@CMAKE_SOURCE_DIR@" --build "@CMAKE_BINARY_DIR@" -- "$@"
+]])
+    file(CHMOD "${wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(dirs "${CMAKE_SOURCE_DIR}")
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+        get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(automoc ${target} AUTOMOC)
+            if(automoc)
+                set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
+            endif()
+        endforeach()
+    endwhile()
 endfunction()

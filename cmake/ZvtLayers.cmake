@@ -34,6 +34,7 @@ zvt_layer(Comms             Comms:src/Comms)
 zvt_layer(Vehicle           Vehicle:src/Vehicle
                             FirmwarePlugin:src/FirmwarePlugin)
 zvt_layer(MissionManager    MissionManager:src/MissionManager)
+zvt_layer(QmlControls       QmlControls:src/QmlControls)
 zvt_layer(Maps              Terrain:src/Terrain
                             Maps:src/Maps
                             Viewer3D:src/Viewer3D)
@@ -49,7 +50,6 @@ zvt_layer(GroundDevices     GPS:src/GPS
                             FollowMe:src/FollowMe)
 zvt_layer(Tools             ADSB:src/ADSB
                             AnalyzeView:src/AnalyzeView)
-zvt_layer(QmlControls       QmlControls:src/QmlControls)
 zvt_layer(App               App:src/App)
 zvt_layer(Edition           Custom:custom)
 

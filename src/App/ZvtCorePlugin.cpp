@@ -13,6 +13,7 @@
 #include "FlightPathSegment.h"
 #include "LogDownloadController.h"
 #include "MissionCommandTree.h"
+#include "MissionItem.h"
 #include "PlanManager.h"
 #include "PlanMasterController.h"
 #include "QmlComponentInfo.h"
@@ -116,6 +117,7 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         ZvtSettingsHooks::setInstance(plugin);
         ZvtControlsHooks::setInstance(plugin);
         ZvtVehicleHooks::setInstance(plugin);
+        FirmwarePluginHooks::setInstance(plugin);
         ZvtTerrainTileSource::registerInstance();
         FlightPathSegment::setTerrainPathQueryFactory(&requestTerrainPath);
         TransectStyleComplexItem::setTerrainQueryFactories(&requestTransectTerrainPath,
@@ -187,7 +189,17 @@ void ZvtCorePlugin::adsbVehicleMessageReceived(const __mavlink_message &message)
     ADSBVehicleManager::instance()->mavlinkMessageReceived(message);
 }
 
-QObject *ZvtCorePlugin::createAutoPilotPlugin(Vehicle *vehicle)
+bool ZvtCorePlugin::missionItemCoordinate(Vehicle *vehicle, int index, QGeoCoordinate *coordinate)
+{
+    const auto *manager = qobject_cast<PlanManager *>(vehicle->missionManager());
+    if (!manager || index < 0 || index >= manager->missionItems().count()) {
+        return false;
+    }
+    *coordinate = manager->missionItems().at(index)->coordinate();
+    return true;
+}
+
+QObject *ZvtCorePlugin::createAutoPilotPlugin(AutoPilotPluginKind /*kind*/, Vehicle *vehicle)
 {
     return new AutoPilotPlugin(vehicle, vehicle);
 }

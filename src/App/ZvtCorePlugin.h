@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include "FirmwarePluginHooks.h"
 #include "ZvtControlsHooks.h"
 #include "ZvtSettingsHooks.h"
 #include "ZvtVehicleHooks.h"
@@ -26,8 +27,12 @@ struct __mavlink_message;
 
 // The interface through which an edition customises the core station. The base implements every
 // operation with the core's behaviour; the edition derives from it and registers its factory. The
-// process-wide plug-in is also the settings, controls and vehicle hooks of the lower layers.
-class ZvtCorePlugin : public QObject, public ZvtSettingsHooks, public ZvtControlsHooks, public ZvtVehicleHooks
+// process-wide plug-in is also the settings, controls, vehicle and firmware plug-in hooks of the lower layers.
+class ZvtCorePlugin : public QObject,
+                      public ZvtSettingsHooks,
+                      public ZvtControlsHooks,
+                      public ZvtVehicleHooks,
+                      public FirmwarePluginHooks
 {
     Q_OBJECT
     Q_MOC_INCLUDE("ZvtOptions.h")
@@ -50,7 +55,7 @@ public:
     ~ZvtCorePlugin() override;
 
     /// The process-wide plug-in: the edition's when it registered a factory, else the core's; created on
-    /// first use, when it also becomes the settings and controls hooks.
+    /// first use, when it also becomes the hooks of the lower layers.
     static ZvtCorePlugin *instance();
     using Factory = ZvtCorePlugin *(*)();
     /// The edition registers the factory of its plug-in before main runs.
@@ -97,6 +102,7 @@ public:
     bool filterVehicleMessage(Vehicle * /*vehicle*/, LinkInterface * /*link*/, __mavlink_message & /*message*/) override { return true; }
     /// The options' multiVehicleEnabled and checkFirmwareVersion, for the vehicles.
     bool multiVehicleEnabled() override;
+    QObject *advancedUISource() override { return this; }
     bool checkFirmwareVersion() override;
     /// The options' surveyBuiltInPresetNames, for the pattern items.
     QStringList surveyBuiltInPresetNames() override;
@@ -110,8 +116,11 @@ public:
     QObject *requestTerrainHeight(const QGeoCoordinate &coordinate) override;
     bool terrainAltitudesForCoordinates(const QList<QGeoCoordinate> &coordinates, QList<double> &altitudes,
                                         bool &error) override;
-    /// The vehicle's objects of the later subsystems, and what the vehicle asks of them.
-    QObject *createAutoPilotPlugin(Vehicle *vehicle) override;
+    /// The coordinate of the vehicle's mission item, from its mission manager.
+    bool missionItemCoordinate(Vehicle *vehicle, int index, QGeoCoordinate *coordinate) override;
+    /// The vehicle's objects of the later subsystems, and what the vehicle asks of them. Every kind of set-up
+    /// plug-in is the base one until the set-up pages are built.
+    QObject *createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle *vehicle) override;
     QObject *createCameraManager(Vehicle *vehicle) override;
     QObject *createGimbalController(Vehicle *vehicle) override;
     QObject *gcsPositionSource() override;

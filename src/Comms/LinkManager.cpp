@@ -172,6 +172,14 @@ bool LinkManager::createConnectedLink(SharedLinkConfigurationPtr &config, bool s
 
     if (!link->_allocateMavlinkChannel()) {
         qCWarning(LinkManagerLog) << "Link failed to setup mavlink channels";
+        if (showError) {
+            ZvtAppServices::instance()->showAppMessage(
+                tr("Link %1 could not connect: every MAVLink channel is in use (%2 links are open). Close a link "
+                   "and connect again.")
+                    .arg(config->name())
+                    .arg(_rgLinks.size()),
+                tr("Link Error"));
+        }
         return false;
     }
 

@@ -6,7 +6,6 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
-#include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QNetworkInterface>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QUdpSocket>
@@ -164,13 +163,23 @@ void UDPWorker::_onSocketReadyRead()
     timer.start();
     bool blockHandedOn = false;
 
+    if (_datagram.size() != maxDatagramSize) {
+        _datagram.resize(maxDatagramSize);
+    }
+    // The sender of the datagram before, once known as a peer: a stream of one sender is looked up once.
+    QHostAddress peerSender;
+    quint16 peerSenderPort = 0;
     while (_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = _socket->receiveDatagram();
-        if (!datagram.isValid() || datagram.data().isEmpty()) {
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        // One read of the datagram into a buffer that holds any.
+        const qint64 size = _socket->readDatagram(_datagram.data(), maxDatagramSize, &sender, &senderPort);
+        if (size <= 0) {
             continue;
         }
+        const QByteArray data = QByteArray::fromRawData(_datagram.constData(), size);
 
-        buffer.append(datagram.data());
+        buffer.append(data);
         if (buffer.size() > receiveBlockSize || timer.elapsed() > receiveTimeLimitMsecs) {
             emit dataReceived(buffer);
             buffer.clear();
@@ -178,22 +187,28 @@ void UDPWorker::_onSocketReadyRead()
             blockHandedOn = true;
         }
 
-        const QHostAddress sender = datagram.senderAddress();
+        if (senderPort == peerSenderPort && sender == peerSender) {
+            continue;
+        }
         const QHostAddress address = (sender.isLoopback() || _localAddresses.contains(sender))
                                          ? QHostAddress(QHostAddress::LocalHost)
                                          : sender;
-        const quint16 port = static_cast<quint16>(datagram.senderPort());
+        const quint16 port = senderPort;
         if (_isPeer(address, port)) {
+            peerSender = sender;
+            peerSenderPort = senderPort;
             continue;
         }
         // Any datagram could come from anyone: only a sender of a frame the channel accepts is answered.
-        if (!_containsAcceptedFrame(datagram.data())) {
+        if (!_containsAcceptedFrame(data)) {
             qCDebug(UDPLinkLog) << "UDP datagram without an accepted MAVLink frame from" << address << port;
             continue;
         }
         QMutexLocker locker(&_peerMutex);
         qCDebug(UDPLinkLog) << "UDP Adding target:" << address << port;
         _sessionTargets.append(std::make_shared<UDPClient>(address, port));
+        peerSender = sender;
+        peerSenderPort = senderPort;
     }
 
     // A block handed on by the last datagram leaves nothing behind to send.

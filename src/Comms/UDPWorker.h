@@ -30,6 +30,8 @@ public:
     static constexpr const char *multicastGroup = "224.0.0.1";
     static constexpr qsizetype receiveBlockSize = 10240;
     static constexpr int receiveTimeLimitMsecs = 50;
+    /// Room for the largest UDP datagram.
+    static constexpr qsizetype maxDatagramSize = 65536;
 
     /// Safe from any thread.
     bool isConnected() const { return _connected.load(); }
@@ -70,6 +72,8 @@ private:
     std::atomic_bool _connected = false;
     bool _errorEmitted = false;
     QSet<QHostAddress> _localAddresses;
+    /// One datagram as read, reused for each.
+    QByteArray _datagram;
 
     bool _signingEnabled = false;
     mavlink_signing_t _signing{};

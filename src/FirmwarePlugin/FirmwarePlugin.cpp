@@ -35,7 +35,7 @@ FirmwarePlugin::FirmwarePlugin(QObject *parent)
 
 FirmwarePlugin::~FirmwarePlugin() = default;
 
-AutoPilotPlugin *FirmwarePlugin::autopilotPlugin(Vehicle *vehicle)
+QObject *FirmwarePlugin::autopilotPlugin(Vehicle *vehicle)
 {
     return FirmwarePluginHooks::instance()->createAutoPilotPlugin(FirmwarePluginHooks::GenericAutoPilotPlugin,
                                                                   vehicle);
@@ -376,7 +376,7 @@ const QVariantList &FirmwarePlugin::modeIndicators(const Vehicle * /*vehicle*/)
 
 // ---- Objects made for the vehicle
 
-ZvtCameraManager *FirmwarePlugin::createCameraManager(Vehicle *vehicle)
+QObject *FirmwarePlugin::createCameraManager(Vehicle *vehicle)
 {
     return FirmwarePluginHooks::instance()->createCameraManager(vehicle);
 }
@@ -549,6 +549,19 @@ void FirmwarePlugin::setFlightModeAndWait(Vehicle *vehicle, const QString &fligh
         vehicle, [vehicle, flightMode]() { return vehicle->flightMode() == flightMode; },
         [vehicle, flightMode]() { vehicle->setFlightMode(flightMode); }, kFlightModeAttempts, kFlightModeChecks,
         done);
+}
+
+void FirmwarePlugin::cancelGuidedWaits(Vehicle *vehicle)
+{
+    if (!vehicle || VehicleStateWaiter::attemptRunning()) {
+        return;
+    }
+    VehicleStateWaiter::cancelAll(vehicle);
+    _cancelGuidedSteps(vehicle);
+}
+
+void FirmwarePlugin::_cancelGuidedSteps(Vehicle * /*vehicle*/)
+{
 }
 
 uint32_t FirmwarePlugin::highLatencyCustomModeTo32Bits(uint16_t highLatencyCustomMode) const

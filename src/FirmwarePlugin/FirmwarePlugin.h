@@ -18,13 +18,11 @@ Q_DECLARE_LOGGING_CATEGORY(FirmwarePluginLog)
 
 class QGeoCoordinate;
 
-class AutoPilotPlugin;
 class Autotune;
 class FactGroup;
 class LinkInterface;
 class MavlinkCameraControl;
 class Vehicle;
-class ZvtCameraManager;
 struct GCSMotionReport;
 
 // One row of a flight-mode table.
@@ -68,8 +66,9 @@ public:
     /// The outcome of a wait: true when the vehicle got there in time.
     using WaitDone = std::function<void(bool success)>;
 
-    /// The set-up plug-in of the vehicle, parented to it; nullptr while the set-up is not built in.
-    virtual AutoPilotPlugin *autopilotPlugin(Vehicle *vehicle);
+    /// The set-up plug-in (an AutoPilotPlugin) of the vehicle, parented to it; nullptr while the set-up is not
+    /// built in.
+    virtual QObject *autopilotPlugin(Vehicle *vehicle);
     /// Called once by the vehicle after adopting the plug-in.
     virtual void prepareVehicle(Vehicle *vehicle);
     /// True when the firmware can do all of capabilities for the vehicle.
@@ -165,8 +164,9 @@ public:
     /// The toolbar indicators (QUrl each); the first call fixes the list for every vehicle.
     virtual const QVariantList &toolIndicators(const Vehicle *vehicle);
     virtual const QVariantList &modeIndicators(const Vehicle *vehicle);
-    /// The vehicle's camera manager; nullptr while the camera subsystem is not built in.
-    virtual ZvtCameraManager *createCameraManager(Vehicle *vehicle);
+    /// The vehicle's camera manager (a ZvtCameraManager), owned by the vehicle; nullptr while the camera
+    /// subsystem is not built in.
+    virtual QObject *createCameraManager(Vehicle *vehicle);
     virtual MavlinkCameraControl *createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
                                                       int compID, QObject *parent = nullptr);
     /// The vehicle's own firmware-specific telemetry groups by name, new ones parented to the vehicle; empty for
@@ -217,12 +217,18 @@ public:
     /// Asks for the flight mode up to three times, about 1.3 s apart, and reports whether the vehicle got
     /// there; at once when it is in that mode already. Like armAndWait, without blocking.
     static void setFlightModeAndWait(Vehicle *vehicle, const QString &flightMode, const WaitDone &done = {});
+    /// The operator chose another action, flight mode or a disarm: every wait and step of an earlier guided
+    /// action of the vehicle still pending ends without going on (nothing while a wait asks for its own mode
+    /// or arming).
+    void cancelGuidedWaits(Vehicle *vehicle);
 
 signals:
     void toolIndicatorsChanged();
     void modeIndicatorsChanged();
 
 protected:
+    /// Drops the plug-in's own pending steps of the vehicle's guided actions; the base has none.
+    virtual void _cancelGuidedSteps(Vehicle *vehicle);
     static void _guidedModeNotSupported();
     /// Looks a mode name up in the table rows, in order and ignoring case: custom mode enabled with the row's
     /// custom mode. Both outputs are 0 when the name is not there.

@@ -9,7 +9,7 @@ FirmwarePluginHooks::~FirmwarePluginHooks()
     unregister(this);
 }
 
-AutoPilotPlugin *FirmwarePluginHooks::createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle * /*vehicle*/)
+QObject *FirmwarePluginHooks::createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle * /*vehicle*/)
 {
     qCDebug(FirmwarePluginHooksLog) << "No vehicle set-up built in: no autopilot plug-in of kind" << kind;
     return nullptr;
@@ -20,7 +20,7 @@ void FirmwarePluginHooks::registerControllerQmlType(const QString &className)
     qCDebug(FirmwarePluginHooksLog) << "No vehicle set-up built in: controller type not registered" << className;
 }
 
-ZvtCameraManager *FirmwarePluginHooks::createCameraManager(Vehicle * /*vehicle*/)
+QObject *FirmwarePluginHooks::createCameraManager(Vehicle * /*vehicle*/)
 {
     return nullptr;
 }

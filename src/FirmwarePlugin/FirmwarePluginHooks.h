@@ -1,19 +1,17 @@
 #pragma once
 
-#include "MAVLinkLib.h"
 #include "ZvtRegisteredInstance.h"
 
 #include <QtCore/QString>
 
-class AutoPilotPlugin;
 class MavlinkCameraControl;
 class QObject;
 class Vehicle;
-class ZvtCameraManager;
+typedef struct __mavlink_camera_information_t mavlink_camera_information_t;
 
-// What the firmware plug-ins ask of the layers above them: the vehicle set-up (its per-vehicle plug-ins and the
-// QML controller types of its pages) and the camera subsystem. Those layers register an implementation at
-// start-up (setInstance); without one nothing is made and no type is registered.
+// What the firmware plug-ins ask of the layers above them: the vehicle's set-up plug-in and camera manager, the
+// QML controller types of the set-up pages and the camera controls. The core plug-in registers itself
+// (setInstance); without it nothing is made and no type is registered.
 class FirmwarePluginHooks : public ZvtRegisteredInstance<FirmwarePluginHooks>
 {
 public:
@@ -26,13 +24,16 @@ public:
 
     virtual ~FirmwarePluginHooks();
 
-    /// A new set-up plug-in of that kind for the vehicle, parented to it; nullptr when none is built in.
-    virtual AutoPilotPlugin *createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle *vehicle);
+    /// A new set-up plug-in (an AutoPilotPlugin) of that kind for the vehicle, parented to it; nullptr when none
+    /// is built in.
+    virtual QObject *createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle *vehicle);
     /// Registers the set-up controller class of that name in the QML module "Zavolta.Controllers" 1.0.
+    /// Waits for the set-up pages, whose controllers are not built yet: nothing answers it so far.
     virtual void registerControllerQmlType(const QString &className);
-    /// The vehicle's camera manager; nullptr when none is built in.
-    virtual ZvtCameraManager *createCameraManager(Vehicle *vehicle);
+    /// The vehicle's camera manager (a ZvtCameraManager), owned by the vehicle; nullptr when none is built in.
+    virtual QObject *createCameraManager(Vehicle *vehicle);
     /// The control of one MAVLink camera of the vehicle; nullptr when none is built in.
+    /// Waits for the camera controls of the camera subsystem, not built yet: nothing answers it so far.
     virtual MavlinkCameraControl *createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
                                                       int compID, QObject *parent);
 };

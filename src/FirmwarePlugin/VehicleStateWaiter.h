@@ -10,7 +10,8 @@ class Vehicle;
 // Waits for a vehicle to reach a state without blocking the event loop. Each attempt runs an action; then the
 // state is checked whenever the vehicle's armed state or flight mode changes and every checkIntervalMsecs, up
 // to a number of checks, before the next attempt or, after the last one, giving up. The waiter is a child of
-// the vehicle: when the vehicle goes first, the wait ends without reporting.
+// the vehicle: when the vehicle goes first, the wait ends without reporting. So does a wait that is cancelled
+// (the operator chose something else) or whose vehicle disarms.
 class VehicleStateWaiter : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,14 @@ public:
     static VehicleStateWaiter *start(Vehicle *vehicle, const Condition &reached, const Action &attempt, int attempts,
                                      int checksPerAttempt, const Done &done);
 
+    /// Ends every wait of the vehicle that is still going, without reporting. Does nothing while a wait's own
+    /// attempt runs: its mode or arm request is no new choice of the operator.
+    static void cancelAll(Vehicle *vehicle);
+    /// True while a wait runs its own attempt action.
+    static bool attemptRunning();
+    /// The waits of the vehicle still going.
+    static int pendingCount(const Vehicle *vehicle);
+
     int attemptsMade() const { return _attempt; }
 
 private:
@@ -37,6 +46,8 @@ private:
     void _check();
     void _tick();
     void _finish(bool success);
+    void _cancel();
+    void _stop();
 
     Condition _reached;
     Action _attemptAction;

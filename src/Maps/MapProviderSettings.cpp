@@ -1,5 +1,7 @@
 #include "MapProviderSettings.h"
 
+#include "MapProviderSettingsNotifier.h"
+
 #include "ZvtLogging.h"
 
 #include <QtCore/QReadWriteLock>
@@ -69,8 +71,14 @@ void MapProviderSettings::setValue(Key key, const QString &value)
     if (!validKey(key)) {
         return;
     }
-    QWriteLocker locker(&store().lock);
-    store().values[key] = value;
+    const QString before = MapProviderSettings::value(key);
+    {
+        QWriteLocker locker(&store().lock);
+        store().values[key] = value;
+    }
+    if (value != before) {
+        emit MapProviderSettingsNotifier::instance()->changed(key);
+    }
 }
 
 void MapProviderSettings::resetValue(Key key)
@@ -78,15 +86,20 @@ void MapProviderSettings::resetValue(Key key)
     if (!validKey(key)) {
         return;
     }
-    QWriteLocker locker(&store().lock);
-    store().values[key].reset();
+    const QString before = value(key);
+    {
+        QWriteLocker locker(&store().lock);
+        store().values[key].reset();
+    }
+    if (value(key) != before) {
+        emit MapProviderSettingsNotifier::instance()->changed(key);
+    }
 }
 
 void MapProviderSettings::resetAll()
 {
-    QWriteLocker locker(&store().lock);
-    for (std::optional<QString> &stored : store().values) {
-        stored.reset();
+    for (int i = 0; i < KeyCount; ++i) {
+        resetValue(static_cast<Key>(i));
     }
 }
 

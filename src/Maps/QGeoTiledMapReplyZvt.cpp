@@ -12,6 +12,7 @@
 #include "ZvtMapEngine.h"
 #include "ZvtServiceUrls.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
@@ -135,7 +136,15 @@ void QGeoTiledMapReplyZvt::_startLookup()
     }
     const SharedMapProvider provider = _provider();
     if (provider && provider->usesGcj02()) {
-        _gcjCacheLookup();
+        if (_downloadOnly) {
+            _gcjFetch();
+        } else {
+            _gcjCacheLookup();
+        }
+        return;
+    }
+    if (_downloadOnly) {
+        _cacheError(ZvtMapTask::taskFetchTile, QString());
         return;
     }
     const ZvtGeoTileSpec spec = tileSpec();
@@ -145,9 +154,26 @@ void QGeoTiledMapReplyZvt::_startLookup()
         _cacheError(ZvtMapTask::taskFetchTile, QString());
         return;
     }
-    (void)connect(task, &ZvtFetchTileTask::tileFetched, this, &QGeoTiledMapReplyZvt::_cacheReply);
+    _receiveCacheTile(task, &QGeoTiledMapReplyZvt::_cacheReply);
     (void)connect(task, &ZvtMapTask::error, this, &QGeoTiledMapReplyZvt::_cacheError);
     (void)ZvtMapEngine::instance()->submitTask(task);
+}
+
+void QGeoTiledMapReplyZvt::_receiveCacheTile(ZvtFetchTileTask *task, void (QGeoTiledMapReplyZvt::*slot)(ZvtCacheTile *))
+{
+    // The tile comes queued, and this reply may be gone by then (its tile was cancelled), and so may the task:
+    // the worker disposes of it right after, and a flush of deferred deletions can take it before its queued
+    // calls. The call goes to the application object, so the tile always reaches this reply or is freed.
+    QCoreApplication *const app = QCoreApplication::instance();
+    QObject *const home = (app && app->thread() == thread()) ? static_cast<QObject *>(app) : static_cast<QObject *>(this);
+    const QPointer<QGeoTiledMapReplyZvt> self(this);
+    (void)connect(task, &ZvtFetchTileTask::tileFetched, home, [self, slot](ZvtCacheTile *tile) {
+        if (self) {
+            (self.data()->*slot)(tile);
+        } else {
+            delete tile;
+        }
+    });
 }
 
 void QGeoTiledMapReplyZvt::_fail(Error error, const QString &errorString)
@@ -360,8 +386,10 @@ void QGeoTiledMapReplyZvt::_composeHybrid(const QByteArray &overlay)
     const ZvtGeoTileSpec spec = tileSpec();
     setMapImageData(composite);
     setMapImageFormat(QStringLiteral("jpg"));
-    QGeoFileTileCacheZvt::saveTileToCache(provider->providerType(), spec.x(), spec.y(), spec.zoom(), composite,
-                                          QStringLiteral("jpg"), ZvtCacheTile::noTileSet);
+    if (!_downloadOnly) {
+        QGeoFileTileCacheZvt::saveTileToCache(provider->providerType(), spec.x(), spec.y(), spec.zoom(), composite,
+                                              QStringLiteral("jpg"), ZvtCacheTile::noTileSet);
+    }
     setFinished(true);
 }
 
@@ -380,7 +408,9 @@ void QGeoTiledMapReplyZvt::_finishTile(const QByteArray &bytes)
     }
     setMapImageFormat(format);
     const ZvtGeoTileSpec spec = tileSpec();
-    if (provider->usesGcj02()) {
+    if (_downloadOnly) {
+        // Stored by whoever downloads.
+    } else if (provider->usesGcj02()) {
         // A raw block tile shown in place of a failed rectification is not the rectified tile.
         const QString hash = UrlFactory::getTileHash(spec.mapId(), spec.x(), spec.y(), spec.zoom());
         if (!hash.isEmpty() && !_gcjFallback) {

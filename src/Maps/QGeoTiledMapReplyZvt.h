@@ -15,6 +15,7 @@
 
 class QNetworkAccessManager;
 struct ZvtCacheTile;
+class ZvtFetchTileTask;
 
 // One map tile: from the offline tile cache, else from the provider's server. Checks the image, drops Bing's
 // no-tile image, stores elevation data as terrain tiles, draws a hybrid provider's overlay over its tile and
@@ -29,6 +30,12 @@ public:
     ~QGeoTiledMapReplyZvt() override;
 
     void abort() override;
+
+    /// For a tile-set download: the tile is fetched from the network (rectified where its provider asks for
+    /// it) and nothing is stored; whoever made the reply stores what it brought. Call before the event loop runs.
+    void setDownloadOnly() { _downloadOnly = true; }
+    /// True when the rectification failed and the reply carries a provider tile as it was served.
+    bool isUnrectified() const { return _gcjFallback; }
 
     /// A whole JPEG (FF D9 within its last 16 bytes) or a PNG that decodes.
     static bool isTileImageComplete(const QByteArray &bytes);
@@ -57,6 +64,8 @@ private:
     void _composeHybrid(const QByteArray &overlay);
     void _finishTile(const QByteArray &bytes);
     void _finishFromCache(ZvtCacheTile *tile);
+    /// Connects the task's tile to slot of this reply; the tile is freed when the reply is gone.
+    void _receiveCacheTile(ZvtFetchTileTask *task, void (QGeoTiledMapReplyZvt::*slot)(ZvtCacheTile *));
     void _gcjCacheLookup();
     void _gcjFetch();
     void _gcjRequestLayer(const MapProvider &provider, bool secondary, bool block);
@@ -71,4 +80,5 @@ private:
     std::array<QByteArray, 8> _gcjParts;
     int _gcjPending = 0;
     bool _gcjFallback = false;
+    bool _downloadOnly = false;
 };

@@ -28,7 +28,7 @@ void QGeoTiledMapReplyZvt::_gcjCacheLookup()
         _gcjFetch();
         return;
     }
-    (void)connect(task, &ZvtFetchTileTask::tileFetched, this, &QGeoTiledMapReplyZvt::_gcjCacheReply);
+    _receiveCacheTile(task, &QGeoTiledMapReplyZvt::_gcjCacheReply);
     (void)connect(task, &ZvtMapTask::error, this, [this] {
         if (!isFinished()) {
             _gcjFetch();

@@ -9,6 +9,8 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
 
+#include <time.h>
+
 // The database side (ZvtTileCacheDatabase.cpp) logs under the same name.
 ZVT_LOGGING_CATEGORY(ZvtCacheWorkerLog, "zvt.qtlocationplugin.zvttilecacheworker")
 
@@ -226,8 +228,10 @@ qint64 ZvtCacheWorker::_totalsDueInMs() const
     if (!_updateTimer.isValid()) {
         return 0;
     }
-    // A large cache makes the totals slow: they may take a twentieth of the worker's time at most.
-    const qint64 interval = qMax<qint64>(_updateInterval, 20 * _lastTotalsCostMs);
+    // A large cache makes the totals slow: they may take a twentieth of the worker's time at most. The cost is
+    // the thread's own CPU time, so a wait for the disk or for the processor on a busy machine does not count,
+    // and the interval has a ceiling, so one slow count cannot hold the totals back for long.
+    const qint64 interval = qBound(qint64(_updateInterval), 20 * _lastTotalsCostMs, qint64(maxTotalsIntervalMs));
     return interval - _updateTimer.elapsed();
 }
 
@@ -297,10 +301,22 @@ void ZvtCacheWorker::_runTask(ZvtMapTask *task)
     _database.runTask(task);
 }
 
+namespace {
+
+qint64 threadCpuTimeUs()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) {
+        return 0;
+    }
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+} // namespace
+
 void ZvtCacheWorker::_refreshTotals()
 {
-    QElapsedTimer cost;
-    cost.start();
+    const qint64 before = threadCpuTimeUs();
     _database.refreshTotals();
-    _lastTotalsCostMs = cost.elapsed();
+    _lastTotalsCostMs = (threadCpuTimeUs() - before) / 1000;
 }

@@ -38,6 +38,8 @@ public:
     static constexpr int idleTimeoutMs = 5000;
     /// The longest a run of saves keeps its transaction open.
     static constexpr int maxBatchMs = 1000;
+    /// The longest the totals wait after the last refresh while they are owed, however slow they are to count.
+    static constexpr int maxTotalsIntervalMs = 1000;
 
 public slots:
     /// Queues a task, or refuses it with "Database Not Initialized" while the database is not usable and no init
@@ -70,7 +72,7 @@ private:
     QString _databasePath;
     QElapsedTimer _updateTimer;
     int _updateInterval = 2;
-    qint64 _lastTotalsCostMs = 0;
+    qint64 _lastTotalsCostMs = 0;   // the worker thread's CPU time of the last totals refresh
     bool _threadActive = false;     // guarded by the queue mutex: run() has not given up the queue yet
     bool _stopRequested = false;    // guarded by the queue mutex
     bool _initPending = false;      // guarded by the queue mutex: an init task is queued or running

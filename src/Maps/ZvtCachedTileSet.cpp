@@ -151,6 +151,10 @@ void ZvtCachedTileSet::setDeleting(bool deleting)
         _deleting = deleting;
         emit deletingChanged();
     }
+    // A set on its way out downloads and stores nothing more.
+    if (_deleting && (_downloading || _inFlight() > 0 || !_tilesToDownload.isEmpty())) {
+        _abortDownload();
+    }
 }
 
 void ZvtCachedTileSet::setDownloading(bool downloading)

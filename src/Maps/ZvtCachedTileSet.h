@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtNetwork/QNetworkReply>
 
+class QGeoTiledMapReplyZvt;
 class QNetworkAccessManager;
 class ZvtMapEngineManager;
 
@@ -154,7 +155,14 @@ private:
     void _tileFailed(const QString &hash);
     void _doneWithDownload();
     /// Tiles requested and not yet stored or failed.
-    qsizetype _inFlight() const { return _replies.size() + _pendingPrimary.size(); }
+    qsizetype _inFlight() const { return _replies.size() + _pendingPrimary.size() + _rectifiedReplies.size(); }
+    /// Requests of tiles, each counted once however many parts it is made of.
+    qsizetype _requestsInFlight() const { return _replies.size() + _rectifiedReplies.size(); }
+    /// A tile of a GCJ-02 provider: fetched and rectified as the map shows it.
+    void _sendRectifiedRequest(const ZvtTile &tile, int mapId);
+    void _rectifiedReplyFinished(QGeoTiledMapReplyZvt *reply, const QString &hash, const QString &type);
+    /// Ends every request of the download; nothing of them is stored.
+    void _abortDownload();
     /// Reports a download problem through the manager, when there is one.
     void _reportError(const QString &text);
 
@@ -192,6 +200,7 @@ private:
     QHash<QString, QNetworkReply *> _replies;
     QHash<QString, QByteArray> _pendingPrimary;
     QHash<QString, QNetworkReply *> _secondaryReplies;
+    QHash<QString, QGeoTiledMapReplyZvt *> _rectifiedReplies;
     QQueue<ZvtTile *> _tilesToDownload;
     QNetworkAccessManager *_networkManager = nullptr;
 };

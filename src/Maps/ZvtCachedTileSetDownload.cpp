@@ -6,6 +6,7 @@
 #include "ElevationProvider.h"
 #include "QGeoFileTileCacheZvt.h"
 #include "QGeoTileFetcherZvt.h"
+#include "QGeoTiledMapReplyZvt.h"
 #include "UrlFactory.h"
 #include "Zvt.h"
 #include "ZvtGetTileDownloadListTask.h"
@@ -17,6 +18,8 @@
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
+
+#include <utility>
 
 ZVT_LOGGING_CATEGORY(ZvtCachedTileSetLog, "zvt.qtlocation.zvtcachedtileset")
 
@@ -131,10 +134,19 @@ void ZvtCachedTileSet::_sendQueuedRequests()
         }
         return;
     }
-    while (!_tilesToDownload.isEmpty() && _replies.size() < maxRequestsInFlight) {
+    while (!_tilesToDownload.isEmpty() && _requestsInFlight() < maxRequestsInFlight) {
         ZvtTile *const tile = _tilesToDownload.dequeue();
-        QNetworkRequest request = QGeoTileFetcherZvt::buildTileRequestFor(UrlFactory::getQtMapIdFromProviderType(tile->type),
-                                                                          tile->x, tile->y, tile->zoom);
+        const int mapId = UrlFactory::getQtMapIdFromProviderType(tile->type);
+        const SharedMapProvider provider = UrlFactory::getMapProviderFromQtMapId(mapId);
+        if (provider && provider->usesGcj02()) {
+            _sendRectifiedRequest(*tile, mapId);
+            delete tile;
+            if (!_batchRequested && !_noMoreTiles && _tilesToDownload.size() < refillBelow) {
+                createDownloadTask();
+            }
+            continue;
+        }
+        QNetworkRequest request = QGeoTileFetcherZvt::buildTileRequestFor(mapId, tile->x, tile->y, tile->zoom);
         request.setOriginatingObject(this);
         request.setAttribute(static_cast<QNetworkRequest::Attribute>(HashAttribute), tile->hash);
         request.setAttribute(static_cast<QNetworkRequest::Attribute>(XAttribute), tile->x);
@@ -151,6 +163,58 @@ void ZvtCachedTileSet::_sendQueuedRequests()
             createDownloadTask();
         }
     }
+}
+
+void ZvtCachedTileSet::_sendRectifiedRequest(const ZvtTile &tile, int mapId)
+{
+    // The map shows these providers' tiles rectified and looks them up under the rectified hash, which is the
+    // hash the set's list holds: the tile is made the way the map makes it.
+    auto *reply = new QGeoTiledMapReplyZvt(_networkManager, QGeoTileFetcherZvt::buildTileRequestFor(mapId, tile.x, tile.y, tile.zoom),
+                                           ZvtGeoTileSpec(QStringLiteral("Zavolta"), mapId, tile.zoom, tile.x, tile.y), this);
+    reply->setDownloadOnly();
+    _rectifiedReplies.insert(tile.hash, reply);
+    const QString hash = tile.hash;
+    const QString type = tile.type;
+    (void)connect(reply, &ZvtGeoTiledMapReply::finished, this, [this, reply, hash, type] { _rectifiedReplyFinished(reply, hash, type); });
+}
+
+void ZvtCachedTileSet::_rectifiedReplyFinished(QGeoTiledMapReplyZvt *reply, const QString &hash, const QString &type)
+{
+    reply->deleteLater();
+    if (_rectifiedReplies.value(hash) == reply) {
+        _rectifiedReplies.remove(hash);
+    }
+    if (reply->isAborted()) {
+        return;
+    }
+    if (reply->error() != ZvtGeoTiledMapReply::NoError || reply->isUnrectified() || reply->mapImageData().isEmpty()) {
+        qCDebug(ZvtCachedTileSetLog) << "Error fetching tile" << hash << redacted(reply->errorString());
+        _tileFailed(hash);
+        return;
+    }
+    qCDebug(ZvtCachedTileSetLog) << "Tile fetched:" << hash;
+    _storeTile(type, hash, reply->mapImageData(), reply->mapImageFormat());
+}
+
+void ZvtCachedTileSet::_abortDownload()
+{
+    _cancelPending = true;
+    qDeleteAll(_tilesToDownload);
+    _tilesToDownload.clear();
+    // Their results would be saved for a set that is going away.
+    const auto abortAll = [this](auto &replies) {
+        const auto taken = std::exchange(replies, {});
+        for (auto *reply : taken) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    };
+    abortAll(_replies);
+    abortAll(_secondaryReplies);
+    abortAll(_rectifiedReplies);
+    _pendingPrimary.clear();
+    setDownloading(false);
 }
 
 void ZvtCachedTileSet::_networkReplyFinished()
@@ -296,6 +360,9 @@ void ZvtCachedTileSet::_finalizeCompositeTile(const QString &hash, const QByteAr
 
 void ZvtCachedTileSet::_storeTile(const QString &type, const QString &hash, const QByteArray &bytes, const QString &format)
 {
+    if (_deleting) {
+        return;
+    }
     QGeoFileTileCacheZvt::saveTileToCache(type, hash, bytes, format, _id);
     submitState(_id, ZvtUpdateTileDownloadStateTask::StateComplete, hash);
     if (!bytes.isEmpty()) {

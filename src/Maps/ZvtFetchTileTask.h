@@ -3,6 +3,8 @@
 #include "ZvtCacheTile.h"
 #include "ZvtMapTask.h"
 
+#include <QtCore/QMetaMethod>
+
 // Reads one tile by its hash; the receiver of tileFetched owns the tile.
 class ZvtFetchTileTask : public ZvtMapTask
 {
@@ -16,6 +18,8 @@ public:
     }
 
     QString hash() const { return _hash; }
+    /// False when no one listens for the tile: whoever would own it is not there.
+    bool hasTileReceiver() const { return isSignalConnected(QMetaMethod::fromSignal(&ZvtFetchTileTask::tileFetched)); }
 
 signals:
     void tileFetched(ZvtCacheTile *tile);

@@ -1,8 +1,10 @@
 #include "ZvtGeoTiledMap.h"
 
+#include "MapProviderSettingsNotifier.h"
 #include "ZvtGeoFileTileCache.h"
 #include "ZvtGeoTileFetcher.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <cmath>
 
@@ -20,6 +22,12 @@ ZvtGeoTiledMap::ZvtGeoTiledMap(ZvtGeoTiledMappingManagerEngine *engine, QObject 
     , _engine(engine)
     , _images(kDecodedTiles)
 {
+    _clock.start();
+    _retryTimer.setSingleShot(true);
+    (void)connect(&_retryTimer, &QTimer::timeout, this, &ZvtGeoTiledMap::updateTiles);
+    // A token entered or a URL changed may bring the tiles that failed without it.
+    (void)connect(MapProviderSettingsNotifier::instance(), &MapProviderSettingsNotifier::changed, this,
+                  &ZvtGeoTiledMap::_providerSettingChanged);
     if (_engine) {
         _camera.setTileSize(_engine->tileSize().width());
         _camera.setZoomLevel(_engine->cameraCapabilities().clampZoom(_camera.zoomLevel()));
@@ -60,6 +68,7 @@ void ZvtGeoTiledMap::setActiveMapType(const ZvtGeoMapType &type)
     }
     _pending.clear();
     _failed.clear();
+    _retryTimer.stop();
     _images.clear();
     _activeMapType = type;
     setZoomLevel(_camera.zoomLevel());
@@ -188,8 +197,13 @@ void ZvtGeoTiledMap::updateTiles()
         _engine->tileFetcher()->cancelTiles(gone);
     }
     bool arrived = false;
+    const qint64 now = _clock.elapsed();
     for (const ZvtGeoTileSpec &spec : needed) {
-        if (_images.contains(spec) || _failed.contains(spec) || _pending.contains(spec)) {
+        if (_images.contains(spec) || _pending.contains(spec)) {
+            continue;
+        }
+        const auto failure = _failed.constFind(spec);
+        if (failure != _failed.cend() && failure->retryAtMs > now) {
             continue;
         }
         if (_takeFromCache(spec)) {
@@ -199,12 +213,59 @@ void ZvtGeoTiledMap::updateTiles()
         _pending.insert(spec);
         if (!_engine->tileFetcher()->fetchTile(spec)) {
             _pending.remove(spec);
-            _failed.insert(spec);
+            _markFailed(spec);
         }
     }
+    _scheduleRetry();
     if (arrived) {
         emit tilesChanged();
     }
+}
+
+void ZvtGeoTiledMap::_markFailed(const ZvtGeoTileSpec &spec)
+{
+    Failure &failure = _failed[spec];
+    failure.attempts++;
+    const qint64 wait = qMin<qint64>(qint64(firstRetryMs) << qMin(failure.attempts - 1, 16), maxRetryMs);
+    failure.retryAtMs = _clock.elapsed() + ZvtTimerScale::ms(wait);
+    while (_failed.size() > maxFailedTiles) {
+        auto oldest = _failed.begin();
+        for (auto it = _failed.begin(); it != _failed.end(); ++it) {
+            if (it->retryAtMs < oldest->retryAtMs) {
+                oldest = it;
+            }
+        }
+        _failed.erase(oldest);
+    }
+    _scheduleRetry();
+}
+
+void ZvtGeoTiledMap::_scheduleRetry()
+{
+    // A failure already due waits for its tile to be in view again (the next update asks for it then).
+    const qint64 now = _clock.elapsed();
+    qint64 first = -1;
+    for (auto it = _failed.cbegin(); it != _failed.cend(); ++it) {
+        if (it->retryAtMs > now && !_pending.contains(it.key()) && (first < 0 || it->retryAtMs < first)) {
+            first = it->retryAtMs;
+        }
+    }
+    if (first < 0) {
+        _retryTimer.stop();
+        return;
+    }
+    _retryTimer.start(int(qBound(qint64(0), first - now, qint64(maxRetryMs))));
+}
+
+void ZvtGeoTiledMap::_providerSettingChanged()
+{
+    if (_failed.isEmpty()) {
+        return;
+    }
+    _failed.clear();
+    _retryTimer.stop();
+    updateTiles();
+    emit tilesChanged();
 }
 
 bool ZvtGeoTiledMap::_takeFromCache(const ZvtGeoTileSpec &spec)
@@ -225,9 +286,10 @@ void ZvtGeoTiledMap::_storeImage(const ZvtGeoTileSpec &spec, const QByteArray &b
     if (!image.loadFromData(bytes, format.isEmpty() ? nullptr : format.toLatin1().constData())
         && !image.loadFromData(bytes)) {
         qCWarning(ZvtGeoTiledMapLog) << "tile does not decode" << spec;
-        _failed.insert(spec);
+        _markFailed(spec);
         return;
     }
+    _failed.remove(spec);
     _images.insert(spec, new QImage(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied)));
 }
 
@@ -250,5 +312,5 @@ void ZvtGeoTiledMap::_tileError(const ZvtGeoTileSpec &spec, const QString &error
         return;
     }
     qCDebug(ZvtGeoTiledMapLog) << "tile failed" << spec << errorString;
-    _failed.insert(spec);
+    _markFailed(spec);
 }

@@ -6,9 +6,12 @@
 #include "ZvtMapCamera.h"
 
 #include <QtCore/QCache>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 
 // One map of a mapping engine: its camera within the engine's capabilities, its active map type, and the tiles it
@@ -60,13 +63,22 @@ public:
     ZvtGeoTileSpec tileSpec(const ZvtMapCamera::Tile &tile) const;
     /// The decoded image of a tile, null when it has not arrived (or failed).
     QImage tileImage(const ZvtGeoTileSpec &spec) const;
-    /// True when the tile could not be had: it is drawn as nothing, with no stand-in.
+    /// True when the tile could not be had (it is asked for again later): it is drawn as nothing, with no
+    /// stand-in, until it comes.
     bool tileFailed(const ZvtGeoTileSpec &spec) const { return _failed.contains(spec); }
+    int failedTileCount() const { return int(_failed.size()); }
     /// Tiles asked for and not yet arrived.
     QSet<ZvtGeoTileSpec> pendingTiles() const { return _pending; }
 
     /// Asks for the tiles the current view needs and aborts the ones it no longer does.
     void updateTiles();
+
+    /// A failed tile is asked for again after firstRetryMs (under the timer scale), each further failure
+    /// doubling the wait up to maxRetryMs.
+    static constexpr int firstRetryMs = 2000;
+    static constexpr int maxRetryMs = 60000;
+    /// The most failures remembered; the oldest are forgotten first (and asked for again when needed).
+    static constexpr int maxFailedTiles = 1024;
 
 signals:
     void cameraChanged();
@@ -80,6 +92,16 @@ private:
     QList<ZvtGeoTileSpec> _layer(int zoom) const;
     bool _takeFromCache(const ZvtGeoTileSpec &spec);
     void _storeImage(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format);
+    void _markFailed(const ZvtGeoTileSpec &spec);
+    /// Starts the retry timer for the failure that is due first.
+    void _scheduleRetry();
+    void _providerSettingChanged();
+
+    struct Failure
+    {
+        int attempts = 0;
+        qint64 retryAtMs = 0; // on _clock
+    };
 
     QPointer<ZvtGeoTiledMappingManagerEngine> _engine;
     ZvtGeoTiledMappingManagerEngine::PrefetchStyle _prefetchStyle =
@@ -87,7 +109,9 @@ private:
     ZvtGeoMapType _activeMapType;
     ZvtMapCamera _camera;
     QSet<ZvtGeoTileSpec> _pending;
-    QSet<ZvtGeoTileSpec> _failed;
+    QHash<ZvtGeoTileSpec, Failure> _failed;
+    QElapsedTimer _clock;
+    QTimer _retryTimer;
     QCache<ZvtGeoTileSpec, QImage> _images;
 };
 

@@ -38,6 +38,7 @@ ZvtMapEngineManager::ZvtMapEngineManager()
 ZvtMapEngineManager::~ZvtMapEngineManager()
 {
     _clearTileSets();
+    _endReload();
 }
 
 ZvtMapEngineManager *ZvtMapEngineManager::instance()
@@ -142,6 +143,7 @@ void ZvtMapEngineManager::_tileSetSaved(ZvtCachedTileSet *tileSet)
 void ZvtMapEngineManager::loadTileSets()
 {
     if (!_tileSets->isEmpty()) {
+        _keepDownloads();
         _clearTileSets();
         emit tileSetsChanged();
     }
@@ -149,13 +151,47 @@ void ZvtMapEngineManager::loadTileSets()
     const quint64 load = ++_loadCount;
     auto *task = new ZvtFetchTileSetTask();
     (void)connect(task, &ZvtFetchTileSetTask::tileSetFetched, this, [this, load](ZvtCachedTileSet *tileSet) {
-        if (load == _loadCount) {
-            _tileSetFetched(tileSet);
-        } else {
+        if (load != _loadCount) {
             tileSet->deleteLater();
+            return;
+        }
+        // A set downloading when the list was reloaded goes on: its object is listed again.
+        if (ZvtCachedTileSet *kept = _keptDownloads.take(tileSet->id())) {
+            tileSet->deleteLater();
+            tileSet = kept;
+        }
+        _tileSetFetched(tileSet);
+    });
+    // The task goes after its last set has been handed over.
+    (void)connect(task, &QObject::destroyed, this, [this, load] {
+        if (load == _loadCount) {
+            _endReload();
         }
     });
     (void)_submit(task);
+}
+
+void ZvtMapEngineManager::_keepDownloads()
+{
+    const QList<QObject *> sets = _tileSets->objectList();
+    for (QObject *object : sets) {
+        auto *set = qobject_cast<ZvtCachedTileSet *>(object);
+        if (set && set->downloading() && !set->deleting() && !set->defaultSet()) {
+            (void)_tileSets->removeAt(_tileSets->indexOf(set));
+            _keptDownloads.insert(set->id(), set);
+        }
+    }
+}
+
+void ZvtMapEngineManager::_endReload()
+{
+    const QList<ZvtCachedTileSet *> gone = _keptDownloads.values();
+    _keptDownloads.clear();
+    for (ZvtCachedTileSet *set : gone) {
+        set->setDeleting(true);
+        set->setManager(nullptr);
+        set->deleteLater();
+    }
 }
 
 void ZvtMapEngineManager::_clearTileSets()
@@ -325,6 +361,16 @@ bool ZvtMapEngineManager::importSets(const QString &path)
     setImportAction(ActionNone);
     if (path.isEmpty()) {
         return false;
+    }
+    if (_importReplace) {
+        // The sets of the cache go with it: their downloads end here, before the new file takes their place,
+        // so that none of their tiles is saved into a set of the new file that happens to have the same id.
+        for (QObject *object : _tileSets->objectList()) {
+            auto *set = qobject_cast<ZvtCachedTileSet *>(object);
+            if (set && set->downloading()) {
+                set->setDeleting(true);
+            }
+        }
     }
     setImportAction(ActionImporting);
     auto *task = new ZvtImportTileTask(path, _importReplace);

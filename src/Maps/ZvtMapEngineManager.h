@@ -2,6 +2,7 @@
 
 #include "ZvtMapTask.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -118,6 +119,12 @@ private:
     bool _submit(ZvtMapTask *task);
     /// Drops every set from the list; running downloads are cancelled, the objects deleted.
     void _clearTileSets();
+    /// Takes the sets whose download runs out of the list: a reload lists them again as they are.
+    void _keepDownloads();
+    /// After a reload: the kept sets the cache no longer holds end their downloads and go.
+    void _endReload();
+
+    QHash<quint64, ZvtCachedTileSet *> _keptDownloads;
     static QString _elevationProviderType();
 
     QmlObjectListModel *_tileSets = nullptr;

@@ -28,6 +28,7 @@
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
+#include <atomic>
 #include <initializer_list>
 
 // The cache worker's category: this is its SQL side.
@@ -91,7 +92,7 @@ bool ZvtTileCacheDatabase::open(const QString &path)
 {
     close();
     _path = path;
-    _db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName)));
+    _db = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueConnectionName(connectionName)));
     _db->setDatabaseName(path);
     _db->setConnectOptions(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
     return _db->open();
@@ -102,9 +103,16 @@ void ZvtTileCacheDatabase::close()
     if (!_db) {
         return;
     }
+    const QString name = _db->connectionName();
     _db->close();
     _db.reset();
-    QSqlDatabase::removeDatabase(QLatin1String(connectionName));
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString ZvtTileCacheDatabase::uniqueConnectionName(const char *prefix)
+{
+    static std::atomic<quint64> next{0};
+    return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(next++);
 }
 
 bool ZvtTileCacheDatabase::isOpen() const
@@ -243,6 +251,27 @@ void ZvtTileCacheDatabase::runTask(ZvtMapTask *task)
     }
 }
 
+quint64 ZvtTileCacheDatabase::nextSetId()
+{
+    // The file remembers the highest id it ever gave (SQLite would give a deleted set's id again): a late
+    // reply for a deleted set can never be taken for a newer one.
+    QSqlQuery query(*_db);
+    const qint64 given = query.exec(QStringLiteral("PRAGMA user_version")) && query.next() ? query.value(0).toLongLong() : 0;
+    const qint64 highest = query.exec(QStringLiteral("SELECT MAX(setID) FROM TileSets")) && query.next() ? query.value(0).toLongLong() : 0;
+    return static_cast<quint64>(qMax(given, highest)) + 1;
+}
+
+void ZvtTileCacheDatabase::noteSetId(quint64 setID)
+{
+    QSqlQuery query(*_db);
+    const qint64 given = query.exec(QStringLiteral("PRAGMA user_version")) && query.next() ? query.value(0).toLongLong() : 0;
+    // user_version is a 32-bit field; a set id beyond it (never made here) is not remembered.
+    if (static_cast<qint64>(setID) > given && setID <= quint64(std::numeric_limits<qint32>::max())) {
+        // A number of our own, not text from a file.
+        (void)query.exec(QStringLiteral("PRAGMA user_version = %1").arg(setID));
+    }
+}
+
 quint64 ZvtTileCacheDatabase::defaultSetId()
 {
     if (_defaultSetId != std::numeric_limits<quint64>::max()) {
@@ -260,6 +289,13 @@ void ZvtTileCacheDatabase::_saveTile(ZvtSaveTileTask *task)
 {
     const ZvtCacheTile *tile = task->tile();
     QSqlQuery query(*_db);
+    // A download's tile that comes after its set was deleted is not kept for it.
+    if (tile->tileSet != ZvtCacheTile::noTileSet
+        && !(execBound(query, QStringLiteral("SELECT 1 FROM TileSets WHERE setID = ?"), {idValue(tile->tileSet)}) && query.next())) {
+        qCDebug(ZvtTileCacheDatabaseLog) << "No tile set" << tile->tileSet << "for HASH:" << tile->hash;
+        return;
+    }
+    query.finish();
     if (!execBound(query, QStringLiteral("INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)"),
                    {tile->hash, tile->format, tile->img, static_cast<qint64>(tile->img.size()), tile->type, nowSeconds()})) {
         // Already stored under this hash.
@@ -277,6 +313,9 @@ void ZvtTileCacheDatabase::_fetchTile(ZvtFetchTileTask *task)
 {
     QSqlQuery query(*_db);
     if (execBound(query, QStringLiteral("SELECT tile, format, type FROM Tiles WHERE hash = ?"), {task->hash()}) && query.next()) {
+        if (!task->hasTileReceiver()) {
+            return;
+        }
         auto *tile = new ZvtCacheTile;
         tile->hash = task->hash();
         tile->img = query.value(0).toByteArray();
@@ -383,16 +422,18 @@ void ZvtTileCacheDatabase::_createTileSet(ZvtCreateTileSetTask *task)
     ZvtCachedTileSet *set = task->tileSet();
     const int mapId = UrlFactory::getQtMapIdFromProviderType(set->type());
     QSqlQuery query(*_db);
+    const quint64 newID = nextSetId();
     if (!execBound(query,
-                   QStringLiteral("INSERT INTO TileSets(name, typeStr, topleftLat, topleftLon, bottomRightLat, bottomRightLon, "
-                                  "minZoom, maxZoom, type, numTiles, date) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {set->name(), set->mapTypeStr(), set->topleftLat(), set->topleftLon(), set->bottomRightLat(),
+                   QStringLiteral("INSERT INTO TileSets(setID, name, typeStr, topleftLat, topleftLon, bottomRightLat, bottomRightLon, "
+                                  "minZoom, maxZoom, type, numTiles, date) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {idValue(newID), set->name(), set->mapTypeStr(), set->topleftLat(), set->topleftLon(), set->bottomRightLat(),
                     set->bottomRightLon(), set->minZoom(), set->maxZoom(), mapId, set->totalTileCount(), nowSeconds()})) {
         qCWarning(ZvtTileCacheDatabaseLog) << "Map Cache SQL error (add tileSet into TileSets):" << query.lastError().text();
         emit task->error(task->type(), workerText("Error saving tile set"));
         return;
     }
     const quint64 setID = query.lastInsertId().toULongLong();
+    noteSetId(setID);
     set->setId(setID);
 
     (void)_db->transaction();
@@ -409,7 +450,8 @@ void ZvtTileCacheDatabase::_createTileSet(ZvtCreateTileSetTask *task)
                                                           set->bottomRightLat(), set->type());
         for (int x = range.tileX0; ok && x <= range.tileX1; x++) {
             for (int y = range.tileY0; ok && y <= range.tileY1; y++) {
-                const QString hash = UrlFactory::getTileHash(set->type(), x, y, z);
+                // The hash under which the map looks the tile up: rectified for the GCJ-02 providers.
+                const QString hash = mapId > 0 ? UrlFactory::getTileHash(mapId, x, y, z) : UrlFactory::getTileHash(set->type(), x, y, z);
                 lookup.bindValue(0, hash);
                 const qint64 tileID = lookup.exec() && lookup.next() ? lookup.value(0).toLongLong() : 0;
                 lookup.finish();

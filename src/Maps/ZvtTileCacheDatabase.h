@@ -65,6 +65,9 @@ public:
     /// Empty when the file is an SQLite database that passes its integrity check and holds no triggers or views;
     /// else why not.
     static QString checkImportFile(const QString &path);
+    /// Empty when the four tables of the cache are in db with their columns, keys and unique columns; else
+    /// what is wrong.
+    static QString checkCacheTables(QSqlDatabase &db);
 
     /// Drops every table and creates the schema anew; false when the new schema could not be made.
     bool reset();
@@ -75,6 +78,10 @@ public:
 
     /// The default set's id: cached once found, 1 when there is none.
     quint64 defaultSetId();
+    /// The id for a new set: above every id the file has ever given, so that a deleted set's id is not reused.
+    quint64 nextSetId();
+    /// Remembers that setID was given.
+    void noteSetId(quint64 setID);
 
     /// The cache's tables (and the default set when asked) in a database, where missing.
     static bool writeSchema(QSqlDatabase &db, bool withDefaultSet);
@@ -88,6 +95,10 @@ public:
     static qint64 nowSeconds();
     /// A text of the worker's, translated.
     static QString workerText(const char *text);
+
+    /// A connection name of its own for each open database: a second cache open at the same time (another
+    /// worker, a transfer) must not replace a connection another thread is using.
+    static QString uniqueConnectionName(const char *prefix);
 
     static constexpr const char *connectionName = "QGeoTileWorkerSession";
     static constexpr const char *transferConnectionName = "QGeoTileExportSession";
@@ -109,8 +120,9 @@ private:
     void _exportInto(QSqlDatabase &out, ZvtExportTileTask *task);
     /// A merge import; replace imports go through replaceWith.
     void _importSets(ZvtImportTileTask *task);
-    /// The number of tiles the file brought into the cache.
+    /// The number of tiles the file brought into the cache or into the keeping of one of its sets.
     qint64 _mergeFrom(QSqlDatabase &in, ZvtImportTileTask *task);
+    static bool _hasUniqueIndex(QSqlDatabase &db, const QString &table, const QString &column);
     /// The id of the set with this name, 0 when there is none.
     quint64 _findTileSet(const QString &name);
     /// Removes a set with its download list and the tiles no other set uses.

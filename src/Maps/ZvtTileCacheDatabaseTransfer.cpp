@@ -11,6 +11,8 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QPair>
 #include <QtCore/QSet>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
@@ -25,6 +27,9 @@ namespace {
 const QString kInsertSet = QStringLiteral(
     "INSERT INTO TileSets(name, typeStr, topleftLat, topleftLon, bottomRightLat, bottomRightLon, minZoom, maxZoom, type, "
     "numTiles, defaultSet, date) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertSetWithId = QStringLiteral(
+    "INSERT INTO TileSets(setID, name, typeStr, topleftLat, topleftLon, bottomRightLat, bottomRightLon, minZoom, maxZoom, type, "
+    "numTiles, defaultSet, date) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kInsertTile = QStringLiteral("INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)");
 const QString kFindTile = QStringLiteral("SELECT tileID FROM Tiles WHERE hash = ?");
 const QString kLinkTile = QStringLiteral("INSERT INTO SetTiles(tileID, setID) VALUES(?, ?)");
@@ -45,8 +50,18 @@ struct TileWriter
         : insert(db)
         , find(db)
         , link(db)
+        , held(db)
     {
-        prepared = insert.prepare(kInsertTile) && find.prepare(kFindTile) && link.prepare(kLinkTile);
+        prepared = insert.prepare(kInsertTile) && find.prepare(kFindTile) && link.prepare(kLinkTile)
+                   && held.prepare(QStringLiteral("SELECT 1 FROM SetTiles WHERE tileID = ? AND setID NOT IN (?, ?) LIMIT 1"));
+    }
+
+    /// True when a set other than these two holds the tile.
+    bool heldElsewhere(qint64 tileID, const QVariant &setA, const QVariant &setB)
+    {
+        const bool found = ZvtTileCacheDatabase::execPrepared(held, {tileID, setA, setB}) && held.next();
+        held.finish();
+        return found;
     }
 
     /// Inserts the tile; 0 when its hash is already there.
@@ -77,6 +92,7 @@ struct TileWriter
     QSqlQuery insert;
     QSqlQuery find;
     QSqlQuery link;
+    QSqlQuery held;
     bool prepared = false;
 };
 
@@ -110,8 +126,9 @@ QString ZvtTileCacheDatabase::checkImportFile(const QString &path)
     file.close();
 
     QString problem;
+    const QString connection = uniqueConnectionName(transferConnectionName);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(transferConnectionName));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
@@ -128,8 +145,87 @@ QString ZvtTileCacheDatabase::checkImportFile(const QString &path)
         }
         db.close();
     }
-    QSqlDatabase::removeDatabase(QLatin1String(transferConnectionName));
+    QSqlDatabase::removeDatabase(connection);
     return problem;
+}
+
+QString ZvtTileCacheDatabase::checkCacheTables(QSqlDatabase &db)
+{
+    struct Table
+    {
+        const char *name;
+        const char *key;                 // the INTEGER PRIMARY KEY column, nullptr for none
+        const char *unique;              // a column that must be unique, nullptr for none
+        std::initializer_list<const char *> columns;
+    };
+    static const Table tables[] = {
+        {"Tiles", "tileID", "hash", {"tileID", "hash", "format", "tile", "size", "type", "date"}},
+        {"TileSets", "setID", "name",
+         {"setID", "name", "typeStr", "topleftLat", "topleftLon", "bottomRightLat", "bottomRightLon", "minZoom", "maxZoom", "type",
+          "numTiles", "defaultSet", "date"}},
+        {"SetTiles", nullptr, nullptr, {"setID", "tileID"}},
+        {"TilesDownload", nullptr, "hash", {"setID", "hash", "type", "x", "y", "z", "state"}},
+    };
+    QSqlQuery query(db);
+    for (const Table &table : tables) {
+        const QString name = QLatin1String(table.name);
+        // Table names come from the list above, never from the file.
+        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(name))) {
+            return QStringLiteral("table %1 cannot be read").arg(name);
+        }
+        QHash<QString, QPair<QString, int>> columns; // lower-case name: declared type, key position
+        while (query.next()) {
+            columns.insert(query.value(1).toString().toLower(), {query.value(2).toString().toUpper(), query.value(5).toInt()});
+        }
+        for (const char *column : table.columns) {
+            if (!columns.contains(QString::fromLatin1(column).toLower())) {
+                return QStringLiteral("table %1 has no column %2").arg(name, QLatin1String(column));
+            }
+        }
+        if (table.key) {
+            const QPair<QString, int> key = columns.value(QString::fromLatin1(table.key).toLower());
+            int keyColumns = 0;
+            for (const QPair<QString, int> &column : std::as_const(columns)) {
+                keyColumns += column.second > 0 ? 1 : 0;
+            }
+            if (key.first != QLatin1String("INTEGER") || key.second != 1 || keyColumns != 1) {
+                return QStringLiteral("table %1 is not keyed by %2").arg(name, QLatin1String(table.key));
+            }
+        }
+        if (table.unique && !_hasUniqueIndex(db, name, QLatin1String(table.unique))) {
+            return QStringLiteral("column %2 of table %1 is not unique").arg(name, QLatin1String(table.unique));
+        }
+    }
+    return {};
+}
+
+bool ZvtTileCacheDatabase::_hasUniqueIndex(QSqlDatabase &db, const QString &table, const QString &column)
+{
+    QSqlQuery indexes(db);
+    if (!indexes.exec(QStringLiteral("PRAGMA index_list(%1)").arg(table))) {
+        return false;
+    }
+    QStringList unique;
+    while (indexes.next()) {
+        if (indexes.value(2).toInt() != 0) {
+            unique << indexes.value(1).toString();
+        }
+    }
+    QSqlQuery info(db);
+    for (const QString &index : std::as_const(unique)) {
+        // Index names come from the file: bound as a value of the table-valued pragma function.
+        if (!execBound(info, QStringLiteral("SELECT name FROM pragma_index_info(?)"), {index})) {
+            continue;
+        }
+        QStringList names;
+        while (info.next()) {
+            names << info.value(0).toString();
+        }
+        if (names.size() == 1 && names.first().compare(column, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 quint64 ZvtTileCacheDatabase::_findTileSet(const QString &name)
@@ -153,8 +249,9 @@ void ZvtTileCacheDatabase::_exportSets(ZvtExportTileTask *task)
     if (QFile::exists(path)) {
         (void)QFile::remove(path);
     }
+    const QString connection = uniqueConnectionName(transferConnectionName);
     {
-        QSqlDatabase out = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(transferConnectionName));
+        QSqlDatabase out = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         out.setDatabaseName(path);
         out.setConnectOptions(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
         if (!out.open()) {
@@ -169,7 +266,7 @@ void ZvtTileCacheDatabase::_exportSets(ZvtExportTileTask *task)
         }
         out.close();
     }
-    QSqlDatabase::removeDatabase(QLatin1String(transferConnectionName));
+    QSqlDatabase::removeDatabase(connection);
     emit task->actionCompleted();
 }
 
@@ -227,8 +324,9 @@ void ZvtTileCacheDatabase::_importSets(ZvtImportTileTask *task)
         emit task->actionCompleted();
         return;
     }
+    const QString connection = uniqueConnectionName(transferConnectionName);
     {
-        QSqlDatabase in = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(transferConnectionName));
+        QSqlDatabase in = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         in.setDatabaseName(task->path());
         in.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_ENABLE_SHARED_CACHE"));
         if (!in.open()) {
@@ -238,7 +336,7 @@ void ZvtTileCacheDatabase::_importSets(ZvtImportTileTask *task)
         }
         in.close();
     }
-    QSqlDatabase::removeDatabase(QLatin1String(transferConnectionName));
+    QSqlDatabase::removeDatabase(connection);
     emit task->actionCompleted();
 }
 
@@ -257,6 +355,7 @@ qint64 ZvtTileCacheDatabase::_mergeFrom(QSqlDatabase &in, ZvtImportTileTask *tas
     Progress<ZvtImportTileTask> progress{task};
     qint64 processed = 0;
     qint64 inserted = 0;
+    qint64 kept = 0; // cached tiles that only the default set held, now kept by an imported set
     QSet<QString> importedHashes; // tiles this import brought, which later sets of the file may share
     const qint64 now = nowSeconds();
 
@@ -277,8 +376,8 @@ qint64 ZvtTileCacheDatabase::_mergeFrom(QSqlDatabase &in, ZvtImportTileTask *tas
                 }
             }
             QSqlQuery insertSet(*_db);
-            if (!execBound(insertSet, kInsertSet,
-                           {name, sets.value(QStringLiteral("typeStr")), sets.value(QStringLiteral("topleftLat")),
+            if (!execBound(insertSet, kInsertSetWithId,
+                           {idValue(nextSetId()), name, sets.value(QStringLiteral("typeStr")), sets.value(QStringLiteral("topleftLat")),
                             sets.value(QStringLiteral("topleftLon")), sets.value(QStringLiteral("bottomRightLat")),
                             sets.value(QStringLiteral("bottomRightLon")), sets.value(QStringLiteral("minZoom")),
                             sets.value(QStringLiteral("maxZoom")), sets.value(QStringLiteral("type")),
@@ -288,6 +387,7 @@ qint64 ZvtTileCacheDatabase::_mergeFrom(QSqlDatabase &in, ZvtImportTileTask *tas
                 break;
             }
             target = insertSet.lastInsertId().toULongLong();
+            noteSetId(target);
         }
 
         QSqlQuery tiles(in);
@@ -305,9 +405,17 @@ qint64 ZvtTileCacheDatabase::_mergeFrom(QSqlDatabase &in, ZvtImportTileTask *tas
                 setTiles++;
                 importedHashes.insert(hash);
             } else if (!intoDefault) {
-                // Already cached: a new set still holds it. The default set holds every cached tile anyway.
+                // Already cached: a new set still holds it. The default set holds every cached tile anyway. A tile
+                // that only the default set held is now kept by the new set, so the set is worth keeping; one
+                // that another set keeps already (the same file imported again) is not.
                 tileID = writer.findTile(hash);
-                setTiles += importedHashes.contains(hash) ? 1 : 0;
+                if (tileID != 0 && !importedHashes.contains(hash)
+                    && !writer.heldElsewhere(tileID, idValue(defaultSetId()), idValue(target))) {
+                    kept++;
+                    setTiles++;
+                } else {
+                    setTiles += importedHashes.contains(hash) ? 1 : 0;
+                }
             }
             if (tileID != 0) {
                 writer.linkTile(tileID, idValue(target));
@@ -331,10 +439,10 @@ qint64 ZvtTileCacheDatabase::_mergeFrom(QSqlDatabase &in, ZvtImportTileTask *tas
             _removeTileSet(target);
         }
     }
-    if (inserted > 0) {
+    if (inserted + kept > 0) {
         progress.report(1, 1);
     }
-    return inserted;
+    return inserted + kept;
 }
 
 bool ZvtTileCacheDatabase::replaceWith(ZvtImportTileTask *task)
@@ -346,7 +454,7 @@ bool ZvtTileCacheDatabase::replaceWith(ZvtImportTileTask *task)
     }
     if (!problem.isEmpty()) {
         qCWarning(ZvtTileCacheTransferLog) << "Import file" << source << problem << "- the cache stays as it is";
-        emit task->error(task->type(), workerText("Error opening import database"));
+        emit task->error(task->type(), workerText("Error opening import database") + QStringLiteral(": ") + problem);
         emit task->actionCompleted();
         return isOpen();
     }
@@ -358,13 +466,20 @@ bool ZvtTileCacheDatabase::replaceWith(ZvtImportTileTask *task)
     bool ok = QFile::copy(source, staged)
               && QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (ok) {
+        const QString connection = uniqueConnectionName(transferConnectionName);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(transferConnectionName));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             db.setDatabaseName(staged);
             ok = db.open() && writeSchema(db, true);
+            // Tables of the cache's names but another shape (an MBTiles file has one) would pass the schema
+            // statements untouched and leave a cache in which nothing is ever found.
+            if (ok) {
+                problem = checkCacheTables(db);
+                ok = problem.isEmpty();
+            }
             db.close();
         }
-        QSqlDatabase::removeDatabase(QLatin1String(transferConnectionName));
+        QSqlDatabase::removeDatabase(connection);
     }
     if (ok) {
         emit task->actionProgress(25);
@@ -377,12 +492,17 @@ bool ZvtTileCacheDatabase::replaceWith(ZvtImportTileTask *task)
         }
     }
     if (!ok) {
-        qCWarning(ZvtTileCacheTransferLog) << "Could not put" << source << "in place of the cache - the cache stays as it is";
         (void)QFile::remove(staged);
         if (!isOpen()) {
             (void)open(cachePath);
         }
-        emit task->error(task->type(), workerText("Error replacing the map cache"));
+        if (!problem.isEmpty()) {
+            qCWarning(ZvtTileCacheTransferLog) << "Import file" << source << problem << "- the cache stays as it is";
+            emit task->error(task->type(), workerText("Error opening import database") + QStringLiteral(": ") + problem);
+        } else {
+            qCWarning(ZvtTileCacheTransferLog) << "Could not put" << source << "in place of the cache - the cache stays as it is";
+            emit task->error(task->type(), workerText("Error replacing the map cache"));
+        }
     }
     emit task->actionProgress(100);
     emit task->actionCompleted();

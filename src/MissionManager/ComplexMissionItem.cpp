@@ -8,7 +8,10 @@
 #include <QtCore/QCborMap>
 #include <QtCore/QCborValue>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 ZVT_LOGGING_CATEGORY(ComplexMissionItemLog, "ComplexMissionItemLog")
@@ -41,6 +44,11 @@ void ComplexMissionItem::savePreset(const QString & /*name*/)
 
 void ComplexMissionItem::addKmlPlacemarks(KMLDomDocument & /*document*/)
 {
+}
+
+int ComplexMissionItem::cameraShotCount(double shots)
+{
+    return std::isfinite(shots) && shots >= 0 && shots <= std::numeric_limits<int>::max() ? int(shots) : 0;
 }
 
 void ComplexMissionItem::setIsIncomplete(bool isIncomplete)
@@ -161,4 +169,22 @@ void ComplexMissionItem::deletePreset(const QString &name)
     settings->remove(name);
     settings->sync();
     emit presetNamesChanged();
+}
+
+void ComplexMissionItem::_markEdited()
+{
+    if (!dirty()) {
+        setDirty(true);
+        return;
+    }
+    // Once per pass of the event loop, however many edits it held.
+    if (!_editAnnouncementPending) {
+        _editAnnouncementPending = true;
+        QTimer::singleShot(0, this, [this]() {
+            _editAnnouncementPending = false;
+            if (dirty()) {
+                emit dirtyChanged(true);
+            }
+        });
+    }
 }

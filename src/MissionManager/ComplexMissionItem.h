@@ -77,6 +77,12 @@ public slots:
     virtual void _segmentTerrainCollisionChanged(bool collision);
 
 protected:
+    /// An edit: marks the item dirty, or, when it already was, announces dirtyChanged(true) once more at the next
+    /// pass of the event loop, so that autosave and an upload running meanwhile see every edit.
+    void _markEdited();
+    /// A photo count worked out in double precision; 0 when it is not a count an int holds (a distance not yet
+    /// known, or a trigger distance too small to count with).
+    static int cameraShotCount(double shots);
     /// Appends one leg to flightPathSegments, wired to this item and to the mission controller's terrain profile.
     void addFlightPathSegment(FlightPathSegment::SegmentType segmentType, const QGeoCoordinate &coordinate1,
                               double amslAltitude1, const QGeoCoordinate &coordinate2, double amslAltitude2);
@@ -91,6 +97,7 @@ protected:
 
     bool _isIncomplete = true;
     QmlObjectListModel _flightPathSegments;
+    bool _editAnnouncementPending = false;
 
 private:
     int _terrainCollisionSegmentCount = 0;

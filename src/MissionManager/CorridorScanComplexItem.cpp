@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 ZVT_LOGGING_CATEGORY(CorridorScanComplexItemLog, "CorridorScanComplexItemLog")
 
@@ -170,7 +169,7 @@ void CorridorScanComplexItem::rotateEntryPoint()
 {
     _entryPoint = _entryPoint >= 3 ? 0 : _entryPoint + 1;
     // The entry point is saved with the item: a change that is not marked would be neither autosaved nor sent.
-    setDirty(true);
+    _markEdited();
     _rebuildTransects();
 }
 
@@ -241,8 +240,7 @@ void CorridorScanComplexItem::_recalcCameraShots()
             shots = _transectCount() * std::ceil(_corridorPolyline.length() / triggerDistance);
         }
     }
-    // A distance not yet known, or a trigger distance too small to count with, gives no count.
-    _cameraShots = std::isfinite(shots) && shots <= std::numeric_limits<int>::max() ? int(shots) : 0;
+    _cameraShots = cameraShotCount(shots);
     emit cameraShotsChanged();
 }
 

@@ -55,7 +55,37 @@ GeoFenceController::GeoFenceController(PlanMasterController *masterController, Q
     (void)connect(_breachReturnAltitudeFact, &Fact::rawValueChanged, this, &GeoFenceController::_setDirty);
     (void)connect(_polygons, &QmlObjectListModel::dirtyChanged, this, &GeoFenceController::_setDirty);
     (void)connect(_circles, &QmlObjectListModel::dirtyChanged, this, &GeoFenceController::_setDirty);
+    // The lists and shapes signal their dirty state only when it changes; while the fence is dirty already,
+    // every further edit is announced from their change signals.
+    for (QmlObjectListModel *list : {_polygons, _circles}) {
+        (void)connect(list, &QmlObjectListModel::countChanged, this, &GeoFenceController::_shapeEdited);
+        (void)connect(list, &QAbstractItemModel::rowsInserted, this, [this, list](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; row++) {
+                _watchShape(list->get(row));
+            }
+        });
+    }
 }
+
+void GeoFenceController::_shapeEdited()
+{
+    if (!_clearingDirty) {
+        _announceEditWhileDirty();
+    }
+}
+
+void GeoFenceController::_watchShape(QObject *shape)
+{
+    if (auto *polygon = qobject_cast<ZvtFencePolygon *>(shape)) {
+        (void)connect(polygon, &ZvtMapPolygon::pathChanged, this, &GeoFenceController::_shapeEdited);
+        (void)connect(polygon, &ZvtFencePolygon::inclusionChanged, this, &GeoFenceController::_shapeEdited);
+    } else if (auto *circle = qobject_cast<ZvtFenceCircle *>(shape)) {
+        (void)connect(circle, &ZvtMapCircle::centerChanged, this, &GeoFenceController::_shapeEdited);
+        (void)connect(circle->radius(), &Fact::rawValueChanged, this, &GeoFenceController::_shapeEdited);
+        (void)connect(circle, &ZvtFenceCircle::inclusionChanged, this, &GeoFenceController::_shapeEdited);
+    }
+}
+
 
 GeoFenceController::~GeoFenceController()
 {
@@ -67,9 +97,14 @@ GeoFenceController::~GeoFenceController()
 
 void GeoFenceController::_setDirty()
 {
-    if (!_clearingDirty && !_dirty) {
+    if (_clearingDirty) {
+        return;
+    }
+    if (!_dirty) {
         _dirty = true;
         emit dirtyChanged(true);
+    } else {
+        _announceEditWhileDirty();
     }
 }
 
@@ -206,6 +241,17 @@ void GeoFenceController::deleteCircle(int index)
     if (index >= 0 && index < _circles->count()) {
         _circles->removeAt(index)->deleteLater();
     }
+}
+
+qint64 GeoFenceController::vehicleItemCount() const
+{
+    qint64 count = _circles->count() + (_breachReturnPoint.isValid() ? 1 : 0);
+    for (int i = 0; i < _polygons->count(); i++) {
+        if (const auto *polygon = qobject_cast<const ZvtFencePolygon *>(_polygons->get(i))) {
+            count += polygon->count();
+        }
+    }
+    return count;
 }
 
 void GeoFenceController::clearAllInteractive()
@@ -349,7 +395,7 @@ void GeoFenceController::sendToVehicle()
         breachReturn.setAltitude(_breachReturnAltitudeFact->rawValue().toDouble());
     }
     // The section turns clean when the vehicle has taken the fence (_managerSendComplete), not before.
-    _sendRequested = true;
+    _beginSend();
     _fenceManager->sendToVehicle(breachReturn, *_polygons, *_circles);
 }
 

@@ -48,6 +48,8 @@ public:
     void setBreachReturnPoint(const QGeoCoordinate &breachReturnPoint);
     Fact *breachReturnAltitude() const { return _breachReturnAltitudeFact; }
     double paramCircularFence() const;
+    /// How many fence items the vehicle gets: one per polygon vertex, per circle and for the return point.
+    qint64 vehicleItemCount() const;
     /// Replaces both lists by copies of these shapes and leaves the section clean.
     void _setFenceFromManager(const QList<ZvtFencePolygon> &polygons, const QList<ZvtFenceCircle> &circles);
 
@@ -73,6 +75,8 @@ signals:
 public slots:
     void _setDirty();
     void _polygonDirtyChanged(bool dirty);
+    /// A shape changed: announced when the fence is dirty already (the first edit marks it through the lists).
+    void _shapeEdited();
     void _setReturnPointFromManager(const QGeoCoordinate &breachReturnPoint);
     void _managerLoadComplete();
     void _managerSendComplete(bool error);
@@ -82,6 +86,7 @@ public slots:
     void _managerVehicleChanged(Vehicle *managerVehicle);
 
 private:
+    void _watchShape(QObject *shape);
     /// The rectangle's centre, width and height in metres.
     static void _rectangle(const QGeoCoordinate &topLeft, const QGeoCoordinate &bottomRight, QGeoCoordinate &center,
                            double &width, double &height);

@@ -192,7 +192,7 @@ void LandingComplexItem::setDirty(bool dirty)
 
 void LandingComplexItem::_setDirty()
 {
-    setDirty(true);
+    _markEdited();
 }
 
 void LandingComplexItem::setSequenceNumber(int sequenceNumber)

@@ -199,6 +199,18 @@ void MissionController::_renumberItems()
     _renumbering = false;
 }
 
+qint64 MissionController::vehicleItemCount() const
+{
+    qint64 count = 0;
+    for (int i = 0; _visualItems && _visualItems->count() > 1 && i < _visualItems->count(); i++) {
+        const auto *item = _visualItems->value<VisualMissionItem *>(i);
+        count += qint64(item->lastSequenceNumber()) - item->sequenceNumber() + 1;
+    }
+    const bool includesHome =
+        _managerVehicle && _managerVehicle->firmwarePlugin() && _managerVehicle->firmwarePlugin()->missionIncludesHome();
+    return includesHome || count == 0 ? count : count - 1;
+}
+
 void MissionController::_rebuildChildItems()
 {
     if (!_visualItems || _visualItems->count() == 0) {

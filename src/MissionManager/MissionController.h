@@ -183,11 +183,16 @@ public:
     /// waypoint at the start and one item more or less at the end.
     static bool missionItemsMatch(Vehicle *vehicle, const QList<MissionItem *> &vehicleItems,
                                   bool vehicleStartsWithHome, const QList<MissionItem *> &referenceItems);
+    /// How many items the mission gives the manager vehicle (less the planned home where its missions leave
+    /// that out), counted from the items' sequence numbers without making them.
+    qint64 vehicleItemCount() const;
     /// The items the list generates, created under parent.
     static void convertToMissionItems(QmlObjectListModel *visualItems, QList<MissionItem *> &missionItems,
                                       QObject *parent);
     /// The text of the last snapshot file read from a vehicle, shared by every controller.
     static QString sharedSnapshotText();
+    /// The folder of this process's snapshot files, removed when the process ends; empty when none could be made.
+    static QString snapshotTempFolder();
     /// Adds the mission (the items the list generates) to the plan's KML document.
     void appendToPlanKml(PlanKmlDocument &document);
 
@@ -364,6 +369,20 @@ private:
     void _updateItemAltitudePositions();
 
     // Files
+    /// What a mission load changes besides the items: the altitude mode, the offline-editing settings and
+    /// the controller vehicle's types. A load that fails puts them back.
+    struct LoadSideState {
+        int globalAltitudeMode = 0;
+        QVariant firmwareClass;
+        QVariant vehicleClass;
+        QVariant cruiseSpeed;
+        QVariant hoverSpeed;
+        int firmwareType = 0;
+        int vehicleType = 0;
+        bool followsOfflineSettings = false;
+    };
+    LoadSideState _loadSideState() const;
+    void _restoreLoadSideState(const LoadSideState &state);
     bool _loadIntoNewList(const std::function<bool(QmlObjectListModel *, QString &)> &reader,
                           QString &errorString);
     static void _discardList(QmlObjectListModel *list);
@@ -448,6 +467,7 @@ private:
     bool _uploadActive = false;
     bool _sendAfterUpload = false;
     double _snapshotProgressPct = 0;
-    QList<QMetaObject::Connection> _snapshotConnections;
+    QList<QMetaObject::Connection> _snapshotDownloadConnections;
+    QList<QMetaObject::Connection> _snapshotUploadConnections;
     QList<QMetaObject::Connection> _managerConnections;
 };

@@ -82,16 +82,56 @@ void MissionController::_discardList(QmlObjectListModel *list)
     delete list;
 }
 
+MissionController::LoadSideState MissionController::_loadSideState() const
+{
+    LoadSideState state;
+    state.globalAltitudeMode = _globalAltitudeMode;
+    AppSettings *app = SettingsManager::instance()->appSettings();
+    state.firmwareClass = app->offlineEditingFirmwareClass()->rawValue();
+    state.vehicleClass = app->offlineEditingVehicleClass()->rawValue();
+    state.cruiseSpeed = app->offlineEditingCruiseSpeed()->rawValue();
+    state.hoverSpeed = app->offlineEditingHoverSpeed()->rawValue();
+    if (_controllerVehicle) {
+        state.firmwareType = _controllerVehicle->firmwareType();
+        state.vehicleType = _controllerVehicle->vehicleType();
+    }
+    // An empty plan is the one whose vehicle follows the offline-editing settings.
+    state.followsOfflineSettings = !_visualItems || _visualItems->count() <= 1;
+    return state;
+}
+
+void MissionController::_restoreLoadSideState(const LoadSideState &state)
+{
+    AppSettings *app = SettingsManager::instance()->appSettings();
+    app->offlineEditingFirmwareClass()->setRawValue(state.firmwareClass);
+    app->offlineEditingVehicleClass()->setRawValue(state.vehicleClass);
+    app->offlineEditingCruiseSpeed()->setRawValue(state.cruiseSpeed);
+    app->offlineEditingHoverSpeed()->setRawValue(state.hoverSpeed);
+    if (_controllerVehicle) {
+        if (state.followsOfflineSettings && _controllerVehicle->isOfflineEditingVehicle()) {
+            _controllerVehicle->trackOfflineSettingChanges();
+        }
+        _controllerVehicle->_offlineFirmwareTypeSettingChanged(state.firmwareType);
+        _controllerVehicle->_offlineVehicleTypeSettingChanged(state.vehicleType);
+    }
+    setGlobalAltitudeMode(state.globalAltitudeMode);
+}
+
 bool MissionController::_loadIntoNewList(const std::function<bool(QmlObjectListModel *, QString &)> &reader,
                                          QString &errorString)
 {
+    const LoadSideState before = _loadSideState();
     auto *list = new QmlObjectListModel(this);
     QString error;
     if (!reader(list, error)) {
         errorString = missionError(error);
         _discardList(list);
+        // A file that fails to load leaves the plan as it was, its vehicle and altitude mode included.
+        _restoreLoadSideState(before);
         return false;
     }
+    // What was skipped, for the caller to name.
+    errorString = error.isEmpty() ? QString() : missionError(error);
     _adoptLoadedItems(list);
     return true;
 }
@@ -192,6 +232,7 @@ bool MissionController::_loadJsonMissionFileV2(const QJsonObject &json, QmlObjec
     qCDebug(MissionControllerLog) << "plannedHomePosition" << home;
 
     int nextSequenceNumber = 1;
+    QStringList skippedTypes;
     for (int i = 0; i < items.count(); i++) {
         if (!items[i].isObject()) {
             errorString = tr("Mission item %1 is not an object").arg(i);
@@ -218,8 +259,10 @@ bool MissionController::_loadJsonMissionFileV2(const QJsonObject &json, QmlObjec
             const QString complexType = itemObject[QStringLiteral("complexItemType")].toString();
             const auto factory = _complexItemFactories().constFind(complexType);
             if (factory == _complexItemFactories().constEnd()) {
-                // Skipped: the rest of the mission still loads.
-                errorString = tr("Unsupported complex item type: %1").arg(complexType);
+                // Skipped: the rest of the mission still loads, and the caller names what is missing.
+                if (!skippedTypes.contains(complexType)) {
+                    skippedTypes.append(complexType);
+                }
                 continue;
             }
             ComplexMissionItem *pattern = (*factory)(_masterController, _flyView);
@@ -257,6 +300,9 @@ bool MissionController::_loadJsonMissionFileV2(const QJsonObject &json, QmlObjec
             return false;
         }
     }
+    errorString = skippedTypes.isEmpty()
+        ? QString()
+        : tr("Unsupported complex item type: %1").arg(skippedTypes.join(QStringLiteral(", ")));
     return true;
 }
 
@@ -275,7 +321,9 @@ bool MissionController::_loadJsonMissionFileLegacy(const QJsonObject &json, QmlO
     _setControllerVehicleTypes(json[QStringLiteral("MAV_AUTOPILOT")].toInt(), vehicleType);
 
     QList<ComplexMissionItem *> patterns;
-    const auto dropPatterns = [&patterns]() { qDeleteAll(patterns); };
+    int nextComplex = 0;
+    // Only the patterns not yet handed to the list: those in it go with the list.
+    const auto dropPatterns = [&patterns, &nextComplex]() { qDeleteAll(patterns.mid(nextComplex)); };
     const auto survey = _complexItemFactories().constFind(QStringLiteral("survey"));
     for (const QJsonValue &value : json[QStringLiteral("complexItems")].toArray()) {
         if (!value.isObject()) {
@@ -312,7 +360,6 @@ bool MissionController::_loadJsonMissionFileLegacy(const QJsonObject &json, QmlO
 
     const QJsonArray simpleItems = json[QStringLiteral("items")].toArray();
     int nextSimple = 0;
-    int nextComplex = 0;
     int nextSequenceNumber = 1;
     qCDebug(MissionControllerLog) << "Json load: simple item loop start simpleItemCount:ComplexItemCount"
                                   << simpleItems.count() << patterns.count();
@@ -348,7 +395,6 @@ bool MissionController::_loadJsonMissionFileLegacy(const QJsonObject &json, QmlO
             // A pattern whose sequence number is never reached would stall the merge.
             errorString = tr("Complex item with sequence number %1 does not follow the mission items")
                               .arg(patterns[nextComplex]->sequenceNumber());
-            patterns = patterns.mid(nextComplex);
             dropPatterns();
             return false;
         }
@@ -383,8 +429,8 @@ bool MissionController::loadWaypointsFile(QIODevice &file, QString &errorString)
 {
     QString text = QString::fromUtf8(file.readAll());
     QTextStream stream(&text, QIODevice::ReadOnly);
-    _setGlobalAltitudeModeMixed();
     return _loadIntoNewList([this, &stream](QmlObjectListModel *list, QString &error) {
+        _setGlobalAltitudeModeMixed();
         return _loadWaypointsText(stream, list, error);
     }, errorString);
 }

@@ -14,6 +14,7 @@
 #include "TakeoffMissionItem.h"
 #include "Vehicle.h"
 #include "ZvtMAVLink.h"
+#include "ZvtTemporaryFile.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtCore/QDir>
@@ -39,10 +40,15 @@ QString &sharedSnapshot()
     return text;
 }
 
+// The process-wide temporary directory, removed when the process ends: another station on the machine, or a
+// user of the shared temporary folder, never sees or replaces the snapshot files.
 QString tempDirectory()
 {
-    return QDir::tempPath();
+    return sharedTempDirPath();
 }
+
+// The snapshot written for an upload, apart from the one a download brings.
+const QString kUploadFileName = QStringLiteral("mrv_complex_snapshot-upload.json");
 
 // Deletes the mission items of a list when it goes.
 struct MissionItemList {
@@ -57,19 +63,17 @@ QString MissionController::sharedSnapshotText()
     return sharedSnapshot();
 }
 
+QString MissionController::snapshotTempFolder()
+{
+    return tempDirectory();
+}
+
 // ---- Manager vehicle
 
 void MissionController::_managerVehicleChanged(Vehicle *managerVehicle)
 {
-    for (const QMetaObject::Connection &connection : std::as_const(_snapshotConnections)) {
-        disconnect(connection);
-    }
-    _snapshotConnections.clear();
-    _downloadVehicle = nullptr;
-    _downloadFtp = nullptr;
-    _uploadVehicle = nullptr;
-    _uploadFtp = nullptr;
-    _downloadActive = _prefetchOnly = _uploadActive = _sendAfterUpload = false;
+    _endSnapshotDownloadState();
+    _endSnapshotUploadState();
     if (!_flyView) {
         sharedSnapshot().clear();
     }
@@ -166,7 +170,7 @@ bool MissionController::_startSnapshotDownload(bool prefetchOnly)
     _downloadActive = true;
     _prefetchOnly = prefetchOnly;
     _setSnapshotTransfer(true, 0);
-    _snapshotConnections = {
+    _snapshotDownloadConnections = {
         connect(ftp, &FTPManager::downloadComplete, this, &MissionController::_complexSnapshotDownloadComplete),
         connect(ftp, &FTPManager::commandProgress, this, &MissionController::_snapshotFtpCommandProgress),
     };
@@ -181,10 +185,10 @@ bool MissionController::_startSnapshotDownload(bool prefetchOnly)
 
 void MissionController::_endSnapshotDownloadState()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(_snapshotConnections)) {
+    for (const QMetaObject::Connection &connection : std::as_const(_snapshotDownloadConnections)) {
         disconnect(connection);
     }
-    _snapshotConnections.clear();
+    _snapshotDownloadConnections.clear();
     _downloadVehicle = nullptr;
     _downloadFtp = nullptr;
     _downloadActive = false;
@@ -193,10 +197,10 @@ void MissionController::_endSnapshotDownloadState()
 
 void MissionController::_endSnapshotUploadState()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(_snapshotConnections)) {
+    for (const QMetaObject::Connection &connection : std::as_const(_snapshotUploadConnections)) {
         disconnect(connection);
     }
-    _snapshotConnections.clear();
+    _snapshotUploadConnections.clear();
     _uploadVehicle = nullptr;
     _uploadFtp = nullptr;
     _uploadActive = false;
@@ -309,13 +313,13 @@ void MissionController::sendToVehicle()
             items.append(object);
         }
         const QJsonObject snapshot{{QStringLiteral("mission"), mission}, {QStringLiteral("missionItems"), items}};
-        const QString localPath = QDir(tempDirectory()).filePath(snapshotFileName);
+        const QString localPath = QDir(tempDirectory()).filePath(kUploadFileName);
         QFile local(localPath);
         const QByteArray bytes = QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
         if (local.open(QIODevice::WriteOnly | QIODevice::Truncate) && local.write(bytes) == bytes.size()
             && local.flush()) {
             local.close();
-            _snapshotConnections = {
+            _snapshotUploadConnections = {
                 connect(ftp, &FTPManager::uploadComplete, this, &MissionController::_complexSnapshotUploadComplete),
                 connect(ftp, &FTPManager::commandProgress, this, &MissionController::_snapshotFtpCommandProgress),
             };
@@ -362,7 +366,7 @@ void MissionController::_writeItemsToVehicle()
         return;
     }
     // The list turns clean when the vehicle has taken the items (_managerSendComplete), not before.
-    _sendRequested = true;
+    _beginSend();
     _missionManager->writeMissionItems(items);
 }
 
@@ -403,9 +407,11 @@ bool MissionController::_restoreFromSnapshot(const QList<MissionItem *> &vehicle
     }
     auto *list = new QmlObjectListModel(this);
     QString error;
+    const LoadSideState before = _loadSideState();
     if (!_loadJsonMissionFileV2(snapshot[QStringLiteral("mission")].toObject(), list, error)) {
         qCDebug(MissionControllerLog) << "Snapshot mission section does not load:" << error;
         _discardList(list);
+        _restoreLoadSideState(before);
         return false;
     }
     // Any station may write the snapshot: the plan it holds must itself give the vehicle's items.
@@ -414,6 +420,7 @@ bool MissionController::_restoreFromSnapshot(const QList<MissionItem *> &vehicle
     if (!missionItemsMatch(_managerVehicle, vehicleItems, vehicleStartsWithHome, generated.items)) {
         _logItemMismatch("snapshotMission", vehicleItems, vehicleStartsWithHome, generated.items);
         _discardList(list);
+        _restoreLoadSideState(before);
         return false;
     }
     _adoptLoadedItems(list);

@@ -311,8 +311,8 @@ bool MissionItem::load(const QJsonObject &json, int sequenceNumber, QString &err
         errorString = tr("%1 key must contains 7 values").arg(kParamsKey);
         return false;
     }
-    // A parameter that is neither a number nor null is refused, never read as 0.
-    for (int i = 0; i < 7; i++) {
+    // Parameters 1 to 4 must be numbers or null; the position is not checked here (a non-number reads as 0).
+    for (int i = 0; i < 4; i++) {
         const QJsonValue value = params[i];
         if (value.type() != QJsonValue::Double && value.type() != QJsonValue::Null) {
             errorString = tr("Param %1 incorrect type %2, must be double or null").arg(i + 1).arg(int(value.type()));
@@ -342,18 +342,12 @@ bool MissionItem::loadFromText(QTextStream &stream)
     if (fields.count() != 12) {
         return false;
     }
-    // Every field must be a number: a bad one refuses the line rather than reading as 0.
-    static const char *const names[] = {"index", "current", "frame", "command", "param1", "param2",
-                                        "param3", "param4", "param5", "param6", "param7", "autoContinue"};
+    // Integer fields in base 10, the parameters as decimal numbers; a field that does not parse reads as 0.
     double values[12];
     for (int i = 0; i < 12; i++) {
-        bool ok = false;
-        values[i] = fields[i].trimmed().toDouble(&ok);
+        const QString field = fields[i].trimmed();
         const bool integerField = i < 4 || i == 11;
-        if (!ok || (integerField && (!std::isfinite(values[i]) || values[i] != std::trunc(values[i])))) {
-            qCWarning(MissionItemLog) << "Mission item line: field" << names[i] << "is not a number:" << fields[i];
-            return false;
-        }
+        values[i] = integerField ? double(field.toInt(nullptr, 10)) : field.toDouble();
     }
     setCommand(static_cast<MAV_CMD>(int(values[3])));
     setSequenceNumber(int(values[0]));

@@ -16,6 +16,9 @@ class MissionItem : public QObject
     Q_OBJECT
 
 public:
+    /// The most items one plan type can hold on a vehicle: its count travels as a uint16.
+    static constexpr int maxListCount = 65535;
+
     explicit MissionItem(QObject *parent = nullptr);
     MissionItem(int sequenceNumber, MAV_CMD command, MAV_FRAME frame, double param1, double param2, double param3,
                 double param4, double param5, double param6, double param7, bool autoContinue, bool isCurrentItem,

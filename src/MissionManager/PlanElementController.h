@@ -41,6 +41,9 @@ public:
     virtual void sendToVehicle() = 0;
     virtual void removeAllFromVehicle() = 0;
 
+    /// Dirty with edits the vehicle does not get: not only the content of an upload that is ending now.
+    bool holdsUnsentEdits();
+
 signals:
     void supportedChanged(bool supported);
     void containsItemsChanged(bool containsItems);
@@ -50,11 +53,18 @@ signals:
     void removeAllComplete();
 
 protected:
+    /// The section's content goes to the vehicle now: what it is is remembered for the end of the upload.
+    void _beginSend();
+    /// The section as its plan-file object, in a form that compares as text.
+    QByteArray _contentFingerprint();
     /// The manager's upload ended: a section whose own content it carried turns clean when the vehicle took
-    /// it; then the Fly view shows what the vehicle holds.
+    /// it and nothing was edited meanwhile; then the Fly view shows what the vehicle holds.
     void _sectionSendComplete(bool error);
     /// The manager's removal ended: show what the vehicle holds now.
     void _sectionRemoveAllComplete(bool error);
+    /// A further edit of a section that is dirty already: dirtyChanged(true) once more, at the next pass of the
+    /// event loop (any number of edits in one pass give one), so that autosave and a running upload see it.
+    void _announceEditWhileDirty();
     /// Drops the connections to the previous manager vehicle.
     static void _dropConnections(QList<QMetaObject::Connection> &connections);
     /// Announces supported() whenever the vehicle's capabilities or protocol version arrive.
@@ -64,4 +74,7 @@ protected:
     bool _flyView = false;
     /// This section's content is on its way to the vehicle.
     bool _sendRequested = false;
+    /// The content sent, as the plan file holds it.
+    QByteArray _sentContent;
+    bool _editAnnouncementPending = false;
 };

@@ -489,8 +489,27 @@ void PlanManager::writeMissionItems(const QList<MissionItem *> &missionItems)
     _startWriteTransaction();
 }
 
+void PlanManager::_refuseWrite(ErrorCode_t code, const QString &errorMsg)
+{
+    _reportError(code, errorMsg);
+    _clearOutgoingItems();
+    emit sendComplete(true);
+    if (_resumeMission) {
+        _resumeMission = false;
+        emit resumeMissionUploadFail();
+    }
+}
+
 void PlanManager::_startWriteTransaction()
 {
+    // The count travels as a uint16: a longer list would reach the vehicle as a prefix of itself.
+    if (_writeMissionItems.count() > MissionItem::maxListCount) {
+        _refuseWrite(PlanErrorInternal,
+                     tr("The plan has %1 items, more than the %2 a vehicle can hold. Send to Vehicle failed.")
+                         .arg(_writeMissionItems.count())
+                         .arg(MissionItem::maxListCount));
+        return;
+    }
     // An item whose position has no int32 form would reach the vehicle as a wrong position: refuse the list.
     // Items in the mission frame carry plain numbers there, and an unset one (NaN) goes as 0.
     for (int seq = 0; seq < _writeMissionItems.count(); seq++) {
@@ -501,16 +520,10 @@ void PlanManager::_startWriteTransaction()
         }
         int32_t value = 0;
         if (!scaledCoordinate(item->param5(), scale, value) || !scaledCoordinate(item->param6(), scale, value)) {
-            _reportError(PlanErrorItemMismatch,
+            _refuseWrite(PlanErrorItemMismatch,
                          tr("Item #%1 Command: %2 has no valid position. Send to Vehicle failed.")
                              .arg(seq)
                              .arg(MissionCommandTree::instance()->friendlyName(item->command())));
-            _clearOutgoingItems();
-            emit sendComplete(true);
-            if (_resumeMission) {
-                _resumeMission = false;
-                emit resumeMissionUploadFail();
-            }
             return;
         }
     }

@@ -97,6 +97,8 @@ protected:
     bool _matchExpectedAck(AckType_t receivedAck);
     QString _ackTypeName(AckType_t ack) const;
     void _startWriteTransaction();
+    /// Ends a write before anything went out: the error, then sendComplete(true).
+    void _refuseWrite(ErrorCode_t code, const QString &errorMsg);
     void _endTransaction(bool success, bool guidedItem = false);
     void _reportError(ErrorCode_t code, const QString &errorMsg);
     void _clearMissionItems();

@@ -40,9 +40,10 @@ const QString kMissionKey = QStringLiteral("mission");
 const QString kGeoFenceKey = QStringLiteral("geoFence");
 const QString kRallyPointsKey = QStringLiteral("rallyPoints");
 
-// The plan file a legacy mission file binds the editor to: X.plan beside it, or the first free X(N).plan when
-// X.plan exists, so that saving never overwrites a plan the user did not open.
-QString planPathForLegacyFile(const QFileInfo &info)
+// The plan file a mission file of another kind binds the editor to: X.plan beside it, or the first free
+// X(N).plan when X.plan exists, so that saving never overwrites a plan the user did not open. Also for a plan
+// file loaded without some of its content: the original stays as it is.
+QString freePlanPathBeside(const QFileInfo &info)
 {
     const QDir dir = info.absoluteDir();
     const QString base = info.completeBaseName();
@@ -100,6 +101,12 @@ void PlanMasterController::_init()
     for (PlanElementController *section : _sections()) {
         (void)connect(section, &PlanElementController::dirtyChanged, this, &PlanMasterController::_onSectionDirtyChanged);
     }
+    // An autosave that fell due while a transfer ran was skipped: it follows once the transfer is over.
+    (void)connect(this, &PlanMasterController::syncInProgressChanged, this, [this]() {
+        if (!_flyView && !syncInProgress() && !_currentPlanFile.isEmpty() && dirty()) {
+            _autoSaveTimer->start();
+        }
+    });
     _editorMatchTimer = new QTimer(this);
     // Named, so that a test can wait for an evaluation that changes nothing.
     _editorMatchTimer->setObjectName(QStringLiteral("editorMatchTimer"));
@@ -281,6 +288,7 @@ void PlanMasterController::showPlanFromManagerVehicle()
 
 void PlanMasterController::removeAll()
 {
+    _flushPendingThumbnails();
     for (PlanElementController *section : _sections()) {
         section->removeAll();
     }
@@ -519,10 +527,15 @@ bool PlanMasterController::_loadFromFile(const QString &filename)
     const QString suffix = info.suffix();
     const bool legacy = suffix == QLatin1String("mission") || suffix == QLatin1String("waypoints")
         || suffix == QLatin1String("txt");
+    // Pictures still due are drawn from the plan they were saved for, before another replaces it.
+    _flushPendingThumbnails();
     QString error;
+    // What the mission section held that could not be read; empty when it loaded whole.
+    QString skipped;
     bool success = false;
     if (suffix == QLatin1String("mission")) {
         success = _missionController->loadMissionFile(file, error);
+        skipped = success ? error : QString();
     } else if (legacy) {
         success = _missionController->loadWaypointsFile(file, error);
     } else {
@@ -547,15 +560,25 @@ bool PlanMasterController::_loadFromFile(const QString &filename)
         RallyPointController rallyProbe(this);
         success = fenceProbe.load(json[kGeoFenceKey].toObject(), error)
             && rallyProbe.load(json[kRallyPointsKey].toObject(), error)
-            && _missionController->load(json[kMissionKey].toObject(), error)
-            && _geoFenceController->load(json[kGeoFenceKey].toObject(), error)
-            && _rallyPointController->load(json[kRallyPointsKey].toObject(), error);
+            && _missionController->load(json[kMissionKey].toObject(), error);
+        if (success) {
+            skipped = error;
+            error.clear();
+            success = _geoFenceController->load(json[kGeoFenceKey].toObject(), error)
+                && _rallyPointController->load(json[kRallyPointsKey].toObject(), error);
+        }
     }
 
     if (success) {
-        _setCurrentPlanFile(legacy ? planPathForLegacyFile(info)
-                                   : QDir::cleanPath(info.absoluteDir().filePath(
-                                         QStringLiteral("%1.%2").arg(info.completeBaseName(), fileExtension()))));
+        // Only a plan file read whole is saved back to itself.
+        const bool ownFile = suffix == fileExtension() && skipped.isEmpty();
+        _setCurrentPlanFile(ownFile ? QDir::cleanPath(info.absoluteFilePath()) : freePlanPathBeside(info));
+        if (!skipped.isEmpty()) {
+            ZvtAppServices::instance()->showAppMessage(
+                tr("Plan file (%1) loaded without what this version cannot read (%2). The file is kept as it was; "
+                   "the plan is saved as %3.")
+                    .arg(filename, skipped, QFileInfo(_currentPlanFile).fileName()));
+        }
     } else {
         _showLoadError(filename, error);
         _setCurrentPlanFile(QString());

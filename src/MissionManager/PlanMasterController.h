@@ -102,6 +102,14 @@ public:
     Q_INVOKABLE void loadPlanFromList(const QString &path);
     Q_INVOKABLE void uploadPlanFileToCurrentVehicle(const QString &path);
     Q_INVOKABLE void uploadPlanFileToVehicle(int vehicleId, const QString &path);
+    /// A plan file loaded into a one-shot controller for the vehicle, not sent: the view puts it through its
+    /// upload checks, then calls its sendToVehicle() or discardPlanUpload(). Null when there is no such vehicle
+    /// or the file does not load.
+    Q_INVOKABLE PlanMasterController *preparePlanUpload(int vehicleId, const QString &path);
+    Q_INVOKABLE void discardPlanUpload(PlanMasterController *upload);
+    /// Why the plan may not be sent to its manager vehicle without asking anyone, as the user is told; empty
+    /// when it may. A plan made for another vehicle type is refused too: no one confirmed it.
+    QString uploadRefusal() const;
     Q_INVOKABLE void importPlanFiles(const QVariantList &paths, bool overwriteAll, bool autoRename);
     Q_INVOKABLE QStringList planImportCheckConflicts(const QVariantList &paths) const;
     Q_INVOKABLE bool renamePlanFile(const QString &path, const QString &newBaseName);
@@ -245,6 +253,8 @@ private:
     void _connectManagers(Vehicle *vehicle);
     /// The checks common to a whole-plan download and upload; false when the transfer must not start.
     bool _transferAllowed(bool upload) const;
+    /// Whether every section the vehicle takes fits in its item count; otherwise the user is told and false.
+    bool _planFitsVehicle() const;
     void _setEditorMatchesVehicle(bool matches);
     bool _missionMatchesVehicle() const;
     bool _geoFenceMatchesVehicle() const;
@@ -265,6 +275,9 @@ private:
     void _clearVehicleTempPlanEditedMarker();
     void _removeStaleEditedVehicleTempPlans(int vehicleId);
     void _leaveVehicleTempPlan(Vehicle *previousVehicle);
+    /// The one-shot controller of sendPlanToVehicle with the plan loaded; null when the file does not load.
+    static PlanMasterController *_loadOneShotUpload(Vehicle *vehicle, const QString &filename,
+                                                    PlanMasterController *requester, QObject *parent);
     static QString _planSessionPath();
     static bool _readPlanSession();
 
@@ -279,6 +292,8 @@ private:
                                 bool retry);
     void _retryPlanThumbnail(const QString &thumbnailPath, const std::function<QImage()> &render, qint64 generation);
     void _cancelPlanThumbnail(const QString &planPath);
+    /// Composes now every thumbnail still waiting for its timer: the plan shown is about to change.
+    void _flushPendingThumbnails();
     void _schedulePlanThumbnailOf(const QString &planPath);
     static bool _samePlanPath(const QString &a, const QString &b);
 

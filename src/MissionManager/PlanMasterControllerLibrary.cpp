@@ -5,6 +5,7 @@
 
 #include "AppSettings.h"
 #include "JsonHelper.h"
+#include "MissionController.h"
 #include "MultiVehicleManager.h"
 #include "PlanElementController.h"
 #include "PlanLibraryHooks.h"
@@ -12,6 +13,7 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
+#include "VisualMissionItem.h"
 #include "ZvtAppServices.h"
 #include "ZvtMAVLink.h"
 
@@ -19,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
@@ -81,6 +84,33 @@ void readPlanTypes(const QString &path, int &vehicleType, int &firmwareType)
     }
 }
 
+// The types of the plan files listed so far, with the size and time of the file they were read from: a list
+// rebuilt after a save or a thumbnail reads only the files that changed, not the whole library.
+struct PlanTypes {
+    qint64 size = -1;
+    qint64 modified = 0;
+    int vehicleType = -1;
+    int firmwareType = -1;
+};
+
+QHash<QString, PlanTypes> &planTypesCache()
+{
+    static QHash<QString, PlanTypes> cache;
+    return cache;
+}
+
+PlanTypes cachedPlanTypes(const QFileInfo &info)
+{
+    PlanTypes &entry = planTypesCache()[info.absoluteFilePath()];
+    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    if (entry.size != info.size() || entry.modified != modified) {
+        entry.size = info.size();
+        entry.modified = modified;
+        readPlanTypes(info.absoluteFilePath(), entry.vehicleType, entry.firmwareType);
+    }
+    return entry;
+}
+
 // Thumbnail files are written one at a time: a save on the GUI thread and a job's save of the same picture
 // must not write it at once. stillWanted is asked under the lock.
 bool saveThumbnailExclusive(const QImage &image, const QString &thumbnailPath,
@@ -135,20 +165,30 @@ void PlanMasterController::_rebuildPlanList()
     const int managerFirmwareType = _managerVehicle ? _managerVehicle->firmwareType() : -1;
     const int managerVehicleType = _managerVehicle ? _managerVehicle->vehicleType() : -1;
 
-    QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.%1").arg(fileExtension())}, QDir::Files, QDir::Name);
+    // Each file's time is asked of the file system once, not at every comparison of the sort.
+    QList<QPair<qint64, QFileInfo>> files;
+    for (const QFileInfo &info :
+         QDir(folder).entryInfoList({QStringLiteral("*.%1").arg(fileExtension())}, QDir::Files, QDir::Name)) {
+        files.append({listTime(info).toMSecsSinceEpoch(), info});
+    }
     std::stable_sort(files.begin(), files.end(),
-                     [](const QFileInfo &a, const QFileInfo &b) { return listTime(a) > listTime(b); });
+                     [](const QPair<qint64, QFileInfo> &a, const QPair<qint64, QFileInfo> &b) { return a.first > b.first; });
 
     const QString currentCanonical = QFileInfo(_currentPlanFile).canonicalFilePath();
+    const int limit = (_offline || !_realManagerVehicle()) ? planListLimitOffline : planListLimitWithVehicle;
     QList<QObject *> items;
-    for (const QFileInfo &info : std::as_const(files)) {
+    for (const QPair<qint64, QFileInfo> &file : std::as_const(files)) {
+        const QFileInfo &info = file.second;
+        // Collapsed, the entries past the limit are not shown: none is made for them.
+        if (!_planListShowExpanded && items.count() >= limit) {
+            break;
+        }
         if (isVehicleTempPlanName(info.completeBaseName())) {
             continue;
         }
-        int vehicleType = -1;
-        int firmwareType = -1;
-        readPlanTypes(info.absoluteFilePath(), vehicleType, firmwareType);
+        const PlanTypes types = cachedPlanTypes(info);
+        const int vehicleType = types.vehicleType;
+        const int firmwareType = types.firmwareType;
         if (!_planListShowAllVehicleTypes && managerVehicleType >= 0
             && !((vehicleType < 0 || vehicleType == managerVehicleType)
                  && (firmwareType < 0 || firmwareType == managerFirmwareType))) {
@@ -167,13 +207,6 @@ void PlanMasterController::_rebuildPlanList()
             items.append(item);
         }
     }
-    const int limit = (_offline || !_realManagerVehicle()) ? planListLimitOffline : planListLimitWithVehicle;
-    if (!_planListShowExpanded && items.count() > limit) {
-        for (int i = limit; i < items.count(); i++) {
-            items[i]->deleteLater();
-        }
-        items = items.mid(0, limit);
-    }
     _planListModel->append(items);
     emit planListModelChanged();
 }
@@ -187,16 +220,59 @@ void PlanMasterController::loadPlanFromList(const QString &path)
 
 void PlanMasterController::uploadPlanFileToCurrentVehicle(const QString &path)
 {
-    // Only a plan that loaded completely may replace the vehicle's.
-    if (_loadFromFile(path)) {
-        sendToVehicle();
+    // Only a plan that loaded completely, and that the checks of an upload let through, replaces the vehicle's.
+    if (!_loadFromFile(path)) {
+        return;
     }
+    const QString refusal = uploadRefusal();
+    if (!refusal.isEmpty()) {
+        ZvtAppServices::instance()->showAppMessage(tr("Plan %1 not sent: %2").arg(QFileInfo(path).fileName(), refusal));
+        return;
+    }
+    sendToVehicle();
 }
 
 void PlanMasterController::uploadPlanFileToVehicle(int vehicleId, const QString &path)
 {
     if (Vehicle *vehicle = MultiVehicleManager::instance()->getVehicleById(vehicleId)) {
         sendPlanToVehicle(vehicle, path, this);
+    }
+}
+
+PlanMasterController *PlanMasterController::preparePlanUpload(int vehicleId, const QString &path)
+{
+    Vehicle *vehicle = MultiVehicleManager::instance()->getVehicleById(vehicleId);
+    // Parented to this controller: QML holds it only until it is sent or discarded.
+    return vehicle ? _loadOneShotUpload(vehicle, path, this, this) : nullptr;
+}
+
+void PlanMasterController::discardPlanUpload(PlanMasterController *upload)
+{
+    if (upload && upload->parent() == this && upload->_deleteWhenSendCompleted && !upload->_sendRunning) {
+        upload->deleteLater();
+    }
+}
+
+QString PlanMasterController::uploadRefusal() const
+{
+    const QString verb = tr("Upload");
+    switch (_missionController->readyForSaveState()) {
+    case VisualMissionItem::NotReadyForSaveTerrain:
+        return tr("Plan is waiting on terrain data from server for correct altitude values.");
+    case VisualMissionItem::NotReadyForSaveData:
+        return tr("Plan has incomplete items. Complete all items and %1 again.").arg(verb);
+    default:
+        break;
+    }
+    switch (_missionController->sendToVehiclePreCheck()) {
+    case MissionController::SendToVehiclePreCheckStateOk:
+        return {};
+    case MissionController::SendToVehiclePreCheckStateActiveMission:
+        return tr("Current mission must be paused prior to uploading a new Plan");
+    case MissionController::SendToVehiclePreCheckStateFirwmareVehicleMismatch:
+        return tr("This plan does not match the current vehicle type, forced upload may cause errors or abnormal behavior.");
+    default:
+        return tr("No vehicle to upload to.");
     }
 }
 
@@ -351,8 +427,10 @@ void PlanMasterController::clearCurrentPlanFile()
     if (_realManagerVehicle()) {
         const QString tempPlan = _managerVehicleTempPlanPath();
         if (!tempPlan.isEmpty() && QFileInfo::exists(tempPlan)) {
-            // An empty plan of the vehicle with sections that load again (empty section objects would not).
+            // An empty plan of the vehicle with sections that load again (empty section objects would not):
+            // started, so that its mission holds the settings item the mission section is written from.
             PlanMasterController empty(_managerVehicle);
+            empty._missionController->start(true);
             QString error;
             if (!empty._writePlanJson(tempPlan, error)) {
                 qCWarning(PlanMasterControllerLog) << "Vehicle temp plan not cleared:" << tempPlan << error;
@@ -547,6 +625,10 @@ void PlanMasterController::_composeAndSavePlanThumbnailNow(const QString &thumbn
     }
     const QString path = QFileInfo(thumbnailPath).absoluteFilePath();
     PlanLibraryHooks *hooks = PlanLibraryHooks::instance();
+    // The picture is drawn from the plan on screen: only the thumbnail of that plan's file.
+    if (_currentPlanFile.isEmpty() || !_samePlanPath(path, hooks->thumbnailPath(_currentPlanFile))) {
+        return;
+    }
     if (!_offline && _realManagerVehicle()) {
         // The vehicle's tile shows the vehicle's plan only.
         const QString tempPlan = _managerVehicleTempPlanPath();
@@ -643,6 +725,18 @@ void PlanMasterController::_notifyPlanThumbnailSaved(const QString &savedThumbna
         }
     }
     _rebuildPlanList();
+}
+
+void PlanMasterController::_flushPendingThumbnails()
+{
+    const QStringList pending = _thumbnailTimers.keys();
+    for (const QString &path : pending) {
+        if (QTimer *timer = _thumbnailTimers.take(path)) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        _composeAndSavePlanThumbnailNow(path);
+    }
 }
 
 void PlanMasterController::_cancelPlanThumbnail(const QString &planPath)

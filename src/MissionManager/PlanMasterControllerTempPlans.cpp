@@ -9,6 +9,7 @@
 #include "PlanMasterControllerConstants.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
+#include "ZvtAppServices.h"
 #include "ZvtMAVLink.h"
 
 #include <QtCore/QDir>
@@ -436,22 +437,35 @@ void PlanMasterController::loadActiveVehicleTempOrFromVehicle()
 
 // ---- One-shot uploads
 
-void PlanMasterController::sendPlanToVehicle(Vehicle *vehicle, const QString &filename, PlanMasterController *requester)
+PlanMasterController *PlanMasterController::_loadOneShotUpload(Vehicle *vehicle, const QString &filename,
+                                                              PlanMasterController *requester, QObject *parent)
 {
-    auto *controller = new PlanMasterController();
+    auto *controller = new PlanMasterController(parent);
     controller->_requestingController = requester;
     controller->startStaticActiveVehicle(vehicle, true /* deleteWhenSendCompleted */);
     // A file that did not load would send an empty or half-loaded plan in place of the vehicle's.
     if (!controller->_loadFromFile(filename)) {
         qCWarning(PlanMasterControllerLog) << "sendPlanToVehicle: plan file not loaded, nothing sent" << filename;
         controller->deleteLater();
+        return nullptr;
+    }
+    return controller;
+}
+
+void PlanMasterController::sendPlanToVehicle(Vehicle *vehicle, const QString &filename, PlanMasterController *requester)
+{
+    PlanMasterController *controller = _loadOneShotUpload(vehicle, filename, requester, nullptr);
+    if (!controller) {
+        return;
+    }
+    // No one is asked here: a plan the plan view would refuse, or ask about, is not sent.
+    const QString refusal = controller->uploadRefusal();
+    if (!refusal.isEmpty()) {
+        ZvtAppServices::instance()->showAppMessage(tr("Plan %1 not sent: %2").arg(QFileInfo(filename).fileName(), refusal));
+        controller->deleteLater();
         return;
     }
     controller->sendToVehicle();
-    if (!controller->_sendRunning) {
-        // Refused (no link, a high-latency link, a transfer running): nothing will complete to delete it.
-        controller->deleteLater();
-    }
 }
 
 // ---- Autosave

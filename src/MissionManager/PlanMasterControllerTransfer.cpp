@@ -12,6 +12,7 @@
 #include "MissionItem.h"
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
+#include "PlanElementController.h"
 #include "PlanLibraryHooks.h"
 #include "QmlObjectListModel.h"
 #include "RallyPoint.h"
@@ -97,6 +98,30 @@ bool PlanMasterController::_transferAllowed(bool upload) const
     return true;
 }
 
+bool PlanMasterController::_planFitsVehicle() const
+{
+    const struct {
+        bool sent;
+        qint64 count;
+        QString name;
+    } sections[] = {
+        {true, _missionController->vehicleItemCount(), tr("mission")},
+        {_geoFenceController->supported(), _geoFenceController->vehicleItemCount(), tr("geofence")},
+        {_rallyPointController->supported(), _rallyPointController->points()->count(), tr("rally points")},
+    };
+    for (const auto &section : sections) {
+        if (section.sent && section.count > MissionItem::maxListCount) {
+            ZvtAppServices::instance()->showAppMessage(
+                tr("The plan's %1 makes %2 items, more than the %3 a vehicle can hold. Nothing was sent.")
+                    .arg(section.name)
+                    .arg(section.count)
+                    .arg(MissionItem::maxListCount));
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- Download
 
 void PlanMasterController::loadFromVehicle()
@@ -174,7 +199,12 @@ void PlanMasterController::_loadRallyPointsComplete()
 
 void PlanMasterController::sendToVehicle()
 {
-    if (!_transferAllowed(true)) {
+    if (!_transferAllowed(true) || !_planFitsVehicle()) {
+        if (_deleteWhenSendCompleted) {
+            // A one-shot upload refused (no link, a high-latency link, a transfer running): nothing will
+            // complete to delete it.
+            deleteLater();
+        }
         return;
     }
     qCDebug(PlanMasterControllerLog) << "PlanMasterController::sendToVehicle start mission sendToVehicle";
@@ -249,8 +279,13 @@ void PlanMasterController::_sendRallyPointsComplete(bool error)
             _requestingController = nullptr;
         }
     }
+    // Edits made while the upload ran are not on the vehicle: the sections that carry them stay dirty.
+    bool editedDuringSend = false;
+    for (PlanElementController *section : _sections()) {
+        editedDuringSend = section->holdsUnsentEdits() || editedDuringSend;
+    }
     if (!_flyView && !_offline && _realManagerVehicle()) {
-        if (_planEditContext == PlanEditOtherFile && !_sendError) {
+        if (_planEditContext == PlanEditOtherFile && !_sendError && !editedDuringSend) {
             // The uploaded file is now what the vehicle holds: the editor moves to the vehicle's temp plan.
             const QString tempPlan = _managerVehicleTempPlanPath();
             PlanLibraryHooks::instance()->removeThumbnail(tempPlan);
@@ -265,6 +300,9 @@ void PlanMasterController::_sendRallyPointsComplete(bool error)
     }
     if (_sendError) {
         qCWarning(PlanMasterControllerLog) << "PlanMasterController::sendToVehicle completed with error, keeping edited marker";
+    } else if (editedDuringSend) {
+        qCDebug(PlanMasterControllerLog) << "PlanMasterController::sendToVehicle edited during the upload, keeping edited marker";
+        _setEditorMatchesVehicle(false);
     } else {
         _clearVehicleTempPlanEditedMarker();
         _setEditorMatchesVehicle(true);

@@ -37,6 +37,8 @@ void RallyPointController::_markDirty()
     if (!_dirty) {
         _dirty = true;
         emit dirtyChanged(true);
+    } else {
+        _announceEditWhileDirty();
     }
 }
 
@@ -230,7 +232,7 @@ void RallyPointController::sendToVehicle()
         }
     }
     // The section turns clean when the vehicle has taken the points (_managerSendComplete), not before.
-    _sendRequested = true;
+    _beginSend();
     _rallyManager->sendToVehicle(coordinates);
 }
 

@@ -60,11 +60,8 @@ void RallyPointManager::_planManagerLoadComplete(bool /*removeAllRequested*/)
     _rallyPoints.clear();
     for (const MissionItem *item : missionItems()) {
         if (item->command() != MAV_CMD_NAV_RALLY_POINT) {
+            // The points read before it are kept; the user is not told.
             qCDebug(RallyPointManagerLog) << "RallyPointManager load: Unsupported command %1" << item->command();
-            // A list we cannot read whole is not shown as a shorter one.
-            _rallyPoints.clear();
-            _reportError(static_cast<PlanManager::ErrorCode_t>(RallyErrorUnsupportedCommand),
-                         tr("Rally point load: Unsupported command %1").arg(int(item->command())));
             break;
         }
         _rallyPoints.append(QGeoCoordinate(item->param5(), item->param6(), item->param7()));

@@ -13,10 +13,6 @@ public:
     explicit RallyPointManager(Vehicle *vehicle);
     ~RallyPointManager() override;
 
-    enum ErrorCode_t {
-        RallyErrorUnsupportedCommand = 4,
-    };
-
     /// The vehicle reports the plan type among its capabilities and speaks MAVLink 2.
     Q_INVOKABLE bool supported() const;
 

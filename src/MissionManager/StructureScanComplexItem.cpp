@@ -64,6 +64,12 @@ StructureScanComplexItem::StructureScanComplexItem(PlanMasterController *masterC
                   &StructureScanComplexItem::_polygonDirtyChanged);
     (void)connect(&_structurePolygon, &ZvtMapPolygon::pathChanged, this,
                   &StructureScanComplexItem::_rebuildFlightPolygon);
+    // The outline signals its dirty state only when it changes: later edits of a dirty item are announced here.
+    (void)connect(&_structurePolygon, &ZvtMapPolygon::pathChanged, this, [this]() {
+        if (_dirty) {
+            _markEdited();
+        }
+    });
     (void)connect(&_structurePolygon, &ZvtMapPolygon::isValidChanged, this,
                   &VisualMissionItem::readyForSaveStateChanged);
     (void)connect(&_structurePolygon, &ZvtMapPolygon::isValidChanged, this,
@@ -290,7 +296,7 @@ void StructureScanComplexItem::rotateEntryPoint()
 
 void StructureScanComplexItem::_setDirty()
 {
-    setDirty(true);
+    _markEdited();
 }
 
 void StructureScanComplexItem::_polygonDirtyChanged(bool dirty)
@@ -318,6 +324,8 @@ void StructureScanComplexItem::_rebuildFlightPolygon()
     const int savedEntryVertex = _entryVertex;
     _entryVertex = 0;
     _flightPolygon = _structurePolygon;
+    // The offset moves the edges outward on a clockwise ring only; an outline may come either way round.
+    _flightPolygon.verifyClockwiseWinding();
     _flightPolygon.offset(_cameraCalc->distanceToSurface()->rawValue().toDouble());
     _entryVertex = savedEntryVertex < _flightPolygon.count() ? savedEntryVertex : 0;
     emit coordinateChanged(coordinate());
@@ -376,7 +384,7 @@ void StructureScanComplexItem::_recalcCameraShots()
     const double perimeter = _perimeter();
     int shots = 0;
     if (triggerDistance != 0 && _flightPolygon.count() >= 3 && perimeter != 0) {
-        shots = int(perimeter / triggerDistance) * _layerCount();
+        shots = cameraShotCount(std::trunc(perimeter / triggerDistance) * _layerCount());
     }
     if (shots != _cameraShots) {
         _cameraShots = shots;

@@ -2,6 +2,7 @@
 
 #include "CameraCalc.h"
 #include "ComplexMissionItem.h"
+#include "MissionItem.h"
 #include "SettingsFact.h"
 #include "ZvtMapPolygon.h"
 
@@ -40,8 +41,9 @@ public:
     static constexpr const char *settingsGroup = "StructureScan";
     static constexpr const char *jsonComplexItemTypeValue = "StructureScan";
     static constexpr int jsonVersion = 3;
-    /// A MAVLink mission holds at most 65535 items and every layer takes at least three of them.
-    static constexpr int maxLayers = (65535 - 4) / 3;
+    /// The fewest layers no mission can hold: a layer around an outline of at least 3 vertices takes at least
+    /// 6 items, besides the 4 of the item itself. A count at the cap is refused at upload, never flown short.
+    static constexpr int maxLayers = (MissionItem::maxListCount - 4) / 6 + 1;
 
     static constexpr const char *entranceAltName = "EntranceAltitude";
     static constexpr const char *scanBottomAltName = "ScanBottomAlt";

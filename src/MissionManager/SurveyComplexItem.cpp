@@ -13,18 +13,10 @@
 
 #include <QtCore/QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 ZVT_LOGGING_CATEGORY(SurveyComplexItemLog, "SurveyComplexItemLog")
-
-namespace {
-
-int shotsAlong(double distance, double triggerDistance)
-{
-    return int(std::ceil(distance / triggerDistance));
-}
-
-} // namespace
 
 QMap<QString, FactMetaData *> SurveyComplexItem::_metaDataMap;
 
@@ -142,15 +134,24 @@ void SurveyComplexItem::_rebuildTransectsPhase1Worker(bool refly)
     const double triggerDistance = _triggerDistance();
     const bool hover = triggerDistance != 0 && _hoverAndCaptureFact->rawValue().toBool();
     const double turnaround = _turnAroundDistanceFact->rawValue().toDouble();
+    // Each hover point takes two mission items: past this many the survey cannot fit in a mission, so no more
+    // are made and the upload refuses the plan rather than fly it short.
+    qsizetype hoverBudget = MissionItem::maxListCount / 2 + 1;
+    for (const QList<TransectCoord> &transect : std::as_const(_transects)) {
+        hoverBudget -= std::count_if(transect.cbegin(), transect.cend(),
+                                     [](const TransectCoord &point) { return point.kind == KindHoverCapture; });
+    }
     for (const QList<QGeoCoordinate> &points : pass) {
         const QGeoCoordinate &entry = points.first();
         const QGeoCoordinate &exit = points.last();
         QList<TransectCoord> transect{{entry, KindTransectEntry}};
         const double length = entry.distanceTo(exit);
-        if (hover && length > triggerDistance) {
+        if (hover && triggerDistance > 0 && length > triggerDistance && hoverBudget > 0) {
             const double azimuth = entry.azimuthTo(exit);
-            const int hoverPoints = int(std::floor(length / triggerDistance));
-            for (int i = 1; i <= hoverPoints; i++) {
+            const qsizetype hoverPoints =
+                qsizetype(std::min(std::floor(length / triggerDistance), double(hoverBudget)));
+            hoverBudget -= hoverPoints;
+            for (qsizetype i = 1; i <= hoverPoints; i++) {
                 transect.append({entry.atDistanceAndAzimuth(i * triggerDistance, azimuth), KindHoverCapture});
             }
         }
@@ -172,12 +173,12 @@ void SurveyComplexItem::_rebuildTransectsPhase1Worker(bool refly)
 void SurveyComplexItem::_recalcCameraShots()
 {
     const double triggerDistance = _triggerDistance();
-    int shots = 0;
+    // Counted in double precision: a tiny trigger distance from a file must not overflow the count.
+    double shots = 0;
     // A trigger distance that is not a positive number takes no photos along the transects.
     if (triggerDistance > 0) {
         if (_cameraTriggerInTurnAroundFact->rawValue().toBool()) {
-            const double distance = complexDistance();
-            shots = std::isnan(distance) ? 0 : shotsAlong(distance, triggerDistance);
+            shots = std::ceil(complexDistance() / triggerDistance);
         } else if (hasLoadedMissionItems()) {
             shots = _shotsFromLoadedItems(triggerDistance);
         } else {
@@ -188,17 +189,17 @@ void SurveyComplexItem::_recalcCameraShots()
                 }
                 const QGeoCoordinate from = transect[skipTurnarounds ? 1 : 0].coord;
                 const QGeoCoordinate to = transect[transect.count() - (skipTurnarounds ? 2 : 1)].coord;
-                shots += shotsAlong(from.distanceTo(to), triggerDistance);
+                shots += std::ceil(from.distanceTo(to) / triggerDistance);
             }
         }
     }
-    _cameraShots = shots;
+    _cameraShots = cameraShotCount(shots);
     emit cameraShotsChanged();
 }
 
-int SurveyComplexItem::_shotsFromLoadedItems(double triggerDistance) const
+double SurveyComplexItem::_shotsFromLoadedItems(double triggerDistance) const
 {
-    int shots = 0;
+    double shots = 0;
     if (_hoverAndCaptureFact->rawValue().toBool()) {
         for (const MissionItem *item : _loadedMissionItems) {
             if (item->command() == MAV_CMD_IMAGE_START_CAPTURE) {
@@ -220,7 +221,7 @@ int SurveyComplexItem::_shotsFromLoadedItems(double triggerDistance) const
             } else {
                 waitingForStop = false;
                 const double distance = start.isValid() && end.isValid() ? end.distanceTo(start) : 0;
-                shots += shotsAlong(distance, triggerDistance);
+                shots += std::ceil(distance / triggerDistance);
                 start = QGeoCoordinate();
                 end = QGeoCoordinate();
             }

@@ -75,7 +75,7 @@ private:
     bool _loadV3(const QJsonObject &complexObject, int sequenceNumber, QString &errorString);
     bool _loadV3Camera(const QJsonObject &v3Object, QString &errorString);
     bool _checkItemType(const QJsonObject &complexObject, QString &errorString) const;
-    int _shotsFromLoadedItems(double triggerDistance) const;
+    double _shotsFromLoadedItems(double triggerDistance) const;
 
     std::unique_ptr<SettingsFact> _gridAngleFact;
     std::unique_ptr<SettingsFact> _flyAlternateTransectsFact;

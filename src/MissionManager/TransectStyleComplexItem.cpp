@@ -158,13 +158,13 @@ void TransectStyleComplexItem::setDirty(bool dirty)
 
 void TransectStyleComplexItem::_setDirty()
 {
-    setDirty(true);
+    _markEdited();
 }
 
 void TransectStyleComplexItem::_setIfDirty(bool dirty)
 {
     if (dirty) {
-        setDirty(true);
+        _markEdited();
     }
 }
 

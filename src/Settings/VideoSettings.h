@@ -84,7 +84,8 @@ public:
     using AutoStreamConfiguredProvider = std::function<bool()>;
     /// Replace the system's device list (an empty function restores it).
     static void setVideoInputNamesProvider(VideoInputNamesProvider provider);
-    /// Set by the video manager; until then no stream counts as configured by a camera.
+    /// Set by the video manager (waits for the video subsystem's streams); until then no stream counts as
+    /// configured by a camera.
     static void setAutoStreamConfiguredProvider(AutoStreamConfiguredProvider provider);
     static QStringList videoInputNames();
 

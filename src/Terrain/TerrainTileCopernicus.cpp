@@ -117,9 +117,18 @@ QByteArray TerrainTileCopernicus::serializeFromData(const QByteArray &input)
     const qsizetype rows = carpet.size();
     const qsizetype columns = carpet.isEmpty() ? 0 : carpet.first().toArray().size();
     constexpr qsizetype maxGridSize = std::numeric_limits<qint16>::max();
-    if (rows > maxGridSize || columns > maxGridSize) {
+    if (rows > maxGridSize || columns > maxGridSize || rows * columns > maxCarpetSamples) {
         qCWarning(TerrainTileCopernicusLog) << Q_FUNC_INFO << "Carpet too large for a terrain tile:" << rows << "by" << columns;
         return QByteArray();
+    }
+    // Every row is checked before the grid is allocated: a long first row must not size a grid the reply
+    // does not fill.
+    for (qsizetype row = 0; row < rows; ++row) {
+        const qsizetype length = carpet[row].toArray().size();
+        if (length < columns) {
+            qCDebug(TerrainTileCopernicusLog) << "Expected row array of" << columns << ", instead got" << length;
+            return QByteArray();
+        }
     }
 
     TerrainTile::TileInfo_s info{};
@@ -139,10 +148,6 @@ QByteArray TerrainTileCopernicus::serializeFromData(const QByteArray &input)
     QByteArray bytes = TerrainTile::emptyTileBytes(info);
     for (qsizetype row = 0; row < rows; ++row) {
         const QJsonArray rowValues = carpet[row].toArray();
-        if (rowValues.size() < columns) {
-            qCDebug(TerrainTileCopernicusLog) << "Expected row array of" << columns << ", instead got" << rowValues.size();
-            return QByteArray();
-        }
         for (qsizetype column = 0; column < columns; ++column) {
             qint16 sample = 0;
             if (!heightSample(rowValues[column], sample)) {

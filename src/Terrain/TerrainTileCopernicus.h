@@ -18,4 +18,8 @@ public:
     static QJsonValue getJsonFromData(const QByteArray &input);
     /// The terrain tile of a carpet reply; empty on any failure.
     static QByteArray serializeFromData(const QByteArray &input);
+
+    /// The most heights one tile may hold (a tile of the service holds a few thousand): a larger carpet is
+    /// refused before anything is allocated for it.
+    static constexpr qsizetype maxCarpetSamples = 1024 * 1024;
 };

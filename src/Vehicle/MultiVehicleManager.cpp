@@ -1,6 +1,7 @@
 #include "MultiVehicleManager.h"
 
 #include "APMMavlinkStreamRateSettings.h"
+#include "Autotune.h"
 #include "Fact.h"
 #include "FactPanelController.h"
 #include "FirmwareUpgradeSettings.h"
@@ -11,9 +12,12 @@
 #include "MavlinkSettings.h"
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
+#include "RemoteIDManager.h"
 #include "SettingsManager.h"
+#include "TrajectoryPoints.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
+#include "VehicleObjectAvoidance.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtTimerScale.h"
@@ -57,6 +61,10 @@ void MultiVehicleManager::registerQmlTypes()
     (void)qmlRegisterUncreatableType<MultiVehicleManager>("Zavolta.MultiVehicleManager", 1, 0, "MultiVehicleManager", reason);
     (void)qmlRegisterUncreatableType<Vehicle>("Zavolta.Vehicle", 1, 0, "Vehicle", reason);
     (void)qmlRegisterUncreatableType<VehicleLinkManager>("Zavolta.Vehicle", 1, 0, "VehicleLinkManager", reason);
+    (void)qmlRegisterUncreatableType<Autotune>("Zavolta.Vehicle", 1, 0, "Autotune", reason);
+    (void)qmlRegisterUncreatableType<RemoteIDManager>("Zavolta.Vehicle", 1, 0, "RemoteIDManager", reason);
+    (void)qmlRegisterUncreatableType<TrajectoryPoints>("Zavolta.FlightMap", 1, 0, "TrajectoryPoints", reason);
+    (void)qmlRegisterUncreatableType<VehicleObjectAvoidance>("Zavolta.Vehicle", 1, 0, "VehicleObjectAvoidance", reason);
     (void)qRegisterMetaType<Vehicle::MavCmdResultFailureCode_t>("Vehicle::MavCmdResultFailureCode_t");
 }
 
@@ -81,6 +89,8 @@ void MultiVehicleManager::init()
                   &MultiVehicleManager::_applyLinkProtocolVersions);
 
     _gcsHeartbeatTimer.setInterval(gcsHeartbeatRateMSecs);
+    // A coarse timer may beat up to 50 ms off its second.
+    _gcsHeartbeatTimer.setTimerType(Qt::PreciseTimer);
     _gcsHeartbeatTimer.setSingleShot(false);
     (void)connect(&_gcsHeartbeatTimer, &QTimer::timeout, this, &MultiVehicleManager::_sendGCSHeartbeat);
     _gcsHeartbeatTimer.start();
@@ -355,11 +365,9 @@ void MultiVehicleManager::_deleteVehiclePhase1(Vehicle *vehicle)
     _deletingVehicles.append(vehicle);
     deselectVehicle(vehicle->id());
 
-    // Only the active vehicle's going makes the active vehicle unavailable.
-    if (vehicle == _activeVehicle) {
-        _setActiveVehicleAvailable(false);
-        _setParameterReadyVehicleAvailable(false);
-    }
+    // Whichever vehicle goes, QML first sees no vehicle available; phase 2 makes the first one active.
+    _setActiveVehicleAvailable(false);
+    _setParameterReadyVehicleAvailable(false);
     emit vehicleRemoved(vehicle);
     vehicle->prepareDelete();
 
@@ -376,17 +384,12 @@ void MultiVehicleManager::_deleteVehiclePhase1(Vehicle *vehicle)
 void MultiVehicleManager::_deleteVehiclePhase2(Vehicle *vehicle)
 {
     qCDebug(MultiVehicleManagerLog) << "_deleteVehiclePhase2" << vehicle;
-    if (vehicle == _activeVehicle) {
-        Vehicle *newActive = vehicles()->count() > 0 ? vehicles()->value<Vehicle *>(0) : nullptr;
+    Vehicle *newActive = vehicles()->count() > 0 ? vehicles()->value<Vehicle *>(0) : nullptr;
+    if (newActive != _activeVehicle) {
         _activeVehicle = newActive;
         emit activeVehicleChanged(newActive);
-        if (newActive) {
-            _makeAvailable(newActive);
-        } else {
-            _setActiveVehicleAvailable(false);
-            _setParameterReadyVehicleAvailable(false);
-        }
     }
+    _makeAvailable(newActive);
     (void)_deletingVehicles.removeAll(vehicle);
     vehicle->deleteLater();
     _applyLinkProtocolVersions();

@@ -57,6 +57,8 @@ public:
     QmlObjectListModel *selectedVehicles();
     bool activeVehicleAvailable() const { return _activeVehicleAvailable; }
     bool parameterReadyVehicleAvailable() const { return _parameterReadyVehicleAvailable; }
+    /// The timer of the station's heartbeat: every timeout sends one on each connected link.
+    const QTimer *gcsHeartbeatTimer() const { return &_gcsHeartbeatTimer; }
 
     bool reconnectInProgress() const { return _reconnectInProgress; }
     bool reconnectTimedOut() const { return _reconnectTimedOut; }

@@ -106,7 +106,9 @@ RemoteIDManager::RemoteIDManager(Vehicle *vehicle)
 
     _connectCanMonitor();
 
-    // The user's choice whether to send the operator ID is kept as it is.
+    if (!_settings->sendOperatorID()->rawValue().toBool()) {
+        _settings->sendOperatorID()->setRawValue(true);
+    }
     _checkOperatorID();
     if (_settings->operatorIDValid()->rawValue().toBool()) {
         _operatorIDGood = true;

@@ -68,6 +68,7 @@ void StandardModes::requestAvailableModes()
     }
     qCDebug(StandardModesLog) << "Requesting available modes";
     _modeList.clear();
+    _receivedIndexes.clear();
     _requestMode(1);
 }
 
@@ -84,6 +85,7 @@ void StandardModes::availableModesMonitorReceived(uint8_t seq)
 void StandardModes::_requestMode(int modeIndex)
 {
     _requestActive = true;
+    _requestedIndex = modeIndex;
     _vehicle->requestMessage(&requestCallback, this, MAV_COMP_ID_AUTOPILOT1,
                              MAVLINK_MSG_ID_AVAILABLE_MODES, float(modeIndex));
 }
@@ -104,6 +106,16 @@ void StandardModes::_handleResult(MAV_RESULT result, const mavlink_message_t &me
 
     mavlink_available_modes_t availableModes;
     mavlink_msg_available_modes_decode(&message, &availableModes);
+
+    // A vehicle that answers with an index it gave before does not walk its list: the fetch ends there,
+    // as a failed one.
+    if (_receivedIndexes.contains(availableModes.mode_index)) {
+        qCDebug(StandardModesLog) << "Failed to retrieve available modes - repeated mode index"
+                                  << availableModes.mode_index << "for request" << _requestedIndex;
+        emit requestCompleted();
+        return;
+    }
+    _receivedIndexes.insert(availableModes.mode_index);
 
     QString name = standardModeName(availableModes.standard_mode);
     if (name.isEmpty()) {
@@ -128,8 +140,10 @@ void StandardModes::_handleResult(MAV_RESULT result, const mavlink_message_t &me
     mode.multiRotor = true;
     _modeList.append(mode);
 
-    if (availableModes.mode_index < availableModes.number_modes) {
-        _requestMode(availableModes.mode_index + 1);
+    // The next request follows the one asked for, not the index in the reply; the list ends at its count,
+    // which one byte bounds.
+    if (_requestedIndex < availableModes.number_modes && _modeList.size() < maxModes) {
+        _requestMode(_requestedIndex + 1);
         return;
     }
 

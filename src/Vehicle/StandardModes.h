@@ -5,6 +5,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 
 class Vehicle;
 
@@ -23,6 +24,9 @@ public:
     void requestAvailableModes();
     /// The sequence number of AVAILABLE_MODES_MONITOR: a new one fetches the list again.
     void availableModesMonitorReceived(uint8_t seq);
+
+    /// The most modes a list can have: its count is one byte.
+    static constexpr int maxModes = 255;
 
     const QList<FirmwareFlightMode> &modes() const { return _modeList; }
     bool requestActive() const { return _requestActive; }
@@ -46,5 +50,7 @@ private:
     bool _requestActive = false;
     bool _wantReset = false;
     int _lastSeq = -1;
+    int _requestedIndex = 0;
+    QSet<int> _receivedIndexes;
     QList<FirmwareFlightMode> _modeList;
 };

@@ -30,6 +30,7 @@
 #include "VehicleGPSAggregateFactGroup.h"
 #include "VehicleGPSFactGroup.h"
 #include "VehicleLinkManager.h"
+#include "VehicleMessageRouter.h"
 #include "VehicleObjectAvoidance.h"
 #include "VehicleParameterLink.h"
 #include "VideoSettings.h"
@@ -81,7 +82,7 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
     (void)connect(MultiVehicleManager::instance(), &MultiVehicleManager::activeVehicleChanged, this,
                   &Vehicle::_activeVehicleChanged);
     qCDebug(VehicleLog) << "Link started with Mavlink " << (MAVLinkProtocol::instance()->currentVersion() > 199 ? "V2" : "V1");
-    (void)connect(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived, this, &Vehicle::_mavlinkMessageReceived);
+    VehicleMessageRouter::instance()->addVehicle(this);
     (void)connect(MAVLinkProtocol::instance(), &MAVLinkProtocol::mavlinkMessageStatus, this,
                   &Vehicle::_mavlinkMessageStatus);
 
@@ -92,7 +93,7 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
 
     applySubmarineVideoRule(_vehicleType);
 
-    _autopilotPlugin = ZvtVehicleHooks::instance()->createAutoPilotPlugin(this);
+    _autopilotPlugin = _firmwarePlugin->autopilotPlugin(this);
     if (_autopilotPlugin) {
         _autopilotPlugin->setParent(this);
     }
@@ -250,6 +251,9 @@ void Vehicle::_commonInit(LinkInterface *link)
     _mavlinkLogManager = new MAVLinkLogManager(this, this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _remoteIDManager = new RemoteIDManager(this);
+    if (QObject *advancedUI = ZvtVehicleHooks::instance()->advancedUISource()) {
+        (void)connect(advancedUI, SIGNAL(showAdvancedUIChanged(bool)), this, SIGNAL(flightModesChanged()));
+    }
 
     const QMap<QString, FactGroup *> firmwareGroups = _firmwarePlugin->firmwareFactGroups(this);
     for (auto it = firmwareGroups.constBegin(); it != firmwareGroups.constEnd(); ++it) {
@@ -265,10 +269,12 @@ void Vehicle::_commonInit(LinkInterface *link)
 
     applySubmarineVideoRule(_vehicleType);
 
+    // Waiting for the joystick subsystem: the active joystick is to be applied here (_activeJoystickChanged)
+    // once that subsystem answers the joystick hooks.
     _setupStateConnections();
 
     _gimbalController = ZvtVehicleHooks::instance()->createGimbalController(this);
-    _cameraManager = ZvtVehicleHooks::instance()->createCameraManager(this);
+    _cameraManager = _firmwarePlugin->createCameraManager(this);
 
     (void)connect(_vehicleLinkManager, &VehicleLinkManager::vehicleLinkAdded, this, &Vehicle::_onVehicleLinkAdded);
     (void)connect(_vehicleLinkManager, &VehicleLinkManager::linkNamesChanged, this,
@@ -278,6 +284,7 @@ void Vehicle::_commonInit(LinkInterface *link)
 Vehicle::~Vehicle()
 {
     qCDebug(VehicleLog) << "~Vehicle" << this;
+    VehicleMessageRouter::removeVehicle(this);
     delete _cameraManager;
     _cameraManager = nullptr;
     delete _missionManager;

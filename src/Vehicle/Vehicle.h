@@ -14,6 +14,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMap>
 #include <QtCore/QSet>
+#include <QtCore/QSharedPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QVariant>
 #include <QtPositioning/QGeoCoordinate>
@@ -79,6 +80,7 @@ class Vehicle : public VehicleFactGroup
     Q_MOC_INCLUDE("VehicleGPSFactGroup.h")
     Q_MOC_INCLUDE("VehicleGPSAggregateFactGroup.h")
     Q_MOC_INCLUDE("HealthAndArmingCheckReport.h")
+    Q_MOC_INCLUDE("ParsedEvent.h")
     Q_MOC_INCLUDE("MAVLinkLogManager.h")
     Q_MOC_INCLUDE("Autotune.h")
     Q_MOC_INCLUDE("TrajectoryPoints.h")
@@ -312,8 +314,9 @@ public:
     /// How a command ended without a usable acknowledgement.
     enum MavCmdResultFailureCode_t {
         MavCmdResultOnly = 0,       ///< the acknowledgement's result is the outcome
-        MavCmdResultNoResponse = 1, ///< no acknowledgement after the last try, or no link to send on
+        MavCmdResultNoResponse = 1, ///< no acknowledgement after the last try
         MavCmdResultDuplicate = 2,  ///< the same command to the same component is still queued
+        MavCmdResultNotSent = 3,    ///< no link to send on: the command never left
     };
     Q_ENUM(MavCmdResultFailureCode_t)
 
@@ -611,11 +614,12 @@ public:
     Q_INVOKABLE void modifySysID(const QList<int> &indexs, const QList<uint8_t> &sysids);
     Q_INVOKABLE void disconnectOnAllLink();
     Q_INVOKABLE void closeVehicle();
-    /// Hands the primary link's signing key to the vehicle; only over a direct (USB or loopback) link.
+    /// Hands the primary link's signing key to the vehicle (a real key only over a USB or loopback link).
     Q_INVOKABLE void sendSetupSigning();
     Q_INVOKABLE void flashBootloader();
-    /// How long a system id change waits for the vehicle to report the new value.
-    static constexpr int sysIdChangeConfirmTimeoutMsecs = 5000;
+    /// After the id parameter is sent, the wait for the reboot; after the reboot, the wait for the disconnect.
+    static constexpr int sysIdChangeRebootDelayMsecs = 1000;
+    static constexpr int sysIdChangeDisconnectDelayMsecs = 100;
 
     // ---- Calibration, home position and service commands
 
@@ -679,6 +683,8 @@ public:
     /// The circle of the orbit being flown (see ZvtVehicleHooks::createMapCircle); nullptr without map shapes.
     QObject *orbitMapCircle() const { return _orbitMapCircle; }
     bool orbitActive() const { return _orbitActive; }
+    /// Until the orbit is taken as ended without its status messages; -1 while no orbit is shown.
+    int orbitTelemetryRemainingMsecs() const { return _orbitTelemetryTimer.remainingTime(); }
     Autotune *autotune() const { return _autotune; }
     static constexpr int orbitTelemetryTimeoutMsecs = 3000;
     static constexpr int csvLogIntervalMsecs = 1000;
@@ -767,6 +773,9 @@ public:
     void loadEventsMetadata(uint8_t compid, const QString &metadataJsonFileName);
     /// The event handler of a component, made on first use.
     EventHandler &_componentEventHandler(uint8_t compid);
+    /// True when the handler's event definitions have the health and arming check group: the pre-arm texts
+    /// then come as events.
+    static bool eventsHaveArmingCheckGroup(const EventHandler &handler);
     MAVLinkLogManager *mavlinkLogManager() const { return _mavlinkLogManager; }
     QVariant mainStatusIndicatorContentItem() const;
     QVariantList toolIndicators() const;
@@ -821,6 +830,9 @@ signals:
     void messageCountChanged(uint32_t newCount);
     void newFormattedMessage(const QString &formattedMessage);
     void textMessageReceived(int sysid, int componentid, int severity, const QString &text, const QString &description);
+    /// An event of the "calibration" group, for the sensor calibration pages.
+    void calibrationEventReceived(int uasid, int componentid, int severity,
+                                  QSharedPointer<events::parser::ParsedEvent> event);
 
     void messagesReceivedChanged();
     void messagesSentChanged();
@@ -933,7 +945,6 @@ private slots:
     void _remoteControlRSSIChanged(uint8_t rssi);
     void _prearmErrorTimeout();
     void _activeJoystickChanged();
-    void _sysIdChangeTimeout();
     void _clearCameraTriggerPoints();
     void _orbitTelemetryTimeout();
     void _appendCsvLine();
@@ -998,7 +1009,8 @@ private:
                                               MavCmdResultFailureCode_t failureCode);
     static void _requestMessageRateResultHandler(void *resultContext, int compId, const mavlink_command_ack_t &ack,
                                                  MavCmdResultFailureCode_t failureCode);
-    void _rebootAfterSysIdChange(int newSysId);
+    void _sendSysIdParameter(LinkInterface *link, const char *name, uint8_t sysId);
+    void _rebootAfterSysIdChange(const SharedLinkConfigurationPtr &configuration, int newSysId, int oldSysId);
     bool _directLink(LinkInterface *link) const;
     void _setJoystickEnabledWithoutCapture(bool enabled);
     void _captureJoystick();
@@ -1162,8 +1174,6 @@ private:
 
     // Link maintenance
     FirmwarePluginInstanceData *_firmwarePluginInstanceData = nullptr;
-    QTimer _sysIdChangeTimer;
-    QMetaObject::Connection _sysIdChangeConnection;
 
     // Message rates and mission control
     uint16_t _lastSetMsgIntervalMsgId = 0;

@@ -121,6 +121,9 @@ bool Vehicle::guidedMode() const
 
 void Vehicle::setArmed(bool armed, bool showError)
 {
+    if (!armed) {
+        _firmwarePlugin->cancelGuidedWaits(this);
+    }
     if (armed && !ZvtVehicleHooks::instance()->isArmAllowed(this)) {
         return;
     }
@@ -134,6 +137,7 @@ void Vehicle::forceArm()
 
 void Vehicle::emergencyStop()
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     sendMavCommand(_defaultComponentId, MAV_CMD_COMPONENT_ARM_DISARM, true, 0.0f, kForceDisarmMagic);
 }
 
@@ -141,6 +145,7 @@ void Vehicle::emergencyStop()
 
 void Vehicle::setFlightMode(const QString &flightMode)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     bool refused = false;
     if (flightMode == _firmwarePlugin->missionFlightMode()) {
         refused = !ZvtVehicleHooks::instance()->isMissionStartAllowed(this);
@@ -170,11 +175,13 @@ void Vehicle::setFlightMode(const QString &flightMode)
 
 void Vehicle::setGuidedMode(bool guidedMode)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     _firmwarePlugin->setGuidedMode(this, guidedMode);
 }
 
 void Vehicle::pauseVehicle()
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!pauseVehicleSupported()) {
         ZvtAppServices::instance()->showAppMessage(QStringLiteral("Pause not supported by vehicle."));
         return;
@@ -184,6 +191,7 @@ void Vehicle::pauseVehicle()
 
 void Vehicle::startMission()
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!ZvtVehicleHooks::instance()->isMissionStartAllowed(this)) {
         return;
     }
@@ -192,6 +200,7 @@ void Vehicle::startMission()
 
 void Vehicle::startTakeoff()
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     _firmwarePlugin->startTakeoff(this);
 }
 

@@ -151,7 +151,7 @@ void Vehicle::_sendMavCommandWorker(bool asCommandInt, bool showError, const Mav
     if (!link) {
         // Nothing could be sent: the caller learns it at once instead of waiting for an answer.
         qCDebug(VehicleLog) << "_sendMavCommandWorker: primary link gone!" << commandName(command);
-        _reportCommandFailure(entry, MavCmdResultNoResponse);
+        _reportCommandFailure(entry, MavCmdResultNotSent);
         if (showError) {
             ZvtAppServices::instance()->showAppMessage(tr("Unable to send command: %1.").arg(tr("no link to the vehicle")));
         }
@@ -378,6 +378,7 @@ void Vehicle::_requestMessageCmdResultHandler(void *resultContext, int /*compId*
             requestFailure = RequestMessageCommandError;
             break;
         case MavCmdResultNoResponse:
+        case MavCmdResultNotSent:
             requestFailure = RequestMessageCommandNoAck;
             break;
         case MavCmdResultDuplicate:

@@ -14,6 +14,7 @@
 
 #include <QtCore/QSettings>
 
+#include <climits>
 #include <memory>
 
 ZVT_LOGGING_CATEGORY(VehicleJoystickLog, "zvt.joystick.joystick")
@@ -46,7 +47,7 @@ void Vehicle::requestOperatorControl(bool allowOverride, int requestTimeoutSecs)
         maximum = timeout->cookedMax().toInt();
         fallback = timeout->cookedDefaultValue().toInt();
     }
-    // One value for both the request and the wait, so that the wait ends when the vehicle's does.
+    // The vehicle is asked for a time it accepts; the wait here is the time asked for.
     const bool timeoutInRange = requestTimeoutSecs >= minimum && requestTimeoutSecs <= maximum;
     const int checkedTimeoutSecs = timeoutInRange ? requestTimeoutSecs : fallback;
 
@@ -63,7 +64,7 @@ void Vehicle::requestOperatorControl(bool allowOverride, int requestTimeoutSecs)
     emit sendControlRequestAllowedChanged(false);
     _requestControlTimer.stop();
     _requestControlTimer.setSingleShot(true);
-    _requestControlTimer.setInterval(checkedTimeoutSecs * 1000);
+    _requestControlTimer.setInterval(int(qMin<qint64>(qint64(requestTimeoutSecs) * 1000, INT_MAX)));
     (void)disconnect(&_requestControlTimer, &QTimer::timeout, nullptr, nullptr);
     (void)connect(&_requestControlTimer, &QTimer::timeout, this, [this]() {
         _sendControlRequestAllowed = true;
@@ -81,6 +82,9 @@ void Vehicle::_operatorControlResultHandler(void * /*resultContext*/, int /*comp
         break;
     case MavCmdResultDuplicate:
         ZvtAppServices::instance()->showAppMessage(tr("Waiting for previous operator control request"));
+        break;
+    case MavCmdResultNotSent:
+        qCDebug(VehicleLog) << "Operator control request not sent: no link";
         break;
     case MavCmdResultOnly:
         qCDebug(VehicleLog) << (ack.result == MAV_RESULT_ACCEPTED ? "Operator control request accepted"

@@ -47,7 +47,7 @@ void Vehicle::_updateHealthAndArmingCheckReport(uint8_t compid)
 {
     EventHandler &handler = _componentEventHandler(compid);
     _healthAndArmingCheckReport->update(compid, handler.healthAndArmingChecks(),
-                                        handler.getModeGroup(int32_t(_custom_mode)));
+                                        handler.getModeGroup(int32_t(effectiveCustomMode())));
 }
 
 void Vehicle::loadEventsMetadata(uint8_t compid, const QString &metadataJsonFileName)
@@ -74,10 +74,20 @@ void Vehicle::loadEventsMetadata(uint8_t compid, const QString &metadataJsonFile
     sendMavCommand(defaultComponentId(), MAV_CMD_RUN_PREARM_CHECKS, false);
 }
 
+bool Vehicle::eventsHaveArmingCheckGroup(const EventHandler &handler)
+{
+    return handler.healthAndArmingChecksSupported();
+}
+
 void Vehicle::_onParsedEvent(uint8_t compid, std::unique_ptr<events::parser::ParsedEvent> event)
 {
     const int level = event->logLevels() & 0xf;
     const int severity = level <= 6 ? level : -1;
+    if (event->group() == "calibration") {
+        emit calibrationEventReceived(_id, compid, severity,
+                                      QSharedPointer<events::parser::ParsedEvent>(event.release()));
+        return;
+    }
     if (event->group() != "default" || severity == -1) {
         return;
     }

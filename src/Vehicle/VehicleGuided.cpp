@@ -23,6 +23,7 @@ void showGuidedModeNotSupported()
 
 void Vehicle::guidedModeTakeoff(double altitudeRelative)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!guidedModeSupported()) {
         showGuidedModeNotSupported();
         return;
@@ -32,6 +33,7 @@ void Vehicle::guidedModeTakeoff(double altitudeRelative)
 
 void Vehicle::guidedModeLand()
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!guidedModeSupported()) {
         showGuidedModeNotSupported();
         return;
@@ -41,6 +43,7 @@ void Vehicle::guidedModeLand()
 
 void Vehicle::guidedModeRTL(bool smartRTL)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!guidedModeSupported()) {
         showGuidedModeNotSupported();
         return;
@@ -50,6 +53,7 @@ void Vehicle::guidedModeRTL(bool smartRTL)
 
 void Vehicle::guidedModeGotoLocation(const QGeoCoordinate &gotoCoord, double forwardFlightLoiterRadius)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!guidedModeSupported()) {
         showGuidedModeNotSupported();
         return;
@@ -76,6 +80,7 @@ void Vehicle::guidedModeGotoLocation(const QGeoCoordinate &gotoCoord)
 
 void Vehicle::guidedModeChangeAltitude(double altitudeChange, bool pauseVehicle)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!guidedModeSupported()) {
         showGuidedModeNotSupported();
         return;
@@ -85,6 +90,7 @@ void Vehicle::guidedModeChangeAltitude(double altitudeChange, bool pauseVehicle)
 
 void Vehicle::guidedModeChangeGroundSpeedMetersSecond(double groundspeed)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!guidedModeSupported()) {
         showGuidedModeNotSupported();
         return;
@@ -94,6 +100,7 @@ void Vehicle::guidedModeChangeGroundSpeedMetersSecond(double groundspeed)
 
 void Vehicle::guidedModeChangeEquivalentAirspeedMetersSecond(double airspeed)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!guidedModeSupported()) {
         showGuidedModeNotSupported();
         return;
@@ -103,6 +110,7 @@ void Vehicle::guidedModeChangeEquivalentAirspeedMetersSecond(double airspeed)
 
 void Vehicle::guidedModeChangeHeading(const QGeoCoordinate &headingCoord)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!changeHeadingSupported()) {
         ZvtAppServices::instance()->showAppMessage(tr("Change Heading not supported by Vehicle."));
         return;
@@ -112,6 +120,7 @@ void Vehicle::guidedModeChangeHeading(const QGeoCoordinate &headingCoord)
 
 void Vehicle::guidedModeOrbit(const QGeoCoordinate &centerCoord, double radius, double amslAltitude)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!orbitModeSupported()) {
         ZvtAppServices::instance()->showAppMessage(QStringLiteral("Orbit mode not supported by Vehicle."));
         return;
@@ -127,6 +136,7 @@ void Vehicle::guidedModeOrbit(const QGeoCoordinate &centerCoord, double radius, 
 
 void Vehicle::guidedModeROI(const QGeoCoordinate &centerCoord)
 {
+    _firmwarePlugin->cancelGuidedWaits(this);
     if (!centerCoord.isValid()) {
         return;
     }

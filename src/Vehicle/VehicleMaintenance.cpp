@@ -1,12 +1,10 @@
 // Vehicle: reboot, system id change, signing key hand-over, boot loader and dropping the links.
 #include "Vehicle.h"
 
-#include "Fact.h"
 #include "LinkConfiguration.h"
 #include "MAVLinkProtocol.h"
 #include "MAVLinkSigning.h"
 #include "MultiVehicleManager.h"
-#include "ParameterManager.h"
 #include "TCPConfiguration.h"
 #include "UDPConfiguration.h"
 #include "VehicleLinkManager.h"
@@ -17,6 +15,7 @@
 #include <QtNetwork/QHostAddress>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -55,22 +54,24 @@ void Vehicle::_rebootResultHandler(void *resultContext, int /*compId*/, const ma
                                    MavCmdResultFailureCode_t failureCode)
 {
     auto *vehicle = static_cast<Vehicle *>(resultContext);
-    if (failureCode == MavCmdResultOnly && ack.result == MAV_RESULT_ACCEPTED) {
+    // An autopilot often restarts before it answers: no answer counts as the reboot under way.
+    const bool accepted = failureCode == MavCmdResultOnly && ack.result == MAV_RESULT_ACCEPTED;
+    if (accepted || failureCode == MavCmdResultNoResponse) {
         MultiVehicleManager::instance()->startAutoReconnect(vehicle);
         vehicle->_vehicleLinkManager->closeVehicle();
         return;
     }
     switch (failureCode) {
-    case MavCmdResultNoResponse:
-        // Without an answer nothing tells that the vehicle restarts: it stays.
-        qCDebug(VehicleLog) << "MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN failed: no response";
-        ZvtAppServices::instance()->showAppMessage(tr("Vehicle did not respond to reboot command."));
-        return;
+    case MavCmdResultNotSent:
+        qCDebug(VehicleLog) << "MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN failed: not sent, no link";
+        break;
     case MavCmdResultDuplicate:
         qCDebug(VehicleLog) << "MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN failed: duplicate command";
         break;
     case MavCmdResultOnly:
         qCDebug(VehicleLog) << QStringLiteral("MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN error(%1)").arg(ack.result);
+        break;
+    case MavCmdResultNoResponse:
         break;
     }
     ZvtAppServices::instance()->showAppMessage(tr("Vehicle reboot failed."));
@@ -84,107 +85,77 @@ void Vehicle::modifySysID(const QList<int> &indexs, const QList<uint8_t> &sysids
     if (indexs.isEmpty() || indexs.size() != sysids.size()) {
         return;
     }
-    if (_sysIdChangeTimer.isActive()) {
-        ZvtAppServices::instance()->showAppMessage(tr("A system id change is already waiting for the vehicle."));
-        return;
-    }
-
-    // The parameter store writes on the vehicle's own link, so one new id serves every chosen link.
     const QList<SharedLinkConfigurationPtr> configurations = _vehicleLinkManager->linkConfigurations();
-    int newSysId = -1;
     for (int i = 0; i < indexs.size(); ++i) {
         const int index = indexs.at(i);
         if (index < 0 || index >= configurations.size() || !configurations.at(index)->link()) {
             continue;
         }
-        if (newSysId == -1) {
-            newSysId = sysids.at(i);
-        } else if (newSysId != sysids.at(i)) {
-            qCWarning(VehicleLog) << "modifySysID: a vehicle takes one system id; ignoring" << sysids.at(i);
+        const SharedLinkConfigurationPtr configuration = configurations.at(index);
+        const int newSysId = sysids.at(i);
+        if (newSysId < 1) {
+            ZvtAppServices::instance()->showAppMessage(tr("System id must be between 1 and 255."));
+            continue;
         }
-    }
-    if (newSysId == -1) {
-        return;
-    }
-    if (newSysId < 1 || newSysId > 255) {
-        ZvtAppServices::instance()->showAppMessage(tr("System id must be between 1 and 255."));
-        return;
-    }
-
-    QString parameterName;
-    for (const char *name : kSysIdParameterNames) {
-        if (_parameterManager->parameterExists(_defaultComponentId, QString::fromLatin1(name))) {
-            parameterName = QString::fromLatin1(name);
-            break;
+        LinkInterface *link = configuration->link();
+        for (const char *name : kSysIdParameterNames) {
+            qCDebug(VehicleLog) << QStringLiteral("设置飞机System id 链路：") << configuration->name() << "parameName:"
+                                << name << QStringLiteral("旧System ID:") << _id << QStringLiteral("新System ID:")
+                                << newSysId;
+            _sendSysIdParameter(link, name, uint8_t(newSysId));
         }
+        const int oldSysId = _id;
+        QTimer::singleShot(ZvtTimerScale::ms(sysIdChangeRebootDelayMsecs), this, [this, configuration, newSysId, oldSysId]() {
+            _rebootAfterSysIdChange(configuration, newSysId, oldSysId);
+        });
     }
-    if (parameterName.isEmpty()) {
-        ZvtAppServices::instance()->showAppMessage(tr("The vehicle has no system id parameter."));
-        return;
-    }
-
-    Fact *fact = _parameterManager->getParameter(_defaultComponentId, parameterName);
-    qCDebug(VehicleLog) << "modifySysID" << parameterName << "old" << _id << "new" << newSysId;
-
-    // The vehicle's PARAM_VALUE of the parameter confirms the write; the store has taken it by then.
-    _sysIdChangeConnection = connect(this, &Vehicle::mavlinkMessageReceived, this,
-                                     [this, fact, parameterName, newSysId](const mavlink_message_t &message) {
-        if (message.msgid != MAVLINK_MSG_ID_PARAM_VALUE) {
-            return;
-        }
-        mavlink_param_value_t value;
-        mavlink_msg_param_value_decode(&message, &value);
-        char id[sizeof(value.param_id) + 1] = {};
-        memcpy(id, value.param_id, sizeof(value.param_id));
-        if (parameterName != QString::fromLatin1(id)) {
-            return;
-        }
-        _sysIdChangeTimer.stop();
-        (void)disconnect(_sysIdChangeConnection);
-        if (fact->rawValue().toInt() != newSysId) {
-            ZvtAppServices::instance()->showAppMessage(tr("The vehicle did not take the new system id."));
-            return;
-        }
-        _rebootAfterSysIdChange(newSysId);
-    });
-    _sysIdChangeTimer.setSingleShot(true);
-    _sysIdChangeTimer.start(ZvtTimerScale::ms(sysIdChangeConfirmTimeoutMsecs));
-    fact->setRawValue(newSysId);
 }
 
-void Vehicle::_sysIdChangeTimeout()
+void Vehicle::_sendSysIdParameter(LinkInterface *link, const char *name, uint8_t sysId)
 {
-    (void)disconnect(_sysIdChangeConnection);
-    ZvtAppServices::instance()->showAppMessage(tr("The vehicle did not confirm the new system id."));
+    char paramId[MAVLINK_MSG_PARAM_SET_FIELD_PARAM_ID_LEN] = {};
+    qstrncpy(paramId, name, sizeof(paramId));
+    // An 8-bit parameter travels byte-wise: the value in the first byte, zero in the others.
+    const uint8_t bytes[sizeof(float)] = {sysId, 0, 0, 0};
+    float value = 0;
+    std::memcpy(&value, bytes, sizeof(value));
+    mavlink_message_t message;
+    mavlink_msg_param_set_pack_chan(static_cast<uint8_t>(MAVLinkProtocol::getSystemId()),
+                                    static_cast<uint8_t>(MAVLinkProtocol::getComponentId()), link->mavlinkChannel(),
+                                    &message, static_cast<uint8_t>(_id), static_cast<uint8_t>(_defaultComponentId),
+                                    paramId, value, MAV_PARAM_TYPE_UINT8);
+    (void)sendMessageOnLinkThreadSafe(link, message);
 }
 
-void Vehicle::_rebootAfterSysIdChange(int newSysId)
+void Vehicle::_rebootAfterSysIdChange(const SharedLinkConfigurationPtr &configuration, int newSysId, int oldSysId)
 {
-    const SharedLinkInterfacePtr link = _vehicleLinkManager->primaryLink();
+    LinkInterface *link = configuration->link();
     if (!link) {
-        qCDebug(VehicleLog) << "_rebootAfterSysIdChange: primary link gone!";
         return;
     }
-    if (link->linkConfiguration() && link->linkConfiguration()->isSimulation()) {
+    if (configuration->isSimulation()) {
         // A simulator takes the new id when it is started again.
-        qCDebug(VehicleLog) << "system id" << newSysId << "set, disconnecting simulation link";
         link->disconnect();
+        qCDebug(VehicleLog) << QStringLiteral("断开链路：") << configuration->name();
         return;
     }
-    qCDebug(VehicleLog) << "system id" << newSysId << "set, rebooting the vehicle";
-    // The vehicle comes back under its new id, as a new vehicle.
-    MavCmdAckHandlerInfo_s handlers;
-    handlers.onResult = [](void *resultContext, int, const mavlink_command_ack_t &ack, MavCmdResultFailureCode_t failureCode) {
-        auto *vehicle = static_cast<Vehicle *>(resultContext);
-        if (failureCode == MavCmdResultOnly && ack.result == MAV_RESULT_ACCEPTED) {
-            vehicle->_vehicleLinkManager->closeVehicle();
-        } else {
-            ZvtAppServices::instance()->showAppMessage(
-                tr("The new system id is set; reboot the vehicle to use it."));
+    // Under the new id, and under the old one for a vehicle that takes it only after the restart.
+    for (const int sysId : {newSysId, oldSysId}) {
+        qCDebug(VehicleLog) << QStringLiteral("设置飞机System id 重启飞机 链路：") << configuration->name() << sysId;
+        mavlink_message_t message;
+        mavlink_msg_command_long_pack_chan(static_cast<uint8_t>(MAVLinkProtocol::getSystemId()),
+                                           static_cast<uint8_t>(MAVLinkProtocol::getComponentId()),
+                                           link->mavlinkChannel(), &message, static_cast<uint8_t>(sysId),
+                                           static_cast<uint8_t>(_defaultComponentId), MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN,
+                                           0, 1.0f, 0, 0, 0, 0, 0, 0);
+        (void)sendMessageOnLinkThreadSafe(link, message);
+    }
+    QTimer::singleShot(ZvtTimerScale::ms(sysIdChangeDisconnectDelayMsecs), this, [configuration]() {
+        if (LinkInterface *remaining = configuration->link()) {
+            remaining->disconnect();
+            qCDebug(VehicleLog) << QStringLiteral("断开链路：") << configuration->name();
         }
-    };
-    handlers.resultContext = this;
-    sendMavCommandWithHandler(&handlers, _defaultComponentId, MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN, 1.0f);
+    });
 }
 
 // ---- Links
@@ -238,19 +209,16 @@ void Vehicle::sendSetupSigning()
         qCDebug(VehicleLog) << Q_FUNC_INFO << "Primary Link Gone!";
         return;
     }
-    // The key crosses the link in clear text: only where nobody else can listen.
-    if (!_directLink(link.get())) {
-        ZvtAppServices::instance()->showAppMessage(
-            tr("The signing key is only sent over a USB or local link."));
-        return;
-    }
     mavlink_setup_signing_t setupSigning;
     MAVLinkSigning::createSetupSigning(static_cast<mavlink_channel_t>(link->mavlinkChannel()), static_cast<uint8_t>(_id),
                                        static_cast<uint8_t>(_defaultComponentId), setupSigning);
+    // Zero bytes turn signing off on the vehicle and go on any link; a real key crosses the link in clear
+    // text, so only where nobody else can listen.
     const bool noKey = std::all_of(std::begin(setupSigning.secret_key), std::end(setupSigning.secret_key),
                                    [](uint8_t byte) { return byte == 0; });
-    if (noKey) {
-        ZvtAppServices::instance()->showAppMessage(tr("No signing key is set for this link."));
+    if (!noKey && !_directLink(link.get())) {
+        ZvtAppServices::instance()->showAppMessage(
+            tr("The signing key is only sent over a USB or local link."));
         return;
     }
     mavlink_message_t message;

@@ -88,6 +88,15 @@ FactMetaData *VehicleParameterLink::parameterMetaData(int componentId, const QSt
     return manager ? manager->compInfoParam(uint8_t(componentId))->factMetaDataForName(name, type) : nullptr;
 }
 
+void VehicleParameterLink::parametersReadyPreChecks()
+{
+    // The set-up plug-in belongs to a later layer: reached through its slot.
+    QObject *plugin = _vehicle->autopilotPlugin();
+    if (plugin && !QMetaObject::invokeMethod(plugin, "parametersReadyPreChecks", Qt::DirectConnection)) {
+        qCWarning(VehicleParameterLinkLog) << "The set-up plug-in has no parametersReadyPreChecks:" << plugin;
+    }
+}
+
 bool VehicleParameterLink::fileTransferAvailable() const
 {
     return _vehicle->ftpManager() != nullptr;

@@ -32,6 +32,8 @@ public:
     bool sendMessage(const PackFunction &pack) override;
 
     FactMetaData *parameterMetaData(int componentId, const QString &name, FactMetaData::ValueType_t type) override;
+    /// Passed on to the vehicle's set-up plug-in.
+    void parametersReadyPreChecks() override;
 
     void sendCommand(int componentId, int command, bool asInt, float param1, float param2, float param3, float param4,
                      double param5, double param6, float param7) override;

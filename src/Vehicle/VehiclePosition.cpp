@@ -69,7 +69,6 @@ void Vehicle::_setupStateConnections()
     _prearmErrorTimer.setSingleShot(true);
     _prearmErrorTimer.setInterval(35000);
     (void)connect(&_prearmErrorTimer, &QTimer::timeout, this, &Vehicle::_prearmErrorTimeout);
-    (void)connect(&_sysIdChangeTimer, &QTimer::timeout, this, &Vehicle::_sysIdChangeTimeout);
     _revertAllowTakeoverTimer.setSingleShot(true);
 }
 

@@ -7,6 +7,8 @@
 #include "ZvtMAVLink.h"
 #include "ZvtVehicleHooks.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr double kMinHomeElevation = -500.0;
@@ -208,10 +210,16 @@ void Vehicle::setEstimatorOrigin(const QGeoCoordinate &centerCoord)
         qCDebug(VehicleLog) << "setEstimatorOrigin: primary link gone!";
         return;
     }
+    if (!centerCoord.isValid()) {
+        qCDebug(VehicleLog) << "setEstimatorOrigin: invalid coordinate" << centerCoord;
+        return;
+    }
+    // A point picked on the map has no altitude: it goes as 0 rather than a not-a-number cast to an integer.
+    const double altitude = std::isfinite(centerCoord.altitude()) ? centerCoord.altitude() : 0.0;
     mavlink_message_t message;
     mavlink_msg_set_gps_global_origin_pack_chan(
         static_cast<uint8_t>(MAVLinkProtocol::getSystemId()), static_cast<uint8_t>(MAVLinkProtocol::getComponentId()),
         link->mavlinkChannel(), &message, static_cast<uint8_t>(_id), static_cast<int32_t>(centerCoord.latitude() * 1e7),
-        static_cast<int32_t>(centerCoord.longitude() * 1e7), static_cast<int32_t>(centerCoord.altitude() * 1000), 0);
+        static_cast<int32_t>(centerCoord.longitude() * 1e7), static_cast<int32_t>(altitude * 1000), 0);
     (void)sendMessageOnLinkThreadSafe(link.get(), message);
 }

@@ -281,7 +281,7 @@ void Vehicle::_textMessageReceived(MAV_COMPONENT componentid, MAV_SEVERITY sever
                          severity >= MAV_SEVERITY_CRITICAL);
     if (prearm) {
         if (EventHandler *handler = _events.value(uint8_t(componentid));
-            handler && handler->healthAndArmingChecksSupported()) {
+            handler && eventsHaveArmingCheckGroup(*handler)) {
             qCDebug(VehicleLog) << "Dropping preflight message (expected as event):" << text;
             return;
         }

@@ -98,6 +98,11 @@ void ZvtVehicleHooks::vehicleRebooting(Vehicle * /*vehicle*/)
 {
 }
 
+QObject *ZvtVehicleHooks::advancedUISource()
+{
+    return nullptr;
+}
+
 QObject *ZvtVehicleHooks::joystickManager()
 {
     return nullptr;
@@ -117,22 +122,12 @@ void ZvtVehicleHooks::startJoystickPolling(Vehicle * /*vehicle*/)
 {
 }
 
-QObject *ZvtVehicleHooks::createAutoPilotPlugin(Vehicle * /*vehicle*/)
-{
-    return nullptr;
-}
-
 QLocale ZvtVehicleHooks::currentLanguage()
 {
     return QLocale::system();
 }
 
 QObject *ZvtVehicleHooks::createMapCircle(QObject * /*parent*/)
-{
-    return nullptr;
-}
-
-QObject *ZvtVehicleHooks::createCameraManager(Vehicle * /*vehicle*/)
 {
     return nullptr;
 }

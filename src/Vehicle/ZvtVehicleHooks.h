@@ -19,7 +19,8 @@ typedef struct __mavlink_message mavlink_message_t;
 // What the vehicles ask of the layers above them: the core plug-in's message filter and options, the
 // application's dialogs, and the services of later subsystems (plan transfer engines, temporary plan files,
 // the command catalogue, ADS-B traffic). The core plug-in registers itself (setInstance); without it every
-// message passes, both options are on and the services answer as "none built".
+// message passes, both options are on and the services answer as "none built". The hooks marked as waiting
+// belong to subsystems not built yet; until those answer them, the defaults here stand.
 class ZvtVehicleHooks : public ZvtRegisteredInstance<ZvtVehicleHooks>
 {
 public:
@@ -29,6 +30,9 @@ public:
     virtual bool filterVehicleMessage(Vehicle *vehicle, LinkInterface *link, mavlink_message_t &message);
     /// False lets only one vehicle exist at a time.
     virtual bool multiVehicleEnabled();
+    /// The core plug-in as an object with the signal showAdvancedUIChanged(bool): the vehicles' flight-mode
+    /// lists follow it. nullptr when there is none.
+    virtual QObject *advancedUISource();
     /// True lets a new vehicle ask its firmware plug-in whether a newer stable firmware exists.
     virtual bool checkFirmwareVersion();
     /// The names of the survey presets that the edition builds in and the user cannot delete; none by default.
@@ -63,19 +67,24 @@ public:
     virtual QObject *gcsPositionSource();
     /// The edition's CAN remote-ID monitor of the vehicle: an object with the bool property
     /// "isFindedTargetDevice" and the signal isFindedTargetDeviceChanged(); nullptr when there is none.
+    /// Waits for the edition's DroneCAN tools.
     virtual QObject *canRemoteIDMonitor(Vehicle *vehicle);
     /// The mission item coordinate at index of the vehicle's mission; false when there is no such item.
     virtual bool missionItemCoordinate(Vehicle *vehicle, int index, QGeoCoordinate *coordinate);
-    /// Stops the video stream (the vehicle was disarmed and video follows arming).
+    /// Stops the video stream (the vehicle was disarmed and video follows arming). Waits for the video subsystem.
     virtual void stopVideo();
 
     /// The operation-management gate of arming; false refuses (the gate tells the user itself).
+    /// Waits for the edition's operation-management client.
     virtual bool isArmAllowed(Vehicle *vehicle);
     /// The no-fly-zone gate of a mission start or a change into the mission mode; false refuses.
+    /// Waits for the edition's no-fly-zone manager.
     virtual bool isMissionStartAllowed(Vehicle *vehicle);
-    /// The vehicle is about to be rebooted by the station.
+    /// The vehicle is about to be rebooted by the station. Waits for the edition's no-fly-zone manager.
     virtual void vehicleRebooting(Vehicle *vehicle);
 
+    // The joystick hooks wait for the joystick subsystem. A new vehicle does not yet apply the active
+    // joystick when it is made; the joystick subsystem answers these hooks and that step together.
     /// The joystick manager: an object with the signal activeJoystickChanged; nullptr when none is built in.
     virtual QObject *joystickManager();
     /// The name of the active joystick; empty when there is none.
@@ -86,14 +95,13 @@ public:
     virtual void startJoystickPolling(Vehicle *vehicle);
 
     /// The vehicle's objects of later subsystems, each new with the vehicle as parent (the vehicle deletes
-    /// them); nullptr when the subsystem is not built in.
-    virtual QObject *createAutoPilotPlugin(Vehicle *vehicle);
-    virtual QObject *createCameraManager(Vehicle *vehicle);
+    /// them); nullptr when the subsystem is not built in. The set-up plug-in and the camera manager come from
+    /// the firmware plug-in instead.
     virtual QObject *createGimbalController(Vehicle *vehicle);
     virtual QObject *createActuators(Vehicle *vehicle);
     /// Hands an actuator metadata file to an object made by createActuators.
     virtual void loadActuatorMetadata(QObject *actuators, const QString &file);
-    /// The cameras that need no camera protocol, of an object made by createCameraManager.
+    /// The cameras that need no camera protocol, of the vehicle's camera manager.
     virtual QVariantList staticCameraList(QObject *cameraManager);
     /// Loads a plan file into a temporary plan controller and sends it to the vehicle.
     virtual void sendPlanToVehicle(Vehicle *vehicle, const QString &planFile);

@@ -16,6 +16,7 @@
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -32,9 +33,12 @@ public:
     QObject *planViewController = nullptr;
     int asked = 0;
 
+    QList<QObject *> askedAbout;
+
     Q_INVOKABLE bool isInNoFlyZone()
     {
         asked++;
+        askedAbout.append(planViewController);
         return inZone;
     }
     Q_INVOKABLE void setPlanMasterControllerPlanView(QObject *controller) { planViewController = controller; }
@@ -51,6 +55,7 @@ private slots:
     void incompletePlanIsNotUploaded();
     void noFlyZoneKeepsPlanOffTheWire();
     void completePlanIsUploaded();
+    void deletionConfirmsTheItemAsked();
     void quickDeletionSkipsConfirmations();
     void surveyAreaFromShapeTools();
     void switchReminderWaitsUntilShown();
@@ -74,6 +79,7 @@ private:
     int _missionCounts() const { return int(_sim.received(QStringLiteral("MISSION_COUNT")).size()); }
 
     FakeNoFlyZone _noFlyZone;
+    QTemporaryDir _files;
     ZvtSimVehicle _sim;
     SharedLinkConfigurationPtr _config;
 };
@@ -205,6 +211,25 @@ void PlanViewScreenTest::noFlyZoneKeepsPlanOffTheWire()
         "Waypoints Upload: The flight route includes a no-fly zone; uploading is prohibited. Please exit the no-fly zone and replan the route.")));
     QCOMPARE(_noFlyZone.asked, asked + 1);
     _closeMessage();
+
+    // A plan of the library goes through the same question, about its own route, and is dropped.
+    const QString file = QDir(_files.path()).filePath(QStringLiteral("library.plan"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(_controller()->buildPlanJson().toJson());
+    }
+    const int shown = int(_messages().count());
+    QVERIFY(QMetaObject::invokeMethod(_planView(), "uploadPlanFile", Q_ARG(QVariant, _vehicle()->id()),
+                                      Q_ARG(QVariant, file)));
+    QTRY_COMPARE(int(_messages().count()), shown + 1);
+    QVERIFY(_messages().last().startsWith(QStringLiteral("Waypoints Upload: The flight route includes a no-fly zone")));
+    QCOMPARE(_noFlyZone.asked, asked + 2);
+    QVERIFY(_noFlyZone.askedAbout.last() != _controller());
+    QVERIFY(qobject_cast<PlanMasterController *>(_noFlyZone.askedAbout.last()));
+    QCOMPARE(_noFlyZone.planViewController, _controller());
+    QTRY_VERIFY(_controller()->findChildren<PlanMasterController *>().isEmpty());
+    _closeMessage();
     QTest::qWait(1000);
     QCOMPARE(_missionCounts(), before);
 }
@@ -218,6 +243,31 @@ void PlanViewScreenTest::completePlanIsUploaded()
     QTRY_VERIFY_WITH_TIMEOUT(!_controller()->dirty(), 5000);
     QTRY_COMPARE(findVisible(_window(), QStringLiteral("planToolbarUpload"))->property("text").toString(),
                  QStringLiteral("Upload"));
+}
+
+void PlanViewScreenTest::deletionConfirmsTheItemAsked()
+{
+    const int count = int(_mission()->visualItems()->count());
+    for (int i = 0; i < 3; i++) {
+        _mission()->insertSimpleMissionItem(QGeoCoordinate(_vehicle()->coordinate().latitude() + 0.001 * (i + 1),
+                                                           _vehicle()->coordinate().longitude()), -1);
+    }
+    QTRY_COMPARE(int(_mission()->visualItems()->count()), count + 3);
+    QPointer<QObject> asked = _mission()->visualItems()->get(count + 1);
+    QObject *last = _mission()->visualItems()->get(count + 2);
+    QQuickItem *deleteButton = nullptr;
+    QTRY_VERIFY((deleteButton = findVisible(_window(), QStringLiteral("planItemDelete_%1").arg(count + 1))));
+    QVERIFY(click(_window(), deleteButton));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("planPromptAccept")));
+    // The list changes while the question is open (a download, an edit elsewhere).
+    _mission()->removeVisualItem(count);
+    QVERIFY(_answerPrompt(true));
+    // The item asked about goes, wherever it stands now; the one after it stays.
+    QTRY_VERIFY(!asked);
+    QCOMPARE(int(_mission()->visualItems()->count()), count + 1);
+    QCOMPARE(_mission()->visualItems()->indexOf(last), count);
+    _mission()->removeVisualItem(count);
+    QTRY_COMPARE(int(_mission()->visualItems()->count()), count);
 }
 
 void PlanViewScreenTest::quickDeletionSkipsConfirmations()

@@ -54,7 +54,7 @@ private slots:
     void deleteAllSettingsNextBoot();
 
 private:
-    static bool _sendToOpenFileServer(const QByteArray &line);
+    static QString _sendToOpenFileServer(const QByteArray &line);
 };
 
 void ZvtApplicationTest::initTestCase()
@@ -199,7 +199,7 @@ void ZvtApplicationTest::appMessageTitle()
     QVERIFY(s_appMessages[1].contains(QStringLiteral("\"Title\" \"world\"")));
 }
 
-bool ZvtApplicationTest::_sendToOpenFileServer(const QByteArray &line)
+QString ZvtApplicationTest::_sendToOpenFileServer(const QByteArray &line)
 {
     // The server lives on this thread: the waits run the event loop rather than block it.
     QLocalSocket socket;
@@ -207,11 +207,14 @@ bool ZvtApplicationTest::_sendToOpenFileServer(const QByteArray &line)
     QSignalSpy gone(&socket, &QLocalSocket::disconnected);
     socket.connectToServer(ZvtApplication::openFileServerName());
     if (socket.state() != QLocalSocket::ConnectedState && !connected.wait(10000)) {
-        return false;
+        return QStringLiteral("(not connected)");
     }
     socket.write(line);
-    // The server hangs up once it has read and handled the line.
-    return gone.wait(10000);
+    // The server writes its answer line, then hangs up once it has read and handled the request.
+    if (socket.state() != QLocalSocket::UnconnectedState && !gone.wait(10000)) {
+        return QStringLiteral("(no hang-up)");
+    }
+    return QString::fromUtf8(socket.readAll());
 }
 
 void ZvtApplicationTest::openFileServerTakesOnlyTelemetryLogs()
@@ -226,13 +229,13 @@ void ZvtApplicationTest::openFileServerTakesOnlyTelemetryLogs()
     QSignalSpy requested(zvtApp(), &ZvtApplication::openLogFileRequested);
 
     // An existing file that is not a telemetry log is refused.
-    QVERIFY(_sendToOpenFileServer(notes.toUtf8() + '\n'));
+    QCOMPARE(_sendToOpenFileServer(notes.toUtf8() + '\n'), QStringLiteral("refused: not a telemetry log\n"));
     QCOMPARE(requested.count(), 0);
     QVERIFY2(!s_appMessages.filter(QStringLiteral("Open-file request refused: not a telemetry log: ") + notes).isEmpty(),
              qPrintable(s_appMessages.join(QLatin1Char('\n'))));
 
     // The same server takes a telemetry log.
-    QVERIFY(_sendToOpenFileServer(log.toUtf8() + '\n'));
+    QCOMPARE(_sendToOpenFileServer(log.toUtf8() + '\n'), QStringLiteral("accepted\n"));
     QCOMPARE(requested.count(), 1);
     QCOMPARE(requested.first().first().toString(), QFileInfo(log).absoluteFilePath());
 }

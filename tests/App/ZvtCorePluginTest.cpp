@@ -1,6 +1,7 @@
 #include "Actuators.h"
 #include "AppSettings.h"
 #include "AssignableButtonAction.h"
+#include "AutoPilotPlugin.h"
 #include "CustomOverrideInterceptor.h"
 #include "CustomPlugin.h"
 #include "Fact.h"
@@ -10,10 +11,15 @@
 #include "InstrumentValueData.h"
 #include "JoystickManager.h"
 #include "LogDownloadController.h"
+#include "MAVLinkProtocol.h"
+#include "MavlinkSettings.h"
 #include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "PlanManager.h"
 #include "QmlComponentInfo.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
+#include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtCameraManager.h"
 #include "ZvtCorePlugin.h"
@@ -22,11 +28,13 @@
 #include "ZvtOptions.h"
 #include "ZvtPalette.h"
 #include "ZvtQGeoCoordinate.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
 #include "ZvtTestVehicle.h"
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
-#include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlApplicationEngine>
@@ -34,6 +42,8 @@
 #include <QtTest/QtTest>
 
 #include <gst/gst.h>
+
+#include <memory>
 
 namespace {
 
@@ -115,6 +125,12 @@ private slots:
     void coreDefaultLayouts();
     void editionDefaultLayouts_data();
     void editionDefaultLayouts();
+    void liveVehicleHooks();
+    void cleanupTestCase();
+
+private:
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
 };
 
 void ZvtCorePluginTest::instanceIsEdition()
@@ -209,9 +225,11 @@ void ZvtCorePluginTest::groupVisibility()
 
 void ZvtCorePluginTest::vehicleObjectsOfLaterSubsystems()
 {
-    // The plug-in makes the vehicle's camera manager, gimbal controller and actuator model, owned by the vehicle.
+    // The plug-in makes the vehicle's camera manager (asked by the firmware plug-in), gimbal controller and
+    // actuator model, owned by the vehicle.
     ZvtCorePlugin *plugin = ZvtCorePlugin::instance();
     QCOMPARE(ZvtVehicleHooks::instance(), static_cast<ZvtVehicleHooks *>(plugin));
+    QCOMPARE(FirmwarePluginHooks::instance(), static_cast<FirmwarePluginHooks *>(plugin));
     Vehicle vehicle(MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
     auto *cameraManager = qobject_cast<ZvtCameraManager *>(vehicle.cameraManager());
     QVERIFY(cameraManager);
@@ -502,11 +520,75 @@ void ZvtCorePluginTest::editionDefaultLayouts()
     QCOMPARE(layoutFor(group, mavType, false), layout);
 }
 
+void ZvtCorePluginTest::liveVehicleHooks()
+{
+    // A vehicle behind a link, as the station runs it: its firmware plug-in has the core plug-in make its set-up
+    // plug-in and camera manager, its parameter store tells the set-up plug-in before it reports the parameters
+    // ready, and its mission manager's items give the heading to the current waypoint. The start-up makes the
+    // plug-in, which registers the hooks, before the vehicle manager.
+    (void)ZvtCorePlugin::instance();
+    SettingsManager::instance()->mavlinkSettings()->telemetrySave()->setRawValue(false);
+    MAVLinkProtocol::instance()->init();
+    MultiVehicleManager::instance()->init();
+    auto setupCompleteWhenReady = std::make_shared<QVariant>();
+    const QMetaObject::Connection added = connect(
+        MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded, this,
+        [setupCompleteWhenReady](Vehicle *vehicle) {
+            (void)connect(vehicle->parameterManager(), &ParameterManager::parametersReadyChanged, vehicle,
+                          [setupCompleteWhenReady, vehicle](bool ready) {
+                              if (ready && vehicle->autopilotPlugin()) {
+                                  *setupCompleteWhenReady = vehicle->autopilotPlugin()->property("setupComplete");
+                              }
+                          });
+        });
+    _sim = new ZvtSimVehicle;
+    _config = VehicleTest::connectSimVehicle(*_sim, {"--home", "46.5,6.5,400", "--with", "mission", "--mission-items", "3"});
+    QVERIFY(_config);
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 15000);
+    QVERIFY(vehicle);
+    (void)disconnect(added);
+
+    auto *autopilot = qobject_cast<AutoPilotPlugin *>(vehicle->autopilotPlugin());
+    QVERIFY(autopilot);
+    QCOMPARE(autopilot->parent(), vehicle);
+    QVERIFY(qobject_cast<ZvtCameraManager *>(vehicle->cameraManager()));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));
+    QCOMPARE(*setupCompleteWhenReady, QVariant(true));
+    QVERIFY(autopilot->setupComplete());
+
+    auto *missionManager = qobject_cast<PlanManager *>(vehicle->missionManager());
+    QVERIFY(missionManager);
+    QTRY_COMPARE_WITH_TIMEOUT(int(missionManager->missionItems().count()), 3, ZvtTest::scaledMs(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().isValid(), ZvtTest::scaledMs(10000));
+    // The simulated waypoints step 1e-4 degrees north and east from the vehicle's position; the first is at it.
+    const struct
+    {
+        int seq;
+        bool headingKnown;
+    } steps[] = {{2, true}, {0, false}, {1, true}};
+    for (const auto &step : steps) {
+        QVERIFY(_sim->send(QStringLiteral("MISSION_CURRENT"), QJsonObject{{"seq", step.seq}, {"total", 3}}));
+        QTRY_COMPARE_WITH_TIMEOUT(missionManager->currentIndex(), step.seq, ZvtTest::scaledMs(10000));
+        const double heading = vehicle->headingToNextWP()->rawValue().toDouble();
+        if (step.headingKnown) {
+            const QGeoCoordinate waypoint(46.5 + step.seq * 1e-4, 6.5 + step.seq * 1e-4);
+            QVERIFY2(qAbs(heading - vehicle->coordinate().azimuthTo(waypoint)) < 0.01, qPrintable(QString::number(heading)));
+        } else {
+            QVERIFY2(qIsNaN(heading), qPrintable(QString::number(heading)));
+        }
+    }
+}
+
+void ZvtCorePluginTest::cleanupTestCase()
+{
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+}
+
 int main(int argc, char *argv[])
 {
-    // A private home: the save directory lives under the documents directory, which test mode does not move.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    // A private home (the save directory lives under the documents directory, which test mode does not move)
+    // and a private temporary directory for the telemetry log of the live vehicle.
+    VehicleTest::prepareEnvironment();
     QStandardPaths::setTestModeEnabled(true);
     ZvtApplication app(argc, argv, true);
     app.init();

@@ -17,6 +17,7 @@
 #include "ZvtSerialPortInfo.h"
 
 #include <QtBluetooth/QBluetoothDeviceInfo>
+#include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
@@ -62,6 +63,20 @@ constexpr quint16 px4FmuV2Pid = 17;
 constexpr quint16 sikVid = 1027;
 constexpr quint16 sikPid = 24597;
 
+// The names of this process's threads (at most 15 characters each).
+QStringList threadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly)) {
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 class LinkManagerTest : public QObject
@@ -79,6 +94,7 @@ private slots:
     void secureLinkOnReusedChannelAcceptsUnsigned();
     void noKindGivesNoLink();
     void noFreeChannelGivesNoLink();
+    void fullChannelPoolIsToldAndLeavesNothing();
     void editCancelClearsTheFlag();
     void editResetsLastCntIdOnlyForAnotherPeer_data();
     void editResetsLastCntIdOnlyForAnotherPeer();
@@ -309,6 +325,55 @@ void LinkManagerTest::noFreeChannelGivesNoLink()
     QVERIFY(manager->createConnectedLink(config, false));
     QVERIFY(config->link());
     QCOMPARE(config->link()->mavlinkChannel(), freed);
+}
+
+void LinkManagerTest::fullChannelPoolIsToldAndLeavesNothing()
+{
+    LinkManager *manager = LinkManager::instance();
+    auto *app = qobject_cast<ZvtTestApplication *>(QCoreApplication::instance());
+    QVERIFY(app);
+
+    // As many open links as there are channels for links.
+    constexpr int openLinks = LinkManager::mavlinkChannelCount - 1;
+    for (int i = 0; i < openLinks; ++i) {
+        SharedLinkConfigurationPtr open = manager->_appendConfiguration(new UDPConfiguration(QStringLiteral("open %1").arg(i)));
+        QVERIFY2(manager->createConnectedLink(open, false), qPrintable(open->name()));
+    }
+    QCOMPARE(manager->links().size(), openLinks);
+
+    SharedLinkConfigurationPtr config = manager->_appendConfiguration(new UDPConfiguration(QStringLiteral("one too many")));
+    const QString threadName = QStringLiteral("UDP_one too many").left(15);
+    app->clearAppMessages();
+    for (const bool showError : {true, true, true, false}) {
+        QTest::ignoreMessage(QtWarningMsg, "allocateMavlinkChannel: all channels reserved!");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("_allocateMavlinkChannel.*failed")));
+        QTest::ignoreMessage(QtWarningMsg, "Link failed to setup mavlink channels");
+        QVERIFY(!manager->createConnectedLink(config, showError));
+        QVERIFY(!config->link());
+        QCOMPARE(manager->links().size(), openLinks);
+    }
+    // The made link and its thread are gone again.
+    QVERIFY(threadNames().contains(QStringLiteral("UDP_open 0")));
+    QVERIFY(!threadNames().contains(threadName));
+
+    // Told once for each attempt that shows errors, with the reason.
+    const QList<QPair<QString, QString>> messages = app->appMessages();
+    QCOMPARE(messages.size(), 3);
+    for (const auto &message : messages) {
+        QCOMPARE(message.first, QStringLiteral("Link Error"));
+        QVERIFY2(message.second.contains(QStringLiteral("one too many")), qPrintable(message.second));
+        QVERIFY2(message.second.contains(QStringLiteral("every MAVLink channel is in use (15 links are open)")),
+                 qPrintable(message.second));
+    }
+
+    // Once an open link has gone, the same configuration connects.
+    const SharedLinkInterfacePtr first = manager->links().first();
+    QSignalSpy gone(first.get(), &LinkInterface::disconnected);
+    first->disconnect();
+    QVERIFY(gone.wait(5000) || !gone.isEmpty());
+    QTRY_COMPARE(manager->links().size(), openLinks - 1);
+    QVERIFY(manager->createConnectedLink(config, true));
+    QVERIFY(config->link());
 }
 
 void LinkManagerTest::editCancelClearsTheFlag()

@@ -38,6 +38,9 @@ void MAVLinkSigningTest::cleanup()
 
 bool MAVLinkSigningTest::_parse(mavlink_channel_t channel, const QByteArray &frame, mavlink_message_t *message)
 {
+    // A refused frame whose last byte (a signature byte, one time in 256) is a start marker leaves the parser
+    // inside a new frame, as the library means it to: each frame here is judged on its own.
+    mavlink_get_channel_status(channel)->parse_state = MAVLINK_PARSE_STATE_IDLE;
     mavlink_message_t local;
     int good = 0;
     for (const char byte : frame) {

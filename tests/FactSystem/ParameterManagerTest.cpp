@@ -10,9 +10,11 @@
 #include "Zvt.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
@@ -182,6 +184,7 @@ private slots:
 
     void listLoadCompletes();
     void twoComponentsAndDuplicates();
+    void missingReadInRefilledBatches();
     void writeSentAndEchoed();
     void writeRejectedEchoShowsVehicleValue();
     void outOfRangeRefused_data();
@@ -371,6 +374,54 @@ void ParameterManagerTest::twoComponentsAndDuplicates()
     QCOMPARE(ready.count(), 1);
     QVERIFY(manager.otherComponentIdFactContains());
     QCOMPARE(manager.parameterNames(100), QStringList({"CAM_MODE", "CAM_ZOOM"}));
+}
+
+void ParameterManagerTest::missingReadInRefilledBatches()
+{
+    // A short time-out for this store only: the first re-read batch follows it. Everything after it is handed in
+    // without running the event loop, so no further time-out can send anything.
+    const double factor = ZvtTimerScale::factor();
+    ZvtTimerScale::setFactor(0.01);
+    const auto restore = qScopeGuard([factor]() { ZvtTimerScale::setFactor(factor); });
+    auto *link = new TestLink;
+    link->autopilot = MAV_AUTOPILOT_ARDUPILOTMEGA;
+    ParameterManager manager(link, nullptr);
+    QSignalSpy ready(&manager, &ParameterManager::parametersReadyChanged);
+    manager.refreshAllParameters(0);
+
+    // Only index 0 of 30 comes with the list: 29 are missing, more than one batch of 11 holds.
+    const int count = 30;
+    const int batch = 11;
+    const auto name = [](int index) { return QStringLiteral("P%1").arg(index); };
+    manager.mavlinkMessageReceived(paramValue(name(0), MAV_PARAM_TYPE_INT32, 0, count, 0));
+    const auto requested = [link]() {
+        QList<int> indices;
+        for (const mavlink_message_t &m : link->sentOf(MAVLINK_MSG_ID_PARAM_REQUEST_READ)) {
+            mavlink_param_request_read_t read;
+            mavlink_msg_param_request_read_decode(&m, &read);
+            indices.append(read.param_index);
+        }
+        return indices;
+    };
+    // The time-out may have come more than once before the loop stopped: each time for the same first batch.
+    QTRY_VERIFY_WITH_TIMEOUT(requested().size() >= batch, ZvtTest::scaledMs(5000));
+    QList<int> expected = requested();
+    QCOMPARE(expected.size() % batch, 0);
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(expected.at(i), 1 + i % batch);
+    }
+
+    // Each value that comes in makes room for the next missing index, asked for at once.
+    for (int index = 1; index < count; ++index) {
+        manager.mavlinkMessageReceived(paramValue(name(index), MAV_PARAM_TYPE_INT32, index, count, index));
+        if (index + batch < count) {
+            expected.append(index + batch);
+        }
+        QCOMPARE(requested(), expected);
+    }
+    QCOMPARE(ready.count(), 1);
+    QVERIFY(!manager.missingParameters());
+    QCOMPARE(manager.parameterNames(1).size(), count);
 }
 
 void ParameterManagerTest::writeSentAndEchoed()

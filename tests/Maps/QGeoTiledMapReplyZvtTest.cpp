@@ -9,6 +9,8 @@
 #include "TerrainTileCopernicus.h"
 #include "TileCacheTestSupport.h"
 #include "UrlFactory.h"
+#include "ZvtCacheTile.h"
+#include "ZvtCacheWorker.h"
 #include "ZvtFetchTileTask.h"
 #include "ZvtMapEngine.h"
 #include "ZvtServiceUrls.h"
@@ -17,7 +19,10 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QSemaphore>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QtTest>
@@ -41,6 +46,8 @@ private slots:
     void hybridOverlayMissingGivesPrimary_data();
     void hybridOverlayMissingGivesPrimary();
     void abortedReplyEndsQuietly();
+    void cancelledCacheHitsAreFreed();
+    void cacheHitsOutliveTheirTasks();
     void errorTextsHideTokens();
     void wgs84ToGcj02AgreesWithGcoord();
     void gcjRectification_data();
@@ -303,6 +310,114 @@ void QGeoTiledMapReplyZvtTest::abortedReplyEndsQuietly()
     ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
     MapProviderSettings::setValue(MapProviderSettings::CustomURL,
                                   _server.base() + QStringLiteral("/custom/{z}/{x}/{y}.png"));
+}
+
+void QGeoTiledMapReplyZvtTest::cancelledCacheHitsAreFreed()
+{
+    // Zooming through levels while the worker is busy: the tiles of the levels left behind are cancelled while
+    // their cache lookups still wait, and the cache hits then find no reply.
+    const QString type = QStringLiteral("CustomURL Custom");
+    const int mapId = UrlFactory::getQtMapIdFromProviderType(type);
+    const QByteArray png = image("PNG", Qt::darkYellow);
+    const auto specsAt = [mapId](int zoom) {
+        QList<ZvtGeoTileSpec> specs;
+        const int centre = (1 << zoom) / 3;
+        for (int dx = 0; dx < 3; dx++) {
+            for (int dy = 0; dy < 3; dy++) {
+                specs.append(ZvtGeoTileSpec(QStringLiteral("zvt-maps"), mapId, zoom, centre + dx, centre + dy));
+            }
+        }
+        return specs;
+    };
+    for (int zoom = 3; zoom <= 12; zoom++) {
+        for (const ZvtGeoTileSpec &spec : specsAt(zoom)) {
+            QGeoFileTileCacheZvt::saveTileToCache(type, spec.x(), spec.y(), spec.zoom(), png, QStringLiteral("png"),
+                                                  ZvtCacheTile::noTileSet);
+        }
+    }
+    ZvtCacheWorker *worker = ZvtMapEngine::instance()->worker();
+    QVERIFY(TileCacheTest::runTask(worker, QGeoFileTileCacheZvt::makeFetchTileTask(QStringLiteral("barrier"))));
+
+    const int aliveBefore = ZvtCacheTileCount::alive();
+    // A burst of saves keeps the worker busy while the map zooms.
+    for (int i = 0; i < 1500; i++) {
+        QGeoFileTileCacheZvt::saveTileToCache(type, 100000 + i, 7, 20, png, QStringLiteral("png"), ZvtCacheTile::noTileSet);
+    }
+    QGeoTileFetcherZvt fetcher(&_network, {}, nullptr);
+    QSignalSpy tiles(&fetcher, &ZvtGeoTileFetcher::tileFinished);
+    QSet<ZvtGeoTileSpec> all;
+    for (int zoom = 3; zoom <= 12; zoom++) {
+        for (const ZvtGeoTileSpec &spec : specsAt(zoom)) {
+            QVERIFY(fetcher.fetchTile(spec));
+            all.insert(spec);
+        }
+    }
+    // The lookups go to the worker, behind the saves.
+    QCoreApplication::processEvents();
+    // At zoom 12 the levels below 11 are no longer wanted.
+    QSet<ZvtGeoTileSpec> gone;
+    for (const ZvtGeoTileSpec &spec : std::as_const(all)) {
+        if (spec.zoom() < 11) {
+            gone.insert(spec);
+        }
+    }
+    fetcher.cancelTiles(gone);
+    // The worker finds the cancelled tiles while their replies are on their way out.
+    QSemaphore drained;
+    auto *barrier = QGeoFileTileCacheZvt::makeFetchTileTask(QStringLiteral("barrier"));
+    connect(barrier, &ZvtMapTask::error, barrier, [&drained] { drained.release(); }, Qt::DirectConnection);
+    QVERIFY(ZvtMapEngine::instance()->submitTask(barrier));
+    QVERIFY(drained.tryAcquire(1, ZvtTest::scaledMs(60000)));
+    // What waits is handled in order, as the application's loop does: the cancelled replies go, then their
+    // tiles arrive.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+    QTRY_COMPARE_WITH_TIMEOUT(fetcher.pendingCount(), 0, ZvtTest::scaledMs(60000));
+    // The tiles still wanted came from the cache, without a request.
+    QCOMPARE(tiles.count(), all.size() - gone.size());
+    QCOMPARE(_server.requests().size(), 0);
+    QVERIFY(TileCacheTest::runTask(worker, QGeoFileTileCacheZvt::makeFetchTileTask(QStringLiteral("barrier"))));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Every record the cache handed out has been freed, the cancelled tiles' too.
+    QCOMPARE(ZvtCacheTileCount::alive(), aliveBefore);
+}
+
+void QGeoTiledMapReplyZvtTest::cacheHitsOutliveTheirTasks()
+{
+    // The worker disposes of a lookup's task right after it hands the tile on. Objects due for deletion may go
+    // before the events queued ahead of them (a test's wait, or any loop that flushes deferred deletions): the
+    // tile still reaches its reply.
+    const QString type = QStringLiteral("CustomURL Custom");
+    const int mapId = UrlFactory::getQtMapIdFromProviderType(type);
+    const QByteArray png = image("PNG", Qt::darkCyan);
+    QList<ZvtGeoTileSpec> specs;
+    for (int x = 0; x < 6; x++) {
+        specs.append(ZvtGeoTileSpec(QStringLiteral("zvt-maps"), mapId, 9, 300 + x, 211));
+        QGeoFileTileCacheZvt::saveTileToCache(type, 300 + x, 211, 9, png, QStringLiteral("png"), ZvtCacheTile::noTileSet);
+    }
+    ZvtCacheWorker *worker = ZvtMapEngine::instance()->worker();
+    QVERIFY(TileCacheTest::runTask(worker, QGeoFileTileCacheZvt::makeFetchTileTask(QStringLiteral("barrier"))));
+    const int aliveBefore = ZvtCacheTileCount::alive();
+    QGeoTileFetcherZvt fetcher(&_network, {}, nullptr);
+    QSignalSpy tiles(&fetcher, &ZvtGeoTileFetcher::tileFinished);
+    for (const ZvtGeoTileSpec &spec : std::as_const(specs)) {
+        QVERIFY(fetcher.fetchTile(spec));
+    }
+    // The lookups go to the worker.
+    QCoreApplication::processEvents();
+    QSemaphore drained;
+    auto *barrier = QGeoFileTileCacheZvt::makeFetchTileTask(QStringLiteral("barrier"));
+    connect(barrier, &ZvtMapTask::error, barrier, [&drained] { drained.release(); }, Qt::DirectConnection);
+    QVERIFY(ZvtMapEngine::instance()->submitTask(barrier));
+    QVERIFY(drained.tryAcquire(1, ZvtTest::scaledMs(60000)));
+    // Every lookup has found its tile and its task is due for deletion; the deletions come first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_COMPARE_WITH_TIMEOUT(tiles.count(), specs.size(), ZvtTest::scaledMs(10000));
+    QCOMPARE(fetcher.pendingCount(), 0);
+    QCOMPARE(_server.requests().size(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(ZvtCacheTileCount::alive(), aliveBefore);
 }
 
 void QGeoTiledMapReplyZvtTest::errorTextsHideTokens()

@@ -1,6 +1,8 @@
 #include "AppSettings.h"
 #include "MapProviderSettings.h"
 #include "QGeoFileTileCacheZvt.h"
+#include "QGeoTileFetcherZvt.h"
+#include "QGeoTiledMapReplyZvt.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
@@ -17,11 +19,16 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QtTest>
+
+#include <memory>
 
 using namespace TileCacheTest;
 
@@ -43,6 +50,10 @@ private slots:
     void hybridWithoutOverlayStoresJpeg();
     void elevationSetStoresTerrainTiles();
     void persistenceOffRefusesTheDownload();
+    void rectifiedSetShowsOffline_data();
+    void rectifiedSetShowsOffline();
+    void deletedWhileDownloadingKeepsNothing();
+    void importLeavesDownloadRunning();
 
 private:
     /// Starts a download of the rectangle and returns the new set once it is listed.
@@ -373,6 +384,125 @@ void TileSetDownloadTest::persistenceOffRefusesTheDownload()
     QVERIFY(!set->complete());
     QCOMPARE(set->savedTileCount(), 0u);
     QVERIFY(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1 AND state = 0"), set->id()) > 0);
+}
+
+void TileSetDownloadTest::rectifiedSetShowsOffline_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("GCJ-02 street map") << QStringLiteral("Tencent Street Map") << QStringLiteral("_gcj02");
+    QTest::newRow("GCJ-02 hybrid") << QStringLiteral("AMap Hybrid") << QStringLiteral("_gcj02hybrid");
+    QTest::newRow("hybrid, overlay only in GCJ-02") << QStringLiteral("Google Hybrid") << QStringLiteral("_gcj02hybrid");
+    QTest::newRow("hybrid") << QStringLiteral("Bing Hybrid") << QString();
+}
+
+void TileSetDownloadTest::rectifiedSetShowsOffline()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, suffix);
+    _server.setHandler([this](const ZvtTestHttpServer::Request &) { return ZvtTestHttpServer::Route{200, "OK", _png}; });
+    // Beijing at zoom 9.
+    const int zoom = 9;
+    const double lon0 = 116.2, lat0 = 40.0, lon1 = 116.5, lat1 = 39.8;
+    const ZvtTileSet range = UrlFactory::getTileCount(zoom, lon0, lat0, lon1, lat1, type);
+    QVERIFY(range.tileCount >= 1 && range.tileCount <= 8);
+    ZvtCachedTileSet *set = _start(QStringLiteral("Offline ") + type, type, lon0, lat0, lon1, lat1, zoom, zoom);
+    QVERIFY(set);
+    QVERIFY(_waitIdle(set, 60000));
+    QCOMPARE(set->errorCount(), 0u);
+    QVERIFY(set->complete());
+    QCOMPARE(set->savedTileCount(), uint(range.tileCount));
+    // Stored under the hash the map looks the tiles up by.
+    const int mapId = UrlFactory::getQtMapIdFromProviderType(type);
+    QStringList expected;
+    for (int x = range.tileX0; x <= range.tileX1; x++) {
+        for (int y = range.tileY0; y <= range.tileY1; y++) {
+            expected << UrlFactory::getTileHash(mapId, x, y, zoom);
+            QVERIFY(expected.last().endsWith(suffix));
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(sqliteRows(_db, QStringLiteral("SELECT A.hash FROM Tiles A JOIN SetTiles B ON A.tileID = B.tileID WHERE B.setID = %1 "
+                                            "ORDER BY A.hash").arg(set->id())),
+             expected);
+
+    // Offline, the map's tiles come from the set.
+    _server.setHandler({});
+    _server.clearRequests();
+    QNetworkAccessManager network;
+    for (int x = range.tileX0; x <= range.tileX1; x++) {
+        for (int y = range.tileY0; y <= range.tileY1; y++) {
+            auto reply = std::make_unique<QGeoTiledMapReplyZvt>(&network, QGeoTileFetcherZvt::buildTileRequestFor(mapId, x, y, zoom),
+                                                                ZvtGeoTileSpec(QStringLiteral("zvt-maps"), mapId, zoom, x, y));
+            QSignalSpy finished(reply.get(), &ZvtGeoTiledMapReply::finished);
+            QVERIFY(finished.wait(ZvtTest::scaledMs(30000)));
+            QVERIFY2(reply->error() == ZvtGeoTiledMapReply::NoError, qPrintable(reply->errorString()));
+            QVERIFY(reply->isCached());
+            QVERIFY(!QImage::fromData(reply->mapImageData()).isNull());
+        }
+    }
+    QCOMPARE(_server.requests().size(), 0);
+}
+
+void TileSetDownloadTest::deletedWhileDownloadingKeepsNothing()
+{
+    const double lon0 = 60.0, lat0 = 30.0, lon1 = 66.0, lat1 = 26.0;
+    const int zoom = 9;
+    _server.setAnswerDelayMs(200);
+    ZvtCachedTileSet *set = _start(QStringLiteral("Deleted"), kCustom, lon0, lat0, lon1, lat1, zoom, zoom);
+    QVERIFY(set);
+    const quint64 id = set->id();
+    QVERIFY(id == quint64(sqliteNumber(_db, QStringLiteral("SELECT MAX(setID) FROM TileSets"))));
+    QTRY_VERIFY_WITH_TIMEOUT(_server.inFlight() > 0, ZvtTest::scaledMs(30000));
+    const QPointer<ZvtCachedTileSet> guard(set);
+    ZvtMapEngineManager::instance()->deleteTileSet(set);
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), ZvtTest::scaledMs(30000));
+    // The replies that were on their way when the set went store nothing for it.
+    QTRY_COMPARE_WITH_TIMEOUT(_server.inFlight(), 0, ZvtTest::scaledMs(30000));
+    _flush();
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE setID = %1"), id), 0);
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1"), id), 0);
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TileSets WHERE setID = %1"), id), 0);
+
+    // A new set does not take the deleted one's id.
+    _server.setAnswerDelayMs(20);
+    ZvtCachedTileSet *next = _start(QStringLiteral("After deleted"), kCustom, 61.0, 29.0, 61.5, 28.5, 8, 8);
+    QVERIFY(next);
+    QVERIFY2(next->id() > id, qPrintable(QStringLiteral("%1 after %2").arg(next->id()).arg(id)));
+    QVERIFY(_waitIdle(next));
+    QVERIFY(next->complete());
+}
+
+void TileSetDownloadTest::importLeavesDownloadRunning()
+{
+    const double lon0 = 140.0, lat0 = -30.0, lon1 = 143.0, lat1 = -32.0;
+    const quint64 expected = UrlFactory::getTileCount(9, lon0, lat0, lon1, lat1, kCustom).tileCount;
+    QVERIFY(expected > 20);
+    _server.setAnswerDelayMs(100);
+    ZvtCachedTileSet *set = _start(QStringLiteral("Through an import"), kCustom, lon0, lat0, lon1, lat1, 9, 9);
+    QVERIFY(set);
+    const QPointer<ZvtCachedTileSet> guard(set);
+    QTRY_VERIFY_WITH_TIMEOUT(_server.requests().size() > 6, ZvtTest::scaledMs(30000));
+    QVERIFY(set->downloading());
+
+    // A merge import of a file with nothing in it ends (with its error) and reloads the list.
+    const QString file = QFileInfo(_db).dir().filePath(QStringLiteral("nothing.db"));
+    QFile::remove(file);
+    QCOMPARE(sqlite(file, QStringLiteral("CREATE TABLE foo(x)")), QString());
+    ZvtMapEngineManager *manager = ZvtMapEngineManager::instance();
+    manager->setImportReplace(false);
+    QVERIFY(manager->importSets(file));
+    QTRY_COMPARE_WITH_TIMEOUT(manager->importAction(), ZvtMapEngineManager::ActionDone, ZvtTest::scaledMs(30000));
+    // The reload lists the same set, still downloading.
+    QTRY_VERIFY_WITH_TIMEOUT(listedSet(QStringLiteral("Through an import")), ZvtTest::scaledMs(30000));
+    QVERIFY(!guard.isNull());
+    QCOMPARE(listedSet(QStringLiteral("Through an import")), set);
+    QVERIFY(set->downloading() || _server.requests().size() == int(expected));
+    QVERIFY(_waitIdle(set));
+    QVERIFY(set->complete());
+    QCOMPARE(set->savedTileCount(), uint(expected));
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE setID = %1"), set->id()), qint64(expected));
+    QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1"), set->id()), 0);
 }
 
 int main(int argc, char *argv[])

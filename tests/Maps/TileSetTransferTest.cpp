@@ -31,6 +31,7 @@ private slots:
     void secondMergeAddsNothing();
     void nameClashGetsCounter();
     void defaultSetMergesIntoDefaultSet();
+    void mergeKeepsSetsOfTilesAlreadyCached();
     void replaceImport_data();
     void replaceImport();
     void damagedFiles();
@@ -224,21 +225,50 @@ void TileSetTransferTest::defaultSetMergesIntoDefaultSet()
     QCOMPARE(sqlite(_db, QStringLiteral("SELECT type FROM Tiles")), QStringLiteral("Bing Road"));
 }
 
+void TileSetTransferTest::mergeKeepsSetsOfTilesAlreadyCached()
+{
+    QVERIFY(_resetCache());
+    // The tiles of both sets came with browsing: the default set alone holds them.
+    QCOMPARE(sqlite(_db, QStringLiteral("INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES"
+                                        " ('h1', 'png', x'89504E470D0A1A0A01', 9, 'CustomURL Custom', 5),"
+                                        " ('h2', 'png', x'89504E470D0A1A0A02', 9, 'CustomURL Custom', 5),"
+                                        " ('h3', 'jpg', x'FFD8FF03', 4, 'CustomURL Custom', 5);"
+                                        "INSERT INTO SetTiles(tileID, setID) SELECT A.tileID, B.setID FROM Tiles A, TileSets B"
+                                        " WHERE B.defaultSet = 1;")),
+             QString());
+    QCOMPARE(_import(_twoSets, false), QString());
+    QStringList expected = _memberships(_twoSets);
+    expected << QStringLiteral("Default Tile Set|h1") << QStringLiteral("Default Tile Set|h2") << QStringLiteral("Default Tile Set|h3");
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(_memberships(_db), expected);
+    QCOMPARE(sqliteRows(_db, QStringLiteral("SELECT name, numTiles FROM TileSets WHERE defaultSet = 0 ORDER BY name")),
+             QStringList({QStringLiteral("Second|2"), QStringLiteral("Sätze Ω|2")}));
+    QCOMPARE(sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM Tiles")), 3);
+}
+
 void TileSetTransferTest::replaceImport_data()
 {
     QTest::addColumn<QByteArray>("kind");
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("valid export file") << QByteArray("valid") << true;
-    QTest::newRow("SQLite without cache tables") << QByteArray("foreign") << true;
-    QTest::newRow("not SQLite") << QByteArray("text") << false;
-    QTest::newRow("corrupt SQLite") << QByteArray("corrupt") << false;
-    QTest::newRow("SQLite with a trigger") << QByteArray("trigger") << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("valid export file") << QByteArray("valid") << true << QString();
+    QTest::newRow("SQLite without cache tables") << QByteArray("foreign") << true << QString();
+    QTest::newRow("not SQLite") << QByteArray("text") << false << QStringLiteral("not an SQLite database");
+    QTest::newRow("corrupt SQLite") << QByteArray("corrupt") << false << QStringLiteral("fails its integrity check");
+    QTest::newRow("SQLite with a trigger") << QByteArray("trigger") << false << QStringLiteral("holds triggers or views");
+    // Tables of the cache's names in another shape: nothing of the old cache may be given up for them.
+    QTest::newRow("MBTiles file") << QByteArray("mbtiles") << false << QStringLiteral("table Tiles has no column tileID");
+    QTest::newRow("tiles without a unique hash") << QByteArray("nounique") << false
+                                                 << QStringLiteral("column hash of table Tiles is not unique");
+    QTest::newRow("sets keyed by their name") << QByteArray("namekey") << false
+                                              << QStringLiteral("table TileSets is not keyed by setID");
 }
 
 void TileSetTransferTest::replaceImport()
 {
     QFETCH(QByteArray, kind);
     QFETCH(bool, replaced);
+    QFETCH(QString, reason);
     const QString path = _dir.filePath(QStringLiteral("replace-%1.db").arg(QString::fromLatin1(kind)));
     QFile::remove(path);
     if (kind == "valid") {
@@ -259,6 +289,21 @@ void TileSetTransferTest::replaceImport()
         }
         file.seek(0);
         file.write(bytes);
+    } else if (kind == "mbtiles") {
+        QCOMPARE(sqlite(path, QStringLiteral("CREATE TABLE metadata (name text, value text);"
+                                             "CREATE TABLE tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);"
+                                             "CREATE UNIQUE INDEX tile_index on tiles (zoom_level, tile_column, tile_row);"
+                                             "INSERT INTO tiles VALUES (3, 1, 2, x'89504E47');")),
+                 QString());
+    } else if (kind == "nounique") {
+        QCOMPARE(sqlite(path, QStringLiteral("CREATE TABLE Tiles (tileID INTEGER PRIMARY KEY NOT NULL, hash TEXT NOT NULL, "
+                                             "format TEXT NOT NULL, tile BLOB NULL, size INTEGER, type INTEGER, date INTEGER DEFAULT 0)")),
+                 QString());
+    } else if (kind == "namekey") {
+        QCOMPARE(sqlite(path, QStringLiteral("CREATE TABLE TileSets (setID INTEGER, name TEXT PRIMARY KEY, typeStr TEXT, "
+                                             "topleftLat REAL, topleftLon REAL, bottomRightLat REAL, bottomRightLon REAL, minZoom INTEGER, "
+                                             "maxZoom INTEGER, type INTEGER, numTiles INTEGER, defaultSet INTEGER, date INTEGER)")),
+                 QString());
     } else {
         QVERIFY(QFile::copy(_twoSets, path));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -273,8 +318,9 @@ void TileSetTransferTest::replaceImport()
     const QString error = _import(path, true);
     QVERIFY(loadTileSets(sqliteNumber(_db, QStringLiteral("SELECT COUNT(*) FROM TileSets"))));
     if (!replaced) {
-        QCOMPARE(error, QStringLiteral("Error in task: Database Error\nError description:\nError opening import database"));
+        QCOMPARE(error, QStringLiteral("Error in task: Database Error\nError description:\nError opening import database: ") + reason);
         QCOMPARE(_dump(), before);
+        QVERIFY(!QFile::exists(_db + QStringLiteral(".import")));
         return;
     }
     QCOMPARE(error, QString());

@@ -1,4 +1,5 @@
 #include "MapProvider.h"
+#include "MapProviderSettings.h"
 #include "QGeoFileTileCacheZvt.h"
 #include "QGeoServiceProviderFactoryZvt.h"
 #include "QGeoTiledMapZvt.h"
@@ -13,8 +14,10 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QLoggingCategory>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkDiskCache>
+#include <QtNetwork/QTcpServer>
 #include <QtQml/QQmlEngine>
 #include <QtTest/QtTest>
 
@@ -40,6 +43,7 @@ private slots:
     void zoomClampedBearingAcceptedNoTilt();
     void projectionAgreesWithSphericalMercator();
     void coveringTilesWrapAndStayInWorld();
+    void failedTilesAreBounded();
 };
 
 void ZvtGeoServiceTest::initTestCase()
@@ -300,6 +304,41 @@ void ZvtGeoServiceTest::coveringTilesWrapAndStayInWorld()
     }
     // The view crosses the antimeridian: columns beyond the world's east edge are there.
     QVERIFY(std::any_of(tiles.cbegin(), tiles.cend(), [](const ZvtMapCamera::Tile &t) { return t.x >= 4; }));
+}
+
+void ZvtGeoServiceTest::failedTilesAreBounded()
+{
+    // Tiles from a port nobody listens on: every one fails.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    MapProviderSettings::setValue(MapProviderSettings::CustomURL, QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port));
+    QLoggingCategory::setFilterRules(QStringLiteral("zvt.qtlocationplugin.qgeomapreplyzvt.warning=false"));
+    ZvtGeoServiceProvider provider(QStringLiteral("Zavolta"));
+    std::unique_ptr<ZvtGeoTiledMap> map(provider.mappingManager()->createMap());
+    const QList<ZvtGeoMapType> types = provider.mappingManager()->supportedMapTypes();
+    const auto custom = std::find_if(types.cbegin(), types.cend(),
+                                     [](const ZvtGeoMapType &type) { return type.name() == QLatin1String("CustomURL Custom"); });
+    QVERIFY(custom != types.cend());
+    map->setActiveMapType(*custom);
+    map->setViewportSize(QSizeF(1024, 768));
+    map->setZoomLevel(10);
+    // A pan across the world: each view brings tiles of its own, and every one fails.
+    for (int step = 0; step < 30; step++) {
+        map->setCenter(QGeoCoordinate(10.0, -170.0 + 3.0 * step));
+        map->updateTiles();
+        QTRY_VERIFY_WITH_TIMEOUT(map->pendingTiles().isEmpty(), ZvtTest::scaledMs(30000));
+        QVERIFY2(map->failedTileCount() <= ZvtGeoTiledMap::maxFailedTiles, qPrintable(QString::number(map->failedTileCount())));
+    }
+    // The bound was reached, and the tiles of the view last failed are among those remembered.
+    QCOMPARE(map->failedTileCount(), ZvtGeoTiledMap::maxFailedTiles);
+    const ZvtMapCamera &camera = map->camera();
+    for (const ZvtMapCamera::Tile &tile : camera.coveringTiles(map->tileZoom())) {
+        QVERIFY(map->tileFailed(map->tileSpec(tile)));
+    }
+    QLoggingCategory::setFilterRules(QString());
+    MapProviderSettings::resetValue(MapProviderSettings::CustomURL);
 }
 
 int main(int argc, char *argv[])

@@ -5,9 +5,11 @@
 #include "UrlFactory.h"
 #include "ZvtCacheTile.h"
 #include "ZvtCacheWorker.h"
+#include "ZvtFetchTileTask.h"
 #include "ZvtMapEngine.h"
 #include "ZvtSaveTileTask.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -62,7 +64,7 @@ void ZvtMapEngineTest::initTestCase()
 
 bool ZvtMapEngineTest::_waitForDefaultTotals(uint tiles, quint64 size)
 {
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(ZvtTest::scaledMs(30000));
     while (!deadline.hasExpired()) {
         if (!_totals->isEmpty() && _totals->last()[2].toUInt() == tiles && _totals->last()[3].toULongLong() == size) {
             return true;
@@ -93,7 +95,12 @@ void ZvtMapEngineTest::defaultSetAtTheLimitIsNotPruned()
         save(i, kTileSize);
     }
     QVERIFY(_waitForDefaultTotals(16, kLimit));
-    QTest::qWait(200);
+    // The engine decides on a prune as the totals arrive; a task queued behind the saves shows the worker has
+    // run everything they started.
+    QVERIFY(!engine->pruneInProgress());
+    QPointer<ZvtMapTask> probe = new ZvtFetchTileTask(UrlFactory::getTileHash(u"Bing Road", 999, 999, 12));
+    QVERIFY(engine->submitTask(probe));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.isNull(), ZvtTest::scaledMs(30000));
     QVERIFY(!engine->pruneInProgress());
     QCOMPARE(_tileCount(), 16);
 }

@@ -1,3 +1,4 @@
+#include "MapProviderSettings.h"
 #include "MapViewTestSupport.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
@@ -12,6 +13,7 @@
 #include <QtPositioning/QGeoRectangle>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickView>
+#include <QtCore/QRandomGenerator>
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -38,7 +40,8 @@ private slots:
     void revisitMakesNoRequest();
     void fitToRectangle();
     void tilesLeavingViewAborted();
-    void failedTileDrawsNothing();
+    void failedTileComesWhenTheServerAnswersAgain();
+    void changedProviderSettingAsksForFailedTiles();
 
 private:
     ZvtQuickMap *_show(const QByteArray &extra = {});
@@ -302,7 +305,7 @@ void ZvtQuickMapTest::tilesLeavingViewAborted()
     }
 }
 
-void ZvtQuickMapTest::failedTileDrawsNothing()
+void ZvtQuickMapTest::failedTileComesWhenTheServerAnswersAgain()
 {
     ZvtQuickMap *map = _show();
     QVERIFY(map);
@@ -311,11 +314,13 @@ void ZvtQuickMapTest::failedTileDrawsNothing()
     // The tile under the centre fails; its lower-zoom tile is there.
     const QPointF world = map->camera().toWorld(QPointF(400, 300)) * 64;
     const QByteArray path = QStringLiteral("/tile/6/%1/%2.png").arg(int(world.x())).arg(int(world.y())).toLatin1();
+    const ZvtGeoTileSpec spec = map->tiledMap()->tileSpec({int(world.x()), int(world.y()), 6});
     _server.setRoute(path, ZvtTestHttpServer::Route{500, "Server Error", QByteArray()});
     QVERIFY(waitForTiles(*_view, map));
+    QVERIFY(map->tiledMap()->tileFailed(spec));
     const QImage shot = _view->grabWindow();
-    _server.clearRoutes();
-    QCOMPARE(_server.count(path), 1);
+    QVERIFY(_server.count(path) >= 1);
+    // While it has failed it draws nothing, no stand-in.
     int blank = 0;
     for (const QPointF &p : tileInteriorPoints(map, 11)) {
         const QPointF w = map->camera().toWorld(p) * 64;
@@ -327,6 +332,37 @@ void ZvtQuickMapTest::failedTileDrawsNothing()
         }
     }
     QVERIFY(blank > 20);
+
+    // The server answers again: after its wait the tile is asked for once more, and drawn.
+    _server.clearRoutes();
+    QTRY_VERIFY_WITH_TIMEOUT(!map->tiledMap()->tileImage(spec).isNull(), ZvtTest::scaledMs(30000));
+    QVERIFY(!map->tiledMap()->tileFailed(spec));
+    QVERIFY(waitForTiles(*_view, map));
+    const QImage after = _view->grabWindow();
+    for (const QPointF &p : tileInteriorPoints(map, 11)) {
+        QVERIFY(sameColor(after.pixelColor(p.toPoint()), expectedColor(map, p)));
+    }
+}
+
+void ZvtQuickMapTest::changedProviderSettingAsksForFailedTiles()
+{
+    ZvtQuickMap *map = _show();
+    QVERIFY(map);
+    map->setZoomLevel(7);
+    map->setCenter(QGeoCoordinate(12.0, -40.0));
+    const QPointF world = map->camera().toWorld(QPointF(400, 300)) * 128;
+    const QByteArray path = QStringLiteral("/tile/7/%1/%2.png").arg(int(world.x())).arg(int(world.y())).toLatin1();
+    const ZvtGeoTileSpec spec = map->tiledMap()->tileSpec({int(world.x()), int(world.y()), 7});
+    _server.setRoute(path, ZvtTestHttpServer::Route{401, "Unauthorized", QByteArray()});
+    QVERIFY(waitForTiles(*_view, map));
+    QVERIFY(map->tiledMap()->tileFailed(spec));
+    _server.clearRoutes();
+    // A token entered: the failed tile is asked for at once, without waiting for its retry.
+    MapProviderSettings::setValue(MapProviderSettings::MapboxToken, QStringLiteral("token-%1").arg(QRandomGenerator::global()->generate()));
+    QVERIFY(!map->tiledMap()->tileFailed(spec));
+    QVERIFY(map->tiledMap()->pendingTiles().contains(spec) || !map->tiledMap()->tileImage(spec).isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!map->tiledMap()->tileImage(spec).isNull(), ZvtTest::scaledMs(30000));
+    MapProviderSettings::resetValue(MapProviderSettings::MapboxToken);
 }
 
 int main(int argc, char *argv[])

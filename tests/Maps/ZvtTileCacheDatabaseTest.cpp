@@ -179,7 +179,12 @@ void ZvtTileCacheDatabaseTest::savedTileJoinsItsSet()
 {
     Cache cache;
     QVERIFY(cache.open());
+    QCOMPARE(cache.sql(QStringLiteral("INSERT INTO TileSets(setID, name) VALUES (7, 'Seven')")), QString());
     QVERIFY(cache.save(hashOf(1, 1, 1), tileBytes(10, 1), 7));
+    QCOMPARE(cache.rows(QStringLiteral("SELECT setID FROM SetTiles")), QStringList{QStringLiteral("7")});
+    // A tile for a set that is not there (deleted while its download ran) is not kept.
+    QVERIFY(cache.save(hashOf(1, 1, 2), tileBytes(10, 3), 8));
+    QCOMPARE(cache.number(QStringLiteral("SELECT COUNT(*) FROM Tiles")), 1);
     QCOMPARE(cache.rows(QStringLiteral("SELECT setID FROM SetTiles")), QStringList{QStringLiteral("7")});
 
     // Without a default set row the tile is filed under set 1.
@@ -190,6 +195,10 @@ void ZvtTileCacheDatabaseTest::savedTileJoinsItsSet()
     QVERIFY(bare.open());
     QVERIFY(bare.save(hashOf(2, 2, 2), tileBytes(10, 2)));
     QCOMPARE(bare.rows(QStringLiteral("SELECT setID FROM SetTiles")), QStringList{QStringLiteral("1")});
+
+    // The first cache, open all along beside the second, still saves into its own file.
+    QVERIFY(cache.save(hashOf(1, 1, 3), tileBytes(10, 4), 7));
+    QCOMPARE(cache.number(QStringLiteral("SELECT COUNT(*) FROM Tiles")), 2);
 }
 
 void ZvtTileCacheDatabaseTest::fetchTile()

@@ -61,6 +61,7 @@ public:
     ThumbnailDraft draftThumbnail(MissionController *missionController) override
     {
         drafts++;
+        draftItemCounts.append(int(missionController->visualItems()->count()));
         ThumbnailDraft draft;
         draft.hasContent = missionController->visualItems()->count() > 1;
         draft.exceedsMapSpan = exceedsMapSpan;
@@ -110,6 +111,8 @@ public:
     bool blockMapRender = false;
     int failingMapRenders = 0;
     std::atomic<int> drafts{0};
+    /// The visual items of the mission at each draft, in order (GUI thread).
+    QList<int> draftItemCounts;
     std::atomic<int> mapRenders{0};
     std::atomic<int> savesRunning{0};
     std::atomic<int> overlappingSaves{0};

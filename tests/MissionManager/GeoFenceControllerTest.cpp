@@ -65,6 +65,8 @@ private slots:
     void loadRefusals_data();
     void loadRefusals();
     void cleanAfterSaveAndLoad();
+    void editAfterSaveSetsDirty_data();
+    void editAfterSaveSetsDirty();
     void offlineCircularFence();
     void badSections();
 };
@@ -273,6 +275,49 @@ void GeoFenceControllerTest::cleanAfterSaveAndLoad()
     QCOMPARE(other.circle(0)->radius()->rawValue().toDouble(), 444.0);
     QVERIFY(!other.fence()->dirty());
     QVERIFY(!other.circle(0)->dirty());
+}
+
+void GeoFenceControllerTest::editAfterSaveSetsDirty_data()
+{
+    QTest::addColumn<QString>("edit");
+
+    QTest::newRow("breach return altitude") << "altitude";
+    QTest::newRow("breach return point moved") << "point";
+    QTest::newRow("polygon vertex moved") << "vertex";
+    QTest::newRow("polygon inclusion toggled") << "inclusion";
+}
+
+void GeoFenceControllerTest::editAfterSaveSetsDirty()
+{
+    QFETCH(QString, edit);
+
+    QTemporaryDir dir;
+    FencePlan plan;
+    plan.plan.controller->missionController()->setPlannedHomePosition(QGeoCoordinate(47, 8, 400));
+    GeoFenceController *fence = plan.fence();
+    auto *triangle = new ZvtFencePolygon(true, fence);
+    triangle->appendVertex(QGeoCoordinate(47.0, 8.0));
+    triangle->appendVertex(QGeoCoordinate(47.01, 8.0));
+    triangle->appendVertex(QGeoCoordinate(47.01, 8.01));
+    fence->polygons()->append(triangle);
+    fence->setBreachReturnPoint(QGeoCoordinate(47.005, 8.005, 30));
+    plan.plan.controller->saveToFile(dir.filePath(QStringLiteral("fence.plan")));
+    QVERIFY(!fence->dirty());
+    QVERIFY(!plan.polygon(0)->dirty());
+
+    QSignalSpy dirtyChanged(fence, &GeoFenceController::dirtyChanged);
+    if (edit == QLatin1String("altitude")) {
+        fence->breachReturnAltitude()->setRawValue(fence->breachReturnAltitude()->rawValue().toDouble() + 15);
+    } else if (edit == QLatin1String("point")) {
+        fence->setBreachReturnPoint(QGeoCoordinate(47.006, 8.005, 30));
+    } else if (edit == QLatin1String("vertex")) {
+        plan.polygon(0)->adjustVertex(1, QGeoCoordinate(47.02, 7.99));
+    } else {
+        plan.polygon(0)->setInclusion(false);
+    }
+    QVERIFY(fence->dirty());
+    QCOMPARE(dirtyChanged.count(), 1);
+    QCOMPARE(dirtyChanged.first().first().toBool(), true);
 }
 
 void GeoFenceControllerTest::offlineCircularFence()

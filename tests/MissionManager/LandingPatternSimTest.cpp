@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kWaitMs = ZvtTest::scaledMs(60000);
+const int kWaitMs = ZvtTest::scaledMs(60000);
 
 // One item as the simulated vehicle stores it; a NaN parameter is JSON null.
 QJsonObject item(int command, int frame, double p1, double p2, double p3, QJsonValue p4, double lat = 0,

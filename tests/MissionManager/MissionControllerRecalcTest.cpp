@@ -359,11 +359,13 @@ void MissionControllerRecalcTest::travelBoundingCube()
 
     QElapsedTimer sinceLastEdit;
     p.waypoint(100)->altitude()->setRawValue(30);
-    p.waypoint(200, 100)->altitude()->setRawValue(80);
+    SimpleMissionItem *last = p.waypoint(200, 100);
+    // Started before the edit that restarts the update timer, so that it never counts less than the timer ran.
     sinceLastEdit.start();
+    last->altitude()->setRawValue(80);
     QVERIFY(cubeChanged.wait(ZvtTest::scaledMs(20000)));
-    // Single-shot coarse timers may fire up to 5 % early.
-    QVERIFY2(sinceLastEdit.elapsed() >= 4750, qPrintable(QString::number(sinceLastEdit.elapsed())));
+    // Single-shot coarse timers may fire up to 5 % early; both clocks count whole milliseconds.
+    QVERIFY2(sinceLastEdit.elapsed() >= 4748, qPrintable(QString::number(sinceLastEdit.elapsed())));
     const ZvtGeoBoundingCube *cube = p.mission()->travelBoundingCube();
     QVERIFY(cube->isValid());
     QCOMPARE(cube->pointNW.latitude(), p.item(2)->coordinate().latitude());

@@ -19,6 +19,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtMessageLog.h"
 #include "ZvtSimVehicle.h"
+#include "ZvtTemporaryFile.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 #include "ZvtVehicleHooks.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-constexpr int kWaitMs = ZvtTest::scaledMs(60000);
+const int kWaitMs = ZvtTest::scaledMs(60000);
 // PX4's auto mode with its mission sub mode.
 constexpr int kPx4MissionMode = (4 << 16) | (4 << 24);
 
@@ -228,6 +229,11 @@ void MissionControllerSimTest::snapshotRoundTripPx4()
     QCOMPARE(QStringList(snapshot.keys()), (QStringList{"mission", "missionItems"}));
     QCOMPARE(snapshot["missionItems"].toArray().count(), 6);
     stored.close();
+    // The local copies live in this process's own temporary folder (removed at exit), never in the shared one.
+    const QString local = MissionController::snapshotTempFolder();
+    QCOMPARE(local, sharedTempDirPath());
+    QVERIFY(QDir(local) != QDir(QDir::tempPath()));
+    QVERIFY(!QDir(local).entryList({"mrv_complex_snapshot*.json"}, QDir::Files).isEmpty());
 
     // A second Plan view reads the snapshot before the items and gets the pattern back.
     auto reader = _plan();

@@ -1,4 +1,6 @@
+#include "AppSettings.h"
 #include "BadInputRunner.h"
+#include "Fact.h"
 #include "FirmwarePlugin.h"
 #include "MissionController.h"
 #include "MissionItem.h"
@@ -6,6 +8,7 @@
 #include "PlanItemTestSupport.h"
 #include "PlanMasterController.h"
 #include "QmlObjectListModel.h"
+#include "SettingsManager.h"
 #include "SimpleMissionItem.h"
 #include "TakeoffMissionItem.h"
 #include "TestPatternItem.h"
@@ -92,7 +95,10 @@ private slots:
     void failedSaveKeepsOldFile();
     void waypointFiles_data();
     void waypointFiles();
+    void legacyFileBindsToFreePlanName_data();
     void legacyFileBindsToFreePlanName();
+    void failedLoadChangesNothing_data();
+    void failedLoadChangesNothing();
     void unpositionedTakeoff();
     void jumpFixUpAndSkippedPattern();
     void legacyMergeNeverLoops();
@@ -459,11 +465,28 @@ void MissionControllerTest::waypointFiles()
              QDir::cleanPath(_dir.filePath(QStringLiteral("wp%1.plan").arg(QTest::currentDataTag()))));
 }
 
+void MissionControllerTest::legacyFileBindsToFreePlanName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("waypoints") << QStringLiteral("route.waypoints") << kWaypoints110;
+    QByteArray plan;
+    {
+        StartedPlan p;
+        p.mission()->insertSimpleMissionItem(QGeoCoordinate(47, 8), -1);
+        plan = p.plan.controller->buildPlanJson().toJson();
+    }
+    // A plan file kept under another extension is no plan of the name route.plan either.
+    QTest::newRow("plan under another extension") << QStringLiteral("route.json") << plan;
+}
+
 void MissionControllerTest::legacyFileBindsToFreePlanName()
 {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
     QTemporaryDir dir;
-    const QString route = dir.filePath(QStringLiteral("route.waypoints"));
-    QVERIFY(writeFile(route, kWaypoints110));
+    const QString route = dir.filePath(fileName);
+    QVERIFY(writeFile(route, content));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("route.plan")), "the user's own plan"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("route(1).plan")), "another"));
     StartedPlan p;
@@ -474,6 +497,63 @@ void MissionControllerTest::legacyFileBindsToFreePlanName()
     QVERIFY(untouched.open(QIODevice::ReadOnly));
     QCOMPARE(untouched.readAll(), QByteArray("the user's own plan"));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("route(2).plan"))));
+}
+
+void MissionControllerTest::failedLoadChangesNothing_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    const QJsonObject waypoint{{"type", "SimpleItem"}, {"command", 16}, {"frame", 3}, {"autoContinue", true},
+                               {"doJumpId", 1}, {"params", QJsonArray{0, 0, 0, 0, 47.1, 8.1, 20}}};
+    // A mission for another vehicle, speeds and altitude mode, whose second item cannot be read.
+    const QJsonObject mission{{"version", 2},
+                              {"plannedHomePosition", QJsonArray{47, 8, 400}},
+                              {"firmwareType", 3},
+                              {"vehicleType", 1},
+                              {"cruiseSpeed", 77},
+                              {"hoverSpeed", 9},
+                              {"globalPlanAltitudeMode", 2},
+                              {"items", QJsonArray{waypoint, QJsonObject{{"type", "Unheard"}}}}};
+    const QJsonObject plan{{"fileType", "Plan"}, {"version", 1}, {"groundStation", "x"}, {"mission", mission},
+                           {"geoFence", QJsonObject()}, {"rallyPoints", QJsonObject{{"version", 2}, {"points", QJsonArray()}}}};
+    QTest::newRow("plan") << QStringLiteral("other.plan") << QJsonDocument(plan).toJson();
+    QJsonObject missionFile = mission;
+    missionFile["fileType"] = "Mission";
+    missionFile["groundStation"] = "x";
+    QTest::newRow("mission") << QStringLiteral("other.mission") << QJsonDocument(missionFile).toJson();
+    QTest::newRow("waypoints") << QStringLiteral("other.waypoints")
+                               << QByteArray("Zvt WPL 120\n0\t0\t3\t16\t0\t0\t0\t0\t47\t8\t20\n");
+}
+
+void MissionControllerTest::failedLoadChangesNothing()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    AppSettings *app = SettingsManager::instance()->appSettings();
+    StartedPlan p;
+    p.mission()->insertSimpleMissionItem(QGeoCoordinate(47, 8), -1);
+    p.mission()->setGlobalAltitudeMode(AltitudeMode::AltitudeModeRelative);
+    const QVariant firmwareClass = app->offlineEditingFirmwareClass()->rawValue();
+    const QVariant vehicleClass = app->offlineEditingVehicleClass()->rawValue();
+    const QVariant cruiseSpeed = app->offlineEditingCruiseSpeed()->rawValue();
+    const QVariant hoverSpeed = app->offlineEditingHoverSpeed()->rawValue();
+    Vehicle *vehicle = p.plan.controller->controllerVehicle();
+    const int firmwareType = vehicle->firmwareType();
+    const int vehicleType = vehicle->vehicleType();
+    const QString path = _dir.filePath(fileName);
+    QVERIFY(writeFile(path, content));
+    ZvtTest::MessageLog log;
+    p.plan.controller->loadFromFile(path);
+    QVERIFY2(joined(log).contains(QStringLiteral("Error loading Plan file")), qPrintable(joined(log)));
+
+    QCOMPARE(p.items()->count(), 2);
+    QCOMPARE(p.mission()->globalAltitudeMode(), int(AltitudeMode::AltitudeModeRelative));
+    QCOMPARE(vehicle->firmwareType(), firmwareType);
+    QCOMPARE(vehicle->vehicleType(), vehicleType);
+    QCOMPARE(app->offlineEditingFirmwareClass()->rawValue(), firmwareClass);
+    QCOMPARE(app->offlineEditingVehicleClass()->rawValue(), vehicleClass);
+    QCOMPARE(app->offlineEditingCruiseSpeed()->rawValue(), cruiseSpeed);
+    QCOMPARE(app->offlineEditingHoverSpeed()->rawValue(), hoverSpeed);
 }
 
 void MissionControllerTest::unpositionedTakeoff()
@@ -518,11 +598,23 @@ void MissionControllerTest::jumpFixUpAndSkippedPattern()
                                                     simple(16, 7, 0), simple(177, 9, 7)}))
                                 .toJson()));
     StartedPlan p;
-    p.plan.controller->loadFromFile(path);
+    {
+        ZvtTest::MessageLog skippedLog;
+        p.plan.controller->loadFromFile(path);
+        // What was left out is named, and the original is never written over with less than it holds.
+        QVERIFY2(joined(skippedLog).contains(QStringLiteral("Unsupported complex item type: orbit")),
+                 qPrintable(joined(skippedLog)));
+    }
     QCOMPARE(p.items()->count(), 4);
     QCOMPARE(p.item(2)->sequenceNumber(), 2);
     QCOMPARE(p.simple(3)->missionItem().param1(), 2.0);
     QCOMPARE(p.mission()->globalAltitudeMode(), int(AltitudeMode::AltitudeModeMixed));
+    QCOMPARE(p.plan.controller->currentPlanFile(), QDir::cleanPath(_dir.filePath(QStringLiteral("jump(1).plan"))));
+    p.plan.controller->saveToCurrent();
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QVERIFY(original.readAll().contains("orbit"));
+    original.close();
 
     QVERIFY(writeFile(path, QJsonDocument(section({simple(16, 3, 0), simple(177, 4, 7)})).toJson()));
     ZvtTest::MessageLog log;
@@ -591,6 +683,20 @@ void MissionControllerTest::badPlanAndMissionFiles_data()
     mission["groundStation"] = "Zavolta";
     QTest::newRow("mission") << QStringLiteral("mission") << QJsonDocument(mission).toJson(QJsonDocument::Compact)
                              << 0x5e11u;
+    // Version 1: patterns ("survey") merged between the items by their sequence numbers; items that fail after
+    // a pattern was placed must not free it twice.
+    const auto item = [](int id, double lat) {
+        return QJsonObject{{"type", "SimpleItem"}, {"id", id},        {"command", 16},
+                           {"frame", 3},           {"autoContinue", true}, {"doJumpId", id},
+                           {"params", QJsonArray{0, 0, 0, 0, lat, 8, 20}}};
+    };
+    const QJsonObject pattern{{"type", "ComplexItem"}, {"complexItemType", "testPattern"}, {"id", 2},
+                              {"count", 2},            {"coordinate", QJsonArray{47.05, 8}},  {"altitude", 30}};
+    const QJsonObject version1{{"fileType", "Mission"}, {"version", 1}, {"groundStation", "x"}, {"MAV_AUTOPILOT", 12},
+                               {"items", QJsonArray{item(1, 47.01), item(4, 47.02), item(5, 47.03)}},
+                               {"complexItems", QJsonArray{pattern}}, {"plannedHomePosition", item(0, 47)}};
+    QTest::newRow("mission version 1") << QStringLiteral("mission")
+                                       << QJsonDocument(version1).toJson(QJsonDocument::Compact) << 0x1e61u;
 }
 
 void MissionControllerTest::badPlanAndMissionFiles()
@@ -598,10 +704,16 @@ void MissionControllerTest::badPlanAndMissionFiles()
     QFETCH(QString, suffix);
     QFETCH(QByteArray, seed);
     QFETCH(uint, randomSeed);
+    // Version 1 files hold survey patterns.
+    MissionController::registerComplexItemType(QStringLiteral("survey"), [](PlanMasterController *m, bool fly) {
+        return new TestPatternItem(m, fly);
+    });
+    const auto unregister = qScopeGuard([]() { MissionController::unregisterComplexItemType(QStringLiteral("survey")); });
     StartedPlan p;
     p.mission()->insertSimpleMissionItem(QGeoCoordinate(46.5, 7.5), -1);
     const QString path = _dir.filePath(QStringLiteral("bad.") + suffix);
-    ZvtTest::BadInputRunner runner(QStringLiteral("planfile-") + suffix);
+    ZvtTest::BadInputRunner runner(QStringLiteral("planfile-")
+                                   + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     const QList<QByteArray> inputs = ZvtTest::mutations(seed, 400, randomSeed);
     for (int i = 0; i < inputs.size(); i++) {
         // Each input starts from the same plan: one waypoint, not bound to a file.
@@ -611,11 +723,18 @@ void MissionControllerTest::badPlanAndMissionFiles()
         }
         runner.begin(i, inputs[i]);
         QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
+        const int altitudeMode = p.mission()->globalAltitudeMode();
+        const int firmwareType = p.plan.controller->controllerVehicle()->firmwareType();
+        const int vehicleType = p.plan.controller->controllerVehicle()->vehicleType();
         p.plan.controller->loadFromFile(path);
         const bool accepted = !p.plan.controller->currentPlanFile().isEmpty();
         QString problem;
         if (!accepted && (p.items()->count() != 2 || p.item(1)->coordinate().latitude() != 46.5)) {
             problem = QStringLiteral("refused file changed the plan");
+        } else if (!accepted && (p.mission()->globalAltitudeMode() != altitudeMode
+                                 || p.plan.controller->controllerVehicle()->firmwareType() != firmwareType
+                                 || p.plan.controller->controllerVehicle()->vehicleType() != vehicleType)) {
+            problem = QStringLiteral("refused file changed the altitude mode or the vehicle");
         } else if (accepted && !qobject_cast<MissionSettingsItem *>(p.item(0))) {
             problem = QStringLiteral("accepted file without a settings item");
         }

@@ -21,6 +21,8 @@ private slots:
     void jsonLoadErrorLeavesItemUnchanged();
     void textLine_data();
     void textLine();
+    void textLineNonNumbers_data();
+    void textLineNonNumbers();
     void derivedValues();
     void copyAndAssign();
 };
@@ -92,9 +94,13 @@ void MissionItemTest::jsonLoad_data()
     QTest::newRow("version 1 with coordinate")
         << QByteArray(R"({"type":"missionItem","frame":3,"command":16,"autoContinue":true,"param1":1,"param2":2,"param3":3,"param4":4,"coordinate":[47.1,8.2,50]})")
         << true << QString() << QList<double>{1, 2, 3, 4, 47.1, 8.2, 50};
+    // Only parameters 1 to 4 are checked: files that other stations load still load.
     QTest::newRow("string in fifth param")
         << QByteArray(R"({"type":"SimpleItem","frame":3,"command":16,"autoContinue":true,"params":[0,0,0,0,"x",8.2,50]})")
-        << false << QStringLiteral("Param 5 incorrect type 3, must be double or null") << none;
+        << true << QString() << QList<double>{0, 0, 0, 0, 0, 8.2, 50};
+    QTest::newRow("bool and object in the position")
+        << QByteArray(R"({"type":"SimpleItem","frame":3,"command":16,"autoContinue":true,"params":[1,2,3,4,47.1,true,{"a":1}]})")
+        << true << QString() << QList<double>{1, 2, 3, 4, 47.1, 0, 0};
     QTest::newRow("six params")
         << QByteArray(R"({"type":"SimpleItem","frame":3,"command":16,"autoContinue":true,"params":[0,0,0,0,1,2]})")
         << false << QStringLiteral("params key must contains 7 values") << none;
@@ -163,6 +169,42 @@ void MissionItemTest::textLine_data()
     QTest::newRow("twelve fields") << QStringLiteral("3\t1\t3\t16\t0\t0\t0\t0\t47.1\t8.2\t50\t1") << true;
     QTest::newRow("eleven fields") << QStringLiteral("3\t1\t3\t16\t0\t0\t0\t0\t47.1\t8.2\t50") << false;
     QTest::newRow("thirteen fields") << QStringLiteral("3\t1\t3\t16\t0\t0\t0\t0\t47.1\t8.2\t50\t1\t") << false;
+}
+
+void MissionItemTest::textLineNonNumbers_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<double>("param5");
+    QTest::addColumn<bool>("autoContinue");
+    QTest::newRow("latitude not a number") << QStringLiteral("2\t0\t3\t16\t0\t0\t0\t0\tabc\t8.2\t50\t1") << 16 << 3 << 0.0
+                                           << true;
+    QTest::newRow("command not a number") << QStringLiteral("2\t0\t3\tx\t0\t0\t0\t0\t47.1\t8.2\t50\t1") << 0 << 3 << 47.1
+                                          << true;
+    QTest::newRow("fractional frame") << QStringLiteral("2\t0\t3.5\t16\t0\t0\t0\t0\t47.1\t8.2\t50\t1") << 16 << 0 << 47.1
+                                      << true;
+    QTest::newRow("empty auto-continue") << QStringLiteral("2\t0\t3\t16\t0\t0\t0\t0\t47.1\t8.2\t50\t") << 16 << 3 << 47.1
+                                         << false;
+}
+
+// Fields that do not parse read as 0 and the line still loads.
+void MissionItemTest::textLineNonNumbers()
+{
+    QFETCH(QString, line);
+    QFETCH(int, command);
+    QFETCH(int, frame);
+    QFETCH(double, param5);
+    QFETCH(bool, autoContinue);
+    MissionItem item;
+    QTextStream stream(&line);
+    QVERIFY(item.loadFromText(stream));
+    QCOMPARE(item.sequenceNumber(), 2);
+    QCOMPARE(int(item.command()), command);
+    QCOMPARE(int(item.frame()), frame);
+    QCOMPARE(item.param5(), param5);
+    QCOMPARE(item.param6(), 8.2);
+    QCOMPARE(item.autoContinue(), autoContinue);
 }
 
 void MissionItemTest::textLine()

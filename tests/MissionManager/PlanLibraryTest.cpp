@@ -93,6 +93,7 @@ private slots:
     void thumbnailRetryAndSpan_data();
     void thumbnailRetryAndSpan();
     void thumbnailNewerCompositionWins();
+    void thumbnailDrawnFromItsOwnPlan();
     void noMissionSaveFolder();
 
 private:
@@ -130,6 +131,7 @@ void PlanLibraryTest::init()
     _hooks->blockMapRender = false;
     _hooks->failingMapRenders = 0;
     _hooks->drafts = 0;
+    _hooks->draftItemCounts.clear();
     _hooks->mapRenders = 0;
     _hooks->overlappingSaves = 0;
     _app()->clearAppMessages();
@@ -207,6 +209,13 @@ void PlanLibraryTest::planListOrderFilterAndLimit()
 
     plan->setPlanListShowAllVehicleTypes(true);
     QCOMPARE(listedNames(plan.get()), newestFirst + QStringList{"other.plan"});
+
+    // A file rewritten since the last list is read again.
+    QTest::qWait(20);
+    QVERIFY(writeFile(missions.filePath("p9.plan"), listedPlan(-1, firmwareType)));
+    plan->refreshPlanList();
+    QObject *rewritten = plan->planListModel()->get(listedNames(plan.get()).indexOf("p9.plan"));
+    QCOMPARE(rewritten->property("vehicleMavType").toInt(), -1);
 
     // The file being edited is marked.
     plan->loadFromFile(PlanLibraryFiles::writeWaypointPlan("edited.plan", 1));
@@ -353,10 +362,12 @@ void PlanLibraryTest::autosave()
     sinceEdit.start();
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.53, 6.57), -1);
     QVERIFY(plan->dirty());
-    QTest::qWait(500);
     QCOMPARE(missionItemCount(file), 1);
+    // Saved once the delay has passed since the edit, not before.
     QTRY_VERIFY_WITH_TIMEOUT(!plan->dirty(), kWaitMs);
-    QVERIFY2(sinceEdit.elapsed() >= PlanMasterController::autoSaveDelayMs - 50, qPrintable(QString::number(sinceEdit.elapsed())));
+    // Its timer is a coarse one, which may fire up to 5% early.
+    QVERIFY2(sinceEdit.elapsed() >= PlanMasterController::autoSaveDelayMs * 95 / 100 - 5,
+             qPrintable(QString::number(sinceEdit.elapsed())));
     QCOMPARE(missionItemCount(file), 2);
     QCOMPARE(plan->currentPlanFile(), file);
 
@@ -442,6 +453,7 @@ std::unique_ptr<PlanMasterController> PlanLibraryTest::_planWithThumbnail(QStrin
     QThreadPool::globalInstance()->waitForDone(kWaitMs);
     baseline = int(_hooks->colors(thumbnail).count());
     _hooks->drafts = 0;
+    _hooks->draftItemCounts.clear();
     _hooks->mapRenders = 0;
     return plan;
 }
@@ -468,7 +480,8 @@ void PlanLibraryTest::thumbnailDebounce()
     QCOMPARE(baseline, 2);
     QSignalSpy revision(plan.get(), &PlanMasterController::planPreviewRevisionChanged);
     plan->saveToFile(file);
-    QTest::qWait(100);
+    // The second save comes within the debounce time, however busy the machine.
+    QCoreApplication::processEvents();
     plan->saveToFile(file);
     QTRY_COMPARE_WITH_TIMEOUT(_hooks->colors(thumbnail).count(), baseline + 2, kWaitMs);
     QThreadPool::globalInstance()->waitForDone(kWaitMs);
@@ -545,6 +558,25 @@ void PlanLibraryTest::thumbnailNewerCompositionWins()
     _hooks->renderRelease[3].release();
     QThreadPool::globalInstance()->waitForDone(kWaitMs);
     QCOMPARE(_hooks->colors(thumbnail).count(), baseline + 4);
+}
+
+void PlanLibraryTest::thumbnailDrawnFromItsOwnPlan()
+{
+    QString a;
+    QString thumbnailA;
+    int baseline = 0;
+    auto plan = _planWithThumbnail(a, thumbnailA, baseline);
+    const QString b = PlanLibraryFiles::writeWaypointPlan("b.plan", 3);
+    _hooks->draftItemCounts.clear();
+    // Saved, then another plan loaded before the picture of the first was due.
+    plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.53, 6.57, 50), -1);
+    plan->saveToFile(a);
+    plan->loadFromFile(b);
+    QTRY_VERIFY_WITH_TIMEOUT(_hooks->draftItemCounts.count() >= 2, kWaitMs);
+    QThreadPool::globalInstance()->waitForDone(kWaitMs);
+    QTest::qWait(PlanMasterController::thumbnailDebounceMs * 2);
+    // The first plan's picture from its own two waypoints, the second's from its three; nothing else drawn.
+    QCOMPARE(_hooks->draftItemCounts, (QList<int>{3, 4}));
 }
 
 void PlanLibraryTest::noMissionSaveFolder()

@@ -24,8 +24,8 @@
 namespace {
 
 // Deadlines: a transfer takes a fraction of them, also with the retries of a lossy link.
-constexpr int kWaitMs = ZvtTest::scaledMs(30000);
-constexpr int kLongWaitMs = ZvtTest::scaledMs(120000);
+const int kWaitMs = ZvtTest::scaledMs(30000);
+const int kLongWaitMs = ZvtTest::scaledMs(120000);
 
 QList<MissionItem *> waypointList(int count, QObject *parent)
 {
@@ -56,6 +56,7 @@ private slots:
     void largeMissionWithLossAndReordering();
     void vehicleRejection();
     void requestListRetryLimit();
+    void itemRetryLimit();
     void countRetryLimit();
     void finalAckMissing();
     void refusedStartsAndRemoveAll();
@@ -75,7 +76,7 @@ private:
     bool _setPlan(const QString &type, const QJsonArray &items);
     bool _write(PlanManager *manager, const QList<MissionItem *> &items, int timeoutMs = kWaitMs);
     bool _read(PlanManager *manager, int timeoutMs = kWaitMs);
-    int _received(const QString &name, int missionType = -1) const;
+    int _received(const QString &name, int missionType = -1, int seq = -1) const;
 
     PlanTestHooks *_hooks = nullptr;
     ZvtSimVehicle *_sim = nullptr;
@@ -149,11 +150,12 @@ bool PlanManagerSimTest::_read(PlanManager *manager, int timeoutMs)
     return !done.isEmpty() || done.wait(timeoutMs);
 }
 
-int PlanManagerSimTest::_received(const QString &name, int missionType) const
+int PlanManagerSimTest::_received(const QString &name, int missionType, int seq) const
 {
     int count = 0;
     for (const ZvtSimVehicle::Message &m : _sim->received(name)) {
-        if (!m.dropped && (missionType < 0 || int(m.number(QStringLiteral("mission_type"))) == missionType)) {
+        if (!m.dropped && (missionType < 0 || int(m.number(QStringLiteral("mission_type"))) == missionType) &&
+            (seq < 0 || int(m.number(QStringLiteral("seq"))) == seq)) {
             count++;
         }
     }
@@ -302,6 +304,27 @@ void PlanManagerSimTest::requestListRetryLimit()
     QCOMPARE(errors.first().at(0).toInt(), int(PlanManager::PlanErrorMaxRetries));
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Mission request list failed, maximum retries exceeded."));
     QTRY_COMPARE_WITH_TIMEOUT(_received(QStringLiteral("MISSION_REQUEST_LIST"), 0) - before, 7, kWaitMs);
+}
+
+void PlanManagerSimTest::itemRetryLimit()
+{
+    // Every answer to item 2 is lost from now on: it is asked for the first time and once per retry, then the
+    // read gives up; item 3 is never asked for.
+    Vehicle *vehicle = _start({"--with", "mission", "--mission-items", "4"});
+    QVERIFY(vehicle);
+    QVERIFY(_sim->setConfig(QJsonObject{{"mission", QJsonObject{{"loseItem", 2}}}}));
+    auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    const auto requestsFor = [this](int seq) { return _received(QStringLiteral("MISSION_REQUEST_INT"), 0, seq); };
+    const int before = requestsFor(2);
+    const int beforeNext = requestsFor(3);
+    QSignalSpy errors(manager, &PlanManager::error);
+    QVERIFY(_read(manager));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toInt(), int(PlanManager::PlanErrorMaxRetries));
+    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Mission read failed, maximum retries exceeded."));
+    QTRY_COMPARE_WITH_TIMEOUT(requestsFor(2) - before, 7, kWaitMs);
+    QCOMPARE(requestsFor(3), beforeNext);
+    QVERIFY(manager->missionItems().isEmpty());
 }
 
 void PlanManagerSimTest::countRetryLimit()
@@ -567,16 +590,18 @@ void PlanManagerSimTest::rallyRoundTrip()
     QVERIFY(std::abs(manager->points()[1].latitude() - 46.52) < 1e-7);
     QCOMPARE(manager->points()[1].altitude(), 40.0);
 
-    // A list with an item that is not a rally point is an error, not a shorter list.
+    // An item that is not a rally point ends the reading quietly: the points before it are kept, no error.
     QVERIFY(_setPlan(QStringLiteral("rally"),
                      QJsonArray{QJsonObject{{"command", 5100}, {"frame", 3}, {"x", 465000000}, {"y", 65000000}, {"z", 30}},
-                                QJsonObject{{"command", 5000}, {"frame", 3}, {"x", 465000000}, {"y", 65000000}}}));
+                                QJsonObject{{"command", 5000}, {"frame", 3}, {"x", 465000000}, {"y", 65000000}},
+                                QJsonObject{{"command", 5100}, {"frame", 3}, {"x", 466000000}, {"y", 65000000}, {"z", 30}}}));
     QSignalSpy errors(manager, &RallyPointManager::error);
     manager->loadFromVehicle();
     QVERIFY(loaded.wait(kWaitMs));
-    QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Rally point load: Unsupported command 5000"));
-    QVERIFY(manager->points().isEmpty());
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(manager->points().count(), 1);
+    QVERIFY(std::abs(manager->points()[0].latitude() - 46.5) < 1e-7);
+    QCOMPARE(manager->points()[0].altitude(), 30.0);
 }
 
 // ---- Current item and resume

@@ -11,8 +11,11 @@
 #include "PlanTestHooks.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
+#include "PlanManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
+#include "VisualMissionItem.h"
+#include "ZvtFencePolygon.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 
@@ -30,7 +33,7 @@
 
 namespace {
 
-constexpr int kWaitMs = ZvtTest::scaledMs(60000);
+const int kWaitMs = ZvtTest::scaledMs(60000);
 
 // The vehicles' calls into the plan controllers, as the core plug-in makes them.
 class TempPlanHooks : public PlanTestHooks
@@ -82,6 +85,8 @@ private slots:
     void libraryWithVehicle();
     void planSwitchReminder();
     void clearedTempPlanLoadsAgain();
+    void editsDuringUploadStayDirty();
+    void oneShotUploadKeepsTheGuards();
 
 private:
     Vehicle *_start(int sysid = 1, const QStringList &options = {});
@@ -443,6 +448,96 @@ void PlanTempPlansSimTest::clearedTempPlanLoadsAgain()
     QVERIFY(mission.value("items").isArray());
     QCOMPARE(mission.value("items").toArray().count(), 0);
     QVERIFY(mission.value("firmwareType").isDouble());
+    file.close();
+    // And it loads as a plan again.
+    plan->loadFromFile(tempPlan);
+    QCOMPARE(plan->currentPlanFile(), tempPlan);
+    QVERIFY2(!app->appMessageTexts().join('\n').contains("Error loading Plan file"), qPrintable(app->appMessageTexts().join('\n')));
+}
+
+void PlanTempPlansSimTest::editsDuringUploadStayDirty()
+{
+    QVERIFY(_start());
+    _vehicle->setSn(QString());
+    auto plan = PlanLibraryFiles::startedPlanView();
+    const QString edited = QDir(_tempFolder()).filePath("vehicle_1-editor.plan");
+    plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(plan->currentPlanFile(), edited, kWaitMs);
+
+    // The waypoint moves while the upload of its old place runs.
+    const int from = _sim->receivedCount();
+    plan->sendToVehicle();
+    QVERIFY(plan->syncInProgress());
+    auto *waypoint = plan->missionController()->visualItems()->value<VisualMissionItem *>(1);
+    waypoint->setCoordinate(QGeoCoordinate(46.53, 6.58, waypoint->coordinate().altitude()));
+    QVERIFY(_waitForUploadEnd(plan.get(), from));
+    QCOMPARE(_vehicleMission().count(), 1);
+
+    // The editor neither turns clean nor claims the vehicle's plan; the edited file keeps its name and gets the
+    // new place once the upload is over.
+    QVERIFY(plan->dirty());
+    QVERIFY(!plan->editorMatchesVehicle());
+    QCOMPARE(plan->currentPlanFile(), edited);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QJsonDocument::fromJson(readFile(edited)).object()["mission"].toObject()["items"].toArray().at(0)
+                .toObject()["params"].toArray().at(4).toDouble() == 46.53,
+        kWaitMs);
+
+    // Later edits of rally points and fences, while the plan stays dirty, are autosaved too.
+    const auto saved = [&](const char *section, const char *list) {
+        return int(QJsonDocument::fromJson(readFile(edited)).object()[section].toObject()[list].toArray().count());
+    };
+    for (int i = 0; i < 2; i++) {
+        const QGeoCoordinate at(46.52 + i * 0.01, 6.57);
+        plan->rallyPointController()->addPoint(at);
+        plan->geoFenceController()->addInclusionPolygon(at, at.atDistanceAndAzimuth(400, 135));
+        QTRY_COMPARE_WITH_TIMEOUT(saved("rallyPoints", "points"), i + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(saved("geoFence", "polygons"), i + 1, kWaitMs);
+    }
+    QVERIFY(plan->dirty());
+    // So is a moved vertex of a fence.
+    plan->geoFenceController()->polygons()->value<ZvtFencePolygon *>(1)->adjustVertex(0, QGeoCoordinate(46.6, 6.6));
+    QTRY_VERIFY_WITH_TIMEOUT(QJsonDocument::fromJson(readFile(edited)).object()["geoFence"].toObject()["polygons"]
+                                     .toArray().at(1).toObject()["polygon"].toArray().at(0).toArray().at(0)
+                                     .toDouble() == 46.6,
+                             kWaitMs);
+}
+
+void PlanTempPlansSimTest::oneShotUploadKeepsTheGuards()
+{
+    QVERIFY(_start());
+    auto plan = PlanLibraryFiles::startedPlanView();
+    // A plan made for another autopilot: the plan view would ask first; without anyone to ask it is not sent.
+    const QString path = PlanLibraryFiles::writeWaypointPlan("other-autopilot.plan", 2);
+    QJsonObject json = QJsonDocument::fromJson(readFile(path)).object();
+    QJsonObject mission = json["mission"].toObject();
+    mission["firmwareType"] = mission["firmwareType"].toInt() == MAV_AUTOPILOT_PX4 ? MAV_AUTOPILOT_ARDUPILOTMEGA
+                                                                                  : MAV_AUTOPILOT_PX4;
+    json["mission"] = mission;
+    QVERIFY(writeFile(path, QJsonDocument(json).toJson()));
+    auto *app = static_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
+    const QJsonArray before = _vehicleMission();
+    const int from = _sim->receivedCount();
+    plan->uploadPlanFileToVehicle(_vehicle->id(), path);
+    _vehicle->sendPlan(path);
+    plan->uploadPlanFileToCurrentVehicle(path);
+    QVERIFY(!qobject_cast<PlanManager *>(_vehicle->missionManager())->inProgress());
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_uploads(from), 0);
+    QCOMPARE(_vehicleMission(), before);
+    QCOMPARE(app->appMessageTexts().filter("This plan does not match the current vehicle type").count(), 3);
+
+    // The view's own checks run on a prepared upload, which the view then sends or discards.
+    PlanMasterController *upload = plan->preparePlanUpload(_vehicle->id(), path);
+    QVERIFY(upload);
+    QCOMPARE(upload->missionController()->sendToVehiclePreCheck(),
+             MissionController::SendToVehiclePreCheckStateFirwmareVehicleMismatch);
+    QPointer<PlanMasterController> discarded(upload);
+    plan->discardPlanUpload(upload);
+    QTRY_VERIFY_WITH_TIMEOUT(!discarded, kWaitMs);
+    QCOMPARE(_uploads(from), 0);
+    QVERIFY(!plan->preparePlanUpload(_vehicle->id() + 40, path));
 }
 
 ZVT_VEHICLE_TEST_MAIN(PlanTempPlansSimTest)

@@ -1,7 +1,11 @@
+#include "ComplexMissionItemNames.h"
 #include "GeoFenceController.h"
 #include "GeoFenceManager.h"
 #include "ParameterManager.h"
 #include "MissionController.h"
+#include "LinkManager.h"
+#include "MultiVehicleManager.h"
+#include "MissionItem.h"
 #include "MissionManager.h"
 #include "PlanMasterController.h"
 #include "PlanSimTestSupport.h"
@@ -10,6 +14,7 @@
 #include "RallyPoint.h"
 #include "RallyPointController.h"
 #include "RallyPointManager.h"
+#include "StructureScanComplexItem.h"
 #include "Vehicle.h"
 #include "ZvtFenceCircle.h"
 #include "ZvtFencePolygon.h"
@@ -17,6 +22,7 @@
 #include "ZvtMessageLog.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -28,7 +34,7 @@
 
 namespace {
 
-constexpr int kWaitMs = ZvtTest::scaledMs(60000);
+const int kWaitMs = ZvtTest::scaledMs(60000);
 
 QJsonObject rallyItem(double lat, double lon, double alt)
 {
@@ -53,11 +59,13 @@ private slots:
     void skippedSections();
     void refusedMissionStillSendsTheRest();
     void linksThatCarryNoPlan();
+    void oversizePlanSendsNothing();
     void editorMatchFollowsVehicle();
     void unrequestedLoadKeepsEdits();
     void fenceCirclesMatchWithinTolerance();
     void arduPilotCircularFence_data();
     void arduPilotCircularFence();
+    void swarmOnOneLink();
 
 private:
     Vehicle *_start(const QStringList &options = {});
@@ -338,6 +346,42 @@ void PlanTransferSimTest::linksThatCarryNoPlan()
     QVERIFY(VehicleTest::waitForNoVehicles(10000));
 }
 
+void PlanTransferSimTest::oversizePlanSendsNothing()
+{
+    QVERIFY(_start());
+    auto plan = _plan();
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    // A structure scan at its layer cap makes more items than a mission holds.
+    auto *scan = qobject_cast<StructureScanComplexItem *>(plan->missionController()->insertComplexMissionItem(
+        ComplexMissionItemNames::structureScan, QGeoCoordinate(46.52, 6.57), -1));
+    QVERIFY(scan);
+    scan->structurePolygon()->appendVertices({QGeoCoordinate(46.5201, 6.5699), QGeoCoordinate(46.5201, 6.5701),
+                                              QGeoCoordinate(46.5199, 6.5701), QGeoCoordinate(46.5199, 6.5699)});
+    scan->cameraCalc()->adjustedFootprintFrontal()->setRawValue(1e-6);
+    QCOMPARE(scan->layers()->rawValue().toInt(), StructureScanComplexItem::maxLayers);
+    plan->rallyPointController()->addPoint(QGeoCoordinate(46.53, 6.58));
+    const qint64 items = plan->missionController()->vehicleItemCount();
+    QVERIFY(items > MissionItem::maxListCount);
+
+    // Refused before anything goes out: no pattern snapshot, no section, and the user is told why.
+    app->clearAppMessages();
+    const int from = _sim->receivedCount();
+    plan->sendToVehicle();
+    QVERIFY(!plan->syncInProgress());
+    QCOMPARE(app->appMessageTexts(),
+             QStringList{QStringLiteral("The plan's mission makes %1 items, more than the 65535 a vehicle can hold. "
+                                        "Nothing was sent.").arg(items)});
+    QVERIFY(plan->dirty());
+    // (Gone before the event loop turns: its tens of thousands of flight-path legs are not what is tested here.)
+    plan.reset();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    for (int i = from; i < _sim->received().count(); i++) {
+        QVERIFY2(_sim->received()[i].name != QLatin1String("MISSION_COUNT")
+                     && _sim->received()[i].name != QLatin1String("FILE_TRANSFER_PROTOCOL"),
+                 qPrintable(_sim->received()[i].name));
+    }
+}
+
 void PlanTransferSimTest::editorMatchFollowsVehicle()
 {
     QVERIFY(_start());
@@ -472,6 +516,88 @@ void PlanTransferSimTest::arduPilotCircularFence()
     auto plan = _plan();
     QCOMPARE(plan->geoFenceController()->paramCircularFence(), radius);
     QVERIFY(plan->geoFenceController()->supported());
+}
+
+void PlanTransferSimTest::swarmOnOneLink()
+{
+    // Fifty vehicles behind one UDP port, as a router forwards a swarm, each streaming telemetry.
+    constexpr int count = 50;
+    _sim = new ZvtSimVehicle();
+    _config = VehicleTest::connectSimVehicle(*_sim, {"--swarm", QString::number(count), "--rate", "10", "--telemetry",
+                                                     "ATTITUDE,GLOBAL_POSITION_INT,SYS_STATUS"},
+                                             QStringLiteral("SwarmLink"));
+    QVERIFY(_config);
+    QCOMPARE(LinkManager::instance()->links().size(), 1);
+    QmlObjectListModel *vehicles = MultiVehicleManager::instance()->vehicles();
+    QTRY_COMPARE_WITH_TIMEOUT(vehicles->count(), count, ZvtTest::scaledMs(20000));
+    QList<int> ids;
+    for (int i = 0; i < count; ++i) {
+        ids << vehicles->value<Vehicle *>(i)->id();
+    }
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids.first(), 1);
+    QCOMPARE(ids.last(), count);
+    QCOMPARE(QSet<int>(ids.cbegin(), ids.cend()).size(), count);
+
+    const auto allConnected = [vehicles]() {
+        for (int i = 0; i < vehicles->count(); ++i) {
+            if (!vehicles->value<Vehicle *>(i)->isInitialConnectComplete()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allConnected(), ZvtTest::scaledMs(60000));
+    QCOMPARE(vehicles->count(), count);
+
+    // Every vehicle was asked, from the station's identity, for its autopilot version, then its parameters, then
+    // its mission.
+    const QList<ZvtSimVehicle::Message> &record = _sim->received();
+    for (int id = 1; id <= count; ++id) {
+        const auto first = [&record, id](const std::function<bool(const ZvtSimVehicle::Message &)> &match) {
+            for (int i = 0; i < record.size(); ++i) {
+                const ZvtSimVehicle::Message &m = record.at(i);
+                if (m.sysid == 255 && m.compid == 190 && int(m.number("target_system")) == id && match(m)) {
+                    return i;
+                }
+            }
+            return -1;
+        };
+        const int autopilotVersion = first([](const ZvtSimVehicle::Message &m) { return m.name == QLatin1String("COMMAND_LONG") && int(m.number("command")) == MAV_CMD_REQUEST_MESSAGE &&
+                   int(m.number("param1")) == MAVLINK_MSG_ID_AUTOPILOT_VERSION; });
+        const int parameters = first([](const ZvtSimVehicle::Message &m) { return m.name == QLatin1String("PARAM_REQUEST_LIST"); });
+        const auto planRequest = [&first](int type) {
+            return first([type](const ZvtSimVehicle::Message &m) {
+                return m.name == QLatin1String("MISSION_REQUEST_LIST") && int(m.number("mission_type")) == type;
+            });
+        };
+        const int mission = planRequest(MAV_MISSION_TYPE_MISSION);
+        const QByteArray tag = "vehicle " + QByteArray::number(id);
+        QVERIFY2(autopilotVersion >= 0, tag.constData());
+        QVERIFY2(parameters > autopilotVersion, tag.constData());
+        QVERIFY2(mission > parameters, tag.constData());
+    }
+
+    // The station kept its heartbeat going on the link all the while: no beat came much later than due.
+    double last = -1;
+    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("HEARTBEAT"))) {
+        if (m.sysid != 255) {
+            continue;
+        }
+        if (last >= 0) {
+            QVERIFY2(m.t - last < ZvtTest::scaledMs(3 * MultiVehicleManager::gcsHeartbeatRateMSecs),
+                     qPrintable(QStringLiteral("%1 ms between heartbeats").arg(m.t - last)));
+        }
+        last = m.t;
+    }
+    QVERIFY(last >= 0);
+    // And it still answers: a command to the last vehicle is acknowledged.
+    Vehicle *lastVehicle = MultiVehicleManager::instance()->getVehicleById(count);
+    QVERIFY(lastVehicle);
+    QSignalSpy result(lastVehicle, &Vehicle::mavCommandResult);
+    lastVehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, false, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
+    QCOMPARE(result.at(0).at(3).toInt(), int(MAV_RESULT_ACCEPTED));
 }
 
 ZVT_VEHICLE_TEST_MAIN(PlanTransferSimTest)

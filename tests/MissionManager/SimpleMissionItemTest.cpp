@@ -39,6 +39,8 @@ private slots:
     void keylessLoadKeepsTerrainFrame();
     void badNumbersAreLoadErrors_data();
     void badNumbersAreLoadErrors();
+    void positionNonNumbersReadAsZero_data();
+    void positionNonNumbersReadAsZero();
     void textLines_data();
     void textLines();
     void rawEditWithoutAutoContinue();
@@ -339,10 +341,30 @@ void SimpleMissionItemTest::badNumbersAreLoadErrors_data()
     QTest::newRow("mode mixed") << QStringLiteral("AltitudeMode") << QJsonValue(0) << QStringLiteral("AltitudeMode");
     QTest::newRow("altitude as text") << QStringLiteral("Altitude") << QJsonValue(QStringLiteral("50"))
                                       << QStringLiteral("Altitude");
-    QTest::newRow("latitude as text") << QStringLiteral("params") << QJsonValue(QStringLiteral("47.1"))
-                                      << QStringLiteral("Param 5");
-    QTest::newRow("altitude param as bool") << QStringLiteral("params7") << QJsonValue(true)
-                                            << QStringLiteral("Param 7");
+}
+
+void SimpleMissionItemTest::positionNonNumbersReadAsZero_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::newRow("latitude as text") << 4 << QJsonValue(QStringLiteral("47.1"));
+    QTest::newRow("altitude as bool") << 6 << QJsonValue(true);
+}
+
+// Other stations write such files: the item loads, the value as 0.
+void SimpleMissionItemTest::positionNonNumbersReadAsZero()
+{
+    QFETCH(int, index);
+    QFETCH(QJsonValue, value);
+    TestPlan plan;
+    QJsonObject json = waypointJson();
+    QJsonArray params = json[QStringLiteral("params")].toArray();
+    params[index] = value;
+    json[QStringLiteral("params")] = params;
+    SimpleMissionItem loaded(plan.controller.get(), false, true);
+    QString error;
+    QVERIFY2(loaded.load(json, 1, error), qPrintable(error));
+    QCOMPARE(loaded.missionItem().param(index + 1), 0.0);
 }
 
 void SimpleMissionItemTest::badNumbersAreLoadErrors()
@@ -352,18 +374,12 @@ void SimpleMissionItemTest::badNumbersAreLoadErrors()
     QFETCH(QString, named);
     TestPlan plan;
     QJsonObject json = waypointJson();
-    if (key.startsWith(QStringLiteral("params"))) {
-        QJsonArray params = json[QStringLiteral("params")].toArray();
-        params[key == QStringLiteral("params7") ? 6 : 4] = value;
-        json[QStringLiteral("params")] = params;
-    } else {
-        if (key != QStringLiteral("Altitude") || named != QStringLiteral("AltitudeMode")) {
-            json[QStringLiteral("AltitudeMode")] = 1;
-            json[QStringLiteral("Altitude")] = 50;
-            json[QStringLiteral("AMSLAltAboveTerrain")] = QJsonValue::Null;
-        }
-        json[key] = value;
+    if (key != QStringLiteral("Altitude") || named != QStringLiteral("AltitudeMode")) {
+        json[QStringLiteral("AltitudeMode")] = 1;
+        json[QStringLiteral("Altitude")] = 50;
+        json[QStringLiteral("AMSLAltAboveTerrain")] = QJsonValue::Null;
     }
+    json[key] = value;
     SimpleMissionItem loaded(plan.controller.get(), false, true);
     QString error;
     QVERIFY(!loaded.load(json, 1, error));
@@ -374,24 +390,27 @@ void SimpleMissionItemTest::textLines_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("good") << QStringLiteral("2\t0\t3\t16\t0\t0\t0\t0\t47.1\t8.2\t50\t1") << true;
-    QTest::newRow("latitude not a number") << QStringLiteral("2\t0\t3\t16\t0\t0\t0\t0\tabc\t8.2\t50\t1") << false;
-    QTest::newRow("command not a number") << QStringLiteral("2\t0\t3\tx\t0\t0\t0\t0\t47.1\t8.2\t50\t1") << false;
-    QTest::newRow("fractional frame") << QStringLiteral("2\t0\t3.5\t16\t0\t0\t0\t0\t47.1\t8.2\t50\t1") << false;
-    QTest::newRow("too few fields") << QStringLiteral("2\t0\t3\t16\t0\t0\t0\t0\t47.1\t8.2\t50") << false;
+    QTest::addColumn<QGeoCoordinate>("coordinate");
+    const QGeoCoordinate position(47.1, 8.2);
+    QTest::newRow("good") << QStringLiteral("2\t0\t3\t16\t0\t0\t0\t0\t47.1\t8.2\t50\t1") << true << position;
+    // A field that does not parse reads as 0.
+    QTest::newRow("latitude not a number") << QStringLiteral("2\t0\t3\t16\t0\t0\t0\t0\tabc\t8.2\t50\t1") << true
+                                           << QGeoCoordinate(0, 8.2);
+    QTest::newRow("too few fields") << QStringLiteral("2\t0\t3\t16\t0\t0\t0\t0\t47.1\t8.2\t50") << false << position;
 }
 
 void SimpleMissionItemTest::textLines()
 {
     QFETCH(QString, line);
     QFETCH(bool, accepted);
+    QFETCH(QGeoCoordinate, coordinate);
     TestPlan plan;
     QTextStream stream(&line);
     SimpleMissionItem item(plan.controller.get(), false, true);
     QCOMPARE(item.loadFromText(stream), accepted);
     if (accepted) {
         QCOMPARE(item.sequenceNumber(), 2);
-        QCOMPARE(item.coordinate(), QGeoCoordinate(47.1, 8.2));
+        QCOMPARE(item.coordinate(), coordinate);
         QCOMPARE(item.altitudeMode(), int(AltitudeMode::AltitudeModeRelative));
     }
 }

@@ -25,6 +25,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -72,6 +73,8 @@ private slots:
     void loadFailures_data();
     void loadFailures();
     void planFileAndShapeFile();
+    void counterClockwiseOutline_data();
+    void counterClockwiseOutline();
     void badObjects();
 
 private:
@@ -349,12 +352,20 @@ void StructureScanComplexItemTest::cameraShotsAndDistance()
     QCOMPARE(item->cameraShots(), 3);
     item->cameraCalc()->adjustedFootprintSide()->setRawValue(0.0);
     QCOMPARE(item->cameraShots(), 0);
+    // A trigger distance too small to count with takes no photos rather than a wrapped-around count.
+    item->cameraCalc()->adjustedFootprintSide()->setRawValue(1e-300);
+    QCOMPARE(item->cameraShots(), 0);
 
     // A zero layer height leaves one layer; a tiny one no more than a mission can hold.
     item->cameraCalc()->adjustedFootprintFrontal()->setRawValue(0.0);
     QCOMPARE(item->layers()->rawValue().toInt(), 1);
     item->cameraCalc()->adjustedFootprintFrontal()->setRawValue(1e-300);
     QCOMPARE(item->layers()->rawValue().toInt(), StructureScanComplexItem::maxLayers);
+    // At the cap even a triangle makes more items than a mission holds (so the upload refuses it rather than fly
+    // it short), one layer less fits.
+    QCOMPARE(item->lastSequenceNumber() - item->sequenceNumber() + 1, 4 + StructureScanComplexItem::maxLayers * 7);
+    QVERIFY(4 + StructureScanComplexItem::maxLayers * 6 > MissionItem::maxListCount);
+    QVERIFY(4 + (StructureScanComplexItem::maxLayers - 1) * 6 <= MissionItem::maxListCount);
 }
 
 void StructureScanComplexItemTest::timeBetweenShots()
@@ -679,6 +690,64 @@ void StructureScanComplexItemTest::planFileAndShapeFile()
         QCOMPARE(fromFile->flightPolygon()->count(), 4);
         double area = fromFile->structurePolygon()->area();
         QVERIFY2(std::abs(area - 1600) < 5, qPrintable(QString::number(area)));
+    }
+}
+
+void StructureScanComplexItemTest::counterClockwiseOutline_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("drawn") << QStringLiteral("drawn");
+    QTest::newRow("plan file") << QStringLiteral("plan");
+    QTest::newRow("KML") << QStringLiteral("KML");
+    QTest::newRow("shape file") << QStringLiteral("ESRI Shapefile");
+}
+
+void StructureScanComplexItemTest::counterClockwiseOutline()
+{
+    QFETCH(QString, source);
+    QList<QGeoCoordinate> outline = square(20);
+    std::reverse(outline.begin(), outline.end());
+
+    std::unique_ptr<StructureScanComplexItem> item;
+    QTemporaryDir dir;
+    if (source == QLatin1String("drawn")) {
+        item = makeItem();
+        item->structurePolygon()->appendVertices(outline);
+    } else if (source == QLatin1String("plan")) {
+        auto drawn = makeItem();
+        drawn->structurePolygon()->appendVertices(square(20));
+        QJsonObject object = savedObject(*drawn);
+        QJsonArray ring;
+        for (const QGeoCoordinate &corner : outline) {
+            ring.append(QJsonArray{corner.latitude(), corner.longitude()});
+        }
+        object[QStringLiteral("polygon")] = ring;
+        item = makeItem();
+        QString error;
+        QVERIFY2(item->load(object, 1, error), qPrintable(error));
+    } else {
+        if (!ShapeTest::haveOgr2ogr()) {
+            QSKIP("ogr2ogr (gdal-bin) is not installed");
+        }
+        QList<QPair<double, double>> lonLat;
+        for (const QGeoCoordinate &corner : outline) {
+            lonLat.append({corner.longitude(), corner.latitude()});
+        }
+        lonLat.append(lonLat.first());
+        const QString file = ShapeTest::ogrFixture(dir, QStringLiteral("outline"), QStringLiteral("Polygon"),
+                                                   QLatin1Char('[') + ShapeTest::lonLatJson(lonLat) + QLatin1Char(']'),
+                                                   source);
+        QVERIFY(!file.isEmpty());
+        item = makeItem(file);
+    }
+    QCOMPARE(item->structurePolygon()->count(), 4);
+
+    // 5 m from the surface all round: a 30 m square with the structure inside.
+    QCOMPARE(item->flightPolygon()->count(), 4);
+    const double area = item->flightPolygon()->area();
+    QVERIFY2(std::abs(area - 900) < 5, qPrintable(QString::number(area)));
+    for (const QGeoCoordinate &corner : outline) {
+        QVERIFY(item->flightPolygon()->containsCoordinate(corner));
     }
 }
 

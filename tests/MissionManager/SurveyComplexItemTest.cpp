@@ -17,6 +17,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -114,6 +115,8 @@ private slots:
     void rotateEntryPointCyclesAndMarksDirty();
     void cameraShots_data();
     void cameraShots();
+    void tinyFrontalFootprintFromFile();
+    void hoverPointsStopPastAMission();
     void timesAndDelays();
     void alternateTransectsByVehicle();
     void wizardModeEndsWithThirdVertex();
@@ -246,6 +249,9 @@ void SurveyComplexItemTest::cameraShots_data()
     QTest::newRow("in turnarounds: whole distance") << 25.0 << true << 0.0 << 131;
     QTest::newRow("transects only") << 25.0 << false << 0.0 << 120;
     QTest::newRow("transects only, turnarounds skipped") << 25.0 << false << 20.0 << 120;
+    // A trigger distance too small to count with takes no photos rather than a wrapped-around count.
+    QTest::newRow("tiny trigger, whole distance") << 1e-9 << true << 0.0 << 0;
+    QTest::newRow("tiny trigger, transects only") << 1e-9 << false << 0.0 << 0;
 }
 
 void SurveyComplexItemTest::cameraShots()
@@ -262,6 +268,47 @@ void SurveyComplexItemTest::cameraShots()
         QVERIFY(std::abs(survey->complexDistance() - 3270) < 3);
     }
     QCOMPARE(survey->cameraShots(), shots);
+}
+
+void SurveyComplexItemTest::tinyFrontalFootprintFromFile()
+{
+    // A plan file's survey with its own items, no photo count and a frontal footprint of a nanometre: the count
+    // is made from the file's items and must not wrap around.
+    TestPlan plan;
+    auto survey = makeSurvey(plan.controller.get(), 30, 25, 0);
+    survey->cameraTriggerInTurnAround()->setRawValue(false);
+    survey->surveyAreaPolygon()->appendVertices(square(300));
+    QJsonObject saved = savedObject(*survey);
+    QJsonObject transectStyle = saved["TransectStyleComplexItem"].toObject();
+    QJsonObject camera = transectStyle["CameraCalc"].toObject();
+    camera["AdjustedFootprintFrontal"] = 1e-9;
+    transectStyle["CameraCalc"] = camera;
+    transectStyle["CameraShots"] = 0;
+    saved["TransectStyleComplexItem"] = transectStyle;
+
+    auto loaded = std::make_unique<SurveyComplexItem>(plan.controller.get(), false, QString());
+    QString error;
+    QVERIFY2(loaded->load(saved, 1, error), qPrintable(error));
+    QCOMPARE(loaded->cameraCalc()->adjustedFootprintFrontal()->rawValue().toDouble(), 1e-9);
+    QCOMPARE(loaded->cameraShots(), 0);
+}
+
+void SurveyComplexItemTest::hoverPointsStopPastAMission()
+{
+    // Hover points every nanometre would be billions: they stop once the survey cannot fit in a mission, so the
+    // upload refuses it, and nothing runs out of memory.
+    TestPlan plan;
+    auto survey = makeSurvey(plan.controller.get(), 30, 1e-9, 0);
+    survey->hoverAndCapture()->setRawValue(true);
+    survey->surveyAreaPolygon()->appendVertices(square(300));
+    QCOMPARE(survey->transects().count(), 10);
+    qsizetype hoverPoints = 0;
+    for (const QList<TransectCoord> &transect : survey->transects()) {
+        hoverPoints += std::count_if(transect.cbegin(), transect.cend(),
+                                     [](const TransectCoord &point) { return point.kind == KindHoverCapture; });
+    }
+    QCOMPARE(hoverPoints, qsizetype(MissionItem::maxListCount / 2 + 1));
+    QVERIFY(survey->lastSequenceNumber() - survey->sequenceNumber() + 1 > MissionItem::maxListCount);
 }
 
 void SurveyComplexItemTest::timesAndDelays()

@@ -145,7 +145,7 @@ bool expectedTile(const QByteArray &input, QList<double> &corners, qint64 &rows,
     const QJsonArray carpet = data.value(QLatin1String("carpet")).toArray();
     rows = carpet.size();
     columns = carpet.isEmpty() ? 0 : carpet.first().toArray().size();
-    if (rows > 32767 || columns > 32767) {
+    if (rows > 32767 || columns > 32767 || rows * columns > TerrainTileCopernicus::maxCarpetSamples) {
         return false;
     }
     heights.clear();

@@ -166,6 +166,19 @@ void TerrainTileCopernicusTest::refused_data()
     QTest::newRow("height null") << reply("[[1, null], [3, 4]]") << "Carpet value is not a number: row 0 column 1" << true;
     QTest::newRow("height a bool") << reply("[[true]]") << "Carpet value is not a number: row 0 column 0" << true;
     QTest::newRow("height an array") << reply("[[[1]]]") << "Carpet value is not a number: row 0 column 0" << true;
+
+    // A long first row over many empty ones: a few hundred kilobytes of reply must not size a grid of gigabytes.
+    const QByteArray longRow = "[" + QByteArray("0,").repeated(30000) + "0]";
+    QTest::newRow("long first row over empty rows")
+        << reply("[" + longRow + QByteArray(",[]").repeated(29999) + "]") << "Carpet too large for a terrain tile: 30000 by 30001"
+        << true;
+    // Every row full, but more heights than one tile holds.
+    const QByteArray row = "[" + QByteArray("1,").repeated(1024) + "1]";
+    QTest::newRow("more heights than a tile holds")
+        << reply("[" + row + QByteArray(",").append(row).repeated(1023) + "]") << "Carpet too large for a terrain tile: 1024 by 1025"
+        << true;
+    // Rows are all checked before the grid is made.
+    QTest::newRow("short last row") << reply("[[1, 2], [3, 4], [5]]") << "Expected row array of 2 , instead got 1" << true;
 }
 
 void TerrainTileCopernicusTest::refused()

@@ -23,7 +23,7 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(ZVT_SANITIZER_TREE)
 #define ZVT_TEST_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -5,6 +5,8 @@
 #include "CompInfoParam.h"
 #include "ComponentInformationCache.h"
 #include "ComponentInformationManager.h"
+#include "Fact.h"
+#include "PX4ParameterMetaData.h"
 #include "ParameterManager.h"
 #include "RequestMetaDataTypeStateMachine.h"
 #include "Vehicle.h"
@@ -12,6 +14,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestHttpServer.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -42,6 +45,7 @@ private slots:
     void componentInformationFallbackAndHttpXz();
     void refusedLocationNotFetched();
     void noLocationStillCompletes();
+    void firmwareMetadataFileOfTheUser();
 
 private:
     struct Files
@@ -69,6 +73,7 @@ void ComponentInformationManagerTest::init()
 
 void ComponentInformationManagerTest::cleanup()
 {
+    QFile::remove(PX4ParameterMetaData::overrideMetaDataFile());
     if (_sim) {
         QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
     }
@@ -138,8 +143,9 @@ void ComponentInformationManagerTest::uriAllowed_data()
     QTest::newRow("http loopback") << "http://127.0.0.1:8080/a.json" << true;
     QTest::newRow("http localhost") << "http://localhost/a.json" << true;
     QTest::newRow("http ipv6 loopback") << "http://[::1]/a.json" << true;
-    QTest::newRow("http remote") << "http://example.com/a.json" << false;
-    QTest::newRow("http loopback lookalike") << "http://127.0.0.1.example.com/a.json" << false;
+    QTest::newRow("http remote") << "http://example.com/a.json" << true;
+    QTest::newRow("http capitals") << "HTTP://example.com/a.json" << true;
+    QTest::newRow("http without host") << "http:///a.json" << false;
     QTest::newRow("file") << "file:///etc/passwd" << false;
     QTest::newRow("ftp") << "ftp://example.com/a.json" << false;
     QTest::newRow("no scheme") << "/etc/passwd" << false;
@@ -382,6 +388,34 @@ void ComponentInformationManagerTest::noLocationStillCompletes()
     }
     QVERIFY(requested.contains(397));
     QVERIFY(requested.contains(395));
+}
+
+// A vehicle that publishes no parameter metadata: a user who has put the metadata file of a PX4 build beside the
+// settings file sees its descriptions, units and flags in the parameter editor.
+void ComponentInformationManagerTest::firmwareMetadataFileOfTheUser()
+{
+    const QString placed = PX4ParameterMetaData::overrideMetaDataFile();
+    QVERIFY(QDir().mkpath(QFileInfo(placed).path()));
+    QFile::remove(placed);
+    QVERIFY(QFile::copy(ZvtTest::sharedDataDir() + QStringLiteral("/px4/parameters.xml"), placed));
+
+    Vehicle *vehicle = _connect({"--param", "BAT_V_EMPTY=3.4:REAL32", "--param", "TRIG_INTERVAL=40:REAL32", "--param",
+                                 "BAT_N_CELLS=4:INT32"});
+    QVERIFY(vehicle);
+    ParameterManager *parameters = vehicle->parameterManager();
+    Fact *empty = parameters->getParameter(1, QStringLiteral("BAT_V_EMPTY"));
+    QVERIFY(empty);
+    QCOMPARE(empty->shortDescription(), QStringLiteral("Empty cell voltage (5C load)"));
+    QVERIFY(empty->vehicleRebootRequired());
+    QCOMPARE(empty->cookedUnits(), QStringLiteral("V"));
+    Fact *interval = parameters->getParameter(1, QStringLiteral("TRIG_INTERVAL"));
+    QVERIFY(interval);
+    QCOMPARE(interval->shortDescription(), QStringLiteral("Camera trigger interval"));
+    QCOMPARE(interval->cookedUnits(), QStringLiteral("ms"));
+    QCOMPARE(interval->decimalPlaces(), 1);
+    Fact *cells = parameters->getParameter(1, QStringLiteral("BAT_N_CELLS"));
+    QVERIFY(cells);
+    QCOMPARE(cells->enumStringValue(), QStringLiteral("4S Battery"));
 }
 
 ZVT_VEHICLE_TEST_MAIN(ComponentInformationManagerTest)

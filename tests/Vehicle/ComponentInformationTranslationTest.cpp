@@ -6,6 +6,7 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -30,7 +31,8 @@ private slots:
     void readTsFile();
     void translateValue_data();
     void translateValue();
-    void referenceLoopIsBounded();
+    void ruleWalkBounds_data();
+    void ruleWalkBounds();
     void translateJsonFile();
     void downloadAndTranslate_data();
     void downloadAndTranslate();
@@ -224,15 +226,100 @@ void ComponentInformationTranslationTest::translateValue()
              QJsonDocument(object(expected.constData())).toJson(QJsonDocument::Compact));
 }
 
-void ComponentInformationTranslationTest::referenceLoopIsBounded()
+namespace {
+
+// An object nested `depth` levels deep with `breadth` members "c0".. at each level and "x": "a" in every object.
+QJsonObject nestedObject(int breadth, int depth)
 {
-    const QJsonObject rules = object(R"({"$defs": {"a": {"$ref": "#/$defs/b"}, "b": {"$ref": "#/$defs/a", "translate": ["x"]}},
-                                         "items": {"group": {"$ref": "#/$defs/a"}}})");
-    ZvtTest::MessageLog log;
-    const QJsonObject result = ComponentInformationTranslation::translateDocument(rules, {{"/group/x", "X"}},
-                                                                                   object(R"({"group": {"x": "a"}})"));
-    QCOMPARE(result.value("group").toObject().value("x").toString(), QStringLiteral("X"));
-    QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("nested too deeply")).size(), 1);
+    QJsonObject object{{"x", "a"}};
+    if (depth > 0) {
+        const QJsonObject child = nestedObject(breadth, depth - 1);
+        for (int i = 0; i < breadth; i++) {
+            object.insert(QStringLiteral("c%1").arg(i), child);
+        }
+    }
+    return object;
+}
+
+// Definitions d0..d(count-1), each translating "x", walking the members "c0".. with the next one and applying the
+// next one to the same value.
+QJsonObject definitionChain(int count, int breadth)
+{
+    QJsonObject defs;
+    for (int i = 0; i < count; i++) {
+        const QString next = QStringLiteral("#/$defs/d%1").arg((i + 1) % count);
+        QJsonObject members;
+        for (int c = 0; c < breadth; c++) {
+            members.insert(QStringLiteral("c%1").arg(c), QJsonObject{{"$ref", next}});
+        }
+        defs.insert(QStringLiteral("d%1").arg(i), QJsonObject{{"translate", QJsonArray{"x"}}, {"items", members}, {"$ref", next}});
+    }
+    return defs;
+}
+
+} // namespace
+
+void ComponentInformationTranslationTest::ruleWalkBounds_data()
+{
+    QTest::addColumn<QJsonObject>("rules");
+    QTest::addColumn<QJsonObject>("document");
+    QTest::addColumn<bool>("translated");
+
+    QTest::newRow("reference loop applies each definition once")
+        << object(R"({"$defs": {"a": {"$ref": "#/$defs/b"}, "b": {"$ref": "#/$defs/a", "translate": ["x"]}},
+                      "items": {"group": {"$ref": "#/$defs/a"}}})")
+        << object(R"({"group": {"x": "a"}})") << true;
+    QTest::newRow("self-referencing member walk")
+        << QJsonObject{{"$defs", definitionChain(1, 6)}, {"items", QJsonObject{{"group", QJsonObject{{"$ref", "#/$defs/d0"}}}}}}
+        << QJsonObject{{"group", nestedObject(6, 4)}} << true;
+    QTest::newRow("definition chain over a wide tree")
+        << QJsonObject{{"$defs", definitionChain(8, 8)}, {"items", QJsonObject{{"group", QJsonObject{{"$ref", "#/$defs/d0"}}}}}}
+        << QJsonObject{{"group", nestedObject(8, 5)}} << false;
+    QJsonArray longList;
+    for (int i = 0; i <= ComponentInformationTranslation::kMaxRuleSteps; i++) {
+        longList.append(i);
+    }
+    QTest::newRow("list longer than the step bound")
+        << object(R"({"items": {"group": {"translate": ["x"]}, "list": {"list": {"translate": ["x"]}}}})")
+        << QJsonObject{{"group", QJsonObject{{"x", "a"}}}, {"list", longList}} << false;
+}
+
+// Rules that loop are applied once per definition and path; rules that need more work than the bound fail the
+// whole translation with one message and leave the document as it was.
+void ComponentInformationTranslationTest::ruleWalkBounds()
+{
+    QFETCH(QJsonObject, rules);
+    QFETCH(QJsonObject, document);
+    QFETCH(bool, translated);
+
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    const QJsonObject result = ComponentInformationTranslation::translateDocument(rules, {{"/group/x", "X"}, {"/group/c1/c2/x", "Y"}},
+                                                                                   document, &error);
+    QVERIFY2(timer.elapsed() < ZvtTest::scaledMs(5000), qPrintable(QString::number(timer.elapsed())));
+    const QJsonObject group = result.value("group").toObject();
+    if (translated) {
+        QCOMPARE(error, QString());
+        QCOMPARE(group.value("x").toString(), QStringLiteral("X"));
+        if (group.contains("c1")) {
+            QCOMPARE(group.value("c1").toObject().value("c2").toObject().value("x").toString(), QStringLiteral("Y"));
+            QCOMPARE(group.value("c2").toObject().value("c1").toObject().value("x").toString(), QStringLiteral("a"));
+        }
+    } else {
+        QVERIFY(error.contains("metadata left untranslated"));
+        QCOMPARE(result, document);
+
+        // Through the file path: one warning and no translated copy.
+        QJsonObject withRules = document;
+        withRules.insert("translation", rules);
+        const QString json = _write(QStringLiteral("bounded.json"), QJsonDocument(withRules).toJson(QJsonDocument::Compact));
+        const QString tsFile = _write(QStringLiteral("bounded.ts"), ts({{"/group/x", "X"}}));
+        ZvtTest::MessageLog log;
+        QCOMPARE(ComponentInformationTranslation::translateJsonFile(json, tsFile), QString());
+        QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("left untranslated")).size(), 1);
+        QCOMPARE(log.warnings().size(), 1);
+    }
 }
 
 void ComponentInformationTranslationTest::translateJsonFile()

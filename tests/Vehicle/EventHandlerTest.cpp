@@ -6,7 +6,10 @@
 #include "HealthAndArmingCheckProblem.h"
 #include "HealthAndArmingCheckReport.h"
 #include "QmlObjectListModel.h"
+#include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -102,6 +105,7 @@ private slots:
     void formatting();
     void healthBurstAndReport();
     void fixedProblemLeavesReport();
+    void reportsMerged();
     void reportIgnores();
     void modeGroups();
 
@@ -208,16 +212,29 @@ void EventHandlerTest::sequences()
 void EventHandlerTest::missingEventRequestedThenGivenUp()
 {
     _loadDefinitions();
+    QElapsedTimer sinceFirstRequest;
+    sinceFirstRequest.start();
     _handler->handleEvents(eventMessage(10, EventsTest::eventId(300)));
     _handler->handleEvents(eventMessage(12, EventsTest::eventId(300)));
     QCOMPARE(_requestedSequences(), (QList<uint16_t>{11}));
 
-    // Asked again every 100 ms, but not for ever: then 11 counts as lost and 12 is asked for.
+    // Events out of order meanwhile ask for 11 again but do not shorten the time it is waited for.
+    for (uint16_t sequence = 13; sequence < 113; ++sequence) {
+        _handler->handleEvents(eventMessage(sequence, EventsTest::eventId(300)));
+    }
+    QCOMPARE(_requestedSequences().count(11), 101);
+
+    // Asked again every 100 ms until the bound of time: then 11 counts as lost and 12 is asked for.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Events got lost: 1")));
-    QTRY_VERIFY_WITH_TIMEOUT(_requestedSequences().contains(12), 20000);
-    QCOMPARE(_requestedSequences().count(11), EventReceiver::kMaxRequestsPerSequence);
-    _handler->handleEvents(eventMessage(12, EventsTest::eventId(300), 1000, helloArgument(12)));
-    QCOMPARE(_deliveredSequences().last(), uint16_t(12));
+    const int bound = ZvtTimerScale::ms(EventReceiver::kMissingEventTimeoutMsecs);
+    QTRY_VERIFY_WITH_TIMEOUT(_requestedSequences().contains(12), ZvtTest::scaledMs(3 * bound + 5000));
+    QVERIFY2(sinceFirstRequest.elapsed() >= bound, qPrintable(QString::number(sinceFirstRequest.elapsed())));
+    QVERIFY(_requestedSequences().count(11) > 101);
+    // The rest come in order: each one asks for the next known one, the last stops the requests.
+    for (uint16_t sequence = 12; sequence < 113; ++sequence) {
+        _handler->handleEvents(eventMessage(sequence, EventsTest::eventId(300), 1000, helloArgument(uint8_t(sequence))));
+    }
+    QCOMPARE(_deliveredSequences().last(), uint16_t(112));
     const int requests = int(_requests.size());
     QTest::qWait(500);
     QCOMPARE(int(_requests.size()), requests); // the accepted event stopped the timer
@@ -381,15 +398,53 @@ void EventHandlerTest::fixedProblemLeavesReport()
     QVERIFY(!report.canArm());
     QCOMPARE(report.gpsState(), QStringLiteral("red"));
 
-    // The next report has no problem left: the list empties and the vehicle can arm.
-    send(100, armingSummary(2, 0x0, 0x0, 0xb, 0xb));
-    send(200, healthSummary(2, 0x3, 0x0, 0x0));
+    // The same report again without the problem: the list empties and the vehicle can arm.
+    send(100, armingSummary(1, 0x0, 0x0, 0xb, 0xb));
+    send(200, healthSummary(1, 0x3, 0x0, 0x0));
     report.update(1, _handler->healthAndArmingChecks(), 0);
     QCOMPARE(report.problemsForCurrentMode()->count(), 0);
     QVERIFY(report.canArm());
     QVERIFY(!report.hasWarningsOrErrors());
     QCOMPARE(report.gpsState(), QStringLiteral("green"));
     QVERIFY(report.canTakeoff()); // its group is not set: kept
+}
+
+// Reports of several ids make up the results together: a mode group can arm only when every report allows it,
+// health flags add up and the problems of all are listed.
+void EventHandlerTest::reportsMerged()
+{
+    _loadDefinitions();
+    uint16_t sequence = 0;
+    auto send = [&](uint32_t id, const QByteArray &arguments, uint8_t logLevels = 6) {
+        _handler->handleEvents(eventMessage(sequence++, EventsTest::eventId(id), 1000, arguments, logLevels));
+    };
+    HealthAndArmingCheckReport report;
+    report.setModeGroups(-1, -1);
+
+    // Report 1 lets manual and mission arm and has a GPS problem; report 2 forbids manual, warns on the baro.
+    send(100, armingSummary(1, 0x1, 0x0, 0x1 | 0x8, 0xb));
+    send(101, problem(0x1, 0), 3);
+    send(200, healthSummary(1, 0x3, 0x0, 0x0));
+    report.update(1, _handler->healthAndArmingChecks(), 0);
+    QVERIFY(report.canArm());
+    send(100, armingSummary(2, 0x0, 0x2, 0x8, 0xb));
+    send(102, problem(0x1, 1, 7), 4);
+    send(200, healthSummary(2, 0x3, 0x0, 0x0));
+    report.update(1, _handler->healthAndArmingChecks(), 0);
+    QVERIFY(!report.canArm());
+    QCOMPARE(report.problemsForCurrentMode()->count(), 2);
+    QVERIFY(_handler->healthAndArmingChecks().canArm(3));
+    const HealthAndArmingChecks::Results &results = _handler->healthAndArmingCheckResults();
+    QVERIFY(results.healthComponents.value(QStringLiteral("gps")).armingCheckError);
+    QVERIFY(results.healthComponents.value(QStringLiteral("baro")).armingCheckWarning);
+
+    // Report 2 again without its objection: manual can arm once more, report 1's problem stays.
+    send(100, armingSummary(2, 0x0, 0x0, 0x1 | 0x8, 0xb));
+    send(200, healthSummary(2, 0x3, 0x0, 0x0));
+    report.update(1, _handler->healthAndArmingChecks(), 0);
+    QVERIFY(report.canArm());
+    QCOMPARE(report.problemsForCurrentMode()->count(), 1);
+    QCOMPARE(report.gpsState(), QStringLiteral("red"));
 }
 
 void EventHandlerTest::reportIgnores()

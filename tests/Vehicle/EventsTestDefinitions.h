@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtCore/QByteArray>
+
+#include <cstdint>
+
 // Event definitions of a small autopilot component for the event tests: a health and arming check burst
 // (summaries and two problems), a plain event and navigation mode groups.
 namespace EventsTest {
@@ -48,6 +52,15 @@ constexpr const char *kDefinitions = R"({
 constexpr uint32_t eventId(uint32_t subId)
 {
     return (1u << 24) | subId;
+}
+
+/// Event arguments: the values' bytes one after the other, as the vehicle packs them.
+template<typename... T>
+QByteArray arguments(T... values)
+{
+    QByteArray bytes;
+    (bytes.append(reinterpret_cast<const char *>(&values), sizeof(values)), ...);
+    return bytes;
 }
 
 } // namespace EventsTest

@@ -1,6 +1,6 @@
 // The FTP controller of the QML pages against the simulated vehicle's FTP server on a temporary tree: listing,
-// download, upload and the directory operations, one at a time, only its own operations reported, local names
-// kept inside the chosen folder, and a vehicle that goes away.
+// download, upload and the directory operations, one at a time, only its own operations followed (every
+// completion passed on), local names kept inside the chosen folder, and a vehicle that goes away.
 #include "FTPController.h"
 #include "FTPManager.h"
 #include "MultiVehicleManager.h"
@@ -151,6 +151,8 @@ void FTPControllerTest::oneOperationAtATime()
     QVERIFY(controller.lastDownloadFile().isEmpty());
 }
 
+// A download another part of the station started: its completion comes out of the controller too, but the
+// controller's own state stays as it was.
 void FTPControllerTest::otherOperationsNotReported()
 {
     FTPController controller;
@@ -160,7 +162,8 @@ void FTPControllerTest::otherOperationsNotReported()
     QSignalSpy managerDone(ftp, &FTPManager::downloadComplete);
     QVERIFY(ftp->download(1, QStringLiteral("/a.txt"), _root.path()));
     QVERIFY(managerDone.wait(10000));
-    QVERIFY(downloaded.isEmpty());
+    QCOMPARE(downloaded.count(), 1);
+    QCOMPARE(downloaded.first(), managerDone.first());
     QVERIFY(busy.isEmpty());
     QVERIFY(controller.lastDownloadFile().isEmpty());
     QVERIFY(controller.errorString().isEmpty());

@@ -39,6 +39,8 @@ private slots:
     void downloadGapsFilledInPieces();
     void downloadErrors_data();
     void downloadErrors();
+    void downloadBeyondFile_data();
+    void downloadBeyondFile();
     void downloadKeepsExistingFileOnFailure();
     void downloadRefused_data();
     void downloadRefused();
@@ -94,7 +96,7 @@ private:
     QList<QVariant> _downloadRetryingOpen(FTPManager *ftp, const QString &uri, const QString &dir, bool checkSize = true);
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
 
-    static constexpr int completionTimeoutMs = ZvtTest::scaledMs(30000);
+    static inline const int completionTimeoutMs = ZvtTest::scaledMs(30000);
 
     QTemporaryDir _root;
     QString _localDir;
@@ -186,6 +188,10 @@ QByteArray FTPManagerTest::_read(const QString &path)
 
 QList<FTPManagerTest::SentRequest> FTPManagerTest::_requests(int opcode) const
 {
+    // Everything the station sent so far has reached the simulated vehicle's record first.
+    if (Vehicle *vehicle = MultiVehicleManager::instance()->getVehicleById(1)) {
+        (void)VehicleTest::syncToSimVehicle(*_sim, vehicle);
+    }
     QList<SentRequest> requests;
     const QList<ZvtSimVehicle::Message> &received = _sim->received();
     for (int i = _caseStart; i < received.size(); ++i) {
@@ -430,6 +436,37 @@ void FTPManagerTest::downloadErrors()
     QVERIFY(!ftp->busy());
 }
 
+void FTPManagerTest::downloadBeyondFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("checkSize");
+
+    // 0xFFFFFF00 would leave a gap of nearly 4 GiB; 0xFFFFFFF0 plus the data would wrap past 2^32.
+    QTest::newRow("burst far beyond the size") << "burst=offset=0xFFFFFF00" << true;
+    QTest::newRow("burst far beyond, size not checked") << "burst=offset=0xFFFFFF00" << false;
+    QTest::newRow("burst offset that wraps") << "burst=offset=0xFFFFFFF0" << false;
+    QTest::newRow("burst just past the size") << "burst=offset=500" << true;
+}
+
+// Data that a vehicle claims lies outside the file fails the download at once; nothing is written.
+void FTPManagerTest::downloadBeyondFile()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, checkSize);
+
+    _writeVehicleFile(QStringLiteral("data.bin"), _randomBytes(600));
+    FTPManager *ftp = _start({"--ftp-fault", fault});
+    QVERIFY(ftp);
+    QSignalSpy complete(ftp, &FTPManager::downloadComplete);
+    QVERIFY(ftp->download(1, QStringLiteral("/data.bin"), _localDir, QString(), checkSize));
+    QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, completionTimeoutMs);
+    QCOMPARE(complete.first().at(1).toString(), QStringLiteral("Download failed"));
+    QCOMPARE(_requests(FTPManager::kCmdBurstReadFile).size(), 1);
+    QCOMPARE(_requests(FTPManager::kCmdReadFile).size(), 0);
+    QVERIFY(QDir(_localDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(!ftp->busy());
+}
+
 void FTPManagerTest::downloadKeepsExistingFileOnFailure()
 {
     FTPManager *ftp = _start({"--ftp-fault", "burst=nak=1"});
@@ -642,26 +679,32 @@ void FTPManagerTest::cancelUpload()
     QVERIFY(ftp);
     QSignalSpy complete(ftp, &FTPManager::uploadComplete);
 
+    // During the writes: the session is terminated, also when the server named it 0 (as PX4 does).
+    {
+        // The client serves the next cases too: the connection ends with this one.
+        QObject thisCase;
+        connect(ftp, &FTPManager::commandProgress, &thisCase, [ftp](float value) {
+            if (value > 0.1f) {
+                ftp->cancelUpload();
+            }
+        });
+        QVERIFY(ftp->upload(1, QStringLiteral("/up.bin"), local));
+        QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, completionTimeoutMs);
+    }
+    QCOMPARE(complete.first().at(1).toString(), QStringLiteral("Aborted for: /up.bin"));
+    const QList<SentRequest> terminates = _requests(FTPManager::kCmdTerminateSession);
+    QCOMPARE(terminates.size(), 1);
+    QCOMPARE(terminates.first().session, 0);
+    QCOMPARE(_requests(FTPManager::kCmdWriteFile).first().session, 0);
+    QTRY_COMPARE(_sim->control(QStringLiteral("ftp-sessions")).value(QStringLiteral("result")).toArray().size(), 0);
+    QVERIFY(!ftp->busy());
+
     // Before CreateFile is answered: at once.
+    complete.clear();
     QVERIFY(ftp->upload(1, QStringLiteral("/up.bin"), local));
     ftp->cancelUpload();
     QCOMPARE(complete.count(), 1);
     QCOMPARE(complete.first().at(1).toString(), QStringLiteral("Aborted"));
-    QVERIFY(!ftp->busy());
-
-    // During the writes: the session is terminated.
-    complete.clear();
-    // The client serves the next cases too: the connection ends with this one.
-    QObject thisCase;
-    connect(ftp, &FTPManager::commandProgress, &thisCase, [ftp](float value) {
-        if (value > 0.1f) {
-            ftp->cancelUpload();
-        }
-    });
-    QVERIFY(ftp->upload(1, QStringLiteral("/up.bin"), local));
-    QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, completionTimeoutMs);
-    QCOMPARE(complete.first().at(1).toString(), QStringLiteral("Aborted for: /up.bin"));
-    QCOMPARE(_requests(FTPManager::kCmdTerminateSession).size(), 1);
     QVERIFY(!ftp->busy());
 }
 
@@ -716,11 +759,16 @@ void FTPManagerTest::listDirectoryErrors_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("missing directory") << "/none" << QStringList() << 1;
-    QTest::newRow("unanswered") << "/dir" << QStringList{"--ftp-fault", "list=never"} << 4;
-    QTest::newRow("answers without entries") << "/dir" << QStringList{"--ftp-fault", "list=empty"} << 4;
-    QTest::newRow("a file, not a directory") << "/dir/a.txt" << QStringList() << 1;
+    const QString failed = QStringLiteral("List directory failed");
+    QTest::newRow("missing directory") << "/none" << QStringList() << 1 << failed;
+    QTest::newRow("unanswered") << "/dir" << QStringList{"--ftp-fault", "list=never"} << 4 << failed;
+    QTest::newRow("answers without entries") << "/dir" << QStringList{"--ftp-fault", "list=empty"} << 4 << failed;
+    QTest::newRow("a file, not a directory") << "/dir/a.txt" << QStringList() << 1 << failed;
+    // A server that answers every index: the listing stops at its bound (-1: fewer requests than entries).
+    QTest::newRow("listing without end") << "/dir" << QStringList{"--ftp-fault", "list=endless"} << -1
+                                         << QStringLiteral("List directory failed: more than %1 entries").arg(FTPManager::maxListEntries);
 }
 
 void FTPManagerTest::listDirectoryErrors()
@@ -728,6 +776,7 @@ void FTPManagerTest::listDirectoryErrors()
     QFETCH(QString, path);
     QFETCH(QStringList, options);
     QFETCH(int, requests);
+    QFETCH(QString, error);
 
     _writeVehicleFile(QStringLiteral("dir/a.txt"), "a");
     FTPManager *ftp = _start(options);
@@ -735,9 +784,15 @@ void FTPManagerTest::listDirectoryErrors()
     QSignalSpy complete(ftp, &FTPManager::listDirectoryComplete);
     QVERIFY(ftp->listDirectory(1, path));
     QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, completionTimeoutMs);
-    QCOMPARE(complete.first().at(1).toString(), QStringLiteral("List directory failed"));
+    QCOMPARE(complete.first().at(1).toString(), error);
     QCOMPARE(complete.first().at(0).toStringList(), QStringList());
-    QCOMPARE(_requests(FTPManager::kCmdListDirectory).size(), requests);
+    const int sent = int(_requests(FTPManager::kCmdListDirectory).size());
+    if (requests < 0) {
+        QVERIFY2(sent > 1 && sent < FTPManager::maxListEntries / 4, qPrintable(QString::number(sent)));
+    } else {
+        QCOMPARE(sent, requests);
+    }
+    QVERIFY(!ftp->busy());
 }
 
 void FTPManagerTest::fileOperations_data()
@@ -759,6 +814,9 @@ void FTPManagerTest::fileOperations_data()
                                              << "Delete failed: File Not Found" << QStringList{"../outside.txt"} << none << 1;
     QTest::newRow("delete unanswered") << "delete" << "/a.txt" << "" << QStringList{"--ftp-fault", "remove=never"}
                                        << "Delete failed" << QStringList{"a.txt"} << none << 4;
+    // The vehicle removes the file, but every answer quotes another request: the client tries again, then fails.
+    QTest::newRow("delete answered as another request") << "delete" << "/a.txt" << "" << QStringList{"--ftp-fault", "remove=reqop=crc"}
+                                                        << "Delete failed" << none << QStringList{"a.txt"} << 4;
     QTest::newRow("delete answered on the third try") << "delete" << "/a.txt" << "" << QStringList{"--ftp-fault", "remove=drop=2"}
                                                       << "" << none << QStringList{"a.txt"} << 3;
     QTest::newRow("create directory") << "mkdir" << "/new" << "" << none << "" << QStringList{"new"} << none << 1;

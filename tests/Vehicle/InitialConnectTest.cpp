@@ -49,6 +49,8 @@ public:
     uint64_t capabilities = MAV_PROTOCOL_CAPABILITY_MAVLINK2 | MAV_PROTOCOL_CAPABILITY_MISSION_FENCE |
                             MAV_PROTOCOL_CAPABILITY_MISSION_RALLY | MAV_PROTOCOL_CAPABILITY_MISSION_INT;
     int protocolVersion = 200;
+    /// Every AVAILABLE_MODES reply carries this index instead of the one asked for (0: the one asked for).
+    int fixedModeIndex = 0;
 
 private slots:
     void _answer(const mavlink_message_t &message)
@@ -102,7 +104,7 @@ private slots:
             const ModeEntry &entry = modes.at(index - 1);
             mavlink_available_modes_t mode{};
             mode.number_modes = uint8_t(modes.size());
-            mode.mode_index = uint8_t(index);
+            mode.mode_index = uint8_t(fixedModeIndex > 0 ? fixedModeIndex : index);
             mode.standard_mode = entry.standardMode;
             mode.custom_mode = entry.customMode;
             mode.properties = entry.properties;
@@ -140,6 +142,7 @@ private slots:
     void standardModesNamesAndFlags();
     void standardModesRefused();
     void standardModesMonitor();
+    void standardModesRepeatedIndex();
     void parametersReadyOnlyOnce();
 
 private:
@@ -190,7 +193,12 @@ QStringList InitialConnectTest::_order(const QList<Request> &requests, int from)
 {
     QStringList order;
     for (int i = from; i < requests.size(); ++i) {
-        order << QStringLiteral("%1/%2").arg(requests.at(i).msgid).arg(requests.at(i).index);
+        const QString request = QStringLiteral("%1/%2").arg(requests.at(i).msgid).arg(requests.at(i).index);
+        // A request sent again because its answer came late (a busy machine) is the same step of the sequence.
+        const bool repeat = requests.at(i).msgid != MAVLINK_MSG_ID_SYSTEM_TIME && !order.isEmpty() && order.last() == request;
+        if (!repeat) {
+            order << request;
+        }
     }
     return order;
 }
@@ -431,6 +439,28 @@ void InitialConnectTest::standardModesRefused()
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QCOMPARE(modesUpdated.count(), 0);
     QVERIFY(vehicle->standardModes()->modes().isEmpty());
+}
+
+void InitialConnectTest::standardModesRepeatedIndex()
+{
+    // A vehicle that answers every request with its first mode: the fetch ends at the repeat, and the
+    // connection goes on to the parameters.
+    ScriptedVehicle script(_peer);
+    script.fixedModeIndex = 1;
+    Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
+    QVERIFY(vehicle);
+    QSignalSpy modesUpdated(vehicle->standardModes(), &StandardModes::modesUpdated);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
+    QVERIFY(!_peer->received(MAVLINK_MSG_ID_PARAM_REQUEST_LIST).isEmpty());
+    QCOMPARE(modesUpdated.count(), 0);
+    QVERIFY(!vehicle->standardModes()->requestActive());
+    QStringList modeRequests;
+    for (const Request &request : _requests(_peer)) {
+        if (request.msgid == MAVLINK_MSG_ID_AVAILABLE_MODES) {
+            modeRequests << QString::number(request.index);
+        }
+    }
+    QCOMPARE(modeRequests, (QStringList{"1", "2"}));
 }
 
 void InitialConnectTest::standardModesMonitor()

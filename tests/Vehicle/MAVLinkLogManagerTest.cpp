@@ -48,6 +48,7 @@ private slots:
     void recordingChunks_data();
     void recordingChunks();
     void shortHeaderFails();
+    void endlessMessageFails();
     void recordAndUpload();
 
 private:
@@ -115,6 +116,31 @@ void MAVLinkLogManagerTest::shortHeaderFails()
     bool ok = true;
     QVERIFY(_record({{1, 255, QByteArray(10, 'x')}}, &ok).isEmpty());
     QVERIFY(!ok);
+}
+
+// Chunks that all say no message starts in them cannot go on for longer than one ULog message.
+void MAVLinkLogManagerTest::endlessMessageFails()
+{
+    Chunks chunks{{1, 16, kHeader + message('D', QByteArray(3, 'd')).left(4)}};
+    for (int sequence = 2; sequence < 2 + CurrentLogRecording::kMaxMessageBytes / 249 + 2; sequence++) {
+        chunks.append({sequence, 255, QByteArray(249, 'x')});
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("longer than any ULog message")));
+    bool ok = true;
+    QCOMPARE(_record(chunks, &ok), kHeader);
+    QVERIFY(!ok);
+
+    // A long message that does end is kept.
+    const QByteArray longest = message('D', QByteArray(0xFFFF, 'l'));
+    Chunks split{{1, 16, kHeader + longest.left(200)}};
+    int sequence = 2;
+    int at = 200;
+    for (; at + 249 < longest.size(); at += 249, sequence++) {
+        split.append({sequence, 255, longest.mid(at, 249)});
+    }
+    split.append({sequence, int(longest.size() - at), longest.mid(at) + message('I', "after")});
+    QCOMPARE(_record(split, &ok), kHeader + longest + message('I', "after"));
+    QVERIFY(ok);
 }
 
 void MAVLinkLogManagerTest::recordAndUpload()

@@ -11,7 +11,6 @@
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QScopedPointer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -37,7 +36,7 @@ private slots:
     void ownSystemIdWarns();
     void firstVehicleBecomesActive();
     void setActiveVehicleInTwoPhases();
-    void removingAnotherVehicleKeepsTheActiveOne();
+    void removingAnotherVehicleMakesTheFirstActive();
     void removingTheActiveVehicle();
     void deletingUnknownVehicleOnlyWarns();
     void selection();
@@ -112,15 +111,6 @@ void MultiVehicleManagerTest::heartbeatCreatesOneVehicle()
 void MultiVehicleManagerTest::gcsHeartbeatAtOnceAndEverySecond()
 {
     VehicleTestPeer *peer = _peer();
-    QList<qint64> heartbeatTimes;
-    QElapsedTimer clock;
-    clock.start();
-    (void)connect(peer, &VehicleTestPeer::messageReceived, this, [&](const mavlink_message_t &message) {
-        if (message.msgid == MAVLINK_MSG_ID_HEARTBEAT) {
-            heartbeatTimes.append(clock.elapsed());
-        }
-    });
-
     QVERIFY(_addVehicle(peer, 1));
     // The vehicle's first requests and the heartbeat are written in one go: nothing comes between them.
     QVERIFY(peer->waitFor([](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_COMMAND_LONG; }));
@@ -157,13 +147,34 @@ void MultiVehicleManagerTest::gcsHeartbeatAtOnceAndEverySecond()
     QCOMPARE(heartbeat.system_status, uint8_t(MAV_STATE_ACTIVE));
     QCOMPARE(heartbeat.mavlink_version, uint8_t(3));
 
-    // Then once a second: three intervals of the timer, with room for a loaded machine.
-    const int start = int(heartbeatTimes.size());
-    QTRY_VERIFY_WITH_TIMEOUT(heartbeatTimes.size() >= start + 4, 8000);
-    for (int i = start + 1; i < start + 4; ++i) {
-        const qint64 interval = heartbeatTimes.at(i) - heartbeatTimes.at(i - 1);
-        QVERIFY2(interval >= 600 && interval <= 1700, qPrintable(QString::number(interval)));
-    }
+    // Then from a repeating one-second timer, one heartbeat at each of its beats: counted between two markers
+    // on the link, which arrive in order with the heartbeats written before them.
+    const QTimer *timer = _manager()->gcsHeartbeatTimer();
+    QCOMPARE(timer->interval(), MultiVehicleManager::gcsHeartbeatRateMSecs);
+    QVERIFY(!timer->isSingleShot());
+    QVERIFY(timer->isActive());
+    int beats = 0;
+    (void)connect(timer, &QTimer::timeout, this, [&beats]() { ++beats; });
+    const auto heartbeatsBeforeLastMarker = [peer]() {
+        int heartbeats = 0;
+        int counted = 0;
+        for (const mavlink_message_t &message : peer->received()) {
+            if (message.msgid == MAVLINK_MSG_ID_HEARTBEAT) {
+                ++heartbeats;
+            } else if (message.msgid == MAVLINK_MSG_ID_DEBUG) {
+                counted = heartbeats;
+            }
+        }
+        return counted;
+    };
+    const int beatsAtFirst = beats;
+    QVERIFY(peer->sync());
+    const int heartbeatsAtFirst = heartbeatsBeforeLastMarker();
+    QTRY_VERIFY_WITH_TIMEOUT(beats >= beatsAtFirst + 3, VehicleTest::protocolDeadline(3 * MultiVehicleManager::gcsHeartbeatRateMSecs));
+    const int beatsAtSecond = beats;
+    QVERIFY(peer->sync());
+    QCOMPARE(heartbeatsBeforeLastMarker() - heartbeatsAtFirst, beatsAtSecond - beatsAtFirst);
+    (void)disconnect(timer, &QTimer::timeout, this, nullptr);
 }
 
 void MultiVehicleManagerTest::gcsHeartbeatSwitchedOff()
@@ -308,26 +319,36 @@ void MultiVehicleManagerTest::setActiveVehicleInTwoPhases()
     QTRY_VERIFY(_manager()->parameterReadyVehicleAvailable());
 }
 
-void MultiVehicleManagerTest::removingAnotherVehicleKeepsTheActiveOne()
+void MultiVehicleManagerTest::removingAnotherVehicleMakesTheFirstActive()
 {
     VehicleTestPeer *first = _peer(QStringLiteral("First"));
     VehicleTestPeer *second = _peer(QStringLiteral("Second"));
+    VehicleTestPeer *third = _peer(QStringLiteral("Third"));
     Vehicle *one = _addVehicle(first, 1);
     QVERIFY(one);
     QTRY_COMPARE(_manager()->activeVehicle(), one);
-    QVERIFY(_addVehicle(second, 2));
+    Vehicle *two = _addVehicle(second, 2);
+    QVERIFY(two && _addVehicle(third, 3));
+    _manager()->setActiveVehicle(two);
+    QTRY_COMPARE(_manager()->activeVehicle(), two);
+    QTRY_VERIFY(_manager()->activeVehicleAvailable());
 
+    // Whichever vehicle goes, QML first sees no vehicle available, then the first one as the active one.
     QSignalSpy activeChanged(_manager(), &MultiVehicleManager::activeVehicleChanged);
     QSignalSpy available(_manager(), &MultiVehicleManager::activeVehicleAvailableChanged);
     QSignalSpy removed(_manager(), &MultiVehicleManager::vehicleRemoved);
-    second->closeLink();
+    (void)connect(_manager(), &MultiVehicleManager::vehicleRemoved, this,
+                  [this]() { QVERIFY(!_manager()->activeVehicleAvailable()); });
+    third->closeLink();
     QTRY_COMPARE(removed.count(), 1);
-    QTRY_VERIFY(!_manager()->getVehicleById(2));
-    QTest::qWait(100);
+    QTRY_COMPARE(activeChanged.count(), 1);
+    QCOMPARE(activeChanged.at(0).at(0).value<Vehicle *>(), one);
     QCOMPARE(_manager()->activeVehicle(), one);
-    QCOMPARE(activeChanged.count(), 0);
-    QCOMPARE(available.count(), 0);
-    QVERIFY(_manager()->activeVehicleAvailable());
+    QTRY_COMPARE(available.count(), 2);
+    QCOMPARE(available.at(0).at(0).toBool(), false);
+    QCOMPARE(available.at(1).at(0).toBool(), true);
+    QVERIFY(!_manager()->getVehicleById(3));
+    (void)disconnect(_manager(), &MultiVehicleManager::vehicleRemoved, this, nullptr);
 }
 
 void MultiVehicleManagerTest::removingTheActiveVehicle()

@@ -114,7 +114,7 @@ private slots:
     void operatorIDChecksum();
     void euOperatorIDStoredWhole();
     void faaOperatorIDFailsTheCheckLater();
-    void sendOperatorIDChoiceKept();
+    void sendOperatorIDSwitchedOn();
     void emergencyDeclaredAndCleared();
     void cnLocationType_data();
     void cnLocationType();
@@ -440,12 +440,15 @@ void RemoteIDManagerTest::faaOperatorIDFailsTheCheckLater()
     QVERIFY(!offline.remoteIDManager()->operatorIDGood());
 }
 
-void RemoteIDManagerTest::sendOperatorIDChoiceKept()
+void RemoteIDManagerTest::sendOperatorIDSwitchedOn()
 {
-    QCOMPARE(settings()->sendOperatorID()->rawValue().toBool(), false);
+    // Each new manager switches the operator ID on, also after the user switched it off.
+    settings()->sendOperatorID()->setRawValue(false);
     Vehicle offline(MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
+    QCOMPARE(settings()->sendOperatorID()->rawValue().toBool(), true);
+    settings()->sendOperatorID()->setRawValue(false);
     QVERIFY(_connectPeer());
-    QCOMPARE(settings()->sendOperatorID()->rawValue().toBool(), false);
+    QCOMPARE(settings()->sendOperatorID()->rawValue().toBool(), true);
 }
 
 void RemoteIDManagerTest::emergencyDeclaredAndCleared()
@@ -551,11 +554,12 @@ void RemoteIDManagerTest::messagesPerRegion_data()
     };
     const QVariantMap unclassified{{"classification_type", 0}, {"category_eu", 0}, {"class_eu", 0}};
 
-    QTest::newRow("FAA: takeoff position, self ID, operator ID not chosen")
+    // The manager switches the operator ID on when it is made, also where the user had not chosen it.
+    QTest::newRow("FAA: takeoff position, self ID, operator ID switched on by the manager")
         << QVariantMap{{"locationType", 0}, {"sendSelfID", true}, {"selfIDFree", "Survey flight"},
-                       {"operatorID", "UAS12345678"}}
+                       {"sendOperatorID", false}, {"operatorID", "UAS12345678"}}
         << true << with(home, unclassified)
-        << QVariantMap{{"description_type", 0}, {"description", "Survey flight"}} << QString();
+        << QVariantMap{{"description_type", 0}, {"description", "Survey flight"}} << QStringLiteral("12345678");
     QTest::newRow("FAA: operator ID chosen, sent without uas")
         << QVariantMap{{"locationType", 0}, {"sendOperatorID", true}, {"operatorID", "UAS12345678"}, {"operatorIDType", 0}}
         << true << with(home, unclassified) << QVariantMap{} << QStringLiteral("12345678");

@@ -2,12 +2,16 @@
 #include "FirmwarePluginInstanceData.h"
 #include "FlyViewSettings.h"
 #include "MAVLinkProtocol.h"
+#include "MAVLinkSigning.h"
 #include "MultiVehicleManager.h"
 #include "SettingsManager.h"
+#include "UDPConfiguration.h"
 #include "Vehicle.h"
+#include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
 #include "ZvtMAVLink.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtTest/QSignalSpy>
@@ -84,9 +88,13 @@ private slots:
     void guidedWithoutCapability();
     void goToLocation();
     void orbitAndRoi();
-    void rebootWithoutAnswerKeepsVehicle();
+    void rebootOutcome_data();
+    void rebootOutcome();
+    void rebootNotSent();
     void systemIdChangeRefused();
-    void setupSigningNeedsKey();
+    void systemIdChange_data();
+    void systemIdChange();
+    void setupSigning();
     void bootloaderOnlyArduPilot();
     void calibration_data();
     void calibration();
@@ -101,7 +109,6 @@ private slots:
     void messageRate();
     void paramMapRC();
     void joystickOutput();
-    void rebootAccepted();
 
 private:
     void _start(uint8_t autopilot = MAV_AUTOPILOT_PX4, uint8_t type = MAV_TYPE_QUADROTOR, bool highLatency = false);
@@ -435,28 +442,49 @@ void VehicleActionsTest::orbitAndRoi()
     QCOMPARE(mavlink_msg_command_int_get_frame(&ints.first()), uint8_t(MAV_FRAME_GLOBAL));
 }
 
-void VehicleActionsTest::rebootWithoutAnswerKeepsVehicle()
+void VehicleActionsTest::rebootOutcome_data()
 {
-    _start();
-    _peer->setCommandAnswer(-1);
-    _vehicle->rebootVehicle();
-    QVERIFY(_peer->waitForCommand(MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(!_messages().isEmpty(), 10000);
-    QCOMPARE(_messages(), QStringList{QStringLiteral("Vehicle did not respond to reboot command.")});
-    QVERIFY(VehicleTest::waitForVehicle(1, 100));
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("reconnects");
+    QTest::newRow("accepted") << int(MAV_RESULT_ACCEPTED) << true;
+    // Autopilots restart before they answer.
+    QTest::newRow("no answer") << -1 << true;
+    QTest::newRow("denied") << int(MAV_RESULT_DENIED) << false;
 }
 
-void VehicleActionsTest::rebootAccepted()
+void VehicleActionsTest::rebootOutcome()
 {
+    QFETCH(int, answer);
+    QFETCH(bool, reconnects);
     _start();
+    _peer->setCommandAnswer(answer);
     _vehicle->rebootVehicle();
     QVERIFY(_peer->waitForCommand(MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN, 1));
-    _peer->setCommandAnswer(MAV_RESULT_UNSUPPORTED);
-    // The vehicle closes its links and goes; the manager waits for it to come back.
-    QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->reconnectInProgress(), 10000);
-    QTRY_VERIFY(!MultiVehicleManager::instance()->getVehicleById(1));
-    MultiVehicleManager::instance()->cancelAutoReconnect();
-    _vehicle = nullptr;
+    if (reconnects) {
+        // The vehicle closes its links and goes; the manager waits for it to come back.
+        QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->reconnectInProgress(),
+                                 VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
+        QTRY_VERIFY(!MultiVehicleManager::instance()->getVehicleById(1));
+        QVERIFY(_messages().isEmpty());
+        MultiVehicleManager::instance()->cancelAutoReconnect();
+        _vehicle = nullptr;
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!_messages().isEmpty(), VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
+    QCOMPARE(_messages(), QStringList{QStringLiteral("Vehicle reboot failed.")});
+    QCOMPARE(MultiVehicleManager::instance()->getVehicleById(1), _vehicle);
+    QVERIFY(!MultiVehicleManager::instance()->reconnectInProgress());
+}
+
+void VehicleActionsTest::rebootNotSent()
+{
+    // Without a link the command never leaves: a failure, not a vehicle that restarts without answering.
+    Vehicle offline(MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
+    offline.setOfflineEditingDefaultComponentId(1);
+    QVERIFY(!offline.vehicleLinkManager()->primaryLink());
+    offline.rebootVehicle();
+    QCOMPARE(_messages(), QStringList{QStringLiteral("Vehicle reboot failed.")});
+    QVERIFY(!MultiVehicleManager::instance()->reconnectInProgress());
 }
 
 void VehicleActionsTest::systemIdChangeRefused()
@@ -468,20 +496,121 @@ void VehicleActionsTest::systemIdChangeRefused()
     _vehicle->modifySysID({7}, {uint8_t(5)});
     QVERIFY(_messages().isEmpty());
     _vehicle->modifySysID({0}, {uint8_t(0)});
-    _vehicle->modifySysID({0}, {uint8_t(5)});
-    QCOMPARE(_messages(), (QStringList{QStringLiteral("System id must be between 1 and 255."),
-                                      QStringLiteral("The vehicle has no system id parameter.")}));
+    QCOMPARE(_messages(), QStringList{QStringLiteral("System id must be between 1 and 255.")});
     QVERIFY(_sentSince(from, MAVLINK_MSG_ID_PARAM_SET).isEmpty());
     QVERIFY(_commandsSince(from, MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN).isEmpty());
 }
 
-void VehicleActionsTest::setupSigningNeedsKey()
+void VehicleActionsTest::systemIdChange_data()
+{
+    QTest::addColumn<bool>("simulation");
+    QTest::newRow("vehicle") << false;
+    QTest::newRow("simulation") << true;
+}
+
+void VehicleActionsTest::systemIdChange()
+{
+    QFETCH(bool, simulation);
+    _start();
+    // A second link: only the chosen one (index 1) gets the new id.
+    VehicleTestPeer second(QStringLiteral("Second"));
+    second.setCommandAnswer(MAV_RESULT_ACCEPTED);
+    second.configuration()->setSimulation(simulation);
+    second.send(VehicleTest::heartbeat(1));
+    QTRY_COMPARE(_vehicle->vehicleLinkManager()->linkConfigurations().size(), 2);
+    QCOMPARE(_vehicle->vehicleLinkManager()->linkConfigurations().at(1), second.configuration());
+    const int from = _mark();
+    const int secondFrom = int(second.received().size());
+
+    _vehicle->modifySysID({1}, {uint8_t(7)});
+    QTRY_COMPARE(second.received(MAVLINK_MSG_ID_PARAM_SET).size(), 3);
+    QStringList names;
+    for (const mavlink_message_t &message : second.received(MAVLINK_MSG_ID_PARAM_SET)) {
+        mavlink_param_set_t set;
+        mavlink_msg_param_set_decode(&message, &set);
+        names << QString::fromLatin1(set.param_id, int(qstrnlen(set.param_id, sizeof(set.param_id))));
+        QCOMPARE(set.target_system, uint8_t(1));
+        QCOMPARE(set.target_component, uint8_t(1));
+        QCOMPARE(set.param_type, uint8_t(MAV_PARAM_TYPE_UINT8));
+        // The id in the value's first byte, zero in the others.
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(&set.param_value), 4), QByteArray("\x07\0\0\0", 4));
+    }
+    QCOMPARE(names, (QStringList{"SYSID_THISMAV", "MAV_SYSID", "MAV_SYS_ID"}));
+
+    // The reboot goes under the new id, then the old one, and the link is dropped: the vehicle stays on the other.
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->vehicleLinkManager()->containsLink(second.link()),
+                             ZvtTest::scaledMs(Vehicle::sysIdChangeRebootDelayMsecs + 5000));
+    const auto rebootTargets = [&second, secondFrom]() {
+        QList<int> targets;
+        const QList<mavlink_message_t> &onSecond = second.received();
+        for (int i = secondFrom; i < onSecond.size(); ++i) {
+            if (onSecond.at(i).msgid != MAVLINK_MSG_ID_COMMAND_LONG) {
+                continue;
+            }
+            const mavlink_command_long_t command = commandLong(onSecond.at(i));
+            if (command.command == MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN && command.param1 == 1.0f &&
+                command.target_component == 1) {
+                targets << command.target_system;
+            }
+        }
+        return targets;
+    };
+    QTRY_COMPARE(rebootTargets(), simulation ? QList<int>() : (QList<int>{7, 1}));
+    QVERIFY(_sentSince(from, MAVLINK_MSG_ID_PARAM_SET).isEmpty());
+    QVERIFY(_commandsSince(from, MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN).isEmpty());
+    QCOMPARE(MultiVehicleManager::instance()->getVehicleById(1), _vehicle);
+}
+
+void VehicleActionsTest::setupSigning()
 {
     _start();
-    const int from = _mark();
+    const auto sentKeys = [this](int from) {
+        QList<QByteArray> keys;
+        for (const mavlink_message_t &message : _sentSince(from, MAVLINK_MSG_ID_SETUP_SIGNING)) {
+            mavlink_setup_signing_t setup;
+            mavlink_msg_setup_signing_decode(&message, &setup);
+            if (setup.target_system != 1 || setup.target_component != 1) {
+                return QList<QByteArray>{};
+            }
+            keys << QByteArray(reinterpret_cast<const char *>(setup.secret_key), sizeof(setup.secret_key));
+        }
+        return keys;
+    };
+    const QByteArray zeroKey(32, '\0');
+
+    // A channel without signing hands over zero bytes, which turn signing off on the vehicle, twice.
+    int from = _mark();
     _vehicle->sendSetupSigning();
-    QCOMPARE(_messages(), QStringList{QStringLiteral("No signing key is set for this link.")});
-    QVERIFY(_sentSince(from, MAVLINK_MSG_ID_SETUP_SIGNING).isEmpty());
+    QCOMPARE(sentKeys(from), (QList<QByteArray>{zeroKey, zeroKey}));
+
+    // Also over a link that reaches beyond this machine.
+    auto *udp = qobject_cast<UDPConfiguration *>(_peer->configuration().get());
+    QVERIFY(udp);
+    const quint16 remotePort = VehicleTest::freePort();
+    from = _mark();
+    udp->addHost(QStringLiteral("0.0.0.0"), remotePort);
+    QCOMPARE(udp->targetHosts().size(), 2);
+    const uint sentBefore = _vehicle->messagesSent();
+    _vehicle->sendSetupSigning();
+    QCOMPARE(_vehicle->messagesSent(), sentBefore + 2);
+    QVERIFY(_messages().isEmpty());
+
+    // A real key is refused there, and goes over the local link.
+    const auto channel = static_cast<mavlink_channel_t>(_peer->link()->mavlinkChannel());
+    QVERIFY(MAVLinkSigning::initSigning(channel, "secret", MAVLinkSigning::acceptUnsignedCallback));
+    _vehicle->sendSetupSigning();
+    QCOMPARE(_vehicle->messagesSent(), sentBefore + 2);
+    QCOMPARE(_messages(), QStringList{QStringLiteral("The signing key is only sent over a USB or local link.")});
+    udp->removeHost(QStringLiteral("0.0.0.0"), remotePort);
+    QCOMPARE(udp->targetHosts().size(), 1);
+    QCOMPARE(sentKeys(from), (QList<QByteArray>{zeroKey, zeroKey}));
+    from = _mark();
+    _vehicle->sendSetupSigning();
+    const QList<QByteArray> keys = sentKeys(from);
+    MAVLinkSigning::resetChannel(channel);
+    QCOMPARE(keys.size(), 2);
+    QVERIFY(keys.first() != zeroKey);
+    QCOMPARE(keys.last(), keys.first());
 }
 
 void VehicleActionsTest::bootloaderOnlyArduPilot()
@@ -623,41 +752,56 @@ void VehicleActionsTest::estimatorOrigin()
     QCOMPARE(origin.longitude, -85000000);
     QCOMPARE(origin.altitude, 488256);
     QCOMPARE(origin.target_system, uint8_t(1));
+
+    // A map click has no altitude: it goes as 0. A coordinate without a position goes nowhere.
+    const int second = _mark();
+    _vehicle->setEstimatorOrigin(QGeoCoordinate(-33.5, 151.25));
+    _vehicle->setEstimatorOrigin(QGeoCoordinate());
+    const QList<mavlink_message_t> flat = _sentSince(second, MAVLINK_MSG_ID_SET_GPS_GLOBAL_ORIGIN);
+    QCOMPARE(flat.size(), 1);
+    mavlink_msg_set_gps_global_origin_decode(&flat.first(), &origin);
+    QCOMPARE(origin.latitude, -335000000);
+    QCOMPARE(origin.longitude, 1512500000);
+    QCOMPARE(origin.altitude, 0);
 }
 
 void VehicleActionsTest::operatorControl_data()
 {
     QTest::addColumn<int>("timeout");
     QTest::addColumn<float>("sent");
-    QTest::addColumn<bool>("blocked");
-    QTest::newRow("no wait") << 0 << 10.0f << false;
-    QTest::newRow("in range") << 20 << 20.0f << true;
-    QTest::newRow("too long") << 100 << 10.0f << true;
-    QTest::newRow("too short") << 2 << 10.0f << true;
+    QTest::addColumn<int>("waitSecs");
+    // The vehicle gets a time within the setting's range; the station waits the time it was asked for.
+    QTest::newRow("no wait") << 0 << 10.0f << 0;
+    QTest::newRow("in range") << 20 << 20.0f << 20;
+    QTest::newRow("too long") << 100 << 10.0f << 100;
+    QTest::newRow("too short") << 2 << 10.0f << 2;
 }
 
 void VehicleActionsTest::operatorControl()
 {
     QFETCH(int, timeout);
     QFETCH(float, sent);
-    QFETCH(bool, blocked);
+    QFETCH(int, waitSecs);
     _start();
     const int from = _mark();
     _vehicle->requestOperatorControl(true, timeout);
+    const int remaining = _vehicle->requestOperatorControlRemainingMsecs();
     QTRY_COMPARE(_vehicle->pendingCommandCount(), 0);
     const auto commands = _commandsSince(from, MAV_CMD_REQUEST_OPERATOR_CONTROL);
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.first().param2, 1.0f);
     QCOMPARE(commands.first().param3, 1.0f);
     QCOMPARE(commands.first().param4, sent);
-    QCOMPARE(_vehicle->sendControlRequestAllowed(), !blocked);
-    if (blocked) {
-        // The wait is the time the vehicle was asked for (a coarse timer may run a little long).
-        QVERIFY(_vehicle->requestOperatorControlRemainingMsecs() <= int(sent) * 1100);
+    QCOMPARE(_vehicle->sendControlRequestAllowed(), waitSecs == 0);
+    if (waitSecs > 0) {
+        // Read right after the request: the whole wait, less what a coarse timer may round off.
+        QVERIFY2(remaining <= waitSecs * 1050 && remaining >= waitSecs * 900, qPrintable(QString::number(remaining)));
         mavlink_control_status_t status{};
         status.flags = 0x02;
         _inject(VehicleTest::pack(MAVLINK_MSG_ID_CONTROL_STATUS, status));
         QVERIFY(_vehicle->sendControlRequestAllowed());
+    } else {
+        QCOMPARE(remaining, -1);
     }
 }
 

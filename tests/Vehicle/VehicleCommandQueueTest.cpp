@@ -460,13 +460,14 @@ void VehicleCommandQueueTest::noLinkFailsAtOnce()
     offline->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_COMPONENT_ARM_DISARM, 1);
     QCOMPARE(outcome.calls, 1);
     QCOMPARE(outcome.result, int(MAV_RESULT_FAILED));
-    QCOMPARE(outcome.failureCode, int(Vehicle::MavCmdResultNoResponse));
+    // Told apart from a command that went out and got no answer.
+    QCOMPARE(outcome.failureCode, int(Vehicle::MavCmdResultNotSent));
     QCOMPARE(offline->pendingCommandCount(), 0);
 
     QSignalSpy result(offline, &Vehicle::mavCommandResult);
     offline->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
     QCOMPARE(result.count(), 1);
-    QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
+    QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNotSent));
     QCOMPARE(_app()->appMessages().last().second, QStringLiteral("Unable to send command: no link to the vehicle."));
 
     RequestOutcome request;

@@ -223,6 +223,8 @@ void VehicleCsvLogTest::disarmedWithSetting()
 void VehicleCsvLogTest::valuesWithSeparatorsAreQuoted()
 {
     _connect();
+    // The firmware's own reading would replace the value once the parameters are in, whenever that is.
+    (void)QObject::disconnect(_vehicle, &Vehicle::hobbsMeterChanged, nullptr, nullptr);
     _vehicle->hobbs()->setRawValue(QStringLiteral("12,34 \"x\""));
     _inject(heartbeat(true));
     QTRY_COMPARE_WITH_TIMEOUT(_csvFiles().size(), 1, 10000);

@@ -169,16 +169,28 @@ void VehicleDispatchTest::messageInterval()
 
 void VehicleDispatchTest::controlStatus()
 {
+    // The payload written byte by byte as the message definition lays it out: flags, gcs_main, then the ten
+    // gcs_secondary ids; so a decoder that reads the fields from the wrong places fails here.
+    const auto controlStatusFrame = [](uint8_t flags, uint8_t gcsMain) {
+        uint8_t payload[12] = {};
+        payload[0] = flags;
+        payload[1] = gcsMain;
+        payload[2] = 77; // a secondary station: not the one in control
+        return VehicleTest::pack(MAVLINK_MSG_ID_CONTROL_STATUS, static_cast<const void *>(payload));
+    };
     QSignalSpy status(_vehicle, &Vehicle::gcsControlStatusChanged);
-    mavlink_control_status_t control{};
-    control.gcs_main = 255;
-    control.flags = 0x01;
-    _inject(VehicleTest::pack(MAVLINK_MSG_ID_CONTROL_STATUS, control));
-    _inject(VehicleTest::pack(MAVLINK_MSG_ID_CONTROL_STATUS, control));
+    _inject(controlStatusFrame(0x01, 255));
     QCOMPARE(status.count(), 1);
-    control.flags = 0x03;
-    _inject(VehicleTest::pack(MAVLINK_MSG_ID_CONTROL_STATUS, control));
+    QCOMPARE(int(_vehicle->sysidInControl()), 255);
+    QVERIFY(_vehicle->gcsControlStatusFlags_SystemManager());
+    QVERIFY(!_vehicle->gcsControlStatusFlags_TakeoverAllowed());
+    _inject(controlStatusFrame(0x01, 255));
+    QCOMPARE(status.count(), 1);
+    _inject(controlStatusFrame(0x02, 42));
     QCOMPARE(status.count(), 2);
+    QCOMPARE(int(_vehicle->sysidInControl()), 42);
+    QVERIFY(!_vehicle->gcsControlStatusFlags_SystemManager());
+    QVERIFY(_vehicle->gcsControlStatusFlags_TakeoverAllowed());
 }
 
 void VehicleDispatchTest::serialControl()

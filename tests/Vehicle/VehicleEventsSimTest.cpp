@@ -12,6 +12,8 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -165,10 +167,13 @@ void VehicleEventsSimTest::unansweredRequestsEnd()
     QVERIFY(_sim->command(QStringLiteral("send-event ") + _event(300, hello, 6, true)));
     QVERIFY(_sim->command(QStringLiteral("send-event ") + _event(300, hello)));
     QTRY_VERIFY_WITH_TIMEOUT(_requests(1) >= 1, 10000);
-    // Asked a bounded number of times, then given up.
-    QTRY_COMPARE_WITH_TIMEOUT(_requests(1), EventReceiver::kMaxRequestsPerSequence, 20000);
-    QTest::qWait(1000);
-    QCOMPARE(_requests(1), EventReceiver::kMaxRequestsPerSequence);
+    // Asked for until the bound of time, then given up: the station goes on to the next one.
+    const int bound = ZvtTimerScale::ms(EventReceiver::kMissingEventTimeoutMsecs);
+    QTRY_VERIFY_WITH_TIMEOUT(_requests(2) >= 1, ZvtTest::scaledMs(3 * bound + 10000));
+    const int requests = _requests(1);
+    QVERIFY(requests > 2);
+    QTRY_VERIFY_WITH_TIMEOUT(_requests(2) >= 3, 10000);
+    QCOMPARE(_requests(1), requests);
 }
 
 ZVT_VEHICLE_TEST_MAIN(VehicleEventsSimTest)

@@ -1,5 +1,9 @@
 #include "BadInputRunner.h"
+#include "EventHandler.h"
+#include "EventsTestDefinitions.h"
+#include "QmlObjectListModel.h"
 #include "RemoteIDManager.h"
+#include "StandardModes.h"
 #include "TerrainProtocolHandler.h"
 #include "Vehicle.h"
 #include "VehicleObjectAvoidance.h"
@@ -8,6 +12,8 @@
 #include "ZvtTestSupport.h"
 #include "ZvtVehicleHooks.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtTest/QtTest>
 
@@ -80,10 +86,136 @@ QByteArray obstacleDistance()
     return payloadOf(scan);
 }
 
+QByteArray availableModes()
+{
+    mavlink_available_modes_t mode{};
+    mode.custom_mode = 0x030000;
+    mode.properties = MAV_MODE_PROPERTY_ADVANCED;
+    mode.number_modes = 3;
+    mode.mode_index = 1;
+    mode.standard_mode = MAV_STANDARD_MODE_POSITION_HOLD;
+    std::strncpy(mode.mode_name, "POSCTL", sizeof(mode.mode_name));
+    return payloadOf(mode);
+}
+
+QByteArray currentMode()
+{
+    mavlink_current_mode_t mode{};
+    mode.custom_mode = 0x030000;
+    mode.intended_custom_mode = 0x040400;
+    mode.standard_mode = MAV_STANDARD_MODE_MISSION;
+    return payloadOf(mode);
+}
+
+QByteArray autopilotVersion()
+{
+    mavlink_autopilot_version_t version{};
+    version.capabilities = MAV_PROTOCOL_CAPABILITY_MAVLINK2 | MAV_PROTOCOL_CAPABILITY_MISSION_INT;
+    version.flight_sw_version = (1u << 24) | (14u << 16) | (3u << 8) | FIRMWARE_VERSION_TYPE_OFFICIAL;
+    version.uid = 0x0123456789ABCDEFull;
+    for (int i = 0; i < 8; ++i) {
+        version.flight_custom_version[i] = uint8_t('a' + i);
+        version.os_custom_version[i] = uint8_t(i);
+    }
+    for (int i = 0; i < 18; ++i) {
+        version.uid2[i] = uint8_t(0xA0 + i);
+    }
+    return payloadOf(version);
+}
+
+QByteArray highLatency2()
+{
+    mavlink_high_latency2_t status{};
+    status.timestamp = 123456;
+    status.type = MAV_TYPE_QUADROTOR;
+    status.autopilot = MAV_AUTOPILOT_PX4;
+    status.custom_mode = 0x0304;
+    status.latitude = 473977420;
+    status.longitude = 85455940;
+    status.altitude = 488;
+    status.target_altitude = 500;
+    status.heading = 90;
+    status.target_heading = 45;
+    status.target_distance = 120;
+    status.throttle = 40;
+    status.airspeed = 20;
+    status.groundspeed = 30;
+    status.windspeed = 5;
+    status.wind_heading = 10;
+    status.eph = 8;
+    status.epv = 9;
+    status.temperature_air = 21;
+    status.climb_rate = 3;
+    status.battery = 80;
+    status.wp_num = 4;
+    status.failure_flags = HL_FAILURE_FLAG_GPS;
+    return payloadOf(status);
+}
+
+QByteArray batteryStatus()
+{
+    mavlink_battery_status_t battery{};
+    battery.id = 2;
+    battery.battery_function = MAV_BATTERY_FUNCTION_ALL;
+    battery.type = MAV_BATTERY_TYPE_LIPO;
+    battery.temperature = 2500;
+    for (int i = 0; i < 10; ++i) {
+        battery.voltages[i] = i < 4 ? 4050 : UINT16_MAX;
+    }
+    battery.current_battery = 1200;
+    battery.current_consumed = 800;
+    battery.energy_consumed = 5000;
+    battery.battery_remaining = 64;
+    battery.time_remaining = 900;
+    battery.charge_state = MAV_BATTERY_CHARGE_STATE_OK;
+    return payloadOf(battery);
+}
+
+QByteArray serialControl()
+{
+    mavlink_serial_control_t control{};
+    control.device = SERIAL_CONTROL_DEV_SHELL;
+    control.flags = SERIAL_CONTROL_FLAG_REPLY;
+    control.timeout = 100;
+    control.baudrate = 57600;
+    control.count = 12;
+    std::memcpy(control.data, "nsh> status\n", 12);
+    return payloadOf(control);
+}
+
+QByteArray statusText()
+{
+    mavlink_statustext_t text{};
+    text.severity = MAV_SEVERITY_WARNING;
+    std::strncpy(text.text, "PreArm: Compass not calibrated, a text that goes on", sizeof(text.text));
+    text.id = 7;
+    text.chunk_seq = 0;
+    return payloadOf(text);
+}
+
+QByteArray eventMessage()
+{
+    mavlink_event_t message{};
+    message.id = EventsTest::eventId(300);
+    message.event_time_boot_ms = 1000;
+    message.sequence = 5;
+    message.log_levels = 6;
+    message.arguments[0] = 42;
+    return payloadOf(message);
+}
+
+QByteArray currentEventSequence()
+{
+    mavlink_current_event_sequence_t sequence{};
+    sequence.sequence = 9;
+    return payloadOf(sequence);
+}
+
 } // namespace
 
-// Damaged payloads of the messages that the terrain handler, the obstacle scan and the remote-ID manager read,
-// handed to a vehicle as they would come off a link (a short payload reads as zero in its missing fields).
+// Damaged payloads of the messages that the vehicle and its terrain handler, obstacle scan, remote-ID manager,
+// standard modes, batteries, status texts and event handler read, handed to one vehicle as they would come off
+// a link (a short payload reads as zero in its missing fields). Afterwards the vehicle still follows heartbeats.
 class VehicleMessagesBadInputTest : public QObject
 {
     Q_OBJECT
@@ -98,9 +230,14 @@ private:
     /// Hands the payload to the vehicle; a problem text when its state is not sane afterwards.
     QString _deliver(uint32_t msgid, uint8_t compid, const QByteArray &payload);
 
+    /// The vehicle takes a heartbeat that arms it and one that disarms it, sent over its link.
+    bool _followsHeartbeats();
+
     CachedTerrainHooks _hooks;
+    QTemporaryDir _dir;
     VehicleTestPeer *_peer = nullptr;
     Vehicle *_vehicle = nullptr;
+    int _lastMessageCount = 0;
 };
 
 void VehicleMessagesBadInputTest::initTestCase()
@@ -111,6 +248,13 @@ void VehicleMessagesBadInputTest::initTestCase()
     QVERIFY(_peer->isOpen());
     _vehicle = VehicleTest::connectVehicle(_peer);
     QVERIFY(_vehicle);
+    QTRY_VERIFY(_vehicle->isInitialConnectComplete());
+    // Events are decoded against definitions, as on a vehicle that has them.
+    QFile definitions(_dir.filePath(QStringLiteral("events.json")));
+    QVERIFY(definitions.open(QIODevice::WriteOnly));
+    QVERIFY(definitions.write(EventsTest::kDefinitions) > 0);
+    definitions.close();
+    _vehicle->loadEventsMetadata(1, definitions.fileName());
 }
 
 void VehicleMessagesBadInputTest::cleanupTestCase()
@@ -121,8 +265,30 @@ void VehicleMessagesBadInputTest::cleanupTestCase()
     ZvtVehicleHooks::setInstance(nullptr);
 }
 
+bool VehicleMessagesBadInputTest::_followsHeartbeats()
+{
+    for (const bool armed : {true, false}) {
+        mavlink_heartbeat_t heartbeat{};
+        heartbeat.type = MAV_TYPE_QUADROTOR;
+        heartbeat.autopilot = MAV_AUTOPILOT_PX4;
+        heartbeat.base_mode = MAV_MODE_FLAG_CUSTOM_MODE_ENABLED | (armed ? MAV_MODE_FLAG_SAFETY_ARMED : 0);
+        heartbeat.custom_mode = 0x030000;
+        heartbeat.system_status = MAV_STATE_STANDBY;
+        heartbeat.mavlink_version = 3;
+        _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_HEARTBEAT, heartbeat));
+        if (!QTest::qWaitFor([this, armed]() { return _vehicle->armed() == armed; }, 5000)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString VehicleMessagesBadInputTest::_deliver(uint32_t msgid, uint8_t compid, const QByteArray &payload)
 {
+    // The standard modes read AVAILABLE_MODES only as the answer to their request.
+    if (msgid == MAVLINK_MSG_ID_AVAILABLE_MODES && !_vehicle->standardModes()->requestActive()) {
+        _vehicle->standardModes()->requestAvailableModes();
+    }
     mavlink_message_t message{};
     message.magic = MAVLINK_STX;
     message.msgid = msgid;
@@ -147,6 +313,23 @@ QString VehicleMessagesBadInputTest::_deliver(uint32_t msgid, uint8_t compid, co
     if (_vehicle->remoteIDManager()->armStatusError().size() > 50) {
         return QStringLiteral("arm status error longer than its field");
     }
+    // Nothing grows without bound: one battery group per id, one mode per index, a bounded queue of events,
+    // and at most two stored texts per message (a new text may first finish a pending chunked one).
+    if (_vehicle->batteries()->count() > 256) {
+        return QStringLiteral("%1 battery groups").arg(_vehicle->batteries()->count());
+    }
+    if (_vehicle->standardModes()->modes().size() > StandardModes::maxModes) {
+        return QStringLiteral("%1 standard modes").arg(_vehicle->standardModes()->modes().size());
+    }
+    if (_vehicle->_componentEventHandler(1).pendingEventCount() > EventHandler::kMaxPendingEvents) {
+        return QStringLiteral("%1 pending events").arg(_vehicle->_componentEventHandler(1).pendingEventCount());
+    }
+    const int messageCount = _vehicle->messageCount();
+    const int newMessages = messageCount - _lastMessageCount;
+    _lastMessageCount = messageCount;
+    if (newMessages > 2) {
+        return QStringLiteral("%1 texts from one message").arg(newMessages);
+    }
     return {};
 }
 
@@ -161,6 +344,16 @@ void VehicleMessagesBadInputTest::damagedPayload_data()
     QTest::newRow("OPEN_DRONE_ID_ARM_STATUS") << uint(MAVLINK_MSG_ID_OPEN_DRONE_ID_ARM_STATUS) << 236 << armStatus()
                                               << 0x4f440001u;
     QTest::newRow("OBSTACLE_DISTANCE") << uint(MAVLINK_MSG_ID_OBSTACLE_DISTANCE) << 1 << obstacleDistance() << 0x4f420001u;
+    QTest::newRow("AVAILABLE_MODES") << uint(MAVLINK_MSG_ID_AVAILABLE_MODES) << 1 << availableModes() << 0x414d0001u;
+    QTest::newRow("CURRENT_MODE") << uint(MAVLINK_MSG_ID_CURRENT_MODE) << 1 << currentMode() << 0x434d0001u;
+    QTest::newRow("AUTOPILOT_VERSION") << uint(MAVLINK_MSG_ID_AUTOPILOT_VERSION) << 1 << autopilotVersion() << 0x41560001u;
+    QTest::newRow("HIGH_LATENCY2") << uint(MAVLINK_MSG_ID_HIGH_LATENCY2) << 1 << highLatency2() << 0x484c0002u;
+    QTest::newRow("BATTERY_STATUS") << uint(MAVLINK_MSG_ID_BATTERY_STATUS) << 1 << batteryStatus() << 0x42530001u;
+    QTest::newRow("SERIAL_CONTROL") << uint(MAVLINK_MSG_ID_SERIAL_CONTROL) << 1 << serialControl() << 0x53430001u;
+    QTest::newRow("STATUSTEXT") << uint(MAVLINK_MSG_ID_STATUSTEXT) << 1 << statusText() << 0x53540001u;
+    QTest::newRow("EVENT") << uint(MAVLINK_MSG_ID_EVENT) << 1 << eventMessage() << 0x45560001u;
+    QTest::newRow("CURRENT_EVENT_SEQUENCE") << uint(MAVLINK_MSG_ID_CURRENT_EVENT_SEQUENCE) << 1 << currentEventSequence()
+                                            << 0x43450001u;
 }
 
 void VehicleMessagesBadInputTest::damagedPayload()
@@ -171,6 +364,7 @@ void VehicleMessagesBadInputTest::damagedPayload()
     QFETCH(uint, randomSeed);
 
     ZvtTest::BadInputRunner runner(QStringLiteral("payload-%1").arg(msgid));
+    _lastMessageCount = _vehicle->messageCount();
     QCOMPARE(_deliver(msgid, uint8_t(compid), seed), QString());
     const QList<QByteArray> inputs = ZvtTest::mutations(seed, 1500, randomSeed);
     for (int i = 0; i < inputs.size(); ++i) {
@@ -181,6 +375,7 @@ void VehicleMessagesBadInputTest::damagedPayload()
     }
     // The terrain handler works through the last request it was given and goes idle.
     QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->terrainProtocolHandler()->isActive(), 10000);
+    QVERIFY(_followsHeartbeats());
 }
 
 ZVT_VEHICLE_TEST_MAIN(VehicleMessagesBadInputTest)

@@ -36,7 +36,8 @@ void VehicleProtocolTimersTest::productValues_data()
         << qint64(Vehicle::mavCommandAckTimeoutMsecsHighLatency) << qint64(120000);
     QTest::newRow("requested message") << qint64(Vehicle::requestMessageWaitMsecs) << qint64(1000);
     QTest::newRow("repeated sends") << qint64(Vehicle::sendMessageMultipleIntervalMsecs) << qint64(500);
-    QTest::newRow("system id change confirmation") << qint64(Vehicle::sysIdChangeConfirmTimeoutMsecs) << qint64(5000);
+    QTest::newRow("system id change reboot") << qint64(Vehicle::sysIdChangeRebootDelayMsecs) << qint64(1000);
+    QTest::newRow("system id change disconnect") << qint64(Vehicle::sysIdChangeDisconnectDelayMsecs) << qint64(100);
     QTest::newRow("link loss check") << qint64(VehicleLinkManager::commLostCheckMsecs) << qint64(1000);
     QTest::newRow("link loss") << qint64(VehicleLinkManager::heartbeatMaxElapsedMsecs) << qint64(3500);
     QTest::newRow("reconnect attempts") << qint64(MultiVehicleManager::autoReconnectAttemptMSecs) << qint64(3000);

@@ -1,5 +1,6 @@
 // The vehicle's interface to QML: every property read through QML bindings, the registered types, and the
 // computed values and operations whose edges matter.
+#include "FirmwarePluginHooks.h"
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
@@ -270,7 +271,7 @@ mavlink_message_t sysStatus(uint32_t present)
 }
 
 // A camera manager for every vehicle, so that its release can be watched.
-class CameraManagerHooks : public ZvtVehicleHooks
+class CameraManagerHooks : public FirmwarePluginHooks
 {
 public:
     QObject *createCameraManager(Vehicle *vehicle) override { return new QObject(vehicle); }
@@ -432,6 +433,10 @@ void VehicleQmlTest::uncreatableTypes_data()
     QTest::newRow("Vehicle") << QByteArray("import Zavolta.Vehicle 1.0\nVehicle {}\n");
     QTest::newRow("VehicleLinkManager") << QByteArray("import Zavolta.Vehicle 1.0\nVehicleLinkManager {}\n");
     QTest::newRow("MultiVehicleManager") << QByteArray("import Zavolta.MultiVehicleManager 1.0\nMultiVehicleManager {}\n");
+    QTest::newRow("Autotune") << QByteArray("import Zavolta.Vehicle 1.0\nAutotune {}\n");
+    QTest::newRow("RemoteIDManager") << QByteArray("import Zavolta.Vehicle 1.0\nRemoteIDManager {}\n");
+    QTest::newRow("TrajectoryPoints") << QByteArray("import Zavolta.FlightMap 1.0\nTrajectoryPoints {}\n");
+    QTest::newRow("VehicleObjectAvoidance") << QByteArray("import Zavolta.Vehicle 1.0\nVehicleObjectAvoidance {}\n");
 }
 
 void VehicleQmlTest::uncreatableTypes()
@@ -578,10 +583,10 @@ void VehicleQmlTest::offlineEditingDefaultComponentId()
 void VehicleQmlTest::releaseCameraManager()
 {
     CameraManagerHooks hooks;
-    ZvtVehicleHooks::setInstance(&hooks);
+    FirmwarePluginHooks::setInstance(&hooks);
     auto released = std::make_unique<Vehicle>(MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
     auto kept = std::make_unique<Vehicle>(MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
-    ZvtVehicleHooks::setInstance(nullptr);
+    FirmwarePluginHooks::setInstance(nullptr);
 
     const QPointer<QObject> manager = released->cameraManager();
     QVERIFY(manager);

@@ -1,7 +1,9 @@
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
 #include "MavlinkSettings.h"
+#include "MissionItem.h"
 #include "MultiVehicleManager.h"
+#include "PlanManager.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "StandardModes.h"
@@ -16,9 +18,25 @@
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
+#include "ZvtVehicleHooks.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+namespace {
+
+// The station's real plan transfer engines for the vehicles, as the core plug-in makes them.
+class PlanManagerHooks : public ZvtVehicleHooks
+{
+public:
+    QObject *createPlanManager(Vehicle *vehicle, int planType) override { return PlanManager::create(vehicle, planType); }
+};
+
+} // namespace
 
 // The station against the simulated vehicle over UDP on 127.0.0.1, as it meets a real one: what goes on the
 // wire is read from the simulated vehicle's record.
@@ -37,6 +55,7 @@ private slots:
     void ignoredKinds();
     void connectSequenceOrder_data();
     void connectSequenceOrder();
+    void connectSequenceThroughThePlans();
     void autopilotVersionNeverAnswered();
     void commandAcceptedAndDuplicate();
     void commandResentThenGivenUp();
@@ -227,6 +246,57 @@ void VehicleSimTest::connectSequenceOrder()
     QTRY_COMPARE(vehicle->loadProgress(), 0.0);
 }
 
+void VehicleSimTest::connectSequenceThroughThePlans()
+{
+    // The whole connection sequence with the plan transfer engines: parameters, then the mission, the geofence
+    // and the rally points read from the vehicle, in that order, before the sequence completes.
+    PlanManagerHooks hooks;
+    ZvtVehicleHooks::setInstance(&hooks);
+    QTemporaryDir dir;
+    QFile plans(dir.filePath(QStringLiteral("plans.json")));
+    const auto item = [](int command, double param1, double latitude, double longitude, double altitude) {
+        return QJsonObject{{"command", command}, {"frame", int(MAV_FRAME_GLOBAL)}, {"param1", param1}, {"param2", 0},
+                           {"param3", 0}, {"param4", 0}, {"x", qRound(latitude * 1e7)}, {"y", qRound(longitude * 1e7)},
+                           {"z", altitude}, {"autocontinue", 1}};
+    };
+    const QByteArray plansJson = QJsonDocument(QJsonObject{
+        {"fence", QJsonArray{item(MAV_CMD_NAV_FENCE_CIRCLE_INCLUSION, 300, 47.4, 8.5, 0)}},
+        {"rally", QJsonArray{item(MAV_CMD_NAV_RALLY_POINT, 0, 47.41, 8.51, 30), item(MAV_CMD_NAV_RALLY_POINT, 0, 47.42, 8.52, 30)}}})
+                                     .toJson();
+    QVERIFY(plans.open(QIODevice::WriteOnly) && plans.write(plansJson) == plansJson.size());
+    plans.close();
+
+    const bool started = _start({"--with", "mission", "--mission-items", "3", "--mission-plans", plans.fileName()});
+    Vehicle *vehicle = started ? VehicleTest::waitForVehicle(1, 10000) : nullptr;
+    const bool complete = vehicle && QTest::qWaitFor([vehicle]() { return vehicle->isInitialConnectComplete(); },
+                                                     ZvtTest::scaledMs(30000));
+    ZvtVehicleHooks::setInstance(nullptr);
+    QVERIFY(vehicle && complete);
+    QVERIFY(vehicle->initialPlanRequestComplete());
+
+    auto *mission = qobject_cast<PlanManager *>(vehicle->missionManager());
+    auto *fence = qobject_cast<PlanManager *>(vehicle->geoFenceManager());
+    auto *rally = qobject_cast<PlanManager *>(vehicle->rallyPointManager());
+    QVERIFY(mission && fence && rally);
+    QVERIFY(mission->missionItems().size() >= 3);
+    QCOMPARE(fence->missionItems().size(), 1);
+    QCOMPARE(rally->missionItems().size(), 2);
+    QCOMPARE(rally->missionItems().at(1)->command(), MAV_CMD_NAV_RALLY_POINT);
+
+    const int parameters = _firstIndex([](const ZvtSimVehicle::Message &m) { return m.name == QLatin1String("PARAM_REQUEST_LIST"); });
+    const auto listRequest = [this](int missionType) {
+        return _firstIndex([missionType](const ZvtSimVehicle::Message &m) {
+            return m.name == QLatin1String("MISSION_REQUEST_LIST") && int(m.number("mission_type")) == missionType;
+        });
+    };
+    const int missionList = listRequest(MAV_MISSION_TYPE_MISSION);
+    const int fenceList = listRequest(MAV_MISSION_TYPE_FENCE);
+    const int rallyList = listRequest(MAV_MISSION_TYPE_RALLY);
+    QVERIFY(parameters >= 0);
+    QVERIFY2(missionList > parameters && fenceList > missionList && rallyList > fenceList,
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(parameters).arg(missionList).arg(fenceList).arg(rallyList)));
+}
+
 void VehicleSimTest::autopilotVersionNeverAnswered()
 {
     QVERIFY(_start({"--no-autopilot-version"}));
@@ -368,18 +438,22 @@ void VehicleSimTest::armModeAndTelemetry()
 
 void VehicleSimTest::rebootWithoutAnswer()
 {
+    // The vehicle restarts without answering: the station drops it and takes it back when it talks again.
     QVERIFY(_start({"--command", "PREFLIGHT_REBOOT_SHUTDOWN=never"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(20000));
     _app()->clearAppMessages();
+    const QPointer<Vehicle> rebooted(vehicle);
     vehicle->rebootVehicle();
     QVERIFY(_sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 5000, [](const ZvtSimVehicle::Message &m) {
         return int(m.number("command")) == MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN;
     }));
-    QTRY_VERIFY_WITH_TIMEOUT(!_app()->appMessages().isEmpty(), VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
-    QCOMPARE(_app()->appMessages().first().second, QStringLiteral("Vehicle did not respond to reboot command."));
-    QCOMPARE(MultiVehicleManager::instance()->getVehicleById(1), vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(rebooted.isNull(), VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
+    QVERIFY(_app()->appMessages().isEmpty());
+    Vehicle *back = VehicleTest::waitForVehicle(1, VehicleTest::protocolDeadline(MultiVehicleManager::autoReconnectAttemptMSecs));
+    QVERIFY(back);
+    QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), back);
     QVERIFY(!MultiVehicleManager::instance()->reconnectInProgress());
 }
 

@@ -1,5 +1,9 @@
+#include "EventsTestDefinitions.h"
 #include "Fact.h"
 #include "GpsTrajectoryPoints.h"
+#include "HealthAndArmingCheckProblem.h"
+#include "HealthAndArmingCheckReport.h"
+#include "ParsedEvent.h"
 #include "QmlObjectListModel.h"
 #include "Vehicle.h"
 #include "VehicleBatteryFactGroup.h"
@@ -7,11 +11,15 @@
 #include "VehicleGPSFactGroup.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtVehicleHooks.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +86,33 @@ mavlink_message_t gnssIntegrity(uint8_t id, uint8_t spoofing, uint8_t authentica
     return VehicleTest::pack(MAVLINK_MSG_ID_GNSS_INTEGRITY, integrity);
 }
 
+mavlink_message_t eventMessage(uint16_t sequence, uint32_t subId, const QByteArray &arguments, uint8_t logLevels = 6)
+{
+    mavlink_event_t event{};
+    event.id = EventsTest::eventId(subId);
+    event.event_time_boot_ms = 1000;
+    event.sequence = sequence;
+    event.log_levels = logLevels;
+    std::memcpy(event.arguments, arguments.constData(), size_t(qMin(arguments.size(), qsizetype(sizeof(event.arguments)))));
+    return VehicleTest::pack(MAVLINK_MSG_ID_EVENT, event);
+}
+
+// Stands in for the core plug-in's switch of the advanced user interface.
+class AdvancedUISource : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void showAdvancedUIChanged(bool showAdvancedUI);
+};
+
+class AdvancedUIHooks : public ZvtVehicleHooks
+{
+public:
+    QObject *advancedUISource() override { return &source; }
+    AdvancedUISource source;
+};
+
 double raw(Fact *fact)
 {
     return fact->rawValue().toDouble();
@@ -109,6 +144,8 @@ private slots:
     void statusTexts();
     void prearmErrors();
     void boardName();
+    void eventsHealthReportAndCalibration();
+    void advancedUIChangesFlightModes();
     void gpsGroups();
     void gpsAggregate();
     void trajectoryThinning();
@@ -464,6 +501,88 @@ void VehicleStateTest::boardName()
     _inject(statusText(MAV_SEVERITY_INFO, "Pixhawk6X 00340029 3431510D 38383330"));
     QCOMPARE(_vehicle->boardName(), QStringLiteral("CubeOrange"));
     QCOMPARE(board.count(), 1);
+}
+
+void VehicleStateTest::eventsHealthReportAndCalibration()
+{
+    _start();
+    // The test component's definitions with a calibration group; custom mode 1 is in mode group 0, 2 in group 1.
+    QByteArray definitions = EventsTest::kDefinitions;
+    definitions.replace("\"default\": {\"events\": {",
+                        "\"calibration\": {\"events\": {\"400\": {\"name\": \"cal_progress\", "
+                        "\"message\": \"[cal] progress {1}\", \"arguments\": [{\"name\": \"p\", \"type\": \"uint8_t\"}]}}}, "
+                        "\"default\": {\"events\": {");
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("events.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(definitions), definitions.size());
+    file.close();
+    _vehicle->loadEventsMetadata(1, file.fileName());
+    QVERIFY(Vehicle::eventsHaveArmingCheckGroup(_vehicle->_componentEventHandler(1)));
+
+    // The checks come as events: the pre-arm texts are dropped.
+    _inject(statusText(MAV_SEVERITY_CRITICAL, "PreArm: GPS not ready"));
+    QVERIFY(_vehicle->prearmError().isEmpty());
+
+    // The heartbeat says custom mode 1; the vehicle intends mode 2 (a refused switch): the report follows the
+    // intention, whose mode group has the barometer warning.
+    _inject(heartbeatWith(MAV_MODE_FLAG_CUSTOM_MODE_ENABLED, 1));
+    mavlink_current_mode_t currentMode{};
+    currentMode.custom_mode = 1;
+    currentMode.intended_custom_mode = 2;
+    _inject(VehicleTest::pack(MAVLINK_MSG_ID_CURRENT_MODE, currentMode));
+    QCOMPARE(_vehicle->effectiveCustomMode(), 2u);
+    // Arming summary (report 7, GPS error, manual and mission can arm), the GPS problem in groups 0 and 3, the
+    // barometer warning in group 1, and the health summary that completes the report.
+    const QByteArray summary = EventsTest::arguments(uint16_t(7), uint64_t(0x1), uint64_t(0), uint32_t(0x9), uint32_t(0xb));
+    const QByteArray gps = EventsTest::arguments(uint32_t(0x9), uint8_t(0));
+    const QByteArray baro = EventsTest::arguments(uint32_t(0x2), uint8_t(1), uint8_t(42));
+    const QByteArray health = EventsTest::arguments(uint16_t(7), uint64_t(0x3), uint64_t(0), uint64_t(0x2));
+    uint16_t sequence = 0;
+    _inject(eventMessage(sequence++, 100, summary));
+    _inject(eventMessage(sequence++, 101, gps, 3));
+    _inject(eventMessage(sequence++, 102, baro, 4));
+    _inject(eventMessage(sequence++, 200, health));
+    HealthAndArmingCheckReport *report = _vehicle->healthAndArmingCheckReport();
+    QVERIFY(report->supported());
+    QCOMPARE(report->problemsForCurrentMode()->count(), 1);
+    auto *problem = qobject_cast<HealthAndArmingCheckProblem *>(report->problemsForCurrentMode()->get(0));
+    QCOMPARE(problem->message(), QStringLiteral("Baro stale 42"));
+
+    // A calibration event goes to the calibration pages, not to the messages.
+    int calibrations = 0;
+    int severity = -2;
+    QString name;
+    QObject receiver;
+    (void)connect(_vehicle, &Vehicle::calibrationEventReceived, &receiver,
+                  [&](int uasid, int componentid, int eventSeverity, QSharedPointer<events::parser::ParsedEvent> event) {
+                      ++calibrations;
+                      severity = uasid == 1 && componentid == 1 ? eventSeverity : -3;
+                      name = QString::fromStdString(event->name());
+                  });
+    const int messages = _vehicle->messageCount();
+    _inject(eventMessage(sequence++, 400, EventsTest::arguments(uint8_t(30)), 5));
+    QCOMPARE(calibrations, 1);
+    QCOMPARE(severity, int(MAV_SEVERITY_NOTICE));
+    QCOMPARE(name, QStringLiteral("cal_progress"));
+    QCOMPARE(_vehicle->messageCount(), messages);
+}
+
+void VehicleStateTest::advancedUIChangesFlightModes()
+{
+    // The advanced modes are shown or hidden with the advanced user interface.
+    AdvancedUIHooks hooks;
+    ZvtVehicleHooks::setInstance(&hooks);
+    _start();
+    QSignalSpy flightModes(_vehicle, &Vehicle::flightModesChanged);
+    emit hooks.source.showAdvancedUIChanged(false);
+    const int changes = int(flightModes.count());
+    delete _peer;
+    _peer = nullptr;
+    _vehicle = nullptr;
+    QVERIFY(VehicleTest::waitForNoVehicles());
+    ZvtVehicleHooks::setInstance(nullptr);
+    QCOMPARE(changes, 1);
 }
 
 void VehicleStateTest::gpsGroups()

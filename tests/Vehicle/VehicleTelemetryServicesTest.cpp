@@ -216,20 +216,26 @@ void VehicleTelemetryServicesTest::orbitStatus()
 void VehicleTelemetryServicesTest::orbitTimesOut()
 {
     QSignalSpy active(_vehicle, &Vehicle::orbitActiveChanged);
-    // Messages well within the timeout keep the orbit shown.
-    for (int i = 0; i < 3; ++i) {
-        _inject(orbitExecutionStatus(60, 46.52, 6.53));
-        QTest::qWait(500);
-        QVERIFY(_vehicle->orbitActive());
-    }
+    const int timeout = Vehicle::orbitTelemetryTimeoutMsecs;
+    _inject(orbitExecutionStatus(60, 46.52, 6.53));
+    QVERIFY(_vehicle->orbitActive());
+    // A message before the time is up starts it again.
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->orbitTelemetryRemainingMsecs() < timeout / 2, timeout);
+    QVERIFY(_vehicle->orbitActive());
+    _inject(orbitExecutionStatus(60, 46.52, 6.53));
+    QVERIFY(_vehicle->orbitTelemetryRemainingMsecs() > timeout / 2);
     QCOMPARE(active.count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->orbitActive(), 10000);
+
+    // Without messages the orbit ends, once.
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->orbitActive(), VehicleTest::protocolDeadline(timeout));
     QCOMPARE(active.count(), 2);
     QCOMPARE(active.last().at(0).toBool(), false);
-    QTest::qWait(Vehicle::orbitTelemetryTimeoutMsecs + 500);
-    QCOMPARE(active.count(), 2);
-    // The circle keeps its values for the next orbit.
+    QCOMPARE(_vehicle->orbitTelemetryRemainingMsecs(), -1);
+    // The circle keeps its values for the next orbit, which the next message starts.
     QCOMPARE(_vehicle->orbitMapCircle()->property("radius").value<Fact *>()->rawValue().toDouble(), 60.0);
+    _inject(orbitExecutionStatus(60, 46.52, 6.53));
+    QCOMPARE(active.count(), 3);
+    QVERIFY(_vehicle->orbitActive());
 }
 
 void VehicleTelemetryServicesTest::pingToEverybodyIsAnswered()

@@ -8,7 +8,15 @@
 
 #include <iterator>
 
+#include <dlfcn.h>
+
 namespace ZvtTest {
+
+int timeScale()
+{
+    static const int scale = dlsym(RTLD_DEFAULT, "__asan_init") ? 3 : 1;
+    return scale;
+}
 
 QString supportDir() { return QStringLiteral(ZVT_TEST_SUPPORT_DIR); }
 QString sharedDataDir() { return QStringLiteral(ZVT_SHARED_DATA_DIR); }

@@ -8,18 +8,12 @@
 // Paths and helpers shared by the test executables.
 namespace ZvtTest {
 
-/// How many times slower code runs in this build: the sanitizers slow everything down.
-constexpr int timeScale()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return 3;
-#else
-    return 1;
-#endif
-}
+/// How many times slower code runs in this build: the sanitizers slow the station down. The tests' own code is the
+/// same in both trees; the sanitizer run-time, linked into every test of that tree, tells them apart.
+int timeScale();
 
 /// A deadline of ms in a normal build, stretched by timeScale().
-constexpr int scaledMs(int ms) { return ms * timeScale(); }
+inline int scaledMs(int ms) { return ms * timeScale(); }
 
 QString supportDir();        ///< tests/support in the source tree (node-mavlink lives there)
 QString sharedDataDir();     ///< recorded files written by other software

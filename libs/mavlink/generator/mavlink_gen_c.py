@@ -121,6 +121,20 @@ def emit_entry(dialect):
     return w.text()
 
 
+def underlying_type(e, names):
+    """A fixed type wide enough for every value a peer can send: a field value outside the listed entries stays a
+    valid value of the enum. It promotes as the enum did before (int where the values fit)."""
+    values = [entry.value for entry in e.entries]
+    if f"{e.name}_ENUM_END" not in names:
+        values.append(e.end_value)
+    low, high = min(values, default=0), max(values, default=0)
+    if low < 0:
+        return "int" if low >= -2**31 and high < 2**31 else "long long"
+    if high < 2**31:
+        return "int"
+    return "unsigned int" if high < 2**32 else "unsigned long long"
+
+
 def emit_enums(dialect):
     w = Writer()
     w(f"/* Enums of the MAVLink dialect {dialect.name}. {HEADER_NOTE} */")
@@ -131,8 +145,8 @@ def emit_enums(dialect):
         w(f"/* {e.name}{kind}, {e.source}.xml: {comment(e.description)} */")
         w(f"#ifndef HAVE_ENUM_{e.name}")
         w(f"#define HAVE_ENUM_{e.name}")
-        w(f"typedef enum {e.name} {{")
         names = {entry.name for entry in e.entries}
+        w(f"typedef enum {e.name} : {underlying_type(e, names)} {{")
         for entry in e.entries:
             note = f" /* {comment(entry.description, 100)} */" if entry.description else ""
             w(f"    {entry.name} = {entry.value},{note}")

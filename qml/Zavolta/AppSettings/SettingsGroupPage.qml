@@ -5,8 +5,6 @@ import QtQuick.Layouts
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
-import "../FactControls"
-
 // Every visible setting of one settings group, a fact editor each.
 ScrollView {
     id: root
@@ -16,22 +14,7 @@ ScrollView {
 
     property var group: null
     property string title: ""
-
-    /// The group's settings facts, in their property order, without the hidden ones.
-    readonly property var facts: {
-        var list = []
-        if (!group) {
-            return list
-        }
-        for (var key in group) {
-            var value = group[key]
-            if (value && typeof value === "object" && typeof value.validate === "function"
-                    && value.shortDescription !== undefined && value.visible !== false) {
-                list.push(value)
-            }
-        }
-        return list
-    }
+    readonly property alias facts: factList.facts
 
     ZvtPalette { id: zvtPal }
 
@@ -46,24 +29,10 @@ ScrollView {
             color: zvtPal.text
         }
 
-        Repeater {
-            model: root.facts
-            delegate: GridLayout {
-                required property var modelData
-                columns: 2
-                columnSpacing: ScreenTools.defaultFontPixelWidth * 2
-                Layout.fillWidth: true
-                Label {
-                    Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 36
-                    text: modelData.shortDescription !== "" ? modelData.shortDescription : modelData.name
-                    color: zvtPal.text
-                    wrapMode: Text.WordWrap
-                    ToolTip.visible: hover.hovered && modelData.longDescription !== ""
-                    ToolTip.text: modelData.longDescription
-                    HoverHandler { id: hover }
-                }
-                FactEditor { fact: modelData }
-            }
+        SettingsFactList {
+            id: factList
+            group: root.group
+            Layout.fillWidth: true
         }
     }
 }

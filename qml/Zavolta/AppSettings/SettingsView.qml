@@ -12,7 +12,8 @@ Rectangle {
     color: zvtPal.window
 
     readonly property var sm: Zavolta.settingsManager
-    /// The pages offered: { title, group } for a settings group, { title, links: true } for the links.
+    /// The pages offered: { title, group } for a settings group, { title, links: true } for the links; a page
+    /// of its own names its file in source.
     readonly property var pages: {
         var all = [
             { title: qsTr("General"), group: sm.appSettings },
@@ -21,7 +22,7 @@ Rectangle {
             { title: qsTr("Plan View"), group: sm.planViewSettings },
             { title: qsTr("Flight Map"), group: sm.flightMapSettings },
             { title: qsTr("Maps"), group: sm.mapsSettings },
-            { title: qsTr("Offline Maps"), group: sm.offlineMapsSettings },
+            { title: qsTr("Offline Maps"), group: sm.offlineMapsSettings, source: "OfflineMapsPage.qml" },
             { title: qsTr("MAVLink"), group: sm.mavlinkSettings },
             { title: qsTr("Auto Connect"), group: sm.autoConnectSettings },
             { title: qsTr("Video"), group: sm.videoSettings },
@@ -92,7 +93,7 @@ Rectangle {
             Layout.fillHeight: true
             Layout.margins: ScreenTools.defaultFontPixelWidth * 2
             readonly property var page: root.pages[root.currentPage]
-            source: page && page.links ? "LinksPage.qml" : "SettingsGroupPage.qml"
+            source: page && page.links ? "LinksPage.qml" : (page && page.source ? page.source : "SettingsGroupPage.qml")
             onLoaded: _bind()
             onPageChanged: _bind()
             function _bind() {

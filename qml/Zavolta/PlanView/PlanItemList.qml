@@ -18,8 +18,11 @@ Rectangle {
     property int editingLayer: 1
     readonly property var missionController: planMasterController ? planMasterController.missionController : null
 
-    /// The row's delete button: the view confirms and removes.
+    /// The delete buttons: the view confirms and removes.
     signal deleteRequested(int visualItemIndex)
+    signal fenceShapeDeleteRequested(bool circle, var shape)
+    signal breachReturnDeleteRequested()
+    signal rallyPointDeleteRequested(var point)
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
@@ -88,57 +91,30 @@ Rectangle {
         }
     }
 
-    // Geofence: the breach return point's altitude and the shapes, each with its inclusion switch.
+    // Geofence: the shapes and the breach return point.
     ScrollView {
         visible: root.editingLayer === 2
         anchors.fill: parent
         anchors.margins: ScreenTools.defaultFontPixelWidth / 2
-        ColumnLayout {
-            width: root.width - ScreenTools.defaultFontPixelWidth
-            readonly property var fence: root.planMasterController ? root.planMasterController.geoFenceController : null
-            Label {
-                visible: parent.fence !== null && !parent.fence.supported
-                text: qsTr("This vehicle does not support GeoFence.")
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-            Label { text: qsTr("Polygon Fences"); font.bold: true }
-            Repeater {
-                model: parent.fence ? parent.fence.polygons : null
-                delegate: RowLayout {
-                    CheckBox { text: qsTr("Inclusion"); checked: object.inclusion; onToggled: object.inclusion = checked }
-                    CheckBox { text: qsTr("Edit"); checked: object.interactive; onToggled: object.interactive = checked }
-                }
-            }
-            Label { text: qsTr("Circular Fences"); font.bold: true }
-            Repeater {
-                model: parent.fence ? parent.fence.circles : null
-                delegate: RowLayout {
-                    CheckBox { text: qsTr("Inclusion"); checked: object.inclusion; onToggled: object.inclusion = checked }
-                    CheckBox { text: qsTr("Edit"); checked: object.interactive; onToggled: object.interactive = checked }
-                }
-            }
+        contentWidth: availableWidth
+        PlanFenceEditor {
+            width: parent.width
+            fence: root.planMasterController ? root.planMasterController.geoFenceController : null
+            onShapeDeleteRequested: function(circle, shape) { root.fenceShapeDeleteRequested(circle, shape) }
+            onBreachReturnDeleteRequested: root.breachReturnDeleteRequested()
         }
     }
 
-    // Rally points: the current point's values.
-    ColumnLayout {
+    // Rally points: each point, the current one with its values.
+    ScrollView {
         visible: root.editingLayer === 3
         anchors.fill: parent
         anchors.margins: ScreenTools.defaultFontPixelWidth / 2
-        readonly property var rally: root.planMasterController ? root.planMasterController.rallyPointController : null
-        Label {
-            visible: parent.rally !== null && !parent.rally.supported
-            text: qsTr("This vehicle does not support Rally Points.")
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
+        contentWidth: availableWidth
+        PlanRallyEditor {
+            width: parent.width
+            rally: root.planMasterController ? root.planMasterController.rallyPointController : null
+            onPointDeleteRequested: function(point) { root.rallyPointDeleteRequested(point) }
         }
-        Label {
-            visible: parent.rally !== null && parent.rally.points.count === 0
-            text: qsTr("Click in the map to add rally points.")
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        Item { Layout.fillHeight: true }
     }
 }

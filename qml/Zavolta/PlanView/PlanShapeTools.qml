@@ -7,7 +7,8 @@ import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
 // The shape tools over the plan view's map while the current pattern has no shape yet: a starting polygon or
-// line around the map's centre, which the operator then drags into place on the map.
+// line around the map's centre, which the operator then drags into place on the map, or tracing, in which every
+// map click adds the next vertex until "Done Tracing".
 Rectangle {
     id: root
     objectName: "planShapeTools"
@@ -21,7 +22,11 @@ Rectangle {
                                    ? (missionItem.surveyAreaPolygon || missionItem.structurePolygon || null) : null
     readonly property var shape: polyline ? polyline : polygon
 
-    visible: shape !== null && shape.count === 0
+    /// The shape being traced; the view hands it its map clicks.
+    readonly property bool tracing: shape !== null && shape.traceMode
+    property var _tracedShape: null
+
+    visible: shape !== null && (shape.count === 0 || shape.traceMode)
     width: toolsRow.implicitWidth + ScreenTools.defaultFontPixelWidth * 2
     height: toolsRow.implicitHeight + ScreenTools.defaultFontPixelHeight / 2
     radius: 4
@@ -29,6 +34,32 @@ Rectangle {
     opacity: 0.95
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+
+    function startTracing() {
+        shape.clear()
+        shape.traceMode = true
+        _tracedShape = shape
+    }
+
+    function addTracePoint(coordinate) {
+        shape.appendVertex(coordinate)
+    }
+
+    /// Ends tracing; a traced polygon is turned clockwise, as an edited one is.
+    function finishTracing() {
+        var traced = _tracedShape
+        _tracedShape = null
+        if (!traced) {
+            return
+        }
+        traced.traceMode = false
+        if (traced.verifyClockwiseWinding !== undefined) {
+            traced.verifyClockwiseWinding()
+        }
+    }
+
+    // Another item made current, or the pattern removed, ends the tracing of the old shape.
+    onShapeChanged: if (_tracedShape && _tracedShape !== shape) finishTracing()
 
     /// The corners (or ends) of the starting shape: a quarter of the visible map around its centre.
     function startingShape() {
@@ -49,11 +80,30 @@ Rectangle {
     RowLayout {
         id: toolsRow
         anchors.centerIn: parent
-        Label { text: root.polyline ? qsTr("Polyline Tools") : qsTr("Polygon Tools"); font.bold: true }
+        Label { text: root.polyline ? qsTr("Polyline Tools") : qsTr("Polygon Tools"); font.bold: true; color: zvtPal.text }
         Button {
             objectName: "shapeToolBasic"
+            visible: !root.tracing
             text: root.polyline ? qsTr("Basic line") : qsTr("Basic polygon")
             onClicked: root.shape.appendVertices(root.startingShape())
+        }
+        Button {
+            objectName: "shapeToolTrace"
+            visible: !root.tracing
+            text: root.polyline ? qsTr("Trace line") : qsTr("Trace polygon")
+            onClicked: root.startTracing()
+        }
+        Label {
+            objectName: "shapeToolTraceHint"
+            visible: root.tracing
+            text: qsTr("Click in the map to add vertices.")
+            color: zvtPal.text
+        }
+        Button {
+            objectName: "shapeToolTraceDone"
+            visible: root.tracing
+            text: qsTr("Done Tracing")
+            onClicked: root.finishTracing()
         }
     }
 }

@@ -79,8 +79,9 @@ Item {
     Component { id: promptComponent; PlanPrompt { } }
 
     /// The readiness check before a save or an upload; false after telling why not.
-    function readyFor(verb) {
-        switch (missionController.readyForSaveState) {
+    function readyFor(verb, controller) {
+        var state = controller ? controller.readyForSaveState() : missionController.readyForSaveState
+        switch (state) {
         case VisualMissionItem.NotReadyForSaveTerrain:
             showMessage(qsTr("Unable to %1").arg(verb), qsTr("Plan is waiting on terrain data from server for correct altitude values."))
             return false
@@ -94,32 +95,54 @@ Item {
 
     // ---- upload
 
-    function requestUpload() {
-        var refusal = uploadGuard ? uploadGuard() : ""
+    /// Every upload goes through here: the view's plan (no arguments), or a plan of the library loaded into a
+    /// controller of its own for one vehicle. onDone(sent) is told whether the plan went out.
+    function requestUpload(controller, onDone) {
+        controller = controller || _planMasterController
+        var refusal = uploadGuard ? uploadGuard(controller) : ""
         if (refusal !== "") {
             showMessage(qsTr("Waypoints Upload"), refusal)
+            if (onDone) onDone(false)
             return
         }
-        upload()
+        upload(controller, onDone)
     }
 
-    function upload() {
-        if (!readyFor(qsTr("Upload"))) {
+    function upload(controller, onDone) {
+        controller = controller || _planMasterController
+        var done = function(sent) { if (onDone) onDone(sent) }
+        var send = function() { controller.sendToVehicle(); done(true) }
+        if (!readyFor(qsTr("Upload"), controller)) {
+            done(false)
             return
         }
-        switch (missionController.sendToVehiclePreCheck()) {
+        switch (controller.missionController.sendToVehiclePreCheck()) {
         case MissionController.SendToVehiclePreCheckStateOk:
-            _planMasterController.sendToVehicle()
+            send()
             break
         case MissionController.SendToVehiclePreCheckStateActiveMission:
             showMessage(qsTr("Send To Vehicle"), qsTr("Current mission must be paused prior to uploading a new Plan"))
+            done(false)
             break
         case MissionController.SendToVehiclePreCheckStateFirwmareVehicleMismatch:
             ask(qsTr("Plan Upload"),
                 qsTr("This plan does not match the current vehicle type, forced upload may cause errors or abnormal behavior.") + "\n\n" + qsTr("Click 'Ok' to upload the Plan anyway."),
-                qsTr("Ok"), qsTr("Cancel"), "", function(accepted) { if (accepted) _planMasterController.sendToVehicle() })
+                qsTr("Ok"), qsTr("Cancel"), "", function(accepted) { if (accepted) send(); else done(false) })
+            break
+        default:
+            done(false)
             break
         }
+    }
+
+    /// A plan file of the library to one vehicle, through the same checks as the view's own plan; the view's
+    /// plan stays as it is.
+    function uploadPlanFile(vehicleId, path) {
+        var upload = _planMasterController.preparePlanUpload(vehicleId, path)
+        if (!upload) {
+            return
+        }
+        requestUpload(upload, function(sent) { if (!sent) _planMasterController.discardPlanUpload(upload) })
     }
 
     // ---- map
@@ -146,6 +169,11 @@ Item {
             return
         }
         var coordinate = roundedCoordinate(rawCoordinate)
+        if (shapeTools.tracing) {
+            // Tracing a pattern's shape: every click is its next vertex.
+            shapeTools.addTracePoint(coordinate)
+            return
+        }
         var current = missionController.currentPlanViewItem
         if (editingLayer === layerMission && current && current.isTakeoffItem && current.wizardMode) {
             // A new takeoff waits for its launch position.
@@ -165,6 +193,7 @@ Item {
         case layerRally:
             if (addRallyOnClick && rallyPointController.supported) {
                 rallyPointController.addPoint(coordinate)
+                editRallyPointAltitude(rallyPointController.currentRallyPoint)
             }
             break
         case layerFence:
@@ -179,14 +208,36 @@ Item {
                     QtPositioning.coordinate(coordinate.latitude + halfHeight, coordinate.longitude - halfWidth),
                     QtPositioning.coordinate(coordinate.latitude - halfHeight, coordinate.longitude + halfWidth))
             } else if (breachReturnOnClick) {
-                geoFenceController.breachReturnPoint = coordinate
+                geoFenceController.breachReturnPoint = QtPositioning.coordinate(
+                    coordinate.latitude, coordinate.longitude, geoFenceController.breachReturnAltitude.rawValue)
                 breachReturnOnClick = false
+                altitudeEditor.edit(qsTr("Breach Return Point"), geoFenceController.breachReturnAltitude)
             }
             break
         }
     }
 
+    /// Opens the altitude editor on a rally point just placed.
+    function editRallyPointAltitude(point) {
+        var facts = point ? point.textFieldFacts : []
+        for (var i = 0; i < facts.length; i++) {
+            if (facts[i].name === "RelativeAltitude") {
+                altitudeEditor.edit(qsTr("Rally Point"), facts[i])
+                return
+            }
+        }
+    }
+
     // ---- deletions
+
+    /// The index the item has now; -1 when it is gone. A confirmation removes the item it was opened for,
+    /// also when the list changed meanwhile (a download, an edit elsewhere).
+    function indexOfObject(list, object) {
+        for (var i = 0; list && i < list.count; i++) {
+            if (list.get(i) === object) return i
+        }
+        return -1
+    }
 
     function deleteMissionItem(visualItemIndex) {
         if (visualItemIndex <= 0) {
@@ -196,6 +247,7 @@ Item {
             missionController.removeVisualItem(visualItemIndex)
             return
         }
+        var item = missionController.visualItems.get(visualItemIndex)
         ask(qsTr("Delete Confirmation"),
             qsTr("Are you sure you want to delete this mission item? (list index %1)").arg(visualItemIndex),
             qsTr("Confirm deletion"), qsTr("Cancel"),
@@ -203,7 +255,8 @@ Item {
             function(accepted, checked) {
                 if (!accepted) return
                 if (checked) quickDeletionUntil = Date.now() + quickDeletionPeriodMs
-                missionController.removeVisualItem(visualItemIndex)
+                var index = indexOfObject(missionController.visualItems, item)
+                if (index > 0) missionController.removeVisualItem(index)
             })
     }
 
@@ -219,16 +272,18 @@ Item {
             function(accepted) { if (accepted) geoFenceController.breachReturnPoint = QtPositioning.coordinate() })
     }
 
-    function deleteFencePolygon(index) {
-        ask(qsTr("Delete Confirmation"), qsTr("Are you sure you want to delete this polygon fence?"),
+    /// Asks, then deletes the fence shape it was opened for.
+    function deleteFenceShape(circle, shape) {
+        ask(qsTr("Delete Confirmation"),
+            circle ? qsTr("Are you sure you want to delete this circular fence?") : qsTr("Are you sure you want to delete this polygon fence?"),
             qsTr("Confirm deletion"), qsTr("Cancel"), "",
-            function(accepted) { if (accepted) geoFenceController.deletePolygon(index) })
-    }
-
-    function deleteFenceCircle(index) {
-        ask(qsTr("Delete Confirmation"), qsTr("Are you sure you want to delete this circular fence?"),
-            qsTr("Confirm deletion"), qsTr("Cancel"), "",
-            function(accepted) { if (accepted) geoFenceController.deleteCircle(index) })
+            function(accepted) {
+                if (!accepted) return
+                var now = indexOfObject(circle ? geoFenceController.circles : geoFenceController.polygons, shape)
+                if (now < 0) return
+                if (circle) geoFenceController.deleteCircle(now)
+                else geoFenceController.deletePolygon(now)
+            })
     }
 
     /// The Delete key: the current item of the layer being edited.
@@ -251,10 +306,10 @@ Item {
         case layerFence:
             if (!geoFenceController.supported) break
             for (var i = 0; i < geoFenceController.polygons.count; i++) {
-                if (geoFenceController.polygons.get(i).interactive) { deleteFencePolygon(i); return }
+                if (geoFenceController.polygons.get(i).interactive) { deleteFenceShape(false, geoFenceController.polygons.get(i)); return }
             }
             for (var j = 0; j < geoFenceController.circles.count; j++) {
-                if (geoFenceController.circles.get(j).interactive) { deleteFenceCircle(j); return }
+                if (geoFenceController.circles.get(j).interactive) { deleteFenceShape(true, geoFenceController.circles.get(j)); return }
             }
             break
         }
@@ -617,10 +672,14 @@ Item {
             planMasterController: _planMasterController
             editingLayer: planView.editingLayer
             onDeleteRequested: function(visualItemIndex) { planView.deleteMissionItem(visualItemIndex) }
+            onFenceShapeDeleteRequested: function(circle, shape) { planView.deleteFenceShape(circle, shape) }
+            onBreachReturnDeleteRequested: planView.deleteBreachReturn()
+            onRallyPointDeleteRequested: function(point) { planView.deleteRallyPoint(point) }
         }
     }
 
     PlanShapeTools {
+        id: shapeTools
         anchors { top: parent.top; horizontalCenter: parent.horizontalCenter; margins: ScreenTools.defaultFontPixelHeight * 3 }
         missionItem: planView.editingLayer === planView.layerMission ? missionController.currentPlanViewItem : null
         map: planMap
@@ -674,6 +733,8 @@ Item {
             PlanVehicleSection { planView: planView; Layout.fillWidth: true }
         }
     }
+
+    PlanAltitudeEditor { id: altitudeEditor }
 
     Dialog {
         id: messageDialog

@@ -57,7 +57,7 @@ APMFirmwarePlugin::APMFirmwarePlugin(QObject *parent)
 
 APMFirmwarePlugin::~APMFirmwarePlugin() = default;
 
-AutoPilotPlugin *APMFirmwarePlugin::autopilotPlugin(Vehicle *vehicle)
+QObject *APMFirmwarePlugin::autopilotPlugin(Vehicle *vehicle)
 {
     return FirmwarePluginHooks::instance()->createAutoPilotPlugin(FirmwarePluginHooks::APMAutoPilotPlugin, vehicle);
 }

@@ -42,7 +42,7 @@ public:
     /// Asks the vehicle for its telemetry streams and makes its instance data when it has none.
     virtual void requestDataStreams(Vehicle *vehicle);
 
-    AutoPilotPlugin *autopilotPlugin(Vehicle *vehicle) override;
+    QObject *autopilotPlugin(Vehicle *vehicle) override;
     void prepareVehicle(Vehicle *vehicle) override;
     bool hasCapabilities(const Vehicle *vehicle, uint32_t capabilities) const override;
     QStringList flightModes(Vehicle *vehicle) const override;

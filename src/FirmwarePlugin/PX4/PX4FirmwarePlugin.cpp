@@ -128,7 +128,7 @@ void PX4FirmwarePlugin::applyAirframeRule(QList<FirmwareFlightMode> &modeList)
     }
 }
 
-AutoPilotPlugin *PX4FirmwarePlugin::autopilotPlugin(Vehicle *vehicle)
+QObject *PX4FirmwarePlugin::autopilotPlugin(Vehicle *vehicle)
 {
     return FirmwarePluginHooks::instance()->createAutoPilotPlugin(FirmwarePluginHooks::PX4AutoPilotPlugin, vehicle);
 }

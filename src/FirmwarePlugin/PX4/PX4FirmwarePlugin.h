@@ -19,7 +19,7 @@ public:
     /// Sets fixedWing and multiRotor of each row with a known PX4 custom mode.
     static void applyAirframeRule(QList<FirmwareFlightMode> &modeList);
 
-    AutoPilotPlugin *autopilotPlugin(Vehicle *vehicle) override;
+    QObject *autopilotPlugin(Vehicle *vehicle) override;
     void prepareVehicle(Vehicle *vehicle) override;
     bool hasCapabilities(const Vehicle *vehicle, uint32_t capabilities) const override;
     QStringList flightModes(Vehicle *vehicle) const override;
@@ -80,6 +80,10 @@ public:
     void setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList) override;
     QString _getLatestVersionFileUrl(Vehicle *vehicle) override;
     QString versionRegex() const override;
+
+protected:
+    /// A take-off that is not accepted yet no longer arms the vehicle once it is.
+    void _cancelGuidedSteps(Vehicle *vehicle) override;
 
 private slots:
     /// Arms the vehicle once its take-off command is accepted.

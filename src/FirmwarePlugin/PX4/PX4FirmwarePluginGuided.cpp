@@ -117,6 +117,11 @@ void PX4FirmwarePlugin::_mavCommandResult(int /*vehicleId*/, int /*targetCompone
     }
 }
 
+void PX4FirmwarePlugin::_cancelGuidedSteps(Vehicle *vehicle)
+{
+    (void)disconnect(vehicle, &Vehicle::mavCommandResult, this, &PX4FirmwarePlugin::_mavCommandResult);
+}
+
 void PX4FirmwarePlugin::guidedModeChangeHeading(Vehicle *vehicle, const QGeoCoordinate &headingCoord)
 {
     if (!hasCapabilities(vehicle, ChangeHeadingCapability)) {

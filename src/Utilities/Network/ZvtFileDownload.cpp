@@ -156,6 +156,18 @@ void ZvtFileDownload::_downloadFinished()
         return;
     }
 
+    // A copy from the network cache must be as long as its stored headers say: a refresh that the server
+    // refused has been served as the cached copy with the error body in front of it.
+    bool lengthKnown = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
+    if (reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool() && lengthKnown
+        && !reply->hasRawHeader("Content-Encoding") && reply->bytesAvailable() != announced) {
+        qCWarning(ZvtFileDownloadLog) << "cached copy of" << reply->url() << "has" << reply->bytesAvailable()
+                                      << "bytes instead of" << announced;
+        _complete(QString(), tr("Error during download. The cached copy is damaged."));
+        return;
+    }
+
     QString errorMsg;
     const QString localFile = _saveReply(reply, errorMsg);
     _complete(localFile, errorMsg);

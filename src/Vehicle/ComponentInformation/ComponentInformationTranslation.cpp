@@ -23,15 +23,6 @@ QString referencedName(const QJsonObject &rule)
     return rule.value(QLatin1String("$ref")).toString().mid(8);
 }
 
-bool tooDeep(int depth, const QString &path)
-{
-    if (depth <= ComponentInformationTranslation::kMaxRuleDepth) {
-        return false;
-    }
-    qCWarning(ComponentInformationTranslationLog) << "Translation rules nested too deeply, not translated below" << path;
-    return true;
-}
-
 } // namespace
 
 ComponentInformationTranslation::ComponentInformationTranslation(QObject *parent, ZvtCachedFileDownload *cachedFileDownload)
@@ -185,7 +176,12 @@ QString ComponentInformationTranslation::translateJsonFile(const QString &jsonFi
         return QString();
     }
 
-    root = translateDocument(rules, table, root);
+    QString walkError;
+    root = translateDocument(rules, table, root, &walkError);
+    if (!walkError.isEmpty()) {
+        qCWarning(ComponentInformationTranslationLog) << walkError;
+        return QString();
+    }
     const QString output = QDir(sharedTempDirPath()).filePath(QString::fromLatin1(kTranslatedFileName));
     QFile out(output);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -197,40 +193,58 @@ QString ComponentInformationTranslation::translateJsonFile(const QString &jsonFi
     return output;
 }
 
-QJsonObject ComponentInformationTranslation::translateDocument(const QJsonObject &rules, const TranslationTable &table, QJsonObject root)
+QJsonObject ComponentInformationTranslation::translateDocument(const QJsonObject &rules, const TranslationTable &table, QJsonObject root,
+                                                               QString *errorString)
 {
-    const QJsonObject defs = rules.value(QLatin1String("$defs")).toObject();
+    Walk walk{rules.value(QLatin1String("$defs")).toObject(), table};
+    QJsonObject result = root;
     if (rules.contains(QLatin1String("items"))) {
-        root = translateMembers(QString(), defs, rules.value(QLatin1String("items")).toObject(), table, root);
+        result = _translateMembers(walk, QString(), rules.value(QLatin1String("items")).toObject(), result, 0);
     }
-    if (rules.contains(QLatin1String("$ref"))) {
-        root = translateMembers(QString(), defs, defs.value(referencedName(rules)).toObject(), table, root);
+    if (rules.contains(QLatin1String("$ref")) && !walk.failed) {
+        result = _translateMembers(walk, QString(), walk.defs.value(referencedName(rules)).toObject(), result, 0);
     }
-    return root;
+    if (walk.failed) {
+        if (errorString) {
+            *errorString = QStringLiteral("Translation rules nest deeper than %1 or need more than %2 steps, metadata left untranslated")
+                               .arg(kMaxRuleDepth)
+                               .arg(kMaxRuleSteps);
+        }
+        return root;
+    }
+    return result;
 }
 
-QJsonObject ComponentInformationTranslation::translateMembers(const QString &path, const QJsonObject &defs, const QJsonObject &items,
-                                                              const TranslationTable &table, QJsonObject object, int depth)
+bool ComponentInformationTranslation::_step(Walk &walk, int depth)
 {
-    if (tooDeep(depth, path)) {
-        return object;
+    if (!walk.failed && (depth > kMaxRuleDepth || ++walk.steps > kMaxRuleSteps)) {
+        walk.failed = true;
     }
+    return !walk.failed;
+}
+
+QJsonObject ComponentInformationTranslation::_translateMembers(Walk &walk, const QString &path, const QJsonObject &items, QJsonObject object,
+                                                               int depth)
+{
     for (auto it = items.constBegin(); it != items.constEnd(); ++it) {
         const QStringList names = it.key() == QLatin1String("*") ? object.keys() : QStringList{it.key()};
         const QJsonObject rule = it.value().toObject();
         for (const QString &name : names) {
+            if (!_step(walk, depth)) {
+                return object;
+            }
             if (object.contains(name)) {
-                object[name] = translateValue(path + QLatin1Char('/') + name, defs, rule, table, object.value(name), depth + 1);
+                object[name] = _translateValue(walk, path + QLatin1Char('/') + name, rule, object.value(name), depth + 1);
             }
         }
     }
     return object;
 }
 
-QJsonValue ComponentInformationTranslation::translateValue(const QString &path, const QJsonObject &defs, const QJsonObject &rule,
-                                                           const TranslationTable &table, QJsonValue value, int depth)
+QJsonValue ComponentInformationTranslation::_translateValue(Walk &walk, const QString &path, const QJsonObject &rule, QJsonValue value,
+                                                            int depth)
 {
-    if (tooDeep(depth, path)) {
+    if (!_step(walk, depth)) {
         return value;
     }
 
@@ -244,7 +258,7 @@ QJsonValue ComponentInformationTranslation::translateValue(const QString &path, 
             if (!key.isEmpty() && element.isObject() && element.toObject().contains(key)) {
                 name = element.toObject().value(key).toString();
             }
-            array[i] = translateValue(path + QLatin1Char('/') + name, defs, listRule, table, element, depth + 1);
+            array[i] = _translateValue(walk, path + QLatin1Char('/') + name, listRule, element, depth + 1);
         }
         value = array;
     }
@@ -259,15 +273,15 @@ QJsonValue ComponentInformationTranslation::translateValue(const QString &path, 
             const QString memberPath = path + QLatin1Char('/') + name;
             const QJsonValue member = object.value(name);
             if (member.isString()) {
-                if (table.contains(memberPath)) {
-                    object[name] = table.value(memberPath);
+                if (walk.table.contains(memberPath)) {
+                    object[name] = walk.table.value(memberPath);
                 }
             } else if (member.isArray()) {
                 QJsonArray array = member.toArray();
                 for (qsizetype i = 0; i < array.size(); i++) {
                     const QString elementPath = memberPath + QLatin1Char('/') + QString::number(i);
-                    if (table.contains(elementPath)) {
-                        array[i] = table.value(elementPath);
+                    if (walk.table.contains(elementPath)) {
+                        array[i] = walk.table.value(elementPath);
                     }
                 }
                 object[name] = array;
@@ -287,15 +301,15 @@ QJsonValue ComponentInformationTranslation::translateValue(const QString &path, 
             const QJsonValue member = object.value(name);
             if (member.isString()) {
                 const QString globalKey = prefix + member.toString();
-                if (table.contains(globalKey)) {
-                    object[name] = table.value(globalKey);
+                if (walk.table.contains(globalKey)) {
+                    object[name] = walk.table.value(globalKey);
                 }
             } else if (member.isArray()) {
                 QJsonArray array = member.toArray();
                 for (qsizetype i = 0; i < array.size(); i++) {
                     const QString globalKey = prefix + array.at(i).toString();
-                    if (table.contains(globalKey)) {
-                        array[i] = table.value(globalKey);
+                    if (walk.table.contains(globalKey)) {
+                        array[i] = walk.table.value(globalKey);
                     }
                 }
                 object[name] = array;
@@ -305,11 +319,17 @@ QJsonValue ComponentInformationTranslation::translateValue(const QString &path, 
     }
 
     if (rule.contains(QLatin1String("items"))) {
-        value = translateMembers(path, defs, rule.value(QLatin1String("items")).toObject(), table, value.toObject(), depth + 1);
+        value = _translateMembers(walk, path, rule.value(QLatin1String("items")).toObject(), value.toObject(), depth + 1);
     }
 
+    // A definition applied again at the same path would only repeat itself (and a definition that refers to
+    // itself would loop).
     if (rule.contains(QLatin1String("$ref"))) {
-        value = translateValue(path, defs, defs.value(referencedName(rule)).toObject(), table, value, depth + 1);
+        const QString name = referencedName(rule);
+        if (!walk.appliedRefs.contains(name + QLatin1Char('\n') + path)) {
+            walk.appliedRefs.insert(name + QLatin1Char('\n') + path);
+            value = _translateValue(walk, path, walk.defs.value(name).toObject(), value, depth + 1);
+        }
     }
     return value;
 }

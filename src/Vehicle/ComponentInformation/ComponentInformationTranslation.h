@@ -4,6 +4,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 class ZvtCachedFileDownload;
@@ -22,8 +23,10 @@ public:
 
     static constexpr const char *kTranslatedFileName = "zvt_translated_metadata.json";
     static constexpr const char *kDecompressedTsFileName = "zvt_translation_file_decompressed.ts";
-    /// Rule references and nested rules followed deeper than this are not translated: "$ref" may loop.
+    /// Rule references and nested rules followed deeper than this fail the translation.
     static constexpr int kMaxRuleDepth = 64;
+    /// Rule applications one document may take before its translation fails.
+    static constexpr int kMaxRuleSteps = 500000;
     /// The largest TS file an .xz download may inflate to.
     static constexpr qint64 kMaxTsFileBytes = 32 * 1024 * 1024;
 
@@ -34,11 +37,10 @@ public:
     /// The path of the translated copy, empty on failure.
     static QString translateJsonFile(const QString &jsonFile, const QString &tsFile);
 
-    static QJsonObject translateDocument(const QJsonObject &rules, const TranslationTable &table, QJsonObject root);
-    static QJsonObject translateMembers(const QString &path, const QJsonObject &defs, const QJsonObject &items,
-                                        const TranslationTable &table, QJsonObject object, int depth = 0);
-    static QJsonValue translateValue(const QString &path, const QJsonObject &defs, const QJsonObject &rule,
-                                     const TranslationTable &table, QJsonValue value, int depth = 0);
+    /// The translated root; when the rules need more than the depth or step bound, the untranslated root and
+    /// the reason in errorString.
+    static QJsonObject translateDocument(const QJsonObject &rules, const TranslationTable &table, QJsonObject root,
+                                         QString *errorString = nullptr);
     /// The key to translation table of a TS file; what was read before an XML error is kept.
     static TranslationTable readTsFile(const QByteArray &bytes);
 
@@ -49,6 +51,19 @@ private slots:
     void onDownloadCompleted(const QString &remoteFile, const QString &localFile, QString errorMsg);
 
 private:
+    // One walk of the rules over one document: the bounds, and each definition applied once per path.
+    struct Walk
+    {
+        QJsonObject defs;
+        const TranslationTable &table;
+        int steps = 0;
+        bool failed = false;
+        QSet<QString> appliedRefs;
+    };
+    static bool _step(Walk &walk, int depth);
+    static QJsonObject _translateMembers(Walk &walk, const QString &path, const QJsonObject &items, QJsonObject object, int depth);
+    static QJsonValue _translateValue(Walk &walk, const QString &path, const QJsonObject &rule, QJsonValue value, int depth);
+
     ZvtCachedFileDownload *_cachedFileDownload = nullptr;
     QString _jsonToTranslate;
 };

@@ -18,7 +18,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtNetwork/QHostAddress>
 #include <QtCore/QUrl>
 
 Q_DECLARE_LOGGING_CATEGORY(ComponentInformationManagerLog)
@@ -58,15 +57,9 @@ bool RequestMetaDataTypeStateMachine::isAllowedUri(const QString &uri)
     if (!url.isValid() || url.host().isEmpty()) {
         return false;
     }
+    // Plain http to any host: a CRC, where the vehicle gives one, still decides whether the file is trusted.
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) {
-        return true;
-    }
-    if (scheme == QLatin1String("http")) {
-        const QString host = url.host().toLower();
-        return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-    }
-    return false;
+    return scheme == QLatin1String("https") || scheme == QLatin1String("http");
 }
 
 bool RequestMetaDataTypeStateMachine::fileCrc32(const QString &fileName, quint32 &crc)

@@ -31,7 +31,7 @@ public:
 
     /// "%08x_%02i_0" of the CRC and the type.
     static QString cacheTag(quint32 crc, int type);
-    /// Only MAVLink FTP on the vehicle, https, and http to this machine are downloaded.
+    /// Only MAVLink FTP on the vehicle, http and https are downloaded.
     static bool isAllowedUri(const QString &uri);
     /// Standard CRC-32 (as zlib computes it) of a file; false when it cannot be read.
     static bool fileCrc32(const QString &fileName, quint32 &crc);

@@ -96,7 +96,7 @@ void EventReceiver::_handleEvent(const mavlink_message_t &message)
     if (event.sequence == expected) {
         _lastSequence = event.sequence;
         _lastTimestamp = event.event_time_boot_ms;
-        _requestCount = 0;
+        _requestedSince.invalidate();
         _timer(-1);
         if (_hasLatestSequence && isAhead(_latestSequence, _lastSequence)) {
             _requestEvent(uint16_t(_lastSequence + 1));
@@ -156,11 +156,10 @@ void EventReceiver::_handleErrorResponse(const mavlink_message_t &message)
 
 void EventReceiver::_requestEvent(uint16_t sequence)
 {
-    if (sequence != _requestedSequence) {
+    if (sequence != _requestedSequence || !_requestedSince.isValid()) {
         _requestedSequence = sequence;
-        _requestCount = 0;
+        _requestedSince.start();
     }
-    ++_requestCount;
     debugLine("requesting seq %i\n", sequence);
     mavlink_request_event_t request;
     request.first_sequence = sequence;
@@ -174,10 +173,11 @@ void EventReceiver::_requestEvent(uint16_t sequence)
 void EventReceiver::timeout()
 {
     const uint16_t wanted = uint16_t(_lastSequence + 1);
-    if (wanted == _requestedSequence && _requestCount >= kMaxRequestsPerSequence) {
+    if (wanted == _requestedSequence && _requestedSince.isValid() &&
+        _requestedSince.elapsed() >= ZvtTimerScale::ms(kMissingEventTimeoutMsecs)) {
         // The sender never answered for this one: count it lost and go on with the next known one.
         debugLine("giving up on seq=%i\n", wanted);
-        _requestCount = 0;
+        _requestedSince.invalidate();
         _lastSequence = wanted;
         _eventsLost(1);
         if (_hasLatestSequence && isAhead(_latestSequence, _lastSequence)) {

@@ -2,6 +2,8 @@
 
 #include "MAVLinkLib.h"
 
+#include <QtCore/QElapsedTimer>
+
 #include <functional>
 
 // The sequence tracker of the event protocol for one component: accepts events in order, asks for the ones
@@ -16,8 +18,9 @@ public:
     using TimerFn = std::function<void(int msecs)>;
 
     static constexpr int kRequestIntervalMsecs = 100;
-    /// Requests of one missing sequence before it is given up as lost.
-    static constexpr int kMaxRequestsPerSequence = 30;
+    /// How long one missing sequence is asked for before it is given up as lost: long enough for a slow radio.
+    /// Events that arrive out of order meanwhile do not shorten it.
+    static constexpr int kMissingEventTimeoutMsecs = 30000;
 
     EventReceiver(const EventsLostFn &eventsLost, const SendRequestFn &sendRequest, const HandleEventFn &handleEvent,
                   const TimerFn &timer, uint8_t ourSystemId, uint8_t ourComponentId, uint8_t systemId,
@@ -50,7 +53,7 @@ private:
     bool _hasLatestSequence = false;
     uint16_t _latestSequence = 0;
     uint16_t _requestedSequence = 0;
-    int _requestCount = 0;
+    QElapsedTimer _requestedSince; ///< since the first request of _requestedSequence
 
     const uint8_t _ourSystemId;
     const uint8_t _ourComponentId;

@@ -74,6 +74,10 @@ bool HealthAndArmingChecks::handleEvent(const events::parser::ParsedEvent &event
             return false;
         }
         _currentReportId = int(event.argumentValue(0));
+        if (!_reports.contains(_currentReportId) && _reports.size() >= kMaxReports) {
+            // A vehicle naming ever new ids: the entry of the lowest id goes.
+            _reports.erase(_reports.begin());
+        }
         Results &report = _reports[_currentReportId];
         report = Results();
         const uint64_t armingErrors = event.argumentValue(1);
@@ -130,7 +134,7 @@ bool HealthAndArmingChecks::handleEvent(const events::parser::ParsedEvent &event
             component.healthError = (component.bit & errors) != 0;
             component.healthWarning = (component.bit & warnings) != 0;
         }
-        _finalize(_currentReportId);
+        _finalize();
         return true;
     }
     case Kind::None:
@@ -139,10 +143,36 @@ bool HealthAndArmingChecks::handleEvent(const events::parser::ParsedEvent &event
     return false;
 }
 
-void HealthAndArmingChecks::_finalize(int completedReportId)
+void HealthAndArmingChecks::_finalize()
 {
-    // The completed report replaces every earlier one: a problem fixed since then must not stay listed, and a
-    // burst that never completed says nothing.
-    _results = _reports.value(completedReportId);
-    _reports.clear();
+    // A report may come in several bursts, one per report id: the results combine them all, an entry being
+    // replaced only when its id comes again.
+    _results = Results();
+    for (const Results &report : std::as_const(_reports)) {
+        if (_results.modeGroups.isEmpty()) {
+            _results.modeGroups = report.modeGroups;
+        } else if (_results.modeGroups.size() == report.modeGroups.size()) {
+            for (qsizetype i = 0; i < report.modeGroups.size(); ++i) {
+                _results.modeGroups[i].canArm = _results.modeGroups[i].canArm && report.modeGroups[i].canArm;
+                _results.modeGroups[i].canRun = _results.modeGroups[i].canRun && report.modeGroups[i].canRun;
+            }
+        }
+        if (_results.healthComponents.isEmpty()) {
+            _results.healthComponents = report.healthComponents;
+        } else {
+            for (const HealthComponent &component : report.healthComponents) {
+                auto existing = _results.healthComponents.find(component.name);
+                if (existing == _results.healthComponents.end()) {
+                    _results.healthComponents.insert(component.name, component);
+                    continue;
+                }
+                existing->isPresent = existing->isPresent || component.isPresent;
+                existing->healthError = existing->healthError || component.healthError;
+                existing->healthWarning = existing->healthWarning || component.healthWarning;
+                existing->armingCheckError = existing->armingCheckError || component.armingCheckError;
+                existing->armingCheckWarning = existing->armingCheckWarning || component.armingCheckWarning;
+            }
+        }
+        _results.checks.append(report.checks);
+    }
 }

@@ -56,6 +56,9 @@ public:
         QList<CheckItem> checksFor(int modeGroup) const;
     };
 
+    /// Report ids kept in progress at most.
+    static constexpr int kMaxReports = 256;
+
     /// True when a report has just been completed and the current results rebuilt.
     bool handleEvent(const events::parser::ParsedEvent &event);
     /// Lost events: back to waiting for an arming-check summary.
@@ -66,7 +69,7 @@ public:
     QList<CheckItem> checks(int modeGroup) const { return _results.checksFor(modeGroup); }
 
 private:
-    void _finalize(int completedReportId);
+    void _finalize();
 
     Results _results;
     bool _expectingSummary = true;

@@ -22,14 +22,21 @@ FTPController::FTPController(QObject *parent)
         qCWarning(FTPControllerLog) << "No active vehicle with MAVLink FTP";
         return;
     }
+    // Each completion goes to its handler, which acts only on this controller's own operation, and then out
+    // again, whoever started the operation (the listing is reported by its handler alone).
     (void)connect(_ftpManager, &FTPManager::downloadComplete, this, &FTPController::_handleDownloadComplete);
+    (void)connect(_ftpManager, &FTPManager::downloadComplete, this, &FTPController::downloadComplete);
     (void)connect(_ftpManager, &FTPManager::uploadComplete, this, &FTPController::_handleUploadComplete);
+    (void)connect(_ftpManager, &FTPManager::uploadComplete, this, &FTPController::uploadComplete);
     (void)connect(_ftpManager, &FTPManager::listDirectoryComplete, this, &FTPController::_handleDirectoryComplete);
     (void)connect(_ftpManager, &FTPManager::commandProgress, this, &FTPController::_handleCommandProgress);
     (void)connect(_ftpManager, &FTPManager::deleteComplete, this, &FTPController::_handleDeleteComplete);
+    (void)connect(_ftpManager, &FTPManager::deleteComplete, this, &FTPController::deleteComplete);
     (void)connect(_ftpManager, &FTPManager::createDirectoryComplete, this,
                   &FTPController::_handleCreateDirectoryComplete);
+    (void)connect(_ftpManager, &FTPManager::createDirectoryComplete, this, &FTPController::createDirectoryComplete);
     (void)connect(_ftpManager, &FTPManager::renameComplete, this, &FTPController::_handleRenameComplete);
+    (void)connect(_ftpManager, &FTPManager::renameComplete, this, &FTPController::renameComplete);
 }
 
 Vehicle *FTPController::vehicle() const
@@ -294,7 +301,6 @@ void FTPController::_handleDownloadComplete(const QString &filePath, const QStri
         emit lastDownloadFileChanged();
     }
     _finish();
-    emit downloadComplete(filePath, error);
 }
 
 void FTPController::_handleUploadComplete(const QString &remotePath, const QString &error)
@@ -313,7 +319,6 @@ void FTPController::_handleUploadComplete(const QString &remotePath, const QStri
         emit lastUploadTargetChanged();
     }
     _finish();
-    emit uploadComplete(remotePath, error);
 }
 
 void FTPController::_handleDirectoryComplete(const QStringList &entries, const QString &error)
@@ -344,7 +349,6 @@ void FTPController::_handleDeleteComplete(const QString &remotePath, const QStri
     _setBusy(false);
     _setErrorString(error);
     _finish();
-    emit deleteComplete(remotePath, error);
 }
 
 void FTPController::_handleCreateDirectoryComplete(const QString &remotePath, const QString &error)
@@ -355,7 +359,6 @@ void FTPController::_handleCreateDirectoryComplete(const QString &remotePath, co
     _setBusy(false);
     _setErrorString(error);
     _finish();
-    emit createDirectoryComplete(remotePath, error);
 }
 
 void FTPController::_handleRenameComplete(const QString &fromPath, const QString &toPath, const QString &error)
@@ -366,7 +369,6 @@ void FTPController::_handleRenameComplete(const QString &fromPath, const QString
     _setBusy(false);
     _setErrorString(error);
     _finish();
-    emit renameComplete(fromPath, toPath, error);
 }
 
 void FTPController::_handleCommandProgress(float value)

@@ -9,7 +9,8 @@ class FTPManager;
 class Vehicle;
 
 // What QML pages use to browse and change the active vehicle's files over MAVLink FTP: one operation at a
-// time, its progress and error, the current directory and its entries. It follows only its own operations.
+// time, its progress and error, the current directory and its entries. It follows only its own operations; the
+// completions of every operation of the vehicle's FTP client are passed on.
 class FTPController : public QObject
 {
     Q_OBJECT

@@ -367,6 +367,12 @@ void FTPManager::_burstReadFileAckOrNak(const Request *reply)
             _ackTimer.start();
             return;
         }
+        if (!_replyWithinFile(reply)) {
+            qCWarning(FTPManagerLog) << "Burst data beyond the end of the file" << reply->offset << reply->size
+                                     << _downloadState.fileSize;
+            _downloadComplete(tr("Download failed"));
+            return;
+        }
         if (reply->offset > _downloadState.expectedOffset) {
             _downloadState.missingBlocks.append(
                 {_downloadState.expectedOffset, reply->offset - _downloadState.expectedOffset});
@@ -498,6 +504,15 @@ void FTPManager::_fillMissingBlocksTimeout()
 void FTPManager::_downloadDoneBegin()
 {
     _downloadComplete(QString());
+}
+
+bool FTPManager::_replyWithinFile(const Request *reply) const
+{
+    // The announced size bounds the data; without one (or when the size is not held to) a fixed limit does.
+    const quint64 limit = _downloadState.checkSize && _downloadState.fileSize != 0
+                              ? _downloadState.fileSize
+                              : qMax<quint64>(_downloadState.fileSize, maxUncheckedFileBytes);
+    return quint64(reply->offset) + reply->size <= limit;
 }
 
 bool FTPManager::_writeDownload(uint32_t offset, const uint8_t *data, uint32_t size)

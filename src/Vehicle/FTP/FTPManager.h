@@ -85,6 +85,10 @@ public:
     static constexpr int dataSize = int(sizeof(Request::data));
     static constexpr int ackTimeoutMsecs = 1000;
     static constexpr int maxRetries = 3;
+    /// A download whose size is not announced or not checked may not reach past this.
+    static constexpr quint32 maxUncheckedFileBytes = 16 * 1024 * 1024;
+    /// A listing with more entries fails: a server may answer every index.
+    static constexpr int maxListEntries = 8192;
 
     // ---- Transfers
 
@@ -172,6 +176,7 @@ private:
     struct UploadState
     {
         uint8_t sessionId = 0;
+        bool sessionOpen = false;  ///< CreateFile was acknowledged: sessionId names a session
         uint32_t bytesSent = 0;
         uint32_t fileSize = 0;
         uint32_t lastChunkSize = 0;
@@ -233,6 +238,7 @@ private:
     void _terminateSessionAckOrNak(const Request *reply);
     void _terminateSessionTimeout();
     void _downloadAbortedBegin();
+    bool _replyWithinFile(const Request *reply) const;
     bool _writeDownload(uint32_t offset, const uint8_t *data, uint32_t size);
     void _downloadProgress();
     void _downloadComplete(const QString &errorMsg);

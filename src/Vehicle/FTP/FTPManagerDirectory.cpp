@@ -76,6 +76,11 @@ void FTPManager::_listDirectoryAckOrNak(const Request *reply)
                 ++index;
             }
         }
+        if (_listDirectoryState.entries.size() > maxListEntries) {
+            qCWarning(FTPManagerLog) << "Listing of" << _listDirectoryState.fullPathOnVehicle << "does not end";
+            _listDirectoryComplete(tr("List directory failed: more than %1 entries").arg(maxListEntries));
+            return;
+        }
         if (entries == 0) {
             // An answer without entries would be asked for again and again: it counts as a failed try.
             _listDirectoryTimeout();

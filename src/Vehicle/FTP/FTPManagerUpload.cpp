@@ -75,6 +75,7 @@ void FTPManager::_createFileAckOrNak(const Request *reply)
         return;
     }
     _uploadState.sessionId = reply->session;
+    _uploadState.sessionOpen = true;
     _nextStep();
 }
 
@@ -180,7 +181,8 @@ void FTPManager::cancelUpload()
     _uploadState.cancelled = true;
     _ackTimer.stop();
     _steps.clear();
-    if (_uploadState.sessionId == 0) {
+    // Servers may hand out session 0: what counts is whether CreateFile was acknowledged.
+    if (!_uploadState.sessionOpen) {
         _uploadComplete(tr("Aborted"));
         return;
     }
@@ -197,7 +199,7 @@ void FTPManager::cancelUpload()
 
 void FTPManager::_terminateUploadSessionBegin()
 {
-    if (_uploadState.sessionId == 0) {
+    if (!_uploadState.sessionOpen) {
         qCWarning(FTPManagerLog) << "_terminateUploadSessionBegin: No session to terminate";
         _nextStep();
         return;

@@ -112,6 +112,11 @@ bool CurrentLogRecording::processData(uint16_t sequence, uint8_t firstMessageOff
 
     if (lost == 0 && firstMessageOffset == kNoMessageStart && !_pending.isEmpty()) {
         _pending.append(data);
+        if (_pending.size() > kMaxMessageBytes) {
+            qCWarning(MAVLinkLogManagerLog) << "Log message longer than any ULog message. Canceling log download.";
+            _pending.clear();
+            return false;
+        }
         return !_writeError;
     }
     const int offset = (firstMessageOffset == kNoMessageStart) ? int(data.size()) : std::min(int(firstMessageOffset), int(data.size()));

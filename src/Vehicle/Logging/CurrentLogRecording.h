@@ -14,12 +14,15 @@ class CurrentLogRecording
 public:
     static constexpr int kHeaderBytes = 16;
     static constexpr uint8_t kNoMessageStart = 255;
+    /// A ULog message: a 16-bit size, a type byte and that many bytes.
+    static constexpr int kMaxMessageBytes = 0xFFFF + 3;
 
     CurrentLogRecording(const QString &filePath, MAVLinkLogFiles *entry);
 
     bool open();
     void close();
-    /// False when the chunk could not be written (or the header was too short).
+    /// False when the chunk could not be written, the header was too short or a message grew past any ULog
+    /// message.
     bool processData(uint16_t sequence, uint8_t firstMessageOffset, QByteArray data);
 
     QString filePath() const { return _filePath; }

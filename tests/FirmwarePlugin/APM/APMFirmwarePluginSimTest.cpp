@@ -5,12 +5,14 @@
 #include "FirmwarePlugin.h"
 #include "MultiVehicleManager.h"
 #include "Vehicle.h"
+#include "VehicleStateWaiter.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtTest/QtTest>
@@ -118,12 +120,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
 
     void streamRequestsAtConnect();
     void watchdogRerequestsSilentStreams();
     void copterModes_data();
     void copterModes();
     void takeoff();
+    void laterActionCancelsTakeoff_data();
+    void laterActionCancelsTakeoff();
     void goToLearnsReposition();
     void changeAltitudeHeadingSpeed();
     void startMissionArmedOnGround();
@@ -173,6 +178,13 @@ void APMFirmwarePluginSimTest::closeCopter()
 {
     QVERIFY(closeAll({&_copter}));
     _copter.vehicle = nullptr;
+}
+
+void APMFirmwarePluginSimTest::cleanup()
+{
+    if (_copter.vehicle) {
+        QVERIFY(_copter.sim->setConfig(QJsonObject{{"ignoreModes", QJsonArray{}}}));
+    }
 }
 
 void APMFirmwarePluginSimTest::init()
@@ -302,6 +314,68 @@ void APMFirmwarePluginSimTest::takeoff()
     QVERIFY(_copter.vehicle->armed());
     QVERIFY(_copter.vehicle->guidedMode());
     QVERIFY(_app()->appMessageTexts().isEmpty());
+}
+
+void APMFirmwarePluginSimTest::laterActionCancelsTakeoff_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("return to launch") << "rtl" << "RTL";
+    QTest::newRow("flight mode chosen") << "mode" << "Land";
+    QTest::newRow("disarm") << "disarm" << "Stabilize";
+    QTest::newRow("another take-off") << "takeoff" << "Stabilize";
+}
+
+// A take-off whose vehicle does not take Guided keeps asking for it; what the operator does next ends that: no
+// later Guided request, no arming, no take-off.
+void APMFirmwarePluginSimTest::laterActionCancelsTakeoff()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, mode);
+    _disarm();
+    _copter.vehicle->setFlightMode(QStringLiteral("Stabilize"));
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->flightMode(), QStringLiteral("Stabilize"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->pendingCommandCount(), 0, 5000);
+    QVERIFY(_copter.sim->setConfig(QJsonObject{{"ignoreModes", QJsonArray{4}}}));
+
+    const int from = _copter.sim->receivedCount();
+    _copter.vehicle->guidedModeTakeoff(5);
+    QVERIFY(_command(MAV_CMD_DO_SET_MODE, from));
+    // The request is answered (one command of a kind at a time) and the wait goes on.
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->pendingCommandCount(), 0, 5000);
+    QCOMPARE(VehicleStateWaiter::pendingCount(_copter.vehicle), 1);
+
+    if (action == QLatin1String("rtl")) {
+        _copter.vehicle->guidedModeRTL(false);
+    } else if (action == QLatin1String("mode")) {
+        _copter.vehicle->setFlightMode(mode);
+    } else if (action == QLatin1String("disarm")) {
+        _copter.vehicle->setArmed(false, false);
+    } else {
+        _copter.vehicle->guidedModeTakeoff(5);
+    }
+    const bool secondWaits = action == QLatin1String("rtl") || action == QLatin1String("takeoff");
+    // Only the second action's own wait, if it has one, is left.
+    QCOMPARE(VehicleStateWaiter::pendingCount(_copter.vehicle), secondWaits ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->flightMode(), mode, 5000);
+    QStringList messages;
+    if (action == QLatin1String("takeoff")) {
+        // The second take-off is the one waiting; it is given up on after its own three requests.
+        messages << QStringLiteral("Unable to takeoff: Vehicle failed to change to Guided mode.");
+        QTRY_COMPARE_WITH_TIMEOUT(_app()->appMessageTexts(), messages, 20000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(VehicleStateWaiter::pendingCount(_copter.vehicle), 0, 10000);
+    QCOMPARE(_app()->appMessageTexts(), messages);
+    int guidedRequests = 0;
+    for (const Message &setMode : commandsFrom(*_copter.sim, MAV_CMD_DO_SET_MODE, from)) {
+        guidedRequests += int(setMode.number(QStringLiteral("param2"))) == 4 ? 1 : 0;
+    }
+    QCOMPARE(guidedRequests, action == QLatin1String("takeoff") ? 4 : 1);
+    for (const Message &arm : commandsFrom(*_copter.sim, MAV_CMD_COMPONENT_ARM_DISARM, from)) {
+        QCOMPARE(arm.number(QStringLiteral("param1")), 0.0);
+    }
+    QVERIFY(commandsFrom(*_copter.sim, MAV_CMD_NAV_TAKEOFF, from).isEmpty());
+    QVERIFY(!_copter.vehicle->armed());
 }
 
 void APMFirmwarePluginSimTest::goToLearnsReposition()

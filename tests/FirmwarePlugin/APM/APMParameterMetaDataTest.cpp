@@ -5,10 +5,13 @@
 #include "FactMetaDataChecks.h"
 #include "ZvtMessageLog.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -45,18 +48,57 @@ private slots:
     void builtInFiles_data();
     void builtInFiles();
 
+    void projectFileWhole();
+    void projectFileParameters_data();
+    void projectFileParameters();
+
 private:
     QString _writeFile(const QString &name, const QByteArray &bytes);
 
     QTemporaryDir _dir;
     APMParameterMetaData _fixture;
     QStringList _fixtureMessages;
+    APMParameterMetaData _projectFile;
+    QStringList _projectFileWarnings;
 };
 
 namespace {
 
 const QString kCategories = QStringLiteral("zvt.firmwareplugin.apm.apmparametermetadata*");
 const QString kFixture = QStringLiteral(":/unittest/APM/Parameters.xml");
+
+// The parameter documentation an ArduPilot source tree generated (vehicles and libraries blocks).
+QString projectFile()
+{
+    return ZvtTest::sharedDataDir() + QStringLiteral("/ardupilot/apm.pdef.xml");
+}
+
+// The parameter names of each block of the file, read on their own: the vehicle blocks by name, every library
+// block as "libraries".
+QMap<QString, QSet<QString>> parameterNamesByBlock(const QString &path)
+{
+    QMap<QString, QSet<QString>> blocks;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return blocks;
+    }
+    QXmlStreamReader xml(&file);
+    QString block;
+    bool inLibraries = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (xml.name() == QLatin1String("libraries")) {
+            inLibraries = true;
+        } else if (xml.name() == QLatin1String("parameters")) {
+            block = inLibraries ? QStringLiteral("libraries") : xml.attributes().value("name").toString();
+        } else if (xml.name() == QLatin1String("param")) {
+            blocks[block].insert(xml.attributes().value("name").toString().section(QLatin1Char(':'), -1));
+        }
+    }
+    return blocks;
+}
 
 QString builtInFile(const QString &family, const QString &version)
 {
@@ -72,6 +114,10 @@ void APMParameterMetaDataTest::initTestCase()
     _fixture.loadParameterFactMetaDataFile(kFixture);
     _fixtureMessages = log.messages();
     QVERIFY(_fixture.loaded());
+
+    ZvtTest::MessageLog projectLog(kCategories);
+    _projectFile.loadParameterFactMetaDataFile(projectFile());
+    _projectFileWarnings = projectLog.warnings();
 }
 
 QString APMParameterMetaDataTest::_writeFile(const QString &name, const QByteArray &bytes)
@@ -546,6 +592,125 @@ void APMParameterMetaDataTest::builtInFiles()
     QCOMPARE(speed->rawUnits(), QStringLiteral("m/s"));
     const FactMetaData *gain = metaData.metaDataForFact(QStringLiteral("ATC_RAT_RLL_P"), type, FactMetaData::valueTypeFloat);
     QCOMPARE(gain->decimalPlaces(), 6);
+}
+
+// Every parameter of every block of the file is read, and the only complaints are about the texts in it that do
+// not fit its own rules.
+void APMParameterMetaDataTest::projectFileWhole()
+{
+    QVERIFY(_projectFile.loaded());
+    const QMap<QString, QSet<QString>> expected = parameterNamesByBlock(projectFile());
+    QCOMPARE(expected.keys(), QStringList({"APMrover2", "AntennaTracker", "ArduCopter", "ArduPlane", "libraries"}));
+    int count = 0;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        const QStringList read = _projectFile.parametersByCategory().value(it.key()).keys();
+        QCOMPARE(QSet<QString>(read.cbegin(), read.cend()), it.value());
+        count += int(read.size());
+    }
+    QVERIFY2(count > 780, qPrintable(QString::number(count)));
+    QCOMPARE(ZvtTest::matching(_projectFileWarnings, QStringLiteral("Badly formed XML")), QStringList());
+    QCOMPARE(ZvtTest::matching(_projectFileWarnings, QStringLiteral("Unknown parameter element")), QStringList());
+}
+
+void APMParameterMetaDataTest::projectFileParameters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("vehicleType");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("shortDesc");
+    QTest::addColumn<QVariant>("min"); // invalid: the type's own limit
+    QTest::addColumn<QVariant>("max");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<double>("increment"); // NaN when not set
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QStringList>("enumEnds"); // the first and the last description
+    QTest::addColumn<int>("enumCount");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QVariant none;
+    const int i8 = FactMetaData::valueTypeInt8;
+    const int i16 = FactMetaData::valueTypeInt16;
+    const int i32 = FactMetaData::valueTypeInt32;
+    const int f32 = FactMetaData::valueTypeFloat;
+    QTest::newRow("plane system id") << "SYSID_THISMAV" << int(MAV_TYPE_FIXED_WING) << i16 << "SYSID" << "Advanced"
+                                     << "MAVLink system ID" << QVariant(1) << QVariant(255) << "" << nan << -1
+                                     << QStringList() << 0;
+    QTest::newRow("copter take-off altitude")
+        << "PILOT_TKOFF_ALT" << int(MAV_TYPE_QUADROTOR) << f32 << "PILOT" << "Standard" << "Pilot takeoff altitude"
+        << QVariant(0.0) << QVariant(1000.0) << "Centimeters" << 10.0 << -1 << QStringList() << 0;
+    QTest::newRow("rover block for a rover") << "CRUISE_SPEED" << int(MAV_TYPE_GROUND_ROVER) << f32 << "CRUISE" << "Standard"
+                                             << "Target cruise speed in auto modes" << QVariant(0.0) << QVariant(100.0)
+                                             << "m/s" << 0.1 << -1 << QStringList() << 0;
+    QTest::newRow("tracker block") << "YAW_SLEW_TIME" << int(MAV_TYPE_ANTENNA_TRACKER) << f32 << "YAW" << "Standard"
+                                   << "Time for yaw to slew through its full range" << QVariant(0.0) << QVariant(20.0)
+                                   << "seconds" << 0.1 << -1 << QStringList() << 0;
+    QTest::newRow("library values for a copter")
+        << "BATT_MONITOR" << int(MAV_TYPE_QUADROTOR) << i8 << "BATT" << "Standard" << "Battery monitoring" << none << none
+        << "" << nan << -1 << QStringList({"Disabled", "SMBus"}) << 4;
+    QTest::newRow("library values for a plane")
+        << "SERIAL0_BAUD" << int(MAV_TYPE_FIXED_WING) << i32 << "SERIAL" << "Standard" << "Serial0 baud rate" << none
+        << none << "" << nan << -1 << QStringList({"1200", "1500000"}) << 12;
+    QTest::newRow("range with to") << "TECS_LAND_THR" << int(MAV_TYPE_FIXED_WING) << f32 << "TECS" << "User"
+                                   << "Cruise throttle during landing approach (percentage)" << QVariant(-1.0)
+                                   << QVariant(100.0) << "" << 0.1 << -1 << QStringList() << 0;
+    QTest::newRow("gain with six decimals") << "RLL2SRV_P" << int(MAV_TYPE_FIXED_WING) << f32 << "RLL2SRV" << "User"
+                                            << "Proportional Gain" << QVariant(0.1) << QVariant(4.0) << "" << 0.1 << 6
+                                            << QStringList() << 0;
+    QTest::newRow("range that is no range") << "H_FLYBAR_MODE" << int(MAV_TYPE_HELICOPTER) << i8 << "H" << "Standard"
+                                            << "Flybar Mode Selector" << none << none << "" << nan << -1 << QStringList() << -1;
+}
+
+// Spot checks of the file through the reader's rules, for the vehicle types that use each block.
+void APMParameterMetaDataTest::projectFileParameters()
+{
+    QFETCH(QString, name);
+    QFETCH(int, vehicleType);
+    QFETCH(int, type);
+    QFETCH(QString, group);
+    QFETCH(QString, category);
+    QFETCH(QString, shortDesc);
+    QFETCH(QVariant, min);
+    QFETCH(QVariant, max);
+    QFETCH(QString, units);
+    QFETCH(double, increment);
+    QFETCH(int, decimals);
+    QFETCH(QStringList, enumEnds);
+    QFETCH(int, enumCount);
+
+    const auto valueType = FactMetaData::ValueType_t(type);
+    ZvtTest::MessageLog log(kCategories);
+    const FactMetaData *metaData = _projectFile.metaDataForFact(name, MAV_TYPE(vehicleType), valueType);
+    QCOMPARE(metaData->name(), name);
+    if (enumCount < 0) {
+        // "0:NoFlybar 1:Flybar" is no range of numbers: the limits stay the type's, and the reader says so.
+        QCOMPARE(ZvtTest::matching(log.messages(), QStringLiteral("Invalid min value, name:")).size(), 1);
+        QCOMPARE(ZvtTest::matching(log.messages(), QStringLiteral("Invalid max value, name:")).size(), 1);
+        enumCount = 0;
+    } else {
+        QCOMPARE(log.warnings(), QStringList());
+    }
+    QCOMPARE(metaData->category(), category);
+    QCOMPARE(metaData->shortDescription(), shortDesc);
+    QCOMPARE(metaData->group(), group);
+    QVERIFY2(ZvtTest::sameNumber(min.isValid() ? min : FactMetaData::minForType(valueType), metaData->rawMin()),
+             qPrintable(metaData->rawMin().toString()));
+    QVERIFY2(ZvtTest::sameNumber(max.isValid() ? max : FactMetaData::maxForType(valueType), metaData->rawMax()),
+             qPrintable(metaData->rawMax().toString()));
+    QCOMPARE(metaData->rawUnits(), units);
+    if (std::isnan(increment)) {
+        QVERIFY(std::isnan(metaData->rawIncrement()));
+    } else {
+        QVERIFY(std::fabs(metaData->rawIncrement() - increment) < 1e-9);
+    }
+    QCOMPARE(metaData->rawDecimalPlaces(), decimals);
+    QCOMPARE(metaData->enumStrings().size(), enumCount);
+    if (enumCount > 0) {
+        QCOMPARE((QStringList{metaData->enumStrings().constFirst(), metaData->enumStrings().constLast()}), enumEnds);
+    }
+    QVERIFY(!metaData->readOnly());
+    QVERIFY(!metaData->vehicleRebootRequired());
 }
 
 int main(int argc, char *argv[])

@@ -4,6 +4,7 @@
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "Vehicle.h"
+#include "VehicleStateWaiter.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
@@ -49,6 +50,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
 
     void modeOnTheWire_data();
     void modeOnTheWire();
@@ -64,6 +66,9 @@ private slots:
     void startMissionAndTakeoff_data();
     void startMissionAndTakeoff();
     void waitsDoNotBlock();
+    void laterActionCancelsStart_data();
+    void laterActionCancelsStart();
+    void laterActionCancelsTakeoffArming();
     void armingRefused();
     void followTarget();
     void parameterAnswers();
@@ -141,6 +146,13 @@ void PX4FirmwarePluginSimTest::initTestCase()
 void PX4FirmwarePluginSimTest::cleanupTestCase()
 {
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+}
+
+void PX4FirmwarePluginSimTest::cleanup()
+{
+    if (_vehicle) {
+        QVERIFY(_sim->setConfig(QJsonObject{{"ignoreModes", QJsonArray{}}, {"commands", QJsonObject{{"NAV_TAKEOFF", "accepted"}}}}));
+    }
 }
 
 void PX4FirmwarePluginSimTest::init()
@@ -445,6 +457,69 @@ void PX4FirmwarePluginSimTest::waitsDoNotBlock()
     for (const Message &setMode : setModes) {
         QCOMPARE(uint(setMode.number(QStringLiteral("custom_mode"))), 0x4040000u);
     }
+    QVERIFY(_commands(MAV_CMD_COMPONENT_ARM_DISARM, from).isEmpty());
+    QVERIFY(!_vehicle->armed());
+}
+
+void PX4FirmwarePluginSimTest::laterActionCancelsStart_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("return") << "rtl" << "Return";
+    QTest::newRow("flight mode chosen") << "mode" << "Hold";
+    QTest::newRow("disarm") << "disarm" << "Manual";
+}
+
+// A mission start whose vehicle does not take the mission mode keeps asking for it; what the operator does next
+// ends that: no later request for the mission mode and no arming.
+void PX4FirmwarePluginSimTest::laterActionCancelsStart()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, mode);
+    _disarm();
+    _vehicle->setFlightMode(QStringLiteral("Manual"));
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), QStringLiteral("Manual"), 5000);
+    QVERIFY(_sim->setConfig(QJsonObject{{"ignoreModes", QJsonArray{0x4040000}}}));
+
+    const int from = _mark();
+    _vehicle->startMission();
+    QVERIFY(_sim->waitForMessage(QStringLiteral("SET_MODE"), 5000, {}, from));
+    QCOMPARE(VehicleStateWaiter::pendingCount(_vehicle), 1);
+    if (action == QLatin1String("rtl")) {
+        _vehicle->guidedModeRTL(false);
+    } else if (action == QLatin1String("mode")) {
+        _vehicle->setFlightMode(mode);
+    } else {
+        _vehicle->setArmed(false, false);
+    }
+    QCOMPARE(VehicleStateWaiter::pendingCount(_vehicle), action == QLatin1String("rtl") ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), mode, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(VehicleStateWaiter::pendingCount(_vehicle), 0, 10000);
+
+    int missionRequests = 0;
+    for (const Message &setMode : _setModes(from)) {
+        missionRequests += uint(setMode.number(QStringLiteral("custom_mode"))) == 0x4040000u ? 1 : 0;
+    }
+    QCOMPARE(missionRequests, 1);
+    for (const Message &arm : _commands(MAV_CMD_COMPONENT_ARM_DISARM, from)) {
+        QCOMPARE(arm.number(QStringLiteral("param1")), 0.0);
+    }
+    QVERIFY(!_vehicle->armed());
+    QVERIFY(_messages().isEmpty());
+}
+
+// A take-off still in progress when the operator asks for Return no longer arms the vehicle once accepted.
+void PX4FirmwarePluginSimTest::laterActionCancelsTakeoffArming()
+{
+    _disarm();
+    QVERIFY(_sim->setConfig(QJsonObject{{"commands", QJsonObject{{"NAV_TAKEOFF", "progress=3,interval=200"}}}}));
+    const int from = _mark();
+    _vehicle->guidedModeTakeoff(10);
+    QVERIFY(_command(MAV_CMD_NAV_TAKEOFF, from));
+    _vehicle->guidedModeRTL(false);
+    // The take-off's acceptance arrives after the return was chosen.
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->pendingCommandCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(VehicleStateWaiter::pendingCount(_vehicle), 0, 10000);
     QVERIFY(_commands(MAV_CMD_COMPONENT_ARM_DISARM, from).isEmpty());
     QVERIFY(!_vehicle->armed());
 }

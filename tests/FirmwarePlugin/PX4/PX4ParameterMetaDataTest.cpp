@@ -6,8 +6,11 @@
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QScopedPointer>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QSet>
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -15,6 +18,9 @@
 
 // The PX4 parameter metadata reader on the built-in file, on fixtures that hold every element and the ways they
 // go wrong, and on the file that replaces the built-in one.
+using SpotValues = QList<std::pair<int, QString>>;
+Q_DECLARE_METATYPE(SpotValues)
+
 class PX4ParameterMetaDataTest : public QObject
 {
     Q_OBJECT
@@ -44,12 +50,18 @@ private slots:
     void overrideFile();
     void malformedOverrideFile();
 
+    void buildFileWhole();
+    void buildFileParameters_data();
+    void buildFileParameters();
+
 private:
     QString _writeFile(const QString &name, const QByteArray &bytes);
 
     QTemporaryDir _dir;
     PX4ParameterMetaData _fixture;
     QStringList _fixtureMessages;
+    PX4ParameterMetaData _buildFile;
+    QStringList _buildFileWarnings;
 };
 
 namespace {
@@ -57,6 +69,75 @@ namespace {
 const QByteArray kHeader = "<?xml version=\"1.0\"?>\n<parameters>\n<version>3</version>\n"
                            "<parameter_version_major>1</parameter_version_major>\n"
                            "<parameter_version_minor>2</parameter_version_minor>\n";
+
+// The parameter metadata a PX4 firmware build published.
+QString buildFile()
+{
+    return ZvtTest::sharedDataDir() + QStringLiteral("/px4/parameters.xml");
+}
+
+// Values and descriptions of an enumeration or a bit mask, as the spot checks name them.
+using Values = SpotValues;
+
+// What the file says of one parameter, read on its own.
+struct BuildFileParameter
+{
+    QString group;
+    QString type;
+    QString defaultValue;
+    QString min;
+    QString max;
+    QList<double> values;
+    int bits = 0;
+    bool boolean = false;
+
+    /// The values within the parameter's own limits: the others are left out.
+    int valuesWithinLimits() const
+    {
+        int count = 0;
+        for (double value : values) {
+            count += (min.isEmpty() || value >= min.toDouble()) && (max.isEmpty() || value <= max.toDouble()) ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+QMap<QString, BuildFileParameter> readBuildFile()
+{
+    QMap<QString, BuildFileParameter> parameters;
+    QFile file(buildFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return parameters;
+    }
+    QXmlStreamReader xml(&file);
+    QString group;
+    BuildFileParameter *current = nullptr;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const auto attributes = xml.attributes();
+        if (xml.name() == QLatin1String("group")) {
+            group = attributes.value("name").toString();
+        } else if (xml.name() == QLatin1String("parameter")) {
+            current = &parameters[attributes.value("name").toString()];
+            current->group = group;
+            current->type = attributes.value("type").toString();
+            current->defaultValue = attributes.value("default").toString();
+        } else if (current && xml.name() == QLatin1String("value")) {
+            current->values.append(attributes.value("code").toDouble());
+        } else if (current && xml.name() == QLatin1String("min")) {
+            current->min = xml.readElementText();
+        } else if (current && xml.name() == QLatin1String("max")) {
+            current->max = xml.readElementText();
+        } else if (current && xml.name() == QLatin1String("bit")) {
+            current->bits++;
+        } else if (current && xml.name() == QLatin1String("boolean")) {
+            current->boolean = true;
+        }
+    }
+    return parameters;
+}
 
 } // namespace
 
@@ -66,6 +147,10 @@ void PX4ParameterMetaDataTest::initTestCase()
     ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
     _fixture.loadParameterFactMetaDataFile(QStringLiteral(":/unittest/PX4/Parameters.xml"));
     _fixtureMessages = log.messages();
+
+    ZvtTest::MessageLog buildLog;
+    _buildFile.loadParameterFactMetaDataFile(buildFile());
+    _buildFileWarnings = buildLog.warnings();
 }
 
 void PX4ParameterMetaDataTest::cleanup()
@@ -600,6 +685,130 @@ void PX4ParameterMetaDataTest::malformedOverrideFile()
     QVERIFY(sysId);
     QCOMPARE(sysId->type(), FactMetaData::valueTypeInt32);
     QVERIFY(!sysId->defaultValueAvailable());
+}
+
+// Every parameter of the file, with its group, type, default and all its values (but those outside the
+// parameter's own limits) and bits.
+void PX4ParameterMetaDataTest::buildFileWhole()
+{
+    QVERIFY(_buildFile.loaded());
+    QCOMPARE(_buildFileWarnings, QStringList());
+    const QMap<QString, BuildFileParameter> expected = readBuildFile();
+    QCOMPARE(expected.size(), 969);
+    QCOMPARE(_buildFile.metaDataByName().keys(), expected.keys());
+    QSet<QString> groups;
+    int leftOut = 0;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        const FactMetaData *metaData = _buildFile.metaDataByName().value(it.key());
+        QVERIFY2(metaData, qPrintable(it.key()));
+        QCOMPARE(metaData->name(), it.key());
+        QCOMPARE(metaData->group(), it->group);
+        bool unknownType = true;
+        QCOMPARE(metaData->type(), FactMetaData::stringToType(it->type, unknownType));
+        QVERIFY(!unknownType);
+        QVERIFY2(ZvtTest::sameNumber(metaData->rawDefaultValue(), QVariant(it->defaultValue.toDouble())), qPrintable(it.key()));
+        QCOMPARE(metaData->enumValues().size(), it->valuesWithinLimits() + (it->boolean ? 2 : 0));
+        leftOut += int(it->values.size()) - it->valuesWithinLimits();
+        QCOMPARE(metaData->bitmaskValues().size(), it->bits);
+        groups.insert(it->group);
+    }
+    QCOMPARE(groups.size(), 36);
+    // SENS_EN_SF0X and SYS_COMPANION each name a value beyond their own maximum.
+    QCOMPARE(leftOut, 2);
+}
+
+void PX4ParameterMetaDataTest::buildFileParameters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("shortDesc");
+    QTest::addColumn<QVariant>("min"); // invalid: the type's own limit
+    QTest::addColumn<QVariant>("max");
+    QTest::addColumn<QVariant>("defaultValue");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<int>("decimals"); // as set, -1 when not
+    QTest::addColumn<double>("increment"); // NaN when not set
+    QTest::addColumn<bool>("rebootRequired");
+    QTest::addColumn<Values>("someValues"); // value and description, of enum or bitmask
+    QTest::addColumn<int>("enumCount");
+    QTest::addColumn<int>("bitCount");
+
+    const int i32 = FactMetaData::valueTypeInt32;
+    const int f32 = FactMetaData::valueTypeFloat;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QVariant none;
+    QTest::newRow("BAT_N_CELLS values") << "BAT_N_CELLS" << i32 << "Battery Calibration" << "Number of cells" << none << none
+                                        << QVariant(0) << "S" << -1 << nan << true
+                                        << Values{{11, "11S Battery"}, {0, "Unconfigured"}, {8, "8S Battery"}} << 16 << 0;
+    QTest::newRow("BAT_V_EMPTY reboot required")
+        << "BAT_V_EMPTY" << f32 << "Battery Calibration" << "Empty cell voltage (5C load)" << none << none
+        << QVariant(3.4) << "V" << 2 << 0.01 << true << Values{} << 0 << 0;
+    QTest::newRow("TRIG_INTERVAL unit and decimals")
+        << "TRIG_INTERVAL" << f32 << "Camera trigger" << "Camera trigger interval" << QVariant(4.0) << QVariant(10000.0)
+        << QVariant(40.0) << "ms" << 1 << nan << false << Values{} << 0 << 0;
+    QTest::newRow("EKF2_GPS_CHECK bitmask")
+        << "EKF2_GPS_CHECK" << i32 << "EKF2" << "Integer bitmask controlling GPS checks" << QVariant(0) << QVariant(511)
+        << QVariant(21) << "" << -1 << nan << false
+        << Values{{1, "Min sat count (EKF2_REQ_NSATS)"}, {1 << 8, "Max vertical velocity discrepancy (EKF2_REQ_VDRIFT)"}}
+        << 0 << 9;
+    QTest::newRow("COM_ARM_WO_GPS boolean")
+        << "COM_ARM_WO_GPS" << i32 << "Commander" << "Allow arming without GPS" << none << none << QVariant(1) << "" << -1
+        << nan << false << Values{{1, "Enabled"}, {0, "Disabled"}} << 2 << 0;
+    QTest::newRow("first parameter of the file")
+        << "ctl_bw" << i32 << "UAVCAN Motor Parameters" << "Speed controller bandwidth" << QVariant(10) << QVariant(250)
+        << QVariant(75) << "Hertz" << -1 << nan << false << Values{} << 0 << 0;
+}
+
+// Spot checks of the file as the parameter editor shows it.
+void PX4ParameterMetaDataTest::buildFileParameters()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(QString, group);
+    QFETCH(QString, shortDesc);
+    QFETCH(QVariant, min);
+    QFETCH(QVariant, max);
+    QFETCH(QVariant, defaultValue);
+    QFETCH(QString, units);
+    QFETCH(int, decimals);
+    QFETCH(double, increment);
+    QFETCH(bool, rebootRequired);
+    QFETCH(Values, someValues);
+    QFETCH(int, enumCount);
+    QFETCH(int, bitCount);
+
+    FactMetaData *metaData = _buildFile.metaDataForFact(name, MAV_TYPE_QUADROTOR, FactMetaData::ValueType_t(type));
+    QCOMPARE(_buildFile.metaDataByName().value(name), metaData);
+    const auto valueType = FactMetaData::ValueType_t(type);
+    QCOMPARE(metaData->type(), valueType);
+    QCOMPARE(metaData->group(), group);
+    QCOMPARE(metaData->category(), QStringLiteral("Standard"));
+    QCOMPARE(metaData->shortDescription(), shortDesc);
+    QVERIFY(!metaData->longDescription().isEmpty());
+    QVERIFY2(ZvtTest::sameNumber(min.isValid() ? min : FactMetaData::minForType(valueType), metaData->rawMin()),
+             qPrintable(metaData->rawMin().toString()));
+    QVERIFY2(ZvtTest::sameNumber(max.isValid() ? max : FactMetaData::maxForType(valueType), metaData->rawMax()),
+             qPrintable(metaData->rawMax().toString()));
+    QVERIFY(ZvtTest::sameNumber(defaultValue, metaData->rawDefaultValue()));
+    QCOMPARE(metaData->rawUnits(), units);
+    QCOMPARE(metaData->rawDecimalPlaces(), decimals);
+    if (std::isnan(increment)) {
+        QVERIFY(std::isnan(metaData->rawIncrement()));
+    } else {
+        QVERIFY(std::fabs(metaData->rawIncrement() - increment) < 1e-9);
+    }
+    QCOMPARE(metaData->vehicleRebootRequired(), rebootRequired);
+    QVERIFY(!metaData->readOnly());
+    QCOMPARE(metaData->enumValues().size(), enumCount);
+    QCOMPARE(metaData->bitmaskValues().size(), bitCount);
+    for (const auto &[value, text] : someValues) {
+        const QStringList &texts = bitCount > 0 ? metaData->bitmaskStrings() : metaData->enumStrings();
+        const QVariantList &values = bitCount > 0 ? metaData->bitmaskValues() : metaData->enumValues();
+        const qsizetype index = texts.indexOf(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        QCOMPARE(values[index].toInt(), value);
+    }
 }
 
 int main(int argc, char *argv[])

@@ -169,6 +169,7 @@ private slots:
     void cachedWithinAgeMakesNoRequest();
     void staleEntryFetchedAgain();
     void failedRefreshRetriesWithCache();
+    void damagedCachedCopyRefused();
     void busyCachedDownloaderRefuses();
     void cachedOverLimitIsNotCached();
 
@@ -182,6 +183,7 @@ private:
     bool waitForResult(Downloader &downloader, QSignalSpy &spy, Result &result);
     static QByteArray readAll(const QString &path);
     void backdateCacheEntry(const QString &url, int seconds);
+    QString serveCacheable(const QByteArray &path, const QByteArray &body);
 
     TestHttpServer _server;
     QTemporaryDir _cacheDir;
@@ -539,6 +541,16 @@ void ZvtFileDownloadTest::backdateCacheEntry(const QString &url, int seconds)
     cache.updateMetaData(metaData);
 }
 
+// Serves body at path, fresh for a day by its headers; returns its URL.
+QString ZvtFileDownloadTest::serveCacheable(const QByteArray &path, const QByteArray &body)
+{
+    TestHttpServer::Route route;
+    route.body = body;
+    route.headers = {{"Cache-Control", "max-age=86400"}};
+    _server.setRoute(path, route);
+    return _server.url(QString::fromLatin1(path));
+}
+
 void ZvtFileDownloadTest::cachedWithinAgeMakesNoRequest()
 {
     TestHttpServer::Route route;
@@ -606,11 +618,7 @@ void ZvtFileDownloadTest::staleEntryFetchedAgain()
 
 void ZvtFileDownloadTest::failedRefreshRetriesWithCache()
 {
-    TestHttpServer::Route route;
-    route.body = "keep me";
-    route.headers = {{"Cache-Control", "max-age=86400"}};
-    _server.setRoute("/cache/flaky.json", route);
-    const QString url = _server.url(QStringLiteral("/cache/flaky.json"));
+    const QString url = serveCacheable("/cache/flaky.json", "keep me");
 
     ZvtCachedFileDownload download(_cacheDir.path());
     QSignalSpy spy(&download, &ZvtCachedFileDownload::downloadComplete);
@@ -633,6 +641,36 @@ void ZvtFileDownloadTest::failedRefreshRetriesWithCache()
     QCOMPARE(_server.requestCount("/cache/flaky.json"), 2);
     QTest::qWait(0);
     QCOMPARE(spy.count(), 0);
+}
+
+void ZvtFileDownloadTest::damagedCachedCopyRefused()
+{
+    const QString url = serveCacheable("/cache/damaged.json", "whole");
+    ZvtCachedFileDownload download(_cacheDir.path());
+    QSignalSpy spy(&download, &ZvtCachedFileDownload::downloadComplete);
+    Result result;
+    QVERIFY(download.download(url, 3600));
+    QVERIFY(waitForResult(download, spy, result));
+    QCOMPARE(readAll(result.localFile), QByteArray("whole"));
+
+    // The stored body no longer has the length its stored headers announce.
+    {
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(_cacheDir.path());
+        const QNetworkCacheMetaData metaData = cache.metaData(QUrl(url));
+        QVERIFY(metaData.isValid());
+        QIODevice *device = cache.prepare(metaData);
+        QVERIFY(device);
+        device->write("error bodywhole");
+        cache.insert(device);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has 15 bytes instead of 5$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has 15 bytes instead of 5$")));
+    QVERIFY(download.download(url, 3600));
+    QVERIFY(waitForResult(download, spy, result));
+    QCOMPARE(result.errorMsg, QStringLiteral("Error during download. The cached copy is damaged."));
+    QVERIFY(result.localFile.isEmpty());
+    QCOMPARE(_server.requestCount("/cache/damaged.json"), 1);
 }
 
 void ZvtFileDownloadTest::busyCachedDownloaderRefuses()

@@ -31,6 +31,10 @@ Vehicle
   --type T                quadrotor, fixedwing, rover, boat, sub, vtol, helicopter, hexarotor, octorotor,
                           generic, or a MAV_TYPE number (default quadrotor)
   --sysid N, --compid N   sender ids (default 1 and 1)
+  --swarm N               N vehicles behind the same links, as a router forwards a swarm: system ids sysid to
+                          sysid+N-1, each with the same options and its own answers and streams, booting
+                          spread over the first second; only the first one records, reports and takes
+                          control commands (default 1)
   --mavlink 1|2           frame version sent (default 2; messages above id 255 always go as MAVLink 2)
   --heartbeat-rate HZ     HEARTBEAT rate (default 1; 0 sends none)
   --base-mode N           base_mode without the armed bit (default 81); --armed starts armed
@@ -124,6 +128,19 @@ async function main() {
   const enabled = options.enabledModules(modules, config)
   for (const module of enabled) module.register(sim)
   await sim.open()
+  const swarm = [sim]
+  if (!(config.swarm >= 1) || config.sysid + config.swarm - 1 > 254) {
+    process.stderr.write('simvehicle: --swarm wants 1 or more vehicles with system ids up to 254\n')
+    process.exit(2)
+  }
+  for (let i = 1; i < config.swarm; i++) {
+    const own = options.parse([...process.argv.slice(2), '--sysid', String(config.sysid + i)], modules).config
+    Object.assign(own, { logStdout: false, log: null, logTx: false, stdin: false, quiet: true })
+    const member = new Sim(own)
+    for (const module of options.enabledModules(modules, own)) module.register(member)
+    member.shareLinks(sim)
+    swarm.push(member)
+  }
   sim.event({
     event: 'ready', pid: process.pid, sysid: config.sysid, compid: config.compid, autopilot: config.autopilot,
     type: config.type, port: sim.links[0].describe().port, links: sim.links.map(l => l.describe()),
@@ -131,6 +148,8 @@ async function main() {
   })
   if (config.stdin) sim.listenStdin()
   sim.boot()
+  // Spread over a second, and over the phases of a 50 Hz stream, as vehicles that were switched on one by one.
+  for (let i = 1; i < swarm.length; i++) setTimeout(() => swarm[i].boot(), (i * 1000 / swarm.length + i * 7) % 1000)
 }
 
 main().catch(error => {

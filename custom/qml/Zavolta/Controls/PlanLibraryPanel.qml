@@ -191,7 +191,7 @@ ColumnLayout {
             model: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.vehicles : null
             delegate: MenuItem {
                 text: qsTr("Vehicle ID %1").arg(object.id)
-                onTriggered: root.controller.uploadPlanFileToVehicle(object.id, uploadMenu.entry.filePath)
+                onTriggered: root.planView.uploadPlanFile(object.id, uploadMenu.entry.filePath)
             }
         }
     }

@@ -53,9 +53,18 @@ Item {
         anchors { left: parent.left; right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
         quickDeletionEnabled: true
         filePanelContent: libraryPanel
-        uploadGuard: function() {
+        uploadGuard: function(controller) {
             var zones = root.noFlyZone()
-            return zones && zones.isInNoFlyZone()
+            if (!zones) {
+                return ""
+            }
+            // The manager reads the route of the plan view's controller: a library plan is handed over for the
+            // question only.
+            var other = controller && controller !== root.planMasterController
+            if (other) zones.setPlanMasterControllerPlanView(controller)
+            var inZone = zones.isInNoFlyZone()
+            if (other) zones.setPlanMasterControllerPlanView(root.planMasterController)
+            return inZone
                     ? qsTr("The flight route includes a no-fly zone; uploading is prohibited. Please exit the no-fly zone and replan the route.")
                     : ""
         }

@@ -127,7 +127,37 @@ Rectangle {
         Item { Layout.fillWidth: true }
     }
 
-    // The transfer's progress along the bottom edge, hidden 3 s after it completes.
+    // The transfer's progress along the bottom edge, shown once it rises above 0 and hidden 3 s after it
+    // completes (at once while the bar is hidden).
+    property bool syncShown: false
+    readonly property bool lightTheme: zvtPal.globalTheme === ZvtPalette.Light
+
+    function _progressChanged(value) {
+        if (!(value > 0)) {
+            return
+        }
+        if (value < 1) {
+            hideTimer.stop()
+            if (!syncShown) {
+                syncShown = true
+                if (lightTheme) syncPopup.open()
+            }
+        } else if (root.visible) {
+            syncShown = true
+            hideTimer.restart()
+        } else {
+            hideTimer.stop()
+            syncShown = false
+        }
+    }
+
+    onSyncShownChanged: if (!syncShown) syncPopup.close()
+
+    Connections {
+        target: root.missionController
+        function onProgressPctChanged(progressPct) { root._progressChanged(progressPct) }
+    }
+
     ProgressBar {
         id: progress
         objectName: "planSyncProgress"
@@ -136,16 +166,59 @@ Rectangle {
         from: 0
         to: 1
         value: root.missionController ? root.missionController.progressPct : 0
-        visible: false
-        onValueChanged: {
-            if (value > 0 && value < 1) {
-                visible = true
-                hideTimer.stop()
-            } else if (value >= 1) {
-                if (root.visible) hideTimer.restart()
-                else visible = false
+        visible: root.syncShown
+        Timer { id: hideTimer; interval: 3000; onTriggered: root.syncShown = false }
+    }
+
+    // In the light theme the thin bar is hard to see: a larger one below the toolbar tells what runs.
+    Popup {
+        id: syncPopup
+        objectName: "planSyncPopup"
+        modal: false
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        x: (root.width - width) / 2
+        y: root.height + ScreenTools.defaultFontPixelHeight / 2
+        width: Math.min(root.width * 0.5, ScreenTools.defaultFontPixelWidth * 50)
+        padding: ScreenTools.defaultFontPixelWidth
+        background: Rectangle {
+            color: zvtPal.window
+            border.color: zvtPal.buttonHighlight
+            border.width: 1
+            radius: 4
+        }
+        contentItem: Item {
+            implicitWidth: syncColumn.implicitWidth
+            implicitHeight: syncColumn.implicitHeight
+            ColumnLayout {
+                id: syncColumn
+                anchors.fill: parent
+                spacing: ScreenTools.defaultFontPixelHeight / 4
+                Label {
+                    objectName: "planSyncText"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: progress.value < 1 ? qsTr("Syncing Mission") : qsTr("Done")
+                    color: zvtPal.text
+                    font.bold: true
+                }
+                ProgressBar {
+                    objectName: "planSyncPopupBar"
+                    Layout.fillWidth: true
+                    from: 0
+                    to: 1
+                    value: progress.value
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTr("Click anywhere to hide")
+                    color: zvtPal.text
+                    font.pointSize: ScreenTools.smallFontPointSize
+                }
+            }
+            MouseArea {
+                objectName: "planSyncPopupArea"
+                anchors.fill: parent
+                onClicked: syncPopup.close()
             }
         }
-        Timer { id: hideTimer; interval: 3000; onTriggered: progress.visible = false }
     }
 }

@@ -37,9 +37,13 @@ class Link {
     this.port = 0
     this.silenced = false
     this.counters = { invalid: 0, unknown: 0 }
+    // The vehicles behind this link: the one that opened it and those of its swarm.
+    this.receivers = [sim]
   }
   describe() { return { name: this.name, type: this.type, port: this.port } }
-  _packet(peer) { return packet => this.sim.onPacket(this, peer, packet) }
+  _packet(peer) {
+    return packet => { for (const sim of this.receivers) sim.onPacket(this, peer, packet) }
+  }
 }
 
 class UdpLink extends Link {

@@ -50,6 +50,7 @@ const CORE_FLAGS = {
   '--autopilot': [true, (s, v) => { s.autopilot = v }],
   '--type': [true, (s, v) => { s.type = v }],
   '--sysid': [true, (s, v) => { s.sysid = util.parseNumber(v) }],
+  '--swarm': [true, (s, v) => { s.swarm = util.parseNumber(v) }],
   '--compid': [true, (s, v) => { s.compid = util.parseNumber(v) }],
   '--mavlink': [true, (s, v) => { s.mavlink = util.parseNumber(v) }],
   '--heartbeat-rate': [true, (s, v) => { s.heartbeatRate = util.parseNumber(v) }],
@@ -96,7 +97,7 @@ function coreDefaults(identity) {
     bind: '127.0.0.1', links: [], sysid: 1, compid: 1, mavlink: 2, heartbeatRate: 1, rebootTime: 2000,
     commands: {}, requestMessages: {}, extraComponents: [],
     loss: 0, lossIn: 0, lossMessages: null, seed: 1, delay: 0, jitter: 0, reorder: 0, reorderWindow: 50,
-    log: null, logStdout: false, logTx: false, stdin: true, modules: {},
+    log: null, logStdout: false, logTx: false, stdin: true, modules: {}, swarm: 1, quiet: false,
     // base mode without the armed bit: custom mode enabled, stabilised, manual input.
     state: {
       armed: false, baseMode: 81, customMode: px4 ? 0x10000 : 0, systemStatus: null,

@@ -81,6 +81,7 @@ class Sim {
     this.links = []
     this.startedAt = process.hrtime.bigint()
     this.rxCount = 0
+    this.seq = new Map()
     this.controlCount = 0
     this.receipts = new Map()
     this.down_ = false
@@ -154,7 +155,7 @@ class Sim {
   isDown() { return this.down_ }
   random(name) { return util.makeRandom(this.config.seed, name) }
 
-  event(object) { process.stdout.write(JSON.stringify(object) + '\n') }
+  event(object) { if (!this.config.quiet) process.stdout.write(JSON.stringify(object) + '\n') }
   warn(text) { process.stderr.write(`simvehicle: ${text}\n`) }
 
   _record(entry) {
@@ -172,10 +173,16 @@ class Sim {
       counts[setup.type]++
       const name = setup.name || `${setup.type === 'tcp-connect' ? 'tcpc' : setup.type}${index}`
       const link = createLink(this, setup, name)
-      link.seq = new Map()
       await link.open()
       this.links.push(link)
     }
+  }
+
+  // Another vehicle of the same process (--swarm) on this vehicle's links: it hears every frame they receive
+  // and sends through them with its own ids.
+  shareLinks(other) {
+    this.links = other.links
+    for (const link of this.links) link.receivers.push(this)
   }
 
   link(name) {
@@ -214,7 +221,7 @@ class Sim {
     }
     if (this.down_) entry.rebooting = true
     this._record(entry)
-    if (dropped || this.down_ || !data) return
+    if (dropped || this.down_ || !data || !this.state) return
     const ctx = {
       link, peer, sysid: header.sysid, compid: header.compid, seq: header.seq, name, data, packet,
       payload: packet.payload, version: entry.version, n: entry.n, t: entry.t,
@@ -258,9 +265,9 @@ class Sim {
     else targets = this.links.map(link => ({ link, peer: null }))
     const version = opts.version || (this.config.mavlink === 1 && clazz.MSG_ID < 256 ? 1 : 2)
     for (const { link, peer } of targets) {
-      const seqKey = `${sysid}/${compid}`
-      const seq = link.seq.get(seqKey) || 0
-      link.seq.set(seqKey, (seq + 1) & 255)
+      const seqKey = `${link.name}/${sysid}/${compid}`
+      const seq = this.seq.get(seqKey) || 0
+      this.seq.set(seqKey, (seq + 1) & 255)
       let buffer
       if (version === 1) {
         const v1 = Object.setPrototypeOf({ ...data }, mav.v1Class(data.constructor).prototype)
@@ -452,7 +459,7 @@ class Sim {
   boot() {
     this.down_ = false
     this.bootAt = this.now()
-    for (const link of this.links) link.seq = new Map()
+    this.seq = new Map()
     this.state = JSON.parse(JSON.stringify(this.config.state))
     for (const hook of this.bootHooks) hook()
     if (this.config.heartbeatRate > 0) {

@@ -56,6 +56,9 @@ function parseFault(text) {
       case 'short': fault.short = util.parseNumber(value); break
       case 'empty': fault.empty = true; break
       case 'skip': fault.skip = util.parseNumber(value); break
+      case 'offset': fault.offset = util.parseNumber(value); break
+      case 'endless': fault.endless = true; break
+      case 'reqop': fault.reqop = parseOpcode(value); break
       default: throw new Error(`unknown FTP fault "${token}"`)
     }
   }
@@ -89,6 +92,9 @@ module.exports = {
     '                            short=N       read replies carry at most N bytes',
     '                            empty         ACK reads and listings with no data',
     '                            skip=K        leave out the K-th data packet of every burst (still numbered)',
+    '                            offset=N      read replies and the first packet of a burst claim file offset N',
+    '                            endless       listings answer every entry index with more entries, never EOF',
+    '                            reqop=OP      the replies quote opcode OP as the request they answer',
     '                          e.g. --ftp-fault remove=nak=10  --ftp-fault open=never  --ftp-fault read=drop=2',
   ].join('\n'),
   options: [
@@ -115,7 +121,8 @@ module.exports = {
     let lossOut = sim.random('ftp-loss-out')
     const sessions = new Map()
     const receipts = new Map()
-    let nextSession = 1
+    // Session ids from 0 on, as PX4 hands them out.
+    let nextSession = 0
 
     const faultOf = opcode => {
       const text = (config().faults || {})[opcode]
@@ -161,7 +168,7 @@ module.exports = {
         Object.assign(config(), { burst, faults })
         for (const id of [...sessions.keys()]) closeSession(id)
         receipts.clear()
-        nextSession = 1
+        nextSession = 0
         lossIn = sim.random('ftp-loss-in')
         lossOut = sim.random('ftp-loss-out')
       }, 'JSON', 'the FTP server as just started (no sessions, no requests seen, the loss drawn afresh), with\n' +
@@ -184,7 +191,7 @@ module.exports = {
         number = (number + 1) & 0xffff
         reply[2] = fault.session !== undefined ? fault.session : request[2]
         reply[3] = opcodeOut
-        reply[5] = opcode
+        reply[5] = fault.reqop !== undefined ? fault.reqop : opcode
         if (build) build(reply)
         if (skip) return
         const copies = fault.dup ? 2 : 1
@@ -218,9 +225,9 @@ module.exports = {
 
     function openSession(local, mode) {
       if (sessions.size >= 8) return null
-      while (sessions.has(nextSession)) nextSession = nextSession % 255 + 1
+      while (sessions.has(nextSession)) nextSession = (nextSession + 1) % 256
       const id = nextSession
-      nextSession = nextSession % 255 + 1
+      nextSession = (nextSession + 1) % 256
       sessions.set(id, { local, mode, fd: fs.openSync(local, mode) })
       return id
     }
@@ -276,7 +283,8 @@ module.exports = {
           const max = Math.min(request[4] || DATA_SIZE, DATA_SIZE, fault.short || DATA_SIZE)
           const data = fault.empty ? Buffer.alloc(0) : readInto(session, offset, max)
           if (!fault.empty && data.length === 0) return nak([ERR.eof])
-          return ack(reply => { reply.writeUInt32LE(offset, 8); reply[4] = data.length; data.copy(reply, 12) })
+          const claimed = fault.offset !== undefined ? fault.offset : offset
+          return ack(reply => { reply.writeUInt32LE(claimed >>> 0, 8); reply[4] = data.length; data.copy(reply, 12) })
         }
         case OP.burst: {
           const session = sessionOf(request, nak)
@@ -287,7 +295,7 @@ module.exports = {
             const data = readInto(session, at, Math.min(DATA_SIZE, fault.short || DATA_SIZE))
             if (data.length === 0) return nak([ERR.eof])
             const last = packet >= burst
-            const start = at
+            const start = packet === 1 && fault.offset !== undefined ? fault.offset >>> 0 : at
             ack(reply => {
               reply.writeUInt32LE(start, 8); reply[4] = data.length; reply[6] = last ? 1 : 0; data.copy(reply, 12)
             }, packet === fault.skip)
@@ -333,6 +341,15 @@ module.exports = {
     // Entries from index `offset` on, as many as fit: "F<name>\t<size>", "D<name>", or "S" for others.
     function list(dir, offset, fault, ack, nak) {
       if (!fs.statSync(dir).isDirectory()) return nak([ERR.notFound])
+      if (fault.endless) {
+        const parts = []
+        for (let i = offset, used = 0; used + 16 <= DATA_SIZE; i++) {
+          parts.push(Buffer.from(`Fe${i}\t1\0`, 'utf8'))
+          used += parts[parts.length - 1].length
+        }
+        const data = Buffer.concat(parts)
+        return ack(reply => { reply.writeUInt32LE(offset, 8); reply[4] = data.length; data.copy(reply, 12) })
+      }
       const names = fs.readdirSync(dir).sort()
       if (offset >= names.length) return nak([ERR.eof])
       const parts = []

@@ -53,7 +53,8 @@ module.exports = {
   --mission-ack-repeat N  send the final acknowledgement of an upload N times (default 1); the event
                           mission-acks-sent follows the last one
   --mission-resend MS     ask again for an upload item that did not come after MS (default 250; 0: never)
-  --mission-ardupilot-home send an unsolicited item 0 (the home position) before the end of every upload`,
+  --mission-ardupilot-home send an unsolicited item 0 (the home position) before the end of every upload
+  --mission-lose-item SEQ every MISSION_ITEM_INT of item SEQ the vehicle sends, in any list, is lost`,
   options: [
     { flag: '--mission-items', arg: true, apply: (s, v) => set(s, 'items', util.parseNumber(v)) },
     { flag: '--mission-plans', arg: true, apply: (s, v) => set(s, 'plansFile', v) },
@@ -68,9 +69,10 @@ module.exports = {
     { flag: '--mission-ack-repeat', arg: true, apply: (s, v) => set(s, 'ackRepeat', util.parseNumber(v)) },
     { flag: '--mission-resend', arg: true, apply: (s, v) => set(s, 'resend', util.parseNumber(v)) },
     { flag: '--mission-ardupilot-home', arg: false, apply: s => set(s, 'homeItem', true) },
+    { flag: '--mission-lose-item', arg: true, apply: (s, v) => set(s, 'loseItem', util.parseNumber(v)) },
   ],
   defaults: () => ({ mission: { items: 0, plansFile: null, loss: 0, reorder: 0, result: 0, nacks: {}, ackRepeat: 1,
-    resend: 250, homeItem: false } }),
+    resend: 250, homeItem: false, loseItem: null } }),
 
   register(sim) {
     const config = () => sim.config.mission
@@ -148,6 +150,7 @@ module.exports = {
         transmit(ctx, 'MISSION_ACK', { type: MAV_MISSION_INVALID_SEQUENCE, mission_type: fields.mission_type })
         return
       }
+      if (fields.seq === config().loseItem) return
       const item = list[fields.seq]
       transmit(ctx, 'MISSION_ITEM_INT', {
         seq: fields.seq, command: item.command, frame: item.frame, current: fields.seq === 0 ? 1 : 0,

@@ -11,7 +11,8 @@ module.exports = {
   name: 'vehicle-commands',
   description: 'arming, mode changes, reboot, take-off, landing and repositioning',
   usage: `  --ignore-set-mode       the vehicle keeps its mode whatever SET_MODE or MAV_CMD_DO_SET_MODE asks (the
-                          command is still acknowledged as configured)
+                          command is still acknowledged as configured); config ignoreModes [custom modes]
+                          ignores only the requests for these modes
                           PX4: MAV_CMD_NAV_TAKEOFF is accepted disarmed, switches to Takeoff (param7 the AMSL
                           altitude) and climbs once armed; MAV_CMD_DO_REPOSITION with param2 bit 1 switches to
                           Hold, a param7 while armed sets the altitude (AMSL).`,
@@ -20,7 +21,7 @@ module.exports = {
   ],
 
   defaults() {
-    return { ignoreSetMode: false }
+    return { ignoreSetMode: false, ignoreModes: [] }
   },
 
   register(sim) {
@@ -31,7 +32,8 @@ module.exports = {
       sim.state.customMode = customMode >>> 0
       sim.state.intendedCustomMode = customMode >>> 0
     }
-    const requestedMode = customMode => { if (!sim.config.ignoreSetMode) setMode(customMode) }
+    const ignored = customMode => sim.config.ignoreSetMode || (sim.config.ignoreModes || []).includes(customMode >>> 0)
+    const requestedMode = customMode => { if (!ignored(customMode)) setMode(customMode) }
     // A PX4 take-off asked for while disarmed: the height above home it climbs to once armed.
     let pendingClimb = null
     const climb = height => { sim.state.relativeAlt = height; sim.state.throttle = 50 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "MAVLinkLib.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+
+class LinkInterface;
+class Vehicle;
+
+/// Hands every message of the MAVLink endpoint to the vehicles, in the order they were made, where the vehicle
+/// does anything with it: its own system id, system id 0, a radio's status, or a MAVLink 2 link while the
+/// vehicle's protocol version is not yet 2 (the one thing a vehicle takes from another system's message). One
+/// connection to the endpoint instead of one per vehicle, so that a message costs about the same however many
+/// vehicles there are.
+class VehicleMessageRouter : public QObject
+{
+    Q_OBJECT
+
+public:
+    static VehicleMessageRouter *instance();
+
+    void addVehicle(Vehicle *vehicle);
+    /// Also once the router is gone (at the end of the program).
+    static void removeVehicle(Vehicle *vehicle);
+
+private:
+    explicit VehicleMessageRouter(QObject *parent);
+    void _messageReceived(LinkInterface *link, const mavlink_message_t &message);
+
+    QList<Vehicle *> _vehicles;
+    quint64 _removals = 0;
+};

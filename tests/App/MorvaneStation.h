@@ -1,0 +1,141 @@
+// A station process started as a user would, for the tests that check it from outside.
+#pragma once
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtTest/QtTest>
+
+#include <csignal>
+
+#include "ZvtTestSupport.h"
+
+namespace MorvaneTest {
+
+
+// A running station process with its own private home.
+class Station
+{
+public:
+    explicit Station(const QString &home) : _home(home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
+        // The map's tile hosts are looked up by name, and the station's exit waits for lookups still running:
+        // a name server that drops a query holds it for its whole time-out. Here a lookup gives up after 1 s.
+        env.insert(QStringLiteral("RES_OPTIONS"), QStringLiteral("timeout:1 attempts:1"));
+        QDir().mkpath(home + QStringLiteral("/run"));
+        QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        _process.setProcessEnvironment(env);
+        _process.setWorkingDirectory(home);
+        _process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&_process, &QProcess::readyReadStandardError, [this]() { _stderr += _process.readAllStandardError(); });
+    }
+    ~Station()
+    {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.kill();
+            _process.waitForFinished(5000);
+        }
+    }
+
+    void start(const QStringList &args) { _process.start(QStringLiteral(MORVANE_EXECUTABLE), args); }
+    bool waitForOutput(const QString &text, int timeoutMs = ZvtTest::scaledMs(40000))
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!stderrText().contains(text)) {
+            if (timer.elapsed() > timeoutMs || _process.state() == QProcess::NotRunning) {
+                _stderr += _process.readAllStandardError();
+                return stderrText().contains(text);
+            }
+            QTest::qWait(50);
+        }
+        return true;
+    }
+    int finish(int timeoutMs = ZvtTest::scaledMs(20000))
+    {
+        if (_process.state() != QProcess::NotRunning && !_process.waitForFinished(timeoutMs)) {
+            return -1000;
+        }
+        _stderr += _process.readAllStandardError();
+        return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -2000;
+    }
+    bool waitForExit(int timeoutMs) { return _process.state() == QProcess::NotRunning || _process.waitForFinished(timeoutMs); }
+    int terminate()
+    {
+        ::kill(static_cast<pid_t>(_process.processId()), SIGTERM);
+        return finish();
+    }
+    QString stderrText() const { return QString::fromUtf8(_stderr); }
+    qint64 pid() const { return _process.processId(); }
+    QString settingsFile(const QString &app = QStringLiteral("Morvane")) const
+    {
+        return _home + QStringLiteral("/data/Telkaro/%1/%1.ini").arg(app);
+    }
+    QString paramCacheDir() const { return _home + QStringLiteral("/data/Telkaro/Morvane/ParamCache"); }
+    QString socketName() const { return _home + QStringLiteral("/run/Morvane_OpenFile"); }
+
+private:
+    QString _home;
+    QProcess _process;
+    QByteArray _stderr;
+};
+
+inline int runTool(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(30000)) return -1;
+    if (out) *out = process.readAllStandardOutput();
+    return process.exitCode();
+}
+
+// Closes the error box of a second instance by pressing its OK button, as a person would.
+inline bool closeErrorBox(Station &second)
+{
+    for (int attempt = 0; attempt < 60; attempt++) {
+        QByteArray ids;
+        if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Error$"}, &ids) == 0) {
+            const QString id = QString::fromLatin1(ids.trimmed().split('\n').last());
+            runTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", id});
+            runTool(QStringLiteral("xdotool"), {"key", "--window", id, "Return"});
+        }
+        if (second.waitForExit(500)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline const QString kSecondInstanceText = QStringLiteral(
+    "A second instance of Morvane is already running. Please close the other instance and try again.");
+
+// Switches on the categories whose lines the tests wait for.
+inline const QStringList kLogging{QStringLiteral("--logging:zvt.zvtapplication,zvt.main,qml")};
+
+// The window's place and size as the X server has it: X, Y, WIDTH and HEIGHT; empty while it is not shown.
+inline QMap<QByteArray, int> mainWindowGeometry()
+{
+    QByteArray ids;
+    if (runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane( |$)"}, &ids) != 0 || ids.trimmed().isEmpty()) {
+        return {};
+    }
+    QByteArray shell;
+    runTool(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(ids.trimmed().split('\n').last())}, &shell);
+    QMap<QByteArray, int> geometry;
+    for (const QByteArray &line : shell.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0) {
+            geometry.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+    }
+    return geometry;
+}
+
+} // namespace MorvaneTest
