@@ -162,11 +162,17 @@ void ZvtMapEngineManager::loadTileSets()
         }
         _tileSetFetched(tileSet);
     });
-    // The task goes after its last set has been handed over.
+    // The worker disposes of the task after it has posted its last set, but a flush of deferred deletions (any
+    // nested event loop) can take the task before those sets arrive: the reload ends behind them in the queue.
     (void)connect(task, &QObject::destroyed, this, [this, load] {
-        if (load == _loadCount) {
-            _endReload();
-        }
+        (void)QMetaObject::invokeMethod(
+            this,
+            [this, load] {
+                if (load == _loadCount) {
+                    _endReload();
+                }
+            },
+            Qt::QueuedConnection);
     });
     (void)_submit(task);
 }

@@ -9,6 +9,7 @@
 #include "TerrainTileCopernicus.h"
 #include "TileCacheTestSupport.h"
 #include "UrlFactory.h"
+#include "ZvtCacheWorker.h"
 #include "ZvtCachedTileSet.h"
 #include "ZvtFetchTileTask.h"
 #include "ZvtMapEngine.h"
@@ -22,6 +23,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QSemaphore>
 #include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtSql/QSqlDatabase>
@@ -54,6 +56,7 @@ private slots:
     void rectifiedSetShowsOffline();
     void deletedWhileDownloadingKeepsNothing();
     void importLeavesDownloadRunning();
+    void reloadKeepsADownloadWhoseListTaskWentFirst();
 
 private:
     /// Starts a download of the rectangle and returns the new set once it is listed.
@@ -121,6 +124,7 @@ void TileSetDownloadTest::cleanup()
 {
     SettingsManager::instance()->appSettings()->disableAllPersistence()->setRawValue(false);
     ZvtMapEngineManager::instance()->setFetchElevation(false);
+    _server.release();
     QTRY_COMPARE_WITH_TIMEOUT(_server.inFlight(), 0, ZvtTest::scaledMs(30000));
 }
 
@@ -484,6 +488,8 @@ void TileSetDownloadTest::importLeavesDownloadRunning()
     const QPointer<ZvtCachedTileSet> guard(set);
     QTRY_VERIFY_WITH_TIMEOUT(_server.requests().size() > 6, ZvtTest::scaledMs(30000));
     QVERIFY(set->downloading());
+    // No tile is answered until the list is back, so that the set is still downloading when it reloads.
+    _server.hold();
 
     // A merge import of a file with nothing in it ends (with its error) and reloads the list.
     const QString file = QFileInfo(_db).dir().filePath(QStringLiteral("nothing.db"));
@@ -497,12 +503,42 @@ void TileSetDownloadTest::importLeavesDownloadRunning()
     QTRY_VERIFY_WITH_TIMEOUT(listedSet(QStringLiteral("Through an import")), ZvtTest::scaledMs(30000));
     QVERIFY(!guard.isNull());
     QCOMPARE(listedSet(QStringLiteral("Through an import")), set);
-    QVERIFY(set->downloading() || _server.requests().size() == int(expected));
+    QVERIFY(set->downloading());
+    _server.release();
     QVERIFY(_waitIdle(set));
     QVERIFY(set->complete());
     QCOMPARE(set->savedTileCount(), uint(expected));
     QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE setID = %1"), set->id()), qint64(expected));
     QCOMPARE(_rows(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1"), set->id()), 0);
+}
+
+void TileSetDownloadTest::reloadKeepsADownloadWhoseListTaskWentFirst()
+{
+    ZvtCachedTileSet *set = _start(QStringLiteral("Task went first"), kCustom, 100.0, 10.0, 103.0, 8.0, 9, 9);
+    QVERIFY(set);
+    const QPointer<ZvtCachedTileSet> guard(set);
+    QTRY_VERIFY_WITH_TIMEOUT(_server.requests().size() > 2, ZvtTest::scaledMs(30000));
+    _server.hold();
+    QVERIFY(set->downloading());
+
+    // The list task has run and its sets are posted, but a flush of deferred deletions (as in any nested event
+    // loop) disposes of the task before they are handed over.
+    ZvtMapEngineManager *manager = ZvtMapEngineManager::instance();
+    manager->loadTileSets();
+    QSemaphore ran;
+    ZvtFetchTileTask *barrier = QGeoFileTileCacheZvt::makeFetchTileTask(QStringLiteral("barrier"));
+    (void)connect(barrier, &ZvtMapTask::error, barrier, [&ran] { ran.release(); }, Qt::DirectConnection);
+    QVERIFY(ZvtMapEngine::instance()->worker()->enqueueTask(barrier));
+    QVERIFY(ran.tryAcquire(1, ZvtTest::scaledMs(30000)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QTRY_VERIFY_WITH_TIMEOUT(listedSet(QStringLiteral("Task went first")), ZvtTest::scaledMs(30000));
+    QVERIFY(!guard.isNull());
+    QCOMPARE(listedSet(QStringLiteral("Task went first")), set);
+    QVERIFY(set->downloading());
+    _server.release();
+    QVERIFY(_waitIdle(set));
+    QVERIFY(set->complete());
 }
 
 int main(int argc, char *argv[])

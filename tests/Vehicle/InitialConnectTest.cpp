@@ -8,6 +8,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QDateTime>
 #include <QtTest/QSignalSpy>
@@ -38,7 +39,8 @@ public:
     }
 
     /// Result for REQUEST_MESSAGE of a message id; MAV_RESULT_ACCEPTED alone means the acknowledgement without
-    /// the message. Without an entry the request is accepted and the message sent.
+    /// the message. Without an entry the request is accepted and the message sent, or refused as unsupported
+    /// when this vehicle has no such message (component information).
     QHash<int, int> results;
     /// Every request is accepted and no message ever sent.
     bool ackOnly = false;
@@ -64,7 +66,9 @@ private slots:
             return;
         }
         const int msgid = int(command.param1);
-        const int result = results.value(msgid, -1);
+        const bool known = msgid == MAVLINK_MSG_ID_AUTOPILOT_VERSION || msgid == MAVLINK_MSG_ID_PROTOCOL_VERSION ||
+                           msgid == MAVLINK_MSG_ID_AVAILABLE_MODES;
+        const int result = results.value(msgid, known || ackOnly ? -1 : int(MAV_RESULT_UNSUPPORTED));
         if (result >= 0 && result != MAV_RESULT_ACCEPTED) {
             _peer->send(VehicleTest::commandAck(MAV_CMD_REQUEST_MESSAGE, uint8_t(result)));
             return;
@@ -128,6 +132,7 @@ class InitialConnectTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -155,11 +160,23 @@ private:
     static QList<Request> _requests(VehicleTestPeer *peer);
     static QStringList _order(const QList<Request> &requests, int from);
 
+    /// Runs the protocol timers shortened, for a case whose path waits for one to run out.
+    void _shortTimers() { ZvtTimerScale::setFactor(_shortFactor); }
+
     VehicleTestPeer *_peer = nullptr;
+    double _shortFactor = 1;
 };
+
+void InitialConnectTest::initTestCase()
+{
+    _shortFactor = ZvtTimerScale::factor();
+}
 
 void InitialConnectTest::init()
 {
+    // A case whose vehicle answers everything needs no time-out: at product length none runs out on a busy
+    // machine (a request-message wait of a tenth of a second did, and ended the standard-mode fetch early).
+    ZvtTimerScale::setFactor(1);
     _peer = new VehicleTestPeer();
 }
 
@@ -266,6 +283,9 @@ void InitialConnectTest::autopilotVersionFallback()
     QFETCH(int, result);
     QFETCH(quint64, capabilities);
     QFETCH(int, maxProtoVersion);
+    if (result == MAV_RESULT_ACCEPTED) {
+        _shortTimers(); // acknowledged, then never sent: the wait for it runs out
+    }
 
     ScriptedVehicle script(_peer);
     script.results[MAVLINK_MSG_ID_AUTOPILOT_VERSION] = result;
@@ -317,6 +337,7 @@ void InitialConnectTest::highLatencyLinkSkips()
 void InitialConnectTest::silentVehicleDoesNotStall()
 {
     // The vehicle accepts every request but never sends what was asked, nor anything else.
+    _shortTimers();
     ScriptedVehicle script(_peer);
     script.ackOnly = true;
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
@@ -329,6 +350,7 @@ void InitialConnectTest::silentVehicleDoesNotStall()
 
 void InitialConnectTest::progress()
 {
+    _shortTimers();
     ScriptedVehicle script(_peer);
     script.results[MAVLINK_MSG_ID_AUTOPILOT_VERSION] = MAV_RESULT_ACCEPTED; // acknowledged, then never sent
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);

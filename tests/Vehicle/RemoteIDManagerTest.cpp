@@ -13,6 +13,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -600,6 +601,11 @@ void RemoteIDManagerTest::messagesPerRegion()
         QVERIFY2(setting(it.key()), qPrintable(it.key()));
         setting(it.key())->setRawValue(it.value());
     }
+    // The rounds are told apart by the vehicle's receive times: at a fifth of the send interval a stall of a busy
+    // machine brought two of them together, so the interval runs at half its length at least.
+    const double factor = ZvtTimerScale::factor();
+    ZvtTimerScale::setFactor(qMax(factor, 0.5));
+    const auto restoreFactor = qScopeGuard([factor] { ZvtTimerScale::setFactor(factor); });
     Vehicle *vehicle = _connectSim();
     QVERIFY(vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->homePosition().isValid(), 10000);

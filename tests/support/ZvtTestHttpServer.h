@@ -11,6 +11,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <functional>
+#include <utility>
 
 // A small HTTP/1.1 server on 127.0.0.1 for tile and elevation tests: answers GETs by path (the query is kept in
 // the log), 404 for unknown paths, and logs each request with its headers.
@@ -52,6 +53,18 @@ public:
     /// Requests received and not yet answered: now, and the most at any time since the last clearRequests.
     int inFlight() const { return _inFlight; }
     int maxInFlight() const { return _maxInFlight; }
+    /// While held, answers whose delay has passed wait; release() sends them in order.
+    void hold() { _held = true; }
+    void release()
+    {
+        _held = false;
+        for (const auto &[socket, bytes] : std::exchange(_heldAnswers, {})) {
+            _inFlight--;
+            if (socket) {
+                socket->write(bytes);
+            }
+        }
+    }
 
     const QList<Request> &requests() const { return _requests; }
     void clearRequests()
@@ -115,12 +128,16 @@ private:
 
     void _answer(QTcpSocket *socket, const QByteArray &bytes)
     {
-        if (_delayMs <= 0) {
+        if (_delayMs <= 0 && !_held) {
             socket->write(bytes);
             return;
         }
         _maxInFlight = qMax(_maxInFlight, ++_inFlight);
-        QTimer::singleShot(_delayMs, &_server, [this, guard = QPointer<QTcpSocket>(socket), bytes] {
+        QTimer::singleShot(qMax(_delayMs, 0), &_server, [this, guard = QPointer<QTcpSocket>(socket), bytes] {
+            if (_held) {
+                _heldAnswers.append({guard, bytes});
+                return;
+            }
             _inFlight--;
             if (guard) {
                 guard->write(bytes);
@@ -134,6 +151,8 @@ private:
     QHash<QTcpSocket *, QByteArray> _buffers;
     QList<Request> _requests;
     int _delayMs = 0;
+    bool _held = false;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> _heldAnswers;
     int _inFlight = 0;
     int _maxInFlight = 0;
 };
