@@ -314,7 +314,9 @@ void Vehicle::_addBatteryFactGroup(VehicleBatteryFactGroup *group, const QString
 
 void Vehicle::prepareDelete()
 {
-    // A vehicle on its way out takes no more messages: a new vehicle of the same id may already be coming.
+    // A vehicle on its way out takes no more messages: a new vehicle of the same id may already be coming, and
+    // its links would become this one's too.
+    VehicleMessageRouter::removeVehicle(this);
     (void)disconnect(MAVLinkProtocol::instance(), nullptr, this, nullptr);
     _mavCommandResponseCheckTimer.stop();
     _sendMultipleTimer.stop();

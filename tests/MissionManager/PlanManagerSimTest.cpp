@@ -12,6 +12,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
 #include <QtCore/QJsonArray>
@@ -48,6 +49,7 @@ class PlanManagerSimTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void cleanup();
 
     void emptyRead();
@@ -71,6 +73,8 @@ private slots:
     void guidedItem();
 
 private:
+    /// Runs the protocol timers shortened, for a case whose transfer waits for them to run out.
+    void _shortTimers() { ZvtTimerScale::setFactor(_shortFactor); }
     Vehicle *_start(const QStringList &options);
     QJsonArray _plan(const QString &type);
     bool _setPlan(const QString &type, const QJsonArray &items);
@@ -82,10 +86,12 @@ private:
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
+    double _shortFactor = 1;
 };
 
 void PlanManagerSimTest::initTestCase()
 {
+    _shortFactor = ZvtTimerScale::factor();
     _hooks = new PlanTestHooks;
     ZvtVehicleHooks::setInstance(_hooks);
 }
@@ -94,6 +100,13 @@ void PlanManagerSimTest::cleanupTestCase()
 {
     ZvtVehicleHooks::setInstance(nullptr);
     delete _hooks;
+}
+
+void PlanManagerSimTest::init()
+{
+    // A transfer that nothing disturbs waits for no time-out: at product length a busy machine cannot run one
+    // out (a shortened wait for the vehicle's next request is 150 ms, and an upload does not retry it).
+    ZvtTimerScale::setFactor(1);
 }
 
 void PlanManagerSimTest::cleanup()
@@ -241,6 +254,7 @@ void PlanManagerSimTest::missionRoundTripArduPilot()
 
 void PlanManagerSimTest::largeMissionWithLossAndReordering()
 {
+    _shortTimers();
     Vehicle *vehicle = _start({"--with", "mission", "--mission-loss", "0.1", "--mission-reorder", "0.1",
                                "--mission-ack-repeat", "3", "--seed", "7"});
     QVERIFY(vehicle);
@@ -292,6 +306,7 @@ void PlanManagerSimTest::vehicleRejection()
 
 void PlanManagerSimTest::requestListRetryLimit()
 {
+    _shortTimers();
     // Every count the vehicle sends from now on is lost (not yet for the connection sequence's own reads).
     Vehicle *vehicle = _start({"--with", "mission"});
     QVERIFY(vehicle);
@@ -308,6 +323,7 @@ void PlanManagerSimTest::requestListRetryLimit()
 
 void PlanManagerSimTest::itemRetryLimit()
 {
+    _shortTimers();
     // Every answer to item 2 is lost from now on: it is asked for the first time and once per retry, then the
     // read gives up; item 3 is never asked for.
     Vehicle *vehicle = _start({"--with", "mission", "--mission-items", "4"});
@@ -329,17 +345,20 @@ void PlanManagerSimTest::itemRetryLimit()
 
 void PlanManagerSimTest::countRetryLimit()
 {
+    _shortTimers();
     Vehicle *vehicle = _start({"--with", "mission", "--loss", "1", "--loss-messages", "MISSION_REQUEST_INT"});
     QVERIFY(vehicle);
     auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
     QSignalSpy errors(manager, &PlanManager::error);
     QVERIFY(!_write(manager, waypointList(3, nullptr)));
     QCOMPARE(errors.first().at(1).toString(), QStringLiteral("Mission write mission count failed, maximum retries exceeded."));
-    QCOMPARE(_received(QStringLiteral("MISSION_COUNT"), 0), 7);
+    // The last count may still be on its way to the vehicle's record.
+    QTRY_COMPARE_WITH_TIMEOUT(_received(QStringLiteral("MISSION_COUNT"), 0), 7, kWaitMs);
 }
 
 void PlanManagerSimTest::finalAckMissing()
 {
+    _shortTimers();
     Vehicle *vehicle = _start({"--with", "mission", "--loss", "1", "--loss-messages", "MISSION_ACK"});
     QVERIFY(vehicle);
     auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
@@ -659,6 +678,9 @@ void PlanManagerSimTest::guidedItem()
 {
     QFETCH(QStringList, options);
     QFETCH(QString, error);
+    if (!error.isEmpty()) {
+        _shortTimers();
+    }
     Vehicle *vehicle = _start(QStringList{"--autopilot", "ardupilot", "--with", "mission"} + options);
     QVERIFY(vehicle);
     auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());

@@ -23,6 +23,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -52,6 +53,7 @@ class PlanTransferSimTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void cleanup();
 
     void wholePlanInOrder();
@@ -83,10 +85,12 @@ private:
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
+    double _shortFactor = 1;
 };
 
 void PlanTransferSimTest::initTestCase()
 {
+    _shortFactor = ZvtTimerScale::factor();
     _hooks = new PlanTestHooks;
     ZvtVehicleHooks::setInstance(_hooks);
 }
@@ -95,6 +99,13 @@ void PlanTransferSimTest::cleanupTestCase()
 {
     ZvtVehicleHooks::setInstance(nullptr);
     delete _hooks;
+}
+
+void PlanTransferSimTest::init()
+{
+    // These transfers wait for no time-out. Shortened, the wait for a requested message ran out on a busy
+    // machine (a stale acknowledgement starts it early), and the vehicle was taken for a MAVLink 1 one.
+    ZvtTimerScale::setFactor(1);
 }
 
 void PlanTransferSimTest::cleanup()
@@ -520,6 +531,7 @@ void PlanTransferSimTest::arduPilotCircularFence()
 
 void PlanTransferSimTest::swarmOnOneLink()
 {
+    ZvtTimerScale::setFactor(_shortFactor); // fifty connection sequences
     // Fifty vehicles behind one UDP port, as a router forwards a swarm, each streaming telemetry.
     constexpr int count = 50;
     _sim = new ZvtSimVehicle();

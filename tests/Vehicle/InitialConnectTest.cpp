@@ -234,8 +234,7 @@ void InitialConnectTest::requestsInOrder()
     const QList<Request> requests = _requests(_peer);
     QVERIFY(requests.size() >= 2);
     QCOMPARE(requests.at(0).msgid, int(MAVLINK_MSG_ID_AUTOPILOT_VERSION));
-    QCOMPARE(_order(requests, 1), (QStringList{"148/0", "300/0", "435/1", "435/2", "435/3", "435/4", "397/0", "395/0",
-                                                 "2/0", "2/0"}));
+    QCOMPARE(_order(requests, 1).join(' '), QStringLiteral("148/0 300/0 435/1 435/2 435/3 435/4 397/0 395/0 2/0 2/0"));
 
     QCOMPARE(vehicle->capabilityBits(), script.capabilities);
     QVERIFY(vehicle->capabilitiesKnown());
@@ -328,7 +327,7 @@ void InitialConnectTest::highLatencyLinkSkips()
     QTRY_COMPARE(satellite.received(MAVLINK_MSG_ID_SYSTEM_TIME).size(), 2);
     // The first request is the board identity request of the new link.
     // No component information over a high-latency link.
-    QCOMPARE(_order(_requests(&satellite), 1), (QStringList{"435/1", "435/2", "435/3", "435/4", "2/0", "2/0"}));
+    QCOMPARE(_order(_requests(&satellite), 1).join(' '), QStringLiteral("435/1 435/2 435/3 435/4 2/0 2/0"));
     QVERIFY(vehicle->initialPlanRequestComplete());
     QVERIFY(!vehicle->capabilitiesKnown());
     satellite.closeLink();

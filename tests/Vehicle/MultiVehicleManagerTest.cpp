@@ -39,6 +39,7 @@ private slots:
     void removingAnotherVehicleMakesTheFirstActive();
     void removingTheActiveVehicle();
     void deletingUnknownVehicleOnlyWarns();
+    void vehicleOnItsWayOutTakesNoNewLink();
     void selection();
     void protocolVersionPerLink();
     void autoReconnect();
@@ -374,6 +375,40 @@ void MultiVehicleManagerTest::removingTheActiveVehicle()
     QTRY_VERIFY(!_manager()->activeVehicle());
     QVERIFY(!_manager()->activeVehicleAvailable());
     QVERIFY(!_manager()->parameterReadyVehicleAvailable());
+}
+
+void MultiVehicleManagerTest::vehicleOnItsWayOutTakesNoNewLink()
+{
+    VehicleTestPeer *first = _peer(QStringLiteral("First"));
+    VehicleTestPeer *second = _peer(QStringLiteral("Second"));
+    QVERIFY(second->isOpen());
+    Vehicle *old = _addVehicle(first, 1);
+    QVERIFY(old);
+
+    // The same system id speaks on another link once the old vehicle has been taken off the list, while its
+    // object is still there (the second phase of its deletion comes later).
+    const QPointer<Vehicle> gone(old);
+    int tookLink = -1;
+    (void)connect(_manager(), &MultiVehicleManager::vehicleRemoved, this, [&](Vehicle *vehicle) {
+        if (vehicle != old) {
+            return;
+        }
+        QTimer::singleShot(0, this, [&] {
+            if (gone) {
+                emit MAVLinkProtocol::instance()->messageReceived(second->link(), VehicleTest::heartbeat(1));
+                tookLink = gone->vehicleLinkManager()->containsLink(second->link()) ? 1 : 0;
+            }
+        });
+    });
+    first->closeLink();
+    QTRY_VERIFY(tookLink >= 0);
+    (void)disconnect(_manager(), &MultiVehicleManager::vehicleRemoved, this, nullptr);
+    QCOMPARE(tookLink, 0);
+    QTRY_VERIFY(gone.isNull());
+    // A heartbeat on that link makes the vehicle anew.
+    Vehicle *fresh = _addVehicle(second, 1);
+    QVERIFY(fresh);
+    QVERIFY(fresh->vehicleLinkManager()->containsLink(second->link()));
 }
 
 void MultiVehicleManagerTest::deletingUnknownVehicleOnlyWarns()
