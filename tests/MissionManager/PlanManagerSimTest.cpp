@@ -432,8 +432,10 @@ void PlanManagerSimTest::repliesFromOthersIgnored()
 {
     // No plan module: the test answers itself. The vehicle has no geofence and rally lists, which the connection
     // sequence would wait out too.
+    _shortTimers(); // the connection sequence waits out the mission read nobody answers yet
     Vehicle *vehicle = _start({"--without", "mission-empty", "--no-fence", "--no-rally"});
     QVERIFY(vehicle);
+    ZvtTimerScale::setFactor(1); // the read below must not give up while the answers of others come in
     auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
     const int station = MAVLinkProtocol::getSystemId();
     QSignalSpy read(manager, &PlanManager::newMissionItemsAvailable);
