@@ -44,14 +44,17 @@ function(zvt_link_edition target)
     target_link_libraries(${target} PRIVATE App "-Wl,--no-as-needed" Custom "-Wl,--as-needed")
 endfunction()
 
-# zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [TIMEOUT s] [TIMER_SCALE f] [OWN_FLAGS])
+# zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [TIMEOUT s] [TIMER_SCALE f] [OWN_FLAGS]
+#              [PARTS n])
 # A Qt Test executable registered with ctest. Tests run headless unless XVFB asks for a real window. OWN_FLAGS: the
 # test sets compile flags of its own that the tests' precompiled header cannot serve (it goes without), and in the
 # sanitizer tree it is instrumented like the station.
 # TIMER_SCALE runs the station's protocol timers (and the simulated vehicle's heartbeat) f times as long as in the
 # product (ZVT_TIMER_SCALE, see ZvtTimerScale); the sanitizer build stretches f three times, up to 1.
+# PARTS runs a long program as n tests (<name>.1 … <name>.n) that share its test functions out between them
+# (tests/support/run-test-part), so that they run side by side.
 function(zvt_add_test name)
-    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;PARTS" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL fast)
     endif()
@@ -94,14 +97,27 @@ function(zvt_add_test name)
         # It compiles station code of its own: checked as the libraries are.
         target_compile_options(${name} PRIVATE ${ZVT_SANITIZE_COMPILE_OPTION} -fno-omit-frame-pointer)
     endif()
-    if(ARG_XVFB)
-        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/xvfb-run-test $<TARGET_FILE:${name}>)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb${env_extra}")
-    else()
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen${env_extra}")
+    set(tests ${name})
+    set(commands "$<TARGET_FILE:${name}>")
+    if(ARG_PARTS)
+        set(tests "")
+        set(commands "")
+        foreach(part RANGE 1 ${ARG_PARTS})
+            list(APPEND tests ${name}.${part})
+            list(APPEND commands "${CMAKE_SOURCE_DIR}/tests/support/run-test-part ${part} ${ARG_PARTS} $<TARGET_FILE:${name}>")
+        endforeach()
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    foreach(test command IN ZIP_LISTS tests commands)
+        separate_arguments(command UNIX_COMMAND "${command}")
+        if(ARG_XVFB)
+            add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/xvfb-run-test ${command})
+            set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb${env_extra}")
+        else()
+            add_test(NAME ${test} COMMAND ${command})
+            set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen${env_extra}")
+        endif()
+        set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    endforeach()
 endfunction()
 
 # zvt_add_benchmark(<name> SOURCES ... [LIBS ...] [EDITION])
