@@ -2,6 +2,8 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZvtLayers.cmake)
 
+set(ZVT_UNITY_BATCH_SIZE 8 CACHE STRING "Source files of a library compiled as one unit (0: each on its own)")
+
 # One precompiled header of Qt, built once per tree and used by every library. It is made with no Qt module macro
 # (QT_GUI_LIB and the like) defined, and the headers in it test none, so a library linking any Qt modules can use
 # it; -Werror=invalid-pch stops the build where one cannot.
@@ -34,6 +36,10 @@ function(zvt_add_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
     zvt_use_pch(${name})
+    # Compiled a few files at a time: each file's own code is small next to the headers it reads.
+    if(ZVT_UNITY_BATCH_SIZE GREATER 0)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZVT_UNITY_BATCH_SIZE})
+    endif()
 endfunction()
 
 # zvt_link_edition(<target>)

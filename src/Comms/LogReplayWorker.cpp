@@ -19,7 +19,6 @@ ZVT_LOGGING_CATEGORY(LogReplayWorkerLog, "zvt.comms.logreplayworker")
 
 namespace {
 
-constexpr int kTimestampSize = 8;
 constexpr qint64 kTailSize = 4 * 1024 * 1024;
 constexpr qint64 kMinDelayMs = 3;
 constexpr qint64 kScanChunkSize = 64 * 1024;
@@ -113,8 +112,8 @@ LogReplayWorker::Byte LogReplayWorker::_parse(mavlink_message_t &message, mavlin
 
 quint64 LogReplayWorker::_readTimestamp()
 {
-    char bytes[kTimestampSize];
-    if (_file.read(bytes, kTimestampSize) != kTimestampSize) {
+    char bytes[MAVLinkProtocol::logTimestampSize];
+    if (_file.read(bytes, MAVLinkProtocol::logTimestampSize) != MAVLinkProtocol::logTimestampSize) {
         return 0;
     }
     return timestampFrom(bytes);
@@ -190,7 +189,7 @@ bool LogReplayWorker::_openLog()
 
 quint64 LogReplayWorker::_findLastTimestamp()
 {
-    if (_fileSize <= kTimestampSize) {
+    if (_fileSize <= MAVLinkProtocol::logTimestampSize) {
         return 0;
     }
     const qint64 tailStart = _fileSize <= kTailSize ? 0 : _fileSize - kTailSize;
@@ -202,20 +201,20 @@ quint64 LogReplayWorker::_findLastTimestamp()
     // start marker: a false frame begun there would swallow the real one. In a large file the first
     // complete frame after the tail start gives that record start.
     quint64 result = 0;
-    if (tailStart > 0 && (_nextFrameTimestamp() == 0 || !_file.seek(_file.pos() - kTimestampSize))) {
+    if (tailStart > 0 && (_nextFrameTimestamp() == 0 || !_file.seek(_file.pos() - MAVLinkProtocol::logTimestampSize))) {
         qCWarning(LogReplayWorkerLog) << "No complete MAVLink message in tail region, falling back to full scan";
         return _scanAllTimestamps();
     }
     const QByteArray tail = _file.readAll();
-    if (tail.size() < kTimestampSize + 1) {
+    if (tail.size() < MAVLinkProtocol::logTimestampSize + 1) {
         return 0;
     }
 
     _resetParser();
     qsizetype i = 0;
-    while (tail.size() - i >= kTimestampSize) {
+    while (tail.size() - i >= MAVLinkProtocol::logTimestampSize) {
         const quint64 timestamp = timestampFrom(tail.constData() + i);
-        i += kTimestampSize;
+        i += MAVLinkProtocol::logTimestampSize;
         bool started = false;
         bool complete = false;
         while (!complete && i < tail.size()) {
@@ -242,7 +241,7 @@ quint64 LogReplayWorker::_scanAllTimestamps()
     (void)_rewind();
     _resetParser();
     quint64 last = 0;
-    if (_file.bytesAvailable() < kTimestampSize) {
+    if (_file.bytesAvailable() < MAVLinkProtocol::logTimestampSize) {
         return 0;
     }
     while (true) {
@@ -254,7 +253,7 @@ quint64 LogReplayWorker::_scanAllTimestamps()
         }
         if (complete) {
             last = timestamp;
-            if (_file.bytesAvailable() < kTimestampSize) {
+            if (_file.bytesAvailable() < MAVLinkProtocol::logTimestampSize) {
                 return last;
             }
             continue;
@@ -286,7 +285,7 @@ void LogReplayWorker::play()
     }
     if (_file.pos() == 0) {
         // The first record's time is known already: its bytes are not parsed as frame data.
-        (void)_file.seek(kTimestampSize);
+        (void)_file.seek(MAVLinkProtocol::logTimestampSize);
         _resetParser();
     }
     _playStartWallMs = QDateTime::currentMSecsSinceEpoch();
@@ -505,12 +504,12 @@ quint64 LogReplayWorker::_nextFrameTimestamp()
     if (found < 0) {
         return 0;
     }
-    if (found < kTimestampSize) {
+    if (found < MAVLinkProtocol::logTimestampSize) {
         (void)_file.seek(foundEnd);
         qCWarning(LogReplayWorkerLog) << "Failed to seek next message:" << _file.error() << _file.errorString();
         return 0;
     }
-    if (!_file.seek(found - kTimestampSize)) {
+    if (!_file.seek(found - MAVLinkProtocol::logTimestampSize)) {
         qCWarning(LogReplayWorkerLog) << "Failed to seek next message:" << _file.error() << _file.errorString();
         return 0;
     }

@@ -29,7 +29,6 @@ ZVT_LOGGING_CATEGORY(MAVLinkProtocolLog, "zvt.comms.mavlinkprotocol")
 namespace {
 
 constexpr int kStatusInterval = 31;
-constexpr int kTimestampSize = 8;
 constexpr const char *kTempLogPrefix = "FlightData";
 
 // The record's time: milliseconds since the epoch times 1000, as 8 big-endian bytes.
@@ -282,10 +281,10 @@ void MAVLinkProtocol::_logFrame(LinkInterface *link, const mavlink_message_t &me
     // The signing key travels in SETUP_SIGNING: it is never logged.
     if (!_logWriteFailed && !_replayActive && _tempLog->isOpen() && message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
         // Time and frame in one buffer, written at once.
-        char record[kTimestampSize + MAVLINK_MAX_PACKET_LEN];
+        char record[logTimestampSize + MAVLINK_MAX_PACKET_LEN];
         writeRecordTime(record);
-        const uint16_t length = mavlink_msg_to_send_buffer(reinterpret_cast<uint8_t *>(record + kTimestampSize), &message);
-        if (_writeRecord(record, kTimestampSize + length) && message.msgid == MAVLINK_MSG_ID_HEARTBEAT && !_armedSeen) {
+        const uint16_t length = mavlink_msg_to_send_buffer(reinterpret_cast<uint8_t *>(record + logTimestampSize), &message);
+        if (_writeRecord(record, logTimestampSize + length) && message.msgid == MAVLINK_MSG_ID_HEARTBEAT && !_armedSeen) {
             if (mavlink_msg_heartbeat_get_base_mode(&message) & MAV_MODE_FLAG_SAFETY_ARMED) {
                 _armedSeen = true;
             }
@@ -324,7 +323,7 @@ void MAVLinkProtocol::logSentBytes(const LinkInterface *link, const QByteArray &
     }
     const QByteArray bytes = withoutSetupSigning(data);
     if (!bytes.isEmpty()) {
-        QByteArray record(kTimestampSize, Qt::Uninitialized);
+        QByteArray record(logTimestampSize, Qt::Uninitialized);
         writeRecordTime(record.data());
         record += bytes;
         (void)_writeRecord(record.constData(), record.size());

@@ -21,6 +21,9 @@ class MAVLinkProtocol : public QObject
     Q_OBJECT
 
 public:
+    /// Bytes of a telemetry log record's time, written before each message.
+    static constexpr int logTimestampSize = 8;
+
     static MAVLinkProtocol *instance();
     ~MAVLinkProtocol() override;
 

@@ -27,6 +27,11 @@ class ComplexMissionItem : public VisualMissionItem
     Q_PROPERTY(QmlObjectListModel *flightPathSegments READ flightPathSegments CONSTANT)
 
 public:
+    // Keys every pattern's plan-file object starts with: "type" is "ComplexItem", "complexItemType" its kind.
+    static constexpr const char *jsonTypeKey = "type";
+    static constexpr const char *jsonComplexItemTypeKey = "complexItemType";
+    static constexpr const char *jsonTypeComplexItemValue = "ComplexItem";
+
     ComplexMissionItem(PlanMasterController *masterController, bool flyView);
 
     /// The subgroup of the pattern's settings group that holds its presets.

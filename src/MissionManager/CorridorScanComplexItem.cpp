@@ -21,10 +21,6 @@ namespace {
 
 const char *kCorridorWidth = "CorridorWidth";
 const char *kEntryPoint = "EntryPoint";
-const char *kComplexItemType = "complexItemType";
-
-const char *kType = "type";
-const char *kComplexItemValue = "ComplexItem";
 
 QMap<QString, FactMetaData *> &metaDataMap()
 {
@@ -249,8 +245,8 @@ QJsonObject CorridorScanComplexItem::_saveToJson()
     QJsonObject saveObject;
     writeTransectStyleJson(saveObject);
     saveObject[JsonHelper::jsonVersionKey] = jsonVersion;
-    saveObject[kType] = kComplexItemValue;
-    saveObject[kComplexItemType] = jsonComplexItemTypeValue;
+    saveObject[jsonTypeKey] = jsonTypeComplexItemValue;
+    saveObject[jsonComplexItemTypeKey] = jsonComplexItemTypeValue;
     saveObject[kCorridorWidth] = _corridorWidthFact->rawValue().toDouble();
     saveObject[kEntryPoint] = _entryPoint;
     _corridorPolyline.saveToJson(saveObject);
@@ -291,8 +287,8 @@ bool CorridorScanComplexItem::_load(const QJsonObject &complexObject, int sequen
     const bool ok = [&]() {
         const QList<JsonHelper::KeyValidateInfo> keyInfo = {
             {JsonHelper::jsonVersionKey, QJsonValue::Double, true},
-            {kType, QJsonValue::String, true},
-            {kComplexItemType, QJsonValue::String, true},
+            {jsonTypeKey, QJsonValue::String, true},
+            {jsonComplexItemTypeKey, QJsonValue::String, true},
             {kCorridorWidth, QJsonValue::Double, true},
             {kEntryPoint, QJsonValue::Double, true},
             {ZvtMapPolyline::jsonPolylineKey, QJsonValue::Array, true},
@@ -300,9 +296,9 @@ bool CorridorScanComplexItem::_load(const QJsonObject &complexObject, int sequen
         if (!JsonHelper::validateKeys(complexObject, keyInfo, errorString)) {
             return false;
         }
-        const QString itemType = complexObject[kType].toString();
-        const QString complexType = complexObject[kComplexItemType].toString();
-        if (itemType != kComplexItemValue || complexType != jsonComplexItemTypeValue) {
+        const QString itemType = complexObject[jsonTypeKey].toString();
+        const QString complexType = complexObject[jsonComplexItemTypeKey].toString();
+        if (itemType != jsonTypeComplexItemValue || complexType != jsonComplexItemTypeValue) {
             errorString = tr("%1 does not support loading this complex mission item type: %2:%3")
                               .arg(QCoreApplication::applicationName(), itemType, complexType);
             return false;

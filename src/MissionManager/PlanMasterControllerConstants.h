@@ -15,4 +15,7 @@ inline const QString vehicleTempPrefix = QStringLiteral("vehicle");
 /// First part of the name for a simulated vehicle.
 inline const QString sitlTempPrefix = QStringLiteral("sitl");
 
+/// The folder plans are saved in (the missionSavePath setting), empty without settings.
+QString missionSavePath();
+
 } // namespace PlanMasterControllerConstants

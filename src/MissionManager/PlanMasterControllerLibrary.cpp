@@ -9,6 +9,7 @@
 #include "MultiVehicleManager.h"
 #include "PlanElementController.h"
 #include "PlanLibraryHooks.h"
+#include "PlanMasterControllerConstants.h"
 #include "PlanThumbnailJobGuard.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
@@ -39,12 +40,6 @@ namespace {
 const char *const kThumbPathProperty = "thumbPath";
 constexpr int kClearFollowUpMs = 500;
 constexpr double kMapSpanDegrees = 2.0;
-
-QString missionSavePath()
-{
-    AppSettings *settings = SettingsManager::instance()->appSettings();
-    return settings ? settings->missionSavePath() : QString();
-}
 
 // A path handed in by QML: a plain path or a file URL.
 QString localPathOf(const QVariant &value)
@@ -157,7 +152,7 @@ void PlanMasterController::_rebuildPlanList()
         return;
     }
     _planListModel->clearAndDeleteContents();
-    const QString folder = missionSavePath();
+    const QString folder = PlanMasterControllerConstants::missionSavePath();
     if (folder.isEmpty()) {
         emit planListModelChanged();
         return;
@@ -280,7 +275,7 @@ QString PlanMasterController::uploadRefusal() const
 
 QStringList PlanMasterController::planImportCheckConflicts(const QVariantList &paths) const
 {
-    const QString folder = missionSavePath();
+    const QString folder = PlanMasterControllerConstants::missionSavePath();
     if (folder.isEmpty()) {
         return {};
     }
@@ -296,7 +291,7 @@ QStringList PlanMasterController::planImportCheckConflicts(const QVariantList &p
 
 void PlanMasterController::importPlanFiles(const QVariantList &paths, bool overwriteAll, bool autoRename)
 {
-    const QString folder = missionSavePath();
+    const QString folder = PlanMasterControllerConstants::missionSavePath();
     if (folder.isEmpty()) {
         ZvtAppServices::instance()->showAppMessage(tr("Cannot import: mission save folder is not set."));
         return;
@@ -414,7 +409,7 @@ bool PlanMasterController::deletePlanFile(const QString &path)
 
 QString PlanMasterController::newTimestampedPlanFilePath() const
 {
-    const QString folder = missionSavePath();
+    const QString folder = PlanMasterControllerConstants::missionSavePath();
     if (folder.isEmpty()) {
         return {};
     }

@@ -46,15 +46,9 @@ QString sanitisedLabel(QString label)
     return label.remove(QLatin1Char('-')).remove(QLatin1Char(':')).replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
-QString missionSavePath()
-{
-    AppSettings *settings = SettingsManager::instance()->appSettings();
-    return settings ? settings->missionSavePath() : QString();
-}
-
 QString tempFolderPath()
 {
-    const QString missions = missionSavePath();
+    const QString missions = PlanMasterControllerConstants::missionSavePath();
     return missions.isEmpty() ? QString() : QDir(missions).filePath(vehicleTempDirectory);
 }
 
@@ -108,6 +102,12 @@ QStringList tempPlanListing(std::optional<int> vehicleId = std::nullopt)
 }
 
 } // namespace
+
+QString PlanMasterControllerConstants::missionSavePath()
+{
+    AppSettings *settings = SettingsManager::instance()->appSettings();
+    return settings ? settings->missionSavePath() : QString();
+}
 
 // ---- Names
 
@@ -514,7 +514,7 @@ void PlanMasterController::_autoSaveTimeout()
 
 QString PlanMasterController::_planSessionPath()
 {
-    const QString missions = missionSavePath();
+    const QString missions = PlanMasterControllerConstants::missionSavePath();
     return missions.isEmpty() ? QString() : QDir(missions).filePath(kSessionFileName);
 }
 

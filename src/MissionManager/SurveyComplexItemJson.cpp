@@ -14,10 +14,7 @@ const char *kFlyAlternateTransects = "flyAlternateTransects";
 const char *kSplitConcavePolygons = "splitConcavePolygons";
 const char *kEntryLocation = "entryLocation";
 const char *kPolygon = "polygon";
-const char *kType = "type";
-const char *kComplexItemType = "complexItemType";
 const char *kVersion = "version";
-const char *kComplexItemValue = "ComplexItem";
 
 // Keys of the version 2 and 3 objects.
 const char *kV3Grid = "grid";
@@ -57,8 +54,8 @@ QJsonObject SurveyComplexItem::_saveToJson()
     QJsonObject saveObject;
     writeTransectStyleJson(saveObject);
     saveObject[key(kVersion)] = jsonVersion;
-    saveObject[key(kType)] = key(kComplexItemValue);
-    saveObject[key(kComplexItemType)] = key(jsonComplexItemTypeValue);
+    saveObject[key(jsonTypeKey)] = key(jsonTypeComplexItemValue);
+    saveObject[key(jsonComplexItemTypeKey)] = key(jsonComplexItemTypeValue);
     saveObject[key(kAngle)] = _gridAngleFact->rawValue().toDouble();
     saveObject[key(kFlyAlternateTransects)] = _flyAlternateTransectsFact->rawValue().toBool();
     saveObject[key(kSplitConcavePolygons)] = _splitConcavePolygonsFact->rawValue().toBool();
@@ -96,9 +93,9 @@ bool SurveyComplexItem::load(const QJsonObject &complexObject, int sequenceNumbe
     }
 
     QJsonObject v3Object = complexObject;
-    if (version == 2 && v3Object.contains(key(kType)) && v3Object[key(kType)].toString() == key(jsonComplexItemTypeValue)) {
-        v3Object[key(kType)] = key(kComplexItemValue);
-        v3Object[key(kComplexItemType)] = key(jsonComplexItemTypeValue);
+    if (version == 2 && v3Object.contains(key(jsonTypeKey)) && v3Object[key(jsonTypeKey)].toString() == key(jsonComplexItemTypeValue)) {
+        v3Object[key(jsonTypeKey)] = key(jsonTypeComplexItemValue);
+        v3Object[key(jsonComplexItemTypeKey)] = key(jsonComplexItemTypeValue);
     }
     const bool success = _loadV3(v3Object, sequenceNumber, errorString);
     if (success) {
@@ -109,9 +106,9 @@ bool SurveyComplexItem::load(const QJsonObject &complexObject, int sequenceNumbe
 
 bool SurveyComplexItem::_checkItemType(const QJsonObject &complexObject, QString &errorString) const
 {
-    const QString itemType = complexObject[key(kType)].toString();
-    const QString complexType = complexObject[key(kComplexItemType)].toString();
-    if (itemType != key(kComplexItemValue) || complexType != key(jsonComplexItemTypeValue)) {
+    const QString itemType = complexObject[key(jsonTypeKey)].toString();
+    const QString complexType = complexObject[key(jsonComplexItemTypeKey)].toString();
+    if (itemType != key(jsonTypeComplexItemValue) || complexType != key(jsonComplexItemTypeValue)) {
         errorString = tr("%1 does not support loading this complex mission item type: %2:%3")
                           .arg(QCoreApplication::applicationName(), itemType, complexType);
         return false;
@@ -123,8 +120,8 @@ bool SurveyComplexItem::_loadV4V5(const QJsonObject &complexObject, int sequence
                                   int version, bool forPresets)
 {
     QList<JsonHelper::KeyValidateInfo> keyInfo{
-        {kType, QJsonValue::String, true},
-        {kComplexItemType, QJsonValue::String, true},
+        {jsonTypeKey, QJsonValue::String, true},
+        {jsonComplexItemTypeKey, QJsonValue::String, true},
         {kEntryLocation, QJsonValue::Double, true},
         {kAngle, QJsonValue::Double, true},
         {kFlyAlternateTransects, QJsonValue::Bool, false},
@@ -172,8 +169,8 @@ bool SurveyComplexItem::_loadV4V5(const QJsonObject &complexObject, int sequence
 bool SurveyComplexItem::_loadV3(const QJsonObject &complexObject, int sequenceNumber, QString &errorString)
 {
     const QList<JsonHelper::KeyValidateInfo> mainKeys{
-        {kType, QJsonValue::String, true},
-        {kComplexItemType, QJsonValue::String, true},
+        {jsonTypeKey, QJsonValue::String, true},
+        {jsonComplexItemTypeKey, QJsonValue::String, true},
         {kPolygon, QJsonValue::Array, true},
         {kV3Grid, QJsonValue::Object, true},
         {kV3Camera, QJsonValue::Object, false},

@@ -49,6 +49,7 @@ private slots:
     void initTestCase();
     void flyViewScreens_data();
     void flyViewScreens();
+    void arrowFollowsActiveVehicle();
     void stationPositionShown();
     void lostLinkShown();
     void guidedActionConfirmedOrCancelled();
@@ -65,6 +66,7 @@ private:
     bool _click(QQuickItem *item) const { return ScreenTest::click(_window(), item); }
     int _takeoffCommands() const;
     bool _dismissMessages() const { return ScreenTest::dismissMessages(_window()); }
+    QColor _arrowTip(QQuickItem *icon) const;
 
     ZvtSimVehicle _sim;
     ZvtTestHttpServer _tiles;
@@ -85,6 +87,16 @@ int FlightScreensTest::_takeoffCommands() const
         count += int(message.number(QStringLiteral("command")) == kCommandTakeoff);
     }
     return count;
+}
+
+// The colour on screen a quarter of the icon's width from its centre, along the heading it shows.
+QColor FlightScreensTest::_arrowTip(QQuickItem *icon) const
+{
+    const double radians = icon->property("heading").toDouble() * M_PI / 180.0;
+    const double reach = icon->width() * 0.25;
+    const QPointF centre = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2));
+    const QPointF tip = centre + QPointF(std::sin(radians) * reach, -std::cos(radians) * reach);
+    return _window()->grabWindow().pixelColor(tip.toPoint());
 }
 
 void FlightScreensTest::initTestCase()
@@ -182,6 +194,27 @@ void FlightScreensTest::flyViewScreens()
     QVERIFY2(drawn(shot), qPrintable(QStringLiteral("tile %1 expected %2, tip %3")
                                          .arg(shot.pixelColor(tileScene.toPoint()).name(),
                                               expectedColor(map, tilePoint).name(), shot.pixelColor(tip.toPoint()).name())));
+}
+
+void FlightScreensTest::arrowFollowsActiveVehicle()
+{
+    // An arrow already drawn changes colour when its vehicle stops or starts being the active one.
+    auto *manager = MultiVehicleManager::instance();
+    Vehicle *vehicle = manager->activeVehicle();
+    QVERIFY(vehicle);
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+    QQuickItem *icon = _find(QStringLiteral("vehicleIcon_%1").arg(vehicle->id()));
+    QVERIFY(icon);
+    // Red when active, amber otherwise (edges blend with the white outline).
+    const auto red = [](const QColor &c) { return c.red() > 200 && c.red() - c.green() > 100 && c.red() - c.blue() > 100; };
+    const auto amber = [](const QColor &c) { return c.red() > 200 && c.green() > 140 && c.red() - c.blue() > 120; };
+    QTRY_VERIFY2(red(_arrowTip(icon)), qPrintable(_arrowTip(icon).name()));
+
+    manager->setActiveVehicle(nullptr);
+    QTRY_VERIFY2(amber(_arrowTip(icon)), qPrintable(_arrowTip(icon).name()));
+    manager->setActiveVehicle(vehicle);
+    QTRY_COMPARE(manager->activeVehicle(), vehicle);
+    QTRY_VERIFY2(red(_arrowTip(icon)), qPrintable(_arrowTip(icon).name()));
 }
 
 void FlightScreensTest::stationPositionShown()

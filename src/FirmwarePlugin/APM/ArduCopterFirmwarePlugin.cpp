@@ -5,6 +5,7 @@
 #include "Vehicle.h"
 
 namespace {
+namespace CopterMode {
 
 constexpr uint32_t kStabilize = 0;
 constexpr uint32_t kAuto = 3;
@@ -16,6 +17,7 @@ constexpr uint32_t kBrake = 17;
 constexpr uint32_t kSmartRtl = 21;
 constexpr uint32_t kFollow = 23;
 
+} // namespace CopterMode
 } // namespace
 
 ArduCopterFirmwarePlugin::ArduCopterFirmwarePlugin(QObject *parent)
@@ -32,36 +34,36 @@ ArduCopterFirmwarePlugin::ArduCopterFirmwarePlugin(QObject *parent)
     });
     _installFlightModes(s_modes, false, true);
     _setGenericModes({
-        {APMCustomMode::AUTO, kAuto},
-        {APMCustomMode::GUIDED, kGuided},
-        {APMCustomMode::RTL, kRtl},
-        {APMCustomMode::SMART_RTL, kSmartRtl},
+        {APMCustomMode::AUTO, CopterMode::kAuto},
+        {APMCustomMode::GUIDED, CopterMode::kGuided},
+        {APMCustomMode::RTL, CopterMode::kRtl},
+        {APMCustomMode::SMART_RTL, CopterMode::kSmartRtl},
     });
 }
 
 QString ArduCopterFirmwarePlugin::pauseFlightMode() const
 {
-    return _modeNameOr(kBrake, tr("Brake"));
+    return _modeNameOr(CopterMode::kBrake, tr("Brake"));
 }
 
 QString ArduCopterFirmwarePlugin::landFlightMode() const
 {
-    return _modeNameOr(kLand, tr("Land"));
+    return _modeNameOr(CopterMode::kLand, tr("Land"));
 }
 
 QString ArduCopterFirmwarePlugin::stabilizedFlightMode() const
 {
-    return _modeNameOr(kStabilize, tr("Stabilize"));
+    return _modeNameOr(CopterMode::kStabilize, tr("Stabilize"));
 }
 
 QString ArduCopterFirmwarePlugin::takeControlFlightMode() const
 {
-    return _modeNameOr(kLoiter, tr("Loiter"));
+    return _modeNameOr(CopterMode::kLoiter, tr("Loiter"));
 }
 
 QString ArduCopterFirmwarePlugin::followFlightMode() const
 {
-    return _modeNameOr(kFollow, tr("Follow"));
+    return _modeNameOr(CopterMode::kFollow, tr("Follow"));
 }
 
 void ArduCopterFirmwarePlugin::guidedModeLand(Vehicle *vehicle)

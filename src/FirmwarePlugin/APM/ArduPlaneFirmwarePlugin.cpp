@@ -1,6 +1,7 @@
 #include "ArduPlaneFirmwarePlugin.h"
 
 namespace {
+namespace PlaneMode {
 
 constexpr uint32_t kStabilize = 2;
 constexpr uint32_t kAuto = 10;
@@ -9,6 +10,7 @@ constexpr uint32_t kLoiter = 12;
 constexpr uint32_t kTakeoff = 13;
 constexpr uint32_t kGuided = 15;
 
+} // namespace PlaneMode
 } // namespace
 
 ArduPlaneFirmwarePlugin::ArduPlaneFirmwarePlugin(QObject *parent)
@@ -44,26 +46,26 @@ ArduPlaneFirmwarePlugin::ArduPlaneFirmwarePlugin(QObject *parent)
     });
     _installFlightModes(s_modes, true, true);
     _setGenericModes({
-        {APMCustomMode::AUTO, kAuto},
-        {APMCustomMode::GUIDED, kGuided},
-        {APMCustomMode::RTL, kRtl},
-        {APMCustomMode::SMART_RTL, kRtl},
+        {APMCustomMode::AUTO, PlaneMode::kAuto},
+        {APMCustomMode::GUIDED, PlaneMode::kGuided},
+        {APMCustomMode::RTL, PlaneMode::kRtl},
+        {APMCustomMode::SMART_RTL, PlaneMode::kRtl},
     });
 }
 
 QString ArduPlaneFirmwarePlugin::pauseFlightMode() const
 {
-    return _modeNameOr(kLoiter, tr("Loiter"));
+    return _modeNameOr(PlaneMode::kLoiter, tr("Loiter"));
 }
 
 QString ArduPlaneFirmwarePlugin::takeoffFlightMode() const
 {
-    return _modeNameOr(kTakeoff, tr("Takeoff"));
+    return _modeNameOr(PlaneMode::kTakeoff, tr("Takeoff"));
 }
 
 QString ArduPlaneFirmwarePlugin::stabilizedFlightMode() const
 {
-    return _modeNameOr(kStabilize, tr("Stabilize"));
+    return _modeNameOr(PlaneMode::kStabilize, tr("Stabilize"));
 }
 
 QString ArduPlaneFirmwarePlugin::offlineEditingParameterFile(Vehicle * /*vehicle*/) const

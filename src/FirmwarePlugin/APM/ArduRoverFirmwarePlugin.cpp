@@ -3,6 +3,7 @@
 #include "ZvtAppServices.h"
 
 namespace {
+namespace RoverMode {
 
 constexpr uint32_t kManual = 0;
 constexpr uint32_t kHold = 4;
@@ -12,6 +13,7 @@ constexpr uint32_t kRtl = 11;
 constexpr uint32_t kSmartRtl = 12;
 constexpr uint32_t kGuided = 15;
 
+} // namespace RoverMode
 } // namespace
 
 ArduRoverFirmwarePlugin::ArduRoverFirmwarePlugin(QObject *parent)
@@ -36,26 +38,26 @@ ArduRoverFirmwarePlugin::ArduRoverFirmwarePlugin(QObject *parent)
     });
     _installFlightModes(s_modes, false, true);
     _setGenericModes({
-        {APMCustomMode::AUTO, kAuto},
-        {APMCustomMode::GUIDED, kGuided},
-        {APMCustomMode::RTL, kRtl},
-        {APMCustomMode::SMART_RTL, kSmartRtl},
+        {APMCustomMode::AUTO, RoverMode::kAuto},
+        {APMCustomMode::GUIDED, RoverMode::kGuided},
+        {APMCustomMode::RTL, RoverMode::kRtl},
+        {APMCustomMode::SMART_RTL, RoverMode::kSmartRtl},
     });
 }
 
 QString ArduRoverFirmwarePlugin::pauseFlightMode() const
 {
-    return _modeNameOr(kHold, tr("Hold"));
+    return _modeNameOr(RoverMode::kHold, tr("Hold"));
 }
 
 QString ArduRoverFirmwarePlugin::stabilizedFlightMode() const
 {
-    return _modeNameOr(kManual, tr("Manual"));
+    return _modeNameOr(RoverMode::kManual, tr("Manual"));
 }
 
 QString ArduRoverFirmwarePlugin::followFlightMode() const
 {
-    return _modeNameOr(kFollow, tr("Follow"));
+    return _modeNameOr(RoverMode::kFollow, tr("Follow"));
 }
 
 bool ArduRoverFirmwarePlugin::supportsNegativeThrust(Vehicle * /*vehicle*/) const

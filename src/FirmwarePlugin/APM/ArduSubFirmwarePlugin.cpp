@@ -6,12 +6,15 @@
 #include <QtCore/QUrl>
 
 namespace {
+namespace SubMode {
 
 constexpr uint32_t kStabilize = 0;
 constexpr uint32_t kAuto = 3;
 constexpr uint32_t kGuided = 4;
 constexpr uint32_t kMotorDetection = 20;
 constexpr uint32_t kSubCapabilities = 0x07;
+
+} // namespace SubMode
 
 QVariantList urlList(std::initializer_list<const char *> urls)
 {
@@ -49,24 +52,24 @@ ArduSubFirmwarePlugin::ArduSubFirmwarePlugin(QObject *parent)
     });
     _installFlightModes(s_modes, false, true);
     _setGenericModes({
-        {APMCustomMode::AUTO, kAuto},
-        {APMCustomMode::GUIDED, kGuided},
+        {APMCustomMode::AUTO, SubMode::kAuto},
+        {APMCustomMode::GUIDED, SubMode::kGuided},
     });
 }
 
 bool ArduSubFirmwarePlugin::hasCapabilities(const Vehicle * /*vehicle*/, uint32_t capabilities) const
 {
-    return (capabilities & kSubCapabilities) == capabilities;
+    return (capabilities & SubMode::kSubCapabilities) == capabilities;
 }
 
 QString ArduSubFirmwarePlugin::motorDetectionFlightMode() const
 {
-    return _modeNameOr(kMotorDetection, tr("Motor Detection"));
+    return _modeNameOr(SubMode::kMotorDetection, tr("Motor Detection"));
 }
 
 QString ArduSubFirmwarePlugin::stabilizedFlightMode() const
 {
-    return _modeNameOr(kStabilize, tr("Stabilize"));
+    return _modeNameOr(SubMode::kStabilize, tr("Stabilize"));
 }
 
 void ArduSubFirmwarePlugin::requestDataStreams(Vehicle *vehicle)

@@ -23,7 +23,6 @@
 Q_DECLARE_LOGGING_CATEGORY(ComponentInformationManagerLog)
 
 namespace {
-constexpr int kGeneral = 0;
 
 RequestMetaDataTypeStateMachine *machine(StateMachine *stateMachine)
 {
@@ -138,7 +137,7 @@ void RequestMetaDataTypeStateMachine::_requestLocationMessage(int messageId, con
 void RequestMetaDataTypeStateMachine::_stateRequestCompMetadata(StateMachine *stateMachine)
 {
     RequestMetaDataTypeStateMachine *self = machine(stateMachine);
-    if (self->_compInfo->type != kGeneral) {
+    if (self->_compInfo->type != COMP_METADATA_TYPE_GENERAL) {
         self->advance();
         return;
     }
@@ -148,7 +147,7 @@ void RequestMetaDataTypeStateMachine::_stateRequestCompMetadata(StateMachine *st
 void RequestMetaDataTypeStateMachine::_stateRequestCompInfo(StateMachine *stateMachine)
 {
     RequestMetaDataTypeStateMachine *self = machine(stateMachine);
-    if (self->_compInfo->type != kGeneral) {
+    if (self->_compInfo->type != COMP_METADATA_TYPE_GENERAL) {
         self->advance();
         return;
     }

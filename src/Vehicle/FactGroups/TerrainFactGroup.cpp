@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kTerrainUpdateRateMsecs = 1000;
 
 } // namespace
 
 TerrainFactGroup::TerrainFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/TerrainFactGroup.json"), parent)
+    : FactGroup(kTerrainUpdateRateMsecs, QStringLiteral(":/json/Vehicle/TerrainFactGroup.json"), parent)
 {
     _blocksPendingFact = new Fact(0, QStringLiteral("blocksPending"), FactMetaData::valueTypeDouble, this);
     _blocksLoadedFact = new Fact(0, QStringLiteral("blocksLoaded"), FactMetaData::valueTypeDouble, this);

@@ -16,7 +16,7 @@ ZVT_LOGGING_CATEGORY(VehicleBatteryFactGroupLog, "zvt.vehicle.factgroups.vehicle
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kBatteryUpdateRateMsecs = 1000;
 
 // The sum of the cells up to the first end marker; none when the first cell is already one.
 std::optional<double> totalVoltage(const mavlink_battery_status_t &status)
@@ -45,7 +45,7 @@ std::optional<double> totalVoltage(const mavlink_battery_status_t &status)
 } // namespace
 
 VehicleBatteryFactGroup::VehicleBatteryFactGroup(uint8_t batteryId, QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/BatteryFact.json"), parent)
+    : FactGroup(kBatteryUpdateRateMsecs, QStringLiteral(":/json/Vehicle/BatteryFact.json"), parent)
 {
     _idFact = _makeFact("id");
     _batteryFunctionFact = _makeFact("batteryFunction");

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kClockUpdateRateMsecs = 1000;
 
 } // namespace
 
 VehicleClockFactGroup::VehicleClockFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/ClockFact.json"), parent, false)
+    : FactGroup(kClockUpdateRateMsecs, QStringLiteral(":/json/Vehicle/ClockFact.json"), parent, false)
 {
     _currentTimeFact = _addFactFromMetaData(QStringLiteral("currentTime"));
     _currentUTCTimeFact = _addFactFromMetaData(QStringLiteral("currentUTCTime"));

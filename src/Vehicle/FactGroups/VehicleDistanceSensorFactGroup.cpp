@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kDistanceSensorUpdateRateMsecs = 1000;
 
 } // namespace
 
 VehicleDistanceSensorFactGroup::VehicleDistanceSensorFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/DistanceSensorFact.json"), parent, false)
+    : FactGroup(kDistanceSensorUpdateRateMsecs, QStringLiteral(":/json/Vehicle/DistanceSensorFact.json"), parent, false)
 {
     _rotationNoneFact = _addFactFromMetaData(QStringLiteral("rotationNone"));
     _rotationYaw45Fact = _addFactFromMetaData(QStringLiteral("rotationYaw45"));

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kEFIUpdateRateMsecs = 1000;
 constexpr int kHealthUnknown = 127;
 
 } // namespace
 
 VehicleEFIFactGroup::VehicleEFIFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/EFIFact.json"), parent, false)
+    : FactGroup(kEFIUpdateRateMsecs, QStringLiteral(":/json/Vehicle/EFIFact.json"), parent, false)
 {
     _healthFact = _addFactFromMetaData(QStringLiteral("health"));
     _ecuIndexFact = _addFactFromMetaData(QStringLiteral("ecuIndex"));

@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kEscStatusUpdateRateMsecs = 1000;
 
 } // namespace
 
 VehicleEscStatusFactGroup::VehicleEscStatusFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/EscStatusFactGroup.json"), parent, false)
+    : FactGroup(kEscStatusUpdateRateMsecs, QStringLiteral(":/json/Vehicle/EscStatusFactGroup.json"), parent, false)
 {
     _indexFact = _addFactFromMetaData(QStringLiteral("index"));
     _rpm1Fact = _addFactFromMetaData(QStringLiteral("rpm1"));

@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 500;
+constexpr int kEstimatorStatusUpdateRateMsecs = 500;
 
 } // namespace
 
 VehicleEstimatorStatusFactGroup::VehicleEstimatorStatusFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/EstimatorStatusFactGroup.json"), parent, false)
+    : FactGroup(kEstimatorStatusUpdateRateMsecs, QStringLiteral(":/json/Vehicle/EstimatorStatusFactGroup.json"), parent, false)
 {
     _goodAttitudeEsimateFact = _addFactFromMetaData(QStringLiteral("goodAttitudeEsimate"));
     _goodHorizVelEstimateFact = _addFactFromMetaData(QStringLiteral("goodHorizVelEstimate"));

@@ -16,7 +16,7 @@ ZVT_LOGGING_CATEGORY(VehicleFactGroupLog, "zvt.vehicle.factgroups.vehiclefactgro
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 100;
+constexpr int kVehicleUpdateRateMsecs = 100;
 
 struct Quaternion
 {
@@ -40,7 +40,7 @@ double orZeroIfNaN(float value)
 } // namespace
 
 VehicleFactGroup::VehicleFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/VehicleFact.json"), parent, false)
+    : FactGroup(kVehicleUpdateRateMsecs, QStringLiteral(":/json/Vehicle/VehicleFact.json"), parent, false)
     , _altitudeTuningOffset(std::numeric_limits<float>::quiet_NaN())
 {
     _rollFact = _makeFact("roll");

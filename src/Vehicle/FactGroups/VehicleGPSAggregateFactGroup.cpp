@@ -9,7 +9,7 @@ ZVT_LOGGING_CATEGORY(VehicleGPSAggregateFactGroupLog, "zvt.vehicle.factgroups.ve
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kGPSAggregateUpdateRateMsecs = 1000;
 constexpr int kNone = -1;
 constexpr uint8_t kNoValue = 255;
 
@@ -46,7 +46,7 @@ int authenticationRank(int state)
 } // namespace
 
 VehicleGPSAggregateFactGroup::VehicleGPSAggregateFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/GPSFact.json"), parent)
+    : FactGroup(kGPSAggregateUpdateRateMsecs, QStringLiteral(":/json/Vehicle/GPSFact.json"), parent)
 {
     _spoofingStateFact = _makeFact("spoofingState");
     _jammingStateFact = _makeFact("jammingState");

@@ -13,7 +13,7 @@ ZVT_LOGGING_CATEGORY(VehicleGPSFactGroupLog, "zvt.vehicle.factgroups.vehiclegpsf
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kGPSUpdateRateMsecs = 1000;
 constexpr uint8_t kNoIntegrityReport = 255;
 
 double orNaN(uint16_t value, double divisor)
@@ -24,7 +24,7 @@ double orNaN(uint16_t value, double divisor)
 } // namespace
 
 VehicleGPSFactGroup::VehicleGPSFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/GPSFact.json"), parent)
+    : FactGroup(kGPSUpdateRateMsecs, QStringLiteral(":/json/Vehicle/GPSFact.json"), parent)
 {
     _latFact = _makeFact("lat");
     _lonFact = _makeFact("lon");

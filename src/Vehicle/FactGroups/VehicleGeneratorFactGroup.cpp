@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kGeneratorUpdateRateMsecs = 1000;
 // The bits of MAV_GENERATOR_STATUS_FLAG, lowest first.
 constexpr int kGeneratorFlagCount = 23;
 
@@ -21,7 +21,7 @@ QVariant orNaN(T value, T noValue)
 } // namespace
 
 VehicleGeneratorFactGroup::VehicleGeneratorFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/GeneratorFact.json"), parent, false)
+    : FactGroup(kGeneratorUpdateRateMsecs, QStringLiteral(":/json/Vehicle/GeneratorFact.json"), parent, false)
 {
     _statusFact = _addFactFromMetaData(QStringLiteral("status"));
     _genSpeedFact = _addFactFromMetaData(QStringLiteral("genSpeed"));

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kHygrometerUpdateRateMsecs = 1000;
 
 } // namespace
 
 VehicleHygrometerFactGroup::VehicleHygrometerFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/HygrometerFact.json"), parent, false)
+    : FactGroup(kHygrometerUpdateRateMsecs, QStringLiteral(":/json/Vehicle/HygrometerFact.json"), parent, false)
 {
     _temperatureFact = _addFactFromMetaData(QStringLiteral("temperature"));
     _humidityFact = _addFactFromMetaData(QStringLiteral("humidity"));

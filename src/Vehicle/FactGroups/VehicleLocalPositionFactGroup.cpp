@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kLocalPositionUpdateRateMsecs = 1000;
 
 } // namespace
 
 VehicleLocalPositionFactGroup::VehicleLocalPositionFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/LocalPositionFact.json"), parent, false)
+    : FactGroup(kLocalPositionUpdateRateMsecs, QStringLiteral(":/json/Vehicle/LocalPositionFact.json"), parent, false)
 {
     _xFact = _addFactFromMetaData(QStringLiteral("x"));
     _yFact = _addFactFromMetaData(QStringLiteral("y"));

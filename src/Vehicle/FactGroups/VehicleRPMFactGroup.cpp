@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kRPMUpdateRateMsecs = 1000;
 
 } // namespace
 
 VehicleRPMFactGroup::VehicleRPMFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/RPMFact.json"), parent, false)
+    : FactGroup(kRPMUpdateRateMsecs, QStringLiteral(":/json/Vehicle/RPMFact.json"), parent, false)
 {
     _rpm1Fact = _addFactFromMetaData(QStringLiteral("rpm1"));
     _rpm2Fact = _addFactFromMetaData(QStringLiteral("rpm2"));

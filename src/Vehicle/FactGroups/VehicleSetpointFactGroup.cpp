@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kSetpointUpdateRateMsecs = 1000;
 
 } // namespace
 
 VehicleSetpointFactGroup::VehicleSetpointFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/SetpointFact.json"), parent, false)
+    : FactGroup(kSetpointUpdateRateMsecs, QStringLiteral(":/json/Vehicle/SetpointFact.json"), parent, false)
 {
     _rollFact = _addFactFromMetaData(QStringLiteral("roll"));
     _pitchFact = _addFactFromMetaData(QStringLiteral("pitch"));

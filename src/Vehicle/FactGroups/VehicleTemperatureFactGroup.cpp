@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kTemperatureUpdateRateMsecs = 1000;
 
 } // namespace
 
 VehicleTemperatureFactGroup::VehicleTemperatureFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/TemperatureFact.json"), parent, false)
+    : FactGroup(kTemperatureUpdateRateMsecs, QStringLiteral(":/json/Vehicle/TemperatureFact.json"), parent, false)
 {
     _temperature1Fact = _addFactFromMetaData(QStringLiteral("temperature1"));
     _temperature2Fact = _addFactFromMetaData(QStringLiteral("temperature2"));

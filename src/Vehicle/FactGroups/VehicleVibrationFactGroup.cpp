@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kVibrationUpdateRateMsecs = 1000;
 
 } // namespace
 
 VehicleVibrationFactGroup::VehicleVibrationFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/VibrationFact.json"), parent, false)
+    : FactGroup(kVibrationUpdateRateMsecs, QStringLiteral(":/json/Vehicle/VibrationFact.json"), parent, false)
 {
     _xAxisFact = _addFactFromMetaData(QStringLiteral("xAxis"));
     _yAxisFact = _addFactFromMetaData(QStringLiteral("yAxis"));

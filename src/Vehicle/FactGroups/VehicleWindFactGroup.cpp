@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kUpdateRateMsecs = 1000;
+constexpr int kWindUpdateRateMsecs = 1000;
 
 double positiveDegrees(double degrees)
 {
@@ -20,7 +20,7 @@ double positiveDegrees(double degrees)
 } // namespace
 
 VehicleWindFactGroup::VehicleWindFactGroup(QObject *parent)
-    : FactGroup(kUpdateRateMsecs, QStringLiteral(":/json/Vehicle/WindFact.json"), parent, false)
+    : FactGroup(kWindUpdateRateMsecs, QStringLiteral(":/json/Vehicle/WindFact.json"), parent, false)
 {
     _directionFact = _addFactFromMetaData(QStringLiteral("direction"));
     _speedFact = _addFactFromMetaData(QStringLiteral("speed"));

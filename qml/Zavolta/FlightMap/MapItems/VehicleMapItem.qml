@@ -36,6 +36,9 @@ MapQuickItem {
             id: arrow
             anchors.fill: parent
             rotation: root.heading
+            // A vehicle made active after the arrow was drawn gets the active colour.
+            readonly property bool drawnActive: root.active
+            onDrawnActiveChanged: requestPaint()
             onPaint: {
                 var ctx = getContext("2d")
                 var w = width, h = height
@@ -46,7 +49,7 @@ MapQuickItem {
                 ctx.lineTo(w / 2, h * 0.65)
                 ctx.lineTo(w * 0.22, h * 0.82)
                 ctx.closePath()
-                ctx.fillStyle = root.active ? "#ff3030" : "#ffb000"
+                ctx.fillStyle = drawnActive ? "#ff3030" : "#ffb000"
                 ctx.fill()
                 ctx.strokeStyle = "white"
                 ctx.lineWidth = 1
