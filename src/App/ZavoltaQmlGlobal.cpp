@@ -53,7 +53,7 @@
 ZVT_LOGGING_CATEGORY(ZavoltaQmlGlobalLog, "zvt.zavoltaqmlglobal")
 
 QGeoCoordinate ZavoltaQmlGlobal::s_flightMapPosition(0, 0);
-double ZavoltaQmlGlobal::s_flightMapZoom = 2.0;
+double ZavoltaQmlGlobal::s_flightMapZoom = ZavoltaQmlGlobal::defaultFlightMapZoom();
 
 namespace {
 

@@ -58,6 +58,8 @@ class ZavoltaQmlGlobal : public QObject
     Q_PROPERTY(int apmFirmwareSupported READ apmFirmwareSupported CONSTANT)
     Q_PROPERTY(QGeoCoordinate flightMapPosition READ flightMapPosition WRITE setFlightMapPosition NOTIFY flightMapPositionChanged)
     Q_PROPERTY(double flightMapZoom READ flightMapZoom WRITE setFlightMapZoom NOTIFY flightMapZoomChanged)
+    /// The flight map's zoom when none is stored (the whole world).
+    Q_PROPERTY(double defaultFlightMapZoom READ defaultFlightMapZoom CONSTANT)
     Q_PROPERTY(double flightMapInitialZoom MEMBER _flightMapInitialZoom CONSTANT)
     Q_PROPERTY(QString parameterFileExtension READ parameterFileExtension CONSTANT)
     Q_PROPERTY(QString missionFileExtension READ missionFileExtension CONSTANT)
@@ -154,6 +156,7 @@ public:
 
     QGeoCoordinate flightMapPosition() const { return s_flightMapPosition; }
     double flightMapZoom() const { return s_flightMapZoom; }
+    static constexpr double defaultFlightMapZoom() { return 2.0; }
     void setFlightMapPosition(const QGeoCoordinate &coordinate);
     void setFlightMapZoom(double zoom);
 

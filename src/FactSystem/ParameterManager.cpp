@@ -61,7 +61,7 @@ bool isWideType(FactMetaData::ValueType_t type)
            type == FactMetaData::valueTypeDouble;
 }
 
-QString typeName(FactMetaData::ValueType_t type)
+QString valueTypeKey(FactMetaData::ValueType_t type)
 {
     return QString::fromLatin1(QMetaEnum::fromType<FactMetaData::ValueType_t>().valueToKey(type));
 }
@@ -210,7 +210,7 @@ int ParameterManager::factTypeToMavType(FactMetaData::ValueType_t factType)
     case FactMetaData::valueTypeFloat: return MAV_PARAM_TYPE_REAL32;
     case FactMetaData::valueTypeDouble: return MAV_PARAM_TYPE_REAL64;
     default:
-        qCWarning(ParameterManagerLog) << "Unsupported fact type" << typeName(factType);
+        qCWarning(ParameterManagerLog) << "Unsupported fact type" << valueTypeKey(factType);
         return MAV_PARAM_TYPE_INT32;
     }
 }
@@ -220,12 +220,12 @@ bool ParameterManager::encodeParamValue(FactMetaData::ValueType_t type, const QV
 {
     errorString.clear();
     if (isWideType(type)) {
-        errorString = tr("a %1 value does not fit in the four bytes of the parameter protocol").arg(typeName(type));
+        errorString = tr("a %1 value does not fit in the four bytes of the parameter protocol").arg(valueTypeKey(type));
         return false;
     }
     if (!isFourByteType(type)) {
-        qCCritical(ParameterManagerLog) << "Unsupported fact value type" << typeName(type);
-        errorString = tr("unsupported value type %1").arg(typeName(type));
+        qCCritical(ParameterManagerLog) << "Unsupported fact value type" << valueTypeKey(type);
+        errorString = tr("unsupported value type %1").arg(valueTypeKey(type));
         return false;
     }
 
@@ -490,7 +490,7 @@ Fact *ParameterManager::_factForUpdate(int componentId, const QString &name, Fac
     if (isWideType(type)) {
         // PARAM_VALUE and PARAM_SET carry four bytes: a 64-bit or double value cannot be written faithfully.
         fact->metaData()->setReadOnly(true);
-        qCDebug(ParameterManagerLog) << _logPrefix(componentId) << "Read-only wide parameter" << name << typeName(type);
+        qCDebug(ParameterManagerLog) << _logPrefix(componentId) << "Read-only wide parameter" << name << valueTypeKey(type);
     }
     _factMap[componentId][name] = fact;
     (void)connect(fact, &Fact::containerRawValueChanged, this, &ParameterManager::_factRawValueUpdated);

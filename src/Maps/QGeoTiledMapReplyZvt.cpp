@@ -7,6 +7,7 @@
 #include "Zvt.h"
 #include "ZvtCacheTile.h"
 #include "ZvtDeviceInfo.h"
+#include "ZvtFailureBackoff.h"
 #include "ZvtFetchTileTask.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMapEngine.h"
@@ -22,6 +23,24 @@
 ZVT_LOGGING_CATEGORY(QGeoTiledMapReplyZvtLog, "zvt.qtlocationplugin.qgeomapreplyzvt")
 
 namespace {
+
+// Failures in a row per tile, so that a tile failing again and again is warned about once.
+struct TileFailures
+{
+    QMutex mutex;
+    ZvtFailureBackoff failures;
+};
+
+TileFailures &tileFailures()
+{
+    static TileFailures failures;
+    return failures;
+}
+
+QString failureKey(const ZvtGeoTileSpec &spec)
+{
+    return QStringLiteral("%1/%2/%3/%4").arg(spec.mapId()).arg(spec.zoom()).arg(spec.x()).arg(spec.y());
+}
 
 QMutex &resourceMutex()
 {
@@ -183,7 +202,18 @@ void QGeoTiledMapReplyZvt::_fail(Error error, const QString &errorString)
 
 void QGeoTiledMapReplyZvt::_onError(Error error, const QString &errorString)
 {
-    qCWarning(QGeoTiledMapReplyZvtLog) << "tile" << tileSpec() << "failed:" << error << errorString;
+    int failures = 0;
+    {
+        TileFailures &record = tileFailures();
+        const QMutexLocker locker(&record.mutex);
+        failures = record.failures.fail(failureKey(tileSpec()));
+    }
+    if (failures == 1) {
+        qCWarning(QGeoTiledMapReplyZvtLog) << "tile" << tileSpec() << "failed:" << error << errorString;
+    } else {
+        qCDebug(QGeoTiledMapReplyZvtLog) << "tile" << tileSpec() << "failed again," << failures << "times in a row:"
+                                         << error << errorString;
+    }
     setMapImageData(noTileImage());
     setMapImageFormat(QStringLiteral("png"));
     setCached(false);
@@ -408,6 +438,11 @@ void QGeoTiledMapReplyZvt::_finishTile(const QByteArray &bytes)
     }
     setMapImageFormat(format);
     const ZvtGeoTileSpec spec = tileSpec();
+    {
+        TileFailures &record = tileFailures();
+        const QMutexLocker locker(&record.mutex);
+        record.failures.succeed(failureKey(spec));
+    }
     if (_downloadOnly) {
         // Stored by whoever downloads.
     } else if (provider->usesGcj02()) {

@@ -16,7 +16,7 @@
 ZVT_LOGGING_CATEGORY(RallyPointControllerLog, "RallyPointControllerLog")
 
 namespace {
-const QString kVersionKey = QStringLiteral("version");
+const QString kRallyVersionKey = QStringLiteral("version");
 const QString kPointsKey = QStringLiteral("points");
 } // namespace
 
@@ -127,7 +127,7 @@ void RallyPointController::start(bool flyView)
 
 void RallyPointController::save(QJsonObject &json)
 {
-    json[kVersionKey] = jsonCurrentVersion;
+    json[kRallyVersionKey] = jsonCurrentVersion;
     QJsonArray points;
     for (int i = 0; i < _points->count(); i++) {
         if (const auto *point = qobject_cast<const RallyPoint *>(_points->get(i))) {
@@ -146,7 +146,7 @@ bool RallyPointController::load(const QJsonObject &json, QString &errorString)
     setCurrentRallyPoint(nullptr);
     errorString.clear();
 
-    if (json.contains(kVersionKey) && json[kVersionKey].toInt() == 1) {
+    if (json.contains(kRallyVersionKey) && json[kRallyVersionKey].toInt() == 1) {
         // The first format held no points worth keeping.
         return true;
     }
@@ -154,7 +154,7 @@ bool RallyPointController::load(const QJsonObject &json, QString &errorString)
                                   errorString)) {
         return false;
     }
-    if (json[kVersionKey].toInt() != jsonCurrentVersion) {
+    if (json[kRallyVersionKey].toInt() != jsonCurrentVersion) {
         errorString = tr("Rally Points supports version %1").arg(jsonCurrentVersion);
         return false;
     }

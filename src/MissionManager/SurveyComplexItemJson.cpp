@@ -14,7 +14,7 @@ const char *kFlyAlternateTransects = "flyAlternateTransects";
 const char *kSplitConcavePolygons = "splitConcavePolygons";
 const char *kEntryLocation = "entryLocation";
 const char *kPolygon = "polygon";
-const char *kVersion = "version";
+const char *kSurveyVersion = "version";
 
 // Keys of the version 2 and 3 objects.
 const char *kV3Grid = "grid";
@@ -53,7 +53,7 @@ QJsonObject SurveyComplexItem::_saveToJson()
 {
     QJsonObject saveObject;
     writeTransectStyleJson(saveObject);
-    saveObject[key(kVersion)] = jsonVersion;
+    saveObject[key(kSurveyVersion)] = jsonVersion;
     saveObject[key(jsonTypeKey)] = key(jsonTypeComplexItemValue);
     saveObject[key(jsonComplexItemTypeKey)] = key(jsonComplexItemTypeValue);
     saveObject[key(kAngle)] = _gridAngleFact->rawValue().toDouble();
@@ -71,10 +71,10 @@ void SurveyComplexItem::save(QJsonArray &missionItems)
 
 bool SurveyComplexItem::load(const QJsonObject &complexObject, int sequenceNumber, QString &errorString)
 {
-    if (!JsonHelper::validateKeys(complexObject, {{kVersion, QJsonValue::Double, true}}, errorString)) {
+    if (!JsonHelper::validateKeys(complexObject, {{kSurveyVersion, QJsonValue::Double, true}}, errorString)) {
         return false;
     }
-    const int version = complexObject[key(kVersion)].toInt();
+    const int version = complexObject[key(kSurveyVersion)].toInt();
     if (version < 2 || version > jsonVersion) {
         errorString = tr("Survey items do not support version %1").arg(version);
         return false;

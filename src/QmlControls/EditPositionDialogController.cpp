@@ -13,7 +13,7 @@ ZVT_LOGGING_CATEGORY(EditPositionDialogControllerLog, "zvt.qmlcontrols.editposit
 
 namespace {
 // Read on the first construction and kept for the life of the process.
-const QMap<QString, FactMetaData *> &metaDataMap()
+const QMap<QString, FactMetaData *> &editPositionMetaData()
 {
     static const QMap<QString, FactMetaData *> map = FactMetaData::createMapFromJsonFile(
         QStringLiteral(":/json/EditPositionDialog.FactMetaData.json"), QCoreApplication::instance());
@@ -37,7 +37,7 @@ EditPositionDialogController::EditPositionDialogController(QObject *parent)
 Fact *EditPositionDialogController::_createFact(const QString &name, int valueType)
 {
     auto *fact = new Fact(0, name, FactMetaData::ValueType_t(valueType), this);
-    if (FactMetaData *metaData = metaDataMap().value(name)) {
+    if (FactMetaData *metaData = editPositionMetaData().value(name)) {
         fact->setMetaData(metaData, false /* setDefaultFromMetaData */);
     } else {
         qCWarning(EditPositionDialogControllerLog) << "No metadata for" << name;

@@ -117,6 +117,11 @@ bool TerrainTileManager::getAltitudesForCoordinates(const QList<QGeoCoordinate> 
             tile = _tileCache.value(key.hash, nullptr);
         }
         if (!tile || !tile->isValid()) {
+            if (_fetchFailures.waiting(key.hash)) {
+                qCDebug(TerrainTileManagerLog) << "tile" << key.hash << "failed lately, not asked for again yet";
+                error = true;
+                return false;
+            }
             if (_state != Downloading) {
                 QObject *reply = source->fetchTile(key, _networkAccess, this);
                 if (reply) {
@@ -175,16 +180,19 @@ void TerrainTileManager::_terrainDone()
         return;
     }
     reply->deleteLater();
-    if (result.failed) {
-        qCWarning(TerrainTileManagerLog) << "Elevation tile fetching returned error:" << result.errorString;
+    if (result.failed || result.bytes.isEmpty()) {
+        const QString error = result.failed ? result.errorString : QStringLiteral("Empty response.");
+        const int failures = _fetchFailures.fail(result.hash);
+        if (failures == 1) {
+            qCWarning(TerrainTileManagerLog) << "Elevation tile fetching returned error:" << error;
+        } else {
+            qCDebug(TerrainTileManagerLog) << "Elevation tile" << result.hash << "failed again," << failures
+                                           << "times in a row:" << error;
+        }
         _failAllQueued();
         return;
     }
-    if (result.bytes.isEmpty()) {
-        qCWarning(TerrainTileManagerLog) << "Error in fetching elevation tile. Empty response.";
-        _failAllQueued();
-        return;
-    }
+    _fetchFailures.succeed(result.hash);
     qCDebug(TerrainTileManagerLog) << "Received some bytes of terrain data:" << result.bytes.size();
 
     auto *tile = new TerrainTile(result.bytes);

@@ -2,6 +2,7 @@
 
 #include "TerrainQueryInterface.h"
 #include "TerrainTileSource.h"
+#include "ZvtFailureBackoff.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -65,5 +66,7 @@ private:
     QMutex _tileCacheMutex;
     QHash<QString, TerrainTile *> _tileCache;
     QHash<QString, int> _invalidArrivals;
+    /// Tiles whose fetch failed: not asked for again until their wait has run.
+    ZvtFailureBackoff _fetchFailures;
     QNetworkAccessManager *_networkAccess = nullptr;
 };

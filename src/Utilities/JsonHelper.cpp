@@ -18,7 +18,7 @@ ZVT_LOGGING_CATEGORY(JsonHelperLog, "zvt.utilities.jsonhelper")
 
 namespace {
 
-QString tr(const char *text)
+QString jsonTr(const char *text)
 {
     return QCoreApplication::translate("JsonHelper", text);
 }
@@ -104,7 +104,7 @@ QString jsonValueTypeName(QJsonValue::Type type)
     case QJsonValue::Undefined:
         return QStringLiteral("Undefined");
     }
-    return tr("Unknown type: %1").arg(static_cast<int>(type));
+    return jsonTr("Unknown type: %1").arg(static_cast<int>(type));
 }
 
 bool validateRequiredKeys(const QJsonObject &jsonObject, const QStringList &keys, QString &errorString)
@@ -116,7 +116,7 @@ bool validateRequiredKeys(const QJsonObject &jsonObject, const QStringList &keys
         }
     }
     if (!missing.isEmpty()) {
-        errorString = tr("The following required keys are missing: %1").arg(missing.join(QStringLiteral(", ")));
+        errorString = jsonTr("The following required keys are missing: %1").arg(missing.join(QStringLiteral(", ")));
         return false;
     }
     return true;
@@ -140,7 +140,7 @@ bool validateKeyTypes(const QJsonObject &jsonObject, const QStringList &keys, co
             || (actual == QJsonValue::Double && expected == QJsonValue::Null)) {
             continue;
         }
-        errorString = tr("Incorrect value type - key:type:expected %1:%2:%3")
+        errorString = jsonTr("Incorrect value type - key:type:expected %1:%2:%3")
                           .arg(key, jsonValueTypeName(actual), jsonValueTypeName(expected));
         return false;
     }
@@ -188,17 +188,17 @@ bool validateFileTypeAndVersion(const QJsonObject &jsonObject, const QString &ex
 
     const QString fileType = jsonObject.value(QLatin1String(jsonFileTypeKey)).toString();
     if (fileType != expectedFileType) {
-        errorString = tr("Incorrect file type key expected:%1 actual:%2").arg(expectedFileType, fileType);
+        errorString = jsonTr("Incorrect file type key expected:%1 actual:%2").arg(expectedFileType, fileType);
         return false;
     }
 
     version = jsonObject.value(QLatin1String(jsonVersionKey)).toInt();
     if (version < minSupportedVersion) {
-        errorString = tr("File version %1 is no longer supported").arg(version);
+        errorString = jsonTr("File version %1 is no longer supported").arg(version);
         return false;
     }
     if (version > maxSupportedVersion) {
-        errorString = tr("File version %1 is newer than current supported version %2").arg(version).arg(maxSupportedVersion);
+        errorString = jsonTr("File version %1 is newer than current supported version %2").arg(version).arg(maxSupportedVersion);
         return false;
     }
     return true;
@@ -222,7 +222,7 @@ QJsonObject openInternalJsonFile(const QString &jsonFilename, const QString &exp
 {
     QFile jsonFile(jsonFilename);
     if (!jsonFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        errorString = tr("Unable to open file: '%1', error: %2").arg(jsonFilename, jsonFile.errorString());
+        errorString = jsonTr("Unable to open file: '%1', error: %2").arg(jsonFilename, jsonFile.errorString());
         return QJsonObject();
     }
     const QByteArray bytes = jsonFile.readAll();
@@ -231,20 +231,20 @@ QJsonObject openInternalJsonFile(const QString &jsonFilename, const QString &exp
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        errorString = tr("Unable to parse json file: %1 error: %2 offset: %3")
+        errorString = jsonTr("Unable to parse json file: %1 error: %2 offset: %3")
                           .arg(jsonFilename, parseError.errorString())
                           .arg(parseError.offset);
         return QJsonObject();
     }
     if (!doc.isObject()) {
-        errorString = tr("Root of json file is not object: %1").arg(jsonFilename);
+        errorString = jsonTr("Root of json file is not object: %1").arg(jsonFilename);
         return QJsonObject();
     }
 
     QJsonObject root = doc.object();
     QString headerError;
     if (!validateFileTypeAndVersion(root, expectedFileType, minSupportedVersion, maxSupportedVersion, version, headerError)) {
-        errorString = tr("Json file: '%1'. %2").arg(jsonFilename, headerError);
+        errorString = jsonTr("Json file: '%1'. %2").arg(jsonFilename, headerError);
         return QJsonObject();
     }
 
@@ -271,7 +271,7 @@ bool parseJsonFile(const QString &fileName, QJsonDocument &jsonDoc, QString &err
 {
     QFile jsonFile(fileName);
     if (!jsonFile.open(QIODevice::ReadOnly)) {
-        errorString = tr("File open failed: file:error %1 %2").arg(fileName, jsonFile.errorString());
+        errorString = jsonTr("File open failed: file:error %1 %2").arg(fileName, jsonFile.errorString());
         return false;
     }
     const QByteArray bytes = jsonFile.readAll();
@@ -288,18 +288,18 @@ bool loadGeoCoordinate(const QJsonValue &jsonValue, bool altitudeRequired, QGeoC
                        QString &errorString)
 {
     if (!jsonValue.isArray()) {
-        errorString = tr("value for coordinate is not array");
+        errorString = jsonTr("value for coordinate is not array");
         return false;
     }
     const QJsonArray array = jsonValue.toArray();
     const int count = altitudeRequired ? 3 : 2;
     if (array.size() != count) {
-        errorString = tr("Coordinate array must contain %1 values").arg(count);
+        errorString = jsonTr("Coordinate array must contain %1 values").arg(count);
         return false;
     }
     for (const QJsonValue &element : array) {
         if (element.type() != QJsonValue::Double && element.type() != QJsonValue::Null) {
-            errorString = tr("Coordinate array may only contain double values, found: %1").arg(static_cast<int>(element.type()));
+            errorString = jsonTr("Coordinate array may only contain double values, found: %1").arg(static_cast<int>(element.type()));
             return false;
         }
     }
@@ -308,11 +308,11 @@ bool loadGeoCoordinate(const QJsonValue &jsonValue, bool altitudeRequired, QGeoC
     const double longitude = doubleOrNaN(array.at(1));
     // A position without latitude or longitude is no position: only the altitude may be unknown.
     if (std::isnan(latitude)) {
-        errorString = tr("Coordinate value for %1 is null or not a number").arg(QStringLiteral("latitude"));
+        errorString = jsonTr("Coordinate value for %1 is null or not a number").arg(QStringLiteral("latitude"));
         return false;
     }
     if (std::isnan(longitude)) {
-        errorString = tr("Coordinate value for %1 is null or not a number").arg(QStringLiteral("longitude"));
+        errorString = jsonTr("Coordinate value for %1 is null or not a number").arg(QStringLiteral("longitude"));
         return false;
     }
 
@@ -332,7 +332,7 @@ bool loadGeoCoordinate(const QJsonObject &jsonObject, const QString &key, bool a
     }
     QString coordinateError;
     if (!loadGeoCoordinate(jsonObject.value(key), altitudeRequired, coordinate, coordinateError)) {
-        errorString = tr("Key '%1': %2").arg(key, coordinateError);
+        errorString = jsonTr("Key '%1': %2").arg(key, coordinateError);
         return false;
     }
     return true;
@@ -353,7 +353,7 @@ bool loadGeoCoordinateArray(const QJsonValue &jsonValue, bool altitudeRequired, 
                             QString &errorString)
 {
     if (!jsonValue.isArray()) {
-        errorString = tr("value for coordinate array is not array");
+        errorString = jsonTr("value for coordinate array is not array");
         return false;
     }
     const QJsonArray array = jsonValue.toArray();

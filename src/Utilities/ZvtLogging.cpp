@@ -22,12 +22,12 @@ ZVT_LOGGING_CATEGORY(ZvtLoggingLog, "ZvtLoggingLog")
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kLogFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr const char *kConsoleLogDirName = "ConsoleLogs";
 constexpr const char *kFileNameFormat = "MrvConsole_%1.log";
 constexpr const char *kFileTimeFormat = "yyyy-MM-dd-hh-mm-ss";
 
-std::atomic<ZvtLogging *> s_instance{nullptr};
+std::atomic<ZvtLogging *> s_logging{nullptr};
 std::atomic<bool> s_destroyed{false};
 thread_local bool s_creating = false;
 
@@ -94,7 +94,7 @@ bool ensureOwnerOnlyDirectory(const QString &path)
     if (!QDir().mkpath(path)) {
         return false;
     }
-    QFile::setPermissions(path, kOwnerOnly | QFileDevice::ExeOwner);
+    QFile::setPermissions(path, kLogFilePermissions | QFileDevice::ExeOwner);
     return true;
 }
 
@@ -106,7 +106,7 @@ bool saveLines(const QString &fileName, const QStringList &lines)
         qCWarning(ZvtLoggingLog) << "write failed:" << file.errorString();
         return false;
     }
-    file.setPermissions(kOwnerOnly);
+    file.setPermissions(kLogFilePermissions);
     QTextStream stream(&file);
     for (const QString &line : lines) {
         stream << line << '\n';
@@ -163,7 +163,7 @@ ZvtLogging::~ZvtLogging()
         QMutexLocker locker(&_saveTarget->mutex);
         _saveTarget->logging = nullptr;
     }
-    s_instance.store(nullptr, std::memory_order_release);
+    s_logging.store(nullptr, std::memory_order_release);
     s_destroyed.store(true);
     _flushTimer.stop();
     // Also the lines of a run shorter than one flush period reach the file.
@@ -175,7 +175,7 @@ ZvtLogging::~ZvtLogging()
 
 ZvtLogging *ZvtLogging::instance()
 {
-    if (ZvtLogging *logging = s_instance.load(std::memory_order_acquire)) {
+    if (ZvtLogging *logging = s_logging.load(std::memory_order_acquire)) {
         return logging;
     }
     QCoreApplication *app = QCoreApplication::instance();
@@ -185,7 +185,7 @@ ZvtLogging *ZvtLogging::instance()
 
     static QMutex s_createMutex;
     QMutexLocker locker(&s_createMutex);
-    if (ZvtLogging *logging = s_instance.load(std::memory_order_acquire)) {
+    if (ZvtLogging *logging = s_logging.load(std::memory_order_acquire)) {
         return logging;
     }
     if (s_destroyed.load()) {
@@ -200,7 +200,7 @@ ZvtLogging *ZvtLogging::instance()
     if (!guiThread) {
         logging->moveToThread(app->thread());
     }
-    s_instance.store(logging, std::memory_order_release);
+    s_logging.store(logging, std::memory_order_release);
     if (guiThread) {
         logging->_attachToApplication();
     } else {
@@ -241,7 +241,7 @@ void ZvtLogging::setFileLogging(bool enabled, const QString &level)
         s_fileLoggingEnabled = enabled;
         s_fileLoggingLevel = level;
     }
-    if (ZvtLogging *logging = s_instance.load(std::memory_order_acquire)) {
+    if (ZvtLogging *logging = s_logging.load(std::memory_order_acquire)) {
         (void)QMetaObject::invokeMethod(logging, "_onLog2FileValueChanged", Q_ARG(QVariant, enabled));
         (void)QMetaObject::invokeMethod(logging, "_onLog2FileLevelValueChanged", Q_ARG(QVariant, level));
     }
@@ -449,12 +449,12 @@ bool ZvtLogging::_openLogFile(const QString &path, QString &errorString)
 {
     ensureOwnerOnlyDirectory(QFileInfo(path).absolutePath());
     _logFile.setFileName(path);
-    if (!_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, kOwnerOnly)) {
+    if (!_logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, kLogFilePermissions)) {
         errorString = _logFile.errorString();
         return false;
     }
     // A file that already existed keeps whatever mode it had: make it owner-only as well.
-    _logFile.setPermissions(kOwnerOnly);
+    _logFile.setPermissions(kLogFilePermissions);
     return true;
 }
 

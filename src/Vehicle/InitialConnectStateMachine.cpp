@@ -17,7 +17,7 @@ constexpr int kStateWeights[kStateCount] = {1, 1, 1, 5, 5, 2, 1, 1, 1};
 constexpr uint64_t kAssumedCapabilities = MAV_PROTOCOL_CAPABILITY_MISSION_INT | MAV_PROTOCOL_CAPABILITY_COMMAND_INT |
                                           MAV_PROTOCOL_CAPABILITY_MISSION_FENCE | MAV_PROTOCOL_CAPABILITY_MISSION_RALLY;
 
-InitialConnectStateMachine *machine(StateMachine *stateMachine)
+InitialConnectStateMachine *initialConnect(StateMachine *stateMachine)
 {
     return static_cast<InitialConnectStateMachine *>(stateMachine);
 }
@@ -96,7 +96,7 @@ InitialConnectStateMachine::LinkCheck InitialConnectStateMachine::_primaryLinkCh
 
 void InitialConnectStateMachine::_stateRequestAutopilotVersion(StateMachine *stateMachine)
 {
-    InitialConnectStateMachine *self = machine(stateMachine);
+    InitialConnectStateMachine *self = initialConnect(stateMachine);
     switch (self->_primaryLinkCheck()) {
     case LinkCheck::NoPrimaryLink:
         qCDebug(InitialConnectStateMachineLog) << "Skipping REQUEST_MESSAGE:AUTOPILOT_VERSION request due to no primary link";
@@ -116,7 +116,7 @@ void InitialConnectStateMachine::_stateRequestAutopilotVersion(StateMachine *sta
 
 void InitialConnectStateMachine::_stateRequestProtocolVersion(StateMachine *stateMachine)
 {
-    InitialConnectStateMachine *self = machine(stateMachine);
+    InitialConnectStateMachine *self = initialConnect(stateMachine);
     switch (self->_primaryLinkCheck()) {
     case LinkCheck::NoPrimaryLink:
         qCDebug(InitialConnectStateMachineLog) << "Skipping REQUEST_MESSAGE:PROTOCOL_VERSION request due to no primary link";
@@ -141,7 +141,7 @@ void InitialConnectStateMachine::_stateRequestProtocolVersion(StateMachine *stat
 
 void InitialConnectStateMachine::_stateRequestStandardModes(StateMachine *stateMachine)
 {
-    InitialConnectStateMachine *self = machine(stateMachine);
+    InitialConnectStateMachine *self = initialConnect(stateMachine);
     qCDebug(InitialConnectStateMachineLog) << "_stateRequestStandardModes";
     (void)connect(self->_vehicle->standardModes(), &StandardModes::requestCompleted, self,
                   &InitialConnectStateMachine::standardModesRequestCompleted);
@@ -157,7 +157,7 @@ void InitialConnectStateMachine::standardModesRequestCompleted()
 
 void InitialConnectStateMachine::_stateRequestCompInfo(StateMachine *stateMachine)
 {
-    InitialConnectStateMachine *self = machine(stateMachine);
+    InitialConnectStateMachine *self = initialConnect(stateMachine);
     qCDebug(InitialConnectStateMachineLog) << "_stateRequestCompInfo";
     (void)connect(self->_vehicle->compInfoManager(), &ComponentInformationManager::progressUpdate, self,
                   &InitialConnectStateMachine::gotProgressUpdate);
@@ -174,7 +174,7 @@ void InitialConnectStateMachine::_requestCompInfoComplete(void *requestAllComple
 
 void InitialConnectStateMachine::_stateRequestParameters(StateMachine *stateMachine)
 {
-    InitialConnectStateMachine *self = machine(stateMachine);
+    InitialConnectStateMachine *self = initialConnect(stateMachine);
     qCDebug(InitialConnectStateMachineLog) << "_stateRequestParameters";
     (void)connect(self->_vehicle->parameterManager(), &ParameterManager::loadProgressChanged, self,
                   &InitialConnectStateMachine::gotProgressUpdate);
@@ -195,7 +195,7 @@ void InitialConnectStateMachine::_connectProgress(QObject *planManager)
 
 void InitialConnectStateMachine::_stateRequestMission(StateMachine *stateMachine)
 {
-    InitialConnectStateMachine *self = machine(stateMachine);
+    InitialConnectStateMachine *self = initialConnect(stateMachine);
     Vehicle *vehicle = self->_vehicle;
     (void)disconnect(vehicle->parameterManager(), &ParameterManager::loadProgressChanged, self,
                      &InitialConnectStateMachine::gotProgressUpdate);
@@ -224,7 +224,7 @@ void InitialConnectStateMachine::_stateRequestMission(StateMachine *stateMachine
 
 void InitialConnectStateMachine::_stateRequestGeoFence(StateMachine *stateMachine)
 {
-    InitialConnectStateMachine *self = machine(stateMachine);
+    InitialConnectStateMachine *self = initialConnect(stateMachine);
     Vehicle *vehicle = self->_vehicle;
     self->_disconnectProgress(vehicle->missionManager());
     switch (self->_primaryLinkCheck()) {
@@ -252,7 +252,7 @@ void InitialConnectStateMachine::_stateRequestGeoFence(StateMachine *stateMachin
 
 void InitialConnectStateMachine::_stateRequestRallyPoints(StateMachine *stateMachine)
 {
-    InitialConnectStateMachine *self = machine(stateMachine);
+    InitialConnectStateMachine *self = initialConnect(stateMachine);
     Vehicle *vehicle = self->_vehicle;
     self->_disconnectProgress(vehicle->geoFenceManager());
     switch (self->_primaryLinkCheck()) {
@@ -279,7 +279,7 @@ void InitialConnectStateMachine::_stateRequestRallyPoints(StateMachine *stateMac
 
 void InitialConnectStateMachine::_stateSignalInitialConnectComplete(StateMachine *stateMachine)
 {
-    InitialConnectStateMachine *self = machine(stateMachine);
+    InitialConnectStateMachine *self = initialConnect(stateMachine);
     self->_disconnectProgress(self->_vehicle->rallyPointManager());
     self->advance();
     qCDebug(InitialConnectStateMachineLog) << "Signalling initialConnectComplete";

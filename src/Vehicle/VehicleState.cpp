@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kPrearmRepeatMsecs = 10000;
 
-bool settingOn(Fact *fact)
+bool isSettingOn(Fact *fact)
 {
     return fact && fact->rawValue().toBool();
 }
@@ -140,9 +140,9 @@ void Vehicle::_setArmedFromTelemetry(bool armed)
     emit armedChanged(armed);
 
     FlyViewSettings *flyView = SettingsManager::instance()->flyViewSettings();
-    const bool recordGps2 = flyView && settingOn(flyView->showGPS2Trajectory());
-    const bool recordGps1 = flyView && settingOn(flyView->showGPS1Trajectory());
-    const bool recordAhrs = flyView && settingOn(flyView->showAHRSTrajectory());
+    const bool recordGps2 = flyView && isSettingOn(flyView->showGPS2Trajectory());
+    const bool recordGps1 = flyView && isSettingOn(flyView->showGPS1Trajectory());
+    const bool recordAhrs = flyView && isSettingOn(flyView->showAHRSTrajectory());
 
     if (armed) {
         _trajectoryPoints->startTracking();
@@ -174,7 +174,7 @@ void Vehicle::_setArmedFromTelemetry(bool armed)
         }
         _flightTimeUpdater.stop();
         VideoSettings *video = SettingsManager::instance()->videoSettings();
-        if (video && settingOn(video->disableWhenDisarmed())) {
+        if (video && isSettingOn(video->disableWhenDisarmed())) {
             video->streamEnabled()->setRawValue(false);
             ZvtVehicleHooks::instance()->stopVideo();
         }

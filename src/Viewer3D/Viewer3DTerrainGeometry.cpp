@@ -14,9 +14,9 @@ ZVT_LOGGING_CATEGORY(Viewer3DTerrainGeometryLog, "zvt.viewer3d.viewer3dterrainge
 
 namespace {
 
-constexpr float piF = 3.14159265358979323846f;
+constexpr float kTerrainPiF = 3.14159265358979323846f;
 constexpr float degToRadF = 0.01745329238474369f;
-constexpr double mercatorLimit = 85.05112878;
+constexpr double kTerrainMercatorLimit = 85.05112878;
 
 } // namespace
 
@@ -154,9 +154,9 @@ bool Viewer3DTerrainGeometry::_buildTerrainMesh(const QGeoCoordinate &roiMin, co
 
             const float u = (longitude + 180.0f) / 360.0f;
             float v;
-            if (std::fabs(latitude) < mercatorLimit) {
+            if (std::fabs(latitude) < kTerrainMercatorLimit) {
                 const float s = std::sin(latitude * degToRadF);
-                v = 0.5f - std::log((1.0f + s) / (1.0f - s)) / (4.0f * piF);
+                v = 0.5f - std::log((1.0f + s) / (1.0f - s)) / (4.0f * kTerrainPiF);
             } else {
                 v = (latTop - latitude) / 180.0f;
             }

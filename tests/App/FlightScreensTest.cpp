@@ -47,9 +47,11 @@ class FlightScreensTest : public QObject
 
 private slots:
     void initTestCase();
+    void firstPositionZoomsIn();
     void flyViewScreens_data();
     void flyViewScreens();
     void arrowFollowsActiveVehicle();
+    void planViewFollowsFlightMapType();
     void stationPositionShown();
     void lostLinkShown();
     void guidedActionConfirmedOrCancelled();
@@ -123,6 +125,16 @@ void FlightScreensTest::initTestCase()
     // Start-up messages (no desktop secret store here) are acknowledged as a user would.
     QTest::qWait(1000);
     QVERIFY(_dismissMessages());
+}
+
+void FlightScreensTest::firstPositionZoomsIn()
+{
+    // A first start leaves the map at the world view; the first position of the vehicle brings it close.
+    auto *map = _find<ZvtQuickMap>(QStringLiteral("flightMap"));
+    QVERIFY(map);
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    QTRY_COMPARE(map->zoomLevel(), 16.0);
+    QVERIFY2(map->center().distanceTo(vehicle->coordinate()) < 50, qPrintable(map->center().toString()));
 }
 
 void FlightScreensTest::flyViewScreens_data()
@@ -215,6 +227,30 @@ void FlightScreensTest::arrowFollowsActiveVehicle()
     manager->setActiveVehicle(vehicle);
     QTRY_COMPARE(manager->activeVehicle(), vehicle);
     QTRY_VERIFY2(red(_arrowTip(icon)), qPrintable(_arrowTip(icon).name()));
+}
+
+void FlightScreensTest::planViewFollowsFlightMapType()
+{
+    FlightMapSettings *mapSettings = SettingsManager::instance()->flightMapSettings();
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("plan")));
+    ZvtQuickMap *map = nullptr;
+    QTRY_VERIFY((map = _find<ZvtQuickMap>(QStringLiteral("planMap"))) && map->isVisible());
+    QTRY_COMPARE(map->activeMapType().name(), QStringLiteral("CustomURL Custom"));
+
+    // The chosen tiles, where no panel covers the map.
+    const QPointF tilePoint(map->width() * 0.45, map->height() * 0.15);
+    const QPoint tileScene = map->mapToScene(tilePoint).toPoint();
+    QTRY_VERIFY2_WITH_TIMEOUT(sameColor(_window()->grabWindow().pixelColor(tileScene), expectedColor(map, tilePoint), 10),
+                              qPrintable(_window()->grabWindow().pixelColor(tileScene).name()), 15000);
+
+    // Another choice in the settings reaches the map at once, and back.
+    mapSettings->mapProvider()->setRawValue(QStringLiteral("Bing"));
+    mapSettings->mapType()->setRawValue(QStringLiteral("Road"));
+    QTRY_COMPARE(map->activeMapType().name(), QStringLiteral("Bing Road"));
+    mapSettings->mapProvider()->setRawValue(QStringLiteral("CustomURL"));
+    mapSettings->mapType()->setRawValue(QStringLiteral("Custom"));
+    QTRY_COMPARE(map->activeMapType().name(), QStringLiteral("CustomURL Custom"));
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
 }
 
 void FlightScreensTest::stationPositionShown()

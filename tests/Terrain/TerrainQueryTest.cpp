@@ -11,9 +11,11 @@
 #include "ZvtTerrainTileSource.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestHttpServer.h"
+#include "ZvtTimerScale.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QUrlQuery>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 
 // Terrain heights through the tile manager and the batched, path and poly-path queries, with the elevation
@@ -29,6 +31,7 @@ private slots:
     void missingTileStartsExactlyOneFetch();
     void queuedRequestsAnsweredTileByTile();
     void fetchErrorFailsEveryWaitingRequest();
+    void failedTileWaitsBeforeAskingAgain();
     void destroyedQueryGetsNothing();
     void pathSampling_data();
     void pathSampling();
@@ -178,6 +181,40 @@ void TerrainQueryTest::fetchErrorFailsEveryWaitingRequest()
     QVERIFY(spyA[0][1].value<QList<double>>().isEmpty());
     QCOMPARE(spyB[0][0].toBool(), false);
     QCOMPARE(_server.requests().size(), 1);
+}
+
+void TerrainQueryTest::failedTileWaitsBeforeAskingAgain()
+{
+    // The first wait (2 s in the product) lasts 100 ms.
+    const double factor = ZvtTimerScale::factor();
+    ZvtTimerScale::setFactor(0.05);
+    const auto restore = qScopeGuard([factor]() { ZvtTimerScale::setFactor(factor); });
+    _failing << tilePoints(20);
+    TerrainOfflineQuery query;
+    QSignalSpy spy(&query, &TerrainQueryInterface::coordinateHeightsReceived);
+    query.requestCoordinateHeights({coordinate(20, 0)});
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 30000);
+    QCOMPARE(spy[0][0].toBool(), false);
+    QCOMPARE(_server.requests().size(), 1);
+
+    // Asked again at once, the tile fails without a request.
+    query.requestCoordinateHeights({coordinate(20, 1)});
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy[1][0].toBool(), false);
+    QCOMPARE(_server.requests().size(), 1);
+
+    // Asked again and again once the server answers: one request when the wait is over, and the height.
+    _failing.clear();
+    int asked = 2;
+    QTRY_VERIFY_WITH_TIMEOUT(([&]() {
+        if (spy.size() == asked && !spy.last()[0].toBool()) {
+            query.requestCoordinateHeights({coordinate(20, 1)});
+            ++asked;
+        }
+        return spy.size() == asked && spy.last()[0].toBool();
+    }()), 30000);
+    QCOMPARE(spy.last()[1].value<QList<double>>(), QList<double>{20});
+    QCOMPARE(_server.requests().size(), 2);
 }
 
 void TerrainQueryTest::destroyedQueryGetsNothing()

@@ -32,9 +32,6 @@ Item {
     readonly property alias viewer3D: viewer3D
     readonly property bool viewer3DEnabled: settings !== null && settings.viewer3DSettings.enabled.rawValue === true
 
-    /// "Provider Type", the map type the flight-map settings choose.
-    readonly property string mapTypeName: flightMapSettings
-                                          ? flightMapSettings.mapProvider.rawValue + " " + flightMapSettings.mapType.rawValue : ""
 
     function _settingOn(name) {
         return flyViewSettings !== null && flyViewSettings[name].rawValue === true
@@ -45,13 +42,7 @@ Item {
         return colors.length > 0 && colors[0] !== "" ? colors[Math.max(n, 0) % colors.length].trim() : "#ff3030"
     }
 
-    function _applyMapType() {
-        if (flightMap.mapReady && mapTypeName !== "" && !flightMap.setActiveMapTypeByName(mapTypeName)) {
-            console.warn("Map type not available:", mapTypeName)
-        }
-    }
-    onMapTypeNameChanged: _applyMapType()
-    Component.onCompleted: _applyMapType()
+    FlightMapType { map: flightMap }
 
     Plugin { id: mapPlugin; name: "Zavolta" }
 
@@ -62,24 +53,47 @@ Item {
         plugin: mapPlugin
         center: Zavolta.flightMapPosition
         zoomLevel: Zavolta.flightMapZoom
-        onMapReadyChanged: root._applyMapType()
         onCenterChanged: Zavolta.flightMapPosition = flightMap.center
         onZoomLevelChanged: Zavolta.flightMapZoom = flightMap.zoomLevel
 
         property bool _centredOnVehicle: false
-        Connections {
-            target: root.activeVehicle
-            function onCoordinateChanged() {
-                var c = root.activeVehicle.coordinate
-                if (!c.isValid) {
+        // Where the map stood when the view was made: a map moved or zoomed since is the operator's.
+        property var _startCenter: QtPositioning.coordinate()
+        property real _startZoom: -1
+        Component.onCompleted: {
+            _startCenter = center
+            _startZoom = zoomLevel
+        }
+        /// Zoom of the first centring on a vehicle when the map is still at the default world view.
+        readonly property real vehicleZoom: 16
+        // The active vehicle's position, when it comes and when a vehicle with a position becomes active: the
+        // first centres the map unless the operator moved it, and zooms in from the world view.
+        function _followVehicle() {
+            var c = root.activeVehicle ? root.activeVehicle.coordinate : QtPositioning.coordinate()
+            if (!c.isValid) {
+                return
+            }
+            if (!_centredOnVehicle) {
+                _centredOnVehicle = true
+                var unmoved = zoomLevel === _startZoom && center.distanceTo(_startCenter) < 1
+                if (!unmoved) {
                     return
                 }
-                if (!flightMap._centredOnVehicle
-                        || (root.flyViewSettings && root.flyViewSettings.keepMapCenteredOnVehicle.rawValue)) {
-                    flightMap.center = c
-                    flightMap._centredOnVehicle = true
+                if (_startZoom <= Zavolta.defaultFlightMapZoom) {
+                    zoomLevel = vehicleZoom
                 }
+                center = c
+            } else if (root.flyViewSettings && root.flyViewSettings.keepMapCenteredOnVehicle.rawValue) {
+                center = c
             }
+        }
+        Connections {
+            target: root.activeVehicle
+            function onCoordinateChanged() { flightMap._followVehicle() }
+        }
+        Connections {
+            target: root
+            function onActiveVehicleChanged() { flightMap._followVehicle() }
         }
 
         // Trails: the active vehicle's always, the others' when the multi-vehicle switch is on.

@@ -10,6 +10,8 @@ import Zavolta.Map
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import "../FlightMap/MapItems"
+
 // The plan view's screen: its own plan controller, the map with the plan, the tool strip, the item list, the
 // file panel and the prompts. The core's and the edition's plan views are made of it; the edition adds its
 // upload guard, quick deletion and its own file panel.
@@ -456,6 +458,7 @@ Item {
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
     Plugin { id: mapPlugin; name: "Zavolta" }
+    FlightMapType { map: planMap }
 
     Map {
         id: planMap

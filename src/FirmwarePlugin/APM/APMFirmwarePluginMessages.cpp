@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kAutopilotComponent = MAV_COMP_ID_AUTOPILOT1;
+constexpr int kAutopilotComponentId = MAV_COMP_ID_AUTOPILOT1;
 
 // A parameter value as the number it holds, in the byte-wise form that the station's parameter layer reads.
 bool toByteWise(float value, uint8_t type, float *byteWise)
@@ -182,7 +182,7 @@ void APMFirmwarePlugin::_handleHeartbeat(Vehicle *vehicle, const mavlink_message
 {
     mavlink_heartbeat_t heartbeat;
     mavlink_msg_heartbeat_decode(&message, &heartbeat);
-    if (message.compid == kAutopilotComponent) {
+    if (message.compid == kAutopilotComponentId) {
         bool flying = false;
         if (vehicle->armed()) {
             flying = heartbeat.system_status == MAV_STATE_ACTIVE;
@@ -322,9 +322,9 @@ void APMFirmwarePlugin::requestDataStreams(Vehicle *vehicle)
     }
 
     constexpr float kOncePerSecond = 1000000.0f;
-    vehicle->sendMavCommand(kAutopilotComponent, MAV_CMD_SET_MESSAGE_INTERVAL, false, MAVLINK_MSG_ID_HOME_POSITION,
+    vehicle->sendMavCommand(kAutopilotComponentId, MAV_CMD_SET_MESSAGE_INTERVAL, false, MAVLINK_MSG_ID_HOME_POSITION,
                             kOncePerSecond);
-    vehicle->sendMavCommand(kAutopilotComponent, MAV_CMD_SET_MESSAGE_INTERVAL, false,
+    vehicle->sendMavCommand(kAutopilotComponentId, MAV_CMD_SET_MESSAGE_INTERVAL, false,
                             MAVLINK_MSG_ID_EXTENDED_SYS_STATE, kOncePerSecond);
     instanceData->streamsRequested();
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kUnsetParam = std::numeric_limits<float>::quiet_NaN();
 
 // p1 -1: ground speed unchanged; p2: switch into the guided mode; p3: reserved.
 constexpr float kRepositionSpeed = -1.0f;
@@ -33,7 +33,7 @@ public:
     double targetAltitude;
 };
 
-void showMessage(const QString &text)
+void showGuidedMessage(const QString &text)
 {
     ZvtAppServices::instance()->showAppMessage(text);
 }
@@ -43,12 +43,12 @@ void changeModeThenArm(Vehicle *vehicle, const QString &mode, const QString &mod
 {
     FirmwarePlugin::setFlightModeAndWait(vehicle, mode, [vehicle, modeFailure, armFailure](bool inMode) {
         if (!inMode) {
-            showMessage(modeFailure);
+            showGuidedMessage(modeFailure);
             return;
         }
         FirmwarePlugin::armAndWait(vehicle, [armFailure](bool armed) {
             if (!armed) {
-                showMessage(armFailure);
+                showGuidedMessage(armFailure);
             }
         });
     });
@@ -64,7 +64,7 @@ void PX4FirmwarePlugin::_sendReposition(Vehicle *vehicle, float param4, float pa
 
 void PX4FirmwarePlugin::pauseVehicle(Vehicle *vehicle)
 {
-    _sendReposition(vehicle, kNaN, kNaN, kNaN, kNaN);
+    _sendReposition(vehicle, kUnsetParam, kUnsetParam, kUnsetParam, kUnsetParam);
 }
 
 void PX4FirmwarePlugin::setGuidedMode(Vehicle *vehicle, bool guidedMode)
@@ -90,14 +90,14 @@ void PX4FirmwarePlugin::guidedModeTakeoff(Vehicle *vehicle, double altitudeRelat
 {
     const double amsl = _vehicleAltitudeAMSL(vehicle);
     if (qIsNaN(amsl)) {
-        showMessage(tr("Unable to takeoff, vehicle position not known."));
+        showGuidedMessage(tr("Unable to takeoff, vehicle position not known."));
         return;
     }
     // Once the take-off is accepted the vehicle is armed; one connection per vehicle however often it is asked.
     (void)connect(vehicle, &Vehicle::mavCommandResult, this, &PX4FirmwarePlugin::_mavCommandResult,
                   Qt::UniqueConnection);
-    vehicle->sendMavCommand(vehicle->defaultComponentId(), MAV_CMD_NAV_TAKEOFF, true, -1.0f, 0.0f, 0.0f, kNaN, kNaN,
-                            kNaN, float(amsl + altitudeRelative));
+    vehicle->sendMavCommand(vehicle->defaultComponentId(), MAV_CMD_NAV_TAKEOFF, true, -1.0f, 0.0f, 0.0f, kUnsetParam, kUnsetParam,
+                            kUnsetParam, float(amsl + altitudeRelative));
 }
 
 void PX4FirmwarePlugin::_mavCommandResult(int /*vehicleId*/, int /*targetComponent*/, int command, int ackResult,
@@ -125,11 +125,11 @@ void PX4FirmwarePlugin::_cancelGuidedSteps(Vehicle *vehicle)
 void PX4FirmwarePlugin::guidedModeChangeHeading(Vehicle *vehicle, const QGeoCoordinate &headingCoord)
 {
     if (!hasCapabilities(vehicle, ChangeHeadingCapability)) {
-        showMessage(tr("Vehicle does not support guided rotate"));
+        showGuidedMessage(tr("Vehicle does not support guided rotate"));
         return;
     }
     const double azimuth = vehicle->coordinate().azimuthTo(headingCoord);
-    _sendReposition(vehicle, float(qDegreesToRadians(azimuth)), kNaN, kNaN, kNaN);
+    _sendReposition(vehicle, float(qDegreesToRadians(azimuth)), kUnsetParam, kUnsetParam, kUnsetParam);
 }
 
 void PX4FirmwarePlugin::guidedModeGotoLocation(Vehicle *vehicle, const QGeoCoordinate &gotoCoord,
@@ -137,15 +137,15 @@ void PX4FirmwarePlugin::guidedModeGotoLocation(Vehicle *vehicle, const QGeoCoord
 {
     const double amsl = _vehicleAltitudeAMSL(vehicle);
     if (qIsNaN(amsl)) {
-        showMessage(tr("Unable to go to location, vehicle position not known."));
+        showGuidedMessage(tr("Unable to go to location, vehicle position not known."));
         return;
     }
     if (vehicle->capabilityBits() & MAV_PROTOCOL_CAPABILITY_COMMAND_INT) {
         vehicle->sendMavCommandInt(vehicle->defaultComponentId(), MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL, true,
-                                   kRepositionSpeed, kRepositionChangeMode, 0.0f, kNaN, gotoCoord.latitude(),
+                                   kRepositionSpeed, kRepositionChangeMode, 0.0f, kUnsetParam, gotoCoord.latitude(),
                                    gotoCoord.longitude(), float(amsl));
     } else {
-        _sendReposition(vehicle, kNaN, float(gotoCoord.latitude()), float(gotoCoord.longitude()), float(amsl));
+        _sendReposition(vehicle, kUnsetParam, float(gotoCoord.latitude()), float(gotoCoord.longitude()), float(amsl));
     }
 }
 
@@ -153,16 +153,16 @@ void PX4FirmwarePlugin::guidedModeChangeAltitude(Vehicle *vehicle, double altitu
 {
     const QGeoCoordinate home = vehicle->homePosition();
     if (!home.isValid()) {
-        showMessage(tr("Unable to change altitude, home position unknown."));
+        showGuidedMessage(tr("Unable to change altitude, home position unknown."));
         return;
     }
     if (qIsNaN(home.altitude())) {
-        showMessage(tr("Unable to change altitude, home position altitude unknown."));
+        showGuidedMessage(tr("Unable to change altitude, home position altitude unknown."));
         return;
     }
     const double target = home.altitude() + (_vehicleAltitudeRelative(vehicle) + altitudeChange);
     if (!pauseVehicle) {
-        _sendReposition(vehicle, kNaN, kNaN, kNaN, float(target));
+        _sendReposition(vehicle, kUnsetParam, kUnsetParam, kUnsetParam, float(target));
         return;
     }
 
@@ -173,7 +173,7 @@ void PX4FirmwarePlugin::guidedModeChangeAltitude(Vehicle *vehicle, double altitu
                            Vehicle::MavCmdResultFailureCode_t failureCode) {
         auto *pending = static_cast<PauseThenChangeAltitude *>(resultContext);
         if (failureCode == Vehicle::MavCmdResultOnly && ack.result == MAV_RESULT_ACCEPTED) {
-            _sendReposition(pending->vehicle, kNaN, kNaN, kNaN, float(pending->targetAltitude));
+            _sendReposition(pending->vehicle, kUnsetParam, kUnsetParam, kUnsetParam, float(pending->targetAltitude));
         } else {
             switch (failureCode) {
             case Vehicle::MavCmdResultOnly:
@@ -187,24 +187,24 @@ void PX4FirmwarePlugin::guidedModeChangeAltitude(Vehicle *vehicle, double altitu
                     << "Internal Error: MAV_CMD_DO_REPOSITION could not be sent due to duplicate command";
                 break;
             }
-            showMessage(tr("Unable to pause vehicle."));
+            showGuidedMessage(tr("Unable to pause vehicle."));
         }
         delete pending;
     };
     vehicle->sendMavCommandWithHandler(&handlers, vehicle->defaultComponentId(), MAV_CMD_DO_REPOSITION,
-                                       kRepositionSpeed, kRepositionChangeMode, 0.0f, kNaN, kNaN, kNaN, kNaN);
+                                       kRepositionSpeed, kRepositionChangeMode, 0.0f, kUnsetParam, kUnsetParam, kUnsetParam, kUnsetParam);
 }
 
 void PX4FirmwarePlugin::guidedModeChangeGroundSpeedMetersSecond(Vehicle *vehicle, double groundspeed)
 {
     vehicle->sendMavCommand(vehicle->defaultComponentId(), MAV_CMD_DO_CHANGE_SPEED, true, 1.0f, float(groundspeed),
-                            -1.0f, 0.0f, kNaN, kNaN, kNaN);
+                            -1.0f, 0.0f, kUnsetParam, kUnsetParam, kUnsetParam);
 }
 
 void PX4FirmwarePlugin::guidedModeChangeEquivalentAirspeedMetersSecond(Vehicle *vehicle, double airspeed)
 {
     vehicle->sendMavCommand(vehicle->defaultComponentId(), MAV_CMD_DO_CHANGE_SPEED, true, 0.0f, float(airspeed), -1.0f,
-                            0.0f, kNaN, kNaN, kNaN);
+                            0.0f, kUnsetParam, kUnsetParam, kUnsetParam);
 }
 
 void PX4FirmwarePlugin::startTakeoff(Vehicle *vehicle)

@@ -33,25 +33,25 @@ const QHash<QString, QString> kTextReplacements = {
     {QStringLiteral("SERVOX_FUNCTION"), QStringLiteral("Servo X Function")},
 };
 
-QMutex s_instanceMutex;
-AudioOutput *s_instance = nullptr;
+QMutex s_audioOutputMutex;
+AudioOutput *s_audioOutput = nullptr;
 
 } // namespace
 
 AudioOutput *AudioOutput::instance()
 {
-    QMutexLocker locker(&s_instanceMutex);
-    if (!s_instance) {
-        s_instance = new AudioOutput();
+    QMutexLocker locker(&s_audioOutputMutex);
+    if (!s_audioOutput) {
+        s_audioOutput = new AudioOutput();
         if (QCoreApplication *app = QCoreApplication::instance()) {
             (void) connect(app, &QObject::destroyed, [] {
-                QMutexLocker destroyLocker(&s_instanceMutex);
-                delete s_instance;
-                s_instance = nullptr;
+                QMutexLocker destroyLocker(&s_audioOutputMutex);
+                delete s_audioOutput;
+                s_audioOutput = nullptr;
             });
         }
     }
-    return s_instance;
+    return s_audioOutput;
 }
 
 AudioOutput::AudioOutput(QObject *speechEngine, QObject *parent)

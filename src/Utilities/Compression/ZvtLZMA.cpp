@@ -9,7 +9,7 @@ ZVT_LOGGING_CATEGORY(ZvtLZMALog, "zvt.compression.zvtlzma")
 
 namespace {
 
-bool fail(QString *errorString, const QString &text)
+bool failLzma(QString *errorString, const QString &text)
 {
     qCWarning(ZvtLZMALog).noquote() << text;
     if (errorString) {
@@ -52,17 +52,17 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
 
     QFile input(inputFile);
     if (!input.open(QIODevice::ReadOnly)) {
-        return fail(errorString, QStringLiteral("open input file failed %1 %2").arg(inputFile, input.errorString()));
+        return failLzma(errorString, QStringLiteral("open input file failed %1 %2").arg(inputFile, input.errorString()));
     }
     QSaveFile output(outputFile);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return fail(errorString, QStringLiteral("open output file failed %1 %2").arg(outputFile, output.errorString()));
+        return failLzma(errorString, QStringLiteral("open output file failed %1 %2").arg(outputFile, output.errorString()));
     }
 
     ZvtXzDecoder::initCrcTables();
     ZvtXzDecoder decoder(UINT32_MAX);
     if (!decoder.isValid()) {
-        return fail(errorString, QStringLiteral("Memory allocation failed"));
+        return failLzma(errorString, QStringLiteral("Memory allocation failed"));
     }
 
     constexpr qint64 bufferSize = 4096;
@@ -80,10 +80,10 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
             return true;
         }
         if (written + qint64(buffer.outPos) > maxOutputBytes) {
-            return fail(errorString, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(maxOutputBytes));
+            return failLzma(errorString, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(maxOutputBytes));
         }
         if (output.write(reinterpret_cast<const char *>(outBuffer), qint64(buffer.outPos)) != qint64(buffer.outPos)) {
-            return fail(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
+            return failLzma(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
         }
         written += qint64(buffer.outPos);
         buffer.outPos = 0;
@@ -95,7 +95,7 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
         if (buffer.inPos == buffer.inSize && !inputComplete) {
             const qint64 count = input.read(reinterpret_cast<char *>(inBuffer), bufferSize);
             if (count < 0) {
-                return fail(errorString, QStringLiteral("input file read failed: %1 %2").arg(inputFile, input.errorString()));
+                return failLzma(errorString, QStringLiteral("input file read failed: %1 %2").arg(inputFile, input.errorString()));
             }
             buffer.inPos = 0;
             buffer.inSize = size_t(count);
@@ -121,10 +121,10 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
         return false;
     }
     if (result != ZvtXzDecoder::Result::StreamEnd) {
-        return fail(errorString, decoderErrorText(result));
+        return failLzma(errorString, decoderErrorText(result));
     }
     if (!output.commit()) {
-        return fail(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
+        return failLzma(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
     }
     return true;
 }

@@ -10,7 +10,7 @@ ZVT_LOGGING_CATEGORY(ZvtZlibLog, "zvt.compression.zvtzlib")
 
 namespace {
 
-bool fail(QString *errorString, const QString &text)
+bool failZlib(QString *errorString, const QString &text)
 {
     qCWarning(ZvtZlibLog).noquote() << text;
     if (errorString) {
@@ -34,17 +34,17 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
 
     QFile input(inputFile);
     if (!input.open(QIODevice::ReadOnly)) {
-        return fail(errorString, QStringLiteral("open input file failed %1 %2").arg(inputFile, input.errorString()));
+        return failZlib(errorString, QStringLiteral("open input file failed %1 %2").arg(inputFile, input.errorString()));
     }
     QSaveFile output(outputFile);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return fail(errorString, QStringLiteral("open output file failed %1 %2").arg(outputFile, output.errorString()));
+        return failZlib(errorString, QStringLiteral("open output file failed %1 %2").arg(outputFile, output.errorString()));
     }
 
     z_stream stream = {};
     int ret = inflateInit2(&stream, 31); // gzip wrapper only, 32 KiB window
     if (ret != Z_OK) {
-        return fail(errorString, QStringLiteral("inflateInit2 failed: %1").arg(ret));
+        return failZlib(errorString, QStringLiteral("inflateInit2 failed: %1").arg(ret));
     }
     struct InflateEnd {
         z_stream *s;
@@ -59,7 +59,7 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
     do {
         const qint64 count = input.read(reinterpret_cast<char *>(inBuffer), chunkSize);
         if (count < 0) {
-            return fail(errorString, QStringLiteral("input file read failed: %1 %2").arg(inputFile, input.errorString()));
+            return failZlib(errorString, QStringLiteral("input file read failed: %1 %2").arg(inputFile, input.errorString()));
         }
         if (count == 0) {
             break;
@@ -72,24 +72,24 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
             stream.avail_out = uInt(chunkSize);
             ret = inflate(&stream, Z_NO_FLUSH);
             if (ret == Z_NEED_DICT || ret == Z_MEM_ERROR || ret == Z_DATA_ERROR || ret == Z_STREAM_ERROR) {
-                return fail(errorString, QStringLiteral("inflate failed: %1").arg(ret));
+                return failZlib(errorString, QStringLiteral("inflate failed: %1").arg(ret));
             }
             const qint64 produced = chunkSize - qint64(stream.avail_out);
             if (written + produced > maxOutputBytes) {
-                return fail(errorString, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(maxOutputBytes));
+                return failZlib(errorString, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(maxOutputBytes));
             }
             if (produced > 0 && output.write(reinterpret_cast<const char *>(outBuffer), produced) != produced) {
-                return fail(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
+                return failZlib(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
             }
             written += produced;
         } while (stream.avail_out == 0 && ret != Z_STREAM_END);
     } while (ret != Z_STREAM_END);
 
     if (ret != Z_STREAM_END) {
-        return fail(errorString, QStringLiteral("inflate did not reach stream end: %1").arg(ret));
+        return failZlib(errorString, QStringLiteral("inflate did not reach stream end: %1").arg(ret));
     }
     if (!output.commit()) {
-        return fail(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
+        return failZlib(errorString, QStringLiteral("output file write failed: %1 %2").arg(outputFile, output.errorString()));
     }
     return true;
 }

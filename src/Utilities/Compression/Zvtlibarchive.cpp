@@ -21,7 +21,7 @@ QByteArray fail(QString *errorString, const char *logText, const QString &userTe
     return {};
 }
 
-QString tr(const char *text)
+QString archiveTr(const char *text)
 {
     return QCoreApplication::translate("Zvtlibarchive", text);
 }
@@ -43,7 +43,7 @@ QByteArray inflateGzip(const QByteArray &data, qint64 limit, QString *errorStrin
     if (ret != Z_OK) {
         qCWarning(ZvtlibarchiveLog) << "inflateInit2 failed:" << ret;
         if (errorString) {
-            *errorString = tr("Failed to decompress data");
+            *errorString = archiveTr("Failed to decompress data");
         }
         return {};
     }
@@ -64,7 +64,7 @@ QByteArray inflateGzip(const QByteArray &data, qint64 limit, QString *errorStrin
         if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
             qCWarning(ZvtlibarchiveLog) << "inflate failed:" << ret;
             if (errorString) {
-                *errorString = tr("Compressed data is corrupt");
+                *errorString = archiveTr("Compressed data is corrupt");
             }
             return {};
         }
@@ -86,7 +86,7 @@ QByteArray inflateGzip(const QByteArray &data, qint64 limit, QString *errorStrin
         }
         if (stream.avail_out != 0) {
             // All input consumed before the end of the stream.
-            return fail(errorString, "gzip data is truncated", tr("Compressed data is truncated"));
+            return fail(errorString, "gzip data is truncated", archiveTr("Compressed data is truncated"));
         }
     }
 }
@@ -98,7 +98,7 @@ QByteArray decodeXz(const QByteArray &data, qint64 limit, QString *errorString, 
     if (!decoder.isValid()) {
         qCWarning(ZvtlibarchiveLog) << "xz_dec_init failed";
         if (errorString) {
-            *errorString = tr("Failed to decompress data");
+            *errorString = archiveTr("Failed to decompress data");
         }
         return {};
     }
@@ -128,7 +128,7 @@ QByteArray decodeXz(const QByteArray &data, qint64 limit, QString *errorString, 
         if (ret == ZvtXzDecoder::Result::BufError) {
             qCWarning(ZvtlibarchiveLog) << "xz_dec_run failed:" << ZvtXzDecoder::resultName(ret);
             if (errorString) {
-                *errorString = tr("Compressed data is truncated");
+                *errorString = archiveTr("Compressed data is truncated");
             }
             return {};
         }
@@ -136,8 +136,8 @@ QByteArray decodeXz(const QByteArray &data, qint64 limit, QString *errorString, 
             qCWarning(ZvtlibarchiveLog) << "xz_dec_run failed:" << ZvtXzDecoder::resultName(ret);
             if (errorString) {
                 *errorString = (ret == ZvtXzDecoder::Result::UnsupportedCheck)
-                                   ? tr("Compressed data uses an integrity check that cannot be verified")
-                                   : tr("Compressed data is corrupt");
+                                   ? archiveTr("Compressed data uses an integrity check that cannot be verified")
+                                   : archiveTr("Compressed data is corrupt");
             }
             return {};
         }
@@ -154,7 +154,7 @@ namespace Zvtlibarchive {
 
 QString sizeLimitErrorString(qint64 limit)
 {
-    return tr("Decompressed data exceeds the limit of %1 bytes").arg(limit);
+    return archiveTr("Decompressed data exceeds the limit of %1 bytes").arg(limit);
 }
 
 QByteArray decompressData(const QByteArray &data, qint64 maxOutputSize, QString *errorString, SizeLimit sizeLimit)
@@ -175,7 +175,7 @@ QByteArray decompressData(const QByteArray &data, qint64 maxOutputSize, QString 
         return decodeXz(data, maxOutputSize, errorString, sizeLimit);
     }
     return fail(errorString, "Unsupported or undetectable compression format",
-                tr("Unsupported or undetectable compression format"));
+                archiveTr("Unsupported or undetectable compression format"));
 }
 
 } // namespace Zvtlibarchive

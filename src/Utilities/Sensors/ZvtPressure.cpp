@@ -9,24 +9,24 @@
 namespace ZvtDeviceInfo {
 
 namespace {
-QMutex s_instanceMutex;
-ZvtPressure *s_instance = nullptr;
+QMutex s_pressureMutex;
+ZvtPressure *s_pressure = nullptr;
 } // namespace
 
 ZvtPressure *ZvtPressure::instance()
 {
-    QMutexLocker locker(&s_instanceMutex);
-    if (!s_instance) {
-        s_instance = new ZvtPressure();
+    QMutexLocker locker(&s_pressureMutex);
+    if (!s_pressure) {
+        s_pressure = new ZvtPressure();
         if (QCoreApplication *app = QCoreApplication::instance()) {
             (void) connect(app, &QObject::destroyed, [] {
-                QMutexLocker destroyLocker(&s_instanceMutex);
-                delete s_instance;
-                s_instance = nullptr;
+                QMutexLocker destroyLocker(&s_pressureMutex);
+                delete s_pressure;
+                s_pressure = nullptr;
             });
         }
     }
-    return s_instance;
+    return s_pressure;
 }
 
 ZvtPressure::ZvtPressure(QObject *parent)

@@ -8,7 +8,7 @@
 
 namespace {
 
-QString loadFailed(const QString &reason)
+QString kmlLoadFailed(const QString &reason)
 {
     return QStringLiteral("KML file load failed. %1").arg(reason);
 }
@@ -18,7 +18,7 @@ bool parseCoordinates(const QDomElement &coordinatesElement, QList<QGeoCoordinat
 {
     const QStringList tuples = coordinatesElement.text().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (tuples.isEmpty()) {
-        errorString = loadFailed(QStringLiteral("No coordinates found in KML"));
+        errorString = kmlLoadFailed(QStringLiteral("No coordinates found in KML"));
         return false;
     }
     for (const QString &tuple : tuples) {
@@ -29,7 +29,7 @@ bool parseCoordinates(const QDomElement &coordinatesElement, QList<QGeoCoordinat
         const double latitude = (values.count() >= 2) ? values[1].toDouble(&latOk) : 0.0;
         if (values.count() < 2 || values.count() > 3 || !lonOk || !latOk || !std::isfinite(latitude)
             || !std::isfinite(longitude) || std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0) {
-            errorString = loadFailed(QStringLiteral("Invalid coordinate in KML: %1").arg(tuple));
+            errorString = kmlLoadFailed(QStringLiteral("Invalid coordinate in KML: %1").arg(tuple));
             vertices.clear();
             return false;
         }
@@ -48,11 +48,11 @@ QDomDocument loadFile(const QString &kmlFile, QString &errorString)
 
     QFile file(kmlFile);
     if (!file.exists()) {
-        errorString = loadFailed(QStringLiteral("File not found: %1").arg(kmlFile));
+        errorString = kmlLoadFailed(QStringLiteral("File not found: %1").arg(kmlFile));
         return {};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        errorString = loadFailed(QStringLiteral("Unable to open file: %1 error: $%2").arg(kmlFile, file.errorString()));
+        errorString = kmlLoadFailed(QStringLiteral("Unable to open file: %1 error: $%2").arg(kmlFile, file.errorString()));
         return {};
     }
 
@@ -60,7 +60,7 @@ QDomDocument loadFile(const QString &kmlFile, QString &errorString)
     QString errorMessage;
     int errorLine = 0;
     if (!doc.setContent(&file, &errorMessage, &errorLine)) {
-        errorString = loadFailed(QStringLiteral("Unable to parse KML file: %1 error: %2 line: %3")
+        errorString = kmlLoadFailed(QStringLiteral("Unable to parse KML file: %1 error: %2 line: %3")
                                      .arg(kmlFile, errorMessage)
                                      .arg(errorLine));
         return {};
@@ -80,7 +80,7 @@ ShapeFileHelper::ShapeType determineShapeType(const QString &kmlFile, QString &e
     if (!doc.elementsByTagName(QStringLiteral("LineString")).isEmpty()) {
         return ShapeFileHelper::Polyline;
     }
-    errorString = loadFailed(QStringLiteral("No supported type found in KML file."));
+    errorString = kmlLoadFailed(QStringLiteral("No supported type found in KML file."));
     return ShapeFileHelper::Error;
 }
 
@@ -94,7 +94,7 @@ bool loadPolygonFromFile(const QString &kmlFile, QList<QGeoCoordinate> &vertices
 
     const QDomNodeList polygons = doc.elementsByTagName(QStringLiteral("Polygon"));
     if (polygons.isEmpty()) {
-        errorString = loadFailed(QStringLiteral("Unable to find Polygon node in KML"));
+        errorString = kmlLoadFailed(QStringLiteral("Unable to find Polygon node in KML"));
         return false;
     }
     const QDomElement coordinatesElement = polygons.item(0)
@@ -103,7 +103,7 @@ bool loadPolygonFromFile(const QString &kmlFile, QList<QGeoCoordinate> &vertices
                                                .namedItem(QStringLiteral("coordinates"))
                                                .toElement();
     if (coordinatesElement.isNull()) {
-        errorString = loadFailed(QStringLiteral("Internal error: Unable to find coordinates node in KML"));
+        errorString = kmlLoadFailed(QStringLiteral("Internal error: Unable to find coordinates node in KML"));
         return false;
     }
 
@@ -138,12 +138,12 @@ bool loadPolylineFromFile(const QString &kmlFile, QList<QGeoCoordinate> &vertice
 
     const QDomNodeList lineStrings = doc.elementsByTagName(QStringLiteral("LineString"));
     if (lineStrings.isEmpty()) {
-        errorString = loadFailed(QStringLiteral("Unable to find LineString node in KML"));
+        errorString = kmlLoadFailed(QStringLiteral("Unable to find LineString node in KML"));
         return false;
     }
     const QDomElement coordinatesElement = lineStrings.item(0).namedItem(QStringLiteral("coordinates")).toElement();
     if (coordinatesElement.isNull()) {
-        errorString = loadFailed(QStringLiteral("Internal error: Unable to find coordinates node in KML"));
+        errorString = kmlLoadFailed(QStringLiteral("Internal error: Unable to find coordinates node in KML"));
         return false;
     }
     return parseCoordinates(coordinatesElement, vertices, errorString);

@@ -13,12 +13,12 @@ ZVT_LOGGING_CATEGORY(SHPFileHelperLog, "zvt.utilities.shpfilehelper")
 
 namespace {
 
-QString loadFailed(const QString &reason)
+QString shpLoadFailed(const QString &reason)
 {
     return QCoreApplication::translate("SHPFileHelper", "SHP file load failed. %1").arg(reason);
 }
 
-QString tr(const char *text)
+QString shpTr(const char *text)
 {
     return QCoreApplication::translate("SHPFileHelper", text);
 }
@@ -53,27 +53,27 @@ bool loadVertices(const QString &shpFile, const ShapeKind &kind, QList<QGeoCoord
     SHPGetInfo(shpHandle, &cEntities, &shapeType, nullptr, nullptr);
     SHPObject *shpObject = nullptr;
     if (shapeType != kind.shpType) {
-        errorString = loadFailed(tr(kind.notThisType));
+        errorString = shpLoadFailed(shpTr(kind.notThisType));
     } else if (!(shpObject = SHPReadObject(shpHandle, 0))) {
-        errorString = loadFailed(tr(kind.readFailed));
+        errorString = shpLoadFailed(shpTr(kind.readFailed));
     } else if (shpObject->nParts != 1) {
-        errorString = loadFailed(tr(kind.multiPart));
+        errorString = shpLoadFailed(shpTr(kind.multiPart));
     } else {
         for (int i = 0; i < shpObject->nVertices; i++) {
             const double x = shpObject->padfX[i];
             const double y = shpObject->padfY[i];
             QGeoCoordinate coord;
             if (!std::isfinite(x) || !std::isfinite(y)) {
-                errorString = loadFailed(tr("Vertex %1 is not a number.").arg(i));
+                errorString = shpLoadFailed(shpTr("Vertex %1 is not a number.").arg(i));
                 break;
             }
             if (utmZone != 0) {
                 if (!ZvtGeo::convertUTMToGeo(x, y, utmZone, utmSouthernHemisphere, coord)) {
-                    errorString = loadFailed(tr("Vertex %1 is not a valid UTM coordinate: %2, %3").arg(i).arg(x).arg(y));
+                    errorString = shpLoadFailed(shpTr("Vertex %1 is not a valid UTM coordinate: %2, %3").arg(i).arg(x).arg(y));
                     break;
                 }
             } else if (std::fabs(y) > 90.0 || std::fabs(x) > 180.0) {
-                errorString = loadFailed(tr("Vertex %1 is not a valid geographic coordinate: %2, %3").arg(i).arg(x).arg(y));
+                errorString = shpLoadFailed(shpTr("Vertex %1 is not a valid geographic coordinate: %2, %3").arg(i).arg(x).arg(y));
                 break;
             } else {
                 coord = QGeoCoordinate(y, x);
@@ -120,18 +120,18 @@ bool validateSHPFiles(const QString &shpFile, int *utmZone, bool *utmSouthernHem
     errorString.clear();
 
     if (!shpFile.endsWith(QLatin1String(".shp"))) {
-        errorString = loadFailed(tr("File is not a .shp file: %1").arg(shpFile));
+        errorString = shpLoadFailed(shpTr("File is not a .shp file: %1").arg(shpFile));
         return false;
     }
 
     const QString prjFilename = shpFile.left(shpFile.length() - 4) + QStringLiteral(".prj");
     QFile prjFile(prjFilename);
     if (!prjFile.exists()) {
-        errorString = loadFailed(tr("File not found: %1").arg(prjFilename));
+        errorString = shpLoadFailed(shpTr("File not found: %1").arg(prjFilename));
         return false;
     }
     if (!prjFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        errorString = loadFailed(tr("PRJ file open failed: %1").arg(prjFile.errorString()));
+        errorString = shpLoadFailed(shpTr("PRJ file open failed: %1").arg(prjFile.errorString()));
         return false;
     }
 
@@ -152,10 +152,10 @@ bool validateSHPFiles(const QString &shpFile, int *utmZone, bool *utmSouthernHem
             }
         }
         if (*utmZone == 0) {
-            errorString = loadFailed(tr("UTM projection is not in supported format. Must be PROJCS[\"WGS_1984_UTM_Zone_##N/S"));
+            errorString = shpLoadFailed(shpTr("UTM projection is not in supported format. Must be PROJCS[\"WGS_1984_UTM_Zone_##N/S"));
         }
     } else {
-        errorString = loadFailed(tr("Only WGS84 or UTM projections are supported."));
+        errorString = shpLoadFailed(shpTr("Only WGS84 or UTM projections are supported."));
     }
     return errorString.isEmpty();
 }
@@ -172,7 +172,7 @@ SHPHandle loadShape(const QString &shpFile, int *utmZone, bool *utmSouthernHemis
 
     SHPHandle shpHandle = SHPOpenLL(shpFile.toUtf8().constData(), "rb", &sHooks);
     if (!shpHandle) {
-        errorString = loadFailed(tr("SHPOpen failed."));
+        errorString = shpLoadFailed(shpTr("SHPOpen failed."));
     }
     return shpHandle;
 }
@@ -192,15 +192,15 @@ ShapeFileHelper::ShapeType determineShapeType(const QString &shpFile, QString &e
     SHPGetInfo(shpHandle, &cEntities, &type, nullptr, nullptr);
     qCDebug(SHPFileHelperLog) << "SHPGetInfo" << shpHandle << cEntities << type;
     if (cEntities == 0) {
-        errorString = loadFailed(tr("No entities found."));
+        errorString = shpLoadFailed(shpTr("No entities found."));
     } else if (cEntities != 1) {
-        errorString = loadFailed(tr("More than one entity found."));
+        errorString = shpLoadFailed(shpTr("More than one entity found."));
     } else if (type == SHPT_POLYGON) {
         shapeType = ShapeFileHelper::Polygon;
     } else if (type == SHPT_ARC) {
         shapeType = ShapeFileHelper::Polyline;
     } else {
-        errorString = loadFailed(tr("No supported types found."));
+        errorString = shpLoadFailed(shpTr("No supported types found."));
     }
     SHPClose(shpHandle);
     return shapeType;

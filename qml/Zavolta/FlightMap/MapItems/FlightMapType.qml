@@ -1,0 +1,31 @@
+import QtQuick
+
+import Zavolta 1.0
+
+// Keeps a map on the flight map's current type, the flight-map settings' provider and type ("Bing Hybrid"),
+// and follows a change of either at once.
+QtObject {
+    id: root
+
+    /// The map kept on the type.
+    property var map: null
+    readonly property var flightMapSettings: Zavolta.settingsManager ? Zavolta.settingsManager.flightMapSettings : null
+    /// "Provider Type".
+    readonly property string mapTypeName: flightMapSettings
+                                          ? flightMapSettings.mapProvider.rawValue + " " + flightMapSettings.mapType.rawValue : ""
+
+    function apply() {
+        if (map && map.mapReady && mapTypeName !== "" && !map.setActiveMapTypeByName(mapTypeName)) {
+            console.warn("Map type not available:", mapTypeName)
+        }
+    }
+
+    // Once per pass of the event loop: provider and type are often set one after the other.
+    onMapTypeNameChanged: Qt.callLater(apply)
+    onMapChanged: apply()
+
+    property Connections _readiness: Connections {
+        target: root.map
+        function onMapReadyChanged() { root.apply() }
+    }
+}
