@@ -149,6 +149,10 @@ void OsmParserThread::_parseOsmFile(const QString &filePath, quint64 request)
     if (_stopping.loadAcquire()) {
         return;
     }
+    if (!result) {
+        // Without bounds the scene has no reference point: nothing of the file is shown.
+        qCWarning(OsmParserThreadLog) << "The OSM file has no bounds element, so its buildings are not shown:" << filePath;
+    }
     {
         QMutexLocker lock(&_mutex);
         _tables = std::move(tables);

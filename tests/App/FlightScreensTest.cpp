@@ -2,11 +2,13 @@
 // draws tiles and the vehicle where the map puts it, turned along its heading, in both palettes and two window
 // sizes; the toolbar follows the vehicle's mode, arming and link; a guided action taken with the mouse reaches
 // the vehicle only when confirmed; a setting entered in the settings view reaches the settings file only when
-// valid; closing with a parameter write pending asks first.
+// valid; closing with a parameter write pending asks first; the 3D view opened from the fly view shows the OSM
+// buildings on the tile-textured ground around the vehicle and keeps the vehicle in view as it moves.
 #include "AppSettings.h"
 #include "FlightMapSettings.h"
 #include "FlyViewSettings.h"
 #include "LinkManager.h"
+#include "MapTileQuery.h"
 #include "MapViewTestSupport.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
@@ -15,6 +17,8 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "VehicleLinkManager.h"
+#include "Viewer3DSettings.h"
+#include "Viewer3DUtils.h"
 #include "ZvtApplication.h"
 #include "ZvtPalette.h"
 #include "ZvtPositionManager.h"
@@ -23,8 +27,10 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QVector3D>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtCore/QDeadlineTimer>
@@ -52,6 +58,7 @@ private slots:
     void flyViewScreens();
     void arrowFollowsActiveVehicle();
     void planViewFollowsFlightMapType();
+    void viewer3DFollowsVehicle();
     void stationPositionShown();
     void lostLinkShown();
     void guidedActionConfirmedOrCancelled();
@@ -69,7 +76,9 @@ private:
     int _takeoffCommands() const;
     bool _dismissMessages() const { return ScreenTest::dismissMessages(_window()); }
     QColor _arrowTip(QQuickItem *icon) const;
+    QString _writeTown(const QList<QGeoCoordinate> &places, const QGeoCoordinate &min, const QGeoCoordinate &max);
 
+    QTemporaryDir _dir;
     ZvtSimVehicle _sim;
     ZvtTestHttpServer _tiles;
     SharedLinkConfigurationPtr _config;
@@ -99,6 +108,46 @@ QColor FlightScreensTest::_arrowTip(QQuickItem *icon) const
     const QPointF centre = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2));
     const QPointF tip = centre + QPointF(std::sin(radians) * reach, -std::cos(radians) * reach);
     return _window()->grabWindow().pixelColor(tip.toPoint());
+}
+
+// Eight buildings of 16 m square and 9 m (three storeys) on a 40 m grid around each place, the place itself free.
+QString FlightScreensTest::_writeTown(const QList<QGeoCoordinate> &places, const QGeoCoordinate &min,
+                                      const QGeoCoordinate &max)
+{
+    QString nodes;
+    QString ways;
+    int id = 1;
+    for (const QGeoCoordinate &place : places) {
+        for (int east = -1; east <= 1; ++east) {
+            for (int north = -1; north <= 1; ++north) {
+                if (east == 0 && north == 0) {
+                    continue;
+                }
+                const QGeoCoordinate centre = place.atDistanceAndAzimuth(north * 40.0, 0)
+                                                  .atDistanceAndAzimuth(east * 40.0, 90);
+                QString refs;
+                for (const int azimuth : {45, 135, 225, 315}) {
+                    const QGeoCoordinate corner = centre.atDistanceAndAzimuth(8.0 * M_SQRT2, azimuth);
+                    nodes += QStringLiteral(" <node id=\"%1\" lat=\"%2\" lon=\"%3\"/>\n")
+                                 .arg(id).arg(corner.latitude(), 0, 'f', 7).arg(corner.longitude(), 0, 'f', 7);
+                    refs += QStringLiteral("<nd ref=\"%1\"/>").arg(id++);
+                }
+                refs += QStringLiteral("<nd ref=\"%1\"/>").arg(id - 4);
+                ways += QStringLiteral(" <way id=\"%1\">%2<tag k=\"building\" v=\"yes\"/>"
+                                       "<tag k=\"building:levels\" v=\"3\"/></way>\n").arg(1000 + id).arg(refs);
+            }
+        }
+    }
+    const QString path = _dir.filePath(QStringLiteral("town.osm"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\">\n"
+                              " <bounds minlat=\"%1\" minlon=\"%2\" maxlat=\"%3\" maxlon=\"%4\"/>\n%5%6</osm>\n")
+                   .arg(min.latitude(), 0, 'f', 7).arg(min.longitude(), 0, 'f', 7)
+                   .arg(max.latitude(), 0, 'f', 7).arg(max.longitude(), 0, 'f', 7).arg(nodes, ways).toUtf8());
+    return path;
 }
 
 void FlightScreensTest::initTestCase()
@@ -251,6 +300,181 @@ void FlightScreensTest::planViewFollowsFlightMapType()
     mapSettings->mapType()->setRawValue(QStringLiteral("Custom"));
     QTRY_COMPARE(map->activeMapType().name(), QStringLiteral("CustomURL Custom"));
     QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+}
+
+void FlightScreensTest::viewer3DFollowsVehicle()
+{
+    const int deadline = ZvtTest::scaledMs(10000);
+    QVERIFY(_dir.isValid());
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+    _window()->resize(QSize(1280, 800));
+    QTRY_COMPARE_WITH_TIMEOUT(_window()->size(), QSize(1280, 800), deadline);
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    const QGeoCoordinate start = vehicle->coordinate();
+    // Far enough east that nothing seen at the start stays in view, unless the camera goes along.
+    const QGeoCoordinate away = start.atDistanceAndAzimuth(300, 90);
+    const QString town = _writeTown({start, away}, start.atDistanceAndAzimuth(80, 180).atDistanceAndAzimuth(80, 270),
+                                    away.atDistanceAndAzimuth(80, 0).atDistanceAndAzimuth(80, 90));
+    QVERIFY(!town.isEmpty());
+    Viewer3DSettings *settings = SettingsManager::instance()->viewer3DSettings();
+    settings->osmFilePath()->setRawValue(town);
+    settings->enabled()->setRawValue(true);
+
+    // Opened with its button, as a user does.
+    QQuickItem *toggle = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((toggle = _findVisible(QStringLiteral("viewer3DToggle"))), deadline);
+    QVERIFY(_click(toggle));
+    QQuickItem *viewer = _find(QStringLiteral("viewer3D"));
+    QVERIFY(viewer);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->property("isOpen").toBool(), deadline);
+    QCOMPARE(toggle->property("text").toString(), QStringLiteral("Fly"));
+    QQuickItem *scene = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((scene = viewer->property("viewer3DModel").value<QQuickItem *>()), deadline);
+    QObject *texture = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((texture = scene->property("terrainTexture").value<QObject *>()), deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(texture->property("textureGeometryDone").toBool(), ZvtTest::scaledMs(60000));
+    // The scene's reference is the centre of the file's bounds.
+    QObject *manager = viewer->property("viewer3DManager").value<QObject *>();
+    QVERIFY(manager);
+    QObject *backend = manager->property("qmlBackend").value<QObject *>();
+    QVERIFY(backend);
+    const QGeoCoordinate middle = start.atDistanceAndAzimuth(150, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(backend->property("gpsRef").value<QGeoCoordinate>().distanceTo(middle) < 2, deadline);
+    const QGeoCoordinate reference = backend->property("gpsRef").value<QGeoCoordinate>();
+
+    // The scene items of the active vehicle are the ones the camera follows.
+    QVariant vehicleItems;
+    QVERIFY(QMetaObject::invokeMethod(scene, "vehicleItems", Q_RETURN_ARG(QVariant, vehicleItems),
+                                      Q_ARG(QVariant, vehicle->id())));
+    QObject *items = vehicleItems.value<QObject *>();
+    QVERIFY(items);
+    QTRY_COMPARE_WITH_TIMEOUT(scene->property("followedItems").value<QObject *>(), items, deadline);
+    QObject *drone = items->property("droneModel").value<QObject *>();
+    QVERIFY(drone);
+
+    const auto local = [&](const QGeoCoordinate &place, double up) {
+        const QVector3D metres = mapGpsToLocalPoint(QGeoCoordinate(place.latitude(), place.longitude(), 0), reference);
+        return QVector3D(metres.x() * 10, metres.y() * 10, float(up * 10));
+    };
+    const auto toWindow = [&](const QVector3D &point) {
+        QVector3D view;
+        QMetaObject::invokeMethod(scene, "mapFrom3DScene", Q_RETURN_ARG(QVector3D, view), Q_ARG(QVector3D, point));
+        return scene->mapToScene(QPointF(view.x(), view.y())).toPoint();
+    };
+    const auto droneAt = [&](const QGeoCoordinate &place) {
+        const QVector3D position = drone->property("position").value<QVector3D>();
+        const QVector3D expected = local(place, 0);
+        return std::hypot(position.x() - expected.x(), position.y() - expected.y()) < 20;
+    };
+    const auto droneInWindow = [&]() { return toWindow(drone->property("position").value<QVector3D>()); };
+    const QRect viewRect = scene->mapRectToScene(QRectF(0, 0, scene->width(), scene->height())).toRect();
+    const auto isGrey = [](const QColor &c) {
+        const int high = qMax(c.red(), qMax(c.green(), c.blue()));
+        const int low = qMin(c.red(), qMin(c.green(), c.blue()));
+        return high - low < 25 && high < 235;
+    };
+    // The tile the ground shows at a place: the texture's zoom from its region and tile count.
+    const QSize tiles = texture->property("tileCount").toSize();
+    const QGeoCoordinate roiMin = texture->property("roiMinCoordinate").value<QGeoCoordinate>();
+    const QGeoCoordinate roiMax = texture->property("roiMaxCoordinate").value<QGeoCoordinate>();
+    QVERIFY(tiles.width() > 0 && roiMax.longitude() > roiMin.longitude());
+    const int zoom = qRound(std::log2(360.0 * tiles.width() / (roiMax.longitude() - roiMin.longitude())));
+    constexpr int tileSize = MapTileQuery::tileSize;
+    // A place well inside its tile: the local frame is exact to half a metre, a tile at this zoom some 25 m.
+    const auto insideTile = [&](const QGeoCoordinate &place) {
+        const QPoint pixel = MapTileQuery::coordinateToPixel(place, zoom);
+        const int x = pixel.x() % tileSize;
+        const int y = pixel.y() % tileSize;
+        return qMin(x, y) > tileSize / 12 && qMax(x, y) < tileSize - tileSize / 12;
+    };
+    const auto tileAt = [&](const QGeoCoordinate &place) {
+        const QPoint pixel = MapTileQuery::coordinateToPixel(place, zoom);
+        return tileColor(zoom, pixel.x() / tileSize, pixel.y() / tileSize);
+    };
+    // What a grab must show around the vehicle at a place: grey roofs on the eight buildings, the tile's colour
+    // on the ground between them, and the quadcopter, all inside the 3D view; the failures, or nothing.
+    const auto problems = [&](const QImage &image, const QGeoCoordinate &place) {
+        QStringList found;
+        int groundPoints = 0;
+        for (int east = -1; east <= 1; ++east) {
+            for (int north = -1; north <= 1; ++north) {
+                const QGeoCoordinate centre = place.atDistanceAndAzimuth(north * 40.0, 0)
+                                                  .atDistanceAndAzimuth(east * 40.0, 90);
+                if (east != 0 || north != 0) {
+                    const QPoint roof = toWindow(local(centre, 9));
+                    if (!viewRect.contains(roof) || !isGrey(image.pixelColor(roof))) {
+                        found << QStringLiteral("roof %1,%2 at %3,%4: %5").arg(east).arg(north).arg(roof.x())
+                                     .arg(roof.y()).arg(image.pixelColor(roof).name());
+                    }
+                }
+                // Ground half-way to the next building.
+                const QGeoCoordinate between = centre.atDistanceAndAzimuth(20, 45);
+                if (!insideTile(between)) {
+                    continue;
+                }
+                groundPoints++;
+                const QPoint ground = toWindow(local(between, 0));
+                const QColor seen = image.pixelColor(ground);
+                const QColor expected = tileAt(between);
+                const int hueError = qAbs(((seen.hsvHue() - expected.hsvHue()) + 540) % 360 - 180);
+                if (!viewRect.contains(ground) || seen.hsvSaturation() < 90 || hueError > 20) {
+                    found << QStringLiteral("ground %1,%2 at %3,%4: %5, tile %6").arg(east).arg(north).arg(ground.x())
+                                 .arg(ground.y()).arg(seen.name(), expected.name());
+                }
+            }
+        }
+        if (groundPoints < 3) {
+            found << QStringLiteral("only %1 ground points clear of tile edges").arg(groundPoints);
+        }
+        // Two of the model's arms are white: no tile, nor a blend of two, is that light and that grey.
+        const QPoint model = droneInWindow();
+        bool modelSeen = false;
+        for (int dy = -10; dy <= 10 && !modelSeen; ++dy) {
+            for (int dx = -10; dx <= 10 && !modelSeen; ++dx) {
+                const QPoint p = model + QPoint(dx, dy);
+                const QColor c = image.pixelColor(p);
+                const int high = qMax(c.red(), qMax(c.green(), c.blue()));
+                const int low = qMin(c.red(), qMin(c.green(), c.blue()));
+                modelSeen = viewRect.contains(p) && low > 180 && high - low < 40;
+            }
+        }
+        if (!modelSeen) {
+            found << QStringLiteral("no quadcopter at %1,%2").arg(model.x()).arg(model.y());
+        }
+        return found;
+    };
+    const auto shows = [&](const QGeoCoordinate &place, const QString &name) {
+        QImage shot;
+        QStringList failures;
+        (void)QTest::qWaitFor([&]() {
+            failures = problems(shot = _window()->grabWindow(), place);
+            return failures.isEmpty();
+        }, ZvtTest::scaledMs(15000));
+        (void)shot.save(QDir(_shotDir).filePath(name + QStringLiteral(".png")));
+        return failures;
+    };
+
+    QTRY_VERIFY_WITH_TIMEOUT(droneAt(start), deadline);
+    const QPoint before = droneInWindow();
+    QVERIFY2(viewRect.contains(before), qPrintable(QStringLiteral("%1,%2").arg(before.x()).arg(before.y())));
+    QStringList failures = shows(start, QStringLiteral("viewer3d-start"));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+
+    // The vehicle flies off east: the camera goes along and shows it where it was, over the buildings there.
+    QVERIFY(_sim.setState(QJsonObject{{"lat", away.latitude()}, {"lon", away.longitude()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().distanceTo(away) < 1, deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(droneAt(away), deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(QLineF(droneInWindow(), before).length() < 3, deadline);
+    failures = shows(away, QStringLiteral("viewer3d-away"));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+
+    // Back to the map, the vehicle where it was.
+    QVERIFY(_click(toggle));
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->property("isOpen").toBool(), deadline);
+    settings->enabled()->setRawValue(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!toggle->isVisible(), deadline);
+    QVERIFY(_sim.setState(QJsonObject{{"lat", start.latitude()}, {"lon", start.longitude()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().distanceTo(start) < 1, deadline);
 }
 
 void FlightScreensTest::stationPositionShown()

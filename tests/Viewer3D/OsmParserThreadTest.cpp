@@ -107,6 +107,8 @@ void OsmParserThreadTest::fileWithoutBounds()
     FileBuilder file;
     file.squareBuilding(10, 1, kLat, kLon, 20, {{QStringLiteral("building"), QStringLiteral("yes")}});
     bool valid = true;
+    // The user is told why nothing shows.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no bounds element")));
     QVERIFY(_load(*_parser, file, &valid));
     QVERIFY(!valid);
     QVERIFY(!_parser->mapLoaded());

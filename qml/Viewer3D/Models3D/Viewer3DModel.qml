@@ -9,8 +9,9 @@ import Zavolta.ScreenTools 1.0
 import Zavolta.Viewer3D 1.0
 import Viewer3D 1.0
 
-// The 3D scene: OSM buildings on the map-textured ground, every vehicle with its mission, and a camera moved
-// with the mouse, the wheel and pinches. One local metre is 10 scene units.
+// The 3D scene: OSM buildings on the map-textured ground, every vehicle with its mission, and a camera that
+// follows the active vehicle and is moved about it with the mouse, the wheel and pinches. One local metre is 10
+// scene units.
 View3D {
     id: topView
 
@@ -25,11 +26,22 @@ View3D {
     readonly property bool _viewer3DEnabled: _viewer3DSettings ? _viewer3DSettings.enabled.rawValue : false
     readonly property var terrainTexture: cityMapLoader.item ? cityMapLoader.item.terrainTexture : null
     readonly property alias cameraRig: standAloneScene
+    readonly property var _activeVehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
+    /// The scene items of the active vehicle, whose model the camera rig follows; null without one.
+    property var followedItems: null
 
     camera: standAloneScene.cameraOne
+    // The rig stands on the followed model, so the camera keeps its place relative to the vehicle as it moves.
     importScene: CameraLightModel {
         id: standAloneScene
+        position: topView.followedItems ? topView.followedItems.droneModel.position : Qt.vector3d(0, 0, 0)
     }
+
+    function _updateFollowedItems() {
+        followedItems = _activeVehicle ? vehicleItems(_activeVehicle.id) : null
+    }
+
+    on_ActiveVehicleChanged: _updateFollowedItems()
 
     environment: SceneEnvironment {
         backgroundMode: SceneEnvironment.Color
@@ -199,6 +211,8 @@ View3D {
             Repeater3D {
                 id: vehicleRepeater
                 model: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.vehicles : null
+                onObjectAdded: Qt.callLater(topView._updateFollowedItems)
+                onObjectRemoved: Qt.callLater(topView._updateFollowedItems)
                 delegate: Viewer3DVehicleItems {
                     objectName: "vehicleItems3D_" + (object ? object.id : 0)
                     _vehicle: object

@@ -22,6 +22,8 @@ Node {
     /// Entries {x, y, z, itemName, index} of the mission items drawn, and the path's segments.
     property var waypoints: []
     property var segments: []
+    /// The quadcopter model of the vehicle.
+    readonly property alias droneModel: droneModel
 
     GeoCoordinateType {
         id: geo2Local
@@ -162,6 +164,7 @@ Node {
     Component.onCompleted: _rebuild()
 
     DroneModelDjiF450 {
+        id: droneModel
         vehicle: body._vehicle
         modelScale: Qt.vector3d(0.05, 0.05, 0.05)
         altitudeBias: body._altitudeBias
