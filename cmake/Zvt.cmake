@@ -1,6 +1,7 @@
 # Helpers shared by every area's CMakeLists.txt.
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZvtLayers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZvtTestUnits.cmake)
 
 set(ZVT_UNITY_BATCH_SIZE 8 CACHE STRING "Source files of a library compiled as one unit (0: each on its own)")
 
@@ -153,6 +154,7 @@ function(zvt_add_test name)
         # loading the header for it cost more than compiling the few that are not.
         set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
                                     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        zvt_test_record(${name}) # cmake/ZvtTestUnits.cmake
     elseif(ZVT_SANITIZE)
         # It compiles station code of its own: checked as the libraries are.
         target_compile_options(${name} PRIVATE ${ZVT_SANITIZE_COMPILE_OPTION} -fno-omit-frame-pointer)

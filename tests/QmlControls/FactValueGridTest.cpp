@@ -81,7 +81,7 @@ InstrumentValueData *cell(FactValueGrid *grid, int column, int row)
     return grid->columns()->value<QmlObjectListModel *>(column)->value<InstrumentValueData *>(row);
 }
 
-QList<int> shape(FactValueGrid *grid)
+QList<int> gridShape(FactValueGrid *grid)
 {
     QList<int> cells;
     for (int i = 0; i < grid->columns()->count(); i++) {
@@ -163,7 +163,7 @@ FactValueGrid *FactValueGridTest::newGrid(const QString &group, Vehicle *card, b
 void FactValueGridTest::defaultLayoutWhenNothingStored()
 {
     FactValueGrid *grid = newGrid(QStringLiteral("CoreGrid"));
-    QCOMPARE(shape(grid), (QList<int>{2, 2, 2}));
+    QCOMPARE(gridShape(grid), (QList<int>{2, 2, 2}));
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(grid->fontSize(), FactValueGrid::LargeFontSize);
     QCOMPARE(grid->labelType(), -1);
@@ -179,7 +179,7 @@ void FactValueGridTest::unsupportedVersionResets()
     FactValueGrid *grid = newGrid(QStringLiteral("Versioned"));
     QCOMPARE(grid->fontSize(), FactValueGrid::UnsetFontSize);
     QCOMPARE(grid->labelType(), -1);
-    QCOMPARE(shape(grid), (QList<int>{2, 2, 2}));
+    QCOMPARE(gridShape(grid), (QList<int>{2, 2, 2}));
     QCOMPARE(cell(grid, 0, 0)->text(), QStringLiteral("altitudeRelative description"));
     QVERIFY(!QScopedPointer<QSettings>(settings())->childGroups().contains(QStringLiteral("Versioned-2")));
 }
@@ -223,7 +223,7 @@ void FactValueGridTest::storedShape()
     QFETCH(QString, lastText);
     storeLayout(QStringLiteral("Shape-2"), 1, rowCount, columns);
     FactValueGrid *grid = newGrid(QStringLiteral("Shape"));
-    QCOMPARE(::shape(grid), shape);
+    QCOMPARE(gridShape(grid), shape);
     QCOMPARE(grid->rowCount(), shape.isEmpty() ? 0 : rowCount);
     if (!shape.isEmpty()) {
         InstrumentValueData *last = cell(grid, shape.size() - 1, shape.last() - 1);
@@ -304,14 +304,14 @@ void FactValueGridTest::deleteKeepsOneColumnAndRow()
     QSignalSpy rows(grid, &FactValueGrid::rowCountChanged);
     grid->deleteLastColumn();
     grid->deleteLastRow();
-    QCOMPARE(shape(grid), QList<int>{1});
+    QCOMPARE(gridShape(grid), QList<int>{1});
     QCOMPARE(rows.count(), 0);
     grid->appendRow();
     grid->appendColumn();
-    QCOMPARE(shape(grid), (QList<int>{2, 2}));
+    QCOMPARE(gridShape(grid), (QList<int>{2, 2}));
     grid->deleteLastRow();
     grid->deleteLastColumn();
-    QCOMPARE(shape(grid), QList<int>{1});
+    QCOMPARE(gridShape(grid), QList<int>{1});
     QScopedPointer<QSettings> s(settings());
     QCOMPARE(s->value(QStringLiteral("Single-2/rowCount")).toInt(), 1);
 }
@@ -418,10 +418,10 @@ void FactValueGridTest::vehicleTypeChangeMovesTheKey()
     card.addDefaultLayoutFacts();
     FactValueGrid *grid = newGrid(QStringLiteral("Typed"), &card);
     QCOMPARE(grid->vehicleClass(), 2);
-    QCOMPARE(shape(grid), (QList<int>{1, 1}));
+    QCOMPARE(gridShape(grid), (QList<int>{1, 1}));
     card.setVehicleType(1); // fixed wing: class 1
     QCOMPARE(grid->vehicleClass(), 1);
-    QCOMPARE(shape(grid), QList<int>{1});
+    QCOMPARE(gridShape(grid), QList<int>{1});
     QCOMPARE(cell(grid, 0, 0)->text(), QStringLiteral("plane"));
     _grids.removeOne(grid);
     delete grid;
@@ -446,10 +446,10 @@ void FactValueGridTest::resetByPrefix()
     storeLayout(QStringLiteral("Keep-2"), 1, 1, {{QStringLiteral("k")}});
     FactValueGrid *preset = newGrid(QStringLiteral("PresetA_1"));
     FactValueGrid *keep = newGrid(QStringLiteral("Keep"));
-    QCOMPARE(shape(preset), QList<int>{1});
+    QCOMPARE(gridShape(preset), QList<int>{1});
     FactValueGrid::resetGridsWithSettingsGroupPrefixes({QStringLiteral("PresetA_"), QStringLiteral("Nothing")});
-    QCOMPARE(shape(preset), (QList<int>{2, 2, 2}));
-    QCOMPARE(shape(keep), QList<int>{1});
+    QCOMPARE(gridShape(preset), (QList<int>{2, 2, 2}));
+    QCOMPARE(gridShape(keep), QList<int>{1});
     const QStringList groups = QScopedPointer<QSettings>(settings())->childGroups();
     QCOMPARE(groups, QStringList{QStringLiteral("Keep-2")});
 }
@@ -460,7 +460,7 @@ void FactValueGridTest::noVehicleNoKey()
     grid->appendColumn();
     grid->clearSettingsGroup(QStringLiteral("Early"));
     grid->reloadFromSettings();
-    QCOMPARE(shape(grid), QList<int>{1});
+    QCOMPARE(gridShape(grid), QList<int>{1});
     QVERIFY(QScopedPointer<QSettings>(settings())->childGroups().isEmpty());
 }
 

@@ -25,7 +25,7 @@ const QMap<QString, QStringList> kShippedMetaData = {
     {"Sub", {"3.4", "3.5", "3.6", "4.0", "4.1", "4.5", "4.7", "4.8"}},
 };
 
-QString metaDataFile(const QString &family, const QString &version)
+QString metaDataFilePath(const QString &family, const QString &version)
 {
     return QStringLiteral(":/FirmwarePlugin/APM/APMParameterFactMetaData.%1.%2.xml").arg(family, version);
 }
@@ -34,7 +34,7 @@ bool shipped(const QString &file)
 {
     for (auto it = kShippedMetaData.cbegin(); it != kShippedMetaData.cend(); ++it) {
         for (const QString &version : it.value()) {
-            if (file == metaDataFile(it.key(), version)) {
+            if (file == metaDataFilePath(it.key(), version)) {
                 return true;
             }
         }
@@ -214,7 +214,7 @@ void APMFirmwarePluginTest::metaDataFile()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Meta Data File Not Found")));
     }
     const QString file = APMFirmwarePlugin::metaDataFileFor(family, major, minor, versionType, shipped);
-    QCOMPARE(file, expected.isEmpty() ? QString() : ::metaDataFile(family, expected));
+    QCOMPARE(file, expected.isEmpty() ? QString() : metaDataFilePath(family, expected));
 
     // The version read back from the name; 3.10 has none of one digit each.
     if (!expected.isEmpty()) {
