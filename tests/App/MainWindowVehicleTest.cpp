@@ -1,13 +1,19 @@
 // The main window in a real window with a simulated vehicle on UDP: the vehicle appears, its telemetry is shown and
-// follows the vehicle, a silent link is shown as lost, and the panel empties when the link goes.
+// follows the vehicle, a silent link is shown as lost, and the panel empties when the link goes; a log replay
+// shows the fly view's replay bar while it runs.
+#include "FlyViewSettings.h"
 #include "LinkManager.h"
+#include "LogReplayLink.h"
 #include "MultiVehicleManager.h"
+#include "SettingsManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QUdpSocket>
 #include <QtQuick/QQuickItem>
@@ -23,6 +29,7 @@ private slots:
     void vehicleShownWithTelemetry();
     void lostLinkShown();
     void panelEmptiesWhenLinkGoes();
+    void replayBarShownWhileReplaying();
     void cleanupTestCase();
 
 private:
@@ -111,6 +118,40 @@ void MainWindowVehicleTest::panelEmptiesWhenLinkGoes()
     QTRY_COMPARE_WITH_TIMEOUT(_title(), QStringLiteral("Waiting for a vehicle"), 15000);
     QTRY_VERIFY(_lines().isEmpty());
     QTRY_COMPARE(_linkState(), QString());
+}
+
+void MainWindowVehicleTest::replayBarShownWhileReplaying()
+{
+    Fact *shown = SettingsManager::instance()->flyViewSettings()->showLogReplayStatusBar();
+    QCOMPARE(shown->rawValue().toBool(), false);
+    QObject *root = zvtApp()->engineRootObject();
+    QVERIFY(root && root->setProperty("currentView", QStringLiteral("fly")));
+    auto *bar = root->findChild<QQuickItem *>(QStringLiteral("logReplayBar"));
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+
+    // The recorded flight's vehicle appears, the bar shows on the fly view while the log plays.
+    QPointer<LogReplayLink> link =
+        LinkManager::instance()->startLogReplay(ZvtTest::sharedDataDir() + QStringLiteral("/tlog/vtol.tlog"));
+    QVERIFY(link);
+    // A failed check does not leave the log playing to its end.
+    const auto closeLeftOver = qScopeGuard([&link]() {
+        if (link) {
+            LinkManager::instance()->closeLogReplay(link);
+        }
+    });
+    // Waits by the clock's deadline, not by counted polls: a slow frame must not stretch a failing wait.
+    const int deadline = ZvtTest::scaledMs(15000);
+    QVERIFY(QTest::qWaitFor([bar]() { return bar->isVisible() && bar->width() > 0; }, deadline));
+    QVERIFY(shown->rawValue().toBool());
+    QVERIFY(QTest::qWaitFor([this]() { return _linkState() == QStringLiteral("Link: vtol.tlog"); }, deadline));
+
+    // Closed, the replay takes the bar with it.
+    LinkManager::instance()->closeLogReplay(link);
+    link = nullptr;
+    QVERIFY(QTest::qWaitFor([bar]() { return !bar->isVisible(); }, deadline));
+    QCOMPARE(shown->rawValue().toBool(), false);
+    QVERIFY(QTest::qWaitFor([this]() { return _title() == QStringLiteral("Waiting for a vehicle"); }, deadline));
 }
 
 void MainWindowVehicleTest::cleanupTestCase()

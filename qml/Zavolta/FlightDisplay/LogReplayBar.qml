@@ -26,6 +26,28 @@ Rectangle {
         return null
     }
 
+    readonly property var _flyViewSettings: Zavolta.settingsManager ? Zavolta.settingsManager.flyViewSettings : null
+    /// The bar was hidden when the running replay began and was shown for it.
+    property bool _shownForReplay: false
+
+    // A replay shows the bar while it runs when it was hidden; the bar hides again once that replay ends.
+    function _replayLinkChanged() {
+        if (!_flyViewSettings) {
+            return
+        }
+        if (replayLink) {
+            if (_flyViewSettings.showLogReplayStatusBar.rawValue !== true) {
+                _shownForReplay = true
+                _flyViewSettings.showLogReplayStatusBar.rawValue = true
+            }
+        } else if (_shownForReplay) {
+            _shownForReplay = false
+            _flyViewSettings.showLogReplayStatusBar.rawValue = false
+        }
+    }
+    onReplayLinkChanged: _replayLinkChanged()
+    Component.onCompleted: _replayLinkChanged()
+
     ZvtPalette { id: zvtPal }
     LogReplayLinkController { id: controller; link: root.replayLink }
 
