@@ -114,6 +114,7 @@ endfunction()
 # product (ZVT_TIMER_SCALE, see ZvtTimerScale); the sanitizer build stretches f three times, up to 1.
 # PARTS runs a long program as n tests (<name>.1 … <name>.n) that share its test functions out between them
 # (tests/support/run-test-part), so that they run side by side.
+# The test's files are compiled with the other tests of its folder (cmake/ZvtTestUnits.cmake).
 function(zvt_add_test name)
     cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;PARTS" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_LABEL)
