@@ -1,6 +1,6 @@
 // The main window in a real window with a simulated vehicle on UDP: the vehicle appears, its telemetry is shown and
 // follows the vehicle, a silent link is shown as lost, and the panel empties when the link goes; a log replay
-// shows the fly view's replay bar while it runs.
+// shows the fly view's replay bar while it runs, below the telemetry values.
 #include "FlyViewSettings.h"
 #include "LinkManager.h"
 #include "LogReplayLink.h"
@@ -145,6 +145,15 @@ void MainWindowVehicleTest::replayBarShownWhileReplaying()
     QVERIFY(QTest::qWaitFor([bar]() { return bar->isVisible() && bar->width() > 0; }, deadline));
     QVERIFY(shown->rawValue().toBool());
     QVERIFY(QTest::qWaitFor([this]() { return _linkState() == QStringLiteral("Link: vtol.tlog"); }, deadline));
+    // The telemetry values stand above the bar, not under it.
+    auto *values = root->findChild<QQuickItem *>(QStringLiteral("telemetryValues"));
+    QVERIFY(values);
+    QVERIFY(QTest::qWaitFor([values]() { return values->isVisible(); }, deadline));
+    const auto sceneRect = [](const QQuickItem *item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    QVERIFY2(sceneRect(values).bottom() <= sceneRect(bar).top(),
+             qPrintable(QStringLiteral("%1 over %2").arg(sceneRect(values).bottom()).arg(sceneRect(bar).top())));
 
     // Closed, the replay takes the bar with it.
     LinkManager::instance()->closeLogReplay(link);

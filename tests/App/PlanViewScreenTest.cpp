@@ -127,6 +127,11 @@ void PlanViewScreenTest::initTestCase()
     QCOMPARE(_noFlyZone.planViewController, _controller());
     // A plan without items opens the file panel.
     QTRY_VERIFY(findVisible(_window(), QStringLiteral("planFilePanel")));
+    // The mission start's label fits beside its editor.
+    QQuickItem *label = nullptr;
+    QTRY_VERIFY((label = findVisible(_window(), QStringLiteral("plannedHomeAltitudeLabel"))));
+    QVERIFY2(label->property("contentWidth").toReal() <= label->width(),
+             qPrintable(QStringLiteral("%1 in %2").arg(label->property("contentWidth").toReal()).arg(label->width())));
 }
 
 void PlanViewScreenTest::kmlExportWantsAnItem()

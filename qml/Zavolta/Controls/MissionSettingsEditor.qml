@@ -16,7 +16,13 @@ ColumnLayout {
     spacing: ScreenTools.defaultFontPixelHeight / 4
 
     RowLayout {
-        Label { text: qsTr("Planned Home Altitude"); Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16 }
+        Label {
+            objectName: "plannedHomeAltitudeLabel"
+            text: qsTr("Planned Home Altitude")
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16
+            // A narrow panel takes the words on two lines rather than under the editor.
+            wrapMode: Text.WordWrap
+        }
         FactEditor { fact: root.missionItem ? root.missionItem.plannedHomePositionAltitude : null }
     }
     RowLayout {

@@ -317,12 +317,18 @@ Item {
         }
     }
 
+    // Above the replay bar while that shows.
     TelemetryValuesBar {
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: ScreenTools.defaultFontPixelHeight * 3 }
+        anchors {
+            horizontalCenter: parent.horizontalCenter
+            bottom: logReplayBar.visible ? logReplayBar.top : parent.bottom
+            bottomMargin: logReplayBar.visible ? ScreenTools.defaultFontPixelHeight / 2 : ScreenTools.defaultFontPixelHeight * 3
+        }
         visible: root.activeVehicle !== null && hasValues
     }
 
     LogReplayBar {
+        id: logReplayBar
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth }
         visible: root.flyViewSettings && root.flyViewSettings.showLogReplayStatusBar.rawValue && replayLink !== null
     }
