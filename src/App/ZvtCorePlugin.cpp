@@ -2,11 +2,13 @@
 
 #include "ADSBVehicleManager.h"
 #include "Actuators.h"
+#include "APMAutoPilotPlugin.h"
 #include "AutoPilotPlugin.h"
 #include "AppSettings.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "GStreamer.h"
+#include "GenericAutoPilotPlugin.h"
 #include "GimbalController.h"
 #include "InstrumentValueData.h"
 #include "JoystickManager.h"
@@ -16,9 +18,11 @@
 #include "MissionItem.h"
 #include "PlanManager.h"
 #include "PlanMasterController.h"
+#include "PX4AutoPilotPlugin.h"
 #include "QmlComponentInfo.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
+#include "SetupControllerTypes.h"
 #include "TerrainAtCoordinateQuery.h"
 #include "TerrainPathQuery.h"
 #include "TerrainPolyPathQuery.h"
@@ -199,9 +203,22 @@ bool ZvtCorePlugin::missionItemCoordinate(Vehicle *vehicle, int index, QGeoCoord
     return true;
 }
 
-QObject *ZvtCorePlugin::createAutoPilotPlugin(AutoPilotPluginKind /*kind*/, Vehicle *vehicle)
+QObject *ZvtCorePlugin::createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle *vehicle)
 {
-    return new AutoPilotPlugin(vehicle, vehicle);
+    switch (kind) {
+    case FirmwarePluginHooks::PX4AutoPilotPlugin:
+        return new ::PX4AutoPilotPlugin(vehicle, vehicle);
+    case FirmwarePluginHooks::APMAutoPilotPlugin:
+        return new ::APMAutoPilotPlugin(vehicle, vehicle);
+    case FirmwarePluginHooks::GenericAutoPilotPlugin:
+        break;
+    }
+    return new ::GenericAutoPilotPlugin(vehicle, vehicle);
+}
+
+void ZvtCorePlugin::registerControllerQmlType(const QString &className)
+{
+    (void)SetupControllerTypes::registerType(className);
 }
 
 QObject *ZvtCorePlugin::createCameraManager(Vehicle *vehicle)
@@ -274,6 +291,7 @@ void ZvtCorePlugin::registerQmlTypes()
     qmlRegisterUncreatableType<ZvtCorePlugin>("Zavolta", 1, 0, "ZvtCorePlugin", reason);
     qmlRegisterUncreatableType<ZvtOptions>("Zavolta", 1, 0, "ZvtOptions", reason);
     qmlRegisterUncreatableType<ZvtFlyViewOptions>("Zavolta", 1, 0, "ZvtFlyViewOptions", reason);
+    AutoPilotPlugin::registerQmlTypes();
 }
 
 void ZvtCorePlugin::setShowAdvancedUI(bool show)

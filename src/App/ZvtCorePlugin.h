@@ -118,9 +118,10 @@ public:
                                         bool &error) override;
     /// The coordinate of the vehicle's mission item, from its mission manager.
     bool missionItemCoordinate(Vehicle *vehicle, int index, QGeoCoordinate *coordinate) override;
-    /// The vehicle's objects of the later subsystems, and what the vehicle asks of them. Every kind of set-up
-    /// plug-in is the base one until the set-up pages are built.
+    /// The vehicle's objects of the later subsystems, and what the vehicle asks of them: the set-up plug-in of
+    /// the firmware plug-in's kind, and the set-up controllers' QML types.
     QObject *createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle *vehicle) override;
+    void registerControllerQmlType(const QString &className) override;
     QObject *createCameraManager(Vehicle *vehicle) override;
     QObject *createGimbalController(Vehicle *vehicle) override;
     QObject *gcsPositionSource() override;

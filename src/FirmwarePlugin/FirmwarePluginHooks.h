@@ -27,8 +27,8 @@ public:
     /// A new set-up plug-in (an AutoPilotPlugin) of that kind for the vehicle, parented to it; nullptr when none
     /// is built in.
     virtual QObject *createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle *vehicle);
-    /// Registers the set-up controller class of that name in the QML module "Zavolta.Controllers" 1.0.
-    /// Waits for the set-up pages, whose controllers are not built yet: nothing answers it so far.
+    /// Registers the set-up controller class of that name in the QML module "Zavolta.Controllers" 1.0, when
+    /// that controller is built in.
     virtual void registerControllerQmlType(const QString &className);
     /// The vehicle's camera manager (a ZvtCameraManager), owned by the vehicle; nullptr when none is built in.
     virtual QObject *createCameraManager(Vehicle *vehicle);

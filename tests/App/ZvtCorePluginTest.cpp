@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 #include "AssignableButtonAction.h"
 #include "AutoPilotPlugin.h"
+#include "PX4AutoPilotPlugin.h"
 #include "CustomOverrideInterceptor.h"
 #include "CustomPlugin.h"
 #include "Fact.h"
@@ -548,7 +549,8 @@ void ZvtCorePluginTest::liveVehicleHooks()
     QVERIFY(vehicle);
     (void)disconnect(added);
 
-    auto *autopilot = qobject_cast<AutoPilotPlugin *>(vehicle->autopilotPlugin());
+    // The simulated vehicle is a PX4 one: its firmware plug-in's kind of set-up plug-in.
+    auto *autopilot = qobject_cast<PX4AutoPilotPlugin *>(vehicle->autopilotPlugin());
     QVERIFY(autopilot);
     QCOMPARE(autopilot->parent(), vehicle);
     QVERIFY(qobject_cast<ZvtCameraManager *>(vehicle->cameraManager()));

@@ -1,0 +1,48 @@
+#include "SetupControllerTypes.h"
+
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtQml/QQmlEngine>
+
+#include <functional>
+
+ZVT_LOGGING_CATEGORY(SetupControllerTypesLog, "zvt.autopilotplugins.setupcontrollertypes")
+
+namespace {
+
+using Registration = std::function<void(const char *module, int major, int minor, const char *name)>;
+
+template <typename Controller>
+Registration registration()
+{
+    return [](const char *module, int major, int minor, const char *name) {
+        (void)qmlRegisterType<Controller>(module, major, minor, name);
+    };
+}
+
+// Each set-up page's controller joins this table as it is built.
+const QHash<QString, Registration> &controllers()
+{
+    static const QHash<QString, Registration> s_controllers;
+    return s_controllers;
+}
+
+} // namespace
+
+bool SetupControllerTypes::registerType(const QString &className)
+{
+    static QSet<QString> s_registered;
+    if (s_registered.contains(className)) {
+        return true;
+    }
+    const auto found = controllers().constFind(className);
+    if (found == controllers().constEnd()) {
+        qCDebug(SetupControllerTypesLog) << "No set-up controller of that name built in:" << className;
+        return false;
+    }
+    found.value()("Zavolta.Controllers", 1, 0, qPrintable(className));
+    s_registered.insert(className);
+    return true;
+}
