@@ -1,7 +1,9 @@
 // The fly view's switches in a real window against a simulated vehicle: each track switch shows or hides its
 // track, and the tracks recorded while armed are drawn; the virtual joystick switch shows the two thumb pads,
-// whose moves reach the vehicle as manual control, and nothing is sent while it is off.
+// whose moves reach the vehicle as manual control, and nothing is sent while it is off. The vehicle setup view
+// offers a button per page that has one, names the page to set up first, and locks a page while armed.
 #include "AppSettings.h"
+#include "AutoPilotPlugin.h"
 #include "FlyViewSettings.h"
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
@@ -10,17 +12,81 @@
 #include "SettingsManager.h"
 #include "Viewer3DSettings.h"
 #include "Vehicle.h"
+#include "VehicleComponent.h"
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
 using namespace ScreenTest;
+
+namespace {
+
+// A set-up page of the test: a name, a page file (or none) and whether it may be set up while armed.
+class TestPage : public VehicleComponent
+{
+    Q_OBJECT
+
+public:
+    TestPage(AutoPilotPlugin *autopilot, const QString &name, const QUrl &source, bool allowArmed)
+        : VehicleComponent(autopilot->vehicle(), autopilot, AutoPilotPlugin::UnknownVehicleComponent, autopilot)
+        , _name(name)
+        , _source(source)
+        , _allowArmed(allowArmed)
+    {
+    }
+    QString name() const override { return _name; }
+    QString iconResource() const override { return QString(); }
+    bool requiresSetup() const override { return true; }
+    bool setupComplete() const override { return false; }
+    QUrl setupSource() const override { return _source; }
+    QUrl summaryQmlSource() const override { return QUrl(); }
+    bool allowSetupWhileArmed() const override { return _allowArmed; }
+    QStringList triggerParameterNames() const override { return {}; }
+
+private:
+    QString _name;
+    QUrl _source;
+    bool _allowArmed;
+};
+
+// Pages "Frame", "Sensors" (after "Frame"), "Tuning" (open while armed) and "Hidden" (no page file).
+class TestSetupPlugin : public AutoPilotPlugin
+{
+    Q_OBJECT
+
+public:
+    TestSetupPlugin(Vehicle *vehicle, const QUrl &page)
+        : AutoPilotPlugin(vehicle, nullptr)
+    {
+        frame = new TestPage(this, QStringLiteral("Frame"), page, false);
+        sensors = new TestPage(this, QStringLiteral("Sensors"), page, false);
+        for (VehicleComponent *component : {frame, sensors, static_cast<VehicleComponent *>(new TestPage(this, QStringLiteral("Tuning"), page, true)),
+                                            static_cast<VehicleComponent *>(new TestPage(this, QStringLiteral("Hidden"), QUrl(), true))}) {
+            _components.append(QVariant::fromValue(component));
+        }
+    }
+    const QVariantList &vehicleComponents() override { return _components; }
+    QString prerequisiteSetup(VehicleComponent *component) const override
+    {
+        return component == sensors ? frame->name() : QString();
+    }
+
+    VehicleComponent *frame = nullptr;
+    VehicleComponent *sensors = nullptr;
+
+private:
+    QVariantList _components;
+};
+
+} // namespace
 
 class FlyViewSwitchesTest : public QObject
 {
@@ -34,6 +100,7 @@ private slots:
     void virtualJoystickSendsManualControl();
     void leftHandedModeSwapsPads();
     void viewer3DToggle();
+    void setupViewContract();
     void cleanupTestCase();
 
 private:
@@ -262,6 +329,65 @@ void FlyViewSwitchesTest::viewer3DToggle()
     enabled->setRawValue(false);
     QTRY_VERIFY(!viewer->property("isOpen").toBool());
     QTRY_VERIFY(!toggle->isVisible());
+}
+
+void FlyViewSwitchesTest::setupViewContract()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("Page.qml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nRectangle { objectName: \"testSetupPage\"; property var vehicleComponent; color: \"gray\" }\n");
+    file.close();
+    TestSetupPlugin plugin(_vehicle(), QUrl::fromLocalFile(file.fileName()));
+
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup"))));
+    QObject *view = zvtApp()->engineRootObject()->findChild<QObject *>(QStringLiteral("setupView"));
+    QVERIFY(view);
+    QTRY_VERIFY(view->property("visible").toBool());
+    QCOMPARE(view->property("autopilotPlugin").value<QObject *>(), _vehicle()->autopilotPlugin());
+    QVERIFY(view->setProperty("autopilotPlugin", QVariant::fromValue<QObject *>(&plugin)));
+    const auto restore = qScopeGuard([this, view]() {
+        view->setProperty("autopilotPlugin", QVariant::fromValue(_vehicle()->autopilotPlugin()));
+        if (_vehicle()->armed()) {
+            _vehicle()->setArmed(false, true);
+        }
+    });
+
+    // A button for each page with a page file, none for the page without.
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("setupButton_Frame")));
+    QVERIFY(findVisible(_window(), QStringLiteral("setupButton_Sensors")));
+    QVERIFY(findVisible(_window(), QStringLiteral("setupButton_Tuning")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("setupButton_Hidden")));
+
+    // A page with a prerequisite shows which page comes first, not the page.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("setupButton_Sensors"))));
+    QQuickItem *prerequisite = nullptr;
+    QTRY_VERIFY((prerequisite = findVisible(_window(), QStringLiteral("setupPrerequisite"))));
+    QCOMPARE(prerequisite->property("text").toString(), QStringLiteral("Frame setup must be completed prior to Sensors setup."));
+    QVERIFY(!findVisible(_window(), QStringLiteral("testSetupPage")));
+
+    // Without one, the page is loaded for its component, usable while disarmed and locked once armed.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("setupButton_Frame"))));
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY((page = findVisible(_window(), QStringLiteral("testSetupPage"))));
+    QCOMPARE(page->property("vehicleComponent").value<QObject *>(), plugin.frame);
+    QVERIFY(!findVisible(_window(), QStringLiteral("setupPrerequisite")));
+    QVERIFY(page->isEnabled());
+    _vehicle()->setArmed(true, true);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->armed(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY(!page->isEnabled());
+    QVERIFY(findVisible(_window(), QStringLiteral("setupLockedNote")));
+
+    // A page that allows it stays usable while armed.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("setupButton_Tuning"))));
+    QTRY_VERIFY((page = findVisible(_window(), QStringLiteral("testSetupPage"))));
+    QTRY_COMPARE(page->property("vehicleComponent").value<QObject *>()->property("name").toString(), QStringLiteral("Tuning"));
+    QVERIFY(page->isEnabled());
+    QVERIFY(!findVisible(_window(), QStringLiteral("setupLockedNote")));
+
+    _vehicle()->setArmed(false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle()->armed(), ZvtTest::scaledMs(10000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_fly"))));
 }
 
 void FlyViewSwitchesTest::cleanupTestCase()

@@ -11,6 +11,7 @@ import "../Toolbar"
 import "../FlightDisplay"
 import "../AppSettings"
 import "../Controls"
+import "../VehicleSetup"
 
 ApplicationWindow {
     id: mainWindow
@@ -29,7 +30,7 @@ ApplicationWindow {
     /// Every message shown so far, in order (read by tests and the message history).
     property var shownMessages: []
 
-    /// The view on screen: "fly", "plan" or "settings".
+    /// The view on screen: "fly", "plan", "setup" or "settings".
     property string currentView: "fly"
     readonly property var activeVehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
 
@@ -79,7 +80,9 @@ ApplicationWindow {
                            qsTr("The system id of the ground station conflicts with that of a vehicle."))
     }
 
-    function showVehicleConfig() { }
+    function showVehicleConfig() {
+        showView("setup")
+    }
 
     // ---- Closing sequence: each check that finds something asks; a "close anyway" moves on to the next.
 
@@ -194,7 +197,7 @@ ApplicationWindow {
 
     StackLayout {
         anchors.fill: parent
-        currentIndex: mainWindow.currentView === "settings" ? 2 : (mainWindow.currentView === "plan" ? 1 : 0)
+        currentIndex: Math.max(0, ["fly", "plan", "settings", "setup"].indexOf(mainWindow.currentView))
 
         FlyView {
             id: flyView
@@ -209,6 +212,11 @@ ApplicationWindow {
         SettingsView {
             id: settingsView
             objectName: "settingsView"
+        }
+
+        SetupView {
+            id: setupView
+            objectName: "setupView"
         }
     }
 

@@ -26,6 +26,7 @@ Rectangle {
     readonly property var views: [
         { name: "fly", title: qsTr("Fly") },
         { name: "plan", title: qsTr("Plan") },
+        { name: "setup", title: qsTr("Vehicle Setup") },
         { name: "settings", title: qsTr("Settings") }
     ]
 

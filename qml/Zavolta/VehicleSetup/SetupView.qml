@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+// The vehicle setup screen: a button per setup page of the vehicle's autopilot plug-in, the summary of the pages
+// first. A page waits for its prerequisite page and is locked while the vehicle is armed or flying, unless the
+// page allows it.
+Rectangle {
+    id: root
+    color: zvtPal.window
+
+    property var vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
+    property var autopilotPlugin: vehicle ? vehicle.autopilotPlugin : null
+    readonly property bool parametersReady: vehicle !== null && vehicle.parameterManager.parametersReady
+    readonly property var components: autopilotPlugin && parametersReady ? autopilotPlugin.vehicleComponents : []
+
+    /// The page shown, or null for the summary.
+    property var currentComponent: null
+    /// The prerequisite text shown instead of the current page; empty when the page is shown.
+    property string prerequisiteText: ""
+    readonly property bool pageLocked: currentComponent !== null && vehicle !== null
+                                       && ((vehicle.armed && !currentComponent.allowSetupWhileArmed)
+                                           || (vehicle.flying && !vehicle.rover && !currentComponent.allowSetupWhileFlying))
+
+    function showSummary() {
+        currentComponent = null
+        prerequisiteText = ""
+        pageLoader.source = ""
+    }
+
+    function showComponent(component) {
+        currentComponent = component
+        var prerequisite = autopilotPlugin ? autopilotPlugin.prerequisiteSetup(component) : ""
+        if (prerequisite !== "") {
+            prerequisiteText = qsTr("%1 setup must be completed prior to %2 setup.").arg(prerequisite).arg(component.name)
+            pageLoader.source = ""
+        } else {
+            prerequisiteText = ""
+            pageLoader.setSource(component.setupSource, { vehicleComponent: component })
+        }
+    }
+
+    onVehicleChanged: showSummary()
+    onAutopilotPluginChanged: showSummary()
+
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+
+    Label {
+        objectName: "setupNoVehicle"
+        anchors.centerIn: parent
+        visible: !root.parametersReady
+        color: zvtPal.text
+        text: root.vehicle ? qsTr("Vehicle setup is shown once the vehicle's parameters are loaded.")
+                           : qsTr("Vehicle setup is shown once a vehicle is connected.")
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        visible: root.parametersReady
+        spacing: 0
+
+        ScrollView {
+            Layout.fillHeight: true
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
+            ColumnLayout {
+                width: ScreenTools.defaultFontPixelWidth * 24
+                spacing: 2
+                Button {
+                    objectName: "setupButton_summary"
+                    Layout.fillWidth: true
+                    text: qsTr("Summary")
+                    checkable: true
+                    checked: root.currentComponent === null
+                    onClicked: root.showSummary()
+                }
+                Repeater {
+                    model: root.components
+                    delegate: Button {
+                        required property var modelData
+                        objectName: "setupButton_" + modelData.name
+                        Layout.fillWidth: true
+                        visible: modelData.setupSource.toString() !== ""
+                        text: modelData.name
+                        icon.source: modelData.iconResource
+                        checkable: true
+                        checked: root.currentComponent === modelData
+                        onClicked: root.showComponent(modelData)
+                    }
+                }
+            }
+        }
+
+        Rectangle { width: 1; Layout.fillHeight: true; color: zvtPal.text; opacity: 0.4 }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Flow {
+                objectName: "setupSummary"
+                anchors.fill: parent
+                anchors.margins: ScreenTools.defaultFontPixelWidth
+                spacing: ScreenTools.defaultFontPixelWidth
+                visible: root.currentComponent === null
+                Repeater {
+                    model: root.components
+                    delegate: ColumnLayout {
+                        required property var modelData
+                        objectName: "setupSummary_" + modelData.name
+                        visible: modelData.summaryQmlSource.toString() !== ""
+                        RowLayout {
+                            Label { text: modelData.name; font.bold: true; color: zvtPal.text }
+                            Rectangle {
+                                objectName: "setupIndicator_" + modelData.name
+                                visible: modelData.requiresSetup && modelData.setupSource.toString() !== ""
+                                width: ScreenTools.defaultFontPixelHeight * 0.6
+                                height: width
+                                radius: width / 2
+                                color: modelData.setupComplete ? zvtPal.colorGreen : zvtPal.colorRed
+                            }
+                        }
+                        Loader {
+                            Component.onCompleted: {
+                                if (modelData.summaryQmlSource.toString() !== "") {
+                                    setSource(modelData.summaryQmlSource, { vehicleComponent: modelData })
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Label {
+                objectName: "setupPrerequisite"
+                anchors.centerIn: parent
+                width: parent.width * 0.8
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                visible: root.currentComponent !== null && root.prerequisiteText !== ""
+                text: root.prerequisiteText
+                color: zvtPal.text
+            }
+
+            ColumnLayout {
+                anchors.fill: parent
+                visible: root.currentComponent !== null && root.prerequisiteText === ""
+                Label {
+                    objectName: "setupLockedNote"
+                    Layout.fillWidth: true
+                    visible: root.pageLocked
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.vehicle && root.vehicle.armed ? qsTr("This page is locked while the vehicle is armed.")
+                                                             : qsTr("This page is locked while the vehicle is flying.")
+                    color: zvtPal.colorOrange
+                }
+                Loader {
+                    id: pageLoader
+                    objectName: "setupPageLoader"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    enabled: !root.pageLocked
+                }
+            }
+        }
+    }
+}
