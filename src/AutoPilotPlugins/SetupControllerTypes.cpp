@@ -1,5 +1,7 @@
 #include "SetupControllerTypes.h"
 
+#include "APMSensorsComponentController.h"
+
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QHash>
@@ -25,7 +27,9 @@ Registration registration()
 // Each set-up page's controller joins this table as it is built.
 const QHash<QString, Registration> &controllers()
 {
-    static const QHash<QString, Registration> s_controllers;
+    static const QHash<QString, Registration> s_controllers{
+        {QStringLiteral("APMSensorsComponentController"), registration<APMSensorsComponentController>()},
+    };
     return s_controllers;
 }
 

@@ -1,5 +1,6 @@
 #include "APMAutoPilotPlugin.h"
 
+#include "APMSensorsComponent.h"
 #include "ParameterManager.h"
 #include "Vehicle.h"
 #include "ZvtLoggingCategory.h"
@@ -18,8 +19,12 @@ const QVariantList &APMAutoPilotPlugin::vehicleComponents()
     if (_components.isEmpty()) {
         if (!_vehicle || !_vehicle->parameterManager()->parametersReady()) {
             qCWarning(APMAutoPilotPluginLog) << "Call to vehicleComponents prior to parametersReady";
+            return _components;
         }
         // The pages join here in their creation order as they are built.
+        auto *sensors = new APMSensorsComponent(_vehicle, this, this);
+        sensors->connectTriggerParameters();
+        _components.append(QVariant::fromValue<VehicleComponent *>(sensors));
     }
     _components = orderedComponents(_components);
     return _components;
