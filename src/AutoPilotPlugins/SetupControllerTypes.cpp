@@ -2,6 +2,8 @@
 
 #include "APMSensorsComponentController.h"
 
+#include "PowerComponentController.h"
+#include "SensorsComponentController.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QHash>
@@ -29,6 +31,8 @@ const QHash<QString, Registration> &controllers()
 {
     static const QHash<QString, Registration> s_controllers{
         {QStringLiteral("APMSensorsComponentController"), registration<APMSensorsComponentController>()},
+        {QStringLiteral("SensorsComponentController"), registration<SensorsComponentController>()},
+        {QStringLiteral("PowerComponentController"), registration<PowerComponentController>()},
     };
     return s_controllers;
 }

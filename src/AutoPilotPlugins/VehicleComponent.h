@@ -28,6 +28,9 @@ class VehicleComponent : public QObject
     Q_PROPERTY(AutoPilotPlugin::KnownVehicleComponent KnownVehicleComponent READ KnownVehicleComponent CONSTANT)
 
 public:
+    /// The component id that addresses the vehicle's default component in parameter look-ups.
+    static constexpr int kDefaultComponentId = -1;
+
     VehicleComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot,
                      AutoPilotPlugin::KnownVehicleComponent knownVehicleComponent, QObject *parent = nullptr);
     ~VehicleComponent() override;

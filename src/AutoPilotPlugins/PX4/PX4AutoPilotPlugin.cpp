@@ -2,6 +2,8 @@
 
 #include "Fact.h"
 #include "ParameterManager.h"
+#include "PowerComponent.h"
+#include "SensorsComponent.h"
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
@@ -44,7 +46,20 @@ const QVariantList &PX4AutoPilotPlugin::vehicleComponents()
     }
     // The pages (airframe, sensors, radio, flight modes, power, actuators or motors, safety, tuning, flight
     // behaviour, WiFi bridge, Syslink) join this list in that order as they are built.
+    constexpr int kHilEnabled = 32;
+    if (!(_vehicle->baseMode() & kHilEnabled)) {
+        _sensorsComponent = new SensorsComponent(_vehicle, this, this);
+        _append(_sensorsComponent);
+    }
+    _powerComponent = new PowerComponent(_vehicle, this, this);
+    _append(_powerComponent);
     return _components;
+}
+
+void PX4AutoPilotPlugin::_append(VehicleComponent *component)
+{
+    component->connectTriggerParameters();
+    _components.append(QVariant::fromValue(component));
 }
 
 QString PX4AutoPilotPlugin::prerequisiteSetup(VehicleComponent * /*component*/) const

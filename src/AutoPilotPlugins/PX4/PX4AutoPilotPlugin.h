@@ -17,5 +17,9 @@ public:
     QString prerequisiteSetup(VehicleComponent *component) const override;
 
 private:
+    void _append(VehicleComponent *component);
+
     QVariantList _components;
+    VehicleComponent *_sensorsComponent = nullptr;
+    VehicleComponent *_powerComponent = nullptr;
 };
