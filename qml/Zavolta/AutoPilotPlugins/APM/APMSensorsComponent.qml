@@ -1,0 +1,388 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.Controllers 1.0
+import Zavolta.ScreenTools 1.0
+
+// The ArduPilot sensors page: a button per calibration, its dialog, the autopilot's log and progress, and the
+// six orientation pictures while the full accelerometer calibration runs.
+Item {
+    id: root
+    objectName: "apmSensorsSetup"
+
+    property var vehicleComponent: null
+    readonly property var vehicle: controller.vehicle
+    readonly property string defaultLogText: qsTr("Select a calibration to begin.")
+    property bool settingsAfterCheck: false
+
+    APMSensorsComponentController {
+        id: controller
+        statusLog: statusTextArea
+        progressBar: progressBar
+        nextButton: nextButton
+        cancelButton: cancelButton
+        orientationCalAreaHelpText: orientationHelp
+
+        onResetStatusTextArea: statusTextArea.text = root.defaultLogText
+        onSetAllCalButtonsEnabled: function(enabled) { buttonColumn.enabled = enabled }
+        onCalibrationComplete: function(calType) {
+            if (calType === 4) {
+                rebootDialog.open()
+            } else if (calType === 3) {
+                compassResultDialog.open()
+            }
+        }
+        onWaitingForCancelChanged: {
+            if (controller.waitingForCancel) {
+                cancelDialog.open()
+            } else {
+                cancelDialog.close()
+            }
+        }
+    }
+
+    function fact(name) {
+        return controller.parameterExists(-1, name) ? controller.getParameterFact(-1, name) : null
+    }
+
+    // The device id parameters the vehicle has, in order.
+    function deviceIdFacts() {
+        var facts = []
+        for (var i = 1; i <= 8; i++) {
+            var f = fact(i === 1 ? "COMPASS_DEV_ID" : "COMPASS_DEV_ID" + i)
+            if (f) {
+                facts.push(f)
+            }
+        }
+        return facts
+    }
+
+    function priorityFacts() {
+        var facts = []
+        for (var i = 1; i <= 3; i++) {
+            var f = fact("COMPASS_PRIO" + i + "_ID")
+            if (f) {
+                facts.push(f)
+            }
+        }
+        return facts
+    }
+
+    // True when the device ids and priorities are consistent.
+    function compassParametersValid() {
+        var seen = []
+        var gap = false
+        var ids = deviceIdFacts()
+        for (var i = 0; i < ids.length; i++) {
+            var id = ids[i].rawValue
+            if (id === 0) {
+                gap = true
+                continue
+            }
+            if (seen.indexOf(id) >= 0 || gap) {
+                return false
+            }
+            seen.push(id)
+        }
+        var priorities = []
+        var prio = priorityFacts()
+        for (var j = 0; j < prio.length; j++) {
+            var value = prio[j].rawValue
+            if (value === 0) {
+                continue
+            }
+            if (seen.indexOf(value) < 0 || priorities.indexOf(value) >= 0) {
+                return false
+            }
+            priorities.push(value)
+        }
+        return true
+    }
+
+    function repairCompassParameters() {
+        var seen = []
+        var ids = deviceIdFacts()
+        for (var i = 0; i < ids.length; i++) {
+            var id = ids[i].rawValue
+            if (id === 0) {
+                continue
+            }
+            if (seen.indexOf(id) >= 0) {
+                ids[i].rawValue = 0
+                continue
+            }
+            seen.push(id)
+            for (var k = 0; k < i; k++) {
+                if (ids[k].rawValue === 0) {
+                    ids[k].rawValue = id
+                    ids[i].rawValue = 0
+                    break
+                }
+            }
+        }
+        var priorities = []
+        var prio = priorityFacts()
+        for (var j = 0; j < prio.length; j++) {
+            var value = prio[j].rawValue
+            if (value === 0) {
+                continue
+            }
+            if (seen.indexOf(value) < 0 || priorities.indexOf(value) >= 0) {
+                prio[j].rawValue = 0
+            } else {
+                priorities.push(value)
+            }
+        }
+    }
+
+    function openAfterCheck(settings) {
+        settingsAfterCheck = settings
+        if (compassParametersValid()) {
+            (settings ? settingsDialog : compassDialog).open()
+        } else {
+            compassCheckDialog.open()
+        }
+    }
+
+    function fastCalibrationMask() {
+        var mask = 0
+        for (var i = 1; i <= 3; i++) {
+            var f = fact("COMPASS_PRIO" + i + "_ID")
+            if (f && f.rawValue !== 0) {
+                mask |= 1 << (i - 1)
+            }
+        }
+        return mask
+    }
+
+    function startCalibration(kind) {
+        statusTextArea.text = ""
+        switch (kind) {
+        case "gyro": controller.calibrateGyro(); break
+        case "level": controller.levelHorizon(); break
+        case "pressure": controller.calibratePressure(); break
+        case "compassmot": controller.calibrateMotorInterference(); break
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: ScreenTools.defaultFontPixelWidth
+        spacing: ScreenTools.defaultFontPixelWidth
+
+        ColumnLayout {
+            id: buttonColumn
+            Layout.alignment: Qt.AlignTop
+
+            Button { objectName: "accelButton"; text: qsTr("Accelerometer"); Layout.fillWidth: true; onClicked: accelDialog.open() }
+            Button {
+                objectName: "compassButton"; text: qsTr("Compass"); Layout.fillWidth: true
+                onClicked: controller.accelSetupNeeded ? prerequisiteDialog.show(qsTr("Accelerometer must be calibrated prior to Compass."))
+                                                       : root.openAfterCheck(false)
+            }
+            Button {
+                objectName: "levelButton"; text: qsTr("Level Horizon"); Layout.fillWidth: true
+                onClicked: controller.accelSetupNeeded ? prerequisiteDialog.show(qsTr("Accelerometer must be calibrated prior to Level Horizon."))
+                                                       : root.startCalibration("level")
+            }
+            Button { objectName: "gyroButton"; text: qsTr("Gyro"); Layout.fillWidth: true; onClicked: root.startCalibration("gyro") }
+            Button {
+                objectName: "pressureButton"; Layout.fillWidth: true
+                text: root.vehicle && (root.vehicle.fixedWing || root.vehicle.vtol) ? qsTr("Airspeed") : qsTr("Pressure")
+                onClicked: root.startCalibration("pressure")
+            }
+            Button { objectName: "compassMotButton"; text: qsTr("CompassMot"); Layout.fillWidth: true; onClicked: root.startCalibration("compassmot") }
+            Button { objectName: "settingsButton"; text: qsTr("Sensor Settings"); Layout.fillWidth: true; onClicked: root.openAfterCheck(true) }
+
+            Button { id: nextButton; objectName: "nextButton"; text: qsTr("Next"); enabled: false; Layout.fillWidth: true; onClicked: controller.nextClicked() }
+            Button { id: cancelButton; objectName: "cancelButton"; text: qsTr("Cancel"); enabled: false; Layout.fillWidth: true; onClicked: controller.cancelCalibration() }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ProgressBar { id: progressBar; objectName: "progressBar"; Layout.fillWidth: true; from: 0; to: 1 }
+
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: !controller.showOrientationCalArea
+                TextArea { id: statusTextArea; objectName: "statusLog"; readOnly: true; wrapMode: TextEdit.Wrap; text: root.defaultLogText }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: controller.showOrientationCalArea
+
+                Label { id: orientationHelp; objectName: "orientationHelp"; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+                GridLayout {
+                    columns: 3
+                    Repeater {
+                        model: [
+                            { name: qsTr("Level"), side: "DownSide" },
+                            { name: qsTr("Left"), side: "LeftSide" },
+                            { name: qsTr("Right"), side: "RightSide" },
+                            { name: qsTr("Nose Down"), side: "NoseDownSide" },
+                            { name: qsTr("Nose Up"), side: "TailDownSide" },
+                            { name: qsTr("Back"), side: "UpsideDownSide" }
+                        ]
+                        Rectangle {
+                            required property var modelData
+                            readonly property bool done: controller["orientationCal" + modelData.side + "Done"]
+                            readonly property bool inProgress: controller["orientationCal" + modelData.side + "InProgress"]
+                            visible: controller["orientationCal" + modelData.side + "Visible"]
+                            implicitWidth: ScreenTools.defaultFontPixelWidth * 14
+                            implicitHeight: ScreenTools.defaultFontPixelHeight * 4
+                            color: inProgress ? "yellow" : (done ? "green" : "red")
+                            Label {
+                                anchors.centerIn: parent
+                                text: parent.modelData.name + (parent.inProgress ? qsTr(" (In Progress)") : (parent.done ? qsTr(" (Completed)") : ""))
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: prerequisiteDialog
+        property alias text: prerequisiteLabel.text
+        function show(message) { text = message; open() }
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Ok
+        Label { id: prerequisiteLabel; wrapMode: Text.WordWrap }
+    }
+
+    Dialog {
+        id: accelDialog
+        title: qsTr("Calibrate Accelerometer")
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: { statusTextArea.text = ""; controller.calibrateAccel(simpleAccel.checked) }
+        CheckBox { id: simpleAccel; text: qsTr("Simple Accelerometer Calibration") }
+    }
+
+    Dialog {
+        id: compassCheckDialog
+        title: qsTr("Compass parameter check")
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: { root.repairCompassParameters(); (root.settingsAfterCheck ? settingsDialog : compassDialog).open() }
+        onRejected: (root.settingsAfterCheck ? settingsDialog : compassDialog).open()
+        ColumnLayout {
+            Label { text: qsTr("An abnormal priority parameter of the magnetic compass has been detected. Will it be automatically repaired for you?"); wrapMode: Text.WordWrap; Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 50 }
+            Label { text: qsTr("Click Ok to fix.") }
+        }
+    }
+
+    Dialog {
+        id: compassDialog
+        title: qsTr("Calibrate Compass")
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: {
+            statusTextArea.text = ""
+            if (fastCalibration.checked) {
+                controller.calibrateCompassNorth(Number(latitudeField.text), Number(longitudeField.text), root.fastCalibrationMask())
+            } else {
+                controller.calibrateCompass()
+            }
+        }
+        ColumnLayout {
+            CheckBox { id: fastCalibration; text: qsTr("Fast Calibration") }
+            GridLayout {
+                columns: 2
+                visible: fastCalibration.checked
+                Label { text: qsTr("Latitude") }
+                TextField { id: latitudeField; objectName: "latitudeField" }
+                Label { text: qsTr("Longitude") }
+                TextField { id: longitudeField; objectName: "longitudeField" }
+                Button {
+                    text: qsTr("Use Ground Station Position")
+                    onClicked: {
+                        var position = Zavolta.zvtPositionManger.gcsPosition
+                        if (position.isValid) { latitudeField.text = position.latitude; longitudeField.text = position.longitude }
+                    }
+                }
+                Button {
+                    text: qsTr("Use Map Position")
+                    onClicked: {
+                        var position = Zavolta.flightMapPosition
+                        latitudeField.text = position.latitude
+                        longitudeField.text = position.longitude
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: settingsDialog
+        title: qsTr("Sensor Settings")
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Close
+        ColumnLayout {
+            Repeater {
+                model: 3
+                Label {
+                    required property int index
+                    readonly property var deviceId: root.fact(index === 0 ? "COMPASS_DEV_ID" : "COMPASS_DEV_ID" + (index + 1))
+                    readonly property var use: root.fact(index === 0 ? "COMPASS_USE" : "COMPASS_USE" + (index + 1))
+                    visible: deviceId !== null && deviceId.rawValue !== 0
+                    text: qsTr("Compass %1: %2").arg(index + 1).arg(use && use.rawValue ? qsTr("in use") : qsTr("not in use"))
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: compassResultDialog
+        title: qsTr("Compass Calibration Complete")
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Close
+        ColumnLayout {
+            Repeater {
+                model: [controller.compass1CalFitness, controller.compass2CalFitness, controller.compass3CalFitness]
+                RowLayout {
+                    required property var modelData
+                    required property int index
+                    Label { text: qsTr("Compass %1").arg(index + 1) }
+                    ProgressBar { from: 0; to: 100; value: parent.modelData }
+                }
+            }
+            Button { text: qsTr("Reboot Vehicle"); onClicked: { root.vehicle.rebootVehicle(); compassResultDialog.close() } }
+        }
+    }
+
+    Dialog {
+        id: rebootDialog
+        title: qsTr("Calibration Complete")
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Close
+        ColumnLayout {
+            Label { text: qsTr("Reboot the vehicle for the new calibration to take effect.") }
+            Button { text: qsTr("Reboot Vehicle"); onClicked: { root.vehicle.rebootVehicle(); rebootDialog.close() } }
+        }
+    }
+
+    Dialog {
+        id: cancelDialog
+        title: qsTr("Calibration Cancel")
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        Label { text: qsTr("Waiting for the vehicle to end the calibration...") }
+    }
+}

@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta.Controllers 1.0
+
+// The ArduPilot sensors summary: whether the compass and the accelerometer are calibrated.
+GridLayout {
+    id: root
+    property var vehicleComponent: null
+    columns: 2
+
+    APMSensorsComponentController { id: controller }
+
+    Label { text: qsTr("Compass:") }
+    Label { text: controller.compassSetupNeeded ? qsTr("Setup required") : qsTr("Ready") }
+    Label { text: qsTr("Accelerometer:") }
+    Label { text: controller.accelSetupNeeded ? qsTr("Setup required") : qsTr("Ready") }
+}
