@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta.FactSystem 1.0
+
+// The PX4 power summary: the first battery's source, voltages and cells.
+GridLayout {
+    id: root
+    property var vehicleComponent: null
+    columns: 2
+
+    FactPanelController { id: controller }
+
+    function value(name) {
+        var fact = controller.parameterExists(-1, name) ? controller.getParameterFact(-1, name) : null
+        return fact ? fact.valueString : ""
+    }
+
+    Label { text: qsTr("Battery Source:") }
+    Label { text: root.value("BAT1_SOURCE") }
+    Label { text: qsTr("Battery Full:") }
+    Label { text: root.value("BAT1_V_CHARGED") }
+    Label { text: qsTr("Battery Empty:") }
+    Label { text: root.value("BAT1_V_EMPTY") }
+    Label { text: qsTr("Number of Cells:") }
+    Label { text: root.value("BAT1_N_CELLS") }
+}

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta.FactSystem 1.0
+
+// The PX4 sensors summary of vehicles that fly on wings: the sensors and the airspeed sensor.
+GridLayout {
+    id: root
+    property var vehicleComponent: null
+    columns: 2
+
+    FactPanelController { id: controller }
+
+    function state(name) {
+        var fact = controller.parameterExists(-1, name) ? controller.getParameterFact(-1, name) : null
+        return fact && fact.value !== 0 ? qsTr("Ready") : qsTr("Setup required")
+    }
+
+    Label { text: qsTr("Compass:") }
+    Label { text: root.state("CAL_MAG0_ID") }
+    Label { text: qsTr("Gyro:") }
+    Label { text: root.state("CAL_GYRO0_ID") }
+    Label { text: qsTr("Accelerometer:") }
+    Label { text: root.state("CAL_ACC0_ID") }
+    Label { text: qsTr("Airspeed:"); visible: root.vehicleComponent && root.vehicleComponent.airspeedCalSupported }
+    Label {
+        visible: root.vehicleComponent && root.vehicleComponent.airspeedCalSupported
+        text: root.vehicleComponent && root.vehicleComponent.airspeedCalRequired ? qsTr("Setup required") : qsTr("Ready")
+    }
+}
