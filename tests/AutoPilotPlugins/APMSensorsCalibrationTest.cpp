@@ -5,6 +5,7 @@
 #include "FirmwarePluginHooks.h"
 #include "MAVLinkProtocol.h"
 #include "ParameterManager.h"
+#include "SetupControllerTypes.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -14,6 +15,7 @@
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -76,6 +78,7 @@ private slots:
     void badInput_data();
     void badInput();
     void missingItem();
+    void pageRunsCalibration();
 
 private:
     Fact *_param(const char *name) const { return _vehicle->parameterManager()->getParameter(-1, QLatin1String(name)); }
@@ -553,6 +556,41 @@ void APMSensorsCalibrationTest::missingItem()
     QSignalSpy complete(_controller.get(), &APMSensorsComponentController::calibrationComplete);
     _controller->calibratePressure();
     QVERIFY(QTest::qWaitFor([&] { return complete.count() == 1; }, ZvtTest::scaledMs(5000)));
+}
+
+void APMSensorsCalibrationTest::pageRunsCalibration()
+{
+    // The page on its registered controller, with stand-ins for the station's own QML modules.
+    QTemporaryDir imports;
+    const QList<std::pair<QString, QByteArray>> files = {
+        {"Zavolta/qmldir", "module Zavolta\nsingleton Zavolta 1.0 Zavolta.qml\n"},
+        {"Zavolta/Zavolta.qml", "pragma Singleton\nimport QtQuick\nQtObject { property var flightMapPosition }\n"},
+        {"Zavolta/ScreenTools/qmldir", "module Zavolta.ScreenTools\nsingleton ScreenTools 1.0 ScreenTools.qml\n"},
+        {"Zavolta/ScreenTools/ScreenTools.qml",
+         "pragma Singleton\nimport QtQuick\nQtObject { property real defaultFontPixelWidth: 8; property real defaultFontPixelHeight: 16 }\n"},
+    };
+    for (const auto &[name, content] : files) {
+        QVERIFY(QDir(imports.path()).mkpath(QFileInfo(name).path()));
+        QFile file(imports.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    QVERIFY(SetupControllerTypes::registerType(QStringLiteral("APMSensorsComponentController")));
+    QQmlEngine engine;
+    engine.addImportPath(imports.path());
+    const QString page = QFINDTESTDATA("../../qml/Zavolta/AutoPilotPlugins/APM/APMSensorsComponent.qml");
+    QVERIFY(!page.isEmpty());
+    QQmlComponent component(&engine, QUrl::fromLocalFile(page));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *controller = root->findChild<APMSensorsComponentController *>();
+    QVERIFY(controller);
+    QCOMPARE(root->findChild<QObject *>("pressureButton")->property("text").toString(), QStringLiteral("Pressure"));
+    QSignalSpy complete(controller, &APMSensorsComponentController::calibrationComplete);
+    QVERIFY(QMetaObject::invokeMethod(root.get(), "startCalibration", Q_ARG(QVariant, QStringLiteral("gyro"))));
+    QVERIFY(QTest::qWaitFor([&] { return complete.count() == 1; }, ZvtTest::scaledMs(5000)));
+    const QString log = root->findChild<QObject *>("statusLog")->property("text").toString();
+    QVERIFY2(log.contains(QLatin1String("Successfully completed")), qPrintable(log));
+    QVERIFY(!root->findChild<QObject *>("nextButton")->property("enabled").toBool());
 }
 
 ZVT_VEHICLE_TEST_MAIN(APMSensorsCalibrationTest)

@@ -112,7 +112,12 @@ void APMSensorsComponentController::_appendStatusLog(const QString &text)
         qCWarning(APMSensorsComponentControllerLog) << "Internal error";
         return;
     }
-    (void)QMetaObject::invokeMethod(_statusLog, "append", Q_ARG(QVariant, QVariant(text)));
+    // A text area's own append takes a string, a method declared in QML a variant.
+    if (_statusLog->metaObject()->indexOfMethod("append(QString)") >= 0) {
+        (void)QMetaObject::invokeMethod(_statusLog, "append", Q_ARG(QString, text));
+    } else {
+        (void)QMetaObject::invokeMethod(_statusLog, "append", Q_ARG(QVariant, QVariant(text)));
+    }
 }
 
 void APMSensorsComponentController::_setCommunicationLostEnabled(bool enabled)
