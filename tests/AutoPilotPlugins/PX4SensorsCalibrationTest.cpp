@@ -96,6 +96,7 @@ private slots:
     void wire();
     void factoryReset();
     void texts();
+    void levelKeepsLog();
     void badTexts_data();
     void badTexts();
     void esc_data();
@@ -122,7 +123,8 @@ void PX4SensorsCalibrationTest::initTestCase()
     FirmwarePluginHooks::setInstance(&_hooks);
     _sim = new ZvtSimVehicle;
     _config = VehicleTest::connectSimVehicle(*_sim, {"--rate", "0", "--params", PX4SensorsCalibration::calibrationParams(),
-                                                     "--cal-px4-interval", "5"});
+                                                     "--cal-px4-interval", "5", "--cal-px4",
+                                                     R"(level=["[cal] calibration started: 2 level","[cal] progress <50>","[cal] calibration done: level"])"});
     QVERIFY(_config);
     _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
     QVERIFY(_vehicle);
@@ -354,6 +356,35 @@ void PX4SensorsCalibrationTest::texts()
     QCOMPARE(reset.count(), 2);
     QCOMPARE(bar->property("value").toDouble(), 1.);
     QVERIFY(controller->orientationCalDownSideDone());
+}
+
+void PX4SensorsCalibrationTest::levelKeepsLog()
+{
+    // The vehicle's scripted answer to a level calibration: the log stays after success.
+    auto controller = _sensorsController();
+    QQuickItem *log = _page->property("statusLog").value<QQuickItem *>();
+    QQuickItem *bar = _page->property("progressBar").value<QQuickItem *>();
+    QQuickItem *compass = _page->property("compassButton").value<QQuickItem *>();
+    log->setProperty("text", QString());
+    bar->setProperty("value", 0.);
+    QSignalSpy reset(controller.get(), &SensorsComponentController::resetStatusTextArea);
+    QSignalSpy magComplete(controller.get(), &SensorsComponentController::magCalComplete);
+    controller->calibrateLevel();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->property("value").toDouble(), 1., ZvtTest::scaledMs(5000));
+    QVERIFY(log->property("text").toString().contains(QLatin1String("calibration done: level")));
+    QCOMPARE(reset.count(), 0);
+    QVERIFY(compass->isEnabled());
+    QCOMPARE(_page->property("helpText").value<QQuickItem *>()->property("text").toString(),
+             QStringLiteral("Calibration complete"));
+
+    // A compass run that fails leaves no flag behind: the next gyro success resets the log, no compass completion.
+    controller->calibrateCompass();
+    QVERIFY(_sendTexts({"[cal] calibration started: 2 mag", "[cal] calibration failed: no mag"}, 2));
+    controller->calibrateGyro();
+    QVERIFY(_sendTexts({"[cal] calibration started: 2 gyro", "[cal] calibration done: gyro"}, 2));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(magComplete.count(), 0);
+    static_cast<ZvtTestApplication *>(QCoreApplication::instance())->clearAppMessages();
 }
 
 void PX4SensorsCalibrationTest::badTexts_data()
