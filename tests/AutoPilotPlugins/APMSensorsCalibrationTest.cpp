@@ -7,6 +7,7 @@
 #include "ParameterManager.h"
 #include "SetupControllerTypes.h"
 #include "Vehicle.h"
+#include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
@@ -49,6 +50,7 @@ const QStringList kParams = {
     "COMPASS_USE3=1:INT8",    "COMPASS_OFS_X=10",       "COMPASS_OFS_Y=11",       "COMPASS_OFS_Z=12",
     "COMPASS_OFS2_X=20",      "COMPASS_OFS2_Y=21",      "COMPASS_OFS2_Z=22",      "COMPASS_OFS3_X=0",
     "COMPASS_OFS3_Y=0",       "COMPASS_OFS3_Z=0",       "COMPASS_CAL_FIT=16",     "COMPASS_LEARN=1:INT8",
+    "COMPASS_DEV_ID4=0:INT32", "COMPASS_PRIO1_ID=97539:INT32", "COMPASS_PRIO2_ID=131874:INT32", "COMPASS_PRIO3_ID=0:INT32",
 };
 
 } // namespace
@@ -79,6 +81,9 @@ private slots:
     void badInput();
     void missingItem();
     void pageRunsCalibration();
+    void pageCompassCheck_data();
+    void pageCompassCheck();
+    void motorInterference();
 
 private:
     Fact *_param(const char *name) const { return _vehicle->parameterManager()->getParameter(-1, QLatin1String(name)); }
@@ -87,6 +92,7 @@ private:
     QObject *_item(const char *name) const { return _items->property(name).value<QObject *>(); }
     bool _send(const QString &name, const QJsonObject &fields, const QJsonObject &extra = {});
     int _commandsFrom(int from, int command) const;
+    QObject *_page(QQmlEngine &engine);
 
     ApmHooks _hooks;
     ZvtSimVehicle *_sim = nullptr;
@@ -95,6 +101,7 @@ private:
     QQmlEngine *_engine = nullptr;
     std::unique_ptr<QObject> _items;
     std::unique_ptr<APMSensorsComponentController> _controller;
+    QTemporaryDir _imports;
 };
 
 void APMSensorsCalibrationTest::initTestCase()
@@ -560,8 +567,24 @@ void APMSensorsCalibrationTest::missingItem()
 
 void APMSensorsCalibrationTest::pageRunsCalibration()
 {
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root(_page(engine));
+    QVERIFY(root);
+    auto *controller = root->findChild<APMSensorsComponentController *>();
+    QVERIFY(controller);
+    QVERIFY(controller->usingUDPLink());
+    QCOMPARE(root->findChild<QObject *>("pressureButton")->property("text").toString(), QStringLiteral("Pressure"));
+    QSignalSpy complete(controller, &APMSensorsComponentController::calibrationComplete);
+    QVERIFY(QMetaObject::invokeMethod(root.get(), "startCalibration", Q_ARG(QVariant, QStringLiteral("gyro"))));
+    QVERIFY(QTest::qWaitFor([&] { return complete.count() == 1; }, ZvtTest::scaledMs(5000)));
+    const QString log = root->findChild<QObject *>("statusLog")->property("text").toString();
+    QVERIFY2(log.contains(QLatin1String("Successfully completed")), qPrintable(log));
+    QVERIFY(!root->findChild<QObject *>("nextButton")->property("enabled").toBool());
+}
+
+QObject *APMSensorsCalibrationTest::_page(QQmlEngine &engine)
+{
     // The page on its registered controller, with stand-ins for the station's own QML modules.
-    QTemporaryDir imports;
     const QList<std::pair<QString, QByteArray>> files = {
         {"Zavolta/qmldir", "module Zavolta\nsingleton Zavolta 1.0 Zavolta.qml\n"},
         {"Zavolta/Zavolta.qml", "pragma Singleton\nimport QtQuick\nQtObject { property var flightMapPosition }\n"},
@@ -570,27 +593,94 @@ void APMSensorsCalibrationTest::pageRunsCalibration()
          "pragma Singleton\nimport QtQuick\nQtObject { property real defaultFontPixelWidth: 8; property real defaultFontPixelHeight: 16 }\n"},
     };
     for (const auto &[name, content] : files) {
-        QVERIFY(QDir(imports.path()).mkpath(QFileInfo(name).path()));
-        QFile file(imports.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        QFile file(_imports.filePath(name));
+        if (!QDir(_imports.path()).mkpath(QFileInfo(name).path()) || !file.open(QIODevice::WriteOnly) ||
+            file.write(content) != content.size()) {
+            return nullptr;
+        }
     }
-    QVERIFY(SetupControllerTypes::registerType(QStringLiteral("APMSensorsComponentController")));
-    QQmlEngine engine;
-    engine.addImportPath(imports.path());
+    if (!SetupControllerTypes::registerType(QStringLiteral("APMSensorsComponentController"))) {
+        return nullptr;
+    }
+    engine.addImportPath(_imports.path());
     const QString page = QFINDTESTDATA("../../qml/Zavolta/AutoPilotPlugins/APM/APMSensorsComponent.qml");
-    QVERIFY(!page.isEmpty());
     QQmlComponent component(&engine, QUrl::fromLocalFile(page));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    auto *controller = root->findChild<APMSensorsComponentController *>();
-    QVERIFY(controller);
-    QCOMPARE(root->findChild<QObject *>("pressureButton")->property("text").toString(), QStringLiteral("Pressure"));
-    QSignalSpy complete(controller, &APMSensorsComponentController::calibrationComplete);
-    QVERIFY(QMetaObject::invokeMethod(root.get(), "startCalibration", Q_ARG(QVariant, QStringLiteral("gyro"))));
-    QVERIFY(QTest::qWaitFor([&] { return complete.count() == 1; }, ZvtTest::scaledMs(5000)));
-    const QString log = root->findChild<QObject *>("statusLog")->property("text").toString();
-    QVERIFY2(log.contains(QLatin1String("Successfully completed")), qPrintable(log));
-    QVERIFY(!root->findChild<QObject *>("nextButton")->property("enabled").toBool());
+    QObject *root = component.create();
+    if (!root) {
+        qWarning() << component.errorString();
+    }
+    return root;
+}
+
+void APMSensorsCalibrationTest::pageCompassCheck_data()
+{
+    // Device ids 1-4, then priorities 1-3.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("repaired");
+    QTest::addColumn<int>("fastMask");
+    QTest::newRow("consistent") << "97539 131874 0 0 97539 131874 0" << true << "97539 131874 0 0 97539 131874 0" << 3;
+    QTest::newRow("a repeated id") << "97539 97539 0 0 97539 0 0" << false << "97539 0 0 0 97539 0 0" << 1;
+    QTest::newRow("an id after an empty one") << "0 131874 0 0 131874 0 0" << false << "131874 0 0 0 131874 0 0" << 1;
+    QTest::newRow("a gap before the fourth") << "97539 0 0 5 97539 0 5" << false << "97539 5 0 0 97539 0 5" << 5;
+    QTest::newRow("unknown and repeated priorities") << "97539 131874 0 0 555 97539 97539" << false
+                                                     << "97539 131874 0 0 0 97539 0" << 7;
+}
+
+void APMSensorsCalibrationTest::pageCompassCheck()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, valid);
+    QFETCH(QString, repaired);
+    QFETCH(int, fastMask);
+    const char *names[] = {"COMPASS_DEV_ID", "COMPASS_DEV_ID2", "COMPASS_DEV_ID3", "COMPASS_DEV_ID4",
+                           "COMPASS_PRIO1_ID", "COMPASS_PRIO2_ID", "COMPASS_PRIO3_ID"};
+    const QStringList values = before.split(QLatin1Char(' '));
+    for (int i = 0; i < 7; ++i) {
+        _param(names[i])->setRawValue(values.at(i).toInt());
+    }
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root(_page(engine));
+    QVERIFY(root);
+    QVariant result;
+    QVERIFY(QMetaObject::invokeMethod(root.get(), "compassParametersValid", Q_RETURN_ARG(QVariant, result)));
+    QCOMPARE(result.toBool(), valid);
+    QVERIFY(QMetaObject::invokeMethod(root.get(), "fastCalibrationMask", Q_RETURN_ARG(QVariant, result)));
+    QCOMPARE(result.toInt(), fastMask);
+    QVERIFY(QMetaObject::invokeMethod(root.get(), "repairCompassParameters"));
+    QStringList after;
+    for (const char *name : names) {
+        after << QString::number(_param(name)->rawValue().toInt());
+    }
+    QCOMPARE(after.join(QLatin1Char(' ')), repaired);
+    QVERIFY(QMetaObject::invokeMethod(root.get(), "compassParametersValid", Q_RETURN_ARG(QVariant, result)));
+    QVERIFY(result.toBool());
+    const QStringList defaults = QStringLiteral("97539 131874 0 0 97539 131874 0").split(QLatin1Char(' '));
+    for (int i = 0; i < 7; ++i) {
+        _param(names[i])->setRawValue(defaults.at(i).toInt());
+    }
+}
+
+void APMSensorsCalibrationTest::motorInterference()
+{
+    // Ends only with Next, which reports the sides done and the calibration complete.
+    QSignalSpy complete(_controller.get(), &APMSensorsComponentController::calibrationComplete);
+    const int from = _sim->receivedCount();
+    _controller->calibrateMotorInterference();
+    const auto start = _sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000),
+        [](const ZvtSimVehicle::Message &m) { return m.number("command") == 241; }, from);
+    QVERIFY(start);
+    QCOMPARE(start->number("param6"), 1.0);
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
+    QCOMPARE(complete.count(), 0);
+    QCOMPARE(_log().size(), 3);
+    QVERIFY(_item("next")->property("enabled").toBool());
+    QVERIFY(!_vehicle->vehicleLinkManager()->communicationLostEnabled());
+    _controller->nextClicked();
+    QCOMPARE(complete.count(), 1);
+    QCOMPARE(complete.at(0).at(0).toInt(), 8);
+    QVERIFY(_controller->orientationCalTailDownSideDone());
+    QVERIFY(_vehicle->vehicleLinkManager()->communicationLostEnabled());
 }
 
 ZVT_VEHICLE_TEST_MAIN(APMSensorsCalibrationTest)
