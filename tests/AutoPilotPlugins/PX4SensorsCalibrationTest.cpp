@@ -346,7 +346,17 @@ void PX4SensorsCalibrationTest::texts()
 
     // Unasked, a cancel is a failure.
     controller->calibrateAccel();
-    QVERIFY(_sendTexts({"[cal] calibration started: 2 accel"}, 1));
+    QVERIFY(_sendTexts({"[cal] calibration started: 2 accel", "[cal] front orientation detected"}, 2));
+    QQuickItem *help = _page->property("helpText").value<QQuickItem *>();
+    QVERIFY(controller->orientationCalNoseDownSideInProgress());
+    QVERIFY(!controller->orientationCalNoseDownSideRotate());
+    QCOMPARE(help->property("text").toString(), QStringLiteral("Hold still in the current orientation"));
+    QVERIFY(_sendTexts({"[cal] front side done, rotate to a different side"}, 1));
+    QVERIFY(controller->orientationCalNoseDownSideDone());
+    QVERIFY(!controller->orientationCalNoseDownSideInProgress());
+    QVERIFY(!controller->orientationCalDownSideDone());
+    QVERIFY(_sendTexts({"[cal] front side already completed"}, 1));
+    QVERIFY(help->property("text").toString().startsWith(QLatin1String("Orientation already completed")));
     QVERIFY(_sendTexts({"[cal] calibration cancelled"}, 1));
     QCOMPARE(app->appMessageTexts(), QStringList{"Calibration failed. Calibration log will be displayed."});
 
