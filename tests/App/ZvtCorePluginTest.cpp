@@ -543,7 +543,10 @@ void ZvtCorePluginTest::liveVehicleHooks()
                           });
         });
     _sim = new ZvtSimVehicle;
-    _config = VehicleTest::connectSimVehicle(*_sim, {"--home", "46.5,6.5,400", "--with", "mission", "--mission-items", "3"});
+    // Its sensors are calibrated, so that its set-up plug-in reports it set up.
+    _config = VehicleTest::connectSimVehicle(*_sim, {"--home", "46.5,6.5,400", "--with", "mission", "--mission-items", "3",
+                                                     "--param", "CAL_GYRO0_ID=1", "--param", "CAL_ACC0_ID=1",
+                                                     "--param", "CAL_MAG0_ID=1"});
     QVERIFY(_config);
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 15000);
     QVERIFY(vehicle);
