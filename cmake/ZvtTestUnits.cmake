@@ -195,7 +195,8 @@ function(_zvt_build_group group)
 
     add_library(${group} SHARED ${units} ${members} ${headers})
     set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
-    set_target_properties(${group} PROPERTIES DEFINE_SYMBOL "")
+    # A folder's moc runs are many; one after another they held up the folder's compiles for minutes.
+    set_target_properties(${group} PROPERTIES DEFINE_SYMBOL "" AUTOGEN_PARALLEL AUTO)
     # A symbol a test file should have defined at the global scope fails the link, not the test's start.
     target_link_libraries(${group} PRIVATE ${libraries} -Wl,--no-undefined)
     zvt_use_test_pch(${group})
