@@ -603,7 +603,7 @@ QObject *APMSensorsCalibrationTest::_page(QQmlEngine &engine)
         return nullptr;
     }
     engine.addImportPath(_imports.path());
-    const QString page = QFINDTESTDATA("../../qml/Zavolta/AutoPilotPlugins/APM/APMSensorsComponent.qml");
+    const QString page = ZvtTest::supportDir() + QStringLiteral("/../../qml/Zavolta/AutoPilotPlugins/APM/APMSensorsComponent.qml");
     QQmlComponent component(&engine, QUrl::fromLocalFile(page));
     QObject *root = component.create();
     if (!root) {

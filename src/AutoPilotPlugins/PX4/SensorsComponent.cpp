@@ -115,6 +115,10 @@ QVariant SensorsComponent::_value(const QString &name) const
         qCWarning(SensorsComponentLog) << "Internal error";
         return QVariant();
     }
+    // A parameter the vehicle lacks reads as unset, without the missing-parameter report.
+    if (!_hasParameter(name)) {
+        return QVariant();
+    }
     Fact *fact = _vehicle->parameterManager()->getParameter(kDefaultComponentId, name);
     return fact ? fact->rawValue() : QVariant();
 }
