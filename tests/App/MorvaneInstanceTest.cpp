@@ -26,10 +26,9 @@ void MorvaneInstanceTest::singleInstance()
 
     // The window is shown a moment after the engine reports it; its first frame is drawn in software and, with
     // the whole test suite running beside it, that has taken more than half a minute.
-    QByteArray windows;
-    QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Morvane( |$)"}, &windows) == 0
-                                 && !windows.trimmed().isEmpty(),
-                             ZvtTest::scaledMs(120000));
+    // Asked until once true: a search can miss the window a moment later (its title or mapping changes).
+    const auto shown = [] { return !mainWindowGeometry().isEmpty(); };
+    QVERIFY(QTest::qWaitFor(shown, ZvtTest::scaledMs(120000)));
 
     // A relative .TLOG path is handed over as an absolute path and the second start ends silently.
     QFile log(home.path() + QStringLiteral("/flight.TLOG"));

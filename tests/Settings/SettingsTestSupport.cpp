@@ -18,8 +18,6 @@ namespace SettingsTest {
 
 namespace {
 
-QTemporaryDir *s_home = nullptr;
-
 QHash<QString, Scenario> &scenarios()
 {
     static QHash<QString, Scenario> table;
@@ -59,8 +57,9 @@ void useTemporaryHome()
     if (qEnvironmentVariableIsSet("ZVT_SETTINGS_TEST_HOME")) {
         return;
     }
-    s_home = new QTemporaryDir();
-    const QString home = s_home->path();
+    // Removed when the program ends.
+    static QTemporaryDir s_home;
+    const QString home = s_home.path();
     QDir(home).mkpath(QStringLiteral("run"));
     QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", home.toLocal8Bit());
