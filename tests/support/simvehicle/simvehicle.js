@@ -92,7 +92,8 @@ Configuration
                           telemetry [...], telemetryRate, rates {NAME: HZ}, extraComponents [...], ...
   --set KEY=JSON          set one configuration key (dotted path), e.g. --set state.heading=270
   --with M, --without M   switch module M on or off (modules are the files in modules/)
-  --no-stdin              run without the control channel (otherwise the end of stdin stops the vehicle)
+  --no-stdin              run without the control channel (otherwise, on a pipe, the end of stdin stops the
+                          vehicle; a terminal or /dev/null is not read, a file is read to its end)
   --help                  this text
 
 Control channel: one command per line on stdin, each answered with a "done" or "error" line.

@@ -552,10 +552,17 @@ class Sim {
     }
   }
 
+  // Control lines come from a pipe or socket, whose end means the process that drives the vehicle is gone, or
+  // from a file, read to its end. A vehicle started by hand has a terminal or /dev/null there: it reads
+  // nothing (a background read of a terminal would stop the process, and /dev/null ends at once).
   listenStdin() {
+    let stat
+    try { stat = fs.fstatSync(0) } catch (error) { return }
+    const driven = stat.isFIFO() || stat.isSocket()
+    if (!driven && !stat.isFile()) return
     const rl = readline.createInterface({ input: process.stdin })
     rl.on('line', line => this.runControl(line))
-    rl.on('close', () => this.quit(0))
+    if (driven) rl.on('close', () => this.quit(0))
   }
 }
 
