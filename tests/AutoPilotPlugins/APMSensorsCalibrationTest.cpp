@@ -580,6 +580,22 @@ void APMSensorsCalibrationTest::pageRunsCalibration()
     const QString log = root->findChild<QObject *>("statusLog")->property("text").toString();
     QVERIFY2(log.contains(QLatin1String("Successfully completed")), qPrintable(log));
     QVERIFY(!root->findChild<QObject *>("nextButton")->property("enabled").toBool());
+
+    // The full accelerometer calibration locks the calibration buttons, not Next, which steps it to its end.
+    QSignalSpy sides(controller, &APMSensorsComponentController::orientationCalSidesDoneChanged);
+    controller->calibrateAccel(false);
+    QVERIFY(QTest::qWaitFor([&] { return controller->orientationCalDownSideInProgress(); }, ZvtTest::scaledMs(5000)));
+    QObject *next = root->findChild<QObject *>("nextButton");
+    QVERIFY(!root->findChild<QObject *>("accelButton")->property("enabled").toBool());
+    for (int step = 0; step < 6 && complete.count() == 1; ++step) {
+        QVERIFY(next->property("enabled").toBool());
+        const int before = sides.count();
+        QVERIFY(QMetaObject::invokeMethod(next, "clicked"));
+        QVERIFY(QTest::qWaitFor([&] { return sides.count() > before; }, ZvtTest::scaledMs(5000)));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return complete.count() == 2; }, ZvtTest::scaledMs(5000)));
+    QCOMPARE(complete.last().at(0).toInt(), 4);
+    QVERIFY(root->findChild<QObject *>("accelButton")->property("enabled").toBool());
 }
 
 QObject *APMSensorsCalibrationTest::_page(QQmlEngine &engine)
@@ -589,6 +605,10 @@ QObject *APMSensorsCalibrationTest::_page(QQmlEngine &engine)
         {"Zavolta/qmldir", "module Zavolta\nsingleton Zavolta 1.0 Zavolta.qml\n"},
         {"Zavolta/Zavolta.qml", "pragma Singleton\nimport QtQuick\nQtObject { property var flightMapPosition }\n"},
         {"Zavolta/ScreenTools/qmldir", "module Zavolta.ScreenTools\nsingleton ScreenTools 1.0 ScreenTools.qml\n"},
+        {"Zavolta/Palette/qmldir", "module Zavolta.Palette\nZvtPalette 1.0 ZvtPalette.qml\n"},
+        {"Zavolta/Palette/ZvtPalette.qml",
+         "import QtQuick\nQtObject { property bool colorGroupEnabled; property color text; property color windowShade;"
+         " property color colorGreen; property color colorOrange; property color colorRed }\n"},
         {"Zavolta/ScreenTools/ScreenTools.qml",
          "pragma Singleton\nimport QtQuick\nQtObject { property real defaultFontPixelWidth: 8; property real defaultFontPixelHeight: 16 }\n"},
     };

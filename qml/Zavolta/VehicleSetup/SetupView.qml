@@ -108,25 +108,45 @@ Rectangle {
                 visible: root.currentComponent === null
                 Repeater {
                     model: root.components
-                    delegate: ColumnLayout {
+                    delegate: Rectangle {
+                        id: panel
                         required property var modelData
                         objectName: "setupSummary_" + modelData.name
                         visible: modelData.summaryQmlSource.toString() !== ""
-                        RowLayout {
-                            Label { text: modelData.name; font.bold: true; color: zvtPal.text }
-                            Rectangle {
-                                objectName: "setupIndicator_" + modelData.name
-                                visible: modelData.requiresSetup && modelData.setupSource.toString() !== ""
-                                width: ScreenTools.defaultFontPixelHeight * 0.6
-                                height: width
-                                radius: width / 2
-                                color: modelData.setupComplete ? zvtPal.colorGreen : zvtPal.colorRed
+                        width: Math.max(ScreenTools.defaultFontPixelWidth * 30, panelColumn.implicitWidth + 2 * panelColumn.anchors.margins)
+                        height: panelColumn.implicitHeight + 2 * panelColumn.anchors.margins
+                        color: "transparent"
+                        border.color: Qt.rgba(zvtPal.text.r, zvtPal.text.g, zvtPal.text.b, 0.35)
+                        radius: ScreenTools.defaultFontPixelWidth / 2
+                        ColumnLayout {
+                            id: panelColumn
+                            anchors.fill: parent
+                            anchors.margins: ScreenTools.defaultFontPixelWidth
+                            spacing: ScreenTools.defaultFontPixelHeight / 3
+                            RowLayout {
+                                spacing: ScreenTools.defaultFontPixelWidth
+                                Image {
+                                    source: panel.modelData.iconResource
+                                    visible: source.toString() !== ""
+                                    sourceSize.height: ScreenTools.defaultFontPixelHeight
+                                    fillMode: Image.PreserveAspectFit
+                                }
+                                Label { text: panel.modelData.name; font.bold: true; color: zvtPal.text; Layout.fillWidth: true }
+                                Rectangle {
+                                    objectName: "setupIndicator_" + panel.modelData.name
+                                    visible: panel.modelData.requiresSetup && panel.modelData.setupSource.toString() !== ""
+                                    width: ScreenTools.defaultFontPixelHeight * 0.6
+                                    height: width
+                                    radius: width / 2
+                                    color: panel.modelData.setupComplete ? zvtPal.colorGreen : zvtPal.colorRed
+                                }
                             }
-                        }
-                        Loader {
-                            Component.onCompleted: {
-                                if (modelData.summaryQmlSource.toString() !== "") {
-                                    setSource(modelData.summaryQmlSource, { vehicleComponent: modelData })
+                            Rectangle { Layout.fillWidth: true; height: 1; color: zvtPal.text; opacity: 0.25 }
+                            Loader {
+                                Component.onCompleted: {
+                                    if (panel.modelData.summaryQmlSource.toString() !== "") {
+                                        setSource(panel.modelData.summaryQmlSource, { vehicleComponent: panel.modelData })
+                                    }
                                 }
                             }
                         }

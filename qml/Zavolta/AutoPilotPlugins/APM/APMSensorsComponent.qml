@@ -6,6 +6,8 @@ import Zavolta 1.0
 import Zavolta.Controllers 1.0
 import Zavolta.ScreenTools 1.0
 
+import "../../VehicleSetup"
+
 // The ArduPilot sensors page: a button per calibration, its dialog, the autopilot's log and progress, and the
 // six orientation pictures while the full accelerometer calibration runs.
 Item {
@@ -26,7 +28,7 @@ Item {
         orientationCalAreaHelpText: orientationHelp
 
         onResetStatusTextArea: statusTextArea.text = root.defaultLogText
-        onSetAllCalButtonsEnabled: function(enabled) { buttonColumn.enabled = enabled }
+        onSetAllCalButtonsEnabled: function(enabled) { calibrationButtons.enabled = enabled }
         onCalibrationComplete: function(calType) {
             if (calType === 4) {
                 rebootDialog.open()
@@ -175,29 +177,35 @@ Item {
         ColumnLayout {
             id: buttonColumn
             Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 18
+            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 18
 
-            Button { objectName: "accelButton"; text: qsTr("Accelerometer"); Layout.fillWidth: true; onClicked: accelDialog.open() }
-            Button {
-                objectName: "compassButton"; text: qsTr("Compass"); Layout.fillWidth: true
-                onClicked: controller.accelSetupNeeded ? prerequisiteDialog.show(qsTr("Accelerometer must be calibrated prior to Compass."))
-                                                       : root.openAfterCheck(false)
+            ColumnLayout {
+                id: calibrationButtons
+                Layout.fillWidth: true
+                SetupButton { objectName: "accelButton"; text: qsTr("Accelerometer"); onClicked: accelDialog.open() }
+                SetupButton {
+                    objectName: "compassButton"; text: qsTr("Compass")
+                    onClicked: controller.accelSetupNeeded ? prerequisiteDialog.show(qsTr("Accelerometer must be calibrated prior to Compass."))
+                                                           : root.openAfterCheck(false)
+                }
+                SetupButton {
+                    objectName: "levelButton"; text: qsTr("Level Horizon")
+                    onClicked: controller.accelSetupNeeded ? prerequisiteDialog.show(qsTr("Accelerometer must be calibrated prior to Level Horizon."))
+                                                           : root.startCalibration("level")
+                }
+                SetupButton { objectName: "gyroButton"; text: qsTr("Gyro"); onClicked: root.startCalibration("gyro") }
+                SetupButton {
+                    objectName: "pressureButton"
+                    text: root.vehicle && (root.vehicle.fixedWing || root.vehicle.vtol) ? qsTr("Airspeed") : qsTr("Pressure")
+                    onClicked: root.startCalibration("pressure")
+                }
+                SetupButton { objectName: "compassMotButton"; text: qsTr("CompassMot"); onClicked: root.startCalibration("compassmot") }
+                SetupButton { objectName: "settingsButton"; text: qsTr("Sensor Settings"); onClicked: root.openAfterCheck(true) }
             }
-            Button {
-                objectName: "levelButton"; text: qsTr("Level Horizon"); Layout.fillWidth: true
-                onClicked: controller.accelSetupNeeded ? prerequisiteDialog.show(qsTr("Accelerometer must be calibrated prior to Level Horizon."))
-                                                       : root.startCalibration("level")
-            }
-            Button { objectName: "gyroButton"; text: qsTr("Gyro"); Layout.fillWidth: true; onClicked: root.startCalibration("gyro") }
-            Button {
-                objectName: "pressureButton"; Layout.fillWidth: true
-                text: root.vehicle && (root.vehicle.fixedWing || root.vehicle.vtol) ? qsTr("Airspeed") : qsTr("Pressure")
-                onClicked: root.startCalibration("pressure")
-            }
-            Button { objectName: "compassMotButton"; text: qsTr("CompassMot"); Layout.fillWidth: true; onClicked: root.startCalibration("compassmot") }
-            Button { objectName: "settingsButton"; text: qsTr("Sensor Settings"); Layout.fillWidth: true; onClicked: root.openAfterCheck(true) }
 
-            Button { id: nextButton; objectName: "nextButton"; text: qsTr("Next"); enabled: false; Layout.fillWidth: true; onClicked: controller.nextClicked() }
-            Button { id: cancelButton; objectName: "cancelButton"; text: qsTr("Cancel"); enabled: false; Layout.fillWidth: true; onClicked: controller.cancelCalibration() }
+            SetupButton { id: nextButton; objectName: "nextButton"; text: qsTr("Next"); enabled: false; onClicked: controller.nextClicked() }
+            SetupButton { id: cancelButton; objectName: "cancelButton"; text: qsTr("Cancel"); enabled: false; onClicked: controller.cancelCalibration() }
         }
 
         ColumnLayout {
@@ -206,21 +214,16 @@ Item {
 
             ProgressBar { id: progressBar; objectName: "progressBar"; Layout.fillWidth: true; from: 0; to: 1 }
 
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                visible: !controller.showOrientationCalArea
-                TextArea { id: statusTextArea; objectName: "statusLog"; readOnly: true; wrapMode: TextEdit.Wrap; text: root.defaultLogText }
-            }
-
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.fillHeight: true
                 visible: controller.showOrientationCalArea
+                spacing: ScreenTools.defaultFontPixelHeight / 2
 
                 Label { id: orientationHelp; objectName: "orientationHelp"; Layout.fillWidth: true; wrapMode: Text.WordWrap }
                 GridLayout {
                     columns: 3
+                    columnSpacing: ScreenTools.defaultFontPixelWidth
+                    rowSpacing: ScreenTools.defaultFontPixelWidth
                     Repeater {
                         model: [
                             { name: qsTr("Level"), side: "DownSide" },
@@ -230,21 +233,22 @@ Item {
                             { name: qsTr("Nose Up"), side: "TailDownSide" },
                             { name: qsTr("Back"), side: "UpsideDownSide" }
                         ]
-                        Rectangle {
+                        OrientationSide {
                             required property var modelData
-                            readonly property bool done: controller["orientationCal" + modelData.side + "Done"]
-                            readonly property bool inProgress: controller["orientationCal" + modelData.side + "InProgress"]
+                            title: modelData.name
                             visible: controller["orientationCal" + modelData.side + "Visible"]
-                            implicitWidth: ScreenTools.defaultFontPixelWidth * 14
-                            implicitHeight: ScreenTools.defaultFontPixelHeight * 4
-                            color: inProgress ? "yellow" : (done ? "green" : "red")
-                            Label {
-                                anchors.centerIn: parent
-                                text: parent.modelData.name + (parent.inProgress ? qsTr(" (In Progress)") : (parent.done ? qsTr(" (Completed)") : ""))
-                            }
+                            done: controller["orientationCal" + modelData.side + "Done"]
+                            inProgress: controller["orientationCal" + modelData.side + "InProgress"]
+                            inProgressText: qsTr("In Progress")
                         }
                     }
                 }
+            }
+
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                TextArea { id: statusTextArea; objectName: "statusLog"; readOnly: true; wrapMode: TextEdit.Wrap; text: root.defaultLogText }
             }
         }
     }

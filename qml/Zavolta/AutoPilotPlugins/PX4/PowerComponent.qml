@@ -44,11 +44,14 @@ Item {
                     visible: controller.parameterExists(-1, prefix + "SOURCE")
                     Label { text: qsTr("Battery %1").arg(index + 1); font.bold: true }
                     Repeater {
-                        model: battery.visible ? ["SOURCE", "N_CELLS", "V_CHARGED", "V_EMPTY"] : []
+                        model: battery.visible ? [{ name: "SOURCE", label: qsTr("Source") },
+                                                  { name: "N_CELLS", label: qsTr("Number of Cells (in Series)") },
+                                                  { name: "V_CHARGED", label: qsTr("Full Voltage (per cell)") },
+                                                  { name: "V_EMPTY", label: qsTr("Empty Voltage (per cell)") }] : []
                         RowLayout {
-                            readonly property string paramName: battery.prefix + modelData
+                            readonly property string paramName: battery.prefix + modelData.name
                             visible: controller.parameterExists(-1, paramName)
-                            Label { text: parent.paramName; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16 }
+                            Label { text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30 }
                             FactEditor {
                                 fact: controller.parameterExists(-1, parent.paramName)
                                       ? controller.getParameterFact(-1, parent.paramName) : null
@@ -59,9 +62,19 @@ Item {
             }
 
             Label { text: qsTr("ESC PWM Minimum and Maximum Calibration"); font.bold: true }
+            Label {
+                Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 70
+                wrapMode: Text.WordWrap
+                text: qsTr("WARNING: Propellers must be removed from the vehicle prior to performing ESC calibration. You must use a USB connection for this operation.")
+            }
             Button { objectName: "calibrateEscButton"; text: qsTr("Calibrate"); onClicked: controller.calibrateEsc() }
 
             Label { text: qsTr("Actuator bus assignment"); font.bold: true }
+            Label {
+                Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 70
+                wrapMode: Text.WordWrap
+                text: qsTr("Start the assignment, then turn each motor in the order of its number; stop it when all motors are assigned.")
+            }
             RowLayout {
                 Button { objectName: "startAssignmentButton"; text: qsTr("Start Assignment"); onClicked: controller.startBusConfigureActuators() }
                 Button { objectName: "stopAssignmentButton"; text: qsTr("Stop Assignment"); onClicked: controller.stopBusConfigureActuators() }

@@ -3,12 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 import Zavolta.FactSystem 1.0
+import Zavolta.ScreenTools 1.0
 
 // The PX4 sensors summary of vehicles that fly on wings: the sensors and the airspeed sensor.
 GridLayout {
     id: root
     property var vehicleComponent: null
     columns: 2
+    columnSpacing: ScreenTools.defaultFontPixelWidth * 2
 
     FactPanelController { id: controller }
 

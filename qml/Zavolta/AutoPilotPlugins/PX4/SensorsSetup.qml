@@ -7,6 +7,9 @@ import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import "../../FactControls"
+import "../../VehicleSetup"
+
 // The PX4 sensor calibrations: a button per calibration with its confirmation, the autopilot's log and
 // progress, and the six orientation pictures while an orientation calibration runs.
 Item {
@@ -16,6 +19,8 @@ Item {
     property var vehicleComponent: null
     readonly property string defaultLogText: qsTr("Select a calibration to begin.")
     property string pendingCalibration: ""
+
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
     SensorsComponentController {
         id: controller
@@ -41,6 +46,7 @@ Item {
     }
 
     function startCalibration(kind) {
+        statusTextAreaItem.text = ""
         switch (kind) {
         case "compass": controller.calibrateCompass(); break
         case "gyro": controller.calibrateGyro(); break
@@ -48,6 +54,11 @@ Item {
         case "level": controller.calibrateLevel(); break
         case "airspeed": controller.calibrateAirspeed(); break
         }
+    }
+
+    /// The parameter's value, or 0 when the vehicle lacks it.
+    function parameterValue(name) {
+        return controller.parameterExists(-1, name) ? controller.getParameterFact(-1, name).rawValue : 0
     }
 
     function confirm(kind) {
@@ -62,20 +73,22 @@ Item {
 
         ColumnLayout {
             Layout.alignment: Qt.AlignTop
-            Button { id: compassButtonItem; objectName: "compassButton"; text: qsTr("Compass"); onClicked: root.confirm("compass") }
-            Button { id: gyroButtonItem; objectName: "gyroButton"; text: qsTr("Gyroscope"); onClicked: root.confirm("gyro") }
-            Button { id: accelButtonItem; objectName: "accelButton"; text: qsTr("Accelerometer"); onClicked: root.confirm("accel") }
-            Button { id: levelButtonItem; objectName: "levelButton"; text: qsTr("Level Horizon"); onClicked: root.confirm("level") }
-            Button {
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 18
+            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 18
+            SetupButton { id: compassButtonItem; objectName: "compassButton"; text: qsTr("Compass"); onClicked: root.confirm("compass") }
+            SetupButton { id: gyroButtonItem; objectName: "gyroButton"; text: qsTr("Gyroscope"); onClicked: root.confirm("gyro") }
+            SetupButton { id: accelButtonItem; objectName: "accelButton"; text: qsTr("Accelerometer"); onClicked: root.confirm("accel") }
+            SetupButton { id: levelButtonItem; objectName: "levelButton"; text: qsTr("Level Horizon"); onClicked: root.confirm("level") }
+            SetupButton {
                 id: airspeedButtonItem
                 objectName: "airspeedButton"
                 text: qsTr("Airspeed")
                 visible: root.vehicleComponent ? root.vehicleComponent.airspeedCalSupported === true : false
                 onClicked: root.confirm("airspeed")
             }
-            Button { id: setOrientationsButtonItem; objectName: "setOrientationsButton"; text: qsTr("Orientations"); onClicked: orientationsDialog.open() }
-            Button { objectName: "factoryResetButton"; text: qsTr("Factory reset"); onClicked: controller.resetFactoryParameters() }
-            Button { id: cancelButtonItem; objectName: "cancelButton"; text: qsTr("Cancel"); enabled: false; onClicked: controller.cancelCalibration() }
+            SetupButton { id: setOrientationsButtonItem; objectName: "setOrientationsButton"; text: qsTr("Orientations"); onClicked: orientationsDialog.open() }
+            SetupButton { enabled: compassButtonItem.enabled; objectName: "factoryResetButton"; text: qsTr("Factory reset"); onClicked: factoryResetDialog.open() }
+            SetupButton { id: cancelButtonItem; objectName: "cancelButton"; text: qsTr("Cancel"); enabled: false; onClicked: controller.cancelCalibration() }
         }
 
         ColumnLayout {
@@ -84,49 +97,42 @@ Item {
 
             ProgressBar { id: progressBarItem; objectName: "progressBar"; from: 0; to: 1; Layout.fillWidth: true }
 
-            Item {
+            ColumnLayout {
                 Layout.fillWidth: true
-                Layout.fillHeight: true
                 visible: controller.showOrientationCalArea
+                spacing: ScreenTools.defaultFontPixelHeight / 2
 
-                ColumnLayout {
-                    anchors.fill: parent
-                    Label { id: orientationHelpItem; objectName: "orientationHelp"; wrapMode: Text.WordWrap; Layout.fillWidth: true }
-                    GridLayout {
-                        columns: 3
-                        OrientationSide { title: qsTr("Down"); visible: controller.orientationCalDownSideVisible; done: controller.orientationCalDownSideDone; inProgress: controller.orientationCalDownSideInProgress; rotate: controller.orientationCalDownSideRotate }
-                        OrientationSide { title: qsTr("Upside Down"); visible: controller.orientationCalUpsideDownSideVisible; done: controller.orientationCalUpsideDownSideDone; inProgress: controller.orientationCalUpsideDownSideInProgress; rotate: controller.orientationCalUpsideDownSideRotate }
-                        OrientationSide { title: qsTr("Left"); visible: controller.orientationCalLeftSideVisible; done: controller.orientationCalLeftSideDone; inProgress: controller.orientationCalLeftSideInProgress; rotate: controller.orientationCalLeftSideRotate }
-                        OrientationSide { title: qsTr("Right"); visible: controller.orientationCalRightSideVisible; done: controller.orientationCalRightSideDone; inProgress: controller.orientationCalRightSideInProgress; rotate: controller.orientationCalRightSideRotate }
-                        OrientationSide { title: qsTr("Nose Down"); visible: controller.orientationCalNoseDownSideVisible; done: controller.orientationCalNoseDownSideDone; inProgress: controller.orientationCalNoseDownSideInProgress; rotate: controller.orientationCalNoseDownSideRotate }
-                        OrientationSide { title: qsTr("Tail Down"); visible: controller.orientationCalTailDownSideVisible; done: controller.orientationCalTailDownSideDone; inProgress: controller.orientationCalTailDownSideInProgress; rotate: controller.orientationCalTailDownSideRotate }
-                    }
+                Label { id: orientationHelpItem; objectName: "orientationHelp"; wrapMode: Text.WordWrap; Layout.fillWidth: true; color: zvtPal.text }
+                GridLayout {
+                    columns: 3
+                    columnSpacing: ScreenTools.defaultFontPixelWidth
+                    rowSpacing: ScreenTools.defaultFontPixelWidth
+                    OrientationSide { title: qsTr("Down"); visible: controller.orientationCalDownSideVisible; done: controller.orientationCalDownSideDone; inProgress: controller.orientationCalDownSideInProgress; inProgressText: controller.orientationCalDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Upside Down"); visible: controller.orientationCalUpsideDownSideVisible; done: controller.orientationCalUpsideDownSideDone; inProgress: controller.orientationCalUpsideDownSideInProgress; inProgressText: controller.orientationCalUpsideDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Left"); visible: controller.orientationCalLeftSideVisible; done: controller.orientationCalLeftSideDone; inProgress: controller.orientationCalLeftSideInProgress; inProgressText: controller.orientationCalLeftSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Right"); visible: controller.orientationCalRightSideVisible; done: controller.orientationCalRightSideDone; inProgress: controller.orientationCalRightSideInProgress; inProgressText: controller.orientationCalRightSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Nose Down"); visible: controller.orientationCalNoseDownSideVisible; done: controller.orientationCalNoseDownSideDone; inProgress: controller.orientationCalNoseDownSideInProgress; inProgressText: controller.orientationCalNoseDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Tail Down"); visible: controller.orientationCalTailDownSideVisible; done: controller.orientationCalTailDownSideDone; inProgress: controller.orientationCalTailDownSideInProgress; inProgressText: controller.orientationCalTailDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
                 }
             }
 
             ScrollView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: !controller.showOrientationCalArea
                 TextArea { id: statusTextAreaItem; objectName: "statusLog"; readOnly: true; wrapMode: Text.WordWrap; text: root.defaultLogText }
             }
         }
     }
 
-    component OrientationSide: Rectangle {
-        property string title
-        property bool done
-        property bool inProgress
-        property bool rotate
-        implicitWidth: ScreenTools.defaultFontPixelWidth * 16
-        implicitHeight: ScreenTools.defaultFontPixelHeight * 4
-        color: inProgress ? "yellow" : (done ? "green" : "red")
-        Label {
-            anchors.centerIn: parent
-            text: parent.title + "\n" + (parent.inProgress ? (parent.rotate ? qsTr("Rotate") : qsTr("Hold Still"))
-                                                          : (parent.done ? qsTr("Completed") : qsTr("Incomplete")))
-            horizontalAlignment: Text.AlignHCenter
-        }
+    component OrientationSelector: RowLayout {
+        property string label
+        property string paramName
+        property bool shown: true
+        readonly property bool available: shown && controller.parameterExists(-1, paramName)
+        visible: available
+        spacing: ScreenTools.defaultFontPixelWidth
+        Label { text: parent.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 22 }
+        FactEditor { fact: parent.available ? controller.getParameterFact(-1, parent.paramName) : null }
     }
 
     Dialog {
@@ -134,22 +140,39 @@ Item {
         objectName: "calibrationConfirmDialog"
         anchors.centerIn: parent
         modal: true
+        title: {
+            switch (root.pendingCalibration) {
+            case "compass": return qsTr("Calibrate Compass")
+            case "gyro": return qsTr("Calibrate Gyro")
+            case "accel": return qsTr("Calibrate Accelerometer")
+            case "level": return qsTr("Calibrate Level Horizon")
+            case "airspeed": return qsTr("Calibrate Airspeed")
+            }
+            return ""
+        }
         standardButtons: Dialog.Ok | Dialog.Cancel
         ColumnLayout {
+            spacing: ScreenTools.defaultFontPixelHeight / 2
             Label { text: qsTr("Click Ok to start calibration.") }
-            Label {
+            OrientationSelector {
+                objectName: "calibrationBoardOrientation"
                 visible: root.pendingCalibration === "compass" || root.pendingCalibration === "accel"
-                text: qsTr("Autopilot Orientation")
-            }
-            ComboBox {
-                visible: root.pendingCalibration === "compass" || root.pendingCalibration === "accel"
-                property var fact: controller.parameterExists(-1, "SENS_BOARD_ROT") ? controller.getParameterFact(-1, "SENS_BOARD_ROT") : null
-                model: fact ? fact.enumStrings : []
-                currentIndex: fact ? fact.enumIndex : -1
-                onActivated: if (fact) fact.value = fact.enumValues[currentIndex]
+                label: qsTr("Autopilot Orientation")
+                paramName: "SENS_BOARD_ROT"
             }
         }
         onAccepted: root.startCalibration(root.pendingCalibration)
+    }
+
+    Dialog {
+        id: factoryResetDialog
+        objectName: "factoryResetDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Factory reset")
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        Label { text: qsTr("Reset every parameter of the vehicle to its factory default?") }
+        onAccepted: controller.resetFactoryParameters()
     }
 
     Dialog {
@@ -159,9 +182,28 @@ Item {
         modal: true
         title: qsTr("Set Orientations")
         standardButtons: Dialog.Close
-        Button {
-            text: qsTr("Reboot Vehicle")
-            onClicked: { controller.vehicle.rebootVehicle(); orientationsDialog.close() }
+        ColumnLayout {
+            spacing: ScreenTools.defaultFontPixelHeight / 2
+            Label {
+                Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 50
+                wrapMode: Text.WordWrap
+                text: qsTr("Reboot the vehicle after changing an orientation for the change to take effect.")
+            }
+            OrientationSelector { objectName: "boardOrientation"; label: qsTr("Autopilot Orientation"); paramName: "SENS_BOARD_ROT" }
+            // External compasses only: an internal one (rotation -1) turns with the autopilot.
+            Repeater {
+                model: 3
+                OrientationSelector {
+                    objectName: "compassOrientation" + index
+                    label: qsTr("Compass %1 Orientation").arg(index)
+                    paramName: "CAL_MAG" + index + "_ROT"
+                    shown: root.parameterValue("CAL_MAG" + index + "_ID") !== 0 && root.parameterValue(paramName) >= 0
+                }
+            }
+            Button {
+                text: qsTr("Reboot Vehicle")
+                onClicked: { controller.vehicle.rebootVehicle(); orientationsDialog.close() }
+            }
         }
     }
 
@@ -184,7 +226,7 @@ Item {
         title: qsTr("Sensor Calibration")
         standardButtons: Dialog.Ok
         Label {
-            width: root.width / 2
+            width: Math.min(root.width * 0.8, ScreenTools.defaultFontPixelWidth * 56)
             wrapMode: Text.WordWrap
             text: qsTr("Performing sensor calibration over a WiFi connection is known to be unreliable. You should disconnect and perform calibration using a direct USB connection instead.")
         }
