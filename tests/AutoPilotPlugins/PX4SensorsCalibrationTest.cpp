@@ -424,10 +424,16 @@ void PX4SensorsCalibrationTest::badTexts()
     for (const char *side : {"Down", "UpsideDown", "Left", "Right", "NoseDown", "TailDown"}) {
         QVERIFY(!controller->property(qPrintable(QStringLiteral("orientationCal%1SideInProgress").arg(side))).toBool());
     }
-    // Still listening: the autopilot's cancel ends it quietly.
+    // Still listening: the autopilot's cancel ends it quietly. Its answer comes a moment after the command's:
+    // waited for here, so that it does not reach the next row.
+    QSignalSpy texts(_vehicle, &Vehicle::textMessageReceived);
     controller->cancelCalibration();
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
-    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
+    const auto cancelled = [&] {
+        return std::any_of(texts.cbegin(), texts.cend(), [](const QList<QVariant> &args) {
+            return args.at(3).toString().contains(QLatin1String("calibration cancelled"));
+        });
+    };
+    QVERIFY(QTest::qWaitFor(cancelled, ZvtTest::scaledMs(5000)));
     QTRY_VERIFY_WITH_TIMEOUT(!controller->waitingForCancel() || logOnly, ZvtTest::scaledMs(5000));
 
     // Without the page's items: "Internal error" only.
