@@ -25,7 +25,8 @@ function(zvt_layer layer)
     set_property(GLOBAL PROPERTY ZVT_LAYER_COUNT ${index})
 endfunction()
 
-zvt_layer(libs              mavlink:libs/mavlink)
+zvt_layer(libs              mavlink:libs/mavlink
+                            ulog_cpp:libs/ulog_cpp)
 zvt_layer(Utilities         Utilities:src/Utilities)
 zvt_layer(FactSystem        FactSystem:src/FactSystem)
 zvt_layer(Settings          Settings:src/Settings)

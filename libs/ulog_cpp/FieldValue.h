@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Exception.h"
+#include "Field.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace ulog_cpp {
+
+using NativeValue = std::variant<int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, float,
+                                 double, bool, char, std::vector<int8_t>, std::vector<uint8_t>, std::vector<int16_t>,
+                                 std::vector<uint16_t>, std::vector<int32_t>, std::vector<uint32_t>,
+                                 std::vector<int64_t>, std::vector<uint64_t>, std::vector<float>,
+                                 std::vector<double>, std::vector<bool>, std::string>;
+
+// A view of one field (or one element of an array field) inside a byte range; owns neither.
+class FieldValue
+{
+public:
+    FieldValue(const Field &field, const uint8_t *begin, const uint8_t *end, int32_t index = -1)
+        : _field(&field), _index(index), _begin(begin), _end(end)
+    {
+    }
+
+    const Field &field() const { return *_field; }
+    int32_t index() const { return _index; }
+
+    /// Decodes the value; raises AccessException when it cannot be read from the range.
+    NativeValue native() const;
+    /// One element of a whole array field.
+    FieldValue element(int32_t index) const;
+
+    /// Decodes and converts to the numeric type T.
+    template<typename T>
+    T as() const
+    {
+        return std::visit([](const auto &value) { return convert<T>(value); }, native());
+    }
+
+private:
+    template<typename T, typename V>
+    static T convertScalar(V value)
+    {
+        if constexpr (std::is_same_v<V, bool>) {
+            return static_cast<T>(value ? 1 : 0);
+        } else if constexpr (std::is_same_v<V, char> || std::is_same_v<V, uint8_t>) {
+            return static_cast<T>(static_cast<uint8_t>(value));
+        } else if constexpr (std::is_floating_point_v<V> && std::is_integral_v<T>) {
+            // Truncated toward zero; NaN gives 0 and values beyond the target's range its nearest bound.
+            if (std::isnan(value)) {
+                return T(0);
+            }
+            if (value <= static_cast<V>(std::numeric_limits<T>::min())) {
+                return std::numeric_limits<T>::min();
+            }
+            if (value >= static_cast<V>(std::numeric_limits<T>::max())) {
+                return std::numeric_limits<T>::max();
+            }
+            return static_cast<T>(value);
+        } else {
+            return static_cast<T>(value);
+        }
+    }
+
+    template<typename T, typename V>
+    static T convert(const V &value)
+    {
+        if constexpr (std::is_same_v<V, std::string>) {
+            throw AccessException("Assign strings and non-string types");
+        } else if constexpr (std::is_arithmetic_v<V>) {
+            return convertScalar<T>(value);
+        } else {
+            if (value.empty()) {
+                throw AccessException("Cannot convert empty vector to non-vector type");
+            }
+            return convertScalar<T, typename V::value_type>(value[0]);
+        }
+    }
+
+    const Field *_field;
+    int32_t _index;
+    const uint8_t *_begin;
+    const uint8_t *_end;
+};
+
+} // namespace ulog_cpp
