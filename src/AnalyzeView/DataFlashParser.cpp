@@ -1,0 +1,260 @@
+#include "DataFlashParser.h"
+
+#include "APMDataFlashUtility.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtCore/QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+
+namespace DataFlashParser {
+
+namespace {
+
+using namespace APMDataFlashUtility;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LogFileParser", text);
+}
+
+bool isCancelled(const LogParseCancelFlag &cancel)
+{
+    return cancel && cancel->load();
+}
+
+bool isNumeric(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList sorted(const QSet<QString> &names)
+{
+    QStringList list(names.cbegin(), names.cend());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// The state of one read, shared by the record handler.
+class Reader
+{
+public:
+    Reader(LogParseResult &result, const FormatMap &formats, const LogParseCancelFlag &cancel)
+        : _result(result)
+        , _cancel(cancel)
+    {
+        for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+            QHash<QString, QString> &names = _fieldNames[it.key()];
+            for (const QString &column : it->columns) {
+                names.insert(column, it->name + QLatin1Char('.') + column);
+            }
+        }
+    }
+
+    bool handle(uint8_t type, const uint8_t *payload, const MessageFormat &format)
+    {
+        const QVariantMap fields = parseMessage(payload, format);
+        const double t = messageTimestamp(fields);
+        if (t >= 0) {
+            if (_minimum < 0 || _minimum > t) {
+                _minimum = t;
+            }
+            _maximum = std::max(_maximum, t);
+        }
+        if ((format.name == QLatin1String("GPS") || format.name == QLatin1String("GPS2")) && t >= 0) {
+            _startTime(fields, t);
+        }
+        if (format.name == QLatin1String("PARM")) {
+            _parameter(fields);
+        } else if (format.name == QLatin1String("MSG")) {
+            _message(fields, t);
+        } else if (format.name == QLatin1String("MODE")) {
+            _mode(fields, t);
+        } else if (format.name == QLatin1String("ERR")) {
+            addEvent(_result.events, t, QStringLiteral("error"),
+                     arduPilotErrorText(fields.value(QStringLiteral("Subsys")).toInt(),
+                                        fields.value(QStringLiteral("ECode")).toInt()));
+        } else if (format.name == QLatin1String("EV")) {
+            const QVariant id = fields.contains(QStringLiteral("Id")) ? fields.value(QStringLiteral("Id"))
+                                                                      : fields.value(QStringLiteral("Event"));
+            addEvent(_result.events, t, QStringLiteral("event"), arduPilotEventName(id.toInt()));
+        }
+        _result.sampleCount++;
+        const QHash<QString, QString> &names = _fieldNames[type];
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            const QString &full = names[it.key()];
+            _available.insert(full);
+            if (t >= 0 && isNumeric(*it)) {
+                _result.samples[full].append(QPointF(t, it->toDouble()));
+                _plottable.insert(full);
+            }
+        }
+        return !isCancelled(_cancel);
+    }
+
+    void finish()
+    {
+        if (_modeSeen && _maximum >= _modeStart) {
+            _appendSegment(_maximum);
+        }
+        _result.availableFields = sorted(_available);
+        _result.plottableFields = sorted(_plottable);
+        _result.minTimestamp = _minimum;
+        _result.maxTimestamp = _maximum;
+        _result.success = true;
+    }
+
+private:
+    void _startTime(const QVariantMap &fields, double t)
+    {
+        if (!_result.startTime.isNull() || !fields.contains(QStringLiteral("GWk")) || !fields.contains(QStringLiteral("GMS"))) {
+            return;
+        }
+        const int week = fields.value(QStringLiteral("GWk")).toInt();
+        const int ms = fields.value(QStringLiteral("GMS")).toInt();
+        if (week <= 2000) {
+            return;
+        }
+        const double gps = week * 604800.0 + 315964800.0 + ms / 1000.0;
+        const double msSinceEpoch = std::trunc((gps - 18.0 - t) * 1000.0);
+        _result.startTime = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msSinceEpoch), QTimeZone::utc());
+    }
+
+    void _parameter(const QVariantMap &fields)
+    {
+        const QString name = fields.value(QStringLiteral("Name")).toString();
+        if (name.isEmpty()) {
+            return;
+        }
+        const QVariant value = fields.contains(QStringLiteral("Value")) ? fields.value(QStringLiteral("Value"))
+                                                                        : fields.value(QStringLiteral("Val"));
+        const bool isFloat = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+        _result.parameters.append(QVariantMap {{QStringLiteral("name"), name},
+                                               {QStringLiteral("value"), value},
+                                               {QStringLiteral("isFloat"), isFloat},
+                                               {QStringLiteral("hasDefault"), false},
+                                               {QStringLiteral("defaultValue"), QVariant()},
+                                               {QStringLiteral("isDefault"), false}});
+    }
+
+    void _message(const QVariantMap &fields, double t)
+    {
+        const QString text = fields.value(QStringLiteral("Message")).toString();
+        if (_result.detectedVehicleType.isEmpty()) {
+            const QString vehicle = detectVehicleType(text);
+            if (!vehicle.isEmpty()) {
+                _result.detectedVehicleType = vehicle;
+                static const QRegularExpression version(QStringLiteral("V(\\d+)\\.(\\d+)"));
+                const QRegularExpressionMatch match = version.match(text);
+                if (match.hasMatch()) {
+                    _result.firmwareVersionMajor = match.captured(1).toInt();
+                    _result.firmwareVersionMinor = match.captured(2).toInt();
+                }
+            }
+        }
+        if (!text.isEmpty()) {
+            _result.messages.append(QVariantMap {{QStringLiteral("time"), t}, {QStringLiteral("text"), text}});
+        }
+    }
+
+    void _mode(const QVariantMap &fields, double t)
+    {
+        const QString raw = fields.value(QStringLiteral("Mode")).toString();
+        bool isNumber = false;
+        const int number = raw.toInt(&isNumber);
+        QString name;
+        if (isNumber) {
+            name = arduPilotModeName(_result.detectedVehicleType, number);
+        } else if (raw.isEmpty()) {
+            name = tr("Unknown");
+        } else {
+            name = raw;
+        }
+        addEvent(_result.events, t, QStringLiteral("mode"), tr("Mode: %1").arg(name));
+        if (t < 0) {
+            return;
+        }
+        if (_modeSeen && t > _modeStart) {
+            _appendSegment(t);
+        }
+        _modeName = name;
+        _modeStart = t;
+        _modeSeen = true;
+    }
+
+    void _appendSegment(double end)
+    {
+        _result.modeSegments.append(QVariantMap {{QStringLiteral("mode"), _modeName},
+                                                 {QStringLiteral("start"), _modeStart},
+                                                 {QStringLiteral("end"), end}});
+    }
+
+    LogParseResult &_result;
+    const LogParseCancelFlag &_cancel;
+    QHash<uint8_t, QHash<QString, QString>> _fieldNames;
+    QSet<QString> _available;
+    QSet<QString> _plottable;
+    double _minimum = -1.0;
+    double _maximum = -1.0;
+    bool _modeSeen = false;
+    QString _modeName;
+    double _modeStart = -1.0;
+};
+
+} // namespace
+
+LogParseResult parseFile(const QString &filePath, const LogParseProgress &progress, const LogParseCancelFlag &cancel)
+{
+    LogParseResult result;
+    result.firmwareType = 2;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.errorMessage = tr("Failed to open file");
+        return result;
+    }
+    const qint64 size = file.size();
+    if (size <= 0) {
+        result.errorMessage = tr("File is empty");
+        return result;
+    }
+    const uint8_t *data = file.map(0, size);
+    if (!data) {
+        result.errorMessage = tr("Failed to memory-map file");
+        return result;
+    }
+    FormatMap formats;
+    if (!isDataFlashLog(data, size)) {
+        result.errorMessage = tr("File does not appear to be a DataFlash log (invalid header)");
+    } else if (!parseFmtMessages(data, size, formats)) {
+        result.errorMessage = tr("No valid FMT messages were found");
+    } else {
+        Reader reader(result, formats, cancel);
+        iterateMessages(
+            data, size, formats,
+            [&reader](uint8_t type, const uint8_t *payload, int, const MessageFormat &format) {
+                return reader.handle(type, payload, format);
+            },
+            progress);
+        if (!isCancelled(cancel)) {
+            reader.finish();
+        }
+    }
+    file.unmap(const_cast<uint8_t *>(data));
+    return result;
+}
+
+} // namespace DataFlashParser
