@@ -50,7 +50,8 @@ zvt_layer(GroundDevices     GPS:src/GPS
                             PositionManager:src/PositionManager
                             FollowMe:src/FollowMe)
 zvt_layer(Tools             ADSB:src/ADSB
-                            AnalyzeView:src/AnalyzeView)
+                            AnalyzeView:src/AnalyzeView
+                            FirmwareUpgrade:src/FirmwareUpgrade)
 zvt_layer(App               App:src/App)
 zvt_layer(Edition           Custom:custom)
 

@@ -174,21 +174,6 @@ ZvtApplication::~ZvtApplication()
     ZvtAppServices::setInstance(nullptr);
 }
 
-static QString settingsDirFile(const char *fileName)
-{
-    return QFileInfo(ZvtApplication::settingsFilePath()).dir().absoluteFilePath(QString::fromLatin1(fileName));
-}
-
-QString ZvtApplication::cachedAirframeMetaDataFile()
-{
-    return settingsDirFile("PX4AirframeFactMetaData.xml");
-}
-
-QString ZvtApplication::cachedParameterMetaDataFile()
-{
-    return settingsDirFile("ParameterFactMetaData.xml");
-}
-
 void ZvtApplication::deleteAllSettingsNextBoot()
 {
     QScopedPointer<QSettings> settings(createSettings());

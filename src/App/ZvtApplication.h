@@ -38,9 +38,7 @@ public:
     void shutdown();
 
     // Settings and files
-    // createSettings and settingsFilePath come from ZvtAppServices.
-    static QString cachedAirframeMetaDataFile();
-    static QString cachedParameterMetaDataFile();
+    // createSettings, settingsFilePath and the cached metadata files come from ZvtAppServices.
     static void deleteAllSettingsNextBoot();
     static void clearDeleteAllSettingsNextBoot();
 

@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 
@@ -35,6 +36,21 @@ QString ZvtAppServices::settingsFilePath()
 {
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return QDir::toNativeSeparators(dataDir + QDir::separator() + QCoreApplication::applicationName() + QStringLiteral(".ini"));
+}
+
+static QString settingsDirFile(const char *fileName)
+{
+    return QFileInfo(ZvtAppServices::settingsFilePath()).dir().absoluteFilePath(QString::fromLatin1(fileName));
+}
+
+QString ZvtAppServices::cachedAirframeMetaDataFile()
+{
+    return settingsDirFile("PX4AirframeFactMetaData.xml");
+}
+
+QString ZvtAppServices::cachedParameterMetaDataFile()
+{
+    return settingsDirFile("ParameterFactMetaData.xml");
 }
 
 QString ZvtAppServices::defaultSavePath()

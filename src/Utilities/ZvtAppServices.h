@@ -23,6 +23,10 @@ public:
     static QSettings *createSettings(QObject *parent = nullptr);
     /// The station's INI file in the application-data directory.
     static QString settingsFilePath();
+    /// "ParameterFactMetaData.xml" and "PX4AirframeFactMetaData.xml" in the settings file's directory: the
+    /// metadata a firmware image carried.
+    static QString cachedParameterMetaDataFile();
+    static QString cachedAirframeMetaDataFile();
     /// The user's default save directory: the documents directory, organisation and application name.
     static QString defaultSavePath();
 

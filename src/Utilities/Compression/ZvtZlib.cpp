@@ -94,4 +94,45 @@ bool decompressFile(const QString &inputFile, const QString &outputFile, QString
     return true;
 }
 
+QByteArray inflateZlib(const QByteArray &data, qint64 maxOutputBytes, QString *errorString)
+{
+    if (errorString) {
+        errorString->clear();
+    }
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK) {
+        failZlib(errorString, QStringLiteral("inflateInit failed"));
+        return {};
+    }
+    QByteArray output;
+    char chunk[16384];
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    int ret = Z_OK;
+    while (ret != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef *>(chunk);
+        stream.avail_out = sizeof(chunk);
+        ret = inflate(&stream, Z_NO_FLUSH);
+        if (ret != Z_OK && ret != Z_STREAM_END) {
+            inflateEnd(&stream);
+            failZlib(errorString, QStringLiteral("inflate failed: %1").arg(ret));
+            return {};
+        }
+        const qsizetype produced = qsizetype(sizeof(chunk) - stream.avail_out);
+        if (output.size() + produced > maxOutputBytes) {
+            inflateEnd(&stream);
+            failZlib(errorString, QStringLiteral("inflated data is larger than %1 bytes").arg(maxOutputBytes));
+            return {};
+        }
+        output.append(chunk, produced);
+        if (ret == Z_OK && produced == 0 && stream.avail_in == 0) {
+            inflateEnd(&stream);
+            failZlib(errorString, QStringLiteral("inflate did not reach stream end"));
+            return {};
+        }
+    }
+    inflateEnd(&stream);
+    return output;
+}
+
 } // namespace ZvtZlib

@@ -14,4 +14,8 @@ namespace ZvtZlib {
 bool decompressFile(const QString &inputFile, const QString &outputFile, QString *errorString = nullptr,
                     qint64 maxOutputBytes = ZvtCompression::defaultMaxOutputSize);
 
+/// Inflates a zlib stream (RFC 1950) held in memory. More than maxOutputBytes of output, a damaged stream or
+/// one that ends early is a failure: an empty result, with errorString set when given.
+QByteArray inflateZlib(const QByteArray &data, qint64 maxOutputBytes, QString *errorString = nullptr);
+
 } // namespace ZvtZlib
