@@ -272,7 +272,7 @@ bool ZvtSerialPortInfo::isBootloader() const
            && description().contains(QLatin1String("BL"));
 }
 
-bool ZvtSerialPortInfo::isSystemPort() const
+bool ZvtSerialPortInfo::isFlashableBoard() const
 {
     BoardType boardType;
     QString name;

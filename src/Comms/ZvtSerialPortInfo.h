@@ -77,7 +77,9 @@ public:
     /// A flight controller that is running its bootloader.
     bool isBootloader() const;
     /// A flight controller or telemetry radio.
-    bool isSystemPort() const;
+    bool isSystemPort() const { return isFlashableBoard(); }
+    /// A board the firmware upgrade can flash: a recognised "Pixhawk" or "SiK Radio".
+    bool isFlashableBoard() const;
     bool isBlackCube() const;
 
     static QString boardTypeToString(BoardType boardType);

@@ -1,0 +1,63 @@
+#include "PX4FirmwareUpgradeThreadController.h"
+#include "FirmwareUpgradeLog.h"
+#include "PX4FirmwareUpgradeThreadWorker.h"
+
+#include <QtCore/QThread>
+
+PX4FirmwareUpgradeThreadController::PX4FirmwareUpgradeThreadController(QObject *parent)
+    : QObject(parent)
+    , _worker(new PX4FirmwareUpgradeThreadWorker(this))
+    , _workerThread(new QThread(this))
+{
+    (void)qRegisterMetaType<ZvtSerialPortInfo>("ZvtSerialPortInfo");
+    _workerThread->setObjectName(QStringLiteral("PX4FirmwareUpgrade"));
+    _worker->moveToThread(_workerThread);
+    // The worker has no parent: it goes with its thread.
+    (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);
+
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::foundBoard, this, &PX4FirmwareUpgradeThreadController::foundBoard);
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::noBoardFound, this, &PX4FirmwareUpgradeThreadController::noBoardFound);
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::boardGone, this, &PX4FirmwareUpgradeThreadController::boardGone);
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::foundBoardInfo, this, &PX4FirmwareUpgradeThreadController::foundBoardInfo);
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::error, this, &PX4FirmwareUpgradeThreadController::error);
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::status, this, &PX4FirmwareUpgradeThreadController::status);
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::eraseStarted, this, &PX4FirmwareUpgradeThreadController::eraseStarted);
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::eraseComplete, this, &PX4FirmwareUpgradeThreadController::eraseComplete);
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::flashComplete, this, &PX4FirmwareUpgradeThreadController::flashComplete);
+    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::updateProgress, this, &PX4FirmwareUpgradeThreadController::updateProgress);
+
+    (void)connect(this, &PX4FirmwareUpgradeThreadController::_initThreadWorker, _worker, &PX4FirmwareUpgradeThreadWorker::_init);
+    (void)connect(this, &PX4FirmwareUpgradeThreadController::_startFindBoardLoopOnThread, _worker,
+                  &PX4FirmwareUpgradeThreadWorker::_startFindBoardLoop);
+    (void)connect(this, &PX4FirmwareUpgradeThreadController::_flashOnThread, _worker, &PX4FirmwareUpgradeThreadWorker::_flash);
+    (void)connect(this, &PX4FirmwareUpgradeThreadController::_cancel, _worker, &PX4FirmwareUpgradeThreadWorker::_cancel);
+    (void)connect(this, &PX4FirmwareUpgradeThreadController::_rebootOnThread, _worker, &PX4FirmwareUpgradeThreadWorker::_reboot);
+
+    _workerThread->start(QThread::InheritPriority);
+    emit _initThreadWorker();
+}
+
+PX4FirmwareUpgradeThreadController::~PX4FirmwareUpgradeThreadController()
+{
+    _workerThread->quit();
+    _workerThread->wait();
+    delete _workerThread;
+}
+
+void PX4FirmwareUpgradeThreadController::findBoard()
+{
+    qCDebug(FirmwareUpgradeLog) << "PX4FirmwareUpgradeThreadController::findBoard";
+    emit _startFindBoardLoopOnThread();
+}
+
+void PX4FirmwareUpgradeThreadController::flash(const FirmwareImage *image)
+{
+    _image = image;
+    emit _flashOnThread();
+}
+
+void PX4FirmwareUpgradeThreadController::cancel()
+{
+    qCDebug(FirmwareUpgradeLog) << "PX4FirmwareUpgradeThreadController::cancel";
+    emit _cancel();
+}

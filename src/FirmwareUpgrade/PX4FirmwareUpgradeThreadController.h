@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ZvtSerialPortInfo.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+class FirmwareImage;
+class PX4FirmwareUpgradeThreadWorker;
+class QThread;
+
+// The GUI-thread face of the flashing worker: requests go to the worker thread as queued signals, and every
+// signal of the worker comes back here on the GUI thread under the same name.
+class PX4FirmwareUpgradeThreadController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PX4FirmwareUpgradeThreadController(QObject *parent = nullptr);
+    ~PX4FirmwareUpgradeThreadController() override;
+
+    void findBoard();
+    /// Erases, programs, verifies and reboots the open board with image, which must stay alive meanwhile.
+    void flash(const FirmwareImage *image);
+    void cancel();
+    const FirmwareImage *image() const { return _image; }
+
+signals:
+    void foundBoard(bool firstAttempt, const ZvtSerialPortInfo &portInfo, int boardType, const QString &boardName);
+    void noBoardFound();
+    void boardGone();
+    void foundBoardInfo(int bootloaderVersion, int boardID, int flashSize);
+    void error(const QString &errorString);
+    void status(const QString &statusText);
+    void eraseStarted();
+    void eraseComplete();
+    void flashComplete();
+    void updateProgress(int curr, int total);
+
+    // To the worker
+    void _initThreadWorker();
+    void _startFindBoardLoopOnThread();
+    void _flashOnThread();
+    void _cancel();
+    void _rebootOnThread();
+
+private:
+    PX4FirmwareUpgradeThreadWorker *_worker = nullptr;
+    QThread *_workerThread = nullptr;
+    const FirmwareImage *_image = nullptr;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ZvtSerialPortInfo.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+class Bootloader;
+class PX4FirmwareUpgradeThreadController;
+class QTimer;
+
+// The flashing worker on its own thread: watches the serial ports for a flashable board, opens the bootloader of
+// one that is plugged in during the search, and runs erase, program, verify and reboot.
+class PX4FirmwareUpgradeThreadWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PX4FirmwareUpgradeThreadWorker(PX4FirmwareUpgradeThreadController *controller);
+    ~PX4FirmwareUpgradeThreadWorker() override;
+
+    /// Interval between two scans of the ports, in product milliseconds.
+    static constexpr int findBoardIntervalMs = 500;
+
+signals:
+    void foundBoard(bool firstAttempt, const ZvtSerialPortInfo &portInfo, int boardType, const QString &boardName);
+    void noBoardFound();
+    void boardGone();
+    void foundBoardInfo(int bootloaderVersion, int boardID, int flashSize);
+    void error(const QString &errorString);
+    void status(const QString &statusText);
+    void eraseStarted();
+    void eraseComplete();
+    void flashComplete();
+    void updateProgress(int curr, int total);
+
+public slots:
+    void _init();
+    void _startFindBoardLoop();
+    void _flash();
+    void _cancel();
+    void _reboot();
+
+private slots:
+    void _findBoardOnce();
+    void _updateProgress(int curr, int total) { emit updateProgress(curr, total); }
+
+private:
+    bool _scanPortsForBoard(ZvtSerialPortInfo &portInfo, ZvtSerialPortInfo::BoardType &boardType, QString &boardName);
+    bool _erase();
+    /// Reboots the board, closes its port and lets the bootloader go.
+    void _releaseBootloader();
+
+    PX4FirmwareUpgradeThreadController *_controller = nullptr;
+    Bootloader *_bootloader = nullptr;
+    QTimer *_findBoardTimer = nullptr;
+    bool _boardPresent = false;
+    bool _findBoardFirstAttempt = true;
+    ZvtSerialPortInfo _foundBoardPortInfo;
+};
