@@ -9,6 +9,7 @@
 #include "JoystickManager.h"
 #include "FTPController.h"
 #include "LogDownloadController.h"
+#include "FirmwareUpgradeController.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
@@ -25,6 +26,7 @@
 #include "ZvtPositionManager.h"
 #include "SettingsManager.h"
 #include "ZvtCorePlugin.h"
+#include "ZvtOptions.h"
 #include "ZvtImageProvider.h"
 #include "ZvtLoggingCategory.h"
 #include "JsonHelper.h"
@@ -360,6 +362,9 @@ void ZvtApplication::_registerQmlTypes()
 {
     // In the fixed order of the start-up's own types; the others of that order are not built yet.
     qmlRegisterType<LogDownloadController>("Zavolta.Controllers", 1, 0, "LogDownloadController");
+    qmlRegisterType<FirmwareUpgradeController>("Zavolta.Controllers", 1, 0, "FirmwareUpgradeController");
+    FirmwareUpgradeController::setSingleFirmwareUrlSource(
+        [] { return ZvtCorePlugin::instance()->options()->firmwareUpgradeSingleURL(); });
     qmlRegisterType<FTPController>("Zavolta.Controllers", 1, 0, "FTPController");
     qmlRegisterSingletonType<ShapeFileHelper>("Zavolta.ShapeFileHelper", 1, 0, "ShapeFileHelper",
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new ShapeFileHelper(); });
