@@ -206,8 +206,9 @@ void FirmwareUpgradeControllerTest::px4StableFlashedEndToEnd()
     QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50"), QStringLiteral("--flash-size"), QStringLiteral("2048")}),
              qPrintable(fake.errorString()));
     FirmwareUpgradeController *controller = _controller();
-    QCOMPARE(controller->px4StableVersion(), QStringLiteral("v1.15.4"));
-    QCOMPARE(controller->px4BetaVersion(), QStringLiteral("v1.16.0-beta1"));
+    // The release list comes on its own, beside the manifest.
+    QTRY_COMPARE_WITH_TIMEOUT(controller->px4StableVersion(), QStringLiteral("v1.15.4"), ZvtTest::scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(controller->px4BetaVersion(), QStringLiteral("v1.16.0-beta1"), ZvtTest::scaledMs(5000));
     QSignalSpy select(controller, &FirmwareUpgradeController::showFirmwareSelectDlg);
     QVERIFY(_connectBoard(controller, fake));
     QVERIFY(LinkManager::instance()->connectionsSuspended());
