@@ -5,6 +5,7 @@
 #include "FactValueGrid.h"
 #include "InstrumentValueData.h"
 #include "MrvPlanLibraryHooks.h"
+#include "VideoForwarder.h"
 #include "QmlObjectListModel.h"
 #include "Vehicle.h"
 #include "ZvtLoggingCategory.h"
@@ -189,6 +190,8 @@ CustomPlugin::CustomPlugin()
     : ZvtCorePlugin(nullptr)
     , _planLibraryHooks(std::make_unique<MrvPlanLibraryHooks>())
 {
+    // The video receivers read the forwarding settings through their hook.
+    VideoForwarder::instance();
 }
 
 CustomPlugin::~CustomPlugin() = default;

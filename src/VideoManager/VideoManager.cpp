@@ -1,5 +1,6 @@
 #include "VideoManager.h"
 
+#include "GStreamer.h"
 #include "VideoReceiver.h"
 #include "ZvtLoggingCategory.h"
 
@@ -13,6 +14,9 @@ ZVT_LOGGING_CATEGORY(VideoManagerLog, "zvt.videomanager.videomanager")
 VideoManager::VideoManager()
     : QObject(QCoreApplication::instance())
 {
+    if (!GStreamer::setUp()) {
+        qCCritical(VideoManagerLog) << "Failed to initialize GStreamer";
+    }
 }
 
 VideoManager *VideoManager::instance()

@@ -21,6 +21,7 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "VehicleTestSupport.h"
+#include "VideoReceiver.h"
 #include "ZvtApplication.h"
 #include "ZvtCameraManager.h"
 #include "ZvtCorePlugin.h"
@@ -118,9 +119,9 @@ private slots:
     void overrideInterceptor_data();
     void overrideInterceptor();
     void engineLoadsEditionCopies();
-    void videoSinkCannotBeMade();
+    void videoSinkIsMade();
     void releaseVideoSink();
-    void noVideoReceiverYet();
+    void videoReceiverIsMade();
     void noCustomJoystickActions();
     void coreDefaultLayouts_data();
     void coreDefaultLayouts();
@@ -400,11 +401,15 @@ void ZvtCorePluginTest::engineLoadsEditionCopies()
     QVERIFY(engine->urlInterceptors().isEmpty());
 }
 
-void ZvtCorePluginTest::videoSinkCannotBeMade()
+void ZvtCorePluginTest::videoSinkIsMade()
 {
-    // The program's own sink element is not registered: the failure path.
-    QTest::ignoreMessage(QtCriticalMsg, "gst_element_factory_make('zvtvideosinkbin') failed");
-    QVERIFY(!ZvtCorePlugin::instance()->createVideoSink(nullptr, nullptr));
+    // The program's own sink element, floating, handed back through the plug-in.
+    void *sink = ZvtCorePlugin::instance()->createVideoSink(nullptr, nullptr);
+    QVERIFY(sink);
+    QVERIFY(GST_IS_ELEMENT(sink));
+    QCOMPARE(QString::fromUtf8(gst_plugin_feature_get_name(gst_element_get_factory(GST_ELEMENT(sink)))),
+             QStringLiteral("zvtvideosinkbin"));
+    ZvtCorePlugin::instance()->releaseVideoSink(sink);
 }
 
 void ZvtCorePluginTest::releaseVideoSink()
@@ -437,11 +442,19 @@ void ZvtCorePluginTest::releaseVideoSink()
     gst_object_unref(pad);
 }
 
-void ZvtCorePluginTest::noVideoReceiverYet()
+void ZvtCorePluginTest::videoReceiverIsMade()
 {
     QObject parent;
-    QVERIFY(!ZvtCorePlugin::instance()->createVideoReceiver(&parent));
-    QVERIFY(parent.children().isEmpty());
+    VideoReceiver *receiver = ZvtCorePlugin::instance()->createVideoReceiver(&parent);
+    QVERIFY(receiver);
+    QCOMPARE(receiver->parent(), &parent);
+    QCOMPARE(receiver->metaObject()->className(), "GstVideoReceiver");
+    // Stopped before it goes: completes on its worker.
+    QSignalSpy stopped(receiver, &VideoReceiver::onStopComplete);
+    receiver->setUri(QStringLiteral("udp://127.0.0.1:5600"));
+    receiver->stop();
+    QVERIFY(stopped.wait(ZvtTest::scaledMs(5000)));
+    QCOMPARE(stopped.first().first().value<VideoReceiver::STATUS>(), VideoReceiver::STATUS_OK);
 }
 
 void ZvtCorePluginTest::noCustomJoystickActions()

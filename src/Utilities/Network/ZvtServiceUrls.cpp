@@ -53,7 +53,10 @@ QString ZvtServiceUrls::redactedText(const QString &text)
     // Any key=value pair of a token key, wherever it stands in the text.
     static const QRegularExpression tokenItem(QStringLiteral("([?&](?:access_token|tk)=)[^&\\s\"']*"),
                                               QRegularExpression::CaseInsensitiveOption);
+    // The password of a URL's user information: scheme://user:password@host.
+    static const QRegularExpression userPassword(QStringLiteral("([a-zA-Z][a-zA-Z0-9+.-]*://[^/@\\s:]*:)[^/@\\s]*@"));
     QString result(text);
     result.replace(tokenItem, QStringLiteral("\\1***"));
+    result.replace(userPassword, QStringLiteral("\\1***@"));
     return result;
 }

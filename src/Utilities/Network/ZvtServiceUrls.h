@@ -4,7 +4,7 @@
 #include <QtCore/QUrl>
 
 // The outside services' addresses as the station uses them: a test can point every tile and elevation host at
-// a local server, and URLs that go into logs or error texts lose their token values first.
+// a local server, and URLs that go into logs or error texts lose their token values and passwords first.
 class ZvtServiceUrls
 {
 public:
@@ -14,7 +14,8 @@ public:
     static void setHostOverride(const QUrl &base);
     /// The URL with the override's scheme, host and port when one is set; the URL itself otherwise.
     static QUrl redirect(const QUrl &url);
-    /// The URL as text with the values of token query items ("access_token", "tk") replaced by "***".
+    /// The URL as text with the values of token query items ("access_token", "tk") and the password of its user
+    /// information replaced by "***".
     static QString redacted(const QUrl &url);
     /// Every URL in the text redacted as above.
     static QString redactedText(const QString &text);

@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
+#include <atomic>
+
 class QQuickItem;
 class ZvtVideoStreamInfo;
 
@@ -101,18 +103,19 @@ protected:
     QString _name;
     QString _uri;
     bool _started = false;
-    bool _decoding = false;
-    bool _recording = false;
-    bool _streaming = false;
+    // The flags and frame times below are also written by media streaming threads.
+    std::atomic<bool> _decoding = false;
+    std::atomic<bool> _recording = false;
+    std::atomic<bool> _streaming = false;
     bool _lowLatency = false;
-    bool _endOfStream = false;
-    bool _removingDecoder = false;
-    bool _removingRecorder = false;
-    bool _forwarding = false;
-    bool _removingForwarder = false;
+    std::atomic<bool> _endOfStream = false;
+    std::atomic<bool> _removingDecoder = false;
+    std::atomic<bool> _removingRecorder = false;
+    std::atomic<bool> _forwarding = false;
+    std::atomic<bool> _removingForwarder = false;
     int _buffer = 0;
-    qint64 _lastSourceFrameTime = 0;
-    qint64 _lastVideoFrameTime = 0;
+    std::atomic<qint64> _lastSourceFrameTime = 0; ///< seconds since the epoch; 0: none yet
+    std::atomic<qint64> _lastVideoFrameTime = 0;  ///< seconds since the epoch; 0: none yet
     QTimer _watchdogTimer;
     uint32_t _timeout = 0;
     QString _videoFile;

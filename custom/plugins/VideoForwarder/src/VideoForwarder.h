@@ -1,0 +1,43 @@
+#pragma once
+
+#include "VideoForwardingHooks.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+// The video forwarding settings: whether and where the received stream is forwarded, and the decoder the
+// receiver uses (kept in the settings file). Answers the receiver's forwarding hooks from any thread.
+class VideoForwarder : public QObject, public VideoForwardingHooks
+{
+    Q_OBJECT
+    Q_PROPERTY(bool forwardEnabled READ forwardEnabled WRITE setForwardEnabled NOTIFY forwardEnabledChanged)
+    Q_PROPERTY(QString uri READ uri WRITE setUri NOTIFY uriChanged)
+    Q_PROPERTY(QString currentDecoder READ currentDecoder WRITE setCurrentDecoder NOTIFY currentDecoderChanged)
+
+public:
+    /// Made on first use; never null.
+    static VideoForwarder *instance();
+
+    bool forwardEnabled() const override;
+    void setForwardEnabled(bool enabled);
+    QString uri() const;
+    void setUri(const QString &uri);
+    QString currentDecoder() const override;
+    /// "decodebin3" or "decodebin"; stored in the settings file.
+    void setCurrentDecoder(const QString &decoder);
+
+signals:
+    void forwardEnabledChanged(bool enabled);
+    void uriChanged(const QString &uri);
+    void currentDecoderChanged(const QString &decoder);
+
+private:
+    VideoForwarder();
+    ~VideoForwarder() override;
+
+    mutable QMutex _mutex;
+    bool _forwardEnabled = false;
+    QString _uri;
+    QString _currentDecoder;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ZvtRegisteredInstance.h"
+
+#include <QtCore/QString>
+
+// What the GStreamer receiver asks of the edition's video forwarding settings. The edition registers its
+// settings object (setInstance); without it the receiver decodes with decodebin3 and forwarding is off.
+// Asked from the receiver's worker and streaming threads: implementations answer thread-safely.
+class VideoForwardingHooks : public ZvtRegisteredInstance<VideoForwardingHooks>
+{
+public:
+    virtual ~VideoForwardingHooks() = default;
+
+    /// The element factory of the decoder in the decoding and forwarding branches.
+    virtual QString currentDecoder() const { return QStringLiteral("decodebin3"); }
+    /// Forwarding is enabled by the user.
+    virtual bool forwardEnabled() const { return false; }
+};

@@ -1,0 +1,160 @@
+#include "GStreamer.h"
+#include "GstVideoReceiver.h"
+#include "SettingsManager.h"
+#include "VideoTestSupport.h"
+#include "ZvtTestApplication.h"
+
+#include <QtCore/QTemporaryDir>
+
+// The receiver's recording and forwarding against real senders, without a window.
+class GstVideoRecordingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void recording_data();
+    void recording();
+    void badRecordingFormat();
+    void forwarding();
+
+private:
+    QString _picture;
+};
+
+
+void GstVideoRecordingTest::initTestCase()
+{
+    QVERIFY(GStreamer::setUp());
+    _picture = VideoTest::pictureSource(160, 120, QStringLiteral("0xff0000ff"), 150);
+}
+
+void GstVideoRecordingTest::recording_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("container");
+    QTest::newRow("mkv") << int(VideoReceiver::FILE_FORMAT_MKV) << "mkv" << "matroska";
+    QTest::newRow("mov") << int(VideoReceiver::FILE_FORMAT_MOV) << "mov" << "mov";
+    QTest::newRow("mp4") << int(VideoReceiver::FILE_FORMAT_MP4) << "mp4" << "mp4";
+}
+
+void GstVideoRecordingTest::recording()
+{
+    QFETCH(int, format);
+    QFETCH(QString, suffix);
+    QFETCH(QString, container);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("video.") + suffix);
+
+    GstVideoReceiver receiver;
+    VideoTest::ReceiverLog log(&receiver);
+    const quint16 port = VideoTest::freeUdpPort();
+    receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+    receiver.start(5);
+    QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+    auto sender = VideoTest::rtpSender(_picture, port);
+    QTRY_COMPARE_WITH_TIMEOUT(log.streaming, QList<bool>{true}, ZvtTest::scaledMs(10000));
+
+    receiver.startRecording(path, static_cast<VideoReceiver::FILE_FORMAT>(format));
+    QCOMPARE(VideoTest::firstStatus(log.recordingStarts), int(VideoReceiver::STATUS_OK));
+    QTRY_COMPARE_WITH_TIMEOUT(log.recordingFiles, QStringList{path}, ZvtTest::scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(log.recording, QList<bool>{true}, ZvtTest::scaledMs(5000));
+    QTest::qWait(500); // a few frames into the file
+
+    receiver.stopRecording();
+    receiver.stopRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(log.recordingStops.size(), 2, ZvtTest::scaledMs(5000));
+    QCOMPARE(log.recordingStops, (QList<VideoReceiver::STATUS>{VideoReceiver::STATUS_OK, VideoReceiver::STATUS_FAIL}));
+    QTRY_COMPARE_WITH_TIMEOUT(log.recording, (QList<bool>{true, false}), ZvtTest::scaledMs(5000));
+    receiver.stopRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(log.recordingStops.size(), 3, ZvtTest::scaledMs(5000));
+    QCOMPARE(log.recordingStops.last(), VideoReceiver::STATUS_INVALID_STATE);
+    // The stream goes on.
+    QCOMPARE(log.streaming, QList<bool>{true});
+
+    const QJsonObject report = VideoTest::probe(path);
+    QVERIFY2(!report.isEmpty(), qPrintable(path));
+    QVERIFY(report["format"].toObject()["format_name"].toString().contains(container));
+    const QJsonObject stream = report["streams"].toArray().first().toObject();
+    QCOMPARE(stream["codec_name"].toString(), QStringLiteral("h264"));
+    QCOMPARE(stream["width"].toInt(), 160);
+    const QJsonObject packet = report["packets"].toArray().first().toObject();
+    QVERIFY(packet["flags"].toString().startsWith(QLatin1Char('K')));
+    QVERIFY(qAbs(packet["pts_time"].toString().toDouble()) < 0.05);
+
+    receiver.stop();
+    QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
+}
+
+void GstVideoRecordingTest::badRecordingFormat()
+{
+    GstVideoReceiver receiver;
+    VideoTest::ReceiverLog log(&receiver);
+    receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(VideoTest::freeUdpPort()));
+    receiver.start(5);
+    QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+    QTest::ignoreMessage(QtCriticalMsg, "Unsupported file format");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("_makeFileSink\\(\\) failed"));
+    receiver.startRecording(QStringLiteral("/tmp/never.bin"), static_cast<VideoReceiver::FILE_FORMAT>(3));
+    QCOMPARE(VideoTest::firstStatus(log.recordingStarts), int(VideoReceiver::STATUS_FAIL));
+    QTest::ignoreMessage(QtCriticalMsg, "Unsupported forward format");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("_makeForwardSink\\(\\) failed"));
+    receiver.startForwarding(QStringLiteral("udp://127.0.0.1:5600"));
+    QCOMPARE(VideoTest::firstStatus(log.forwardingStarts), int(VideoReceiver::STATUS_FAIL));
+    receiver.stop();
+    QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
+}
+
+void GstVideoRecordingTest::forwarding()
+{
+    QTemporaryDir dir;
+    const QString flv = dir.filePath(QStringLiteral("forwarded.flv"));
+    // An RTMP listener on a free port (another one when the port was taken meanwhile).
+    std::unique_ptr<VideoTest::Peer> listener;
+    quint16 rtmpPort = 0;
+    for (int attempt = 0; attempt < 3 && !rtmpPort; ++attempt) {
+        const quint16 port = VideoTest::freeTcpPort();
+        listener = std::make_unique<VideoTest::Peer>(
+            QStringLiteral("ffmpeg"),
+            QStringList{"-loglevel", "error", "-listen", "1", "-i", QStringLiteral("rtmp://127.0.0.1:%1/live/test").arg(port),
+                        "-c", "copy", "-f", "flv", "-y", flv});
+        QVERIFY(listener->started());
+        if (QTest::qWaitFor([port]() { return VideoTest::tcpListening(port); }, ZvtTest::scaledMs(5000))) {
+            rtmpPort = port;
+        }
+    }
+    QVERIFY(rtmpPort);
+
+    GstVideoReceiver receiver;
+    VideoTest::ReceiverLog log(&receiver);
+    const quint16 port = VideoTest::freeUdpPort();
+    receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+    receiver.start(5);
+    QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+    auto sender = VideoTest::rtpSender(_picture, port);
+    QTRY_COMPARE_WITH_TIMEOUT(log.streaming, QList<bool>{true}, ZvtTest::scaledMs(10000));
+
+    receiver.startForwarding(QStringLiteral("rtmp://127.0.0.1:%1/live/test").arg(rtmpPort));
+    QCOMPARE(VideoTest::firstStatus(log.forwardingStarts), int(VideoReceiver::STATUS_OK));
+    QTRY_COMPARE_WITH_TIMEOUT(log.forwarding, QList<bool>{true}, ZvtTest::scaledMs(5000));
+    QTest::qWait(1500); // a few forwarded frames; the listener writes its file when the stream ends
+    receiver.stop();
+    QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
+    QTRY_COMPARE_WITH_TIMEOUT(log.forwarding, (QList<bool>{true, false}), ZvtTest::scaledMs(5000));
+    QVERIFY(listener->process().waitForFinished(ZvtTest::scaledMs(10000)));
+
+    const QJsonObject report = VideoTest::probe(flv);
+    QVERIFY(report["format"].toObject()["format_name"].toString().contains(QLatin1String("flv")));
+    QCOMPARE(report["streams"].toArray().first().toObject()["codec_name"].toString(), QStringLiteral("h264"));
+}
+
+int main(int argc, char *argv[])
+{
+    ZvtTest::shareGStreamerRegistry();
+    ZvtTestApplication app(argc, argv);
+    SettingsManager::instance()->init();
+    GstVideoRecordingTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "GstVideoRecordingTest.moc"
