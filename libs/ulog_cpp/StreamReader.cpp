@@ -44,47 +44,41 @@ std::shared_ptr<Field> keyField(const uint8_t *key, int32_t length)
     return field;
 }
 
+// Key length, key and value, starting offset bytes into the payload (after the message's own leading fields).
+template<typename Message>
+Message keyValueMessage(const uint8_t *payload, int32_t size, int32_t offset)
+{
+    requireSize(size, offset + 2);
+    const int32_t keyLength = payload[offset];
+    if (keyLength > size - offset - 1) {
+        throw ParsingException("Key too long");
+    }
+    Message message;
+    message.field = keyField(payload + offset + 1, keyLength);
+    message.value.assign(payload + offset + 1 + keyLength, payload + size);
+    return message;
+}
+
 // 'I' and 'P': key length, key, value.
 InfoMessage infoMessage(const uint8_t *payload, int32_t size)
 {
-    requireSize(size, 2);
-    const int32_t keyLength = payload[0];
-    if (keyLength > size - 1) {
-        throw ParsingException("Key too long");
-    }
-    InfoMessage info;
-    info.field = keyField(payload + 1, keyLength);
-    info.value.assign(payload + 1 + keyLength, payload + size);
-    return info;
+    return keyValueMessage<InfoMessage>(payload, size, 0);
 }
 
 // 'M': continued flag, key length, key, value.
 InfoMessage multiInfoMessage(const uint8_t *payload, int32_t size)
 {
-    requireSize(size, 3);
-    const int32_t keyLength = payload[1];
-    if (keyLength > size - 2) {
-        throw ParsingException("Key too long");
-    }
-    InfoMessage info;
+    InfoMessage info = keyValueMessage<InfoMessage>(payload, size, 1);
     info.isContinued = payload[0] != 0;
     info.isMulti = true;
-    info.field = keyField(payload + 2, keyLength);
-    info.value.assign(payload + 2 + keyLength, payload + size);
     return info;
 }
 
+// 'Q': default types, key length, key, value.
 ParameterDefaultMessage parameterDefaultMessage(const uint8_t *payload, int32_t size)
 {
-    requireSize(size, 3);
-    const int32_t keyLength = payload[1];
-    if (keyLength > size - 2) {
-        throw ParsingException("Key too long");
-    }
-    ParameterDefaultMessage message;
+    ParameterDefaultMessage message = keyValueMessage<ParameterDefaultMessage>(payload, size, 1);
     message.defaultTypes = payload[0];
-    message.field = keyField(payload + 2, keyLength);
-    message.value.assign(payload + 2 + keyLength, payload + size);
     return message;
 }
 
@@ -331,6 +325,21 @@ void StreamReader::_dispatchDefinition(uint8_t type, const uint8_t *payload, int
         requireSize(size, 1);
         _handler->onFormat(MessageFormat(reinterpret_cast<const char *>(payload), static_cast<size_t>(size)));
         break;
+    case 'A':
+    case 'L':
+    case 'C':
+        _state = State::Data;
+        _handler->onHeaderComplete();
+        break;
+    default:
+        _dispatchKeyValue(type, payload, size);
+        break;
+    }
+}
+
+void StreamReader::_dispatchKeyValue(uint8_t type, const uint8_t *payload, int32_t size)
+{
+    switch (type) {
     case 'I':
         _handler->onInfo(infoMessage(payload, size));
         break;
@@ -342,12 +351,6 @@ void StreamReader::_dispatchDefinition(uint8_t type, const uint8_t *payload, int
         break;
     case 'Q':
         _handler->onParameterDefault(parameterDefaultMessage(payload, size));
-        break;
-    case 'A':
-    case 'L':
-    case 'C':
-        _state = State::Data;
-        _handler->onHeaderComplete();
         break;
     default:
         break;
@@ -375,18 +378,6 @@ void StreamReader::_dispatchData(uint8_t type, const uint8_t *payload, int32_t s
         _handler->onData(data);
         break;
     }
-    case 'I':
-        _handler->onInfo(infoMessage(payload, size));
-        break;
-    case 'M':
-        _handler->onInfo(multiInfoMessage(payload, size));
-        break;
-    case 'P':
-        _handler->onParameter(infoMessage(payload, size));
-        break;
-    case 'Q':
-        _handler->onParameterDefault(parameterDefaultMessage(payload, size));
-        break;
     case 'L': {
         requireSize(size, 10);
         LoggingMessage logging;
@@ -422,6 +413,7 @@ void StreamReader::_dispatchData(uint8_t type, const uint8_t *payload, int32_t s
         _handler->onSync(SyncMessage {});
         break;
     default:
+        _dispatchKeyValue(type, payload, size);
         break;
     }
 }

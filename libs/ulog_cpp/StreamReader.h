@@ -34,6 +34,8 @@ private:
     void _processMessage(const uint8_t *message, int32_t size);
     void _dispatchDefinition(uint8_t type, const uint8_t *payload, int32_t size);
     void _dispatchData(uint8_t type, const uint8_t *payload, int32_t size);
+    /// The info, parameter and default messages, read alike in both sections.
+    void _dispatchKeyValue(uint8_t type, const uint8_t *payload, int32_t size);
     void _corruption();
     void _append(const uint8_t *data, int32_t count);
 
