@@ -388,36 +388,48 @@ bool Bootloader::_loadAddress(uint16_t address)
     return _getCommandResponse(syncTimeoutMs);
 }
 
-bool Bootloader::_ihxProgram(const FirmwareImage *image)
+bool Bootloader::_ihxForEachChunk(const FirmwareImage *image, bool verifying, int chunkMax, const HexChunk &chunk)
 {
-    uint32_t bytesSent = 0;
+    uint32_t bytesDone = 0;
     for (int index = 0; index < image->hexBlockCount(); index++) {
-        uint16_t flashAddress = 0;
+        uint16_t address = 0;
         QByteArray bytes;
-        if (!image->hexBlock(index, flashAddress, bytes)) {
+        if (!image->hexBlock(index, address, bytes)) {
             _errorString = tr("Unable to retrieve block from ihx: index %1").arg(index);
             return false;
         }
-        qCDebug(FirmwareUpgradeVerboseLog) << QStringLiteral("Bootloader::_ihxProgram - address:0x%1 size:%2 block:%3")
-                                                  .arg(hex8(flashAddress)).arg(bytes.size()).arg(index);
-        if (!_loadAddress(flashAddress)) {
-            _errorString = tr("Unable to set flash start address: 0x%2").arg(hex8(flashAddress));
+        qCDebug(verifying ? FirmwareUpgradeLog : FirmwareUpgradeVerboseLog)
+            << QStringLiteral("Bootloader::%1 - address:0x%2 size:%3 block:%4")
+                   .arg(verifying ? QStringLiteral("_ihxVerifyBytes") : QStringLiteral("_ihxProgram"), hex8(address))
+                   .arg(bytes.size())
+                   .arg(index);
+        if (!_loadAddress(address)) {
+            _errorString = verifying ? tr("Unable to set read start address: 0x%2").arg(hex8(address))
+                                     : tr("Unable to set flash start address: 0x%2").arg(hex8(address));
             return false;
         }
-        for (qsizetype offset = 0; offset < bytes.size(); offset += PROG_MULTI_MAX) {
-            const int n = int(qMin<qsizetype>(PROG_MULTI_MAX, bytes.size() - offset));
-            const bool sent = _write(PROTO_PROG_MULTI) && _write(uint8_t(n))
-                              && _write(reinterpret_cast<const uint8_t *>(bytes.constData() + offset), n)
-                              && _write(PROTO_EOC) && (_flush(), _getCommandResponse(syncTimeoutMs));
-            if (!sent) {
-                _errorString = tr("Flash failed: %1 at address 0x%2").arg(_errorString, hex8(flashAddress));
+        for (qsizetype offset = 0; offset < bytes.size(); offset += chunkMax) {
+            const int n = int(qMin<qsizetype>(chunkMax, bytes.size() - offset));
+            if (!chunk(address, reinterpret_cast<const uint8_t *>(bytes.constData() + offset), offset, n)) {
                 return false;
             }
-            bytesSent += uint32_t(n);
-            emit updateProgress(int(bytesSent), int(image->imageSize()));
+            bytesDone += uint32_t(n);
+            emit updateProgress(int(bytesDone), int(image->imageSize()));
         }
     }
     return true;
+}
+
+bool Bootloader::_ihxProgram(const FirmwareImage *image)
+{
+    return _ihxForEachChunk(image, false, PROG_MULTI_MAX, [this](uint16_t address, const uint8_t *bytes, qsizetype, int n) {
+        const bool sent = _write(PROTO_PROG_MULTI) && _write(uint8_t(n)) && _write(bytes, n) && _write(PROTO_EOC)
+                          && (_flush(), _getCommandResponse(syncTimeoutMs));
+        if (!sent) {
+            _errorString = tr("Flash failed: %1 at address 0x%2").arg(_errorString, hex8(address));
+        }
+        return sent;
+    });
 }
 
 bool Bootloader::verify(const FirmwareImage *image)
@@ -446,7 +458,6 @@ bool Bootloader::_binVerifyBytes(const FirmwareImage *image)
         return false;
     }
     uint8_t fileBuf[READ_MULTI_MAX];
-    uint8_t readBuf[READ_MULTI_MAX];
     uint32_t bytesVerified = 0;
     while (bytesVerified < imageSize) {
         const int n = int(qMin<uint32_t>(READ_MULTI_MAX, imageSize - bytesVerified));
@@ -454,17 +465,8 @@ bool Bootloader::_binVerifyBytes(const FirmwareImage *image)
             _errorString = tr("Firmware file read failed: %1").arg(firmwareFile.errorString());
             return false;
         }
-        const uint8_t cmd[3] = {PROTO_READ_MULTI, uint8_t(n), PROTO_EOC};
-        if (!_write(cmd, 3) || (_flush(), !_read(readBuf, n, syncTimeoutMs)) || !_getCommandResponse(syncTimeoutMs)) {
-            _errorString = tr("Read failed: %1 at address: 0x%2").arg(_errorString, hex8(bytesVerified));
+        if (!_readBack(fileBuf, n, bytesVerified, bytesVerified)) {
             return false;
-        }
-        for (int i = 0; i < n; i++) {
-            if (fileBuf[i] != readBuf[i]) {
-                _errorString = tr("Compare failed: expected(0x%1) actual(0x%2) at address: 0x%3")
-                                   .arg(hex2(fileBuf[i]), hex2(readBuf[i]), hex8(bytesVerified + uint32_t(i)));
-                return false;
-            }
         }
         bytesVerified += uint32_t(n);
         emit updateProgress(int(bytesVerified), int(imageSize));
@@ -475,38 +477,24 @@ bool Bootloader::_binVerifyBytes(const FirmwareImage *image)
 
 bool Bootloader::_ihxVerifyBytes(const FirmwareImage *image)
 {
-    uint32_t bytesVerified = 0;
-    for (int index = 0; index < image->hexBlockCount(); index++) {
-        uint16_t readAddress = 0;
-        QByteArray imageBytes;
-        if (!image->hexBlock(index, readAddress, imageBytes)) {
-            _errorString = tr("Unable to retrieve block from ihx: index %1").arg(index);
+    return _ihxForEachChunk(image, true, READ_MULTI_MAX, [this](uint16_t address, const uint8_t *bytes, qsizetype offset, int n) {
+        return _readBack(bytes, n, address, address + uint32_t(offset));
+    });
+}
+
+bool Bootloader::_readBack(const uint8_t *expected, int n, uint32_t readAddress, uint32_t compareAddress)
+{
+    uint8_t readBuf[READ_MULTI_MAX];
+    const uint8_t cmd[3] = {PROTO_READ_MULTI, uint8_t(n), PROTO_EOC};
+    if (!_write(cmd, 3) || (_flush(), !_read(readBuf, n, syncTimeoutMs)) || !_getCommandResponse(syncTimeoutMs)) {
+        _errorString = tr("Read failed: %1 at address: 0x%2").arg(_errorString, hex8(readAddress));
+        return false;
+    }
+    for (int i = 0; i < n; i++) {
+        if (expected[i] != readBuf[i]) {
+            _errorString = tr("Compare failed: expected(0x%1) actual(0x%2) at address: 0x%3")
+                               .arg(hex2(expected[i]), hex2(readBuf[i]), hex8(compareAddress + uint32_t(i)));
             return false;
-        }
-        qCDebug(FirmwareUpgradeLog) << QStringLiteral("Bootloader::_ihxVerifyBytes - address:0x%1 size:%2 block:%3")
-                                           .arg(hex8(readAddress)).arg(imageBytes.size()).arg(index);
-        if (!_loadAddress(readAddress)) {
-            _errorString = tr("Unable to set read start address: 0x%2").arg(hex8(readAddress));
-            return false;
-        }
-        for (qsizetype offset = 0; offset < imageBytes.size(); offset += READ_MULTI_MAX) {
-            const int n = int(qMin<qsizetype>(READ_MULTI_MAX, imageBytes.size() - offset));
-            uint8_t readBuf[READ_MULTI_MAX];
-            const uint8_t cmd[3] = {PROTO_READ_MULTI, uint8_t(n), PROTO_EOC};
-            if (!_write(cmd, 3) || (_flush(), !_read(readBuf, n, syncTimeoutMs)) || !_getCommandResponse(syncTimeoutMs)) {
-                _errorString = tr("Read failed: %1 at address: 0x%2").arg(_errorString, hex8(readAddress));
-                return false;
-            }
-            for (int i = 0; i < n; i++) {
-                const uint8_t expected = uint8_t(imageBytes[offset + i]);
-                if (expected != readBuf[i]) {
-                    _errorString = tr("Compare failed: expected(0x%1) actual(0x%2) at address: 0x%3")
-                                       .arg(hex2(expected), hex2(readBuf[i]), hex8(readAddress + uint32_t(offset + i)));
-                    return false;
-                }
-            }
-            bytesVerified += uint32_t(n);
-            emit updateProgress(int(bytesVerified), int(image->imageSize()));
         }
     }
     return true;

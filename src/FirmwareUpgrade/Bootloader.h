@@ -3,6 +3,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <functional>
+
 class FirmwareImage;
 class QSerialPort;
 
@@ -81,6 +83,14 @@ private:
     bool _binVerifyBytes(const FirmwareImage *image);
     bool _ihxVerifyBytes(const FirmwareImage *image);
     bool _verifyCRC();
+    /// One piece of an Intel-hex block: the block's start address, the bytes, their offset in the block, their count.
+    using HexChunk = std::function<bool(uint16_t address, const uint8_t *bytes, qsizetype offset, int n)>;
+    /// Loads the start address of every block of image and runs chunk on its pieces of at most chunkMax bytes,
+    /// reporting progress; verifying picks the read-back log and error texts.
+    bool _ihxForEachChunk(const FirmwareImage *image, bool verifying, int chunkMax, const HexChunk &chunk);
+    /// Reads n bytes back and compares them with expected; a read failure names readAddress, a difference
+    /// compareAddress plus its index.
+    bool _readBack(const uint8_t *expected, int n, uint32_t readAddress, uint32_t compareAddress);
     /// Sets the load address of a radio block; false with the error text set.
     bool _loadAddress(uint16_t address);
     void _flush();

@@ -5,7 +5,7 @@
 #include <QtCore/QThread>
 
 PX4FirmwareUpgradeThreadController::PX4FirmwareUpgradeThreadController(QObject *parent)
-    : QObject(parent)
+    : PX4FirmwareUpgradeThreadSignals(parent)
     , _worker(new PX4FirmwareUpgradeThreadWorker(this))
     , _workerThread(new QThread(this))
 {
@@ -14,17 +14,7 @@ PX4FirmwareUpgradeThreadController::PX4FirmwareUpgradeThreadController(QObject *
     _worker->moveToThread(_workerThread);
     // The worker has no parent: it goes with its thread.
     (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);
-
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::foundBoard, this, &PX4FirmwareUpgradeThreadController::foundBoard);
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::noBoardFound, this, &PX4FirmwareUpgradeThreadController::noBoardFound);
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::boardGone, this, &PX4FirmwareUpgradeThreadController::boardGone);
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::foundBoardInfo, this, &PX4FirmwareUpgradeThreadController::foundBoardInfo);
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::error, this, &PX4FirmwareUpgradeThreadController::error);
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::status, this, &PX4FirmwareUpgradeThreadController::status);
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::eraseStarted, this, &PX4FirmwareUpgradeThreadController::eraseStarted);
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::eraseComplete, this, &PX4FirmwareUpgradeThreadController::eraseComplete);
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::flashComplete, this, &PX4FirmwareUpgradeThreadController::flashComplete);
-    (void)connect(_worker, &PX4FirmwareUpgradeThreadWorker::updateProgress, this, &PX4FirmwareUpgradeThreadController::updateProgress);
+    relay(_worker, this);
 
     (void)connect(this, &PX4FirmwareUpgradeThreadController::_initThreadWorker, _worker, &PX4FirmwareUpgradeThreadWorker::_init);
     (void)connect(this, &PX4FirmwareUpgradeThreadController::_startFindBoardLoopOnThread, _worker,

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "ZvtSerialPortInfo.h"
-
-#include <QtCore/QObject>
-#include <QtCore/QString>
+#include "PX4FirmwareUpgradeThreadSignals.h"
 
 class FirmwareImage;
 class PX4FirmwareUpgradeThreadWorker;
@@ -11,7 +8,7 @@ class QThread;
 
 // The GUI-thread face of the flashing worker: requests go to the worker thread as queued signals, and every
 // signal of the worker comes back here on the GUI thread under the same name.
-class PX4FirmwareUpgradeThreadController : public QObject
+class PX4FirmwareUpgradeThreadController : public PX4FirmwareUpgradeThreadSignals
 {
     Q_OBJECT
 
@@ -26,17 +23,6 @@ public:
     const FirmwareImage *image() const { return _image; }
 
 signals:
-    void foundBoard(bool firstAttempt, const ZvtSerialPortInfo &portInfo, int boardType, const QString &boardName);
-    void noBoardFound();
-    void boardGone();
-    void foundBoardInfo(int bootloaderVersion, int boardID, int flashSize);
-    void error(const QString &errorString);
-    void status(const QString &statusText);
-    void eraseStarted();
-    void eraseComplete();
-    void flashComplete();
-    void updateProgress(int curr, int total);
-
     // To the worker
     void _initThreadWorker();
     void _startFindBoardLoopOnThread();

@@ -126,25 +126,11 @@ void PX4FirmwareUpgradeThreadWorker::_flash()
         return;
     }
 
-    emit status(tr("Programming new version..."));
-    if (!_bootloader->program(image)) {
-        qCDebug(FirmwareUpgradeLog) << "Program failed:" << _bootloader->errorString();
-        emit error(_bootloader->errorString());
+    if (!_imageStep("Program", tr("Programming new version..."), &Bootloader::program, image, QStringLiteral("Program complete"))
+        || !_imageStep("Verify", tr("Verifying program..."), &Bootloader::verify, image, tr("Verify complete"))) {
         _releaseBootloader();
         return;
     }
-    qCDebug(FirmwareUpgradeLog) << "Program complete";
-    emit status(QStringLiteral("Program complete"));
-
-    emit status(tr("Verifying program..."));
-    if (!_bootloader->verify(image)) {
-        qCDebug(FirmwareUpgradeLog) << "Verify failed:" << _bootloader->errorString();
-        emit error(_bootloader->errorString());
-        _releaseBootloader();
-        return;
-    }
-    qCDebug(FirmwareUpgradeLog) << "Verify complete";
-    emit status(tr("Verify complete"));
 
     emit status(tr("Rebooting board"));
     _releaseBootloader();
@@ -165,6 +151,20 @@ bool PX4FirmwareUpgradeThreadWorker::_erase()
     qCDebug(FirmwareUpgradeLog) << "Erase failed:" << _bootloader->errorString();
     emit error(_bootloader->errorString());
     return false;
+}
+
+bool PX4FirmwareUpgradeThreadWorker::_imageStep(const char *name, const QString &starting, ImageStep step,
+                                                const FirmwareImage *image, const QString &done)
+{
+    emit status(starting);
+    if (!(_bootloader->*step)(image)) {
+        qCDebug(FirmwareUpgradeLog) << name << "failed:" << _bootloader->errorString();
+        emit error(_bootloader->errorString());
+        return false;
+    }
+    qCDebug(FirmwareUpgradeLog) << name << "complete";
+    emit status(done);
+    return true;
 }
 
 void PX4FirmwareUpgradeThreadWorker::_releaseBootloader()

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "ZvtSerialPortInfo.h"
-
-#include <QtCore/QObject>
-#include <QtCore/QString>
+#include "PX4FirmwareUpgradeThreadSignals.h"
 
 class Bootloader;
+class FirmwareImage;
 class PX4FirmwareUpgradeThreadController;
 class QTimer;
 
 // The flashing worker on its own thread: watches the serial ports for a flashable board, opens the bootloader of
 // one that is plugged in during the search, and runs erase, program, verify and reboot.
-class PX4FirmwareUpgradeThreadWorker : public QObject
+class PX4FirmwareUpgradeThreadWorker : public PX4FirmwareUpgradeThreadSignals
 {
     Q_OBJECT
 
@@ -21,18 +19,6 @@ public:
 
     /// Interval between two scans of the ports, in product milliseconds.
     static constexpr int findBoardIntervalMs = 500;
-
-signals:
-    void foundBoard(bool firstAttempt, const ZvtSerialPortInfo &portInfo, int boardType, const QString &boardName);
-    void noBoardFound();
-    void boardGone();
-    void foundBoardInfo(int bootloaderVersion, int boardID, int flashSize);
-    void error(const QString &errorString);
-    void status(const QString &statusText);
-    void eraseStarted();
-    void eraseComplete();
-    void flashComplete();
-    void updateProgress(int curr, int total);
 
 public slots:
     void _init();
@@ -48,6 +34,10 @@ private slots:
 private:
     bool _scanPortsForBoard(ZvtSerialPortInfo &portInfo, ZvtSerialPortInfo::BoardType &boardType, QString &boardName);
     bool _erase();
+    using ImageStep = bool (Bootloader::*)(const FirmwareImage *);
+    /// Announces starting, runs step with image and announces done; on failure logs and emits the error.
+    bool _imageStep(const char *name, const QString &starting, ImageStep step, const FirmwareImage *image,
+                    const QString &done);
     /// Reboots the board, closes its port and lets the bootloader go.
     void _releaseBootloader();
 
