@@ -40,12 +40,6 @@ QByteArray patternBytes(int size)
     return bytes;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -110,7 +104,7 @@ QString FirmwareImageTest::_srecIhx(const QList<QPair<int, QByteArray>> &pieces)
     QStringList args;
     for (int i = 0; i < pieces.size(); i++) {
         const QString piece = _dir.filePath(QStringLiteral("piece%1.bin").arg(i));
-        if (!writeFile(piece, pieces[i].second)) {
+        if (!ZvtTest::BadInputRunner::writeFile(piece, pieces[i].second)) {
             return {};
         }
         args << piece << QStringLiteral("-binary") << QStringLiteral("-offset") << QString::number(pieces[i].first);
@@ -173,7 +167,7 @@ void FirmwareImageTest::px4BoardCheck()
     QFETCH(int, hardwareBoard);
     QFETCH(QString, failure);
     const QString path = _dir.filePath(QStringLiteral("board.px4"));
-    QVERIFY(writeFile(path, px4Document(fileBoard, patternBytes(256))));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, px4Document(fileBoard, patternBytes(256))));
     FirmwareImage image;
     QStringList messages;
     QCOMPARE(_load(image, path, uint32_t(hardwareBoard), &messages), failure.isEmpty());
@@ -186,7 +180,7 @@ void FirmwareImageTest::px4ImagePaddedToWords()
 {
     const QString path = _dir.filePath(QStringLiteral("odd.px4"));
     const QByteArray bytes = patternBytes(1001);
-    QVERIFY(writeFile(path, px4Document(9, bytes)));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, px4Document(9, bytes)));
     FirmwareImage image;
     QVERIFY(_load(image, path, 9));
     QCOMPARE(image.imageSize(), 1001u);
@@ -198,7 +192,7 @@ void FirmwareImageTest::px4MissingMetadataSizeStillLoads()
     const QString path = _dir.filePath(QStringLiteral("nosize.px4"));
     QJsonObject extra;
     extra.insert(QStringLiteral("parameter_xml"), zlibBase64("<parameters/>"));
-    QVERIFY(writeFile(path, px4Document(9, patternBytes(64), extra)));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, px4Document(9, patternBytes(64), extra)));
     FirmwareImage image;
     QStringList messages;
     QVERIFY(_load(image, path, 9, &messages));
@@ -218,7 +212,7 @@ void FirmwareImageTest::px4CompressedTextNeedsOneBlank()
     QByteArray document = px4Document(9, patternBytes(64));
     document.replace("\"image\": \"", "\"image" + separator);
     const QString path = _dir.filePath(QStringLiteral("blank.px4"));
-    QVERIFY(writeFile(path, document));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, document));
     FirmwareImage image;
     QStringList messages;
     QVERIFY(!_load(image, path, 9, &messages));
@@ -240,7 +234,7 @@ void FirmwareImageTest::px4DeclaredSizeCapped()
     QJsonObject json = QJsonDocument::fromJson(px4Document(9, QByteArray(1 << 20, '\0'))).object();
     json.insert(QStringLiteral("image_size"), double(declared));
     const QString path = _dir.filePath(QStringLiteral("huge.px4"));
-    QVERIFY(writeFile(path, QJsonDocument(json).toJson()));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, QJsonDocument(json).toJson()));
     FirmwareImage image;
     QStringList messages;
     QVERIFY(!_load(image, path, 9, &messages));
@@ -262,7 +256,7 @@ void FirmwareImageTest::binLoadsAndExtensionsAreExact()
     QFETCH(QString, name);
     QFETCH(bool, loads);
     const QString path = _dir.filePath(name);
-    QVERIFY(writeFile(path, patternBytes(333)));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, patternBytes(333)));
     FirmwareImage image;
     QStringList messages;
     QCOMPARE(_load(image, path, 9, &messages), loads);
@@ -321,7 +315,7 @@ void FirmwareImageTest::ihxRejected()
     QFETCH(QByteArray, text);
     QFETCH(QString, failure);
     const QString path = _dir.filePath(QStringLiteral("bad.ihx"));
-    QVERIFY(writeFile(path, text));
+    QVERIFY(ZvtTest::BadInputRunner::writeFile(path, text));
     FirmwareImage image;
     QStringList messages;
     QCOMPARE(_load(image, path, 78, &messages), failure.isEmpty());

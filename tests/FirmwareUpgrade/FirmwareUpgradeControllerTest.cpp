@@ -2,6 +2,7 @@
 #include "FakeBootloader.h"
 #include "FirmwareUpgradeController.h"
 #include "FirmwareUpgradeSettings.h"
+#include "FirmwareUpgradeTestSupport.h"
 #include "LinkManager.h"
 #include "SettingsManager.h"
 #include "VehicleTestSupport.h"
@@ -15,7 +16,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QMutex>
 #include <QtCore/QStandardPaths>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QSignalSpy>
@@ -34,26 +34,11 @@ public:
 
 namespace {
 
-QMutex portsMutex;
-QList<ZvtSerialPortInfo> listedPorts;
-
-void listPorts(const QList<ZvtSerialPortInfo> &ports)
-{
-    const QMutexLocker locker(&portsMutex);
-    listedPorts = ports;
-}
+using FirmwareUpgradeTest::listPorts;
 
 ZvtSerialPortInfo pixhawkPort(const QString &location)
 {
-    ZvtSerialPortInfo::Details details;
-    details.portName = location;
-    details.systemLocation = location;
-    details.description = QStringLiteral("PX4 FMU v5");
-    details.vendorIdentifier = 9900;
-    details.productIdentifier = 50;
-    details.hasVendorIdentifier = true;
-    details.hasProductIdentifier = true;
-    return ZvtSerialPortInfo(details);
+    return FirmwareUpgradeTest::port(location, FirmwareUpgradeTest::pixhawkVid, 50, QStringLiteral("PX4 FMU v5"));
 }
 
 QByteArray px4Image(int boardId, int size)
@@ -144,10 +129,7 @@ void FirmwareUpgradeControllerTest::initTestCase()
 {
     QVERIFY(_server.listen());
     ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
-    ZvtSerialPortInfo::setPortEnumerator([] {
-        const QMutexLocker locker(&portsMutex);
-        return listedPorts;
-    });
+    FirmwareUpgradeTest::useListedPorts();
 }
 
 void FirmwareUpgradeControllerTest::init()

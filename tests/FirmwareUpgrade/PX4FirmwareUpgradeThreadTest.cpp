@@ -1,5 +1,6 @@
 #include "FakeBootloader.h"
 #include "FirmwareImage.h"
+#include "FirmwareUpgradeTestSupport.h"
 #include "PX4FirmwareUpgradeThreadController.h"
 #include "SettingsTestSupport.h"
 #include "ZvtSerialPortInfo.h"
@@ -7,37 +8,19 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QMutex>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 namespace {
 
-QMutex portsMutex;
-QList<ZvtSerialPortInfo> listedPorts;
+using FirmwareUpgradeTest::listPorts;
 
-void listPorts(const QList<ZvtSerialPortInfo> &ports)
+ZvtSerialPortInfo pixhawkPort(const QString &location)
 {
-    const QMutexLocker locker(&portsMutex);
-    listedPorts = ports;
+    return FirmwareUpgradeTest::port(location, FirmwareUpgradeTest::pixhawkVid, FirmwareUpgradeTest::pixhawkFmuV2Pid,
+                                     QStringLiteral("PX4 FMU v2.x"));
 }
-
-ZvtSerialPortInfo port(const QString &location, quint16 vid, quint16 pid, const QString &description = QStringLiteral("PX4 FMU v2.x"))
-{
-    ZvtSerialPortInfo::Details details;
-    details.portName = location;
-    details.systemLocation = location;
-    details.description = description;
-    details.vendorIdentifier = vid;
-    details.productIdentifier = pid;
-    details.hasVendorIdentifier = vid != 0;
-    details.hasProductIdentifier = pid != 0;
-    return ZvtSerialPortInfo(details);
-}
-
-constexpr quint16 pixhawkVid = 9900;
-constexpr quint16 pixhawkPid = 17;
 
 } // namespace
 
@@ -62,8 +45,9 @@ private slots:
 private:
     void _record(PX4FirmwareUpgradeThreadController &controller);
     FirmwareImage *_image(int size);
-    /// Lists fake's port after an empty scan and waits for its bootloader to answer.
-    bool _plugIn(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake);
+    /// Starts fake with options, lists its port after an empty scan, waits for its bootloader to answer and
+    /// records the controller's signals from then on.
+    bool _plugIn(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake, const QStringList &options = {});
 
     QStringList _events;
     QTemporaryDir _dir;
@@ -71,10 +55,7 @@ private:
 
 void PX4FirmwareUpgradeThreadTest::initTestCase()
 {
-    ZvtSerialPortInfo::setPortEnumerator([] {
-        const QMutexLocker locker(&portsMutex);
-        return listedPorts;
-    });
+    FirmwareUpgradeTest::useListedPorts();
 }
 
 void PX4FirmwareUpgradeThreadTest::init()
@@ -125,16 +106,25 @@ FirmwareImage *PX4FirmwareUpgradeThreadTest::_image(int size)
     return image->load(path, 9) ? image : nullptr;
 }
 
-bool PX4FirmwareUpgradeThreadTest::_plugIn(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake)
+bool PX4FirmwareUpgradeThreadTest::_plugIn(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake,
+                                           const QStringList &options)
 {
+    if (!fake.start(options)) {
+        qWarning() << fake.errorString();
+        return false;
+    }
     QSignalSpy noBoard(&controller, &PX4FirmwareUpgradeThreadController::noBoardFound);
     controller.findBoard();
     if (!noBoard.wait(ZvtTest::scaledMs(5000))) {
         return false;
     }
-    listPorts({port(fake.stationPort(), pixhawkVid, pixhawkPid)});
+    listPorts({pixhawkPort(fake.stationPort())});
     QSignalSpy info(&controller, &PX4FirmwareUpgradeThreadController::foundBoardInfo);
-    return info.wait(ZvtTest::scaledMs(5000));
+    if (!info.wait(ZvtTest::scaledMs(5000))) {
+        return false;
+    }
+    _record(controller);
+    return true;
 }
 
 void PX4FirmwareUpgradeThreadTest::boardPresentAtStartIsNotOpened()
@@ -143,7 +133,7 @@ void PX4FirmwareUpgradeThreadTest::boardPresentAtStartIsNotOpened()
     QVERIFY2(fake.start(), qPrintable(fake.errorString()));
     PX4FirmwareUpgradeThreadController controller;
     _record(controller);
-    listPorts({port(fake.stationPort(), pixhawkVid, pixhawkPid)});
+    listPorts({pixhawkPort(fake.stationPort())});
     controller.findBoard();
     QTRY_COMPARE_WITH_TIMEOUT(_events.size(), 1, ZvtTest::scaledMs(5000));
     QCOMPARE(_events.first(), QStringLiteral("foundBoard 1 %1 0 PX4 FMU V2").arg(fake.stationPort()));
@@ -153,7 +143,7 @@ void PX4FirmwareUpgradeThreadTest::boardPresentAtStartIsNotOpened()
     QCOMPARE(_events.last(), QStringLiteral("boardGone"));
     QVERIFY(fake.requests().isEmpty()); // never opened
 
-    listPorts({port(fake.stationPort(), pixhawkVid, pixhawkPid)});
+    listPorts({pixhawkPort(fake.stationPort())});
     QTRY_COMPARE_WITH_TIMEOUT(_events.size(), 4, ZvtTest::scaledMs(5000));
     QCOMPARE(_events.at(2), QStringLiteral("foundBoard 0 %1 0 PX4 FMU V2").arg(fake.stationPort()));
     QCOMPARE(_events.at(3), QStringLiteral("foundBoardInfo 5 9 4096"));
@@ -172,8 +162,8 @@ void PX4FirmwareUpgradeThreadTest::noBoardThenPluggedIn()
     QTRY_COMPARE_WITH_TIMEOUT(_events, QStringList{QStringLiteral("noBoardFound")}, ZvtTest::scaledMs(5000));
 
     // An unknown port first, then two flashable boards: the first flashable one in list order is taken.
-    listPorts({port(QStringLiteral("/dev/null"), 0x1234, 0x5678, QStringLiteral("Modem")),
-               port(fake.stationPort(), pixhawkVid, pixhawkPid), port(second.stationPort(), pixhawkVid, pixhawkPid)});
+    listPorts({FirmwareUpgradeTest::port(QStringLiteral("/dev/null"), 0x1234, 0x5678, QStringLiteral("Modem")),
+               pixhawkPort(fake.stationPort()), pixhawkPort(second.stationPort())});
     QTRY_COMPARE_WITH_TIMEOUT(_events.size(), 3, ZvtTest::scaledMs(5000));
     QCOMPARE(_events.at(1), QStringLiteral("foundBoard 0 %1 0 PX4 FMU V2").arg(fake.stationPort()));
     QCOMPARE(_events.at(2), QStringLiteral("foundBoardInfo 5 9 4096"));
@@ -183,13 +173,11 @@ void PX4FirmwareUpgradeThreadTest::noBoardThenPluggedIn()
 
 void PX4FirmwareUpgradeThreadTest::goodRunInOrder()
 {
-    FakeBootloader fake;
-    QVERIFY2(fake.start({QStringLiteral("--revision"), QStringLiteral("2")}), qPrintable(fake.errorString()));
     FirmwareImage *image = _image(300);
     QVERIFY(image);
+    FakeBootloader fake;
     PX4FirmwareUpgradeThreadController controller;
-    QVERIFY(_plugIn(controller, fake));
-    _record(controller);
+    QVERIFY(_plugIn(controller, fake, {QStringLiteral("--revision"), QStringLiteral("2")}));
     controller.flash(image);
     QTRY_VERIFY_WITH_TIMEOUT(_events.contains(QStringLiteral("flashComplete")), ZvtTest::scaledMs(10000));
     QCOMPARE(_events, (QStringList{QStringLiteral("eraseStarted"), QStringLiteral("status Erasing previous program..."),
@@ -204,13 +192,11 @@ void PX4FirmwareUpgradeThreadTest::goodRunInOrder()
 
 void PX4FirmwareUpgradeThreadTest::eraseFailureEndsRun()
 {
-    FakeBootloader fake;
-    QVERIFY2(fake.start({QStringLiteral("--reply"), QStringLiteral("23=1211")}), qPrintable(fake.errorString()));
     FirmwareImage *image = _image(64);
     QVERIFY(image);
+    FakeBootloader fake;
     PX4FirmwareUpgradeThreadController controller;
-    QVERIFY(_plugIn(controller, fake));
-    _record(controller);
+    QVERIFY(_plugIn(controller, fake, {QStringLiteral("--reply"), QStringLiteral("23=1211")}));
     controller.flash(image);
     QTRY_VERIFY_WITH_TIMEOUT(fake.requests().contains(QStringLiteral("30 20")), ZvtTest::scaledMs(5000));
     QTRY_COMPARE_WITH_TIMEOUT(_events.size(), 3, ZvtTest::scaledMs(5000));
@@ -232,13 +218,11 @@ void PX4FirmwareUpgradeThreadTest::flashWithoutBootloaderIsRefused()
 
 void PX4FirmwareUpgradeThreadTest::cancelReleasesBoard()
 {
-    FakeBootloader fake;
-    QVERIFY2(fake.start(), qPrintable(fake.errorString()));
     FirmwareImage *image = _image(64);
     QVERIFY(image);
+    FakeBootloader fake;
     PX4FirmwareUpgradeThreadController controller;
     QVERIFY(_plugIn(controller, fake));
-    _record(controller);
     controller.cancel();
     QTRY_COMPARE_WITH_TIMEOUT(fake.requests().last(), QStringLiteral("30 20"), ZvtTest::scaledMs(5000));
     // A flash after the cancel finds no board: nothing is erased.
