@@ -87,6 +87,22 @@ char logLevel(uint8_t byte)
     return byte >= '0' && byte <= '7' ? static_cast<char>(byte) : '7';
 }
 
+// 'L': level, timestamp, text; 'C' (tagged): level, tag, timestamp, text.
+LoggingMessage loggingMessage(const uint8_t *payload, int32_t size, bool tagged)
+{
+    const int32_t head = tagged ? 11 : 9;
+    requireSize(size, head + 1);
+    LoggingMessage logging;
+    logging.logLevel = logLevel(payload[0]);
+    if (tagged) {
+        logging.tag = readU16(payload + 1);
+        logging.hasTag = true;
+    }
+    logging.timestamp = readU64(payload + head - 8);
+    logging.message.assign(reinterpret_cast<const char *>(payload + head), static_cast<size_t>(size - head));
+    return logging;
+}
+
 } // namespace
 
 const std::set<uint8_t> &knownMessageTypes()
@@ -378,26 +394,12 @@ void StreamReader::_dispatchData(uint8_t type, const uint8_t *payload, int32_t s
         _handler->onData(data);
         break;
     }
-    case 'L': {
-        requireSize(size, 10);
-        LoggingMessage logging;
-        logging.logLevel = logLevel(payload[0]);
-        logging.timestamp = readU64(payload + 1);
-        logging.message.assign(reinterpret_cast<const char *>(payload + 9), static_cast<size_t>(size - 9));
-        _handler->onLogging(logging);
+    case 'L':
+        _handler->onLogging(loggingMessage(payload, size, false));
         break;
-    }
-    case 'C': {
-        requireSize(size, 12);
-        LoggingMessage logging;
-        logging.logLevel = logLevel(payload[0]);
-        logging.tag = readU16(payload + 1);
-        logging.hasTag = true;
-        logging.timestamp = readU64(payload + 3);
-        logging.message.assign(reinterpret_cast<const char *>(payload + 11), static_cast<size_t>(size - 11));
-        _handler->onLogging(logging);
+    case 'C':
+        _handler->onLogging(loggingMessage(payload, size, true));
         break;
-    }
     case 'O': {
         requireSize(size, 2);
         DropoutMessage dropout;
