@@ -337,11 +337,19 @@ bool Bootloader::program(const FirmwareImage *image)
     return image->isBinary() ? _binProgram(image) : _ihxProgram(image);
 }
 
+bool Bootloader::_openFirmwareFile(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly)) {
+        _errorString = tr("Unable to open firmware file %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    return true;
+}
+
 bool Bootloader::_binProgram(const FirmwareImage *image)
 {
     QFile firmwareFile(image->binaryFilePath());
-    if (!firmwareFile.open(QIODevice::ReadOnly)) {
-        _errorString = tr("Unable to open firmware file %1: %2").arg(image->binaryFilePath(), firmwareFile.errorString());
+    if (!_openFirmwareFile(firmwareFile)) {
         return false;
     }
     const uint32_t imageSize = uint32_t(firmwareFile.size());
@@ -449,8 +457,7 @@ bool Bootloader::verify(const FirmwareImage *image)
 bool Bootloader::_binVerifyBytes(const FirmwareImage *image)
 {
     QFile firmwareFile(image->binaryFilePath());
-    if (!firmwareFile.open(QIODevice::ReadOnly)) {
-        _errorString = tr("Unable to open firmware file %1: %2").arg(image->binaryFilePath(), firmwareFile.errorString());
+    if (!_openFirmwareFile(firmwareFile)) {
         return false;
     }
     const uint32_t imageSize = uint32_t(firmwareFile.size());

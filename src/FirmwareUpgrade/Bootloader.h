@@ -6,6 +6,7 @@
 #include <functional>
 
 class FirmwareImage;
+class QFile;
 class QSerialPort;
 
 // The client side of the serial bootloader protocol for one device: a flight controller in its PX4 bootloader,
@@ -78,6 +79,8 @@ private:
     bool _sync();
     bool _getDeviceInfo(uint8_t param, uint32_t &value);
     bool _getRadioBoardInfo(uint32_t &boardID);
+    /// Opens the binary file of an image for reading; false with the error text set.
+    bool _openFirmwareFile(QFile &file);
     bool _binProgram(const FirmwareImage *image);
     bool _ihxProgram(const FirmwareImage *image);
     bool _binVerifyBytes(const FirmwareImage *image);
