@@ -45,9 +45,11 @@ private slots:
 private:
     void _record(PX4FirmwareUpgradeThreadController &controller);
     FirmwareImage *_image(int size);
-    /// Starts fake with options, lists its port after an empty scan, waits for its bootloader to answer and
-    /// records the controller's signals from then on.
-    bool _plugIn(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake, const QStringList &options = {});
+    /// Lists fake's port after an empty scan, waits for its bootloader to answer and records the controller's
+    /// signals from then on.
+    bool _plugIn(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake);
+    /// Plugs fake in as _plugIn does and flashes an image of imageSize bytes.
+    bool _startFlash(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake, int imageSize);
 
     QStringList _events;
     QTemporaryDir _dir;
@@ -106,13 +108,8 @@ FirmwareImage *PX4FirmwareUpgradeThreadTest::_image(int size)
     return image->load(path, 9) ? image : nullptr;
 }
 
-bool PX4FirmwareUpgradeThreadTest::_plugIn(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake,
-                                           const QStringList &options)
+bool PX4FirmwareUpgradeThreadTest::_plugIn(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake)
 {
-    if (!fake.start(options)) {
-        qWarning() << fake.errorString();
-        return false;
-    }
     QSignalSpy noBoard(&controller, &PX4FirmwareUpgradeThreadController::noBoardFound);
     controller.findBoard();
     if (!noBoard.wait(ZvtTest::scaledMs(5000))) {
@@ -124,6 +121,17 @@ bool PX4FirmwareUpgradeThreadTest::_plugIn(PX4FirmwareUpgradeThreadController &c
         return false;
     }
     _record(controller);
+    return true;
+}
+
+bool PX4FirmwareUpgradeThreadTest::_startFlash(PX4FirmwareUpgradeThreadController &controller, FakeBootloader &fake,
+                                               int imageSize)
+{
+    FirmwareImage *image = _image(imageSize);
+    if (!image || !_plugIn(controller, fake)) {
+        return false;
+    }
+    controller.flash(image);
     return true;
 }
 
@@ -173,12 +181,10 @@ void PX4FirmwareUpgradeThreadTest::noBoardThenPluggedIn()
 
 void PX4FirmwareUpgradeThreadTest::goodRunInOrder()
 {
-    FirmwareImage *image = _image(300);
-    QVERIFY(image);
     FakeBootloader fake;
+    QVERIFY2(fake.start({QStringLiteral("--revision"), QStringLiteral("2")}), qPrintable(fake.errorString()));
     PX4FirmwareUpgradeThreadController controller;
-    QVERIFY(_plugIn(controller, fake, {QStringLiteral("--revision"), QStringLiteral("2")}));
-    controller.flash(image);
+    QVERIFY(_startFlash(controller, fake, 300));
     QTRY_VERIFY_WITH_TIMEOUT(_events.contains(QStringLiteral("flashComplete")), ZvtTest::scaledMs(10000));
     QCOMPARE(_events, (QStringList{QStringLiteral("eraseStarted"), QStringLiteral("status Erasing previous program..."),
                                    QStringLiteral("status Erase complete"), QStringLiteral("eraseComplete"),
@@ -192,12 +198,10 @@ void PX4FirmwareUpgradeThreadTest::goodRunInOrder()
 
 void PX4FirmwareUpgradeThreadTest::eraseFailureEndsRun()
 {
-    FirmwareImage *image = _image(64);
-    QVERIFY(image);
     FakeBootloader fake;
+    QVERIFY2(fake.start({QStringLiteral("--reply"), QStringLiteral("23=1211")}), qPrintable(fake.errorString()));
     PX4FirmwareUpgradeThreadController controller;
-    QVERIFY(_plugIn(controller, fake, {QStringLiteral("--reply"), QStringLiteral("23=1211")}));
-    controller.flash(image);
+    QVERIFY(_startFlash(controller, fake, 64));
     QTRY_VERIFY_WITH_TIMEOUT(fake.requests().contains(QStringLiteral("30 20")), ZvtTest::scaledMs(5000));
     QTRY_COMPARE_WITH_TIMEOUT(_events.size(), 3, ZvtTest::scaledMs(5000));
     QCOMPARE(_events, (QStringList{QStringLiteral("eraseStarted"), QStringLiteral("status Erasing previous program..."),
@@ -218,9 +222,10 @@ void PX4FirmwareUpgradeThreadTest::flashWithoutBootloaderIsRefused()
 
 void PX4FirmwareUpgradeThreadTest::cancelReleasesBoard()
 {
+    FakeBootloader fake;
+    QVERIFY2(fake.start(), qPrintable(fake.errorString()));
     FirmwareImage *image = _image(64);
     QVERIFY(image);
-    FakeBootloader fake;
     PX4FirmwareUpgradeThreadController controller;
     QVERIFY(_plugIn(controller, fake));
     controller.cancel();
