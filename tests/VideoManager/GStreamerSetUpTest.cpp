@@ -4,7 +4,9 @@
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QTextStream>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -23,6 +25,7 @@ private slots:
     void decoderPreference_data();
     void decoderPreference();
     void logBridge();
+    void debugLevelFromEnvironment();
     void sinkElement();
     void sinkWidget();
     void lastSampleIsReadOnly();
@@ -42,6 +45,24 @@ guint rankOf(const char *name)
 }
 
 QStringList s_glibWarnings;
+
+// Run with this argument, the program sets up GStreamer with "gstDebugLevel" 5 and prints the level it got.
+constexpr const char *kPrintThreshold = "--print-debug-threshold";
+
+int printThreshold(int argc, char *argv[])
+{
+    ZvtTestApplication app(argc, argv);
+    {
+        const std::unique_ptr<QSettings> settings(ZvtAppServices::createSettings());
+        settings->setValue(QStringLiteral("gstDebugLevel"), 5);
+    }
+    SettingsManager::instance()->init();
+    if (!GStreamer::setUp()) {
+        return 1;
+    }
+    QTextStream(stdout) << int(gst_debug_get_default_threshold()) << Qt::endl;
+    return 0;
+}
 
 void keepWarning(const gchar *, GLogLevelFlags, const gchar *message, gpointer)
 {
@@ -104,6 +125,19 @@ void GStreamerSetUpTest::logBridge()
     // Below the threshold: dropped.
     GST_CAT_INFO_OBJECT(category, element, "an info line");
     gst_object_unref(gst_object_ref_sink(element));
+}
+
+void GStreamerSetUpTest::debugLevelFromEnvironment()
+{
+    // A child of this program sets up GStreamer under GST_DEBUG with another level in its settings.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GST_DEBUG"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kPrintThreshold)});
+    QVERIFY(child.waitForFinished(ZvtTest::scaledMs(15000)));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray::number(GST_LEVEL_ERROR));
 }
 
 void GStreamerSetUpTest::sinkElement()
@@ -198,6 +232,9 @@ void GStreamerSetUpTest::lastSampleIsReadOnly()
 int main(int argc, char *argv[])
 {
     ZvtTest::shareGStreamerRegistry();
+    if (argc > 1 && qstrcmp(argv[1], kPrintThreshold) == 0) {
+        return printThreshold(argc, argv);
+    }
     ZvtTestApplication app(argc, argv);
     GStreamerSetUpTest test;
     return QTest::qExec(&test, argc, argv);

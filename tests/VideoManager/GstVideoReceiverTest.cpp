@@ -2,10 +2,8 @@
 #include "GstVideoReceiver.h"
 #include "SettingsManager.h"
 #include "VideoTestSupport.h"
+#include "VideoTestWindow.h"
 #include "ZvtTestApplication.h"
-
-#include <QtQuick/QQuickItem>
-#include <QtQuick/QQuickView>
 
 // The receiver against real senders, decoding into the program's sink in a real window.
 class GstVideoReceiverTest : public QObject
@@ -16,9 +14,9 @@ private slots:
     void initTestCase();
     void liveStream_data();
     void liveStream();
-    void cleanupTestCase();
 
 private:
+    VideoTest::VideoWindow _window;
     QQuickView *_view = nullptr;
     QQuickItem *_videoItem = nullptr;
 };
@@ -26,29 +24,9 @@ private:
 void GstVideoReceiverTest::initTestCase()
 {
     QVERIFY(GStreamer::setUp());
-    _view = new QQuickView;
-    _view->setColor(Qt::black);
-    _view->setResizeMode(QQuickView::SizeRootObjectToView);
-    _view->setSource(QUrl(QStringLiteral("data:text/plain,")));
-    QQmlComponent component(_view->engine());
-    component.setData("import QtQuick\nimport org.freedesktop.gstreamer.Qt6GLVideoItem\n"
-                      "Rectangle { width: 160; height: 120; color: \"black\"\n"
-                      "  GstGLQt6VideoItem { objectName: \"video\"; anchors.fill: parent } }\n",
-                      QUrl());
-    QQuickItem *root = qobject_cast<QQuickItem *>(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    root->setParentItem(_view->contentItem());
-    root->setParent(_view);
-    _view->resize(160, 120);
-    _view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(_view));
-    _videoItem = root->findChild<QQuickItem *>(QStringLiteral("video"));
+    _videoItem = _window.show(160, 120);
     QVERIFY(_videoItem);
-}
-
-void GstVideoReceiverTest::cleanupTestCase()
-{
-    delete _view;
+    _view = _window.view();
 }
 
 void GstVideoReceiverTest::liveStream_data()

@@ -111,6 +111,61 @@ inline std::unique_ptr<Peer> rtpSender(const QString &picture, quint16 port)
                                 .arg(port));
 }
 
+/// The datagrams a sender pipeline (with %1 for the port) sends to 127.0.0.1 until it ends, each kept as a 16-bit
+/// big-endian length and its bytes: a capture of a stream that mutations can change and replay() send again.
+inline QByteArray capture(const QString &sender)
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::LocalHost, 0)) {
+        return {};
+    }
+    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 20);
+    const auto peer = launch(sender.arg(socket.localPort()));
+    if (!peer->started()) {
+        return {};
+    }
+    QByteArray out;
+    auto drain = [&socket, &out]() {
+        while (socket.hasPendingDatagrams()) {
+            QByteArray datagram(qMax<qint64>(0, socket.pendingDatagramSize()), Qt::Uninitialized);
+            const qint64 size = socket.readDatagram(datagram.data(), datagram.size());
+            if (size >= 0) {
+                out += char(size >> 8);
+                out += char(size & 0xff);
+                out += datagram.left(size);
+            }
+        }
+    };
+    (void)QTest::qWaitFor([&]() {
+        drain();
+        return peer->process().state() == QProcess::NotRunning;
+    }, ZvtTest::scaledMs(20000));
+    drain();
+    return out;
+}
+
+/// The datagrams of a capture. A length past the end takes what is left, so that any bytes make datagrams.
+inline QList<QByteArray> datagrams(const QByteArray &capture)
+{
+    QList<QByteArray> result;
+    qsizetype at = 0;
+    while (at + 2 <= capture.size()) {
+        const qsizetype size = (quint8(capture[at]) << 8) | quint8(capture[at + 1]);
+        result.append(capture.mid(at + 2, size));
+        at += 2 + size;
+    }
+    return result;
+}
+
+/// Sends the datagrams of a capture to the port on 127.0.0.1 at once.
+inline void replay(const QByteArray &capture, quint16 port)
+{
+    QUdpSocket socket;
+    for (const QByteArray &datagram : datagrams(capture)) {
+        socket.writeDatagram(datagram, QHostAddress::LocalHost, port);
+    }
+}
+
 /// ffprobe's JSON report of a file's streams and first video packets; empty when it cannot read it.
 inline QJsonObject probe(const QString &path)
 {
@@ -164,7 +219,7 @@ public:
 /// Waits for the first entry of a list of completions and returns it (STATUS_MAX + 1 when none came).
 inline int firstStatus(const QList<VideoReceiver::STATUS> &list, int ms = 10000)
 {
-    QTest::qWaitFor([&list]() { return !list.isEmpty(); }, ZvtTest::scaledMs(ms));
+    (void)QTest::qWaitFor([&list]() { return !list.isEmpty(); }, ZvtTest::scaledMs(ms));
     return list.isEmpty() ? VideoReceiver::STATUS_MAX + 1 : list.first();
 }
 

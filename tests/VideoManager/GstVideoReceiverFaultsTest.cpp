@@ -1,0 +1,226 @@
+#include "BadInputRunner.h"
+#include "GStreamer.h"
+#include "GstVideoReceiver.h"
+#include "SettingsManager.h"
+#include "VideoForwardingHooks.h"
+#include "VideoTestSupport.h"
+#include "VideoTestWindow.h"
+#include "ZvtTestApplication.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QScopeGuard>
+
+#include <atomic>
+
+// The receiver against bad streams: mutated captures, a sender that stops mid-frame and a decoder that stalls.
+// Each ends in a clean stop or a time-out.
+
+namespace {
+
+// A decoder that drops its output once told to: h264parse ! avdec_h264 in a bin.
+std::atomic<bool> s_stalled{false};
+
+struct StallDecoder
+{
+    GstBin parent;
+};
+
+struct StallDecoderClass
+{
+    GstBinClass parentClass;
+};
+
+G_DEFINE_TYPE(StallDecoder, stall_decoder, GST_TYPE_BIN)
+
+GstPadProbeReturn dropWhenStalled(GstPad *, GstPadProbeInfo *, gpointer)
+{
+    return s_stalled ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+void stall_decoder_class_init(StallDecoderClass *klass)
+{
+    gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "Stalling decoder", "Codec/Decoder/Video",
+                                          "Stops its output on request", "tests");
+}
+
+void stall_decoder_init(StallDecoder *self)
+{
+    GstElement *parser = gst_element_factory_make("h264parse", nullptr);
+    GstElement *decoder = gst_element_factory_make("avdec_h264", nullptr);
+    gst_bin_add_many(GST_BIN(self), parser, decoder, nullptr);
+    gst_element_link(parser, decoder);
+    GstPad *sink = gst_element_get_static_pad(parser, "sink");
+    GstPad *src = gst_element_get_static_pad(decoder, "src");
+    gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, dropWhenStalled, nullptr, nullptr);
+    gst_element_add_pad(GST_ELEMENT(self), gst_ghost_pad_new("sink", sink));
+    gst_element_add_pad(GST_ELEMENT(self), gst_ghost_pad_new("src", src));
+    gst_object_unref(sink);
+    gst_object_unref(src);
+}
+
+class StallDecoderChoice : public VideoForwardingHooks
+{
+public:
+    QString currentDecoder() const override { return QStringLiteral("zvtteststalldecoder"); }
+};
+
+} // namespace
+
+class GstVideoReceiverFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void mutatedCaptures_data();
+    void mutatedCaptures();
+    void senderStopsMidFrame();
+    void stalledDecoderIsStopped();
+
+private:
+    QString _picture;
+    QString _h264;
+    QByteArray _rtpCapture;
+    QByteArray _tsCapture;
+    VideoTest::VideoWindow _window;
+    QQuickItem *_videoItem = nullptr;
+};
+
+void GstVideoReceiverFaultsTest::initTestCase()
+{
+    QVERIFY(GStreamer::setUp());
+    QVERIFY(gst_element_register(nullptr, "zvtteststalldecoder", GST_RANK_NONE, stall_decoder_get_type()));
+    _videoItem = _window.show(160, 120);
+    QVERIFY(_videoItem);
+    _picture = VideoTest::pictureSource(160, 120, QStringLiteral("0xff0000ff"), 20);
+    _h264 = QStringLiteral("! x264enc tune=zerolatency key-int-max=10 ");
+    _rtpCapture = VideoTest::capture(_picture + _h264 + "! rtph264pay config-interval=1 ! udpsink host=127.0.0.1 port=%1");
+    _tsCapture = VideoTest::capture(_picture + _h264 + "! h264parse ! mpegtsmux ! udpsink host=127.0.0.1 port=%1");
+    QVERIFY(VideoTest::datagrams(_rtpCapture).size() >= 20);
+    QVERIFY(VideoTest::datagrams(_tsCapture).size() >= 10);
+}
+
+void GstVideoReceiverFaultsTest::mutatedCaptures_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QByteArray>("capture");
+    QTest::newRow("rtp h.264") << "udp://127.0.0.1:%1" << _rtpCapture;
+    QTest::newRow("mpeg-ts") << "mpegts://127.0.0.1:%1" << _tsCapture;
+}
+
+void GstVideoReceiverFaultsTest::mutatedCaptures()
+{
+    QFETCH(QString, uri);
+    QFETCH(QByteArray, capture);
+
+    // Each input is replayed to a new receiver that decodes it; it then has to stop cleanly.
+    auto check = [this, &uri](const QByteArray &input, bool &accepted) -> QString {
+        const quint16 port = VideoTest::freeUdpPort();
+        void *sink = GStreamer::createVideoSink(_videoItem, nullptr);
+        const auto release = qScopeGuard([sink]() { GStreamer::releaseVideoSink(sink); });
+        GstVideoReceiver receiver;
+        VideoTest::ReceiverLog log(&receiver);
+        receiver.setUri(uri.arg(port));
+        receiver.setWidget(_videoItem);
+        receiver.start(5);
+        if (VideoTest::firstStatus(log.starts) != VideoReceiver::STATUS_OK) {
+            return QStringLiteral("the receiver did not start");
+        }
+        receiver.startDecoding(sink);
+        if (VideoTest::firstStatus(log.decodingStarts) != VideoReceiver::STATUS_OK) {
+            return QStringLiteral("decoding did not start");
+        }
+        VideoTest::replay(input, port);
+        // Decoding starts within a few seconds of the stream on a busy machine; a stream that never comes is not waited for.
+        accepted = QTest::qWaitFor([&log]() { return !log.streaming.isEmpty(); }, ZvtTest::scaledMs(1000))
+                   && QTest::qWaitFor([&log]() { return !log.decoding.isEmpty(); }, ZvtTest::scaledMs(3000));
+        receiver.stop();
+        const int stopped = VideoTest::firstStatus(log.stops, 5000);
+        return stopped == VideoReceiver::STATUS_OK ? QString() : QStringLiteral("stop ended with %1").arg(stopped);
+    };
+
+    ZvtTest::BadInputRunner runner(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'), 5000);
+    const QString failure = runner.runMutations(capture, 6, 57, check);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void GstVideoReceiverFaultsTest::senderStopsMidFrame()
+{
+    // Half the stream, its last datagram cut in two, then silence.
+    const QList<QByteArray> datagrams = VideoTest::datagrams(_rtpCapture);
+    QByteArray cut;
+    for (qsizetype i = 0; i <= datagrams.size() / 2; ++i) {
+        const QByteArray datagram = i < datagrams.size() / 2 ? datagrams[i] : datagrams[i].left(datagrams[i].size() / 2);
+        cut += char(datagram.size() >> 8);
+        cut += char(datagram.size() & 0xff);
+        cut += datagram;
+    }
+
+    const quint16 port = VideoTest::freeUdpPort();
+    void *sink = GStreamer::createVideoSink(_videoItem, nullptr);
+    {
+        GstVideoReceiver receiver;
+        VideoTest::ReceiverLog log(&receiver);
+        receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+        receiver.setWidget(_videoItem);
+        receiver.start(1);
+        QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+        receiver.startDecoding(sink);
+        QCOMPARE(VideoTest::firstStatus(log.decodingStarts), int(VideoReceiver::STATUS_OK));
+        VideoTest::replay(cut, port);
+        QTRY_COMPARE_WITH_TIMEOUT(log.streaming.value(0), true, ZvtTest::scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(log.timeouts, 1, ZvtTest::scaledMs(6000));
+        QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
+        QTRY_COMPARE_WITH_TIMEOUT(log.streaming.value(1, true), false, ZvtTest::scaledMs(5000));
+    }
+    GStreamer::releaseVideoSink(sink);
+}
+
+void GstVideoReceiverFaultsTest::stalledDecoderIsStopped()
+{
+    StallDecoderChoice choice;
+    VideoForwardingHooks::setInstance(&choice);
+    s_stalled = false;
+    const auto restore = qScopeGuard([&choice]() {
+        VideoForwardingHooks::unregister(&choice);
+        s_stalled = false;
+    });
+    const quint16 port = VideoTest::freeUdpPort();
+    void *sink = GStreamer::createVideoSink(_videoItem, nullptr);
+    {
+        GstVideoReceiver receiver;
+        VideoTest::ReceiverLog log(&receiver);
+        receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+        receiver.setWidget(_videoItem);
+        receiver.start(1);
+        QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+        receiver.startDecoding(sink);
+        QCOMPARE(VideoTest::firstStatus(log.decodingStarts), int(VideoReceiver::STATUS_OK));
+        // A sender that goes on for longer than the test.
+        auto sender = VideoTest::rtpSender(VideoTest::pictureSource(160, 120, QStringLiteral("0xff0000ff"), 600), port);
+        QVERIFY(sender->started());
+        QTRY_COMPARE_WITH_TIMEOUT(log.decoding.value(0), true, ZvtTest::scaledMs(10000));
+
+        // The stream goes on, the decoder gives nothing: stopped after twice the time-out, not at the time-out.
+        s_stalled = true;
+        QElapsedTimer stalled;
+        stalled.start();
+        QTRY_COMPARE_WITH_TIMEOUT(log.timeouts, 1, ZvtTest::scaledMs(8000));
+        QVERIFY2(stalled.elapsed() >= 2000, qPrintable(QString::number(stalled.elapsed())));
+        QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
+        QCOMPARE(sender->process().state(), QProcess::Running);
+    }
+    GStreamer::releaseVideoSink(sink);
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    ZvtTest::shareGStreamerRegistry();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    ZvtTestApplication app(argc, argv);
+    SettingsManager::instance()->init();
+    GstVideoReceiverFaultsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "GstVideoReceiverFaultsTest.moc"
