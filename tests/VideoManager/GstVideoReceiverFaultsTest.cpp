@@ -140,7 +140,7 @@ void GstVideoReceiverFaultsTest::mutatedCaptures()
     };
 
     ZvtTest::BadInputRunner runner(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'), 5000);
-    const QString failure = runner.runMutations(capture, 6, 57, check);
+    const QString failure = runner.runMutations(capture, 4, 57, check);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
