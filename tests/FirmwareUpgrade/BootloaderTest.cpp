@@ -137,14 +137,15 @@ void BootloaderTest::flightControllerFlash()
     QCOMPARE(progress.at(0), (QList<QVariant>{64, 150}));
     QCOMPARE(progress.at(2), (QList<QVariant>{150, 150}));
     QVERIFY2(bootloader.verify(image), qPrintable(bootloader.errorString()));
-    bootloader.close();
 
     const QStringList expected = QStringList{QStringLiteral("21 20"), QStringLiteral("22 01 20"), QStringLiteral("22 02 20"),
                                              QStringLiteral("22 04 20"), QStringLiteral("23 20"),
                                              QStringLiteral("27 40 [64] 20"), QStringLiteral("27 40 [64] 20"),
                                              QStringLiteral("27 16 [22] 20")}
                                  + verifyRequests + QStringList{QStringLiteral("30 20")};
+    // Closed once the peer has every request: it reads the port's baud rate as each one arrives.
     QTRY_COMPARE_WITH_TIMEOUT(fake.requests(), expected, ZvtTest::scaledMs(5000));
+    bootloader.close();
     for (const QString &line : fake.log()) {
         QVERIFY2(line.startsWith(QStringLiteral("115200 ")), qPrintable(line));
     }
