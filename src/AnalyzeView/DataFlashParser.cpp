@@ -17,10 +17,6 @@ namespace {
 
 using namespace APMDataFlashUtility;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LogFileParser", text);
-}
 
 bool isCancelled(const LogParseCancelFlag &cancel)
 {
@@ -53,9 +49,10 @@ QStringList sorted(const QSet<QString> &names)
 class Reader
 {
 public:
-    Reader(LogParseResult &result, const FormatMap &formats, const LogParseCancelFlag &cancel)
+    Reader(LogParseResult &result, const FormatMap &formats, const LogParseCancelFlag &cancel, const ReadOptions &options)
         : _result(result)
         , _cancel(cancel)
+        , _options(options)
     {
         for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
             QHash<QString, QString> &names = _fieldNames[it.key()];
@@ -75,7 +72,7 @@ public:
             }
             _maximum = std::max(_maximum, t);
         }
-        if ((format.name == QLatin1String("GPS") || format.name == QLatin1String("GPS2")) && t >= 0) {
+        if (_options.viewerDetails && (format.name == QLatin1String("GPS") || format.name == QLatin1String("GPS2")) && t >= 0) {
             _startTime(fields, t);
         }
         if (format.name == QLatin1String("PARM")) {
@@ -85,13 +82,15 @@ public:
         } else if (format.name == QLatin1String("MODE")) {
             _mode(fields, t);
         } else if (format.name == QLatin1String("ERR")) {
+            const int subsystem = fields.value(QStringLiteral("Subsys")).toInt();
+            const int code = fields.value(QStringLiteral("ECode")).toInt();
             addEvent(_result.events, t, QStringLiteral("error"),
-                     arduPilotErrorText(fields.value(QStringLiteral("Subsys")).toInt(),
-                                        fields.value(QStringLiteral("ECode")).toInt()));
+                     _options.errorDescription ? _options.errorDescription(subsystem, code)
+                                               : arduPilotErrorText(subsystem, code, _options.context));
         } else if (format.name == QLatin1String("EV")) {
             const QVariant id = fields.contains(QStringLiteral("Id")) ? fields.value(QStringLiteral("Id"))
                                                                       : fields.value(QStringLiteral("Event"));
-            addEvent(_result.events, t, QStringLiteral("event"), arduPilotEventName(id.toInt()));
+            addEvent(_result.events, t, QStringLiteral("event"), arduPilotEventName(id.toInt(), _options.context));
         }
         _result.sampleCount++;
         const QHash<QString, QString> &names = _fieldNames[type];
@@ -142,6 +141,10 @@ private:
         }
         const QVariant value = fields.contains(QStringLiteral("Value")) ? fields.value(QStringLiteral("Value"))
                                                                         : fields.value(QStringLiteral("Val"));
+        if (!_options.viewerDetails) {
+            _result.parameters.append(QVariantMap {{QStringLiteral("name"), name}, {QStringLiteral("value"), value}});
+            return;
+        }
         const bool isFloat = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
         _result.parameters.append(QVariantMap {{QStringLiteral("name"), name},
                                                {QStringLiteral("value"), value},
@@ -159,16 +162,26 @@ private:
             if (!vehicle.isEmpty()) {
                 _result.detectedVehicleType = vehicle;
                 static const QRegularExpression version(QStringLiteral("V(\\d+)\\.(\\d+)"));
-                const QRegularExpressionMatch match = version.match(text);
+                const QRegularExpressionMatch match = _options.viewerDetails ? version.match(text) : QRegularExpressionMatch();
                 if (match.hasMatch()) {
                     _result.firmwareVersionMajor = match.captured(1).toInt();
                     _result.firmwareVersionMinor = match.captured(2).toInt();
                 }
             }
         }
+        _appendMessage(text, t);
+    }
+
+    void _appendMessage(const QString &text, double t)
+    {
         if (!text.isEmpty()) {
             _result.messages.append(QVariantMap {{QStringLiteral("time"), t}, {QStringLiteral("text"), text}});
         }
+    }
+
+    QString tr(const char *text) const
+    {
+        return QCoreApplication::translate(_options.context, text);
     }
 
     void _mode(const QVariantMap &fields, double t)
@@ -205,6 +218,7 @@ private:
 
     LogParseResult &_result;
     const LogParseCancelFlag &_cancel;
+    const ReadOptions &_options;
     QHash<uint8_t, QHash<QString, QString>> _fieldNames;
     QSet<QString> _available;
     QSet<QString> _plottable;
@@ -219,30 +233,37 @@ private:
 
 LogParseResult parseFile(const QString &filePath, const LogParseProgress &progress, const LogParseCancelFlag &cancel)
 {
+    return readFile(filePath, progress, cancel, ReadOptions());
+}
+
+LogParseResult readFile(const QString &filePath, const LogParseProgress &progress, const LogParseCancelFlag &cancel,
+                        const ReadOptions &options)
+{
+    auto tr = [&options](const char *text) { return QCoreApplication::translate(options.context, text); };
     LogParseResult result;
     result.firmwareType = 2;
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.errorMessage = tr("Failed to open file");
+        result.errorMessage = tr(options.openFailed);
         return result;
     }
     const qint64 size = file.size();
     if (size <= 0) {
-        result.errorMessage = tr("File is empty");
+        result.errorMessage = tr(options.empty);
         return result;
     }
     const uint8_t *data = file.map(0, size);
     if (!data) {
-        result.errorMessage = tr("Failed to memory-map file");
+        result.errorMessage = tr(options.mapFailed);
         return result;
     }
     FormatMap formats;
-    if (!isDataFlashLog(data, size)) {
-        result.errorMessage = tr("File does not appear to be a DataFlash log (invalid header)");
+    if (options.viewerDetails && !isDataFlashLog(data, size)) {
+        result.errorMessage = tr(QT_TRANSLATE_NOOP("LogFileParser", "File does not appear to be a DataFlash log (invalid header)"));
     } else if (!parseFmtMessages(data, size, formats)) {
-        result.errorMessage = tr("No valid FMT messages were found");
+        result.errorMessage = tr(QT_TRANSLATE_NOOP("LogFileParser", "No valid FMT messages were found"));
     } else {
-        Reader reader(result, formats, cancel);
+        Reader reader(result, formats, cancel, options);
         iterateMessages(
             data, size, formats,
             [&reader](uint8_t type, const uint8_t *payload, int, const MessageFormat &format) {

@@ -384,12 +384,16 @@ QString arduPilotModeName(const QString &vehicleType, int mode)
     return QStringLiteral("Mode %1").arg(mode);
 }
 
-QString arduPilotErrorText(int subsystem, int code, const char *context)
+QString arduPilotErrorSubsystemName(int subsystem, const char *context)
 {
     const char *name = errorSubsystems().value(subsystem, nullptr);
-    const QString subsystemName = name ? QCoreApplication::translate(context, name)
-                                       : QCoreApplication::translate(context, "Subsystem %1").arg(subsystem);
-    return QStringLiteral("%1 (%2): Code %3").arg(subsystemName).arg(subsystem).arg(code);
+    return name ? QCoreApplication::translate(context, name)
+                : QCoreApplication::translate(context, "Subsystem %1").arg(subsystem);
+}
+
+QString arduPilotErrorText(int subsystem, int code, const char *context)
+{
+    return QStringLiteral("%1 (%2): Code %3").arg(arduPilotErrorSubsystemName(subsystem, context)).arg(subsystem).arg(code);
 }
 
 QString arduPilotEventName(int id, const char *context)

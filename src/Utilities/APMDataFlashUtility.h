@@ -49,6 +49,7 @@ double messageTimestamp(const QVariantMap &fields);
 void addEvent(QVariantList &events, double time, const QString &type, const QString &description);
 QString detectVehicleType(const QString &text);
 QString arduPilotModeName(const QString &vehicleType, int mode);
+QString arduPilotErrorSubsystemName(int subsystem, const char *context = "LogFileParser");
 QString arduPilotErrorText(int subsystem, int code, const char *context = "LogFileParser");
 QString arduPilotEventName(int id, const char *context = "LogFileParser");
 
