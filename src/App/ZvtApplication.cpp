@@ -8,7 +8,10 @@
 #include "ZvtPalette.h"
 #include "JoystickManager.h"
 #include "FTPController.h"
+#include "APMDataFlashLogParser.h"
 #include "LogDownloadController.h"
+#include "LogFileParser.h"
+#include "LogViewerController.h"
 #include "FirmwareUpgradeController.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
@@ -366,6 +369,9 @@ void ZvtApplication::_registerQmlTypes()
     FirmwareUpgradeController::setSingleFirmwareUrlSource(
         [] { return ZvtCorePlugin::instance()->options()->firmwareUpgradeSingleURL(); });
     qmlRegisterType<FTPController>("Zavolta.Controllers", 1, 0, "FTPController");
+    qmlRegisterType<LogFileParser>("Zavolta.LogViewer", 1, 0, "LogFileParser");
+    qmlRegisterType<LogViewerController>("Zavolta.LogViewer", 1, 0, "LogViewerController");
+    qmlRegisterType<APMDataFlashLogParser>("Zavolta", 1, 0, "APMDataFlashLogParser");
     qmlRegisterSingletonType<ShapeFileHelper>("Zavolta.ShapeFileHelper", 1, 0, "ShapeFileHelper",
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new ShapeFileHelper(); });
     ZvtMAVLink::registerQmlTypes();
