@@ -11,18 +11,20 @@
 
 ZVT_LOGGING_CATEGORY(VehicleComponentLog, "zvt.autopilotplugin.vehiclecomponent")
 
-namespace {
-
-constexpr int kDefaultComponentId = -1;
-
-} // namespace
-
 VehicleComponent::VehicleComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot,
                                    AutoPilotPlugin::KnownVehicleComponent knownVehicleComponent, QObject *parent)
+    : VehicleComponent(vehicle, autopilot, knownVehicleComponent, Page(), parent)
+{
+}
+
+VehicleComponent::VehicleComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot,
+                                   AutoPilotPlugin::KnownVehicleComponent knownVehicleComponent, const Page &page,
+                                   QObject *parent)
     : QObject(parent)
     , _vehicle(vehicle)
     , _autopilot(autopilot)
     , _knownVehicleComponent(knownVehicleComponent)
+    , _page(page)
 {
     if (!vehicle || !autopilot) {
         qCWarning(VehicleComponentLog) << "Internal error";
@@ -59,13 +61,27 @@ void VehicleComponent::connectTriggerParameters()
     if (!_vehicle) {
         return;
     }
-    ParameterManager *parameters = _vehicle->parameterManager();
     for (const QString &name : triggerParameterNames()) {
-        if (parameters && parameters->parameterExists(kDefaultComponentId, name)) {
-            Fact *fact = parameters->getParameter(kDefaultComponentId, name);
+        if (_parameterExists(name)) {
+            Fact *fact = _vehicle->parameterManager()->getParameter(kDefaultComponentId, name);
             (void)connect(fact, &Fact::valueChanged, this, &VehicleComponent::_triggerUpdated);
         }
     }
+}
+
+bool VehicleComponent::_parameterExists(const QString &name) const
+{
+    ParameterManager *parameters = _vehicle ? _vehicle->parameterManager() : nullptr;
+    return parameters && parameters->parameterExists(kDefaultComponentId, name);
+}
+
+QVariant VehicleComponent::_parameterValue(const QString &name) const
+{
+    if (!_parameterExists(name)) {
+        return QVariant();
+    }
+    const Fact *fact = _vehicle->parameterManager()->getParameter(kDefaultComponentId, name);
+    return fact ? fact->rawValue() : QVariant();
 }
 
 void VehicleComponent::_triggerUpdated(const QVariant & /*value*/)

@@ -31,18 +31,32 @@ public:
     /// The component id that addresses the vehicle's default component in parameter look-ups.
     static constexpr int kDefaultComponentId = -1;
 
+    /// What a page tells of itself: its texts, icon and QML sources.
+    struct Page
+    {
+        QString name;
+        QString description;
+        QString iconResource;
+        QUrl setupSource;
+        QUrl summaryQmlSource;
+        bool requiresSetup = false;
+    };
+
     VehicleComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot,
                      AutoPilotPlugin::KnownVehicleComponent knownVehicleComponent, QObject *parent = nullptr);
+    VehicleComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot,
+                     AutoPilotPlugin::KnownVehicleComponent knownVehicleComponent, const Page &page,
+                     QObject *parent = nullptr);
     ~VehicleComponent() override;
 
-    virtual QString name() const = 0;
-    virtual QString description() const { return QString(); }
-    virtual QString iconResource() const = 0;
-    virtual bool requiresSetup() const = 0;
+    virtual QString name() const { return _page.name; }
+    virtual QString description() const { return _page.description; }
+    virtual QString iconResource() const { return _page.iconResource; }
+    virtual bool requiresSetup() const { return _page.requiresSetup; }
     virtual bool setupComplete() const = 0;
     /// The set-up page; empty when the page does not exist for this vehicle.
-    virtual QUrl setupSource() const = 0;
-    virtual QUrl summaryQmlSource() const = 0;
+    virtual QUrl setupSource() const { return _page.setupSource; }
+    virtual QUrl summaryQmlSource() const { return _page.summaryQmlSource; }
     virtual bool allowSetupWhileArmed() const { return false; }
     virtual bool allowSetupWhileFlying() const { return false; }
     /// A summary button item for this page under parent, made in context.
@@ -62,9 +76,15 @@ protected slots:
     void _triggerUpdated(const QVariant &value);
 
 protected:
+    /// Whether the vehicle has the parameter on its default component.
+    bool _parameterExists(const QString &name) const;
+    /// The parameter's raw value; invalid when the vehicle lacks it (no missing-parameter report).
+    QVariant _parameterValue(const QString &name) const;
+
     Vehicle *_vehicle = nullptr;
     AutoPilotPlugin *_autopilot = nullptr;
 
 private:
     const AutoPilotPlugin::KnownVehicleComponent _knownVehicleComponent;
+    const Page _page;
 };

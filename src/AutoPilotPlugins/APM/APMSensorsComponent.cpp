@@ -1,15 +1,7 @@
 #include "APMSensorsComponent.h"
 
-#include "Fact.h"
-#include "ParameterManager.h"
-#include "Vehicle.h"
-#include "ZvtLoggingCategory.h"
-
-ZVT_LOGGING_CATEGORY(APMSensorsComponentLog, "zvt.autopilotplugins.apm.apmsensorscomponent")
 
 namespace {
-
-constexpr int kApmSensorsDefaultComponentId = -1;
 
 // Per compass: device id, use flag, the three offsets.
 struct CompassParameters
@@ -30,34 +22,19 @@ constexpr const char *kAccelOffsets[] = {"INS_ACCOFFS_X", "INS_ACCOFFS_Y", "INS_
 } // namespace
 
 APMSensorsComponent::APMSensorsComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent)
-    : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::KnownSensorsVehicleComponent, parent)
-    , _name(tr("Sensors"))
+    : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::KnownSensorsVehicleComponent,
+                       {tr("Sensors"), tr("Sensors Setup is used to calibrate the sensors within your vehicle."),
+                        QStringLiteral("/qmlimages/SensorsComponentIcon.png"),
+                        QUrl(QStringLiteral("qrc:/qml/Zavolta/AutoPilotPlugins/APM/APMSensorsComponent.qml")),
+                        QUrl(QStringLiteral("qrc:/qml/Zavolta/AutoPilotPlugins/APM/APMSensorsComponentSummary.qml")),
+                        true},
+                       parent)
 {
-}
-
-QString APMSensorsComponent::description() const
-{
-    return tr("Sensors Setup is used to calibrate the sensors within your vehicle.");
-}
-
-QString APMSensorsComponent::iconResource() const
-{
-    return QStringLiteral("/qmlimages/SensorsComponentIcon.png");
 }
 
 bool APMSensorsComponent::setupComplete() const
 {
     return !compassSetupNeeded() && !accelSetupNeeded();
-}
-
-QUrl APMSensorsComponent::setupSource() const
-{
-    return QUrl::fromUserInput(QStringLiteral("qrc:/qml/Zavolta/AutoPilotPlugins/APM/APMSensorsComponent.qml"));
-}
-
-QUrl APMSensorsComponent::summaryQmlSource() const
-{
-    return QUrl::fromUserInput(QStringLiteral("qrc:/qml/Zavolta/AutoPilotPlugins/APM/APMSensorsComponentSummary.qml"));
 }
 
 QStringList APMSensorsComponent::triggerParameterNames() const
@@ -103,14 +80,4 @@ bool APMSensorsComponent::accelSetupNeeded() const
         }
     }
     return true;
-}
-
-float APMSensorsComponent::_value(const QString &name) const
-{
-    ParameterManager *parameters = _vehicle ? _vehicle->parameterManager() : nullptr;
-    if (!parameters || !parameters->parameterExists(kApmSensorsDefaultComponentId, name)) {
-        qCDebug(APMSensorsComponentLog) << "Missing parameter" << name;
-        return 0.0F;
-    }
-    return parameters->getParameter(kApmSensorsDefaultComponentId, name)->rawValue().toFloat();
 }

@@ -11,13 +11,7 @@ class APMSensorsComponent : public VehicleComponent
 public:
     APMSensorsComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent = nullptr);
 
-    QString name() const override { return _name; }
-    QString description() const override;
-    QString iconResource() const override;
-    bool requiresSetup() const override { return true; }
     bool setupComplete() const override;
-    QUrl setupSource() const override;
-    QUrl summaryQmlSource() const override;
     QStringList triggerParameterNames() const override;
 
     /// A compass in use (device id and use flag set) has an offset of exactly 0.
@@ -27,7 +21,5 @@ public:
 
 private:
     /// The parameter's value as float; 0 when the vehicle lacks it.
-    float _value(const QString &name) const;
-
-    const QString _name;
+    float _value(const QString &name) const { return _parameterValue(name).toFloat(); }
 };

@@ -3,7 +3,6 @@
 #include "APMAutoPilotPlugin.h"
 #include "APMSensorsComponent.h"
 #include "Fact.h"
-#include "LinkConfiguration.h"
 #include "MAVLinkProtocol.h"
 #include "ParameterManager.h"
 #include "Vehicle.h"
@@ -20,7 +19,6 @@ ZVT_LOGGING_CATEGORY(APMSensorsComponentControllerVerboseLog,
 namespace {
 
 constexpr int kApmCalDefaultComponentId = -1;
-constexpr int kSideCount = 6;
 constexpr int kAccelCalSucceeded = 16777215;
 constexpr int kAccelCalFailed = 16777216;
 constexpr uint8_t kMagCalSuccess = 4;
@@ -47,8 +45,7 @@ const char *const kCompassUse[] = {"COMPASS_USE", "COMPASS_USE2", "COMPASS_USE3"
 } // namespace
 
 APMSensorsComponentController::APMSensorsComponentController(QObject *parent)
-    : FactPanelController(parent)
-    , _vehicle(qobject_cast<Vehicle *>(vehicle()))
+    : SensorsCalibrationController(parent)
 {
     auto *autopilot = _vehicle ? qobject_cast<APMAutoPilotPlugin *>(_vehicle->autopilotPlugin()) : nullptr;
     if (autopilot) {
@@ -83,12 +80,6 @@ bool APMSensorsComponentController::accelSetupNeeded() const
     return !_sensorsComponent || _sensorsComponent->accelSetupNeeded();
 }
 
-bool APMSensorsComponentController::usingUDPLink() const
-{
-    const SharedLinkInterfacePtr link = _vehicle ? _vehicle->vehicleLinkManager()->primaryLink() : nullptr;
-    return link && link->linkConfiguration() && link->linkConfiguration()->type() == LinkConfiguration::TypeUdp;
-}
-
 Fact *APMSensorsComponentController::_fact(const QString &name) const
 {
     ParameterManager *parameters = parameterManager();
@@ -106,20 +97,6 @@ void APMSensorsComponentController::_setItemProperty(QQuickItem *item, const cha
     (void)item->setProperty(name, value);
 }
 
-void APMSensorsComponentController::_appendStatusLog(const QString &text)
-{
-    if (!_statusLog) {
-        qCWarning(APMSensorsComponentControllerLog) << "Internal error";
-        return;
-    }
-    // A text area's own append takes a string, a method declared in QML a variant.
-    if (_statusLog->metaObject()->indexOfMethod("append(QString)") >= 0) {
-        (void)QMetaObject::invokeMethod(_statusLog, "append", Q_ARG(QString, text));
-    } else {
-        (void)QMetaObject::invokeMethod(_statusLog, "append", Q_ARG(QVariant, QVariant(text)));
-    }
-}
-
 void APMSensorsComponentController::_setCommunicationLostEnabled(bool enabled)
 {
     if (_vehicle) {
@@ -127,33 +104,9 @@ void APMSensorsComponentController::_setCommunicationLostEnabled(bool enabled)
     }
 }
 
-void APMSensorsComponentController::_setAllSides(bool *flags, bool value)
-{
-    for (int i = 0; i < kSideCount; ++i) {
-        flags[i] = value;
-    }
-}
-
-void APMSensorsComponentController::_setSide(bool *flags, int index, bool value,
-                                             void (APMSensorsComponentController::*changed)())
-{
-    if (flags[index] != value) {
-        flags[index] = value;
-        emit(this->*changed)();
-    }
-}
-
-void APMSensorsComponentController::_emitSideSignals()
-{
-    emit orientationCalSidesDoneChanged();
-    emit orientationCalSidesInProgressChanged();
-    emit orientationCalSidesRotateChanged();
-}
-
 void APMSensorsComponentController::_beginLoggedCalibration()
 {
-    _showOrientationCalArea = false;
-    emit showOrientationCalAreaChanged();
+    _setShowOrientationCalArea(false);
     if (_vehicle) {
         _textConnection = connect(_vehicle, &Vehicle::textMessageReceived, this,
                                   &APMSensorsComponentController::_handleTextMessage, Qt::UniqueConnection);
@@ -162,7 +115,7 @@ void APMSensorsComponentController::_beginLoggedCalibration()
     if (_calType == ZvtMAVLink::CalibrationAccel || _calType == ZvtMAVLink::CalibrationAPMCompassMot) {
         _setItemProperty(_nextButton, "enabled", true);
     }
-    _setItemProperty(_cancelButton, "enabled", _calType == ZvtMAVLink::CalibrationMag);
+    _setCancelEnabled(_calType == ZvtMAVLink::CalibrationMag);
     if (_vehicle) {
         _messageConnection = connect(_vehicle, &Vehicle::mavlinkMessageReceived, this,
                                      &APMSensorsComponentController::_mavlinkMessageReceived, Qt::UniqueConnection);
@@ -222,26 +175,23 @@ void APMSensorsComponentController::calibrateAccel(bool doSimpleAccelCal)
     _setCommunicationLostEnabled(false);
     emit setAllCalButtonsEnabled(false);
     _setItemProperty(_nextButton, "enabled", false);
-    _setAllSides(_done, true);
-    _setAllSides(_inProgress, false);
-    _setAllSides(_rotate, false);
-    _emitSideSignals();
-    _setItemProperty(_progressBar, "value", 0.0);
+    _markAllSidesDone();
+    _setProgress(0);
     if (_vehicle) {
         _messageConnection = connect(_vehicle, &Vehicle::mavlinkMessageReceived, this,
                                      &APMSensorsComponentController::_mavlinkMessageReceived, Qt::UniqueConnection);
     }
-    _setItemProperty(_cancelButton, "enabled", false);
-    _setItemProperty(_orientationCalAreaHelpText, "text",
-                     tr("Hold still in the current orientation and press Next when ready"));
-    _setAllSides(_done, false);
-    _setAllSides(_visible, true);
-    _setAllSides(_inProgress, false);
+    _setCancelEnabled(false);
+    _setHelpText(tr("Hold still in the current orientation and press Next when ready"));
+    for (Side &side : _sides) {
+        side.done = false;
+        side.visible = true;
+        side.inProgress = false;
+    }
     emit orientationCalSidesDoneChanged();
     emit orientationCalSidesVisibleChanged();
     emit orientationCalSidesInProgressChanged();
-    _showOrientationCalArea = true;
-    emit showOrientationCalAreaChanged();
+    _setShowOrientationCalArea(true);
     if (_vehicle) {
         _vehicle->startCalibration(ZvtMAVLink::CalibrationAccel);
     }
@@ -341,7 +291,7 @@ void APMSensorsComponentController::nextClicked()
 
 void APMSensorsComponentController::cancelCalibration()
 {
-    _setItemProperty(_cancelButton, "enabled", false);
+    _setCancelEnabled(false);
     if (!_vehicle) {
         return;
     }
@@ -349,8 +299,7 @@ void APMSensorsComponentController::cancelCalibration()
         _vehicle->sendMavCommand(_vehicle->defaultComponentId(), MAV_CMD_DO_CANCEL_MAG_CAL, true);
         _finishCalibration(Cancelled);
     } else {
-        _waitingForCancel = true;
-        emit waitingForCancelChanged();
+        _setWaitingForCancel(true);
         _vehicle->stopCalibration(true);
     }
 }
@@ -362,42 +311,33 @@ void APMSensorsComponentController::_finishCalibration(CalibrationStopOutcome ou
     (void)disconnect(_textConnection);
     emit setAllCalButtonsEnabled(true);
     _setItemProperty(_nextButton, "enabled", false);
-    _setItemProperty(_cancelButton, "enabled", false);
+    _setCancelEnabled(false);
     if (_calType == ZvtMAVLink::CalibrationMag) {
         _restoreCompassCalFitness();
     }
     const int type = _calType;
     if (outcome == OrientationsDone) {
-        _setAllSides(_done, true);
-        _setAllSides(_inProgress, false);
-        _setAllSides(_rotate, false);
-        emit orientationCalSidesRotateChanged();
-        emit orientationCalSidesDoneChanged();
-        emit orientationCalSidesInProgressChanged();
-        _setItemProperty(_progressBar, "value", 1.0);
+        _markAllSidesDone();
+        _setProgress(1.0);
         if (Fact *learn = _fact(QStringLiteral("COMPASS_LEARN"))) {
             learn->setRawValue(0);
         }
-        _waitingForCancel = false;
-        emit waitingForCancelChanged();
+        _setWaitingForCancel(false);
         _refreshCalibrationParameters();
-        _setItemProperty(_orientationCalAreaHelpText, "text", tr("Calibration complete"));
+        _setHelpText(tr("Calibration complete"));
         emit resetStatusTextArea();
         emit calibrationComplete(type);
     } else {
-        _setItemProperty(_progressBar, "value", 0.0);
-        _waitingForCancel = false;
-        emit waitingForCancelChanged();
+        _setProgress(0.0);
+        _setWaitingForCancel(false);
         _refreshCalibrationParameters();
         if (outcome == Succeeded) {
             emit calibrationComplete(type);
         } else if (outcome == Cancelled) {
             emit resetStatusTextArea();
-            _showOrientationCalArea = false;
-            emit showOrientationCalAreaChanged();
+            _setShowOrientationCalArea(false);
         } else {
-            _showOrientationCalArea = false;
-            emit showOrientationCalAreaChanged();
+            _setShowOrientationCalArea(false);
             ZvtAppServices::instance()->showAppMessage(tr("Calibration failed. Calibration log will be displayed."));
         }
     }
@@ -492,20 +432,22 @@ void APMSensorsComponentController::_onAccelCalPosition(const mavlink_message_t 
         if (entry.param1 != position) {
             continue;
         }
-        if (_inProgress[entry.side]) {
+        if (_sides[entry.side].inProgress) {
             return;
         }
         if (entry.previous >= 0) {
-            _done[entry.previous] = true;
-            _inProgress[entry.previous] = false;
+            _sides[entry.previous].done = true;
+            _sides[entry.previous].inProgress = false;
         }
-        _inProgress[entry.side] = true;
+        _sides[entry.side].inProgress = true;
         if (entry.previous < 0) {
             _setItemProperty(_nextButton, "enabled", true);
         } else {
-            _setItemProperty(_progressBar, "value", entry.progress);
+            _setProgress(entry.progress);
         }
-        _emitSideSignals();
+        emit orientationCalSidesDoneChanged();
+        emit orientationCalSidesInProgressChanged();
+        emit orientationCalSidesRotateChanged();
         return;
     }
     qCDebug(APMSensorsComponentControllerLog) << "Unknown vehicle position" << position;
@@ -552,7 +494,7 @@ void APMSensorsComponentController::_onMagCalProgress(const mavlink_message_t &m
         }
     }
     const int total = _rgCompassCalProgress[0] + _rgCompassCalProgress[1] + _rgCompassCalProgress[2];
-    _setItemProperty(_progressBar, "value", double(total) / 100.0);
+    _setProgress(double(total) / 100.0);
 }
 
 void APMSensorsComponentController::_onMagCalReport(const mavlink_message_t &message)

@@ -1,11 +1,6 @@
 #include "SensorsComponent.h"
 
-#include "Fact.h"
-#include "ParameterManager.h"
 #include "Vehicle.h"
-#include "ZvtLoggingCategory.h"
-
-ZVT_LOGGING_CATEGORY(SensorsComponentLog, "zvt.autopilotplugins.px4.sensorscomponent")
 
 namespace {
 
@@ -20,8 +15,11 @@ bool newerThan(const Vehicle *vehicle, int major, int minor)
 } // namespace
 
 SensorsComponent::SensorsComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent)
-    : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::KnownSensorsVehicleComponent, parent)
-    , _name(tr("Sensors"))
+    : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::KnownSensorsVehicleComponent,
+                       {tr("Sensors"), tr("Sensors Setup is used to calibrate the sensors within your vehicle."),
+                        QStringLiteral("/qmlimages/SensorsComponentIcon.png"),
+                        QUrl(QStringLiteral("qrc:/qml/Zavolta/AutoPilotPlugins/PX4/SensorsComponent.qml")), QUrl(), true},
+                       parent)
     , _deviceIds({QStringLiteral("CAL_GYRO0_ID"), QStringLiteral("CAL_ACC0_ID")})
 {
     if (_wingBorne()) {
@@ -32,21 +30,6 @@ SensorsComponent::SensorsComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot,
             _airspeedTriggers << QStringLiteral("FW_ARSP_MODE") << QStringLiteral("CBRK_AIRSPD_CHK");
         }
     }
-}
-
-QString SensorsComponent::description() const
-{
-    return tr("Sensors Setup is used to calibrate the sensors within your vehicle.");
-}
-
-QString SensorsComponent::iconResource() const
-{
-    return QStringLiteral("/qmlimages/SensorsComponentIcon.png");
-}
-
-QUrl SensorsComponent::setupSource() const
-{
-    return QUrl::fromUserInput(QStringLiteral("qrc:/qml/Zavolta/AutoPilotPlugins/PX4/SensorsComponent.qml"));
 }
 
 QUrl SensorsComponent::summaryQmlSource() const
@@ -69,7 +52,7 @@ bool SensorsComponent::setupComplete() const
         }
     }
     const QString hasMag = QStringLiteral("SYS_HAS_MAG");
-    const bool magExpected = _hasParameter(hasMag) ? _value(hasMag).toBool() : true;
+    const bool magExpected = _parameterExists(hasMag) ? _value(hasMag).toBool() : true;
     if (magExpected && _value(QStringLiteral("CAL_MAG0_ID")).toDouble() == 0) {
         return false;
     }
@@ -101,24 +84,4 @@ bool SensorsComponent::airspeedCalRequired() const
 bool SensorsComponent::_wingBorne() const
 {
     return _vehicle && (_vehicle->fixedWing() || _vehicle->vtol() || _vehicle->airship());
-}
-
-bool SensorsComponent::_hasParameter(const QString &name) const
-{
-    ParameterManager *parameters = _vehicle ? _vehicle->parameterManager() : nullptr;
-    return parameters && parameters->parameterExists(kDefaultComponentId, name);
-}
-
-QVariant SensorsComponent::_value(const QString &name) const
-{
-    if (!_vehicle || !_vehicle->parameterManager()) {
-        qCWarning(SensorsComponentLog) << "Internal error";
-        return QVariant();
-    }
-    // A parameter the vehicle lacks reads as unset, without the missing-parameter report.
-    if (!_hasParameter(name)) {
-        return QVariant();
-    }
-    Fact *fact = _vehicle->parameterManager()->getParameter(kDefaultComponentId, name);
-    return fact ? fact->rawValue() : QVariant();
 }

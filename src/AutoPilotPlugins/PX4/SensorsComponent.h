@@ -15,12 +15,7 @@ class SensorsComponent : public VehicleComponent
 public:
     SensorsComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent = nullptr);
 
-    QString name() const override { return _name; }
-    QString description() const override;
-    QString iconResource() const override;
-    bool requiresSetup() const override { return true; }
     bool setupComplete() const override;
-    QUrl setupSource() const override;
     QUrl summaryQmlSource() const override;
     QStringList triggerParameterNames() const override;
 
@@ -29,10 +24,8 @@ public:
 
 private:
     bool _wingBorne() const;
-    bool _hasParameter(const QString &name) const;
-    QVariant _value(const QString &name) const;
+    QVariant _value(const QString &name) const { return _parameterValue(name); }
 
-    const QString _name;
     QStringList _deviceIds;
     QStringList _airspeedTriggers;
 };

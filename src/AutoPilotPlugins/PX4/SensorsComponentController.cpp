@@ -1,10 +1,7 @@
 #include "SensorsComponentController.h"
 
-#include "LinkConfiguration.h"
-#include "LinkInterface.h"
 #include "ParameterManager.h"
 #include "Vehicle.h"
-#include "VehicleLinkManager.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
@@ -22,13 +19,12 @@ struct SideWord
     const char *word;
     int magSideBit;
 };
-constexpr SideWord kSideWords[6] = {{"down", 5}, {"up", 4}, {"left", 2}, {"right", 3}, {"front", 1}, {"back", 0}};
+constexpr SideWord kSideWords[] = {{"down", 5}, {"up", 4}, {"left", 2}, {"right", 3}, {"front", 1}, {"back", 0}};
 
 } // namespace
 
 SensorsComponentController::SensorsComponentController(QObject *parent)
-    : FactPanelController(parent)
-    , _vehicle(qobject_cast<Vehicle *>(vehicle()))
+    : SensorsCalibrationController(parent)
 {
     _refreshTimer.setSingleShot(true);
     _refreshTimer.setInterval(kRefreshDelayMs);
@@ -77,30 +73,17 @@ void SensorsComponentController::_startCalibration(int calibrationType)
     }
     (void)connect(_vehicle, &Vehicle::textMessageReceived, this, &SensorsComponentController::_handleUASTextMessage,
                   Qt::UniqueConnection);
-    if (_cancelButton) {
-        _cancelButton->setEnabled(false);
-    }
+    _setCancelEnabled(false);
     _vehicle->startCalibration(calibrationType);
 }
 
 void SensorsComponentController::cancelCalibration()
 {
     _setWaitingForCancel(true);
-    if (_cancelButton) {
-        _cancelButton->setEnabled(false);
-    }
+    _setCancelEnabled(false);
     if (_vehicle) {
         _vehicle->stopCalibration(true);
     }
-}
-
-bool SensorsComponentController::usingUDPLink() const
-{
-    if (!_vehicle) {
-        return false;
-    }
-    const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
-    return link && link->linkConfiguration() && link->linkConfiguration()->type() == LinkConfiguration::TypeUdp;
 }
 
 void SensorsComponentController::resetFactoryParameters()
@@ -215,17 +198,8 @@ void SensorsComponentController::_calibrationStarted(const QString &arguments)
         return;
     }
     _setButtonsEnabled(false);
-    if (_cancelButton) {
-        _cancelButton->setEnabled(true);
-    }
-    for (Side &side : _sides) {
-        side.done = true;
-        side.inProgress = false;
-        side.rotate = false;
-    }
-    emit orientationCalSidesRotateChanged();
-    emit orientationCalSidesDoneChanged();
-    emit orientationCalSidesInProgressChanged();
+    _setCancelEnabled(true);
+    _markAllSidesDone();
     _setProgress(0);
 
     const QString type = words.at(1);
@@ -246,7 +220,7 @@ void SensorsComponentController::_calibrationStarted(const QString &arguments)
             if (parameterManager() && parameterManager()->parameterExists(kParameterComponentId, magSides)) {
                 sides = int(parameterManager()->getParameter(kParameterComponentId, magSides)->rawValue().toDouble());
             }
-            for (int i = 0; i < 6; ++i) {
+            for (int i = 0; i < kSideCount; ++i) {
                 _sides[i].visible = (sides & (1 << kSideWords[i].magSideBit)) != 0;
             }
         } else {
@@ -271,19 +245,10 @@ void SensorsComponentController::_stopCalibration(StopResult result)
                          &SensorsComponentController::_handleUASTextMessage);
     }
     _setButtonsEnabled(true);
-    if (_cancelButton) {
-        _cancelButton->setEnabled(false);
-    }
+    _setCancelEnabled(false);
 
     if (result == StopResult::Success) {
-        for (Side &side : _sides) {
-            side.done = true;
-            side.inProgress = false;
-            side.rotate = false;
-        }
-        emit orientationCalSidesRotateChanged();
-        emit orientationCalSidesDoneChanged();
-        emit orientationCalSidesInProgressChanged();
+        _markAllSidesDone();
         _setProgress(1);
         _setWaitingForCancel(false);
         _refreshParams();
@@ -317,42 +282,12 @@ void SensorsComponentController::_stopCalibration(StopResult result)
 int SensorsComponentController::_sideIndex(const QString &text) const
 {
     const QString word = text.section(QLatin1Char(' '), 0, 0);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kSideCount; ++i) {
         if (word == QLatin1String(kSideWords[i].word)) {
             return i;
         }
     }
     return -1;
-}
-
-void SensorsComponentController::_appendStatusLog(const QString &text)
-{
-    if (!_statusLog) {
-        qCWarning(SensorsComponentControllerLog) << "Internal error";
-        return;
-    }
-    // A C++ append(QString) (TextArea) or a QML function of the page.
-    if (_statusLog->metaObject()->indexOfMethod("append(QString)") >= 0) {
-        (void)QMetaObject::invokeMethod(_statusLog, "append", Q_ARG(QString, text));
-    } else {
-        (void)QMetaObject::invokeMethod(_statusLog, "append", Q_ARG(QVariant, QVariant(text)));
-    }
-}
-
-void SensorsComponentController::_setProgress(double value)
-{
-    if (!_progressBar) {
-        qCWarning(SensorsComponentControllerLog) << "Internal error";
-        return;
-    }
-    (void)_progressBar->setProperty("value", value);
-}
-
-void SensorsComponentController::_setHelpText(const QString &text)
-{
-    if (_orientationCalAreaHelpText) {
-        (void)_orientationCalAreaHelpText->setProperty("text", text);
-    }
 }
 
 void SensorsComponentController::_setButtonsEnabled(bool enabled)
@@ -363,18 +298,6 @@ void SensorsComponentController::_setButtonsEnabled(bool enabled)
             button->setEnabled(enabled);
         }
     }
-}
-
-void SensorsComponentController::_setShowOrientationCalArea(bool show)
-{
-    _showOrientationCalArea = show;
-    emit showOrientationCalAreaChanged();
-}
-
-void SensorsComponentController::_setWaitingForCancel(bool waiting)
-{
-    _waitingForCancel = waiting;
-    emit waitingForCancelChanged();
 }
 
 void SensorsComponentController::_refreshParams()
