@@ -5,6 +5,7 @@
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QThread>
+#include <QtSerialPort/QSerialPort>
 
 ZVT_LOGGING_CATEGORY(SerialLinkLog, "zvt.comms.seriallink")
 
@@ -62,6 +63,17 @@ bool SerialLink::isConnected() const
 bool SerialLink::isSecureConnection() const
 {
     return _serialConfig && _serialConfig->usbDirect();
+}
+
+ZvtSerialPortInfo SerialLink::portInfo() const
+{
+    if (!_serialConfig || !isConnected()) {
+        return ZvtSerialPortInfo();
+    }
+    // Only named, never opened: the worker thread owns the open port.
+    QSerialPort port;
+    port.setPortName(_serialConfig->portName());
+    return ZvtSerialPortInfo(port);
 }
 
 void SerialLink::_writeBytes(const QByteArray &bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkInterface.h"
+#include "ZvtSerialPortInfo.h"
 
 class QThread;
 class SerialConfiguration;
@@ -22,6 +23,9 @@ public:
     bool isConnected() const override;
     /// A flight controller on its own USB port gets no MAVLink signing.
     bool isSecureConnection() const override;
+    /// The listed port the link's configuration names (description, maker, USB ids); null while the link is
+    /// not connected or when the port is not listed.
+    ZvtSerialPortInfo portInfo() const;
 
 protected:
     bool _connect() override;

@@ -1,15 +1,32 @@
 #include "APMAutoPilotPlugin.h"
 
 #include "APMSensorsComponent.h"
+#include "Fact.h"
+#include "LinkConfiguration.h"
 #include "ParameterManager.h"
+#include "SerialLink.h"
 #include "Vehicle.h"
+#include "VehicleLinkManager.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
+#include <optional>
+
 ZVT_LOGGING_CATEGORY(APMAutoPilotPluginLog, "zvt.autopilotplugins.apm.apmautopilotplugin")
+
+namespace {
+
+constexpr int kDefaultComponentId = -1;
+
+} // namespace
 
 APMAutoPilotPlugin::APMAutoPilotPlugin(Vehicle *vehicle, QObject *parent)
     : AutoPilotPlugin(vehicle, parent)
 {
+    if (_vehicle) {
+        (void)connect(_vehicle->parameterManager(), &ParameterManager::parametersReadyChanged, this,
+                      &APMAutoPilotPlugin::_checkForBadCubeBlack);
+    }
 }
 
 APMAutoPilotPlugin::~APMAutoPilotPlugin() = default;
@@ -56,4 +73,45 @@ QString APMAutoPilotPlugin::prerequisiteSetup(VehicleComponent * /*component*/) 
 {
     // Every prerequisite names the airframe or radio page, neither of which is built yet.
     return QString();
+}
+
+void APMAutoPilotPlugin::_checkForBadCubeBlack(bool parametersReady)
+{
+    if (!parametersReady || !_vehicle) {
+        return;
+    }
+    const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
+    if (!link || !link->linkConfiguration() || link->linkConfiguration()->type() != LinkConfiguration::TypeSerial) {
+        return;
+    }
+    const auto *serialLink = qobject_cast<const SerialLink *>(link.get());
+    if (!serialLink || !serialLink->portInfo().isBlackCube()) {
+        return;
+    }
+    ParameterManager *parameters = _vehicle->parameterManager();
+    const auto intValue = [parameters](const char *name) -> std::optional<int> {
+        const QString parameter = QString::fromLatin1(name);
+        if (!parameters->parameterExists(kDefaultComponentId, parameter)) {
+            return std::nullopt;
+        }
+        return parameters->getParameter(kDefaultComponentId, parameter)->rawValue().toInt();
+    };
+    // In this order, stopping at the first that does not hold.
+    const std::optional<int> accel3 = intValue("INS_ACC3_ID");
+    if (!accel3 || *accel3 != 0) {
+        return;
+    }
+    const std::optional<int> gyro3 = intValue("INS_GYR3_ID");
+    if (!gyro3 || *gyro3 != 0) {
+        return;
+    }
+    const std::optional<int> enableMask = intValue("INS_ENABLE_MASK");
+    if (!enableMask || *enableMask <= 6) {
+        return;
+    }
+    ZvtAppServices::instance()->showAppMessage(
+        tr("WARNING: The flight board you are using has a critical service bulletin against it which advises "
+           "against flying. For details see: ")
+            + QLatin1String(serviceBulletinUrl),
+        QString());
 }

@@ -20,6 +20,13 @@ public:
     /// that list's order, then the others as they stand.
     static QVariantList orderedComponents(const QVariantList &components);
 
+    /// The board maker's service bulletin page named by the bad-board warning.
+    static constexpr const char *serviceBulletinUrl = "https://docs.cubepilot.org/user-guides/autopilot/the-cube";
+
+private slots:
+    /// Warns about a CubeBlack board on a serial link whose third inertial sensors are missing.
+    void _checkForBadCubeBlack(bool parametersReady);
+
 private:
     QVariantList _components;
 };
