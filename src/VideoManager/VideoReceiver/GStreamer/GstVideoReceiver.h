@@ -64,6 +64,7 @@ private:
     GstElement *_makeFileSink(const QString &videoFile, FILE_FORMAT format);
     GstElement *_makeForwardSink(const QString &uri);
     void _shutdownRecordingBranch();
+    void _removeBranchSink(GstElement *&sink);
     void _shutdownForwardingBranch();
 
     static gboolean _onBusMessage(GstBus *bus, GstMessage *message, gpointer data);

@@ -158,14 +158,19 @@ void GstVideoReceiver::stopRecording()
     emit onStopRecordingComplete(_detachBranch(_recorderValve) ? STATUS_OK : STATUS_FAIL);
 }
 
+void GstVideoReceiver::_removeBranchSink(GstElement *&sink)
+{
+    if (sink) {
+        gst_bin_remove(GST_BIN(_pipeline), sink);
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+        sink = nullptr;
+    }
+}
+
 void GstVideoReceiver::_shutdownRecordingBranch()
 {
-    if (_fileSink) {
-        gst_bin_remove(GST_BIN(_pipeline), _fileSink);
-        gst_element_set_state(_fileSink, GST_STATE_NULL);
-        gst_object_unref(_fileSink);
-        _fileSink = nullptr;
-    }
+    _removeBranchSink(_fileSink);
     _removingRecorder = false;
     if (_recording.exchange(false)) {
         qCDebug(GstVideoReceiverLog) << "Recording stopped";
@@ -366,12 +371,7 @@ void GstVideoReceiver::stopForwarding()
 
 void GstVideoReceiver::_shutdownForwardingBranch()
 {
-    if (_forwardSink) {
-        gst_bin_remove(GST_BIN(_pipeline), _forwardSink);
-        gst_element_set_state(_forwardSink, GST_STATE_NULL);
-        gst_object_unref(_forwardSink);
-        _forwardSink = nullptr;
-    }
+    _removeBranchSink(_forwardSink);
     _removingForwarder = false;
     if (_forwarding.exchange(false)) {
         emit forwardingChanged(false);
