@@ -12,6 +12,7 @@
 #include "LogDownloadController.h"
 #include "LogFileParser.h"
 #include "LogViewerController.h"
+#include "MAVLinkConsoleController.h"
 #include "FirmwareUpgradeController.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
@@ -366,6 +367,12 @@ void ZvtApplication::_registerQmlTypes()
     // In the fixed order of the start-up's own types; the others of that order are not built yet.
     qmlRegisterType<LogDownloadController>("Zavolta.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterType<FirmwareUpgradeController>("Zavolta.Controllers", 1, 0, "FirmwareUpgradeController");
+    qmlRegisterType<MAVLinkConsoleController>("Zavolta.Controllers", 1, 0, "MAVLinkConsoleController");
+    MAVLinkConsoleController::setPaletteColorsHook([](QColor &orange, QColor &red) {
+        const ZvtPalette palette;
+        orange = palette.colorOrange();
+        red = palette.colorRed();
+    });
     FirmwareUpgradeController::setSingleFirmwareUrlSource(
         [] { return ZvtCorePlugin::instance()->options()->firmwareUpgradeSingleURL(); });
     qmlRegisterType<FTPController>("Zavolta.Controllers", 1, 0, "FTPController");
