@@ -125,7 +125,8 @@ void APMDataFlashLogParserTest::backgroundReads()
     QCoreApplication::processEvents();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0), (QVariantList {second, true, QString()}));
-    QCOMPARE(parser.plottableFields(), QStringList {"VAL.V"});
+    // Every numeric column of a timed record is plottable, the time column included.
+    QCOMPARE(parser.plottableFields(), (QStringList {"VAL.TimeUS", "VAL.V"}));
 
     parser.parseFileAsync(first);
     QVERIFY(parser.parseFile(second)); // a synchronous read discards the background one

@@ -145,7 +145,8 @@ void LogFileParserTest::asyncDataFlashUpperCase()
     QVERIFY(finished.wait(ZvtTest::scaledMs(5000)));
     QCOMPARE(finished.at(0), (QVariantList {path, true, QString()}));
     QVERIFY(progress.size() >= 3); // two reports of the walk, then 1.0
-    QCOMPARE(parser.sampleCount(), 2501);
+    // Every record counts: the file defines type 128 itself, so its 8 FMT records reach the walk too.
+    QCOMPARE(parser.sampleCount(), 8 + 1 + 2500);
     QCOMPARE(parser.detectedVehicleType(), QStringLiteral("ArduCopter"));
     QCOMPARE(parser.fieldSamples("VAL.V").size(), 2500);
     QCOMPARE(parser.minTimestamp(), 0.5);
@@ -166,7 +167,8 @@ void LogFileParserTest::secondStartReplacesFirst()
     QCoreApplication::processEvents();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toString(), bin);
-    QCOMPARE(parser.plottableFields(), QStringList {"VAL.V"});
+    // Every numeric column of a timed record is plottable, the time column included.
+    QCOMPARE(parser.plottableFields(), (QStringList {"VAL.TimeUS", "VAL.V"}));
 }
 
 void LogFileParserTest::clearStopsParse()

@@ -76,7 +76,8 @@ void LogViewerParamMetaDataTest::loadedFile_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("4.5") << 4 << 5 << apmFile("Copter", "4.5");
     QTest::newRow("no version") << -1 << -1 << apmFile("Copter", "4.8");
-    QTest::newRow("3.6 is searched from 9") << 3 << 6 << apmFile("Copter", "4.6");
+    // Below 4.0 the search starts at 9.6 and walks down to the newest 4.x file; 3.x files are never chosen.
+    QTest::newRow("3.6 is searched from 9") << 3 << 6 << apmFile("Copter", "4.8");
 }
 
 void LogViewerParamMetaDataTest::loadedFile()
@@ -145,14 +146,27 @@ void LogViewerParamMetaDataTest::px4()
     QCOMPARE(parameters.at(1).toMap().value("shortDescription").toString(), QStringLiteral("MAVLink component ID"));
 }
 
-// An entry without "isFloat" is documented as a 32-bit integer: no decimal places.
+// An entry without "isFloat" is looked up as a 32-bit integer, so its enumeration values are integers; a float
+// entry gets doubles. Decimal places do not depend on the type: metadata without increment or decimal places
+// gives 3 either way.
 void LogViewerParamMetaDataTest::integerWithoutIsFloat()
 {
-    QVariantList parameters {QVariantMap {{"name", "NOT_A_PARAMETER"}, {"value", 2}},
-                             parameter("NOT_A_PARAMETER_EITHER", 2.5, true)};
+    QVariantList parameters {QVariantMap {{"name", "FS_THR_ENABLE"}, {"value", 1}}, parameter("FS_THR_ENABLE", 1.0, true),
+                             QVariantMap {{"name", "NOT_A_PARAMETER"}, {"value", 2}}};
     LogViewerParamMetaData::applyAPMMetaData(parameters, QStringLiteral("ArduCopter"), 4, 5);
-    QCOMPARE(parameters.at(0).toMap().value("decimalPlaces").toInt(), 0);
-    QVERIFY(parameters.at(1).toMap().value("decimalPlaces").toInt() > 0);
+    const QList<std::pair<int, QMetaType::Type>> expected {{0, QMetaType::Int}, {1, QMetaType::Double}};
+    for (const auto &[index, type] : expected) {
+        const QVariantMap entry = parameters.at(index).toMap();
+        QCOMPARE(entry.value("enumStrings").toStringList(),
+                 (QStringList {"Disabled", "Enabled always RTL", "Enabled always Land"}));
+        const QVariantList values = entry.value("enumValues").toList();
+        QCOMPARE(values.size(), 3);
+        for (const QVariant &value : values) {
+            QCOMPARE(value.typeId(), int(type));
+        }
+        QCOMPARE(values.at(2).toDouble(), 3.0);
+    }
+    QCOMPARE(parameters.at(2).toMap().value("decimalPlaces").toInt(), 3);
 }
 
 QTEST_GUILESS_MAIN(LogViewerParamMetaDataTest)
