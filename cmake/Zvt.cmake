@@ -112,8 +112,9 @@ endfunction()
 # sanitizer tree it is instrumented like the station.
 # TIMER_SCALE runs the station's protocol timers (and the simulated vehicle's heartbeat) f times as long as in the
 # product (ZVT_TIMER_SCALE, see ZvtTimerScale); the sanitizer build stretches f three times, up to 1.
-# PARTS runs a long program as n tests (<name>.1 … <name>.n) that share its test functions out between them
-# (tests/support/run-test-part), so that they run side by side.
+# PARTS runs a long program as n tests (<name>.1 … <name>.n) that share its cases (the rows of its data-driven
+# functions and its functions without rows) out between them (tests/support/run-test-part), so that they run side
+# by side: each part runs initTestCase, so a case must not depend on the cases before it.
 # The test's files are compiled with the other tests of its folder (cmake/ZvtTestUnits.cmake).
 function(zvt_add_test name)
     cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;PARTS" "SOURCES;LIBS" ${ARGN})

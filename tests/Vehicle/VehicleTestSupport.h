@@ -3,6 +3,7 @@
 #include "LinkConfiguration.h"
 #include "LinkInterface.h"
 #include "MAVLinkLib.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -154,5 +155,6 @@ bool syncToSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int timeoutMs = 5000
         ZvtTestApplication app(argc, argv);                                                                        \
         VehicleTest::initStation();                                                                                \
         TestClass test;                                                                                            \
+        ZvtTest::endAtOnceAfterListing(argc, argv);                                                                \
         return QTest::qExec(&test, argc, argv);                                                                    \
     }

@@ -6,6 +6,9 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QtEndian>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include <dlfcn.h>
@@ -245,6 +248,20 @@ QList<QByteArray> mutations(const QByteArray &seed, int count, quint32 randomSee
         result.append(input);
     }
     return result;
+}
+
+void endAtOnceAfterListing(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-functions") == 0 || std::strcmp(argv[i], "-datatags") == 0) {
+            // Registered last, so run first of the exit handlers.
+            std::atexit([] {
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+            return;
+        }
+    }
 }
 
 } // namespace ZvtTest

@@ -41,6 +41,11 @@ void useHome(const QString &home);
 /// tree unless GST_REGISTRY is set: under a private home every process would scan all plug-ins again, for seconds.
 void shareGStreamerRegistry();
 
+/// For a test main whose station lives on its stack: Qt Test leaves by exit() once it has listed the functions or
+/// data tags (-functions, -datatags), with that station never torn down; after a listing the process then ends
+/// at once, its list written out. Call before QTest::qExec.
+void endAtOnceAfterListing(int argc, char *argv[]);
+
 /// Bad copies of seed for a reader's bad-input test, the same on every run for the same arguments: first
 /// truncations (every prefix of a small seed, a sample of them for a large one), then random mutations of one to
 /// three steps each (bit flips, boundary bytes and words, random bytes, insertions, deletions, duplicated or

@@ -7,6 +7,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <cstring>
+
 #include <lzma.h>
 #include <zlib.h>
 
@@ -29,7 +31,7 @@ private slots:
 private:
     static QByteArray gzipZeros(qint64 total);
     static QByteArray xzZeros(qint64 total);
-    static bool allZeros(const QByteArray &data) { return data.count('\0') == data.size(); }
+    static bool allZeros(const QByteArray &data);
     QString writeFile(const QString &name, const QByteArray &data);
     void addFormatRows();
 
@@ -145,6 +147,19 @@ QByteArray ZvtCompressionLimitTest::xzZeros(qint64 total)
         return {};
     }
     return out + indexBytes + footer;
+}
+
+// Compared a chunk at a time with zeros: hundreds of MiB are checked in a fraction of a second.
+bool ZvtCompressionLimitTest::allZeros(const QByteArray &data)
+{
+    static const QByteArray zeros(kChunk, '\0');
+    for (qsizetype at = 0; at < data.size(); at += kChunk) {
+        const qsizetype length = qMin<qsizetype>(kChunk, data.size() - at);
+        if (std::memcmp(data.constData() + at, zeros.constData(), size_t(length)) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString ZvtCompressionLimitTest::writeFile(const QString &name, const QByteArray &data)
