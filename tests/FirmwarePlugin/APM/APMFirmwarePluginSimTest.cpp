@@ -19,99 +19,12 @@
 
 #include <cmath>
 
-namespace {
+#include "APMSimTestSupport.h"
 
-using Message = ZvtSimVehicle::Message;
+using namespace APMSimTest;
 
-bool isCommand(const Message &message, int command)
-{
-    return (message.name == QLatin1String("COMMAND_LONG") || message.name == QLatin1String("COMMAND_INT")) &&
-           int(message.number(QStringLiteral("command"))) == command;
-}
-
-QList<Message> commandsFrom(const ZvtSimVehicle &sim, int command, int from)
-{
-    QList<Message> found;
-    for (int i = from; i < sim.received().size(); ++i) {
-        if (isCommand(sim.received().at(i), command)) {
-            found.append(sim.received().at(i));
-        }
-    }
-    return found;
-}
-
-QList<Message> namedFrom(const ZvtSimVehicle &sim, const QString &name, int from)
-{
-    QList<Message> found;
-    for (int i = from; i < sim.received().size(); ++i) {
-        if (sim.received().at(i).name == name) {
-            found.append(sim.received().at(i));
-        }
-    }
-    return found;
-}
-
-// A connected ArduPilot vehicle of the simulator, with its station-side Vehicle.
-struct SimConnection
-{
-    ZvtSimVehicle *sim = nullptr;
-    SharedLinkConfigurationPtr config;
-    Vehicle *vehicle = nullptr;
-};
-
-bool connectArduPilot(SimConnection &connection, int type, int sysid, const QStringList &extra = {})
-{
-    connection.sim = new ZvtSimVehicle();
-    QStringList options = {"--autopilot", "ardupilot", "--type", QString::number(type), "--sysid",
-                           QString::number(sysid), "--modes", "none", "--home", "47.5,8.25,400", "--rate", "5",
-                           "--telemetry", "GLOBAL_POSITION_INT,SYS_STATUS"};
-    options << extra;
-    connection.config = VehicleTest::connectSimVehicle(*connection.sim, options,
-                                                       QStringLiteral("ArduPilotSim%1").arg(sysid));
-    if (!connection.config) {
-        return false;
-    }
-    connection.vehicle = VehicleTest::waitForVehicle(sysid, 10000);
-    return connection.vehicle != nullptr;
-}
-
-// Closes every link, waits until no vehicle is left, then stops the simulators.
-bool closeAll(const QList<SimConnection *> &connections)
-{
-    for (SimConnection *connection : connections) {
-        if (connection->config) {
-            if (LinkInterface *link = connection->config->link()) {
-                link->disconnect();
-            }
-            LinkManager::instance()->removeConfiguration(connection->config.get());
-            connection->config.reset();
-        }
-    }
-    const bool noVehicles = VehicleTest::waitForNoVehicles(10000);
-    for (SimConnection *connection : connections) {
-        SharedLinkConfigurationPtr none;
-        (void)VehicleTest::closeSimVehicle(none, connection->sim);
-    }
-    return noVehicles;
-}
-
-// Closes its connections when it goes, also after a failed check.
-struct ClosingGuard
-{
-    QList<SimConnection *> connections;
-    ~ClosingGuard() { (void)closeAll(connections); }
-    bool close()
-    {
-        const bool closed = closeAll(connections);
-        connections.clear();
-        return closed;
-    }
-};
-
-} // namespace
-
-// The ArduPilot plug-ins against the simulated ArduPilot vehicle: stream requests at connect and the watchdog,
-// mode changes of every family, the guided actions on the wire and the submarine fact group.
+// The ArduPilot plug-ins against the simulated ArduPilot vehicle: mode changes of every family, the guided
+// actions on the wire and the submarine fact group.
 class APMFirmwarePluginSimTest : public QObject
 {
     Q_OBJECT
@@ -122,8 +35,6 @@ private slots:
     void init();
     void cleanup();
 
-    void streamRequestsAtConnect();
-    void watchdogRerequestsSilentStreams();
     void copterModes_data();
     void copterModes();
     void takeoff();
@@ -193,77 +104,6 @@ void APMFirmwarePluginSimTest::init()
         QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->pendingCommandCount(), 0, 10000);
     }
     _app()->clearAppMessages();
-}
-
-void APMFirmwarePluginSimTest::streamRequestsAtConnect()
-{
-    // Every stream at its default rate, in order, each sent several times.
-    const QList<QPair<int, int>> expected = {{1, 2}, {2, 2}, {3, 2}, {6, 3}, {10, 10}, {11, 10}, {12, 3}};
-    QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >= 7, 10000);
-    const QList<Message> requests = namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0);
-    for (int i = 0; i < expected.size(); ++i) {
-        const Message &request = requests.at(i);
-        QCOMPARE(int(request.number(QStringLiteral("req_stream_id"))), expected.at(i).first);
-        QCOMPARE(int(request.number(QStringLiteral("req_message_rate"))), expected.at(i).second);
-        QCOMPARE(int(request.number(QStringLiteral("start_stop"))), 1);
-        QCOMPARE(int(request.number(QStringLiteral("target_system"))), 1);
-        QCOMPARE(request.compid, int(MAV_COMP_ID_MISSIONPLANNER));
-    }
-
-    const QList<Message> intervals = commandsFrom(*_copter.sim, MAV_CMD_SET_MESSAGE_INTERVAL, 0);
-    QList<int> ids;
-    for (const Message &interval : intervals) {
-        QCOMPARE(int(interval.number(QStringLiteral("target_component"))), int(MAV_COMP_ID_AUTOPILOT1));
-        if (interval.number(QStringLiteral("param2")) == 1000000.0) {
-            ids << int(interval.number(QStringLiteral("param1")));
-        }
-    }
-    QVERIFY2(ids.contains(MAVLINK_MSG_ID_HOME_POSITION) && ids.contains(MAVLINK_MSG_ID_EXTENDED_SYS_STATE),
-             qPrintable(QString::number(ids.size())));
-    QVERIFY(ids.indexOf(MAVLINK_MSG_ID_HOME_POSITION) < ids.indexOf(MAVLINK_MSG_ID_EXTENDED_SYS_STATE));
-
-    // The requested streams come: the battery report among them.
-    QVERIFY(_copter.vehicle->firmwarePlugin()->hasCapabilities(_copter.vehicle, FirmwarePlugin::GuidedTakeoffCapability));
-}
-
-void APMFirmwarePluginSimTest::watchdogRerequestsSilentStreams()
-{
-    // Each request goes out several times, one send per interval of the repeated sends; once those are through
-    // and battery and home reports flow, nothing is asked again.
-    const int streams = 7;
-    const int repeatedSends = streams * Vehicle::sendMessageMultipleRetries;
-    QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >= repeatedSends,
-                             VehicleTest::protocolDeadline(2 * repeatedSends * Vehicle::sendMessageMultipleIntervalMsecs));
-    // On a busy machine the first reports can come late enough for one more round: wait until it is through,
-    // six intervals of the repeated sends without a request.
-    int count = 0;
-    QElapsedTimer settling;
-    settling.start();
-    do {
-        count = int(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size());
-        QTest::qWait(ZvtTimerScale::ms(6 * Vehicle::sendMessageMultipleIntervalMsecs));
-    } while (count != int(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size()) && settling.elapsed() < 60000);
-    const int watchdog = ZvtTimerScale::ms(int(APMFirmwarePlugin::streamWatchdogMsecs));
-    int from = _copter.sim->receivedCount();
-    // Longer than the watchdog's limit.
-    QTest::qWait(watchdog + ZvtTimerScale::ms(2000));
-    QVERIFY(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), from).isEmpty());
-
-    // The battery report stops: the streams are asked for again once it is older than the watchdog's limit.
-    QVERIFY(_copter.sim->command(QStringLiteral("streams off")));
-    from = _copter.sim->receivedCount();
-    QElapsedTimer sinceSilence;
-    sinceSilence.start();
-    const auto again = _copter.sim->waitForMessage(QStringLiteral("REQUEST_DATA_STREAM"),
-                                                   VehicleTest::protocolDeadline(2 * int(APMFirmwarePlugin::streamWatchdogMsecs)),
-                                                   {}, from);
-    QVERIFY(again);
-    // The last report came at most a third of a second before.
-    QVERIFY2(sinceSilence.elapsed() >= watchdog - 1000, qPrintable(QString::number(sinceSilence.elapsed())));
-    QVERIFY(_copter.sim->command(QStringLiteral("streams on")));
-    QVERIFY(_copter.sim->waitForMessage(QString(), 10000,
-                                        [](const Message &m) { return isCommand(m, MAV_CMD_SET_MESSAGE_INTERVAL); },
-                                        from));
 }
 
 void APMFirmwarePluginSimTest::copterModes_data()
