@@ -13,7 +13,8 @@
 #include <zlib.h>
 
 // The size bound every decompression has without being told one: small files that decode to just over
-// the default bound fail on every path, and a caller can raise the bound.
+// the default bound fail on every path, and a caller's own bound holds instead, above the default too. A caller's
+// bound below the default is checked on a stream of a few MiB.
 class ZvtCompressionLimitTest : public QObject
 {
     Q_OBJECT
@@ -23,8 +24,10 @@ private slots:
 
     void inMemory_data();
     void inMemory();
-    void readFileAndDevice_data();
-    void readFileAndDevice();
+    void readFile_data();
+    void readFile();
+    void device_data();
+    void device();
     void fileToFile_data();
     void fileToFile();
 
@@ -34,10 +37,14 @@ private:
     static bool allZeros(const QByteArray &data);
     QString writeFile(const QString &name, const QByteArray &data);
     void addFormatRows();
+    const QByteArray &bomb(const QString &format) const { return format == QLatin1String("gz") ? _gzipBomb : _xzBomb; }
+    const QByteArray &small(const QString &format) const { return format == QLatin1String("gz") ? _gzipSmall : _xzSmall; }
 
     QTemporaryDir _dir;
     QByteArray _gzipBomb;
     QByteArray _xzBomb;
+    QByteArray _gzipSmall;
+    QByteArray _xzSmall;
 };
 
 namespace {
@@ -45,6 +52,7 @@ namespace {
 constexpr qint64 kChunk = 1024 * 1024;
 constexpr qint64 kDefault = ZvtCompression::defaultMaxOutputSize;
 constexpr qint64 kBombSize = kDefault + kChunk;
+constexpr qint64 kSmallSize = 4 * kChunk;
 
 } // namespace
 
@@ -177,6 +185,9 @@ void ZvtCompressionLimitTest::initTestCase()
     QVERIFY(_dir.isValid());
     _gzipBomb = gzipZeros(kBombSize);
     _xzBomb = xzZeros(kBombSize);
+    _gzipSmall = gzipZeros(kSmallSize);
+    _xzSmall = xzZeros(kSmallSize);
+    QVERIFY(!_gzipSmall.isEmpty() && !_xzSmall.isEmpty());
     // Small files that decode to just over the default bound.
     QVERIFY(!_gzipBomb.isEmpty() && _gzipBomb.size() < 2 * kChunk);
     QVERIFY(!_xzBomb.isEmpty() && _xzBomb.size() < kChunk);
@@ -197,34 +208,36 @@ void ZvtCompressionLimitTest::inMemory_data()
 void ZvtCompressionLimitTest::inMemory()
 {
     QFETCH(QString, format);
-    const QByteArray &bomb = (format == QLatin1String("gz")) ? _gzipBomb : _xzBomb;
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("output exceeds size limit")));
-    QVERIFY(Zvtlibarchive::decompressData(bomb).isEmpty());
+    QVERIFY(Zvtlibarchive::decompressData(bomb(format)).isEmpty());
 
     // 0 is the default bound, not "no bound".
     QString error;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("output exceeds size limit")));
-    QVERIFY(Zvtlibarchive::decompressData(bomb, 0, &error).isEmpty());
+    QVERIFY(Zvtlibarchive::decompressData(bomb(format), 0, &error).isEmpty());
     QCOMPARE(error, Zvtlibarchive::sizeLimitErrorString(kDefault));
     QCOMPARE(error, QStringLiteral("Decompressed data exceeds the limit of %1 bytes").arg(kDefault));
 
-    // A caller that expects more raises the bound.
-    const QByteArray all = Zvtlibarchive::decompressData(bomb, 2 * kDefault, &error);
+    // The caller's bound, to the byte.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("output exceeds size limit")));
+    QVERIFY(Zvtlibarchive::decompressData(small(format), kSmallSize - 1, &error).isEmpty());
+    QCOMPARE(error, Zvtlibarchive::sizeLimitErrorString(kSmallSize - 1));
+    const QByteArray all = Zvtlibarchive::decompressData(small(format), kSmallSize, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(all.size(), kBombSize);
+    QCOMPARE(all.size(), kSmallSize);
     QVERIFY(allZeros(all));
 }
 
-void ZvtCompressionLimitTest::readFileAndDevice_data()
+void ZvtCompressionLimitTest::readFile_data()
 {
     addFormatRows();
 }
 
-void ZvtCompressionLimitTest::readFileAndDevice()
+void ZvtCompressionLimitTest::readFile()
 {
     QFETCH(QString, format);
-    const QString path = writeFile(QStringLiteral("bomb.") + format, (format == QLatin1String("gz")) ? _gzipBomb : _xzBomb);
+    const QString path = writeFile(QStringLiteral("bomb.") + format, bomb(format));
     QVERIFY(!path.isEmpty());
 
     QString error;
@@ -234,6 +247,18 @@ void ZvtCompressionLimitTest::readFileAndDevice()
                         .arg(kDefault));
     // Asking for the start only is no failure.
     QCOMPARE(ZvtCompression::readFile(path, &error, 100), QByteArray(100, '\0'));
+}
+
+void ZvtCompressionLimitTest::device_data()
+{
+    addFormatRows();
+}
+
+void ZvtCompressionLimitTest::device()
+{
+    QFETCH(QString, format);
+    const QString path = writeFile(QStringLiteral("device-bomb.") + format, bomb(format));
+    QVERIFY(!path.isEmpty());
 
     ZvtDecompressDevice device(path);
     QCOMPARE(device.maxSize(), kDefault);
@@ -241,6 +266,7 @@ void ZvtCompressionLimitTest::readFileAndDevice()
     QVERIFY(device.sizeLimitExceeded());
     QCOMPARE(device.errorString(), Zvtlibarchive::sizeLimitErrorString(kDefault));
 
+    // A caller that expects more raises the bound.
     device.setMaxSize(2 * kDefault);
     QVERIFY2(device.open(QIODevice::ReadOnly), qPrintable(device.errorString()));
     QVERIFY(!device.sizeLimitExceeded());
@@ -258,12 +284,13 @@ void ZvtCompressionLimitTest::fileToFile()
 {
     QFETCH(QString, format);
     const bool isGzip = (format == QLatin1String("gz"));
-    const QString packed = writeFile(QStringLiteral("file-bomb.") + format, isGzip ? _gzipBomb : _xzBomb);
+    const QString packed = writeFile(QStringLiteral("file-bomb.") + format, bomb(format));
+    const QString packedSmall = writeFile(QStringLiteral("file-small.") + format, small(format));
     const QString unpacked = writeFile(QStringLiteral("file-bomb-out-") + format, "earlier content");
-    QVERIFY(!packed.isEmpty() && !unpacked.isEmpty());
-    const auto decompress = [&](QString *error, qint64 maxBytes) {
-        return isGzip ? ZvtZlib::decompressFile(packed, unpacked, error, maxBytes)
-                      : ZvtLZMA::decompressFile(packed, unpacked, error, maxBytes);
+    QVERIFY(!packed.isEmpty() && !packedSmall.isEmpty() && !unpacked.isEmpty());
+    const auto decompress = [&](QString *error, qint64 maxBytes, const QString &from) {
+        return isGzip ? ZvtZlib::decompressFile(from, unpacked, error, maxBytes)
+                      : ZvtLZMA::decompressFile(from, unpacked, error, maxBytes);
     };
 
     QString error;
@@ -271,7 +298,7 @@ void ZvtCompressionLimitTest::fileToFile()
     QVERIFY(isGzip ? !ZvtZlib::decompressFile(packed, unpacked, &error) : !ZvtLZMA::decompressFile(packed, unpacked, &error));
     QCOMPARE(error, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(kDefault));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Decompressed output exceeds the limit")));
-    QVERIFY(!decompress(&error, 0));
+    QVERIFY(!decompress(&error, 0, packed));
     QCOMPARE(error, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(kDefault));
 
     // Nothing half-written takes the place of the earlier file.
@@ -282,8 +309,12 @@ void ZvtCompressionLimitTest::fileToFile()
     QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("file-bomb-out-*")}, QDir::Files | QDir::Hidden),
              QStringList{QFileInfo(unpacked).fileName()});
 
-    QVERIFY2(decompress(&error, 2 * kDefault), qPrintable(error));
-    QCOMPARE(QFileInfo(unpacked).size(), kBombSize);
+    // The caller's bound, to the byte.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Decompressed output exceeds the limit")));
+    QVERIFY(!decompress(&error, kSmallSize - 1, packedSmall));
+    QCOMPARE(error, QStringLiteral("Decompressed output exceeds the limit of %1 bytes").arg(kSmallSize - 1));
+    QVERIFY2(decompress(&error, kSmallSize, packedSmall), qPrintable(error));
+    QCOMPARE(QFileInfo(unpacked).size(), kSmallSize);
     QVERIFY(QFile::remove(unpacked));
 }
 
