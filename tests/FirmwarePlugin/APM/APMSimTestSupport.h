@@ -1,6 +1,7 @@
 // The simulated ArduPilot vehicle of the ArduPilot plug-in tests: connecting and closing it, and what it received.
 #pragma once
 
+#include "Fact.h"
 #include "LinkManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -9,6 +10,9 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtTest/QTest>
+
+#include <cmath>
 
 namespace APMSimTest {
 
@@ -64,6 +68,18 @@ inline bool connectArduPilot(SimConnection &connection, int type, int sysid, con
     }
     connection.vehicle = VehicleTest::waitForVehicle(sysid, 10000);
     return connection.vehicle != nullptr;
+}
+
+// A quadrotor (system 1) whose connection sequence is through, with its altitude and home position known.
+inline bool connectReadyCopter(SimConnection &connection, const QStringList &extra = {})
+{
+    if (!connectArduPilot(connection, MAV_TYPE_QUADROTOR, 1, extra)) {
+        return false;
+    }
+    Vehicle *vehicle = connection.vehicle;
+    return QTest::qWaitFor([vehicle]() { return vehicle->isInitialConnectComplete(); }, 20000) &&
+           QTest::qWaitFor([vehicle]() { return !std::isnan(vehicle->altitudeRelative()->rawValue().toDouble()); }, 5000) &&
+           QTest::qWaitFor([vehicle]() { return vehicle->homePosition().isValid(); }, 5000);
 }
 
 // Closes every link, waits until no vehicle is left, then stops the simulators.

@@ -35,11 +35,7 @@ private:
 
 void APMStreamsSimTest::initTestCase()
 {
-    QVERIFY(connectArduPilot(_copter, MAV_TYPE_QUADROTOR, 1,
-                             {"--param", "PILOT_TKOFF_ALT=250:REAL32", "--param", "ATC_RATE_Y_MAX=45:REAL32"}));
-    QTRY_VERIFY_WITH_TIMEOUT(_copter.vehicle->isInitialConnectComplete(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!std::isnan(_copter.vehicle->altitudeRelative()->rawValue().toDouble()), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(_copter.vehicle->homePosition().isValid(), 5000);
+    QVERIFY(connectReadyCopter(_copter));
 }
 
 void APMStreamsSimTest::cleanupTestCase()
