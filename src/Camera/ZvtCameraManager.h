@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QVariantList>
 
 class Vehicle;
@@ -20,4 +21,21 @@ public:
 
     /// The known cameras of the catalogue, read once per process: variants holding CameraMetaData pointers.
     virtual QVariantList staticCameraList() const;
+
+private slots:
+    /// Moves the joystick's camera and video signals from the previous active joystick to the new one.
+    void _activeJoystickChanged();
+    // Camera and video operations driven by joystick buttons; no camera is known yet, so they only log.
+    void _stepZoom(int direction);
+    void _startZoom(int direction);
+    void _stopZoom();
+    void _stepCamera(int direction);
+    void _stepStream(int direction);
+    void _triggerCamera();
+    void _startVideoRecording();
+    void _stopVideoRecording();
+    void _toggleVideoRecording();
+
+private:
+    QPointer<QObject> _activeJoystick;
 };
