@@ -269,9 +269,8 @@ void Vehicle::_commonInit(LinkInterface *link)
 
     applySubmarineVideoRule(_vehicleType);
 
-    // Waiting for the joystick subsystem: the active joystick is to be applied here (_activeJoystickChanged)
-    // once that subsystem answers the joystick hooks.
     _setupStateConnections();
+    _activeJoystickChanged();
 
     _gimbalController = ZvtVehicleHooks::instance()->createGimbalController(this);
     _cameraManager = _firmwarePlugin->createCameraManager(this);
