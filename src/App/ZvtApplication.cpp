@@ -6,6 +6,7 @@
 #include "GPSManager.h"
 #include "GPSRtk.h"
 #include "ZvtPalette.h"
+#include "JoystickConfigController.h"
 #include "JoystickManager.h"
 #include "FTPController.h"
 #include "APMDataFlashLogParser.h"
@@ -373,6 +374,7 @@ void ZvtApplication::_registerQmlTypes()
         orange = palette.colorOrange();
         red = palette.colorRed();
     });
+    qmlRegisterType<JoystickConfigController>("Zavolta.Controllers", 1, 0, "JoystickConfigController");
     FirmwareUpgradeController::setSingleFirmwareUrlSource(
         [] { return ZvtCorePlugin::instance()->options()->firmwareUpgradeSingleURL(); });
     qmlRegisterType<FTPController>("Zavolta.Controllers", 1, 0, "FTPController");

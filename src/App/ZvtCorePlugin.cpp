@@ -11,6 +11,7 @@
 #include "GenericAutoPilotPlugin.h"
 #include "GimbalController.h"
 #include "InstrumentValueData.h"
+#include "Joystick.h"
 #include "JoystickManager.h"
 #include "FlightPathSegment.h"
 #include "LogDownloadController.h"
@@ -121,6 +122,7 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         ZvtSettingsHooks::setInstance(plugin);
         ZvtControlsHooks::setInstance(plugin);
         ZvtVehicleHooks::setInstance(plugin);
+        ZvtJoystickHooks::setInstance(plugin);
         FirmwarePluginHooks::setInstance(plugin);
         ZvtTerrainTileSource::registerInstance();
         FlightPathSegment::setTerrainPathQueryFactory(&requestTerrainPath);
@@ -229,6 +231,28 @@ QObject *ZvtCorePlugin::createCameraManager(Vehicle *vehicle)
 QObject *ZvtCorePlugin::createGimbalController(Vehicle *vehicle)
 {
     return new GimbalController(vehicle);
+}
+
+QObject *ZvtCorePlugin::joystickManager()
+{
+    return JoystickManager::instance();
+}
+
+QString ZvtCorePlugin::activeJoystickName()
+{
+    return JoystickManager::instance()->activeJoystickName();
+}
+
+int ZvtCorePlugin::joystickCount()
+{
+    return int(JoystickManager::instance()->joystickNames().size());
+}
+
+void ZvtCorePlugin::startJoystickPolling(Vehicle *vehicle)
+{
+    if (Joystick *joystick = JoystickManager::instance()->activeJoystick()) {
+        joystick->startPolling(vehicle);
+    }
 }
 
 QObject *ZvtCorePlugin::gcsPositionSource()

@@ -8,6 +8,7 @@
 #include "FirmwarePluginHooks.h"
 #include "ZvtControlsHooks.h"
 #include "ZvtSettingsHooks.h"
+#include "ZvtJoystickHooks.h"
 #include "ZvtVehicleHooks.h"
 
 class AssignableButtonAction;
@@ -32,6 +33,7 @@ class ZvtCorePlugin : public QObject,
                       public ZvtSettingsHooks,
                       public ZvtControlsHooks,
                       public ZvtVehicleHooks,
+                      public ZvtJoystickHooks,
                       public FirmwarePluginHooks
 {
     Q_OBJECT
@@ -124,6 +126,10 @@ public:
     void registerControllerQmlType(const QString &className) override;
     QObject *createCameraManager(Vehicle *vehicle) override;
     QObject *createGimbalController(Vehicle *vehicle) override;
+    QObject *joystickManager() override;
+    QString activeJoystickName() override;
+    int joystickCount() override;
+    void startJoystickPolling(Vehicle *vehicle) override;
     QObject *gcsPositionSource() override;
     QObject *createActuators(Vehicle *vehicle) override;
     void loadActuatorMetadata(QObject *actuators, const QString &file) override;
@@ -148,7 +154,7 @@ public:
     virtual QVariantList toolBarIndicators();
     virtual bool findCameraDefinitionFile(const QString & /*modelName*/, QFile & /*file*/) { return false; }
     /// Extra joystick button actions; the caller owns the returned objects.
-    virtual QList<AssignableButtonAction *> customJoystickActions() { return {}; }
+    QList<AssignableButtonAction *> customJoystickActions() override { return {}; }
 
 signals:
     void showAdvancedUIChanged(bool showAdvancedUI);
