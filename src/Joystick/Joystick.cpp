@@ -62,8 +62,10 @@ Joystick::Joystick(const QString &name, int axisCount, int buttonCount, int hatC
 Joystick::~Joystick()
 {
     _registry().remove(this);
-    if (!_exitThread.load()) {
+    if (isRunning()) {
+        // Deleting a running thread aborts the process.
         qCWarning(JoystickLog) << "thread still running!";
+        shutDownThread();
     }
 }
 
@@ -273,7 +275,11 @@ void Joystick::setAxisForFunction(int function, int axis)
 
 void Joystick::setCalibrationActive(bool active)
 {
-    _calibrationActive = active;
+    {
+        // Under the lock: once this returns, no sample that started before it is still being sent.
+        QMutexLocker locker(&_lock);
+        _calibrationActive = active;
+    }
     if (active && !isRunning()) {
         _pollingStartedForCalibration = true;
         startPolling(MultiVehicleManager::instance()->activeVehicle());

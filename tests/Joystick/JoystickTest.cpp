@@ -10,7 +10,10 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtVehicleHooks.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
 #include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -91,6 +94,21 @@ Joystick *waitForJoystick(const QString &name)
     return manager->joysticks().at(int(manager->joystickNames().indexOf(name))).value<Joystick *>();
 }
 
+// The joystick hooks the core plug-in answers in the assembled station.
+class JoystickHooks : public ZvtVehicleHooks
+{
+public:
+    QObject *joystickManager() override { return JoystickManager::instance(); }
+    QString activeJoystickName() override { return JoystickManager::instance()->activeJoystickName(); }
+    int joystickCount() override { return int(JoystickManager::instance()->joystickNames().size()); }
+    void startJoystickPolling(Vehicle *vehicle) override
+    {
+        if (Joystick *joystick = JoystickManager::instance()->activeJoystick()) {
+            joystick->startPolling(vehicle);
+        }
+    }
+};
+
 } // namespace
 
 class JoystickTest : public QObject
@@ -99,6 +117,7 @@ class JoystickTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void setters();
     void badSettings_data();
     void badSettings();
@@ -107,11 +126,20 @@ private slots:
     void managerNamesAndActive();
     void manualControlAndButtons();
     void calibration();
+
+private:
+    JoystickHooks _hooks;
 };
 
 void JoystickTest::initTestCase()
 {
+    ZvtVehicleHooks::setInstance(&_hooks);
     JoystickManager::instance()->init();
+}
+
+void JoystickTest::cleanupTestCase()
+{
+    ZvtVehicleHooks::unregister(&_hooks);
 }
 
 void JoystickTest::setters()
@@ -275,6 +303,15 @@ void JoystickTest::manualControlAndButtons()
     device.axis(3, 0);       // throttle centred: full-down mode gives 500
     device.button(3, true);
     device.button(16, true);
+    // When the poll thread hands each sample to the vehicle; the wire adds the link's and the peer's jitter.
+    QMutex sentLock;
+    QList<qint64> sentNs;
+    QElapsedTimer clock;
+    clock.start();
+    connect(joystick, &Joystick::axisValues, this, [&]() {
+        QMutexLocker locker(&sentLock);
+        sentNs << clock.nsecsElapsed();
+    }, Qt::DirectConnection);
     vehicle->setJoystickEnabled(true);
     QTRY_VERIFY_WITH_TIMEOUT(joystick->isRunning(), ZvtTest::scaledMs(5000));
 
@@ -297,11 +334,18 @@ void JoystickTest::manualControlAndButtons()
                                 [](const ZvtSimVehicle::Message &m) { return m.number("buttons") == 9; }, from));
 
     // At 25 Hz the samples are never closer than the 40 ms period.
+    QTRY_VERIFY_WITH_TIMEOUT(sim->received("MANUAL_CONTROL").size() >= 8, ZvtTest::scaledMs(3000));
     const QList<ZvtSimVehicle::Message> samples = sim->received("MANUAL_CONTROL");
-    QVERIFY(samples.size() >= 3);
-    for (qsizetype i = 1; i < samples.size(); ++i) {
-        QVERIFY2(samples[i].t - samples[i - 1].t >= 35, qPrintable(QString::number(samples[i].t - samples[i - 1].t)));
+    const double wireSpacing = (samples.last().t - samples.first().t) / double(samples.size() - 1);
+    QVERIFY2(wireSpacing >= 35, qPrintable(QString::number(wireSpacing)));
+    {
+        QMutexLocker locker(&sentLock);
+        QVERIFY(sentNs.size() >= 8);
+        for (qsizetype i = 1; i < sentNs.size(); ++i) {
+            QVERIFY2(sentNs[i] - sentNs[i - 1] >= 39'000'000, qPrintable(QString::number(sentNs[i] - sentNs[i - 1])));
+        }
     }
+    disconnect(joystick, &Joystick::axisValues, this, nullptr);
 
     // Calibrating: raw values keep coming, nothing on the wire.
     joystick->setCalibrationActive(true);
