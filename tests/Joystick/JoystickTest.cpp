@@ -350,6 +350,9 @@ void JoystickTest::manualControlAndButtons()
     // Calibrating: raw values keep coming, nothing on the wire.
     joystick->setCalibrationActive(true);
     QSignalSpy rawSpy(joystick, &Joystick::rawAxisValueChanged);
+    // A sample handed over before calibration began may still wait in the link's queue behind the first marker,
+    // which is written at once; after the first round trip it has gone.
+    QVERIFY(VehicleTest::syncToSimVehicle(*sim, vehicle));
     QVERIFY(VehicleTest::syncToSimVehicle(*sim, vehicle));
     const int quiet = sim->receivedCount();
     QTRY_VERIFY_WITH_TIMEOUT(rawSpy.count() > 8, ZvtTest::scaledMs(3000));
