@@ -67,12 +67,17 @@ QSharedPointer<JoystickSDL::JoystickMap> JoystickSDL::discover()
     auto found = QSharedPointer<JoystickMap>::create();
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         const QString name = QString::fromUtf8(SDL_JoystickNameForIndex(i));
-        if (s_previous->contains(name)) {
-            auto *known = static_cast<JoystickSDL *>(s_previous->value(name));
-            found->insert(name, known);
+        // Devices of one name are told apart by a counter, so "X 1" keeps its object as "X" does.
+        QString displayName = name;
+        for (int counter = 1; found->contains(displayName); ++counter) {
+            displayName = QStringLiteral("%1 %2").arg(name).arg(counter);
+        }
+        if (s_previous->contains(displayName)) {
+            auto *known = static_cast<JoystickSDL *>(s_previous->value(displayName));
+            found->insert(displayName, known);
             known->_deviceIndex = i;
-            (void)s_previous->remove(name);
-            qCDebug(JoystickSDLLog) << "Skipping duplicate" << name;
+            (void)s_previous->remove(displayName);
+            qCDebug(JoystickSDLLog) << "Skipping duplicate" << displayName;
             continue;
         }
         SDL_Joystick *sdlJoystick = SDL_JoystickOpen(i);
@@ -94,10 +99,6 @@ QSharedPointer<JoystickSDL::JoystickMap> JoystickSDL::discover()
         const bool isGameController = SDL_IsGameController(i) == SDL_TRUE;
         qCDebug(JoystickSDLLog) << name << "axes:" << axes << "buttons:" << buttons << "hats:" << hats
                                 << "isGC:" << isGameController;
-        QString displayName = name;
-        for (int counter = 1; found->contains(displayName); ++counter) {
-            displayName = QStringLiteral("%1 %2").arg(name).arg(counter);
-        }
         auto *joystick = new JoystickSDL(displayName, axes, buttons, hats, isGameController, i);
         if (isGameController) {
             joystick->_applyGameControllerDefaults();

@@ -83,8 +83,7 @@ public:
     /// The vehicle is about to be rebooted by the station. Waits for the edition's no-fly-zone manager.
     virtual void vehicleRebooting(Vehicle *vehicle);
 
-    // The joystick hooks wait for the joystick subsystem. A new vehicle does not yet apply the active
-    // joystick when it is made; the joystick subsystem answers these hooks and that step together.
+    // The joystick hooks: the core plug-in answers them with the joystick manager.
     /// The joystick manager: an object with the signal activeJoystickChanged; nullptr when none is built in.
     virtual QObject *joystickManager();
     /// The name of the active joystick; empty when there is none.

@@ -262,7 +262,12 @@ void JoystickTest::managerNamesAndActive()
     JoystickManager *manager = JoystickManager::instance();
     auto first = std::make_unique<VirtualJoystick>("Twin", 4, 1, 0);
     VirtualJoystick second("Twin", 4, 1, 0);
-    QVERIFY(waitForJoystick("Twin 1"));
+    Joystick *twin1 = waitForJoystick("Twin 1");
+    QVERIFY(twin1);
+    // A rescan keeps the objects of both devices of one name.
+    VirtualJoystick third("Twin Other", 4, 1, 0);
+    QVERIFY(waitForJoystick("Twin Other"));
+    QCOMPARE(waitForJoystick("Twin 1"), twin1);
     QVERIFY(manager->joystickNames().indexOf("Twin") < manager->joystickNames().indexOf("Twin 1"));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Set active not in map"));
