@@ -65,7 +65,11 @@ void GstVideoRecordingTest::recording()
     receiver.stopRecording();
     receiver.stopRecording();
     QTRY_COMPARE_WITH_TIMEOUT(log.recordingStops.size(), 2, ZvtTest::scaledMs(5000));
-    QCOMPARE(log.recordingStops, (QList<VideoReceiver::STATUS>{VideoReceiver::STATUS_OK, VideoReceiver::STATUS_FAIL}));
+    // The branch is torn down on a streaming thread: the second stop meets it still going (STATUS_FAIL) or, on a
+    // slow machine, already gone (STATUS_INVALID_STATE).
+    QCOMPARE(log.recordingStops.first(), VideoReceiver::STATUS_OK);
+    QVERIFY2(log.recordingStops.at(1) == VideoReceiver::STATUS_FAIL || log.recordingStops.at(1) == VideoReceiver::STATUS_INVALID_STATE,
+             qPrintable(QString::number(log.recordingStops.at(1))));
     QTRY_COMPARE_WITH_TIMEOUT(log.recording, (QList<bool>{true, false}), ZvtTest::scaledMs(5000));
     receiver.stopRecording();
     QTRY_COMPARE_WITH_TIMEOUT(log.recordingStops.size(), 3, ZvtTest::scaledMs(5000));
