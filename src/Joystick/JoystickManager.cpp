@@ -65,6 +65,7 @@ void JoystickManager::registerQmlTypes()
 
 void JoystickManager::init()
 {
+    qCDebug(JoystickManagerLog) << "Starting the joystick back end";
     if (!JoystickSDL::init()) {
         return;
     }

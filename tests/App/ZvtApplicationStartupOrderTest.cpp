@@ -184,7 +184,7 @@ const QList<QPair<QString, QString>> kLoggedSteps = {
     {QStringLiteral("Main window ready"), QStringLiteral("main window")},
     {QStringLiteral("Video manager bound to the main window"), QStringLiteral("video manager init")},
     {QStringLiteral("Orphaned log file count"), QStringLiteral("lost telemetry logs")},
-    {QStringLiteral("No joystick back end yet"), QStringLiteral("joystick manager")},
+    {QStringLiteral("Starting the joystick back end"), QStringLiteral("joystick manager")},
 };
 
 void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -290,9 +290,8 @@ void ZvtApplicationStartupOrderTest::stepsInOrder()
         QStringLiteral("saved link opened"),
         QStringLiteral("initialized"),
     };
-    QCOMPARE(_traceAtInit.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
-    QCOMPARE(_recorder.trace().join(QStringLiteral(", ")),
-             (expected + QStringList{QStringLiteral("log replay requested")}).join(QStringLiteral(", ")));
+    QCOMPARE(_traceAtInit, expected);
+    QCOMPARE(_recorder.trace(), expected + QStringList{QStringLiteral("log replay requested")});
 }
 
 void ZvtApplicationStartupOrderTest::qmlTypesInOrder()
