@@ -61,7 +61,9 @@ PlanLibraryHooks::ThumbnailDraft MrvPlanLibraryHooks::draftThumbnail(MissionCont
     }
     draft.exceedsMapSpan = PlanThumbnail::spanExceeds(snapshot, kMapSpanDegrees, kMapSpanDegrees);
     draft.routeOnly = PlanThumbnail::renderRouteOnly(snapshot);
-    draft.renderWithMap = [snapshot]() { return PlanThumbnail::renderWithMap(snapshot); };
+    draft.renderWithMap = [snapshot](const std::function<bool()> &cancelled) {
+        return PlanThumbnail::renderWithMap(snapshot, cancelled);
+    };
     return draft;
 }
 

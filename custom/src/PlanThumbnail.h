@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 #include <QtNetwork/QNetworkRequest>
 #include <QtPositioning/QGeoCoordinate>
+#include <functional>
 
 class MissionController;
 class QNetworkAccessManager;
@@ -70,6 +71,7 @@ public:
     static constexpr int maxSavedWidth = 480;
     static constexpr qint64 maxFileBytes = 524288;
     static constexpr int tileTimeoutMs = 8000;
+    static constexpr int cancelPollMs = 50;
     static constexpr int maxTilesPerSide = 10;
     static constexpr int maxZoom = 17;
     static constexpr int maxCropSide = 2560;
@@ -97,10 +99,11 @@ public:
     static bool tileRange(const QString &mapType, const Bounds &bounds, int zoom, TileRange &range);
     /// 120 x 70 on a transparent background; null when no layout fits.
     static QImage renderRouteOnly(const Snapshot &snapshot);
-    /// 120 x 70 over map tiles; null when no layout fits or a tile fails. Blocks while the tiles download.
-    static QImage renderWithMap(const Snapshot &snapshot);
+    /// 120 x 70 over map tiles; null when no layout fits or a tile fails. Blocks while the tiles download, and
+    /// gives up (null) soon after cancelled() turns true or the application starts closing down.
+    static QImage renderWithMap(const Snapshot &snapshot, const std::function<bool()> &cancelled = {});
     static bool fetchTiles(QNetworkAccessManager *manager, const QString &mapType, int zoom, const TileRange &range,
-                           TileHash &tiles);
+                           TileHash &tiles, const std::function<bool()> &cancelled = {});
     static QNetworkRequest tileRequest(const QString &mapType, int zoom, int x, int y);
     static void paintRoute(QPainter &painter, const Snapshot &snapshot, const Layout &layout);
     static QImage finishThumbnail(const QImage &image);

@@ -15,7 +15,9 @@
 #include "ZvtMapPolygon.h"
 #include "ZvtMapPolyline.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtCore/QtMath>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -324,7 +326,7 @@ QImage PlanThumbnail::renderRouteOnly(const Snapshot &snapshot)
     return finishThumbnail(image);
 }
 
-QImage PlanThumbnail::renderWithMap(const Snapshot &snapshot)
+QImage PlanThumbnail::renderWithMap(const Snapshot &snapshot, const std::function<bool()> &cancelled)
 {
     const Layout layout = computeLayout(snapshot);
     if (!layout.valid) {
@@ -338,7 +340,7 @@ QImage PlanThumbnail::renderWithMap(const Snapshot &snapshot)
     TileHash tiles;
     {
         QNetworkAccessManager manager;
-        if (!fetchTiles(&manager, snapshot.mapType, layout.zoom, range, tiles)) {
+        if (!fetchTiles(&manager, snapshot.mapType, layout.zoom, range, tiles, cancelled)) {
             return QImage();
         }
     }
@@ -381,7 +383,7 @@ QNetworkRequest PlanThumbnail::tileRequest(const QString &mapType, int zoom, int
 }
 
 bool PlanThumbnail::fetchTiles(QNetworkAccessManager *manager, const QString &mapType, int zoom,
-                               const TileRange &range, TileHash &tiles)
+                               const TileRange &range, TileHash &tiles, const std::function<bool()> &cancelled)
 {
     const qsizetype expected = qsizetype(range.xMax - range.xMin + 1) * (range.yMax - range.yMin + 1);
     bool failed = false;
@@ -419,6 +421,22 @@ bool PlanThumbnail::fetchTiles(QNetworkAccessManager *manager, const QString &ma
         }
     }
     if (pending > 0) {
+        // A render still downloading when its plan or the application goes away must not hold the worker (the
+        // application waits for its pool threads at exit, and host lookups may never answer by then).
+        QTimer watch;
+        watch.setInterval(cancelPollMs);
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&]() {
+            if ((cancelled && cancelled()) || QCoreApplication::closingDown() || !QCoreApplication::instance()) {
+                qCDebug(PlanThumbnailRenderLog) << "tile download abandoned with" << pending << "pending";
+                failed = true;
+                watch.stop();
+                for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>()) {
+                    reply->abort();
+                }
+                loop.quit();
+            }
+        });
+        watch.start();
         loop.exec();
     }
     return !failed && tiles.size() == expected;

@@ -38,8 +38,8 @@ public:
         bool exceedsMapSpan = false; ///< wider than 2 degrees either way: drawn without map tiles
         QImage routeOnly;            ///< the picture without map tiles (null when it cannot be drawn)
         /// Draws the picture over map tiles; blocks while the tiles download; safe on a worker thread. A null
-        /// image when a tile failed or the picture cannot be drawn.
-        std::function<QImage()> renderWithMap;
+        /// image when a tile failed, the picture cannot be drawn, or cancelled() turned true while downloading.
+        std::function<QImage(const std::function<bool()> &cancelled)> renderWithMap;
     };
 
     virtual ~PlanLibraryHooks() = default;

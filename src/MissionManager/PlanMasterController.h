@@ -288,9 +288,10 @@ private:
     void _createTimestampedFileFromTemplate();
     void _schedulePlanThumbnail(const QString &thumbnailPath);
     void _composeAndSavePlanThumbnailNow(const QString &thumbnailPath);
-    void _startPlanThumbnailJob(const QString &thumbnailPath, const std::function<QImage()> &render, qint64 generation,
-                                bool retry);
-    void _retryPlanThumbnail(const QString &thumbnailPath, const std::function<QImage()> &render, qint64 generation);
+    /// Draws a thumbnail over map tiles on a worker; gives up once its argument returns true.
+    using MapRender = std::function<QImage(const std::function<bool()> &cancelled)>;
+    void _startPlanThumbnailJob(const QString &thumbnailPath, const MapRender &render, qint64 generation, bool retry);
+    void _retryPlanThumbnail(const QString &thumbnailPath, const MapRender &render, qint64 generation);
     void _cancelPlanThumbnail(const QString &planPath);
     /// Composes now every thumbnail still waiting for its timer: the plan shown is about to change.
     void _flushPendingThumbnails();

@@ -651,7 +651,7 @@ void PlanMasterController::_composeAndSavePlanThumbnailNow(const QString &thumbn
     _startPlanThumbnailJob(path, draft.renderWithMap, generation, false);
 }
 
-void PlanMasterController::_startPlanThumbnailJob(const QString &thumbnailPath, const std::function<QImage()> &render,
+void PlanMasterController::_startPlanThumbnailJob(const QString &thumbnailPath, const MapRender &render,
                                                   qint64 generation, bool retry)
 {
     const std::shared_ptr<std::atomic<qint64>> counter = _thumbnailGenerations.value(thumbnailPath);
@@ -667,7 +667,12 @@ void PlanMasterController::_startPlanThumbnailJob(const QString &thumbnailPath, 
                 return;
             }
         }
-        const QImage image = render();
+        // Gives up the download once the controller is gone or a newer picture is due.
+        const auto cancelled = [&]() {
+            const QMutexLocker locker(&guard->mutex);
+            return !guard->controller || !current();
+        };
+        const QImage image = render(cancelled);
         if (image.isNull()) {
             if (retry) {
                 return;
@@ -698,7 +703,7 @@ void PlanMasterController::_startPlanThumbnailJob(const QString &thumbnailPath, 
     });
 }
 
-void PlanMasterController::_retryPlanThumbnail(const QString &thumbnailPath, const std::function<QImage()> &render,
+void PlanMasterController::_retryPlanThumbnail(const QString &thumbnailPath, const MapRender &render,
                                                qint64 generation)
 {
     QTimer::singleShot(thumbnailRetryMs, this, [this, thumbnailPath, render, generation]() {

@@ -67,7 +67,7 @@ public:
         draft.exceedsMapSpan = exceedsMapSpan;
         draft.routeOnly = QImage(120, 70, QImage::Format_RGB32);
         draft.routeOnly.fill(Qt::white);
-        draft.renderWithMap = [this]() {
+        draft.renderWithMap = [this](const std::function<bool()> &) {
             const int call = ++mapRenders;
             if (blockMapRender) {
                 // Each render waits for its own release.

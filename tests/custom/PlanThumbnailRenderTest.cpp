@@ -16,10 +16,13 @@
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QPainter>
 #include <QtTest/QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 // The thumbnail renderer: snapshots of real plans, the fit to map tiles, and tiles served by a local HTTP
 // server behind the custom-URL map provider (404s, stalls, undecodable tiles).
@@ -42,6 +45,7 @@ private slots:
     void renderOverTiles();
     void oneMissingTileGivesNoMapPicture();
     void stalledTilesTimeOut();
+    void stalledTilesEndWhenCancelled();
     void badTileBytes();
 
 private:
@@ -375,6 +379,28 @@ void PlanThumbnailRenderTest::stalledTilesTimeOut()
     QVERIFY(server.requests().size() >= 1);
     // Abandoned by the transfer timeout, not by anything sooner.
     QVERIFY2(elapsed >= 7500, qPrintable(QString::number(elapsed)));
+}
+
+void PlanThumbnailRenderTest::stalledTilesEndWhenCancelled()
+{
+    // The plan (or the application) going away while tiles hang: the worker gives up within a poll, long before
+    // the transfer timeout, so nothing waits for it at exit.
+    ZvtTestHttpServer server;
+    _useCustomTiles(server);
+    server.setAnswerDelayMs(40000);
+    const PlanThumbnail::Snapshot snapshot = _homeAndWaypoint();
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    QFuture<QImage> future = QtConcurrent::run(
+        [snapshot, stop]() { return PlanThumbnail::renderWithMap(snapshot, [stop]() { return stop->load(); }); });
+    const auto finish = qScopeGuard([&]() {
+        stop->store(true);
+        future.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!server.requests().isEmpty(), ZvtTest::scaledMs(10000));
+    QVERIFY(!future.isFinished());
+    stop->store(true);
+    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), PlanThumbnail::tileTimeoutMs / 2);
+    QVERIFY(future.result().isNull());
 }
 
 void PlanThumbnailRenderTest::badTileBytes()
