@@ -31,9 +31,9 @@ bool JoystickSDL::init()
     return true;
 }
 
-void JoystickSDL::loadMappingDatabase()
+void JoystickSDL::loadMappingDatabase(const QString &path)
 {
-    QFile file(QStringLiteral(":/gamecontrollerdb.txt"));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCWarning(JoystickSDLLog) << "Couldn't load GameController mapping database.";
         return;

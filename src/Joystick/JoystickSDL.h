@@ -24,8 +24,9 @@ public:
     static bool init();
     /// The joysticks present now, by display name; a device known from the previous call keeps its object.
     static QSharedPointer<JoystickMap> discover();
-    /// Adds the mapping resource and the SDL_GAMECONTROLLERCONFIG lines to SDL.
-    static void loadMappingDatabase();
+    /// Adds the lines of the mapping file (the compiled database by default) and of SDL_GAMECONTROLLERCONFIG to
+    /// SDL; a line SDL refuses is skipped with a warning.
+    static void loadMappingDatabase(const QString &path = QStringLiteral(":/gamecontrollerdb.txt"));
 
     bool isGameController() const { return _isGameController; }
     int deviceIndex() const { return _deviceIndex; }

@@ -38,10 +38,32 @@ int readInt(const QSettings &settings, const QString &key, int defaultValue, boo
     bool converted = true;
     const int value = settings.value(key, defaultValue).toInt(&converted);
     if (!converted) {
+        qCWarning(JoystickSettingsLog) << "Joystick::_loadSettings: not a number:" << key << settings.value(key);
         *ok = false;
         return defaultValue;
     }
     return value;
+}
+
+// A bool setting; a stored value that is no truth value gives the default, with a warning, and clears ok.
+bool readBool(const QSettings &settings, const QString &key, bool defaultValue, bool *ok = nullptr)
+{
+    const QVariant value = settings.value(key, defaultValue);
+    if (value.typeId() == QMetaType::Bool) {
+        return value.toBool();
+    }
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1")) {
+        return true;
+    }
+    if (text == QLatin1String("false") || text == QLatin1String("0")) {
+        return false;
+    }
+    qCWarning(JoystickSettingsLog) << "Joystick::_loadSettings: not a truth value:" << key << value;
+    if (ok) {
+        *ok = false;
+    }
+    return defaultValue;
 }
 
 } // namespace
@@ -147,8 +169,8 @@ void Joystick::_loadSettings()
     QMutexLocker locker(&_lock);
     settings->beginGroup(_name);
     bool good = true;
-    const auto readBool = [&settings](const char *key, bool defaultValue) {
-        return settings->value(QLatin1String(key), defaultValue).toBool();
+    const auto readFlag = [&settings](const char *key, bool defaultValue) {
+        return readBool(*settings, QLatin1String(key), defaultValue);
     };
     const auto readFloat = [&settings, &good](const char *key, float defaultValue) {
         bool converted = true;
@@ -160,14 +182,14 @@ void Joystick::_loadSettings()
         }
         return value;
     };
-    _calibrated = readBool("Calibrated4", false);
+    _calibrated = readBool(*settings, QStringLiteral("Calibrated4"), false, &good);
     _exponential = readFloat("Exponential", 0.0f);
-    _accumulator = readBool("Accumulator", false);
-    _deadband = readBool("Deadband", false);
+    _accumulator = readFlag("Accumulator", false);
+    _deadband = readFlag("Deadband", false);
     _axisFrequencyHz = readFloat("AxisFrequency", 25.0f);
     _buttonFrequencyHz = readFloat("ButtonFrequency", 5.0f);
-    _circleCorrection = readBool("Circle_Correction", false);
-    _negativeThrust = readBool("NegativeThrust", false);
+    _circleCorrection = readFlag("Circle_Correction", false);
+    _negativeThrust = readFlag("NegativeThrust", false);
     // Taken as stored, but a rate the loop cannot divide by falls back to the default.
     if (!(_axisFrequencyHz >= kMinAxisFrequencyHz && _axisFrequencyHz <= kMaxAxisFrequencyHz)) {
         qCWarning(JoystickSettingsLog) << "Joystick::_loadSettings: axis frequency out of range" << _axisFrequencyHz;
@@ -181,6 +203,9 @@ void Joystick::_loadSettings()
     bool throttleOk = true;
     const int throttleMode = readInt(*settings, QStringLiteral("ThrottleMode"), FullDown, &throttleOk);
     if (!throttleOk || (throttleMode != CenterStick && throttleMode != FullDown)) {
+        if (throttleOk) {
+            qCWarning(JoystickSettingsLog) << "Joystick::_loadSettings: invalid ThrottleMode" << throttleMode;
+        }
         good = false;
     } else {
         _throttleMode = throttleMode;
@@ -195,7 +220,7 @@ void Joystick::_loadSettings()
         calibration.min = readInt(*settings, QStringLiteral("Axis%1Min").arg(axis), -32768, &good);
         calibration.max = readInt(*settings, QStringLiteral("Axis%1Max").arg(axis), 32767, &good);
         calibration.deadband = readInt(*settings, QStringLiteral("Axis%1Deadbnd").arg(axis), 0, &good);
-        calibration.reversed = settings->value(QStringLiteral("Axis%1Rev").arg(axis), false).toBool();
+        calibration.reversed = readBool(*settings, QStringLiteral("Axis%1Rev").arg(axis), false);
         qCDebug(JoystickSettingsLog) << "Joystick::_loadSettings axis:min:max:trim:reversed:deadband:badsettings" << axis
                                      << calibration.min << calibration.max << calibration.center << calibration.reversed
                                      << calibration.deadband << !good;
@@ -231,7 +256,7 @@ void Joystick::_loadSettings()
         assignment->action = action;
         // An action that cannot repeat never repeats, whatever is stored.
         assignment->repeat =
-            settings->value(QStringLiteral("ButtonActionRepeat%1").arg(button), false).toBool() && _canRepeat(action);
+            readBool(*settings, QStringLiteral("ButtonActionRepeat%1").arg(button), false) && _canRepeat(action);
         assignment->repeatTimer.start();
         qCDebug(JoystickSettingsLog) << "Joystick::_loadSettings button:action" << button << action
                                      << assignment->repeat;
@@ -306,7 +331,7 @@ void Joystick::_applyGameControllerDefaults()
         const auto settings = _openGroup();
         settings->beginGroup(_name);
         QMutexLocker locker(&_lock);
-        _calibrated = settings->value(QStringLiteral("Calibrated4"), false).toBool();
+        _calibrated = readBool(*settings, QStringLiteral("Calibrated4"), false);
         if (_calibrated) {
             return;
         }

@@ -1,6 +1,7 @@
 #include "Joystick.h"
 #include "JoystickConfigController.h"
 #include "JoystickManager.h"
+#include "JoystickSDL.h"
 #include "MultiVehicleManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
@@ -14,7 +15,9 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -28,11 +31,11 @@ namespace {
 class VirtualJoystick
 {
 public:
-    VirtualJoystick(const char *name, int axes, int buttons, int hats)
+    VirtualJoystick(const char *name, int axes, int buttons, int hats, SDL_JoystickType type = SDL_JOYSTICK_TYPE_UNKNOWN)
     {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+        desc.type = Uint16(type);
         desc.naxes = Uint16(axes);
         desc.nbuttons = Uint16(buttons);
         desc.nhats = Uint16(hats);
@@ -85,6 +88,75 @@ void storeCalibrated(const QString &name)
     settings->setValue("ThrottleAxis", 3);
 }
 
+// What the poll thread reports, in order, with the time of each entry; filled from any thread.
+class EventLog
+{
+public:
+    EventLog() { _clock.start(); }
+    void add(const QString &event)
+    {
+        QMutexLocker locker(&_lock);
+        _events << event;
+        _ns << _clock.nsecsElapsed();
+    }
+    QStringList events() const
+    {
+        QMutexLocker locker(&_lock);
+        return _events;
+    }
+    /// The times of the entries equal to event, in nanoseconds.
+    QList<qint64> times(const QString &event) const
+    {
+        QMutexLocker locker(&_lock);
+        QList<qint64> found;
+        for (qsizetype i = 0; i < _events.size(); ++i) {
+            if (_events[i] == event) {
+                found << _ns[i];
+            }
+        }
+        return found;
+    }
+    /// Waits until an entry "axis" follows the last entry equal to event: the poll cycle that saw it has ended.
+    bool waitPast(const QString &event, int timeoutMs)
+    {
+        return QTest::qWaitFor([this, &event]() {
+            const QStringList all = events();
+            const qsizetype at = all.lastIndexOf(event);
+            return at >= 0 && all.indexOf(QStringLiteral("axis"), at) > at;
+        }, timeoutMs);
+    }
+
+private:
+    mutable QMutex _lock;
+    QElapsedTimer _clock;
+    QStringList _events;
+    QList<qint64> _ns;
+};
+
+// Every key and value of the joystick's sub-group.
+QVariantMap storedValues(const QString &name)
+{
+    const auto settings = joystickSettings(name);
+    QVariantMap values;
+    for (const QString &key : settings->childKeys()) {
+        values.insert(key, settings->value(key));
+    }
+    return values;
+}
+
+// A mapping line SDL takes for this GUID.
+QString mappingLine(const QString &guid)
+{
+    return QStringLiteral("%1,Test Pad %1,a:b0,b:b1,leftx:a0,lefty:a1,rightx:a2,righty:a3,").arg(guid);
+}
+
+bool mappingLoaded(const QString &guid)
+{
+    char *mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid.toLatin1().constData()));
+    SDL_free(mapping);
+    return mapping != nullptr;
+}
+
 Joystick *waitForJoystick(const QString &name)
 {
     JoystickManager *manager = JoystickManager::instance();
@@ -126,9 +198,25 @@ private slots:
     void managerNamesAndActive();
     void manualControlAndButtons();
     void calibration();
+    void transmitterModeRemap();
+    void buttonActions();
+    void repeatTiming();
+    void managerReplug();
+    void gameControllerDefaults();
+    void outOfRange_data();
+    void outOfRange();
+    void mappingInput_data();
+    void mappingInput();
 
 private:
+    /// Starts the simulated vehicle and waits until it is the active vehicle with the joystick driving it.
+    Vehicle *_connectSim(Joystick *joystick);
+    /// Stops the poll thread, drops what the test connected to the joystick and closes the simulated vehicle.
+    void _closeSim(Joystick *joystick);
+
     JoystickHooks _hooks;
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
 };
 
 void JoystickTest::initTestCase()
@@ -140,6 +228,29 @@ void JoystickTest::initTestCase()
 void JoystickTest::cleanupTestCase()
 {
     ZvtVehicleHooks::unregister(&_hooks);
+}
+
+Vehicle *JoystickTest::_connectSim(Joystick *joystick)
+{
+    JoystickManager::instance()->setActiveJoystick(joystick);
+    _sim = new ZvtSimVehicle;
+    _config = VehicleTest::connectSimVehicle(*_sim, {"--autopilot", "px4"});
+    Vehicle *vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
+    if (!vehicle || !QTest::qWaitFor([vehicle]() { return MultiVehicleManager::instance()->activeVehicle() == vehicle; },
+                                     ZvtTest::scaledMs(5000))) {
+        return nullptr;
+    }
+    vehicle->setJoystickEnabled(true);
+    return QTest::qWaitFor([joystick]() { return joystick->isRunning(); }, ZvtTest::scaledMs(5000)) ? vehicle : nullptr;
+}
+
+void JoystickTest::_closeSim(Joystick *joystick)
+{
+    joystick->shutDownThread();
+    disconnect(joystick, nullptr, this, nullptr);
+    if (_sim) {
+        QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    }
 }
 
 void JoystickTest::setters()
@@ -200,6 +311,14 @@ void JoystickTest::badSettings_data()
     QTest::newRow("axis min text") << "Axis0Min" << QVariant("low") << false;
     QTest::newRow("function text") << "YawAxis" << QVariant("left") << false;
     QTest::newRow("zero axis rate") << "AxisFrequency" << QVariant(0) << true;
+    QTest::newRow("calibrated text") << "Calibrated4" << QVariant("maybe") << false;
+    QTest::newRow("exponential text") << "Exponential" << QVariant("steep") << false;
+    QTest::newRow("button rate list") << "ButtonFrequency" << QVariant(QStringList{"1", "2"}) << false;
+    QTest::newRow("throttle mode 2") << "ThrottleMode" << QVariant(2) << false;
+    QTest::newRow("axis trim text") << "Axis2Trim" << QVariant("middle") << false;
+    QTest::newRow("reversed text") << "Axis3Rev" << QVariant("backwards") << true;
+    QTest::newRow("accumulator text") << "Accumulator" << QVariant("on") << true;
+    QTest::newRow("repeat text") << "ButtonActionRepeat0" << QVariant("often") << true;
 }
 
 void JoystickTest::badSettings()
@@ -209,8 +328,22 @@ void JoystickTest::badSettings()
     QFETCH(bool, calibrated);
     const QString name = QString("Bad %1").arg(QTest::currentDataTag());
     storeCalibrated(name);
-    joystickSettings(name)->setValue(key, value);
+    {
+        // What a bad value must not take with it.
+        const auto settings = joystickSettings(name);
+        settings->setValue("ButtonActionName0", "Step Zoom In");
+        settings->setValue("Axis1Max", 30000);
+        settings->setValue("Axis1Rev", true);
+        settings->setValue("NegativeThrust", true);
+        settings->setValue(key, value);
+    }
     QTest::failOnWarning(QRegularExpression("thread still running"));
+    // Every value that does not convert is named in a warning.
+    if (value.typeId() != QMetaType::Int && QTest::currentDataTag() != QLatin1String("good")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString("%1").arg(key)));
+    } else if (QTest::currentDataTag() == QLatin1String("throttle mode 2")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("invalid ThrottleMode"));
+    }
     VirtualJoystick device(name.toUtf8().constData(), 4, 1, 0);
     Joystick *joystick = waitForJoystick(name);
     QVERIFY(joystick);
@@ -218,6 +351,11 @@ void JoystickTest::badSettings()
     QCOMPARE(joystickSettings(name)->value("Calibrated4").toBool(), calibrated);
     QVERIFY(joystick->axisFrequencyHz() > 0);
     QCOMPARE(joystick->axisForFunction(Joystick::Pitch), 1);
+    QCOMPARE(joystick->getButtonAction(0), QString("Step Zoom In"));
+    QCOMPARE(joystick->calibrationForAxis(1).max, 30000);
+    QVERIFY(joystick->calibrationForAxis(1).reversed);
+    QVERIFY(joystick->negativeThrust());
+    QVERIFY(!joystick->getButtonRepeat(0));
 }
 
 void JoystickTest::normalize_data()
@@ -428,6 +566,349 @@ void JoystickTest::calibration()
     QCOMPARE(joystick->calibrationForAxis(1).deadband, 1100);
     QCOMPARE(joystick->calibrationForAxis(0).max, 32767);
     QVERIFY(!joystick->calibrationForAxis(0).reversed);
+}
+
+void JoystickTest::transmitterModeRemap()
+{
+    const QString name = "Mode Stick";
+    {
+        // The mode-2 layout of the example: roll 2, pitch 3, yaw 0, throttle 1.
+        const auto settings = joystickSettings(name);
+        settings->setValue("Calibrated4", true);
+        settings->setValue("RollAxis", 2);
+        settings->setValue("PitchAxis", 3);
+        settings->setValue("YawAxis", 0);
+        settings->setValue("ThrottleAxis", 1);
+        settings->endGroup();
+        settings->setValue("TXMode_MultiRotor", 2);
+        settings->setValue("TXMode_FixedWing", 1);
+    }
+    QCOMPARE(Joystick::transmitterMode(), 2);
+    VirtualJoystick device(name.toUtf8().constData(), 4, 1, 0);
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    JoystickManager::instance()->setActiveJoystick(joystick);
+
+    VehicleTestPeer multiPeer("MultiRotorLink");
+    VehicleTestPeer fixedPeer("FixedWingLink");
+    multiPeer.setRefuseCommands(true);
+    fixedPeer.setRefuseCommands(true);
+    Vehicle *multiRotor = VehicleTest::connectVehicle(&multiPeer, 1, MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
+    Vehicle *fixedWing = VehicleTest::connectVehicle(&fixedPeer, 2, MAV_AUTOPILOT_PX4, MAV_TYPE_FIXED_WING);
+    QVERIFY(multiRotor && fixedWing);
+    const auto restore = qScopeGuard([&]() {
+        MultiVehicleManager::instance()->setActiveVehicle(multiRotor);
+        QTRY_COMPARE_WITH_TIMEOUT(Joystick::transmitterMode(), 2, ZvtTest::scaledMs(5000));
+        multiPeer.closeLink();
+        fixedPeer.closeLink();
+        QVERIFY(VehicleTest::waitForNoVehicles(ZvtTest::scaledMs(5000)));
+    });
+    MultiVehicleManager::instance()->setActiveVehicle(multiRotor);
+    QTRY_COMPARE_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), multiRotor, ZvtTest::scaledMs(5000));
+    QCOMPARE(joystick->axisForFunction(Joystick::Pitch), 3);
+
+    MultiVehicleManager::instance()->setActiveVehicle(fixedWing);
+    QTRY_COMPARE_WITH_TIMEOUT(Joystick::transmitterMode(), 1, ZvtTest::scaledMs(5000));
+    QCOMPARE(joystick->axisForFunction(Joystick::Roll), 2);
+    QCOMPARE(joystick->axisForFunction(Joystick::Pitch), 1);
+    QCOMPARE(joystick->axisForFunction(Joystick::Yaw), 0);
+    QCOMPARE(joystick->axisForFunction(Joystick::Throttle), 3);
+    // The stored functions stay in the mode-2 layout; the fixed wing's mode is written.
+    const auto settings = joystickSettings(name);
+    QCOMPARE(settings->value("RollAxis").toInt(), 2);
+    QCOMPARE(settings->value("PitchAxis").toInt(), 3);
+    QCOMPARE(settings->value("YawAxis").toInt(), 0);
+    QCOMPARE(settings->value("ThrottleAxis").toInt(), 1);
+    settings->endGroup();
+    QCOMPARE(settings->value("TXMode_FixedWing").toInt(), 1);
+}
+
+void JoystickTest::buttonActions()
+{
+    const QString name = "Action Stick";
+    storeCalibrated(name);
+    {
+        const auto settings = joystickSettings(name);
+        settings->setValue("ButtonActionName1", "Arm");
+        settings->setValue("ButtonActionName2", "Arm");
+        settings->setValue("ButtonActionName3", "Emergency Stop");
+        settings->setValue("ButtonActionName4", "Gimbal Up");
+    }
+    VirtualJoystick device(name.toUtf8().constData(), 4, 8, 0);
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    EventLog log;
+    connect(joystick, &Joystick::rawButtonPressedChanged, this, [&log](int index, int pressed) {
+        log.add(QString("%1 %2").arg(pressed ? "down" : "up").arg(index));
+    }, Qt::DirectConnection);
+    connect(joystick, &Joystick::rawAxisValueChanged, this, [&log](int index, int) {
+        if (index == 0) {
+            log.add("axis");
+        }
+    }, Qt::DirectConnection);
+    connect(joystick, &Joystick::setArmed, this, [&log](bool arm) { log.add(arm ? "arm" : "disarm"); },
+            Qt::DirectConnection);
+    // The gimbal signals as the gimbal controller gets them, on the GUI thread.
+    QStringList gimbal;
+    connect(joystick, &Joystick::gimbalPitchStart, this, [&gimbal](int direction) { gimbal << QString("start %1").arg(direction); });
+    connect(joystick, &Joystick::gimbalPitchStop, this, [&gimbal]() { gimbal << "stop"; });
+    const auto close = qScopeGuard([&]() { _closeSim(joystick); });
+    Vehicle *vehicle = _connectSim(joystick);
+    QVERIFY(vehicle);
+
+    // One of two buttons with one action does nothing alone; the second going down fires it once.
+    device.button(1, true);
+    QVERIFY(log.waitPast("down 1", ZvtTest::scaledMs(3000)));
+    QVERIFY(!log.events().contains("arm"));
+    device.button(2, true);
+    QVERIFY(log.waitPast("down 2", ZvtTest::scaledMs(3000)));
+    device.button(1, false);
+    device.button(2, false);
+    QVERIFY(log.waitPast("up 2", ZvtTest::scaledMs(3000)));
+    QVERIFY(log.waitPast("up 1", ZvtTest::scaledMs(3000)));
+    const QStringList events = log.events();
+    QCOMPARE(events.count("arm"), 1);
+    QVERIFY(events.indexOf("arm") > events.indexOf("down 2"));
+    QVERIFY(_sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
+        return m.number("command") == 400 && m.number("param1") == 1;
+    }));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, vehicle));
+    int arms = 0;
+    for (const ZvtSimVehicle::Message &m : _sim->received("COMMAND_LONG")) {
+        arms += m.number("command") == 400 && m.number("param1") == 1 ? 1 : 0;
+    }
+    QCOMPARE(arms, 1);
+
+    // Emergency stop: a forced disarm.
+    const int from = _sim->receivedCount();
+    device.button(3, true);
+    QVERIFY(_sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
+        return m.number("command") == 400 && m.number("param1") == 0 && m.number("param2") == 21196;
+    }, from));
+    device.button(3, false);
+
+    // Gimbal up: pitching up while held, stopped at the release.
+    device.button(4, true);
+    QTRY_COMPARE_WITH_TIMEOUT(gimbal, QStringList({"start 1"}), ZvtTest::scaledMs(3000));
+    device.button(4, false);
+    QTRY_COMPARE_WITH_TIMEOUT(gimbal, QStringList({"start 1", "stop"}), ZvtTest::scaledMs(3000));
+}
+
+void JoystickTest::repeatTiming()
+{
+    const QString name = "Repeat Stick";
+    storeCalibrated(name);
+    {
+        const auto settings = joystickSettings(name);
+        settings->setValue("ButtonActionName0", "Step Zoom In");
+        settings->setValue("ButtonActionRepeat0", true);
+    }
+    VirtualJoystick device(name.toUtf8().constData(), 4, 2, 0);
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    QVERIFY(joystick->getButtonRepeat(0));
+    EventLog log;
+    connect(joystick, &Joystick::rawButtonPressedChanged, this, [&log](int index, int pressed) {
+        log.add(QString("%1 %2").arg(pressed ? "down" : "up").arg(index));
+    }, Qt::DirectConnection);
+    connect(joystick, &Joystick::rawAxisValueChanged, this, [&log](int index, int) {
+        if (index == 0) {
+            log.add("axis");
+        }
+    }, Qt::DirectConnection);
+    connect(joystick, &Joystick::stepZoom, this, [&log](int direction) { log.add(QString("zoom %1").arg(direction)); },
+            Qt::DirectConnection);
+    const auto close = qScopeGuard([&]() { _closeSim(joystick); });
+    QVERIFY(_connectSim(joystick));
+    // The repeat timer starts with the poll loop: seven axis samples at 25 Hz are more than one 200 ms period.
+    QVERIFY(QTest::qWaitFor([&log]() { return log.events().count("axis") >= 7; }, ZvtTest::scaledMs(5000)));
+
+    device.button(0, true);
+    QVERIFY(QTest::qWaitFor([&log]() { return log.events().count("zoom 1") >= 4; }, ZvtTest::scaledMs(5000)));
+    device.button(0, false);
+    QVERIFY(log.waitPast("up 0", ZvtTest::scaledMs(3000)));
+
+    const qint64 pressed = log.times("down 0").first();
+    const QList<qint64> zooms = log.times("zoom 1");
+    QCOMPARE(log.events().filter("zoom").size(), zooms.size());
+    QVERIFY2(zooms.first() - pressed < 200'000'000, qPrintable(QString::number(zooms.first() - pressed)));
+    for (qsizetype i = 1; i < zooms.size(); ++i) {
+        QVERIFY2(zooms[i] - zooms[i - 1] >= 200'000'000, qPrintable(QString::number(zooms[i] - zooms[i - 1])));
+    }
+}
+
+void JoystickTest::managerReplug()
+{
+    JoystickManager *manager = JoystickManager::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->joystickNames().isEmpty(), ZvtTest::scaledMs(5000));
+    const auto stored = []() {
+        std::unique_ptr<QSettings> settings(ZvtAppServices::createSettings());
+        return settings->value("JoystickManager/ActiveJoystick").toString();
+    };
+
+    // Pulling the active one makes the other active; plugging it back does not switch back.
+    auto first = std::make_unique<VirtualJoystick>("Plug A", 4, 1, 0);
+    auto second = std::make_unique<VirtualJoystick>("Plug B", 4, 1, 0);
+    QVERIFY(waitForJoystick("Plug A") && waitForJoystick("Plug B"));
+    manager->setActiveJoystickName("Plug A");
+    first.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(manager->activeJoystickName(), QString("Plug B"), ZvtTest::scaledMs(5000));
+    QCOMPARE(stored(), QString("Plug B"));
+    first = std::make_unique<VirtualJoystick>("Plug A", 4, 1, 0);
+    QVERIFY(waitForJoystick("Plug A"));
+    QCOMPARE(manager->activeJoystickName(), QString("Plug B"));
+    first.reset();
+    second.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->joystickNames().isEmpty(), ZvtTest::scaledMs(5000));
+    QVERIFY(!manager->activeJoystick());
+
+    // The only one pulled and plugged back is active again.
+    auto only = std::make_unique<VirtualJoystick>("Plug Only", 4, 1, 0);
+    QVERIFY(waitForJoystick("Plug Only"));
+    QCOMPARE(manager->activeJoystickName(), QString("Plug Only"));
+    only.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->joystickNames().isEmpty(), ZvtTest::scaledMs(5000));
+    QCOMPARE(manager->activeJoystickName(), QString());
+    QCOMPARE(stored(), QString("Plug Only"));
+    only = std::make_unique<VirtualJoystick>("Plug Only", 4, 1, 0);
+    QVERIFY(waitForJoystick("Plug Only"));
+    QCOMPARE(manager->activeJoystickName(), QString("Plug Only"));
+}
+
+void JoystickTest::gameControllerDefaults()
+{
+    const QString name = "Default Pad";
+    VirtualJoystick pad(name.toUtf8().constData(), 6, 15, 1, SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    QVERIFY(pad.valid());
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    QVERIFY(joystick->calibrated());
+    QCOMPARE(joystick->axisForFunction(Joystick::Roll), 2);
+    QCOMPARE(joystick->axisForFunction(Joystick::Pitch), 3);
+    QCOMPARE(joystick->axisForFunction(Joystick::Yaw), 0);
+    QCOMPARE(joystick->axisForFunction(Joystick::Throttle), 1);
+    QCOMPARE(joystick->axisForFunction(Joystick::GimbalPitch), 4);
+    QCOMPARE(joystick->axisForFunction(Joystick::GimbalYaw), 5);
+    for (int axis = 0; axis < 6; ++axis) {
+        QCOMPARE(joystick->calibrationForAxis(axis).reversed, axis == 1 || axis == 3);
+        QCOMPARE(joystick->calibrationForAxis(axis).min, -32767);
+    }
+    const auto settings = joystickSettings(name);
+    QVERIFY(settings->value("Calibrated4").toBool());
+    QCOMPARE(settings->value("ThrottleAxis").toInt(), 1);
+    QVERIFY(settings->value("Axis3Rev").toBool());
+    QCOMPARE(settings->value("AxisFrequency").toFloat(), 25.0f);
+}
+
+void JoystickTest::outOfRange_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("set button action") << "setButtonAction" << "Invalid button index";
+    QTest::newRow("set button repeat") << "setButtonRepeat" << "Invalid button index";
+    QTest::newRow("get button repeat") << "getButtonRepeat" << "Invalid button index";
+    QTest::newRow("set axis calibration") << "setAxisCalibration" << "Invalid axis index";
+    QTest::newRow("calibration for axis") << "calibrationForAxis" << "Invalid axis index";
+    QTest::newRow("axis for function") << "axisForFunction" << "Invalid function";
+    QTest::newRow("set axis for function") << "setAxisForFunction" << "Invalid axis index";
+}
+
+void JoystickTest::outOfRange()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, warning);
+    const QString name = QString("Range %1").arg(QTest::currentDataTag());
+    storeCalibrated(name);
+    joystickSettings(name)->setValue("ButtonActionName1", "Arm");
+    VirtualJoystick device(name.toUtf8().constData(), 4, 2, 1);
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    const QVariantMap before = storedValues(name);
+    QVERIFY(before.contains("ButtonActionName1"));
+    QSignalSpy calibratedSpy(joystick, &Joystick::calibratedChanged);
+    QSignalSpy actionsSpy(joystick, &Joystick::buttonActionsChanged);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    if (call == "setButtonAction") {
+        joystick->setButtonAction(6, "Arm");
+    } else if (call == "setButtonRepeat") {
+        joystick->setButtonRepeat(-1, true);
+    } else if (call == "getButtonRepeat") {
+        QVERIFY(!joystick->getButtonRepeat(99));
+    } else if (call == "setAxisCalibration") {
+        joystick->setAxisCalibration(4, AxisCalibration{});
+    } else if (call == "calibrationForAxis") {
+        QCOMPARE(joystick->calibrationForAxis(-1).min, AxisCalibration{}.min);
+    } else if (call == "axisForFunction") {
+        joystick->axisForFunction(9);
+    } else {
+        joystick->setAxisForFunction(Joystick::Roll, 4);
+    }
+
+    // A warning and nothing else: the settings, the calibration, the functions and the buttons are as they were.
+    QCOMPARE(storedValues(name), before);
+    QCOMPARE(calibratedSpy.count(), 0);
+    QCOMPARE(actionsSpy.count(), 0);
+    QVERIFY(joystick->calibrated());
+    QCOMPARE(joystick->axisForFunction(Joystick::Roll), 0);
+    QCOMPARE(joystick->getButtonAction(1), QString("Arm"));
+}
+
+void JoystickTest::mappingInput_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QStringList>("absent");
+    const QString a = "05000000aa0100000101000000000000";
+    const QString b = "05000000aa0200000101000000000000";
+    const QString c = "05000000aa0300000101000000000000";
+    const QString d = "05000000aa0400000101000000000000";
+    const QString e = "05000000aa0500000101000000000000";
+    const QString f = "05000000aa0600000101000000000000";
+    QTest::newRow("garbage line in the file")
+        << "# comment\nthis is no mapping\n" + mappingLine(a) + "\n" << QString()
+        << QStringList{"Couldn't add GameController mapping:"} << QStringList{a} << QStringList();
+    QTest::newRow("name without bindings in the file")
+        << "05000000aa0700000101000000000000,Only Name\n" + mappingLine(b) + "\n" << QString()
+        << QStringList{"Couldn't add GameController mapping:"} << QStringList{b} << QStringList();
+    QTest::newRow("garbage part in the variable")
+        << mappingLine(c) + "\n" << "garbage part\n" + mappingLine(d)
+        << QStringList{"Couldn't add GameController mapping: \"garbage part\" Error:"} << QStringList{c, d} << QStringList();
+    QTest::newRow("missing file") << QString() << mappingLine(e)
+        << QStringList{"Couldn't load GameController mapping database."} << QStringList() << QStringList{e};
+    QTest::newRow("all good") << mappingLine(f) + "\n" << QString() << QStringList() << QStringList{f} << QStringList();
+}
+
+void JoystickTest::mappingInput()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, environment);
+    QFETCH(QStringList, warnings);
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, absent);
+    QTemporaryDir dir;
+    QString path = dir.filePath("missing.txt");
+    if (!file.isEmpty()) {
+        path = dir.filePath("gamecontrollerdb.txt");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.toUtf8());
+    }
+    qputenv("SDL_GAMECONTROLLERCONFIG", environment.toUtf8());
+    const auto unset = qScopeGuard([]() { qunsetenv("SDL_GAMECONTROLLERCONFIG"); });
+    for (const QString &warning : warnings) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^" + QRegularExpression::escape(warning)));
+    }
+    QTest::failOnWarning(QRegularExpression("."));
+    JoystickSDL::loadMappingDatabase(path);
+    for (const QString &guid : loaded) {
+        QVERIFY2(mappingLoaded(guid), qPrintable(guid));
+    }
+    for (const QString &guid : absent) {
+        QVERIFY2(!mappingLoaded(guid), qPrintable(guid));
+    }
 }
 
 ZVT_VEHICLE_TEST_MAIN(JoystickTest)
