@@ -20,6 +20,8 @@ Rectangle {
 
     /// The page shown, or null for the summary.
     property var currentComponent: null
+    /// The joystick page, shown while a joystick is attached; it stands in the place of a component.
+    readonly property var joystickPage: ({ name: qsTr("Joystick"), allowSetupWhileArmed: false, allowSetupWhileFlying: false })
     /// The prerequisite text shown instead of the current page; empty when the page is shown.
     property string prerequisiteText: ""
     readonly property bool pageLocked: currentComponent !== null && vehicle !== null
@@ -42,6 +44,12 @@ Rectangle {
             prerequisiteText = ""
             pageLoader.setSource(component.setupSource, { vehicleComponent: component })
         }
+    }
+
+    function showJoystick() {
+        currentComponent = joystickPage
+        prerequisiteText = ""
+        pageLoader.source = "qrc:/qml/Zavolta/VehicleSetup/JoystickConfig.qml"
     }
 
     onVehicleChanged: showSummary()
@@ -90,6 +98,15 @@ Rectangle {
                         checked: root.currentComponent === modelData
                         onClicked: root.showComponent(modelData)
                     }
+                }
+                Button {
+                    objectName: "setupButton_Joystick"
+                    Layout.fillWidth: true
+                    visible: joystickManager !== null && joystickManager.joystickNames.length > 0
+                    text: root.joystickPage.name
+                    checkable: true
+                    checked: root.currentComponent === root.joystickPage
+                    onClicked: root.showJoystick()
                 }
             }
         }
