@@ -340,9 +340,14 @@ SharedLinkConfigurationPtr VehicleTest::connectSimVehicle(ZvtSimVehicle &sim, co
         return {};
     }
     auto *config = new UDPConfiguration(linkName);
-    config->setDynamic(true);
     config->setLocalPort(stationPort);
     config->addHost(QStringLiteral("127.0.0.1"), sim.port());
+    return connectLink(config);
+}
+
+SharedLinkConfigurationPtr VehicleTest::connectLink(LinkConfiguration *config)
+{
+    config->setDynamic(true);
     SharedLinkConfigurationPtr shared = LinkManager::instance()->_appendConfiguration(config);
     if (!LinkManager::instance()->createConnectedLink(shared, false)) {
         LinkManager::instance()->removeConfiguration(shared.get());
@@ -374,7 +379,7 @@ int VehicleTest::syncSimVehicle(ZvtSimVehicle &sim, LinkInterface *link, int tim
     return -1;
 }
 
-bool VehicleTest::closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehicle *&sim)
+bool VehicleTest::closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehicle *&sim, int vehicleId)
 {
     if (config) {
         if (LinkInterface *link = config->link()) {
@@ -383,7 +388,10 @@ bool VehicleTest::closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehi
         LinkManager::instance()->removeConfiguration(config.get());
         config.reset();
     }
-    const bool noVehicles = waitForNoVehicles();
+    const bool noVehicles = vehicleId < 0 ? waitForNoVehicles()
+                                          : QTest::qWaitFor([vehicleId]() {
+                                                return !MultiVehicleManager::instance()->getVehicleById(vehicleId);
+                                            }, ZvtTest::scaledMs(5000));
     if (sim) {
         (void)sim->stop();
         delete sim;

@@ -129,13 +129,17 @@ bool waitForNoVehicles(int timeoutMs = 5000);
 /// station's dynamic link (named linkName) to it. The link's configuration, or null when either failed.
 SharedLinkConfigurationPtr connectSimVehicle(ZvtSimVehicle &sim, const QStringList &options,
                                              const QString &linkName = QStringLiteral("SimLink"));
+/// Adds the configuration to the link manager as a dynamic one and opens its link; the shared configuration, or
+/// null (and the configuration removed) when the link did not open.
+SharedLinkConfigurationPtr connectLink(LinkConfiguration *config);
 /// Writes a marker frame from the station's side of link to the simulated vehicle and waits until the vehicle's
 /// record has it: every frame the station wrote to the link before is in the record before it. Returns the
 /// index in the record after the marker, or -1.
 int syncSimVehicle(ZvtSimVehicle &sim, LinkInterface *link, int timeoutMs = 5000);
-/// Disconnects and removes the link, waits until no vehicle is left, then stops and deletes the simulated
-/// vehicle; either may be null. False when a vehicle stayed.
-bool closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehicle *&sim);
+/// Disconnects and removes the link, waits until no vehicle is left (or, with a vehicleId, until that vehicle is
+/// gone, where the station keeps links of its own), then stops and deletes the simulated vehicle; either may be
+/// null. False when the vehicle stayed.
+bool closeSimVehicle(SharedLinkConfigurationPtr &config, ZvtSimVehicle *&sim, int vehicleId = -1);
 
 /// Barriers on the link to the simulated vehicle, for a test that checks that something did not happen: frames
 /// travel in order, so once a marker has arrived everything sent before it has. Markers are DEBUG frames with a
