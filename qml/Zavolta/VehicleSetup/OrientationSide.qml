@@ -4,17 +4,24 @@ import QtQuick.Controls
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
-// One side of an orientation calibration: its name and whether it is still to do, being captured or done.
+// One side of an orientation calibration: the vehicle drawn on that side, its name and whether it is still to do,
+// being captured or done.
 Rectangle {
     id: root
     property string title
+    /// The side drawn: "Down", "UpsideDown", "Left", "Right", "NoseDown" or "TailDown".
+    property string side
     property bool done
     property bool inProgress
+    /// While captured, the vehicle is to be turned on this side, not held still.
+    property bool rotate
     /// The text shown while the side is being captured.
     property string inProgressText: qsTr("Hold Still")
 
+    readonly property color ink: inProgress || done ? "black" : zvtPal.text
+
     implicitWidth: ScreenTools.defaultFontPixelWidth * 16
-    implicitHeight: ScreenTools.defaultFontPixelHeight * 4
+    implicitHeight: content.implicitHeight + ScreenTools.defaultFontPixelHeight
     radius: ScreenTools.defaultFontPixelWidth / 2
     color: inProgress ? zvtPal.colorOrange : (done ? zvtPal.colorGreen : zvtPal.windowShade)
     border.width: 2
@@ -22,10 +29,25 @@ Rectangle {
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
-    Label {
+    Column {
+        id: content
         anchors.centerIn: parent
-        horizontalAlignment: Text.AlignHCenter
-        color: root.inProgress || root.done ? "black" : zvtPal.text
-        text: root.title + "\n" + (root.inProgress ? root.inProgressText : (root.done ? qsTr("Completed") : qsTr("Incomplete")))
+        spacing: ScreenTools.defaultFontPixelHeight / 4
+
+        OrientationPicture {
+            objectName: "orientationPicture_" + root.side
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: ScreenTools.defaultFontPixelHeight * 4
+            height: width
+            side: root.side
+            ink: root.ink
+            rotate: root.rotate && root.inProgress
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            horizontalAlignment: Text.AlignHCenter
+            color: root.ink
+            text: root.title + "\n" + (root.inProgress ? root.inProgressText : (root.done ? qsTr("Completed") : qsTr("Incomplete")))
+        }
     }
 }

@@ -226,19 +226,20 @@ Item {
                     rowSpacing: ScreenTools.defaultFontPixelWidth
                     Repeater {
                         model: [
-                            { name: qsTr("Level"), side: "DownSide" },
-                            { name: qsTr("Left"), side: "LeftSide" },
-                            { name: qsTr("Right"), side: "RightSide" },
-                            { name: qsTr("Nose Down"), side: "NoseDownSide" },
-                            { name: qsTr("Nose Up"), side: "TailDownSide" },
-                            { name: qsTr("Back"), side: "UpsideDownSide" }
+                            { name: qsTr("Level"), side: "Down" },
+                            { name: qsTr("Left"), side: "Left" },
+                            { name: qsTr("Right"), side: "Right" },
+                            { name: qsTr("Nose Down"), side: "NoseDown" },
+                            { name: qsTr("Nose Up"), side: "TailDown" },
+                            { name: qsTr("Back"), side: "UpsideDown" }
                         ]
                         OrientationSide {
                             required property var modelData
                             title: modelData.name
-                            visible: controller["orientationCal" + modelData.side + "Visible"]
-                            done: controller["orientationCal" + modelData.side + "Done"]
-                            inProgress: controller["orientationCal" + modelData.side + "InProgress"]
+                            side: modelData.side
+                            visible: controller["orientationCal" + modelData.side + "SideVisible"]
+                            done: controller["orientationCal" + modelData.side + "SideDone"]
+                            inProgress: controller["orientationCal" + modelData.side + "SideInProgress"]
                             inProgressText: qsTr("In Progress")
                         }
                     }

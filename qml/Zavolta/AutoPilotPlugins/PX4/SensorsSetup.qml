@@ -107,12 +107,12 @@ Item {
                     columns: 3
                     columnSpacing: ScreenTools.defaultFontPixelWidth
                     rowSpacing: ScreenTools.defaultFontPixelWidth
-                    OrientationSide { title: qsTr("Down"); visible: controller.orientationCalDownSideVisible; done: controller.orientationCalDownSideDone; inProgress: controller.orientationCalDownSideInProgress; inProgressText: controller.orientationCalDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
-                    OrientationSide { title: qsTr("Upside Down"); visible: controller.orientationCalUpsideDownSideVisible; done: controller.orientationCalUpsideDownSideDone; inProgress: controller.orientationCalUpsideDownSideInProgress; inProgressText: controller.orientationCalUpsideDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
-                    OrientationSide { title: qsTr("Left"); visible: controller.orientationCalLeftSideVisible; done: controller.orientationCalLeftSideDone; inProgress: controller.orientationCalLeftSideInProgress; inProgressText: controller.orientationCalLeftSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
-                    OrientationSide { title: qsTr("Right"); visible: controller.orientationCalRightSideVisible; done: controller.orientationCalRightSideDone; inProgress: controller.orientationCalRightSideInProgress; inProgressText: controller.orientationCalRightSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
-                    OrientationSide { title: qsTr("Nose Down"); visible: controller.orientationCalNoseDownSideVisible; done: controller.orientationCalNoseDownSideDone; inProgress: controller.orientationCalNoseDownSideInProgress; inProgressText: controller.orientationCalNoseDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
-                    OrientationSide { title: qsTr("Tail Down"); visible: controller.orientationCalTailDownSideVisible; done: controller.orientationCalTailDownSideDone; inProgress: controller.orientationCalTailDownSideInProgress; inProgressText: controller.orientationCalTailDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Down"); side: "Down"; rotate: controller.orientationCalDownSideRotate; visible: controller.orientationCalDownSideVisible; done: controller.orientationCalDownSideDone; inProgress: controller.orientationCalDownSideInProgress; inProgressText: controller.orientationCalDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Upside Down"); side: "UpsideDown"; rotate: controller.orientationCalUpsideDownSideRotate; visible: controller.orientationCalUpsideDownSideVisible; done: controller.orientationCalUpsideDownSideDone; inProgress: controller.orientationCalUpsideDownSideInProgress; inProgressText: controller.orientationCalUpsideDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Left"); side: "Left"; rotate: controller.orientationCalLeftSideRotate; visible: controller.orientationCalLeftSideVisible; done: controller.orientationCalLeftSideDone; inProgress: controller.orientationCalLeftSideInProgress; inProgressText: controller.orientationCalLeftSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Right"); side: "Right"; rotate: controller.orientationCalRightSideRotate; visible: controller.orientationCalRightSideVisible; done: controller.orientationCalRightSideDone; inProgress: controller.orientationCalRightSideInProgress; inProgressText: controller.orientationCalRightSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Nose Down"); side: "NoseDown"; rotate: controller.orientationCalNoseDownSideRotate; visible: controller.orientationCalNoseDownSideVisible; done: controller.orientationCalNoseDownSideDone; inProgress: controller.orientationCalNoseDownSideInProgress; inProgressText: controller.orientationCalNoseDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
+                    OrientationSide { title: qsTr("Tail Down"); side: "TailDown"; rotate: controller.orientationCalTailDownSideRotate; visible: controller.orientationCalTailDownSideVisible; done: controller.orientationCalTailDownSideDone; inProgress: controller.orientationCalTailDownSideInProgress; inProgressText: controller.orientationCalTailDownSideRotate ? qsTr("Rotate") : qsTr("Hold Still") }
                 }
             }
 
@@ -226,6 +226,7 @@ Item {
         title: qsTr("Sensor Calibration")
         standardButtons: Dialog.Ok
         Label {
+            objectName: "wifiCalibrationWarningText"
             width: Math.min(root.width * 0.8, ScreenTools.defaultFontPixelWidth * 56)
             wrapMode: Text.WordWrap
             text: qsTr("Performing sensor calibration over a WiFi connection is known to be unreliable. You should disconnect and perform calibration using a direct USB connection instead.")
