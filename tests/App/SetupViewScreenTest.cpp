@@ -178,14 +178,15 @@ void SetupViewScreenTest::orientationPictures()
     QTRY_VERIFY_WITH_TIMEOUT(controller->property("orientationCalNoseDownSideRotate").toBool(), ZvtTest::scaledMs(5000));
 
     // Each side drawn in its own orientation; only the side being turned shows the turning arrow.
-    const QList<std::pair<QString, double>> sides = {{"Down", 0},     {"UpsideDown", 180}, {"Left", -90},
-                                                     {"Right", 90},   {"NoseDown", 90},    {"TailDown", -90}};
+    const QList<std::pair<QString, double>> sides = {{"Down", 0},   {"UpsideDown", 0}, {"Left", -90},
+                                                     {"Right", 90}, {"NoseDown", 90},  {"TailDown", -90}};
     QVERIFY(waitForFrame(_window()));
     for (const auto &[side, angle] : sides) {
         QQuickItem *picture = findVisible(_window(), QStringLiteral("orientationPicture_") + side);
         QVERIFY2(picture, qPrintable(side));
         QCOMPARE(picture->property("angle").toDouble(), angle);
         QCOMPARE(picture->property("rearView").toBool(), side == QLatin1String("Left") || side == QLatin1String("Right"));
+        QCOMPARE(picture->property("mirrored").toBool(), side == QLatin1String("UpsideDown"));
         const QList<QQuickItem *> arrows = picture->findChildren<QQuickItem *>(QStringLiteral("orientationRotateArrow"));
         QCOMPARE(arrows.size(), 1);
         QCOMPARE(arrows.first()->isVisible(), side == QLatin1String("NoseDown"));

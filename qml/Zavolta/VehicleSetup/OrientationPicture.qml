@@ -17,9 +17,10 @@ Item {
     property bool rotate: false
 
     readonly property bool rearView: side === "Left" || side === "Right"
+    /// On its back the side view is turned over along the nose, which still points to the right.
+    readonly property bool mirrored: side === "UpsideDown"
     readonly property real angle: {
         switch (side) {
-        case "UpsideDown": return 180
         case "NoseDown": return 90
         case "TailDown": return -90
         case "Left": return -90
@@ -38,7 +39,7 @@ Item {
     component MarkedPart: Rectangle {
         color: root.mark
         border.color: root.ink
-        border.width: 1.5
+        border.width: 2
         antialiasing: true
     }
 
@@ -59,6 +60,7 @@ Item {
             width: 100
             height: 100
             rotation: root.angle
+            transform: Scale { origin.x: 50; origin.y: 50; yScale: root.mirrored ? -1 : 1 }
 
             // From the side, nose to the right.
             Item {
@@ -102,8 +104,8 @@ Item {
                 Part { x: 56; y: 56; width: 3; height: 11; rotation: -15 }
                 Part { x: 33; y: 66; width: 10; height: 3; radius: 1.5 }
                 Part { x: 57; y: 66; width: 10; height: 3; radius: 1.5 }
-                Text { x: 22; y: 46; text: "L"; color: root.ink; font.pixelSize: 10; font.bold: true }
-                Text { x: 72; y: 46; text: "R"; color: root.ink; font.pixelSize: 10; font.bold: true }
+                Text { x: 20; y: 46; text: "L"; color: root.ink; font.pixelSize: 15; font.bold: true }
+                Text { x: 69; y: 46; text: "R"; color: root.ink; font.pixelSize: 15; font.bold: true }
             }
         }
 

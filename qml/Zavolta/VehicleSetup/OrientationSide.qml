@@ -20,7 +20,7 @@ Rectangle {
 
     readonly property color ink: inProgress || done ? "black" : zvtPal.text
 
-    implicitWidth: ScreenTools.defaultFontPixelWidth * 16
+    implicitWidth: ScreenTools.defaultFontPixelWidth * 18
     implicitHeight: content.implicitHeight + ScreenTools.defaultFontPixelHeight
     radius: ScreenTools.defaultFontPixelWidth / 2
     color: inProgress ? zvtPal.colorOrange : (done ? zvtPal.colorGreen : zvtPal.windowShade)
@@ -37,7 +37,7 @@ Rectangle {
         OrientationPicture {
             objectName: "orientationPicture_" + root.side
             anchors.horizontalCenter: parent.horizontalCenter
-            width: ScreenTools.defaultFontPixelHeight * 4
+            width: ScreenTools.defaultFontPixelHeight * 5.5
             height: width
             side: root.side
             ink: root.ink
