@@ -2,12 +2,10 @@
 
 #include "APMDataFlashUtility.h"
 #include "DataFlashParser.h"
-#include "LogQueries.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFutureWatcher>
 #include <QtCore/QThreadPool>
 
 ZVT_LOGGING_CATEGORY(APMDataFlashLogParserLog, "AnalyzeView.APMDataFlashLogParser")
@@ -80,27 +78,12 @@ ParseResult _parseDataFlashFile(const QString &filePath)
     options.errorDescription = arduPilotErrorDescription;
     const LogParseResult read = DataFlashParser::readFile(filePath, {}, {}, options);
     ParseResult result;
-    result.success = read.success;
-    result.errorMessage = read.errorMessage;
-    if (!read.success) {
-        return result;
-    }
-    result.availableFields = read.availableFields;
-    result.plottableFields = read.plottableFields;
-    result.parameters = read.parameters;
-    result.events = read.events;
-    result.messages = read.messages;
-    result.modeSegments = read.modeSegments;
-    result.samples = read.samples;
-    result.minTimestamp = read.minTimestamp;
-    result.maxTimestamp = read.maxTimestamp;
-    result.sampleCount = read.sampleCount;
-    result.detectedVehicleType = read.detectedVehicleType;
+    static_cast<LogParseData &>(result) = read;
     return result;
 }
 
 APMDataFlashLogParser::APMDataFlashLogParser(QObject *parent)
-    : QObject(parent)
+    : LogParserBase(APMDataFlashLogParserLog, true, parent)
 {
     qCDebug(APMDataFlashLogParserLog) << this;
 }
@@ -115,123 +98,23 @@ bool APMDataFlashLogParser::parseFile(const QString &filePath)
     _parseGeneration++;
     clear();
     const ParseResult result = _parseDataFlashFile(filePath);
-    if (!result.success) {
-        _setParseError(result.errorMessage);
-        return false;
-    }
-    _applyResult(result);
-    qCDebug(APMDataFlashLogParserLog) << "Parsed fields" << _availableFields.size() << "parameters"
-                                      << _parameters.size() << "events" << _events.size();
-    return true;
+    return _takeResult(result, [&]() { _applyResult(result); });
 }
 
 void APMDataFlashLogParser::parseFileAsync(const QString &filePath)
 {
     const qint64 generation = ++_parseGeneration;
     clear();
-    auto *watcher = new QFutureWatcher<ParseResult>(this);
-    connect(watcher, &QFutureWatcher<ParseResult>::finished, this, [this, watcher, filePath, generation]() {
-        const ParseResult result = watcher->future().result();
-        watcher->deleteLater();
-        if (generation != _parseGeneration) {
-            return;
-        }
-        if (result.success) {
-            _applyResult(result);
-            emit parseFileFinished(filePath, true, QString());
-        } else {
-            _setParseError(result.errorMessage);
-            emit parseFileFinished(filePath, false, result.errorMessage);
-        }
-    });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), _parseDataFlashFile, filePath));
+    _watchParse<ParseResult>(QtConcurrent::run(QThreadPool::globalInstance(), _parseDataFlashFile, filePath), filePath,
+                             generation, [this](const ParseResult &result) { _applyResult(result); });
 }
 
 void APMDataFlashLogParser::clear()
 {
-    if (_parseComplete) {
-        _parseComplete = false;
-        emit parseCompleteChanged();
-    }
-    auto empty = [this](auto &member, void (APMDataFlashLogParser::*signal)()) {
-        if (!member.isEmpty()) {
-            member.clear();
-            emit(this->*signal)();
-        }
-    };
-    empty(_parseError, &APMDataFlashLogParser::parseErrorChanged);
-    empty(_availableFields, &APMDataFlashLogParser::availableFieldsChanged);
-    empty(_parameters, &APMDataFlashLogParser::parametersChanged);
-    empty(_events, &APMDataFlashLogParser::eventsChanged);
-    empty(_messages, &APMDataFlashLogParser::messagesChanged);
-    empty(_modeSegments, &APMDataFlashLogParser::modeSegmentsChanged);
-    empty(_detectedVehicleType, &APMDataFlashLogParser::detectedVehicleTypeChanged);
-    empty(_plottableFields, &APMDataFlashLogParser::plottableFieldsChanged);
-    _samples.clear();
-    if (_minTimestamp != -1.0 || _maxTimestamp != -1.0) {
-        _minTimestamp = -1.0;
-        _maxTimestamp = -1.0;
-        emit timeRangeChanged();
-    }
-    if (_sampleCount != 0) {
-        _sampleCount = 0;
-        emit sampleCountChanged();
-    }
+    _clearParsed();
 }
 
 void APMDataFlashLogParser::_applyResult(const ParseResult &result)
 {
-    _availableFields = result.availableFields;
-    _plottableFields = result.plottableFields;
-    _parameters = result.parameters;
-    _events = result.events;
-    _messages = result.messages;
-    _modeSegments = result.modeSegments;
-    _samples = result.samples;
-    _sampleCount = result.sampleCount;
-    _detectedVehicleType = result.detectedVehicleType;
-    emit availableFieldsChanged();
-    emit plottableFieldsChanged();
-    emit parametersChanged();
-    emit eventsChanged();
-    emit messagesChanged();
-    emit modeSegmentsChanged();
-    emit detectedVehicleTypeChanged();
-    if (result.minTimestamp != _minTimestamp || result.maxTimestamp != _maxTimestamp) {
-        _minTimestamp = result.minTimestamp;
-        _maxTimestamp = result.maxTimestamp;
-        emit timeRangeChanged();
-    }
-    emit sampleCountChanged();
-    _parseComplete = true;
-    emit parseCompleteChanged();
-}
-
-void APMDataFlashLogParser::_setParseError(const QString &text)
-{
-    if (text != _parseError) {
-        _parseError = text;
-        emit parseErrorChanged();
-    }
-    qCWarning(APMDataFlashLogParserLog) << text;
-}
-
-QVariantList APMDataFlashLogParser::fieldSamples(const QString &fieldName) const
-{
-    return LogQueries::toVariantList(_samples.value(fieldName));
-}
-
-double APMDataFlashLogParser::fieldValueAt(const QString &fieldName, double timestampSeconds) const
-{
-    return LogQueries::valueAt(_samples.value(fieldName), timestampSeconds);
-}
-
-QString APMDataFlashLogParser::modeAt(double timestampSeconds) const
-{
-    return LogQueries::modeAt(_modeSegments, timestampSeconds);
-}
-
-QVariantList APMDataFlashLogParser::eventsNear(double timestampSeconds, double thresholdSeconds) const
-{
-    return LogQueries::eventsNear(_events, timestampSeconds, thresholdSeconds);
+    _applyParsed(result);
 }

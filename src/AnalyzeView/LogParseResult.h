@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-// What one reading of one flight-log file produces; times are seconds on the log's own clock.
-struct LogParseResult
+// What every reading of a flight log gives both parser elements; times are seconds on the log's own clock.
+struct LogParseData
 {
     bool success = false;
     QString errorMessage;
@@ -23,12 +23,17 @@ struct LogParseResult
     QVariantList events;
     QVariantList messages;
     QVariantList modeSegments;
-    QVariantList dropouts;
     QHash<QString, QList<QPointF>> samples;
     double minTimestamp = -1.0;
     double maxTimestamp = -1.0;
     int sampleCount = 0;
     QString detectedVehicleType;
+};
+
+// What the log viewer's reading of one flight-log file produces.
+struct LogParseResult : LogParseData
+{
+    QVariantList dropouts;
     int firmwareType = 0; ///< 0 unknown, 1 PX4, 2 ArduPilot
     int firmwareVersionMajor = -1;
     int firmwareVersionMinor = -1;
