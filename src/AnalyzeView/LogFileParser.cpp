@@ -1,7 +1,6 @@
 #include "LogFileParser.h"
 
 #include "DataFlashParser.h"
-#include "LogQueries.h"
 #include "LogViewerParamMetaData.h"
 #include "ULogParser.h"
 #include "ZvtLoggingCategory.h"
@@ -9,7 +8,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
-#include <QtCore/QFutureWatcher>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
 
@@ -49,15 +47,20 @@ struct GpsCandidate
     const char *altitude;
     const char *status;
     double statusMinimum;
+    double scale = 1.0; ///< to degrees
 };
 
-constexpr std::array<GpsCandidate, 9> kGpsCandidates {{
+// PX4 logs before the "_deg" fields keep GPS positions as integers of 1e-7 degrees.
+constexpr double kDegE7 = 1e-7;
+constexpr std::array<GpsCandidate, 11> kGpsCandidates {{
     {"vehicle_global_position.lat", "vehicle_global_position.lon", "vehicle_global_position.alt", nullptr, 0},
     {"vehicle_global_position.latitude_deg", "vehicle_global_position.longitude_deg", "vehicle_global_position.alt", nullptr, 0},
     {"vehicle_gps_position.latitude_deg", "vehicle_gps_position.longitude_deg", "vehicle_gps_position.altitude_msl_m", nullptr, 0},
     {"vehicle_gps_position[0].latitude_deg", "vehicle_gps_position[0].longitude_deg", "vehicle_gps_position[0].altitude_msl_m", nullptr, 0},
     {"sensor_gps.latitude_deg", "sensor_gps.longitude_deg", "sensor_gps.altitude_msl_m", nullptr, 0},
     {"sensor_gps[0].latitude_deg", "sensor_gps[0].longitude_deg", "sensor_gps[0].altitude_msl_m", nullptr, 0},
+    {"vehicle_gps_position.lat", "vehicle_gps_position.lon", "vehicle_gps_position.alt", nullptr, 0, kDegE7},
+    {"sensor_gps.lat", "sensor_gps.lon", "sensor_gps.alt", nullptr, 0, kDegE7},
     {"GPS.Lat", "GPS.Lng", "GPS.Alt", "GPS.Status", 3},
     {"GPS2.Lat", "GPS2.Lng", "GPS2.Alt", "GPS2.Status", 3},
     {"POS.Lat", "POS.Lng", "POS.Alt", nullptr, 0},
@@ -91,7 +94,7 @@ void emitRun(std::array<qsizetype, 4> run, const Emit &emitIndex)
 } // namespace
 
 LogFileParser::LogFileParser(QObject *parent)
-    : QObject(parent)
+    : LogParserBase(LogFileParserLog, false, parent)
 {
     qCDebug(LogFileParserLog) << this;
 }
@@ -111,40 +114,21 @@ void LogFileParser::clear()
         _parsing = false;
         emit parsingChanged();
     }
-    if (_parseComplete) {
-        _parseComplete = false;
-        emit parseCompleteChanged();
-    }
-    auto empty = [this](auto &member, void (LogFileParser::*signal)()) {
-        if (!member.isEmpty()) {
-            member.clear();
-            emit(this->*signal)();
+    _clearParsed([this]() {
+        _modeIndex.clear();
+        if (!_modeNames.isEmpty()) {
+            _modeNames.clear();
+            emit modeNamesChanged();
         }
-    };
-    empty(_parseError, &LogFileParser::parseErrorChanged);
-    empty(_availableFields, &LogFileParser::availableFieldsChanged);
-    empty(_parameters, &LogFileParser::parametersChanged);
-    empty(_events, &LogFileParser::eventsChanged);
-    empty(_messages, &LogFileParser::messagesChanged);
-    empty(_modeSegments, &LogFileParser::modeSegmentsChanged);
-    _modeIndex.clear();
-    empty(_modeNames, &LogFileParser::modeNamesChanged);
-    empty(_dropouts, &LogFileParser::dropoutsChanged);
-    empty(_detectedVehicleType, &LogFileParser::detectedVehicleTypeChanged);
-    empty(_plottableFields, &LogFileParser::plottableFieldsChanged);
-    _samples.clear();
+        if (!_dropouts.isEmpty()) {
+            _dropouts.clear();
+            emit dropoutsChanged();
+        }
+    });
     _gpsLatitudeField.clear();
     _gpsLongitudeField.clear();
     _gpsAltitudeField.clear();
-    if (_minTimestamp != -1.0 || _maxTimestamp != -1.0) {
-        _minTimestamp = -1.0;
-        _maxTimestamp = -1.0;
-        emit timeRangeChanged();
-    }
-    if (_sampleCount != 0) {
-        _sampleCount = 0;
-        emit sampleCountChanged();
-    }
+    _gpsScale = 1.0;
     if (!_startTime.isNull()) {
         _startTime = QDateTime();
         emit startTimeChanged();
@@ -160,14 +144,7 @@ bool LogFileParser::parseFile(const QString &filePath)
     _parseGeneration++;
     clear();
     const LogParseResult result = parseLogFile(filePath, {}, {});
-    if (!result.success) {
-        _setParseError(result.errorMessage);
-        return false;
-    }
-    _applyParseResult(result);
-    qCDebug(LogFileParserLog) << "Parsed fields" << _availableFields.size() << "parameters" << _parameters.size()
-                              << "events" << _events.size();
-    return true;
+    return _takeResult(result, [&]() { _applyParseResult(result); });
 }
 
 void LogFileParser::startParsingAsync(const QString &filePath)
@@ -179,11 +156,8 @@ void LogFileParser::startParsingAsync(const QString &filePath)
     _parsing = true;
     emit parsingChanged();
 
-    auto *watcher = new QFutureWatcher<LogParseResult>(this);
-    connect(watcher, &QFutureWatcher<LogParseResult>::finished, this,
-            [this, watcher, filePath, generation]() { _parseFinished(watcher, filePath, generation); });
     const QPointer<LogFileParser> guard(this);
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [guard, filePath, generation, cancel]() {
+    const QFuture<LogParseResult> future = QtConcurrent::run(QThreadPool::globalInstance(), [guard, filePath, generation, cancel]() {
         const LogParseProgress progress = [guard, generation](float value) {
             if (!guard) {
                 return;
@@ -200,100 +174,56 @@ void LogFileParser::startParsingAsync(const QString &filePath)
                 Qt::QueuedConnection);
         };
         return parseLogFile(filePath, progress, cancel);
-    }));
-}
-
-void LogFileParser::_parseFinished(QFutureWatcher<LogParseResult> *watcher, const QString &filePath, qint64 generation)
-{
-    const LogParseResult result = watcher->future().result();
-    watcher->deleteLater();
-    if (generation != _parseGeneration) {
-        return;
-    }
-    _parseProgress = 1.0f;
-    emit parseProgressChanged();
-    _parsing = false;
-    emit parsingChanged();
-    if (result.success) {
-        _applyParseResult(result);
-        emit parseFileFinished(filePath, true, QString());
-    } else {
-        _setParseError(result.errorMessage);
-        emit parseFileFinished(filePath, false, result.errorMessage);
-    }
-}
-
-void LogFileParser::_setParseError(const QString &error)
-{
-    if (_parseError != error) {
-        _parseError = error;
-        emit parseErrorChanged();
-    }
+    });
+    _watchParse<LogParseResult>(
+        future, filePath, generation, [this](const LogParseResult &result) { _applyParseResult(result); },
+        [this]() {
+            _parseProgress = 1.0f;
+            emit parseProgressChanged();
+            _parsing = false;
+            emit parsingChanged();
+        });
 }
 
 void LogFileParser::_applyParseResult(const LogParseResult &result)
 {
-    _availableFields = result.availableFields;
-    _plottableFields = result.plottableFields;
-    _parameters = result.parameters;
-    if (!_parameters.isEmpty()) {
+    LogParseData data = result;
+    if (!data.parameters.isEmpty()) {
         if (result.firmwareType == 1) {
-            LogViewerParamMetaData::applyPX4MetaData(_parameters);
+            LogViewerParamMetaData::applyPX4MetaData(data.parameters);
         } else if (result.firmwareType == 2) {
-            LogViewerParamMetaData::applyAPMMetaData(_parameters, result.detectedVehicleType,
+            LogViewerParamMetaData::applyAPMMetaData(data.parameters, result.detectedVehicleType,
                                                      result.firmwareVersionMajor, result.firmwareVersionMinor);
         }
     }
-    _events = result.events;
-    _messages = result.messages;
-    _modeSegments = result.modeSegments;
     _dropouts = result.dropouts;
     _modeNames.clear();
     _modeIndex.clear();
-    for (const QVariant &segment : std::as_const(_modeSegments)) {
+    for (const QVariant &segment : std::as_const(result.modeSegments)) {
         const QString mode = segment.toMap().value(QStringLiteral("mode")).toString();
         if (!mode.isEmpty() && !_modeIndex.contains(mode)) {
             _modeIndex.insert(mode, int(_modeIndex.size()));
             _modeNames.append(mode);
         }
     }
-    _samples = result.samples;
-    _sampleCount = result.sampleCount;
-    _detectedVehicleType = result.detectedVehicleType;
-
-    emit availableFieldsChanged();
-    emit plottableFieldsChanged();
-    emit parametersChanged();
-    emit eventsChanged();
-    emit messagesChanged();
-    emit modeSegmentsChanged();
-    emit modeNamesChanged();
-    emit dropoutsChanged();
-    emit detectedVehicleTypeChanged();
-    // A NaN never compares equal, so it counts as a change.
-    if (!(result.minTimestamp == _minTimestamp) || !(result.maxTimestamp == _maxTimestamp)) {
-        _minTimestamp = result.minTimestamp;
-        _maxTimestamp = result.maxTimestamp;
-        emit timeRangeChanged();
-    }
-    emit sampleCountChanged();
-    if (result.startTime != _startTime) {
-        _startTime = result.startTime;
-        emit startTimeChanged();
-    }
-    _parseComplete = true;
-    emit parseCompleteChanged();
+    _applyParsed(
+        data,
+        [this]() {
+            emit modeNamesChanged();
+            emit dropoutsChanged();
+        },
+        [this, &result]() {
+            if (result.startTime != _startTime) {
+                _startTime = result.startTime;
+                emit startTimeChanged();
+            }
+        });
 }
 
 const QList<QPointF> *LogFileParser::_points(const QString &fieldName) const
 {
     const auto it = _samples.constFind(fieldName);
     return it == _samples.cend() || it->isEmpty() ? nullptr : &*it;
-}
-
-QVariantList LogFileParser::fieldSamples(const QString &fieldName) const
-{
-    return LogQueries::toVariantList(_samples.value(fieldName));
 }
 
 QVariantList LogFileParser::fieldSamplesFiltered(const QString &fieldName, double minX, double maxX, int pixelWidth) const
@@ -366,26 +296,11 @@ QVariantMap LogFileParser::fieldMinMax(const QString &fieldName) const
     return {{QStringLiteral("min"), minimum}, {QStringLiteral("max"), maximum}};
 }
 
-double LogFileParser::fieldValueAt(const QString &fieldName, double timestampSeconds) const
-{
-    return LogQueries::valueAt(_samples.value(fieldName), timestampSeconds);
-}
-
-QString LogFileParser::modeAt(double timestampSeconds) const
-{
-    return LogQueries::modeAt(_modeSegments, timestampSeconds);
-}
-
 QString LogFileParser::modeColor(const QString &modeName) const
 {
     const QStringList &palette = modePalette();
     const auto it = _modeIndex.constFind(modeName);
     return it == _modeIndex.cend() ? palette.constFirst() : palette.at(*it % palette.size());
-}
-
-QVariantList LogFileParser::eventsNear(double timestampSeconds, double thresholdSeconds) const
-{
-    return LogQueries::eventsNear(_events, timestampSeconds, thresholdSeconds);
 }
 
 QVariantList LogFileParser::gpsPath()
@@ -407,8 +322,8 @@ QVariantList LogFileParser::gpsPath()
             if (status && j < status->size() && status->at(j).y() < candidate.statusMinimum) {
                 continue;
             }
-            const double latitude = latitudes->at(j).y();
-            const double longitude = longitudes->at(j).y();
+            const double latitude = latitudes->at(j).y() * candidate.scale;
+            const double longitude = longitudes->at(j).y() * candidate.scale;
             if (!(latitude >= -90 && latitude <= 90) || !(longitude >= -180 && longitude <= 180)) {
                 continue;
             }
@@ -421,6 +336,7 @@ QVariantList LogFileParser::gpsPath()
         if (!path.isEmpty()) {
             _gpsLatitudeField = latitudeName;
             _gpsLongitudeField = QString::fromLatin1(candidate.longitude);
+            _gpsScale = candidate.scale;
             const QString altitude = QString::fromLatin1(candidate.altitude);
             _gpsAltitudeField = _points(altitude) ? altitude : QString();
             return path;
@@ -452,6 +368,6 @@ QVariantMap LogFileParser::gpsCoordAt(double timestampSeconds) const
     if (k > 0 && (latitudes->at(k).x() - timestampSeconds) > (timestampSeconds - latitudes->at(k - 1).x())) {
         k--;
     }
-    return {{QStringLiteral("latitude"), latitudes->at(k).y()},
-            {QStringLiteral("longitude"), longitudes->at(std::min(k, longitudes->size() - 1)).y()}};
+    return {{QStringLiteral("latitude"), latitudes->at(k).y() * _gpsScale},
+            {QStringLiteral("longitude"), longitudes->at(std::min(k, longitudes->size() - 1)).y() * _gpsScale}};
 }

@@ -35,6 +35,7 @@ private slots:
     void eventsNear();
     void gpsFallback();
     void gpsCoordAt();
+    void gpsIntegerDegrees();
     void backwardsTimeAndNaN();
 
 private:
@@ -416,6 +417,24 @@ void LogFileParserTest::gpsCoordAt()
 }
 
 // Time running backwards, NaN values and empty fields: every query stays inside its lists.
+void LogFileParserTest::gpsIntegerDegrees()
+{
+    // A real PX4 log whose positions are integers of 1e-7 degrees gives its track in degrees.
+    LogFileParser parser;
+    QVERIFY(parser.parseFile(ZvtTest::sharedDataDir() + QStringLiteral("/ulog/sample_logging_tagged_and_default_params.ulg")));
+    const QVariantList track = parser.gpsPath();
+    QVERIFY(track.size() > 10);
+    const QVariantList raw = parser.fieldSamples(QStringLiteral("vehicle_gps_position.lat"));
+    QVERIFY(!raw.isEmpty());
+    QCOMPARE(track.constFirst().toMap().value("latitude").toDouble(), raw.constFirst().toPointF().y() * 1e-7);
+    for (const QVariant &point : track) {
+        QVERIFY(qAbs(point.toMap().value("latitude").toDouble()) <= 90);
+    }
+    QCOMPARE(parser.gpsAltitudeFieldName(), QStringLiteral("vehicle_gps_position.alt"));
+    const QVariantMap at = parser.gpsCoordAt(raw.constFirst().toPointF().x());
+    QCOMPARE(at.value("latitude").toDouble(), raw.constFirst().toPointF().y() * 1e-7);
+}
+
 void LogFileParserTest::backwardsTimeAndNaN()
 {
     DataFlashTestWriter w;
