@@ -1,0 +1,277 @@
+// The log viewer page in a real window of the station's QML engine, over tiles from a local server: a real PX4
+// log parsed in the background, a field chosen through the search and its box, plotted with the flight-mode
+// bands and events, the GPS track on the map; a file that is no log shows its error in the "Log Viewer"
+// dialog; a telemetry log starts a replay link, and one that cannot start says so; the local-time setting
+// switches the x axis. The screens are saved for a look at them.
+#include "FlightMapSettings.h"
+#include "LinkManager.h"
+#include "LogFileParser.h"
+#include "LogReplayLink.h"
+#include "LogViewerController.h"
+#include "LogViewerSettings.h"
+#include "AutoConnectSettings.h"
+#include "MultiVehicleManager.h"
+#include "MapViewTestSupport.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "ZvtApplication.h"
+#include "ZvtQuickMapPolyline.h"
+
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlComponent>
+#include <QtTest/QtTest>
+
+using namespace ScreenTest;
+
+class LogViewerPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void ulogPlotAndTrack();
+    void localTimeAxis();
+    void failedParseDialog();
+    void telemetryReplay();
+    void failedReplay();
+
+private:
+    QQuickItem *_page() const { return _pageItem; }
+    LogFileParser *_parser() const { return _page()->property("logParser").value<LogFileParser *>(); }
+    LogViewerController *_controller() const
+    {
+        return _page()->property("controller").value<LogViewerController *>();
+    }
+    QQuickItem *_chart() const { return _page()->property("chart").value<QQuickItem *>(); }
+    /// Opens a file as the file dialog does.
+    void _open(const QString &path);
+    /// Pixels of the window that change when the item is hidden: what it draws.
+    int _drawnPixels(QQuickItem *item);
+    /// The text of the page's message dialog once it shows, empty when it does not; the dialog is closed.
+    QString _dialogText(QString *title);
+    void _saveScreen(const QString &what);
+    QString _write(const QString &name, const QByteArray &bytes);
+
+    ZvtTestHttpServer _server;
+    QQuickWindow *_view = nullptr;
+    QQuickItem *_pageItem = nullptr;
+    QTemporaryDir _dir;
+};
+
+void LogViewerPageTest::initTestCase()
+{
+    QVERIFY(startStation(QSize(1400, 900)));
+    // No vehicle from elsewhere on this machine: the replay needs the station to itself.
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    LinkManager::instance()->disconnectAll();
+    QTRY_VERIFY(!MultiVehicleManager::instance()->activeVehicle());
+    QVERIFY(_server.listen());
+    MapViewTest::serveTiles(_server);
+    FlightMapSettings *mapSettings = SettingsManager::instance()->flightMapSettings();
+    mapSettings->mapProvider()->setRawValue(QStringLiteral("CustomURL"));
+    mapSettings->mapType()->setRawValue(QStringLiteral("Custom"));
+
+    // The page over the main window's views, as the analyze view shows it: it takes the window's palette.
+    _view = zvtApp()->mainWindow();
+    QQmlComponent component(zvtApp()->qmlEngine(), QUrl(QStringLiteral("qrc:/qml/Zavolta/AnalyzeView/LogViewer/LogViewerPage.qml")));
+    _pageItem = qobject_cast<QQuickItem *>(component.create());
+    QVERIFY2(_pageItem, qPrintable(component.errorString()));
+    _pageItem->setParentItem(_view->contentItem());
+    _pageItem->setSize(_view->contentItem()->size());
+    _pageItem->setZ(1000);
+    QVERIFY(_parser() && _controller() && _chart());
+}
+
+void LogViewerPageTest::cleanupTestCase()
+{
+    delete _pageItem;
+    LinkManager::instance()->disconnectAll();
+}
+
+void LogViewerPageTest::_open(const QString &path)
+{
+    QVERIFY(QMetaObject::invokeMethod(_page(), "openLogFile", Q_ARG(QVariant, path)));
+}
+
+QString LogViewerPageTest::_write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = _dir.filePath(name);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+}
+
+int LogViewerPageTest::_drawnPixels(QQuickItem *item)
+{
+    if (!waitForFrame(_view)) {
+        return -1;
+    }
+    const QImage shown = _view->grabWindow();
+    item->setVisible(false);
+    const bool drawn = waitForFrame(_view);
+    const QImage hidden = _view->grabWindow();
+    item->setVisible(true);
+    if (!drawn || shown.size() != hidden.size()) {
+        return -1;
+    }
+    int count = 0;
+    for (int y = 0; y < shown.height(); y++) {
+        for (int x = 0; x < shown.width(); x++) {
+            count += shown.pixel(x, y) != hidden.pixel(x, y);
+        }
+    }
+    return count;
+}
+
+QString LogViewerPageTest::_dialogText(QString *title)
+{
+    QObject *dialog = _page()->property("messageDialog").value<QObject *>();
+    if (!dialog || !QTest::qWaitFor([&]() { return dialog->property("opened").toBool(); }, ZvtTest::scaledMs(10000))) {
+        return {};
+    }
+    *title = dialog->property("title").toString();
+    const QString text = find(_view, QStringLiteral("logViewerMessageText"))->property("text").toString();
+    _saveScreen(QStringLiteral("dialog-") + QString::number(qHash(text) % 1000));
+    (void)QMetaObject::invokeMethod(dialog, "accept");
+    QTest::qWaitFor([&]() { return !dialog->property("visible").toBool(); }, ZvtTest::scaledMs(5000));
+    return text;
+}
+
+void LogViewerPageTest::_saveScreen(const QString &what)
+{
+    QVERIFY(waitForFrame(_view));
+    QVERIFY(_view->grabWindow().save(QStringLiteral("LogViewerPageTest-%1.png").arg(what)));
+}
+
+void LogViewerPageTest::ulogPlotAndTrack()
+{
+    // The newer of the real logs: its global position gives the track.
+    const QString path = ZvtTest::sharedDataDir() + QStringLiteral("/ulog/sample_logging_tagged_and_default_params.ulg");
+    QSignalSpy finished(_parser(), &LogFileParser::parseFileFinished);
+    _open(path);
+    QVERIFY(_parser()->parsing());
+    QVERIFY(finished.wait(ZvtTest::scaledMs(20000)));
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    QCOMPARE(_controller()->sourceType(), LogViewerController::SourceType::ULog);
+    QCOMPARE(_controller()->currentLogPath(), path);
+    QVERIFY(!_controller()->fieldRows().isEmpty());
+    QVERIFY(_parser()->modeSegments().size() >= 1);
+
+    // The field is found through the search and chosen with its box, as a user does.
+    const QString field = QStringLiteral("vehicle_local_position.z");
+    QVERIFY(_parser()->plottableFields().contains(field));
+    QVERIFY(typeInto(_view, find(_view, QStringLiteral("logViewerSearch")), QStringLiteral("local_position.z")));
+    QQuickItem *box = nullptr;
+    QTRY_VERIFY((box = findVisible(_view, QStringLiteral("logViewerField_") + field)));
+    QVERIFY(click(_view, box));
+    QTRY_COMPARE(_controller()->selectedFields(), QStringList {field});
+    QTRY_COMPARE(_chart()->property("seriesCount").toInt(), 1);
+    QTRY_VERIFY(_chart()->property("plottedPoints").toInt() > 10);
+
+    // The line, a band per mode segment across the plot and the track are drawn.
+    QQuickItem *chartView = find(_view, QStringLiteral("logViewerChart"));
+    QVERIFY(chartView);
+    QList<QQuickItem *> bands;
+    for (QQuickItem *band : items(_view, QStringLiteral("logViewerModeBand"))) {
+        if (band->isVisible() && band->width() >= 1) {
+            bands << band;
+        }
+    }
+    QCOMPARE(bands.size(), _parser()->modeSegments().size());
+    QVERIFY(_drawnPixels(bands.first()) > 1000);
+    auto *track = find<ZvtQuickMapPolyline>(_view, QStringLiteral("logViewerTrack"));
+    QVERIFY(track);
+    QTRY_VERIFY(track->path().size() > 10);
+    QVERIFY(_drawnPixels(track) > 50);
+    _saveScreen(QStringLiteral("ulog"));
+
+    // The cursor over the plot reads the log there and marks the position on the track.
+    QTest::mouseMove(_view, scenePoint(chartView, 0.45, 0.5));
+    QTest::mouseMove(_view, scenePoint(chartView, 0.5, 0.5));
+    QTRY_VERIFY(std::isfinite(_chart()->property("cursorTime").toDouble()));
+    QTRY_VERIFY(findVisible(_view, QStringLiteral("logViewerCursorInfo")));
+    _saveScreen(QStringLiteral("ulog-cursor"));
+}
+
+void LogViewerPageTest::localTimeAxis()
+{
+    QVERIFY(_parser()->parseComplete());
+    QVERIFY2(_parser()->startTime().isValid(), "the log gives no start time");
+    Fact *setting = SettingsManager::instance()->logViewerSettings()->xAxisShowLocalTime();
+    QQuickItem *localAxisBox = findVisible(_view, QStringLiteral("logViewerLocalTime"));
+    QVERIFY(localAxisBox);
+    QObject *elapsedAxis = _chart()->property("elapsedAxis").value<QObject *>();
+    QObject *localAxis = _chart()->property("localAxis").value<QObject *>();
+    QVERIFY(elapsedAxis && localAxis);
+    QCOMPARE(elapsedAxis->property("visible").toBool(), true);
+    QCOMPARE(localAxis->property("visible").toBool(), false);
+
+    QVERIFY(click(_view, localAxisBox));
+    QTRY_COMPARE(setting->rawValue().toBool(), true);
+    QTRY_COMPARE(localAxis->property("visible").toBool(), true);
+    QCOMPARE(elapsedAxis->property("visible").toBool(), false);
+    QTRY_COMPARE(_chart()->property("seriesCount").toInt(), 1);
+    // The axis starts at the wall-clock time of the log's first record.
+    const QDateTime start = _parser()->startTime().addMSecs(qRound64(_parser()->minTimestamp() * 1000));
+    QTRY_VERIFY(qAbs(localAxis->property("min").toDateTime().msecsTo(start)) <= 1);
+    _saveScreen(QStringLiteral("local-time"));
+
+    QVERIFY(click(_view, localAxisBox));
+    QTRY_COMPARE(setting->rawValue().toBool(), false);
+    QTRY_COMPARE(elapsedAxis->property("visible").toBool(), true);
+    QCOMPARE(localAxis->property("visible").toBool(), false);
+    QTRY_COMPARE(elapsedAxis->property("min").toDouble(), 0.0);
+}
+
+void LogViewerPageTest::failedParseDialog()
+{
+    const QString path = _write(QStringLiteral("not-a-log.bin"), QByteArray("this is a text file, not a flight log\n"));
+    _open(path);
+    QString title;
+    const QString text = _dialogText(&title);
+    QCOMPARE(title, QStringLiteral("Log Viewer"));
+    QCOMPARE(text, QStringLiteral("File does not appear to be a DataFlash log (invalid header)"));
+    QCOMPARE(_parser()->parseError(), text);
+    QCOMPARE(_controller()->hasLoadedLog(), false);
+    QVERIFY(!findVisible(_view, QStringLiteral("logViewerFieldList")));
+}
+
+void LogViewerPageTest::telemetryReplay()
+{
+    const QString path = ZvtTest::sharedDataDir() + QStringLiteral("/tlog/vtol.tlog");
+    QSignalSpy replays(LinkManager::instance(), &LinkManager::newLogReplayLink);
+    _open(path);
+    QCOMPARE(replays.size(), 1);
+    QPointer<LogReplayLink> link = qobject_cast<LogReplayLink *>(_page()->property("replayLink").value<QObject *>());
+    QVERIFY(link);
+    QCOMPARE(_controller()->sourceType(), LogViewerController::SourceType::TLog);
+    QCOMPARE(_controller()->currentLogPath(), path);
+    QTRY_VERIFY(findVisible(_view, QStringLiteral("logViewerReplayNote")));
+    // The recorded vehicle comes from the replay.
+    QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), ZvtTest::scaledMs(15000));
+    QCOMPARE(link->isConnected(), true);
+    _saveScreen(QStringLiteral("tlog"));
+    LinkManager::instance()->closeLogReplay(link);
+}
+
+void LogViewerPageTest::failedReplay()
+{
+    // Every MAVLink channel taken: the replay link cannot be made.
+    QList<uint8_t> taken;
+    for (uint8_t channel; (channel = LinkManager::instance()->allocateMavlinkChannel()) != LinkManager::noMavlinkChannel;) {
+        taken << channel;
+    }
+    _open(ZvtTest::sharedDataDir() + QStringLiteral("/tlog/vtol.tlog"));
+    QString title;
+    const QString text = _dialogText(&title);
+    for (uint8_t channel : taken) {
+        LinkManager::instance()->freeMavlinkChannel(channel);
+    }
+    dismissMessages(zvtApp()->mainWindow());
+    QCOMPARE(title, QStringLiteral("Log Viewer"));
+    QCOMPARE(text, QStringLiteral("Failed to start telemetry replay for the selected .tlog file."));
+    QCOMPARE(_controller()->sourceType(), LogViewerController::SourceType::None);
+}
+
+ZVT_SCREEN_TEST_MAIN(LogViewerPageTest)
+#include "LogViewerPageTest.moc"
