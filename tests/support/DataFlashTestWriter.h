@@ -56,6 +56,26 @@ public:
 
     const QByteArray &bytes() const { return _bytes; }
 
+    /// A log of at least size bytes for the benchmarks: attitude and GPS records one microsecond apart, a text
+    /// every hundredth step.
+    static QByteArray generatedLog(qint64 size)
+    {
+        DataFlashTestWriter writer;
+        writer.fmt(128, "FMT", "BBnNZ", "Type,Length,Name,Format,Columns", 89)
+            .fmt(1, "ATT", "QccCfff", "TimeUS,DesRoll,Roll,Yaw,A,B,C")
+            .fmt(2, "GPS", "QBIHLLefd", "TimeUS,Status,GMS,GWk,Lat,Lng,Alt,Spd,D")
+            .fmt(3, "MSG", "QZ", "TimeUS,Message");
+        writer._bytes.reserve(size + 256);
+        for (qint64 i = 0; writer._bytes.size() < size; i++) {
+            writer.values(1, {qulonglong(i), 1.5, -2.25, 180.5, 0.5f, 1.25f, -3.75f});
+            writer.values(2, {qulonglong(i), 3, 1000, 2300, -35.3, 149.1, 100.5, 12.5f, 0.125});
+            if (i % 100 == 0) {
+                writer.values(3, {qulonglong(i), "a text message of the log"});
+            }
+        }
+        return writer._bytes;
+    }
+
     static int typeSize(char c)
     {
         switch (c) {
