@@ -61,16 +61,23 @@ QString checkResult(const LogParseResult &r, bool &accepted)
     return {};
 }
 
-QByteArray dataFlashSeed()
+DataFlashTestWriter &definitions(DataFlashTestWriter &w)
 {
-    DataFlashTestWriter w;
-    w.fmt(128, "FMT", "BBnNZ", "Type,Length,Name,Format,Columns", 89)
+    return w.fmt(128, "FMT", "BBnNZ", "Type,Length,Name,Format,Columns", 89)
         .fmt(129, "PARM", "QNf", "TimeUS,Name,Value")
         .fmt(130, "MODE", "QMB", "TimeUS,Mode,ModeNum")
         .fmt(131, "MSG", "QZ", "TimeUS,Message")
         .fmt(132, "GPS", "QBIHLLegcCEa", "TimeUS,Status,GMS,GWk,Lat,Lng,Alt,H,C1,C2,E,Raw")
         .fmt(133, "ERR", "QBB", "TimeUS,Subsys,ECode")
-        .fmt(134, "EV", "QB", "TimeUS,Id");
+        .fmt(134, "EV", "QB", "TimeUS,Id")
+        .fmt(140, "VAL", "Qd", "TimeUS,V")
+        .fmt(143, "POS", "Qddf", "TimeUS,Lat,Lng,Alt");
+}
+
+QByteArray dataFlashSeed()
+{
+    DataFlashTestWriter w;
+    definitions(w);
     w.values(131, {1000, "ArduPlane V4.4.0"});
     for (int i = 0; i < 60; i++) {
         const qulonglong t = 100000ull * i;
@@ -261,13 +268,7 @@ void LogBadInputTest::queriesStayInside_data()
     const double inf = std::numeric_limits<double>::infinity();
     auto base = []() {
         W w;
-        w.fmt(128, "FMT", "BBnNZ", "Type,Length,Name,Format,Columns", 89)
-            .fmt(130, "MODE", "QMB", "TimeUS,Mode,ModeNum")
-            .fmt(131, "MSG", "QZ", "TimeUS,Message")
-            .fmt(133, "ERR", "QBB", "TimeUS,Subsys,ECode")
-            .fmt(140, "VAL", "Qd", "TimeUS,V")
-            .fmt(141, "GPS", "QBdd", "TimeUS,Status,Lat,Lng")
-            .fmt(143, "POS", "Qddf", "TimeUS,Lat,Lng,Alt");
+        definitions(w);
         return w;
     };
     QTest::addColumn<QByteArray>("log");
@@ -278,7 +279,7 @@ void LogBadInputTest::queriesStayInside_data()
     for (int i = 0; i < 12; i++) {
         const qulonglong t = qulonglong(times[i] * 1e6);
         backwards.values(140, {t, i * 1.5}).values(133, {t, 3, 4}).values(130, {t, i % 3, i % 3});
-        backwards.values(141, {t, 3, -35.0 + i * 1e-4, 149.0 + times[i] * 1e-4});
+        backwards.values(132, {t, 3, 1000 * i, 2300, -35.0 + i * 1e-4, 149.0 + times[i] * 1e-4, 100.5, 0x3C00, 1.5, 2.5, 3.5, "raw"});
     }
     QTest::newRow("time runs backwards") << backwards.bytes();
 
@@ -286,14 +287,14 @@ void LogBadInputTest::queriesStayInside_data()
     const double ys[] = {nan, 1, -inf, inf, nan, 2, nan};
     for (int i = 0; i < 7; i++) {
         const qulonglong t = qulonglong(i) * 100000;
-        values.values(140, {t, ys[i]}).values(141, {t, 3, ys[(i + 1) % 7], ys[(i + 2) % 7]}).values(143, {t, ys[i], 150.0, 1.0f});
+        values.values(140, {t, ys[i]}).values(143, {t, ys[(i + 1) % 7], ys[(i + 2) % 7], 1.0f});
         values.values(130, {t, i, i});
     }
     QTest::newRow("NaN and infinite values") << values.bytes();
 
     W empty = base();
     empty.fmt(150, "TXT", "QZ", "TimeUS,Text").fmt(151, "EMP", "Qf", "TimeUS,V").fmt(152, "NOT", "Z", "Text");
-    empty.values(150, {1000, "a text"}).values(152, {"no time"}).values(141, {2000, 3, 10.0, 20.0});
+    empty.values(150, {1000, "a text"}).values(152, {"no time"}).values(143, {2000, 10.0, 20.0, 1.0f});
     QTest::newRow("empty fields") << empty.bytes();
 
     W odd = base();
