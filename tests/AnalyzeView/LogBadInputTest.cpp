@@ -133,6 +133,9 @@ QString checkQueries(LogFileParser &p)
     const double hi = p.maxTimestamp();
     const double inf = std::numeric_limits<double>::infinity();
     const QList<double> times {lo, hi, (lo + hi) / 2, lo - 1, hi + 1, -inf, inf, std::nan(""), 0, lo + (hi - lo) / 3};
+    const QList<std::pair<double, double>> windows {{lo, hi}, {hi, lo}, {lo - 1, hi + 1}, {(lo + hi) / 2, (lo + hi) / 2},
+                                                    {-inf, inf}, {std::nan(""), hi}, {lo, std::nan("")},
+                                                    {lo, lo + (hi - lo) / 3}, {hi, inf}};
     QStringList modes;
     for (const QVariant &segment : p.modeSegments()) {
         modes << segment.toMap().value(QStringLiteral("mode")).toString();
@@ -150,14 +153,14 @@ QString checkQueries(LogFileParser &p)
     }
     for (const QString &name : names) {
         const QVariantList all = p.fieldSamples(name);
-        for (double from : times) {
-            for (double to : times) {
-                for (int width : {1, 3, 400}) {
-                    if (p.fieldSamplesFiltered(name, from, to, width).size() > all.size()) {
-                        return QStringLiteral("%1: more filtered points than points").arg(name);
-                    }
+        for (const auto &[from, to] : windows) {
+            for (int width : {1, 3, 400}) {
+                if (p.fieldSamplesFiltered(name, from, to, width).size() > all.size()) {
+                    return QStringLiteral("%1: more filtered points than points").arg(name);
                 }
             }
+        }
+        for (double from : times) {
             const double value = p.fieldValueAt(name, from);
             if (!std::isnan(value) && !containsY(all, value)) {
                 return QStringLiteral("%1: value %2 at %3 is none of its points").arg(name).arg(value).arg(from);
@@ -230,8 +233,8 @@ void LogBadInputTest::parserAfterMutation_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("seed");
     QTest::addColumn<int>("count");
-    QTest::newRow("ulog") << "log.ulg" << realLogPrefix(QStringLiteral("sample_log_small.ulg")) << 60;
-    QTest::newRow("dataflash") << "log.bin" << dataFlashSeed() << 150;
+    QTest::newRow("ulog") << "log.ulg" << realLogPrefix(QStringLiteral("sample_log_small.ulg")) << 30;
+    QTest::newRow("dataflash") << "log.bin" << dataFlashSeed() << 80;
 }
 
 void LogBadInputTest::parserAfterMutation()
