@@ -4,6 +4,9 @@
 // the vehicle only when confirmed; a setting entered in the settings view reaches the settings file only when
 // valid; closing with a parameter write pending asks first; the 3D view opened from the fly view shows the OSM
 // buildings on the tile-textured ground around the vehicle and keeps the vehicle in view as it moves.
+// ADS-B traffic the vehicle reports is drawn where the map puts it; the ADS-B server page edits host and port
+// only while the feed is on.
+#include "ADSBVehicleManagerSettings.h"
 #include "AppSettings.h"
 #include "FlightMapSettings.h"
 #include "FlyViewSettings.h"
@@ -34,6 +37,7 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtCore/QDeadlineTimer>
+#include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -60,6 +64,8 @@ private slots:
     void planViewFollowsFlightMapType();
     void viewer3DFollowsVehicle();
     void stationPositionShown();
+    void adsbTrafficShown();
+    void adsbServerSettingsPage();
     void lostLinkShown();
     void guidedActionConfirmedOrCancelled();
     void settingStoredOnlyWhenValid();
@@ -76,6 +82,7 @@ private:
     int _takeoffCommands() const;
     bool _dismissMessages() const { return ScreenTest::dismissMessages(_window()); }
     QColor _arrowTip(QQuickItem *icon) const;
+    QQuickItem *_openSettingsPage(const QString &title, const QString &itemName) const;
     QString _writeTown(const QList<QGeoCoordinate> &places, const QGeoCoordinate &min, const QGeoCoordinate &max);
 
     QTemporaryDir _dir;
@@ -108,6 +115,27 @@ QColor FlightScreensTest::_arrowTip(QQuickItem *icon) const
     const QPointF centre = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2));
     const QPointF tip = centre + QPointF(std::sin(radians) * reach, -std::cos(radians) * reach);
     return _window()->grabWindow().pixelColor(tip.toPoint());
+}
+
+// Opens the settings view at the page of this title; the item of that name on it once shown, or null.
+QQuickItem *FlightScreensTest::_openSettingsPage(const QString &title, const QString &itemName) const
+{
+    if (!_click(_find(QStringLiteral("viewButton_settings")))
+        || !QTest::qWaitFor([&]() { return _findVisible(QStringLiteral("settingsPageList")) != nullptr; }, 5000)) {
+        return nullptr;
+    }
+    // The list may still be settling on a loaded machine: click the page again until it opens.
+    QQuickItem *item = nullptr;
+    QDeadlineTimer deadline(ZvtTest::scaledMs(20000));
+    while (!item && !deadline.hasExpired()) {
+        QQuickItem *page = nullptr;
+        if (!QTest::qWaitFor([&]() { return (page = _findVisible(QStringLiteral("settingsPage_") + title)); }, 5000)
+            || !_click(page)) {
+            return nullptr;
+        }
+        (void)QTest::qWaitFor([&]() { return (item = _findVisible(itemName)); }, 2000);
+    }
+    return item;
 }
 
 // Eight buildings of 16 m square and 9 m (three storeys) on a 40 m grid around each place, the place itself free.
@@ -518,6 +546,77 @@ void FlightScreensTest::stationPositionShown()
     QVERIFY(arrow->isVisible());
 }
 
+void FlightScreensTest::adsbTrafficShown()
+{
+    // An aircraft a vehicle reports through ADSB_VEHICLE: a plane where the map puts it, along its heading,
+    // with its callsign and altitude.
+    QVERIFY(_dismissMessages());
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+    auto *map = _find<ZvtQuickMap>(QStringLiteral("flightMap"));
+    QVERIFY(map);
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    // North-west of the vehicle, clear of its icon.
+    const QGeoCoordinate place = map->toCoordinate(map->fromCoordinate(vehicle->coordinate()) + QPointF(-160, -110));
+    QVERIFY(place.isValid());
+    const int flags = ADSB_FLAGS_VALID_COORDS | ADSB_FLAGS_VALID_ALTITUDE | ADSB_FLAGS_VALID_HEADING
+                      | ADSB_FLAGS_VALID_CALLSIGN;
+    QVERIFY(_sim.send(QStringLiteral("ADSB_VEHICLE"),
+                      QJsonObject{{"ICAO_address", 0x4CA2D6}, {"lat", qRound(place.latitude() * 1e7)},
+                                  {"lon", qRound(place.longitude() * 1e7)}, {"altitude", 1524000},
+                                  {"heading", 4500}, {"flags", flags}, {"callsign", "RYR12AB"}, {"tslc", 1}}));
+    QQuickItem *plane = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((plane = _findVisible(QStringLiteral("adsbVehicle_%1").arg(0x4CA2D6))),
+                             ZvtTest::scaledMs(10000));
+    QCOMPARE(plane->property("label").toString(), QStringLiteral("RYR12AB\n1524 m"));
+    QQuickItem *shape = _find(QStringLiteral("adsbPlane"));
+    QVERIFY(shape);
+    QCOMPARE(shape->rotation(), 45.0);
+    const auto centre = [&]() { return plane->mapToItem(map, QPointF(plane->width() / 2, plane->height() / 2)); };
+    QTRY_VERIFY(QLineF(centre(), map->fromCoordinate(place)).length() < 1.5);
+    const auto blue = [](const QColor &c) { return c.blue() > 200 && c.red() < 100; };
+    QImage shot;
+    QTRY_VERIFY2(blue((shot = _window()->grabWindow()).pixelColor(map->mapToScene(centre()).toPoint())),
+                 qPrintable(shot.pixelColor(map->mapToScene(centre()).toPoint()).name()));
+    QVERIFY(shot.save(QDir(_shotDir).filePath(QStringLiteral("adsb.png"))));
+}
+
+void FlightScreensTest::adsbServerSettingsPage()
+{
+    // The switch of the SBS-1 server; its host and port can be edited only while it is on. A server that refuses
+    // the connection is reported.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(closed.serverPort());
+    closed.close();
+    ADSBVehicleManagerSettings *settings = SettingsManager::instance()->adsbVehicleManagerSettings();
+    settings->adsbServerPort()->setRawValue(port);
+    QVERIFY(_dismissMessages());
+
+    QQuickItem *toggle = _openSettingsPage(QStringLiteral("ADS-B"), QStringLiteral("adsbServerConnectSwitch"));
+    QVERIFY(toggle);
+    QQuickItem *host = _findVisible(QStringLiteral("factEditor_adsbServerHostAddress"));
+    QQuickItem *portEditor = _findVisible(QStringLiteral("factEditor_adsbServerPort"));
+    QVERIFY(host && portEditor);
+    QVERIFY(!host->isEnabled() && !portEditor->isEnabled());
+
+    QVERIFY(_click(toggle));
+    QTRY_VERIFY(settings->adsbServerConnectEnabled()->rawValue().toBool());
+    QTRY_VERIFY(host->isEnabled() && portEditor->isEnabled());
+    const auto shown = [&]() {
+        return _window()->property("shownMessages").toStringList().filter(QStringLiteral("ADSB Server Error: "));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown().size(), 1, ZvtTest::scaledMs(5000));
+    QVERIFY2(shown().first().endsWith(QStringLiteral("ADSB Server Error: Connection refused")), qPrintable(shown().first()));
+    QTRY_VERIFY(_findVisible(QStringLiteral("messageText")));
+    QVERIFY(_window()->grabWindow().save(QDir(_shotDir).filePath(QStringLiteral("adsb-settings.png"))));
+    QVERIFY(_dismissMessages());
+
+    QVERIFY(_click(toggle));
+    QTRY_VERIFY(!settings->adsbServerConnectEnabled()->rawValue().toBool());
+    QTRY_VERIFY(!host->isEnabled());
+    QVERIFY(_click(_find(QStringLiteral("viewButton_fly"))));
+}
+
 void FlightScreensTest::lostLinkShown()
 {
     QVERIFY(_sim.silence());
@@ -586,18 +685,7 @@ void FlightScreensTest::guidedActionConfirmedOrCancelled()
 
 void FlightScreensTest::settingStoredOnlyWhenValid()
 {
-    QVERIFY(_click(_find(QStringLiteral("viewButton_settings"))));
-    QTRY_VERIFY(_findVisible(QStringLiteral("settingsPageList")));
-    // The list may still be settling on a loaded machine: click the page again until it opens.
-    QQuickItem *editor = nullptr;
-    QDeadlineTimer deadline(ZvtTest::scaledMs(20000));
-    while (!editor && !deadline.hasExpired()) {
-        QQuickItem *page = _findVisible(QStringLiteral("settingsPage_Fly View"));
-        QVERIFY(page);
-        QVERIFY(_click(page));
-        QTest::qWaitFor([&]() { return (editor = _findVisible(QStringLiteral("factEditor_maxGoToLocationDistance"))); },
-                        2000);
-    }
+    QQuickItem *editor = _openSettingsPage(QStringLiteral("Fly View"), QStringLiteral("factEditor_maxGoToLocationDistance"));
     QVERIFY(editor);
     auto *field = editor->findChild<QQuickItem *>(QStringLiteral("textField"));
     QVERIFY(field && field->isVisible());

@@ -26,7 +26,7 @@ Rectangle {
             { title: qsTr("MAVLink"), group: sm.mavlinkSettings },
             { title: qsTr("Auto Connect"), group: sm.autoConnectSettings },
             { title: qsTr("Video"), group: sm.videoSettings },
-            { title: qsTr("ADS-B"), group: sm.adsbVehicleManagerSettings },
+            { title: qsTr("ADS-B"), group: sm.adsbVehicleManagerSettings, source: "ADSBServerSettings.qml" },
             { title: qsTr("Remote ID"), group: sm.remoteIDSettings },
             { title: qsTr("RTK"), group: sm.rtkSettings },
             { title: qsTr("Battery Indicator"), group: sm.batteryIndicatorSettings },

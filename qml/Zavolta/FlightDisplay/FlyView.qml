@@ -218,6 +218,14 @@ Item {
             fillColor: "#e08000"
         }
 
+        // ADS-B traffic from the vehicles and the SBS-1 feed.
+        MapItemView {
+            model: Zavolta.adsbVehicleManager ? Zavolta.adsbVehicleManager.adsbVehicles : null
+            delegate: ADSBVehicleMapItem {
+                aircraft: object
+            }
+        }
+
         MapItemView {
             model: root.vehicleManager ? root.vehicleManager.vehicles : null
             delegate: VehicleMapItem {
