@@ -28,6 +28,11 @@ ADSBVehicleManager::ADSBVehicleManager(ADSBVehicleManagerSettings *settings, QOb
     qRegisterMetaType<ADSB::VehicleInfo_t>("ADSB::VehicleInfo_t");
     _staleTimer->setInterval(ZvtTimerScale::ms(staleCheckMs));
     connect(_staleTimer, &QTimer::timeout, this, &ADSBVehicleManager::_cleanupStaleVehicles);
+    if (!_settings) {
+        // Made before the settings groups exist: the traffic of the vehicles only.
+        qCWarning(ADSBVehicleManagerLog) << "No ADS-B settings: the SBS-1 feed stays off";
+        return;
+    }
     connect(_settings->adsbServerConnectEnabled(), &Fact::rawValueChanged, this, &ADSBVehicleManager::_connectEnabledChanged);
     if (_settings->adsbServerConnectEnabled()->rawValue().toBool()) {
         _startFeed(_settings->adsbServerHostAddress()->rawValue().toString(), _settings->adsbServerPort()->rawValue().toString());
@@ -40,7 +45,8 @@ ADSBVehicleManager *ADSBVehicleManager::instance()
     static QPointer<ADSBVehicleManager> s_instance;
     QMutexLocker locker(&mutex);
     if (!s_instance) {
-        s_instance = new ADSBVehicleManager(SettingsManager::instance()->adsbVehicleManagerSettings(),
+        SettingsManager *settings = SettingsManager::instance();
+        s_instance = new ADSBVehicleManager(settings ? settings->adsbVehicleManagerSettings() : nullptr,
                                             QCoreApplication::instance());
     }
     return s_instance;
@@ -192,7 +198,7 @@ void ADSBVehicleManager::_linkError(const QString &errorMsg, bool stopped)
 {
     qCDebug(ADSBVehicleManagerLog) << errorMsg;
     QString message = errorMsg;
-    if (stopped) {
+    if (stopped && _settings) {
         message += tr("\nADSB has been disabled");
         _settings->adsbServerConnectEnabled()->setRawValue(false);
     }

@@ -26,6 +26,7 @@ public:
     static constexpr int expiryMs = 120000;
     static constexpr int staleCheckMs = 1000;
 
+    /// Without settings (made before the settings groups) the feed stays off.
     ADSBVehicleManager(ADSBVehicleManagerSettings *settings, QObject *parent = nullptr);
 
     /// The one instance, created on first use; deleted with the application object.

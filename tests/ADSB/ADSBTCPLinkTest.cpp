@@ -246,6 +246,7 @@ void ADSBTCPLinkTest::backlogParsedAtMost100Every50Ms()
     for (int i = 0; i < 250; i++) {
         text += positionLine(QByteArray::number(0x100000 + i, 16), "3000", "48.1", QByteArray::number(11.0 + i / 1000.0));
     }
+    const qint64 written = _clock.elapsed();
     _peer->write(text);
     QTRY_COMPARE_WITH_TIMEOUT(_records.size(), 250, ZvtTest::scaledMs(5000));
     for (int i = 0; i < 250; i++) {
@@ -254,11 +255,10 @@ void ADSBTCPLinkTest::backlogParsedAtMost100Every50Ms()
     QVERIFY2(_batches.size() >= 3, qPrintable(QString::number(_batches.size())));
     for (int i = 0; i < _batches.size(); i++) {
         QVERIFY2(_batches[i] <= ADSBTCPLink::linesPerTick, qPrintable(QString::number(_batches[i])));
-        if (i > 0) {
-            // A tick of a coarse timer comes at most 5 % early.
-            const qint64 gap = _batchStarts[i] - _batchStarts[i - 1];
-            QVERIFY2(gap >= ADSBTCPLink::tickMs * 0.9, qPrintable(QString::number(gap)));
-        }
+        // The drain ticks start with the first bytes, after the write: the n-th comes n ticks later at the
+        // earliest (a coarse timer may fire 5 % early, never catching up on late ticks).
+        const qint64 after = _batchStarts[i] - written;
+        QVERIFY2(after >= (i + 1) * ADSBTCPLink::tickMs * 0.95 - 1, qPrintable(QStringLiteral("batch %1 after %2 ms").arg(i).arg(after)));
     }
 }
 
