@@ -35,14 +35,15 @@ void ADSBVehicle::update(const ADSB::VehicleInfo_t &vehicleInfo)
         _info.location.setAltitude(vehicleInfo.location.altitude());
         emit altitudeChanged();
     }
-    if ((flags & ADSB::HeadingAvailable) && !Zvt::fuzzyCompare(vehicleInfo.heading, _info.heading)) {
-        _info.heading = vehicleInfo.heading;
-        emit headingChanged();
-    }
-    if ((flags & ADSB::VelocityAvailable) && !Zvt::fuzzyCompare(vehicleInfo.velocity, _info.velocity)) {
-        _info.velocity = vehicleInfo.velocity;
-        emit velocityChanged();
-    }
+    // A number the record has and that differs: taken, and its change signal.
+    const auto take = [&](quint32 flag, double value, double &field, void (ADSBVehicle::*changed)()) {
+        if ((flags & flag) && !Zvt::fuzzyCompare(value, field)) {
+            field = value;
+            emit(this->*changed)();
+        }
+    };
+    take(ADSB::HeadingAvailable, vehicleInfo.heading, _info.heading, &ADSBVehicle::headingChanged);
+    take(ADSB::VelocityAvailable, vehicleInfo.velocity, _info.velocity, &ADSBVehicle::velocityChanged);
     if ((flags & ADSB::CallsignAvailable) && vehicleInfo.callsign != _info.callsign) {
         _info.callsign = vehicleInfo.callsign;
         emit callsignChanged();
@@ -51,10 +52,7 @@ void ADSBVehicle::update(const ADSB::VehicleInfo_t &vehicleInfo)
         _info.squawk = vehicleInfo.squawk;
         emit squawkChanged();
     }
-    if ((flags & ADSB::VerticalVelAvailable) && !Zvt::fuzzyCompare(vehicleInfo.verticalVel, _info.verticalVel)) {
-        _info.verticalVel = vehicleInfo.verticalVel;
-        emit verticalVelChanged();
-    }
+    take(ADSB::VerticalVelAvailable, vehicleInfo.verticalVel, _info.verticalVel, &ADSBVehicle::verticalVelChanged);
     if ((flags & ADSB::AlertAvailable) && vehicleInfo.alert != _info.alert) {
         _info.alert = vehicleInfo.alert;
         emit alertChanged();
