@@ -608,6 +608,11 @@ void FlightScreensTest::adsbServerSettingsPage()
     QTRY_COMPARE_WITH_TIMEOUT(shown().size(), 1, ZvtTest::scaledMs(5000));
     QVERIFY2(shown().first().endsWith(QStringLiteral("ADSB Server Error: Connection refused")), qPrintable(shown().first()));
     QTRY_VERIFY(_findVisible(QStringLiteral("messageText")));
+    // The switch shows on once its handle has slid to the end of its track.
+    auto *track = toggle->property("indicator").value<QQuickItem *>();
+    QVERIFY(track && !track->childItems().isEmpty());
+    QQuickItem *handle = track->childItems().last();
+    QTRY_VERIFY(handle->x() + handle->width() >= track->width() - 1);
     QVERIFY(_window()->grabWindow().save(QDir(_shotDir).filePath(QStringLiteral("adsb-settings.png"))));
     QVERIFY(_dismissMessages());
 
