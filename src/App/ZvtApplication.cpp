@@ -13,7 +13,9 @@
 #include "LogDownloadController.h"
 #include "LogFileParser.h"
 #include "LogViewerController.h"
+#include "MAVLinkChartController.h"
 #include "MAVLinkConsoleController.h"
+#include "MAVLinkInspectorController.h"
 #include "FirmwareUpgradeController.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
@@ -374,6 +376,8 @@ void ZvtApplication::_registerQmlTypes()
         orange = palette.colorOrange();
         red = palette.colorRed();
     });
+    qmlRegisterType<MAVLinkInspectorController>("Zavolta.Controllers", 1, 0, "MAVLinkInspectorController");
+    qmlRegisterUncreatableType<MAVLinkChartController>("Zavolta", 1, 0, "MAVLinkChart", QStringLiteral("Reference only"));
     qmlRegisterType<JoystickConfigController>("Zavolta.Controllers", 1, 0, "JoystickConfigController");
     FirmwareUpgradeController::setSingleFirmwareUrlSource(
         [] { return ZvtCorePlugin::instance()->options()->firmwareUpgradeSingleURL(); });

@@ -55,6 +55,7 @@ void ZvtQmlRegistrationTest::uncreatableTypes_data()
     QTest::newRow("SettingsManager") << QByteArray("import Zavolta.SettingsManager 1.0\nSettingsManager {}\n");
     QTest::newRow("ZvtCorePlugin") << QByteArray("import Zavolta 1.0\nZvtCorePlugin {}\n");
     QTest::newRow("ZvtPositionManager") << QByteArray("import Zavolta.ZvtPositionManager 1.0\nZvtPositionManager {}\n");
+    QTest::newRow("MAVLinkChart") << QByteArray("import Zavolta 1.0\nMAVLinkChart {}\n");
 }
 
 void ZvtQmlRegistrationTest::uncreatableTypes()
