@@ -426,6 +426,8 @@ void MAVLinkInspectorControllerTest::replayedFlight()
     }
     QVERIFY(vehicleSeen);
 
+    // A replay needs the vehicles of the tests before it gone.
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->activeVehicle(), 10000);
     LogReplayLink *replay = LinkManager::instance()->startLogReplay(path);
     QVERIFY(replay);
     replay->setPlaybackSpeed(100);
