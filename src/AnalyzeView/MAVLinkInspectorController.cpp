@@ -173,12 +173,15 @@ void MAVLinkInspectorController::_refreshFrequency()
 
 void MAVLinkInspectorController::_vehicleAdded(Vehicle *vehicle)
 {
-    if (ZvtMAVLinkSystem *system = findSystem(vehicle->id())) {
+    ZvtMAVLinkSystem *system = findSystem(vehicle->id());
+    if (system) {
         system->clearMessages();
     } else {
         system = _addSystem(uint8_t(vehicle->id()));
-        connect(vehicle, &Vehicle::mavlinkMsgIntervalsChanged, system, &ZvtMAVLinkSystem::setMessageRate);
     }
+    // Also a system listed from messages before its vehicle came follows the rates the vehicle reports.
+    connect(vehicle, &Vehicle::mavlinkMsgIntervalsChanged, system, &ZvtMAVLinkSystem::setMessageRate,
+            Qt::UniqueConnection);
     emit systemsChanged();
 }
 

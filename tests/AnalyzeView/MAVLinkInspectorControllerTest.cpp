@@ -396,6 +396,15 @@ void MAVLinkInspectorControllerTest::vehicleAddedAndRemoved()
     QCOMPARE(flagged, 1);
     QCOMPARE(system->compIDsStr(), (QStringList{QStringLiteral("Comp All"), QStringLiteral("Comp 1")}));
 
+    // The rates the vehicle reports reach the system that was there before it.
+    peer.send(VehicleTest::pack(MAVLINK_MSG_ID_ATTITUDE, attitude, 16));
+    QTRY_VERIFY_WITH_TIMEOUT(_message(16, MAVLINK_MSG_ID_ATTITUDE), ZvtTest::scaledMs(5000));
+    mavlink_message_interval_t interval{};
+    interval.message_id = MAVLINK_MSG_ID_ATTITUDE;
+    interval.interval_us = 100000;
+    peer.send(VehicleTest::pack(MAVLINK_MSG_ID_MESSAGE_INTERVAL, interval, 16));
+    QTRY_COMPARE_WITH_TIMEOUT(_message(16, MAVLINK_MSG_ID_ATTITUDE)->targetRateHz(), 10, ZvtTest::scaledMs(5000));
+
     // The vehicle goes: so does its system, and it is no longer the active one.
     _inspector->setActiveSystem(16);
     QCOMPARE(_inspector->activeSystem(), system);
