@@ -1,21 +1,29 @@
 // The main window in a real window with a simulated vehicle on UDP: the vehicle appears, its telemetry is shown and
-// follows the vehicle, a silent link is shown as lost, and the panel empties when the link goes; a log replay
+// follows the vehicle; the analyze view offers its built pages, lists and downloads the vehicle's logs and runs a
+// command on its shell; a silent link is shown as lost, and the panel empties when the link goes; a log replay
 // shows the fly view's replay bar while it runs, below the telemetry values.
 #include "FlyViewSettings.h"
 #include "LinkManager.h"
 #include "LogReplayLink.h"
 #include "MultiVehicleManager.h"
+#include "QmlComponentInfo.h"
+#include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
 #include "ZvtApplication.h"
+#include "ZvtCorePlugin.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QUdpSocket>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlError>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -27,6 +35,9 @@ class MainWindowVehicleTest : public QObject
 private slots:
     void initTestCase();
     void vehicleShownWithTelemetry();
+    void analyzeViewShowsBuiltPages();
+    void logsListedAndDownloaded();
+    void consoleRunsCommand();
     void lostLinkShown();
     void panelEmptiesWhenLinkGoes();
     void replayBarShownWhileReplaying();
@@ -37,9 +48,21 @@ private:
     QString _title() const;
     QStringList _lines() const;
     QString _linkState() const { return _panel()->property("linkState").toString(); }
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    /// Opens the analyze page of this title with its button; the page's root item once it is on screen.
+    QQuickItem *_openAnalyzePage(const QString &title, const QString &pageName);
+    /// The text of the status column of log row `row`.
+    QString _logStatus(int row) const;
+    /// The QML warnings of the analyze view's files since the test case started.
+    QStringList _analyzeWarnings() const;
 
     ZvtSimVehicle _sim;
     SharedLinkConfigurationPtr _config;
+    std::unique_ptr<QSignalSpy> _qmlWarnings;
+    QTemporaryDir _logDir;
+
+    /// Byte k of the simulated vehicle's generated log `number`.
+    static char _simLogByte(int number, qint64 k) { return char((k * 31 + number * 7 + (k >> 8)) & 0xff); }
 };
 
 QObject *MainWindowVehicleTest::_panel() const
@@ -74,7 +97,9 @@ void MainWindowVehicleTest::initTestCase()
     QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
     const quint16 stationPort = probe.localPort();
     probe.close();
-    QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10"}));
+    // Two onboard logs, the first of two chunks and dated, the second from before 2010; a shell that lists files.
+    QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10",
+                        "--logs", "50000@1715000000,300@0", "--shell-output", " bin/\n etc/\n fs/\nnsh> "}));
     auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
     config->setDynamic(true);
     config->setLocalPort(stationPort);
@@ -102,6 +127,171 @@ void MainWindowVehicleTest::vehicleShownWithTelemetry()
     QTRY_VERIFY_WITH_TIMEOUT(hasLine(QStringLiteral("Heading: 135")), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(hasLine(QStringLiteral("Ground Speed: 7.5")), 10000);
     QCOMPARE(_lines().size(), 7);
+}
+
+QQuickItem *MainWindowVehicleTest::_openAnalyzePage(const QString &title, const QString &pageName)
+{
+    using namespace ScreenTest;
+    if (!click(_window(), findVisible(_window(), QStringLiteral("analyzeButton_") + title))) {
+        return nullptr;
+    }
+    QQuickItem *page = nullptr;
+    (void)QTest::qWaitFor([&]() { return (page = findVisible(_window(), pageName)) != nullptr; }, ZvtTest::scaledMs(5000));
+    return page && waitForFrame(_window()) ? page : nullptr;
+}
+
+QString MainWindowVehicleTest::_logStatus(int row) const
+{
+    QQuickItem *rowItem = ScreenTest::find(_window(), QStringLiteral("logRow_%1").arg(row));
+    QQuickItem *status = ScreenTest::find(rowItem, QStringLiteral("logStatus"));
+    return status ? status->property("text").toString() : QString();
+}
+
+QStringList MainWindowVehicleTest::_analyzeWarnings() const
+{
+    QStringList found;
+    for (const QList<QVariant> &signal : *_qmlWarnings) {
+        for (const QQmlError &error : signal.at(0).value<QList<QQmlError>>()) {
+            if (error.url().path().contains(QStringLiteral("/AnalyzeView/"))) {
+                found.append(error.toString());
+            }
+        }
+    }
+    return found;
+}
+
+void MainWindowVehicleTest::analyzeViewShowsBuiltPages()
+{
+    using namespace ScreenTest;
+    _qmlWarnings = std::make_unique<QSignalSpy>(zvtApp()->qmlEngine(), &QQmlEngine::warnings);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_analyze"))));
+    QTRY_COMPARE(_window()->property("currentView").toString(), QStringLiteral("analyze"));
+
+    // A button for every page that is built into the program, none for the others; the first page opens.
+    const QVariantList pages = ZvtCorePlugin::instance()->analyzePages();
+    QCOMPARE(pages.size(), 6);
+    QVERIFY(QTest::qWaitFor([this]() { return findVisible(_window(), QStringLiteral("logDownloadPage")) != nullptr; },
+                            ZvtTest::scaledMs(5000)));
+    QVERIFY(waitForFrame(_window()));
+    QStringList shown;
+    for (const QVariant &entry : pages) {
+        const auto *page = entry.value<QmlComponentInfo *>();
+        const bool built = QFile::exists(QLatin1Char(':') + page->url().path());
+        QCOMPARE(findVisible(_window(), QStringLiteral("analyzeButton_") + page->title()) != nullptr, built);
+        if (built) {
+            shown.append(page->title());
+        }
+    }
+    QVERIFY2(shown.contains(QStringLiteral("Log")) && shown.contains(QStringLiteral("MAVLink Console")), qPrintable(shown.join(", ")));
+    QVERIFY(!shown.contains(QStringLiteral("GeoTag Images")) && !shown.contains(QStringLiteral("Vibration")));
+    QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("Log"));
+    QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
+}
+
+void MainWindowVehicleTest::logsListedAndDownloaded()
+{
+    using namespace ScreenTest;
+    QQuickItem *page = findVisible(_window(), QStringLiteral("logDownloadPage"));
+    QVERIFY(page);
+    const int deadline = ZvtTest::scaledMs(10000);
+
+    // Refresh lists both logs; the old one reads "Date Unknown".
+    QVERIFY(click(_window(), find(page, QStringLiteral("logRefreshButton"))));
+    QVERIFY(QTest::qWaitFor([this]() { return _logStatus(0) == QStringLiteral("Available") && _logStatus(1) == QStringLiteral("Available"); },
+                            deadline));
+    QVERIFY(_sim.waitForMessage(QStringLiteral("LOG_REQUEST_LIST"), 1000));
+    const auto rowText = [this](int row, int column) {
+        QQuickItem *rowItem = find(_window(), QStringLiteral("logRow_%1").arg(row));
+        QList<QQuickItem *> labels;
+        for (QQuickItem *child : rowItem->childItems()) {
+            if (child->inherits("QQuickLabel")) {
+                labels.append(child);
+            }
+        }
+        return labels.value(column) ? labels.value(column)->property("text").toString() : QString();
+    };
+    QCOMPARE(rowText(1, 0), QStringLiteral("1"));
+    QCOMPARE(rowText(1, 1), QStringLiteral("Date Unknown"));
+    QVERIFY(!rowText(0, 1).isEmpty() && rowText(0, 1) != QStringLiteral("Date Unknown"));
+
+    // The first log selected and downloaded into the folder chosen in the folder dialog.
+    QVERIFY(click(_window(), find(find(_window(), QStringLiteral("logRow_0")), QStringLiteral("logSelect"))));
+    QVERIFY(click(_window(), find(page, QStringLiteral("logDownloadButton"))));
+    QObject *folderDialog = page->findChild<QObject *>(QStringLiteral("logFolderDialog"));
+    QVERIFY(folderDialog);
+    QTRY_VERIFY(folderDialog->property("visible").toBool());
+    // The dialog's own window is the platform's; what the page sees is the folder and the acceptance.
+    QVERIFY(QMetaObject::invokeMethod(folderDialog, "close"));
+    QVERIFY(folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(_logDir.path())));
+    QVERIFY(QMetaObject::invokeMethod(folderDialog, "accepted"));
+    QVERIFY(QTest::qWaitFor([this]() { return _logStatus(0) == QStringLiteral("Downloaded"); }, deadline));
+    QTRY_VERIFY(find(page, QStringLiteral("logRefreshButton"))->isEnabled());
+    QCOMPARE(_logStatus(1), QStringLiteral("Available"));
+    const QStringList files = QDir(_logDir.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().startsWith(QStringLiteral("log_0_2024-")), qPrintable(files.first()));
+    QFile file(_logDir.filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.size(), 50000);
+    for (qint64 k = 0; k < bytes.size(); k++) {
+        if (bytes.at(k) != _simLogByte(0, k)) {
+            QFAIL(qPrintable(QStringLiteral("byte %1 differs").arg(k)));
+        }
+    }
+
+    // Erase All asks first, then erases and lists again: nothing is left.
+    QVERIFY(click(_window(), find(page, QStringLiteral("logEraseAllButton"))));
+    QObject *eraseDialog = page->findChild<QObject *>(QStringLiteral("logEraseDialog"));
+    QVERIFY(eraseDialog);
+    QTRY_VERIFY(eraseDialog->property("opened").toBool());
+    QVERIFY(QMetaObject::invokeMethod(eraseDialog, "accept"));
+    QVERIFY(_sim.waitForMessage(QStringLiteral("LOG_ERASE"), deadline));
+    QVERIFY(QTest::qWaitFor([page]() { return find(page, QStringLiteral("logListEmpty"))->isVisible(); }, deadline));
+    QTRY_VERIFY(find(page, QStringLiteral("logRefreshButton"))->isEnabled());
+    QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
+}
+
+void MainWindowVehicleTest::consoleRunsCommand()
+{
+    using namespace ScreenTest;
+    QQuickItem *page = _openAnalyzePage(QStringLiteral("MAVLink Console"), QStringLiteral("mavlinkConsolePage"));
+    QVERIFY(page);
+    QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("MAVLink Console"));
+
+    // "ls" goes to the shell device; its answer shows in the output.
+    const int from = _sim.receivedCount();
+    QQuickItem *command = find(page, QStringLiteral("consoleCommand"));
+    QVERIFY(typeInto(_window(), command, QStringLiteral("ls")));
+    const auto sent = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, from);
+    QVERIFY(sent);
+    QCOMPARE(sent->number(QStringLiteral("device")), 10.0);
+    QCOMPARE(sent->number(QStringLiteral("flags")), 22.0);
+    QCOMPARE(sent->number(QStringLiteral("count")), 3.0);
+    QQuickItem *output = find(page, QStringLiteral("consoleOutput"));
+    const auto shown = [output]() {
+        QString text;
+        QMetaObject::invokeMethod(output, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                                  Q_ARG(int, output->property("length").toInt()));
+        // Rich text's line breaks and non-breaking spaces, as the operator reads them.
+        return text.replace(QChar(0xa0), QLatin1Char(' ')).replace(QChar(0x2028), QLatin1Char('\n')).replace(QChar(0x2029), QLatin1Char('\n'));
+    };
+    QVERIFY(QTest::qWaitFor([&]() { return shown().contains(QStringLiteral(" etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
+    QCOMPARE(command->property("text").toString(), QString());
+
+    // Up brings the command back from the history.
+    QTest::keyClick(_window(), Qt::Key_Up);
+    QCOMPARE(command->property("text").toString(), QStringLiteral("ls"));
+    QVERIFY(waitForFrame(_window()));
+
+    // Leaving the page ends the session with the shell.
+    const int beforeClose = _sim.receivedCount();
+    QVERIFY(_openAnalyzePage(QStringLiteral("Log"), QStringLiteral("logDownloadPage")));
+    const auto closing = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, beforeClose);
+    QVERIFY(closing);
+    QCOMPARE(closing->number(QStringLiteral("flags")), 0.0);
+    QCOMPARE(closing->number(QStringLiteral("count")), 0.0);
+    QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
 }
 
 void MainWindowVehicleTest::lostLinkShown()

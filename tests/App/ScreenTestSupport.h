@@ -13,11 +13,11 @@
 
 namespace ScreenTest {
 
-/// Every item of this object name in the window's item tree.
-inline QList<QQuickItem *> items(QQuickWindow *window, const QString &name)
+/// Every item of this object name in the item tree below root, root included.
+inline QList<QQuickItem *> items(QQuickItem *root, const QString &name)
 {
     QList<QQuickItem *> found;
-    QList<QQuickItem *> pending{window->contentItem()};
+    QList<QQuickItem *> pending{root};
     while (!pending.isEmpty()) {
         QQuickItem *item = pending.takeFirst();
         if (item->objectName() == name) {
@@ -28,10 +28,24 @@ inline QList<QQuickItem *> items(QQuickWindow *window, const QString &name)
     return found;
 }
 
+/// Every item of this object name in the window's item tree.
+inline QList<QQuickItem *> items(QQuickWindow *window, const QString &name)
+{
+    return items(window->contentItem(), name);
+}
+
 template<typename T = QQuickItem>
 T *find(QQuickWindow *window, const QString &name)
 {
     const QList<QQuickItem *> found = items(window, name);
+    return found.isEmpty() ? nullptr : qobject_cast<T *>(found.first());
+}
+
+/// The first item of this object name below root.
+template<typename T = QQuickItem>
+T *find(QQuickItem *root, const QString &name)
+{
+    const QList<QQuickItem *> found = root ? items(root, name) : QList<QQuickItem *>();
     return found.isEmpty() ? nullptr : qobject_cast<T *>(found.first());
 }
 

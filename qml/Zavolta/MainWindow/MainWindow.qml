@@ -12,6 +12,7 @@ import "../FlightDisplay"
 import "../AppSettings"
 import "../Controls"
 import "../VehicleSetup"
+import "../AnalyzeView"
 
 ApplicationWindow {
     id: mainWindow
@@ -30,7 +31,7 @@ ApplicationWindow {
     /// Every message shown so far, in order (read by tests and the message history).
     property var shownMessages: []
 
-    /// The view on screen: "fly", "plan", "setup" or "settings".
+    /// The view on screen: "fly", "plan", "setup", "analyze" or "settings".
     property string currentView: "fly"
     readonly property var activeVehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
 
@@ -197,7 +198,7 @@ ApplicationWindow {
 
     StackLayout {
         anchors.fill: parent
-        currentIndex: Math.max(0, ["fly", "plan", "settings", "setup"].indexOf(mainWindow.currentView))
+        currentIndex: Math.max(0, ["fly", "plan", "settings", "setup", "analyze"].indexOf(mainWindow.currentView))
 
         FlyView {
             id: flyView
@@ -217,6 +218,11 @@ ApplicationWindow {
         SetupView {
             id: setupView
             objectName: "setupView"
+        }
+
+        AnalyzeView {
+            id: analyzeView
+            objectName: "analyzeView"
         }
     }
 

@@ -1,0 +1,275 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.Controllers 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+// The logs kept on the active vehicle: a row per log (selection, id, date, size, status) and the buttons that
+// list, download, erase and cancel through the log download controller.
+Item {
+    id: root
+    objectName: "logDownloadPage"
+
+    readonly property var controller: logDownloadController
+    readonly property var vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
+    readonly property bool busy: controller.requestingList || controller.downloadingLogs
+    readonly property string logSavePath: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.logSavePath : ""
+
+    /// The date column of an entry: nothing before the entry arrives, "Date Unknown" before 2010.
+    function dateText(entry) {
+        if (!entry.received) {
+            return ""
+        }
+        if (isNaN(entry.time.getTime()) || entry.time.getFullYear() < 2010) {
+            return qsTr("Date Unknown")
+        }
+        return entry.time.toLocaleString(Qt.locale(), Locale.ShortFormat)
+    }
+
+    function anySelected() {
+        for (var i = 0; i < controller.model.count; i++) {
+            if (controller.model.get(i).selected) {
+                return true
+            }
+        }
+        return false
+    }
+
+    function showMessage(text) {
+        messageText.text = text
+        messageDialog.open()
+    }
+
+    function refresh() {
+        if (!vehicle || vehicle.isOfflineEditingVehicle) {
+            showMessage(qsTr("Connect a vehicle to list its logs."))
+            return
+        }
+        controller.refresh()
+    }
+
+    /// Starts a download of the selected logs, plain or converted to text, into a folder the operator chooses.
+    function startDownload(convert) {
+        if (!anySelected()) {
+            showMessage(qsTr("Select the logs to download first."))
+            return
+        }
+        if (ScreenTools.isMobile) {
+            convert ? controller.downloadAndConvert() : controller.download()
+            return
+        }
+        folderDialog.convert = convert
+        if (logSavePath !== "" && files.fileExists(logSavePath)) {
+            folderDialog.currentFolder = "file://" + logSavePath
+        }
+        folderDialog.open()
+    }
+
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+    ZvtFileDialogController { id: files }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: ScreenTools.defaultFontPixelWidth
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: zvtPal.windowShade
+            radius: ScreenTools.defaultFontPixelWidth / 2
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: ScreenTools.defaultFontPixelWidth / 2
+                spacing: 0
+
+                LogRow {
+                    header: true
+                    idText: qsTr("Id")
+                    dateText: qsTr("Date")
+                    sizeText: qsTr("Size")
+                    statusText: qsTr("Status")
+                }
+                Rectangle { Layout.fillWidth: true; height: 1; color: zvtPal.text; opacity: 0.3 }
+
+                ListView {
+                    id: logList
+                    objectName: "logList"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    model: root.controller.model
+                    ScrollBar.vertical: ScrollBar {}
+
+                    Label {
+                        objectName: "logListEmpty"
+                        x: ScreenTools.defaultFontPixelWidth
+                        y: ScreenTools.defaultFontPixelHeight / 2
+                        width: logList.width - 2 * x
+                        visible: root.controller.model.count === 0
+                        wrapMode: Text.WordWrap
+                        color: zvtPal.text
+                        text: root.controller.requestingList ? qsTr("Asking the vehicle for its logs...")
+                                                             : qsTr("Press Refresh to list the logs kept on the vehicle.")
+                    }
+                    delegate: LogRow {
+                        required property var object
+                        required property int index
+                        objectName: "logRow_" + index
+                        width: logList.width
+                        entry: object
+                        idText: object.id
+                        dateText: root.dateText(object)
+                        sizeText: object.sizeStr
+                        statusText: object.status
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignTop
+            Layout.fillWidth: false
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 26
+            spacing: ScreenTools.defaultFontPixelHeight / 2
+
+            Button {
+                objectName: "logRefreshButton"
+                Layout.fillWidth: true
+                text: qsTr("Refresh")
+                enabled: !root.busy
+                onClicked: root.refresh()
+            }
+            Button {
+                objectName: "logDownloadButton"
+                Layout.fillWidth: true
+                text: qsTr("Download")
+                enabled: !root.busy
+                onClicked: root.startDownload(false)
+            }
+            Button {
+                objectName: "logDownloadConvertButton"
+                Layout.fillWidth: true
+                visible: root.vehicle !== null && !root.vehicle.px4Firmware
+                text: qsTr("Download and Convert to .log")
+                enabled: !root.busy
+                onClicked: root.startDownload(true)
+            }
+            Button {
+                objectName: "logEraseAllButton"
+                Layout.fillWidth: true
+                text: qsTr("Erase All")
+                enabled: !root.busy
+                onClicked: eraseDialog.open()
+            }
+            Button {
+                objectName: "logCancelButton"
+                Layout.fillWidth: true
+                text: qsTr("Cancel")
+                enabled: root.busy
+                onClicked: root.controller.cancel()
+            }
+        }
+    }
+
+    // One row of the list, or its header: selection, id, date, size and status.
+    component LogRow: RowLayout {
+        id: row
+        property var entry: null
+        property bool header: false
+        property string idText
+        property string dateText
+        property string sizeText
+        property string statusText
+        spacing: ScreenTools.defaultFontPixelWidth
+        height: implicitHeight
+
+        CheckBox {
+            objectName: "logSelect"
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 4
+            opacity: row.header ? 0 : 1
+            enabled: !row.header
+            checked: row.entry ? row.entry.selected : false
+            onToggled: if (row.entry) row.entry.selected = checked
+        }
+        Label {
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 6
+            text: row.idText
+            font.bold: row.header
+            color: zvtPal.text
+        }
+        Label {
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
+            text: row.dateText
+            font.bold: row.header
+            color: zvtPal.text
+            elide: Text.ElideRight
+        }
+        Label {
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 12
+            horizontalAlignment: Text.AlignRight
+            text: row.sizeText
+            font.bold: row.header
+            color: zvtPal.text
+        }
+        Label {
+            objectName: "logStatus"
+            Layout.fillWidth: true
+            Layout.leftMargin: ScreenTools.defaultFontPixelWidth * 2
+            text: row.statusText
+            font.bold: row.header
+            color: zvtPal.text
+            elide: Text.ElideRight
+        }
+    }
+
+    FolderDialog {
+        id: folderDialog
+        objectName: "logFolderDialog"
+        property bool convert: false
+        title: qsTr("Select the folder for the logs")
+        onAccepted: {
+            var folder = files.urlToLocalFile(selectedFolder)
+            convert ? root.controller.downloadAndConvert(folder) : root.controller.download(folder)
+        }
+    }
+
+    Dialog {
+        id: eraseDialog
+        objectName: "logEraseDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Erase All")
+        standardButtons: Dialog.Yes | Dialog.No
+        width: Math.min(root.width * 0.8, ScreenTools.defaultFontPixelWidth * 60)
+        Label {
+            width: parent.width
+            text: qsTr("All the logs kept on the vehicle will be erased. Erase them?")
+            color: zvtPal.text
+            wrapMode: Text.WordWrap
+        }
+        onAccepted: root.controller.eraseAll()
+    }
+
+    Dialog {
+        id: messageDialog
+        objectName: "logMessageDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Log Download")
+        standardButtons: Dialog.Ok
+        width: Math.min(root.width * 0.8, ScreenTools.defaultFontPixelWidth * 60)
+        Label {
+            id: messageText
+            width: parent.width
+            color: zvtPal.text
+            wrapMode: Text.WordWrap
+        }
+    }
+}
