@@ -2,6 +2,7 @@
 // follows the vehicle; the analyze view offers its built pages, lists and downloads the vehicle's logs and runs a
 // command on its shell; a silent link is shown as lost, and the panel empties when the link goes; a log replay
 // shows the fly view's replay bar while it runs, below the telemetry values.
+#include "AutoConnectSettings.h"
 #include "FlyViewSettings.h"
 #include "LinkManager.h"
 #include "LogReplayLink.h"
@@ -88,6 +89,9 @@ void MainWindowVehicleTest::initTestCase()
 {
     ZvtApplication *app = zvtApp();
     app->init();
+    // Only the test's own link: another station on this machine must not hand its vehicle to this one on the
+    // auto-connect port.
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
     QVERIFY(app->mainWindow());
     QVERIFY(_panel());
     QCOMPARE(_title(), QStringLiteral("Waiting for a vehicle"));

@@ -137,43 +137,44 @@ Item {
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 26
             spacing: ScreenTools.defaultFontPixelHeight / 2
 
-            Button {
+            ActionButton {
                 objectName: "logRefreshButton"
-                Layout.fillWidth: true
                 text: qsTr("Refresh")
                 enabled: !root.busy
                 onClicked: root.refresh()
             }
-            Button {
+            ActionButton {
                 objectName: "logDownloadButton"
-                Layout.fillWidth: true
                 text: qsTr("Download")
                 enabled: !root.busy
                 onClicked: root.startDownload(false)
             }
-            Button {
+            ActionButton {
                 objectName: "logDownloadConvertButton"
-                Layout.fillWidth: true
                 visible: root.vehicle !== null && !root.vehicle.px4Firmware
                 text: qsTr("Download and Convert to .log")
                 enabled: !root.busy
                 onClicked: root.startDownload(true)
             }
-            Button {
+            ActionButton {
                 objectName: "logEraseAllButton"
-                Layout.fillWidth: true
                 text: qsTr("Erase All")
                 enabled: !root.busy
                 onClicked: eraseDialog.open()
             }
-            Button {
+            ActionButton {
                 objectName: "logCancelButton"
-                Layout.fillWidth: true
                 text: qsTr("Cancel")
                 enabled: root.busy
                 onClicked: root.controller.cancel()
             }
         }
+    }
+
+    // A button of the button column; it fades while disabled.
+    component ActionButton: Button {
+        Layout.fillWidth: true
+        opacity: enabled ? 1 : 0.4
     }
 
     // One row of the list, or its header: selection, id, date, size and status.

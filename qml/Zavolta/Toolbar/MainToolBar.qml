@@ -27,7 +27,7 @@ Rectangle {
         { name: "fly", title: qsTr("Fly") },
         { name: "plan", title: qsTr("Plan") },
         { name: "setup", title: qsTr("Vehicle Setup") },
-        { name: "analyze", title: qsTr("Analyze Tools") },
+        { name: "analyze", title: qsTr("Analyze") },
         { name: "settings", title: qsTr("Settings") }
     ]
 
