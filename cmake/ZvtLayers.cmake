@@ -46,6 +46,7 @@ zvt_layer(Video             Camera:src/Camera
                             GStreamer:src/VideoManager/VideoReceiver/GStreamer
                             VideoManager:src/VideoManager)
 zvt_layer(GroundDevices     GPS:src/GPS
+                            GPSDrivers:src/GPS/Drivers
                             Joystick:src/Joystick
                             PositionManager:src/PositionManager
                             FollowMe:src/FollowMe)
