@@ -43,6 +43,9 @@ int FakeGnssReceiver::write(const QByteArray &bytes)
     }
     for (int i = 0; i < bytes.size(); i++) {
         if (_exchanges.isEmpty()) {
+            if (_allowWritesAfterScript) {
+                return int(bytes.size());
+            }
             _fail(QStringLiteral("unexpected write of %1 bytes: %2").arg(bytes.size() - i).arg(QString::fromLatin1(bytes.mid(i).toHex(' '))));
             return int(bytes.size());
         }

@@ -40,6 +40,8 @@ public:
     void feed(const QByteArray &bytes);
     /// Writes are not checked (bad-input runs, streams fed whole); they are still recorded.
     void setCheckWrites(bool check) { _checkWrites = check; }
+    /// Writes past the end of the script are taken without complaint (a test that stops following early).
+    void setAllowWritesAfterScript(bool allow) { _allowWritesAfterScript = allow; }
     /// Largest answer to one read (0: the driver's capacity).
     void setChunkSize(int bytes) { _chunkSize = bytes; }
     /// The next count writes report failure (the driver sees a short write) and are not checked.
@@ -95,6 +97,7 @@ private:
     int _failingWrites = 0;
     int _readCount = 0;
     bool _checkWrites = true;
+    bool _allowWritesAfterScript = false;
 };
 
 } // namespace ZvtTest
