@@ -206,7 +206,7 @@ struct Rig
 };
 
 // The key configuration of an F9P found at 38400 and moved to 115200.
-void scriptF9P(FakeGnssReceiver &rx, Mode mode)
+void scriptF9P(FakeGnssReceiver &rx, Mode mode, bool fixed = false)
 {
     const bool base = mode == Mode::BaseStation;
     const bool navigation = mode == Mode::Navigation;
@@ -245,14 +245,29 @@ void scriptF9P(FakeGnssReceiver &rx, Mode mode)
             off += messageKeys(key, 0);
         }
         rx.expect(ubxValset(off), valsetAck, 0, QStringLiteral("RTCM off"));
-        rx.expect(ubxValset(Keys{{0x20030001, 1}, {0x40030010, 180}, {0x40030011, 20000}} + messageKeys(0x20910088, 5)),
-                  valsetAck, 0, QStringLiteral("survey-in"));
+        if (!fixed) {
+            rx.expect(ubxValset(Keys{{0x20030001, 1}, {0x40030010, 180}, {0x40030011, 20000}} + messageKeys(0x20910088, 5)),
+                      valsetAck, 0, QStringLiteral("survey-in"));
+            return;
+        }
+        // 47.3977123456, 8.5456789012 degrees, 488.2 m, 1 m: 1e-7 degrees and cm with their remainders.
+        const QByteArray position = ubxValset({{0x20030001, 2}, {0x20030002, 1}, {0x40030009, 473977123}, {0x2003000C, 45},
+                                               {0x4003000A, 85456789}, {0x2003000D, 1}, {0x4003000B, 48820}, {0x2003000E, 0},
+                                               {0x4003000F, 10000}});
+        QCOMPARE(position.size(), 61 + 8);
+        rx.expect(position, valsetAck, 0, QStringLiteral("fixed position"));
+        Keys on = {{0x30210001, 1000}};
+        for (uint32_t key : rtcmBases) {
+            on += messageKeys(key, 1);
+        }
+        on += messageKeys(0x20910088, 0);
+        rx.expect(ubxValset(on), valsetAck, 0, QStringLiteral("RTCM on"));
     }
 }
 
-void configureRig(Rig &rig, Mode mode)
+void configureRig(Rig &rig, Mode mode, bool fixed = false)
 {
-    scriptF9P(rig.receiver, mode);
+    scriptF9P(rig.receiver, mode, fixed);
     unsigned baud = 0;
     QCOMPARE(rig.driver->configure(baud, driverConfig(mode)), 0);
     QVERIFY2(rig.receiver.failure().isEmpty(), qPrintable(rig.receiver.failure()));
@@ -273,6 +288,7 @@ private slots:
     void silentReceiver_data();
     void silentReceiver();
     void keyConfiguration();
+    void fixedBasePosition();
     void legacyConfiguration_data();
     void legacyConfiguration();
     void generationFromMonVer_data();
@@ -317,6 +333,13 @@ void GPSDriverUBXTest::keyConfiguration()
     configureRig(rig, Mode::BaseStation);
     QVERIFY(rig.driver->acceptsCorrectionInjection());
     QCOMPARE(probeValset().size(), 39 + 8);
+}
+
+void GPSDriverUBXTest::fixedBasePosition()
+{
+    Rig rig;
+    rig.driver->setBasePosition(47.3977123456, 8.5456789012, 488.2f, 1000.0f);
+    configureRig(rig, Mode::BaseStation, true);
 }
 
 void GPSDriverUBXTest::legacyConfiguration_data()
