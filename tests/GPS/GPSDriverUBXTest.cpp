@@ -300,6 +300,10 @@ private slots:
     void navSat();
     void badChecksumsDropped_data();
     void badChecksumsDropped();
+    void relativePosition_data();
+    void relativePosition();
+    void restart_data();
+    void restart();
     void badInput();
 };
 
@@ -603,6 +607,82 @@ void GPSDriverUBXTest::badChecksumsDropped()
     rig.receiver.feed(pvtFrame(Pvt()));
     QCOMPARE(rig.driver->receive(unsigned(ZvtTest::scaledMs(500))), 1);
     QCOMPARE(rig.gps.latitude, 47.3977);
+}
+
+void GPSDriverUBXTest::relativePosition_data()
+{
+    QTest::addColumn<int32_t>("lengthCm");
+    QTest::addColumn<uint32_t>("flags");
+    QTest::addColumn<bool>("headingValid");
+    // Flags: gnssFixOK, relPosValid, carrier fixed, relPosHeadingValid.
+    QTest::newRow("5 m, fixed") << 500 << 0x115u << true;
+    QTest::newRow("12 m, fixed") << 1200 << 0x115u << false;
+    QTest::newRow("5 m, float") << 500 << 0x10Du << false;
+}
+
+void GPSDriverUBXTest::relativePosition()
+{
+    QFETCH(int32_t, lengthCm);
+    QFETCH(uint32_t, flags);
+    QFETCH(bool, headingValid);
+    Rig rig;
+    configureRig(rig, Mode::Navigation);
+    QList<sensor_gnss_relative_s> relatives;
+    rig.receiver.onRecord = [&](int kind, const void *data, int value) {
+        if (kind == FakeGnssReceiver::RelativePosition && value == int(sizeof(sensor_gnss_relative_s))) {
+            relatives.append(*static_cast<const sensor_gnss_relative_s *>(data));
+        }
+    };
+    QByteArray b(64, 0);
+    b.replace(2, 2, le(7, 2));
+    b.replace(4, 4, le(360000, 4));
+    b.replace(8, 4, le(300, 4));
+    b[32] = char(25);
+    b.replace(20, 4, le(uint32_t(lengthCm), 4));
+    b.replace(24, 4, le(uint32_t(27000000), 4)); // 270 degrees
+    b.replace(52, 4, le(50000, 4));
+    b.replace(60, 4, le(flags, 4));
+    rig.receiver.feed(ubxFrame(0x01, 0x3C, b) + pvtFrame(Pvt()));
+    QCOMPARE(rig.driver->receive(unsigned(ZvtTest::scaledMs(500))), 1);
+    QCOMPARE(relatives.size(), 1);
+    const sensor_gnss_relative_s &r = relatives[0];
+    QCOMPARE(r.reference_station_id, uint16_t(7));
+    QCOMPARE(r.time_of_week_us, 360000000ull);
+    QCOMPARE(r.position_north, float((25 * 0.01 + 300) * 0.01));
+    QCOMPARE(r.position_length, float(lengthCm * 0.01));
+    QCOMPARE(r.heading_valid, headingValid);
+    QCOMPARE(r.carrier_solution_fixed, bool(flags & 0x10));
+    if (headingValid) {
+        QVERIFY(qAbs(rig.gps.heading + float(M_PI / 2)) < 1e-5f);
+        QVERIFY(qAbs(r.heading_accuracy - float(qDegreesToRadians(0.5))) < 1e-6f);
+    } else {
+        QVERIFY(std::isnan(rig.gps.heading));
+        QVERIFY(std::isnan(r.heading));
+    }
+}
+
+void GPSDriverUBXTest::restart_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mask");
+    QTest::newRow("hot") << 1 << 0x0000;
+    QTest::newRow("warm") << 2 << 0x0001;
+    QTest::newRow("cold") << 3 << 0xFFFF;
+    QTest::newRow("unknown") << 4 << -1;
+}
+
+void GPSDriverUBXTest::restart()
+{
+    QFETCH(int, kind);
+    QFETCH(int, mask);
+    Rig rig;
+    if (mask >= 0) {
+        rig.receiver.expect(ubxFrame(0x06, 0x04, le(uint32_t(mask), 2) + char(1) + char(0)));
+    }
+    QCOMPARE(rig.driver->reset(kind), mask >= 0 ? 0 : -2);
+    QVERIFY2(rig.receiver.failure().isEmpty(), qPrintable(rig.receiver.failure()));
+    QVERIFY(rig.receiver.scriptDone());
+    QVERIFY(mask >= 0 || rig.receiver.written().isEmpty());
 }
 
 void GPSDriverUBXTest::badInput()
