@@ -300,6 +300,7 @@ private slots:
     void navSat();
     void badChecksumsDropped_data();
     void badChecksumsDropped();
+    void monitorAndDop();
     void relativePosition_data();
     void relativePosition();
     void restart_data();
@@ -607,6 +608,34 @@ void GPSDriverUBXTest::badChecksumsDropped()
     rig.receiver.feed(pvtFrame(Pvt()));
     QCOMPARE(rig.driver->receive(unsigned(ZvtTest::scaledMs(500))), 1);
     QCOMPARE(rig.gps.latitude, 47.3977);
+}
+
+void GPSDriverUBXTest::monitorAndDop()
+{
+    Rig rig;
+    configureRig(rig, Mode::Navigation);
+    // MON-RF with two RF blocks: only the first counts.
+    QByteArray rf = QByteArray("\x00\x02\x00\x00", 4);
+    for (int block = 0; block < 2; block++) {
+        QByteArray b(24, 0);
+        b[1] = char(2 + block);                 // jamming state
+        b.replace(12, 2, le(uint16_t(85 + block), 2)); // noise per ms
+        b[16] = char(40 + block);               // jamming indicator
+        rf += b;
+    }
+    QByteArray dop(18, 0);
+    dop.replace(10, 2, le(180, 2));
+    dop.replace(12, 2, le(95, 2));
+    QByteArray status(16, 0);
+    status[7] = char(0x10);
+    rig.receiver.feed(ubxFrame(0x0A, 0x38, rf) + ubxFrame(0x01, 0x04, dop) + ubxFrame(0x01, 0x03, status) + pvtFrame(Pvt()));
+    QCOMPARE(rig.driver->receive(unsigned(ZvtTest::scaledMs(500))), 1);
+    QCOMPARE(rig.gps.jamming_state, uint8_t(2));
+    QCOMPARE(rig.gps.noise_per_ms, 85);
+    QCOMPARE(rig.gps.jamming_indicator, 40);
+    QCOMPARE(rig.gps.hdop, 0.95f);
+    QCOMPARE(rig.gps.vdop, 1.8f);
+    QCOMPARE(rig.gps.spoofing_state, uint8_t(2));
 }
 
 void GPSDriverUBXTest::relativePosition_data()

@@ -1343,9 +1343,10 @@ int GPSDriverUBX::_handleMessage()
         _gps->rtcm_msg_used = (b[1] >> 1) & 0x03;
         return 1;
     case MonRf:
-        _gps->noise_per_ms = get<uint16_t>(b, 4 + 16);
-        _gps->jamming_indicator = b[4 + 20];
-        _gps->jamming_state = b[4 + 5];
+        // The first RF block starts at 4: its flags, noise and jamming indicator.
+        _gps->noise_per_ms = get<uint16_t>(b, 16);
+        _gps->jamming_indicator = b[20];
+        _gps->jamming_state = b[5];
         return 1;
     case NavSvin:
         return _handleSvin();
