@@ -11,7 +11,7 @@ ZVT_LOGGING_CATEGORY(GPSDriverAshtechLog, "zvt.gps.drivers")
 
 namespace {
 
-const char *const RtcmCommands[] = {
+const char *const ashtechRtcmCommands[] = {
     "$PASHS,NME,POS,%c,ON,0.2\r\n",  "$PASHS,RT3,1074,%c,ON,1\r\n", "$PASHS,RT3,1084,%c,ON,1\r\n",
     "$PASHS,RT3,1094,%c,ON,1\r\n",   "$PASHS,RT3,1114,%c,ON,1\r\n", "$PASHS,RT3,1124,%c,ON,1\r\n",
     "$PASHS,RT3,1006,%c,ON,1\r\n",   "$PASHS,RT3,1033,%c,ON,31\r\n", "$PASHS,RT3,1013,%c,ON,1\r\n",
@@ -20,7 +20,7 @@ const char *const RtcmCommands[] = {
 };
 
 // Degrees as the receiver's ddmm.mmmm number.
-double degreesMinutes(double degrees)
+double ashtechDegreesMinutes(double degrees)
 {
     const double magnitude = std::fabs(degrees);
     const double whole = std::floor(magnitude);
@@ -73,8 +73,8 @@ void GPSDriverAshtech::_sendFormatted(const char *format)
 
 void GPSDriverAshtech::_enableRtcmOutput(bool includePosition)
 {
-    for (size_t i = includePosition ? 0 : 1; i < sizeof(RtcmCommands) / sizeof(RtcmCommands[0]); i++) {
-        _sendFormatted(RtcmCommands[i]);
+    for (size_t i = includePosition ? 0 : 1; i < sizeof(ashtechRtcmCommands) / sizeof(ashtechRtcmCommands[0]); i++) {
+        _sendFormatted(ashtechRtcmCommands[i]);
     }
 }
 
@@ -179,8 +179,8 @@ void GPSDriverAshtech::_activateBase()
         const double longitude = _fixedLongitude;
         char command[100];
         const int length = std::snprintf(command, sizeof(command), "$PASHS,POS,%.8f,%c,%.8f,%c,%.5f,PC1\r\n",
-                                         degreesMinutes(latitude), latitude < 0 ? 'S' : 'N',
-                                         degreesMinutes(longitude), longitude < 0 ? 'W' : 'E',
+                                         ashtechDegreesMinutes(latitude), latitude < 0 ? 'S' : 'N',
+                                         ashtechDegreesMinutes(longitude), longitude < 0 ? 'W' : 'E',
                                          double(_fixedAltitude));
         if (length > 0 && length < int(sizeof(command)) && _writeText(command, length)) {
             _waitReply(AckReply, ReplyTimeoutMs);

@@ -13,10 +13,10 @@ ZVT_LOGGING_CATEGORY(GPSDriverFemtoLog, "zvt.gps.drivers")
 namespace {
 
 // Binary decoder states; the text sentences run in the sentence decoder.
-enum FemtoState { FemtoIdle = 0, Sync2 = 1, Sync3 = 2, HeaderLength = 3, Header = 4, Body = 5, Crc1 = 6, Crc4 = 9 };
+enum FemtoDecodeState { femtoIdle = 0, femtoSync2 = 1, femtoSync3 = 2, femtoHeaderLength = 3, femtoHeader = 4, femtoBody = 5, femtoCrc1 = 6, femtoCrc4 = 9 };
 
-constexpr int PositionBodySize = 88;
-constexpr int SatelliteBlocksOffset = 40;
+constexpr int femtoPositionBodySize = 88;
+constexpr int femtoSatelliteBlocksOffset = 40;
 
 } // namespace
 
@@ -173,7 +173,7 @@ int GPSDriverFemto::receive(unsigned timeoutMs)
 
 void GPSDriverFemto::_resetDecoder()
 {
-    _state = FemtoIdle;
+    _state = femtoIdle;
     _length = 0;
     _text.reset();
 }
@@ -198,23 +198,23 @@ int GPSDriverFemto::_parseByte(uint8_t byte)
 int GPSDriverFemto::_parseBinary(uint8_t byte)
 {
     switch (_state) {
-    case FemtoIdle:
+    case femtoIdle:
         if (byte == 0xAA) {
             _header[0] = byte;
             _length = 0;
-            _state = Sync2;
+            _state = femtoSync2;
         }
         return 0;
-    case Sync2:
-    case Sync3:
-        if (byte != (_state == Sync2 ? 0x44 : 0x12)) {
+    case femtoSync2:
+    case femtoSync3:
+        if (byte != (_state == femtoSync2 ? 0x44 : 0x12)) {
             _resetDecoder();
             return 0;
         }
         _header[_state] = byte;
         _state++;
         return 0;
-    case HeaderLength:
+    case femtoHeaderLength:
         // The header must hold the id and length fields (10 bytes) and fit its buffer.
         if (byte < 10) {
             _resetDecoder();
@@ -222,20 +222,20 @@ int GPSDriverFemto::_parseBinary(uint8_t byte)
         }
         _header[3] = byte;
         _length = 4;
-        _state = Header;
+        _state = femtoHeader;
         return 0;
-    case Header:
+    case femtoHeader:
         if (_length > HeaderMaxLength - 1) {
             _resetDecoder();
             return 0;
         }
         _header[_length++] = byte;
         if (_length == _header[3]) {
-            _state = gpsFieldAt<uint16_t>(_header, 8) ? Body : Crc1;
+            _state = gpsFieldAt<uint16_t>(_header, 8) ? femtoBody : femtoCrc1;
             _crc = 0;
         }
         return 0;
-    case Body: {
+    case femtoBody: {
         if (_length > FrameMaxLength - 1) {
             _resetDecoder();
             return 0;
@@ -243,15 +243,15 @@ int GPSDriverFemto::_parseBinary(uint8_t byte)
         _body[_length - _header[3]] = byte;
         _length++;
         if (_length == _header[3] + gpsFieldAt<uint16_t>(_header, 8)) {
-            _state = Crc1;
+            _state = femtoCrc1;
         }
         return 0;
     }
     default:
         break;
     }
-    _crc |= uint32_t(byte) << (8 * (_state - Crc1));
-    if (_state < Crc4) {
+    _crc |= uint32_t(byte) << (8 * (_state - femtoCrc1));
+    if (_state < femtoCrc4) {
         _state++;
         return 0;
     }
@@ -287,7 +287,7 @@ int GPSDriverFemto::_handleMessage(int length)
 int GPSDriverFemto::_handlePosition()
 {
     // A body shorter than the log is dropped: its tail would be bytes of an earlier frame.
-    if (gpsFieldAt<uint16_t>(_header, 8) < PositionBodySize) {
+    if (gpsFieldAt<uint16_t>(_header, 8) < femtoPositionBodySize) {
         return 0;
     }
     const uint8_t *b = _body;
@@ -332,17 +332,17 @@ int GPSDriverFemto::_handleSatellites()
         return 0;
     }
     const uint16_t bodyLength = gpsFieldAt<uint16_t>(_header, 8);
-    if (bodyLength < SatelliteBlocksOffset) {
+    if (bodyLength < femtoSatelliteBlocksOffset) {
         return 0;
     }
     const uint32_t announced = gpsFieldAt<uint32_t>(_body, 36);
     // Only the blocks the body holds.
-    const uint32_t held = uint32_t(bodyLength - SatelliteBlocksOffset) / 8;
+    const uint32_t held = uint32_t(bodyLength - femtoSatelliteBlocksOffset) / 8;
     uint32_t count = announced < 20 ? announced : 20;
     count = count < held ? count : held;
     _satellites->count = uint8_t(count);
     for (uint32_t i = 0; i < count; i++) {
-        const uint8_t *block = _body + SatelliteBlocksOffset + 8 * i;
+        const uint8_t *block = _body + femtoSatelliteBlocksOffset + 8 * i;
         _satellites->svid[i] = block[0];
         _satellites->prn[i] = block[1];
         _satellites->snr[i] = block[2];

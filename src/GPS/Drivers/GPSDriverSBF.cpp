@@ -13,15 +13,15 @@ ZVT_LOGGING_CATEGORY(GPSDriverSBFLog, "zvt.gps.drivers")
 
 namespace {
 
-constexpr uint16_t BlockDop = 4001;
-constexpr uint16_t BlockPvtGeodetic = 4007;
-constexpr uint16_t BlockVelCovGeodetic = 5908;
-constexpr uint16_t BlockAttEuler = 5938;
-constexpr uint16_t BlockAttCovEuler = 5939;
-constexpr float DegToRad = 0.017453292f;
-constexpr int GpsUtcLeapSeconds = 18;
+constexpr uint16_t sbfBlockDop = 4001;
+constexpr uint16_t sbfBlockPvtGeodetic = 4007;
+constexpr uint16_t sbfBlockVelCovGeodetic = 5908;
+constexpr uint16_t sbfBlockAttEuler = 5938;
+constexpr uint16_t sbfBlockAttCovEuler = 5939;
+constexpr float sbfDegToRad = 0.017453292f;
+constexpr int sbfGpsUtcLeapSeconds = 18;
 
-uint16_t crc16Ccitt(const uint8_t *data, size_t length)
+uint16_t sbfCrc16(const uint8_t *data, size_t length)
 {
     uint16_t crc = 0;
     for (size_t i = 0; i < length; i++) {
@@ -33,7 +33,7 @@ uint16_t crc16Ccitt(const uint8_t *data, size_t length)
     return crc;
 }
 
-bool attitudeUsable(uint8_t error)
+bool sbfAttitudeUsable(uint8_t error)
 {
     return (error & 0x80) == 0 && (error & 0x0F) == 0;
 }
@@ -234,20 +234,20 @@ int GPSDriverSBF::_parseByte(uint8_t byte)
 int GPSDriverSBF::_processBlock()
 {
     const uint16_t length = gpsFieldAt<uint16_t>(_block, 6);
-    if (length <= 4 || length > _count || gpsFieldAt<uint16_t>(_block, 2) != crc16Ccitt(_block + 4, length - 4)) {
+    if (length <= 4 || length > _count || gpsFieldAt<uint16_t>(_block, 2) != sbfCrc16(_block + 4, length - 4)) {
         return 0;
     }
     // A block shorter than its fields is dropped: its tail would be bytes of an earlier block.
     auto fits = [length](size_t end) { return length >= end; };
     switch (gpsFieldAt<uint16_t>(_block, 4) & 0x1FFF) {
-    case BlockDop:
+    case sbfBlockDop:
         if (fits(24)) {
             _messageStatus |= 4;
             _gps->hdop = float(gpsFieldAt<uint16_t>(_block, 20)) * 0.01f;
             _gps->vdop = float(gpsFieldAt<uint16_t>(_block, 22)) * 0.01f;
         }
         return 0;
-    case BlockVelCovGeodetic:
+    case sbfBlockVelCovGeodetic:
         if (fits(28)) {
             _messageStatus |= 2;
             float variance = gpsFieldAt<float>(_block, 20);
@@ -256,21 +256,21 @@ int GPSDriverSBF::_processBlock()
             _gps->speed_variance = variance;
         }
         return 0;
-    case BlockAttEuler:
-        if (fits(24) && attitudeUsable(_block[15])) {
-            float heading = gpsFieldAt<float>(_block, 20) * DegToRad;
+    case sbfBlockAttEuler:
+        if (fits(24) && sbfAttitudeUsable(_block[15])) {
+            float heading = gpsFieldAt<float>(_block, 20) * sbfDegToRad;
             if (heading > float(M_PI)) {
                 heading -= float(2 * M_PI);
             }
             _gps->heading = heading;
         }
         return 0;
-    case BlockAttCovEuler:
-        if (fits(20) && attitudeUsable(_block[15])) {
-            _gps->heading_accuracy = gpsFieldAt<float>(_block, 16) * DegToRad;
+    case sbfBlockAttCovEuler:
+        if (fits(20) && sbfAttitudeUsable(_block[15])) {
+            _gps->heading_accuracy = gpsFieldAt<float>(_block, 16) * sbfDegToRad;
         }
         return 0;
-    case BlockPvtGeodetic:
+    case sbfBlockPvtGeodetic:
         return fits(94) ? _processPvt() : 0;
     default:
         return 0;
@@ -336,14 +336,14 @@ int GPSDriverSBF::_processPvt()
     _gps->vel_east = ve;
     _gps->vel_down = -vu;
     _gps->speed = std::sqrt(vn * vn + ve * ve);
-    _gps->course = cog > 360.0f ? NAN : cog * DegToRad;
-    _gps->course_variance = DegToRad;
+    _gps->course = cog > 360.0f ? NAN : cog * sbfDegToRad;
+    _gps->course_variance = sbfDegToRad;
 
     _gps->time_utc = 0;
     const uint32_t tow = gpsFieldAt<uint32_t>(b, 8);
     const uint16_t week = gpsFieldAt<uint16_t>(b, 12);
     // GPS time runs ahead of UTC by the leap seconds.
-    applyUtcTime(*_gps, 1980, 1, 6 + 7 * int(week), 0, 0, int(tow / 1000) - GpsUtcLeapSeconds,
+    applyUtcTime(*_gps, 1980, 1, 6 + 7 * int(week), 0, 0, int(tow / 1000) - sbfGpsUtcLeapSeconds,
                  int64_t(tow % 1000) * 1000000);
 
     _gps->timestamp = nowUs();
