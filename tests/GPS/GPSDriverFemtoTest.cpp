@@ -1,6 +1,7 @@
 #include "BadInputRunner.h"
 #include "FakeFemtoReceiver.h"
 #include "GPSDriverFemto.h"
+#include "GPSSurveyInClock.h"
 #include "GnssDriverHarness.h"
 #include "GnssFamilyFrames.h"
 #include "GnssTestFrames.h"
@@ -41,6 +42,8 @@ private slots:
     void satelliteLog();
     void surveyInBase();
     void refusedRtcmRetried();
+    void fixedBase();
+    void surveyInClock();
     void badInput_data();
     void badInput();
 };
@@ -231,6 +234,46 @@ void GPSDriverFemtoTest::refusedRtcmRetried()
     QCOMPARE(h.fake.written().count("LOG RTCM 1\r\n"), 2);
     QCOMPARE(h.receiveAll(gga(7)), 2);
     QCOMPARE(h.fake.written().count("LOG RTCM 1\r\n"), 2);
+}
+
+void GPSDriverFemtoTest::fixedBase()
+{
+    FemtoHarness h;
+    h.driver.setBasePosition(47.25, -8.125, 432.5f, 20.0f);
+    h.fake.expectCommand("UNLOGALL THISPORT\r\n", "<UNLOGALL OK");
+    h.fake.expectCommand("VERSION\r\n", "<VERSION OK");
+    h.fake.expectCommand("FIX POSITION 47.25000000 -8.12500000 432.50000\r\n", "<FIX OK");
+    h.fake.expectCommand("LOG RTCM 1\r\n", "<LOG OK");
+    h.fake.expectCommand("LOG GPGGA 1 \r\n", "<LOG OK");
+    QCOMPARE(h.configure(Mode::BaseStation), 0);
+    QCOMPARE(h.fake.failure(), QString());
+    QVERIFY(h.fake.scriptDone());
+    QCOMPARE(h.statuses.size(), 1);
+    QCOMPARE(h.statuses[0].flags, uint8_t(SurveyInStatus::Valid));
+    QCOMPARE(h.statuses[0].longitude, -8.125);
+    QCOMPARE(h.statuses[0].altitude, 432.5f);
+    // RTCM is on: a fixed GGA asks for nothing more.
+    QCOMPARE(h.receiveAll(gga(7)), 2);
+    QCOMPARE(h.fake.written().count("LOG RTCM"), 1);
+}
+
+void GPSDriverFemtoTest::surveyInClock()
+{
+    GPSSurveyInClock clock;
+    QVERIFY(!clock.tick(5000000));
+    clock.start(1000000);
+    QVERIFY(clock.running());
+    QVERIFY(!clock.tick(1900000));
+    QVERIFY(clock.tick(2000000));
+    QCOMPARE(clock.duration(), 1u);
+    QVERIFY(!clock.tick(2500000));
+    QVERIFY(clock.tick(4200000));
+    QCOMPARE(clock.duration(), 3u);
+    const SurveyInStatus status = clock.status(true, false, NAN, NAN, NAN);
+    QCOMPARE(status.duration, 3u);
+    QCOMPARE(status.flags, uint8_t(SurveyInStatus::Active));
+    clock.stop();
+    QVERIFY(!clock.tick(9000000));
 }
 
 void GPSDriverFemtoTest::badInput_data()
