@@ -891,9 +891,11 @@ int GPSDriverUBX::_activateRtcmOutput(bool setRate)
     }
     _addMessageKey(NavSvinKeyBase, 0);
     if (_configured) {
-        // Acknowledgements are not decoded once configured, and waiting here would read the device from
-        // inside the decoder: the message counts as done once written.
-        return _sendValset() ? 0 : -1;
+        // Acknowledgements are not decoded once configured, so none can confirm this message (the receiver
+        // applies it all the same) and the call reports -1. It does not wait for one: waiting would read the
+        // device from inside the decoder and hand newer bytes on before the rest of the buffer.
+        (void)_sendValset();
+        return -1;
     }
     return _sendValsetAndWait();
 }
