@@ -1,5 +1,5 @@
 #include "GPSDriverUBX.h"
-
+#include "GPSDriverBytes.h"
 #include "ZvtLoggingCategory.h"
 
 #include <cmath>
@@ -62,14 +62,6 @@ constexpr uint16_t RtcmMessages[] = {Rtcm1005, Rtcm1077, Rtcm1087, Rtcm1230, Rtc
 constexpr uint32_t NavSvinKeyBase = 0x20910088;
 
 constexpr double DegToRad = M_PI / 180.0;
-
-template<typename T>
-T get(const uint8_t *buffer, int offset)
-{
-    T value;
-    std::memcpy(&value, buffer + offset, sizeof(T));
-    return value;
-}
 
 void put16(uint8_t *buffer, int offset, uint16_t value)
 {
@@ -1248,15 +1240,15 @@ void GPSDriverUBX::_satelliteByte(uint8_t byte)
         _satellites->prn[index] = number;
         _satellites->snr[index] = b[2];
         _satellites->elevation[index] = b[3];
-        _satellites->azimuth[index] = azimuthByte(get<int16_t>(b, 4));
-        _satellites->used[index] = (get<uint32_t>(b, 8) >> 3) & 1;
+        _satellites->azimuth[index] = azimuthByte(gpsFieldAt<int16_t>(b, 4));
+        _satellites->used[index] = (gpsFieldAt<uint32_t>(b, 8) >> 3) & 1;
     } else {
         _satellites->svid[index] = b[1];
         _satellites->prn[index] = b[1];
         _satellites->used[index] = b[2] & 1;
         _satellites->snr[index] = b[4];
         _satellites->elevation[index] = b[5];
-        _satellites->azimuth[index] = azimuthByte(get<int16_t>(b, 6));
+        _satellites->azimuth[index] = azimuthByte(gpsFieldAt<int16_t>(b, 6));
     }
 }
 
@@ -1277,7 +1269,7 @@ int GPSDriverUBX::_handleMessage()
         return 0;
     case AckAck:
     case AckNak:
-        if (_ackState == AckState::Waiting && get<uint16_t>(b, 0) == _ackWaitingMessage) {
+        if (_ackState == AckState::Waiting && gpsFieldAt<uint16_t>(b, 0) == _ackWaitingMessage) {
             _ackState = message == AckAck ? AckState::GotAck : AckState::GotNak;
         }
         return 1;
@@ -1287,12 +1279,12 @@ int GPSDriverUBX::_handleMessage()
         }
         return 1;
     case NavPosllh:
-        _gps->latitude = get<int32_t>(b, 8) * 1e-7;
-        _gps->longitude = get<int32_t>(b, 4) * 1e-7;
-        _gps->altitude_msl = get<int32_t>(b, 16) * 1e-3;
-        _gps->altitude_ellipsoid = get<int32_t>(b, 12) * 1e-3;
-        _gps->eph = float(get<uint32_t>(b, 20) * 1e-3);
-        _gps->epv = float(get<uint32_t>(b, 24) * 1e-3);
+        _gps->latitude = gpsFieldAt<int32_t>(b, 8) * 1e-7;
+        _gps->longitude = gpsFieldAt<int32_t>(b, 4) * 1e-7;
+        _gps->altitude_msl = gpsFieldAt<int32_t>(b, 16) * 1e-3;
+        _gps->altitude_ellipsoid = gpsFieldAt<int32_t>(b, 12) * 1e-3;
+        _gps->eph = float(gpsFieldAt<uint32_t>(b, 20) * 1e-3);
+        _gps->epv = float(gpsFieldAt<uint32_t>(b, 24) * 1e-3);
         _gps->timestamp = nowUs();
         _gotPosition = true;
         return 1;
@@ -1300,12 +1292,12 @@ int GPSDriverUBX::_handleMessage()
         _gps->spoofing_state = (b[7] >> 3) & 0x03;
         return 1;
     case NavDop:
-        _gps->hdop = float(get<uint16_t>(b, 12) * 0.01);
-        _gps->vdop = float(get<uint16_t>(b, 10) * 0.01);
+        _gps->hdop = float(gpsFieldAt<uint16_t>(b, 12) * 0.01);
+        _gps->vdop = float(gpsFieldAt<uint16_t>(b, 10) * 0.01);
         return 1;
     case NavSol:
         _gps->fix_type = b[10];
-        _gps->speed_variance = float(get<uint32_t>(b, 40) * 0.01);
+        _gps->speed_variance = float(gpsFieldAt<uint32_t>(b, 40) * 0.01);
         _gps->satellites_used = b[47];
         return 1;
     case NavPvt:
@@ -1314,17 +1306,17 @@ int GPSDriverUBX::_handleMessage()
         if (_rxLength == 56) {
             return 0;
         }
-        _gps->noise_per_ms = get<uint16_t>(b, 16);
-        _gps->agc_count = get<uint16_t>(b, 18);
+        _gps->noise_per_ms = gpsFieldAt<uint16_t>(b, 16);
+        _gps->agc_count = gpsFieldAt<uint16_t>(b, 18);
         _gps->jamming_indicator = _rxLength == 60 ? b[45] : b[53];
         return 1;
     case NavVelned:
-        _gps->speed = float(get<uint32_t>(b, 20) * 0.01);
-        _gps->vel_north = float(get<int32_t>(b, 4) * 0.01);
-        _gps->vel_east = float(get<int32_t>(b, 8) * 0.01);
-        _gps->vel_down = float(get<int32_t>(b, 12) * 0.01);
-        _gps->course = float(get<int32_t>(b, 24) * 1e-5 * DegToRad);
-        _gps->course_variance = float(get<uint32_t>(b, 32) * 1e-5 * DegToRad);
+        _gps->speed = float(gpsFieldAt<uint32_t>(b, 20) * 0.01);
+        _gps->vel_north = float(gpsFieldAt<int32_t>(b, 4) * 0.01);
+        _gps->vel_east = float(gpsFieldAt<int32_t>(b, 8) * 0.01);
+        _gps->vel_down = float(gpsFieldAt<int32_t>(b, 12) * 0.01);
+        _gps->course = float(gpsFieldAt<int32_t>(b, 24) * 1e-5 * DegToRad);
+        _gps->course_variance = float(gpsFieldAt<uint32_t>(b, 32) * 1e-5 * DegToRad);
         _gps->vel_valid = true;
         _gotVelocity = true;
         return 1;
@@ -1332,7 +1324,7 @@ int GPSDriverUBX::_handleMessage()
         return _handleHpposllh();
     case NavTimeutc:
         if (b[19] & 0x04) {
-            applyUtcTime(*_gps, get<uint16_t>(b, 12), b[14], b[15], b[16], b[17], b[18], get<int32_t>(b, 8));
+            applyUtcTime(*_gps, gpsFieldAt<uint16_t>(b, 12), b[14], b[15], b[16], b[17], b[18], gpsFieldAt<int32_t>(b, 8));
         }
         _lastTimeMessageUs = nowUs();
         return 1;
@@ -1346,7 +1338,7 @@ int GPSDriverUBX::_handleMessage()
         return 1;
     case MonRf:
         // The first RF block starts at 4: its flags, noise and jamming indicator.
-        _gps->noise_per_ms = get<uint16_t>(b, 16);
+        _gps->noise_per_ms = gpsFieldAt<uint16_t>(b, 16);
         _gps->jamming_indicator = b[20];
         _gps->jamming_state = b[5];
         return 1;
@@ -1382,23 +1374,23 @@ int GPSDriverUBX::_handleNavPvt()
     }
     _gps->satellites_used = b[23];
     if (_gps->fix_type < 6) {
-        _gps->latitude = get<int32_t>(b, 28) * 1e-7;
-        _gps->longitude = get<int32_t>(b, 24) * 1e-7;
-        _gps->altitude_msl = get<int32_t>(b, 36) * 1e-3;
-        _gps->altitude_ellipsoid = get<int32_t>(b, 32) * 1e-3;
-        _gps->eph = float(get<uint32_t>(b, 40) * 1e-3);
-        _gps->epv = float(get<uint32_t>(b, 44) * 1e-3);
+        _gps->latitude = gpsFieldAt<int32_t>(b, 28) * 1e-7;
+        _gps->longitude = gpsFieldAt<int32_t>(b, 24) * 1e-7;
+        _gps->altitude_msl = gpsFieldAt<int32_t>(b, 36) * 1e-3;
+        _gps->altitude_ellipsoid = gpsFieldAt<int32_t>(b, 32) * 1e-3;
+        _gps->eph = float(gpsFieldAt<uint32_t>(b, 40) * 1e-3);
+        _gps->epv = float(gpsFieldAt<uint32_t>(b, 44) * 1e-3);
         _gotPosition = true;
     }
-    _gps->speed_variance = float(get<uint32_t>(b, 68) * 1e-3);
-    _gps->speed = float(get<int32_t>(b, 60) * 1e-3);
-    _gps->vel_north = float(get<int32_t>(b, 48) * 1e-3);
-    _gps->vel_east = float(get<int32_t>(b, 52) * 1e-3);
-    _gps->vel_down = float(get<int32_t>(b, 56) * 1e-3);
-    _gps->course = float(get<int32_t>(b, 64) * 1e-5 * DegToRad);
-    _gps->course_variance = float(get<uint32_t>(b, 72) * 1e-5 * DegToRad);
+    _gps->speed_variance = float(gpsFieldAt<uint32_t>(b, 68) * 1e-3);
+    _gps->speed = float(gpsFieldAt<int32_t>(b, 60) * 1e-3);
+    _gps->vel_north = float(gpsFieldAt<int32_t>(b, 48) * 1e-3);
+    _gps->vel_east = float(gpsFieldAt<int32_t>(b, 52) * 1e-3);
+    _gps->vel_down = float(gpsFieldAt<int32_t>(b, 56) * 1e-3);
+    _gps->course = float(gpsFieldAt<int32_t>(b, 64) * 1e-5 * DegToRad);
+    _gps->course_variance = float(gpsFieldAt<uint32_t>(b, 72) * 1e-5 * DegToRad);
     if ((b[11] & 0x07) == 0x07) {
-        applyUtcTime(*_gps, get<uint16_t>(b, 4), b[6], b[7], b[8], b[9], b[10], get<int32_t>(b, 16));
+        applyUtcTime(*_gps, gpsFieldAt<uint16_t>(b, 4), b[6], b[7], b[8], b[9], b[10], gpsFieldAt<int32_t>(b, 16));
     }
     _gps->timestamp = nowUs();
     _lastTimeMessageUs = _gps->timestamp;
@@ -1412,12 +1404,12 @@ int GPSDriverUBX::_handleHpposllh()
     if (b[3] != 0 || _gps->fix_type != 6) {
         return 0;
     }
-    _gps->latitude = int8_t(b[25]) * 1e-9 + get<int32_t>(b, 12) * 1e-7;
-    _gps->longitude = int8_t(b[24]) * 1e-9 + get<int32_t>(b, 8) * 1e-7;
-    _gps->altitude_msl = int8_t(b[27]) * 1e-4 + get<int32_t>(b, 20) * 1e-3;
-    _gps->altitude_ellipsoid = int8_t(b[26]) * 1e-4 + get<int32_t>(b, 16) * 1e-3;
-    _gps->eph = float(get<uint32_t>(b, 28) * 1e-4);
-    _gps->epv = float(get<uint32_t>(b, 32) * 1e-4);
+    _gps->latitude = int8_t(b[25]) * 1e-9 + gpsFieldAt<int32_t>(b, 12) * 1e-7;
+    _gps->longitude = int8_t(b[24]) * 1e-9 + gpsFieldAt<int32_t>(b, 8) * 1e-7;
+    _gps->altitude_msl = int8_t(b[27]) * 1e-4 + gpsFieldAt<int32_t>(b, 20) * 1e-3;
+    _gps->altitude_ellipsoid = int8_t(b[26]) * 1e-4 + gpsFieldAt<int32_t>(b, 16) * 1e-3;
+    _gps->eph = float(gpsFieldAt<uint32_t>(b, 28) * 1e-4);
+    _gps->epv = float(gpsFieldAt<uint32_t>(b, 32) * 1e-4);
     _gps->timestamp = nowUs();
     _gotPosition = true;
     return 1;
@@ -1426,13 +1418,13 @@ int GPSDriverUBX::_handleHpposllh()
 int GPSDriverUBX::_handleSvin()
 {
     const uint8_t *b = _buffer;
-    const double x = (get<int32_t>(b, 12) + int8_t(b[24]) * 0.01) * 0.01;
-    const double y = (get<int32_t>(b, 16) + int8_t(b[25]) * 0.01) * 0.01;
-    const double z = (get<int32_t>(b, 20) + int8_t(b[26]) * 0.01) * 0.01;
+    const double x = (gpsFieldAt<int32_t>(b, 12) + int8_t(b[24]) * 0.01) * 0.01;
+    const double y = (gpsFieldAt<int32_t>(b, 16) + int8_t(b[25]) * 0.01) * 0.01;
+    const double z = (gpsFieldAt<int32_t>(b, 20) + int8_t(b[26]) * 0.01) * 0.01;
     SurveyInStatus status;
     ecefToLla(x, y, z, status.latitude, status.longitude, status.altitude);
-    status.mean_accuracy = get<uint32_t>(b, 28) / 10;
-    status.duration = get<uint32_t>(b, 8);
+    status.mean_accuracy = gpsFieldAt<uint32_t>(b, 28) / 10;
+    status.duration = gpsFieldAt<uint32_t>(b, 8);
     status.flags = uint8_t((b[36] == 1 ? SurveyInStatus::Valid : 0) | (b[37] == 1 ? SurveyInStatus::Active : 0));
     sendSurveyInStatus(status);
     if (b[36] == 1 && b[37] == 0) {
@@ -1446,38 +1438,38 @@ int GPSDriverUBX::_handleSvin()
 int GPSDriverUBX::_handleRelposned()
 {
     const uint8_t *b = _buffer;
-    const uint32_t flags = get<uint32_t>(b, 60);
-    const double lengthCm = int8_t(b[35]) * 0.01 + get<int32_t>(b, 20);
+    const uint32_t flags = gpsFieldAt<uint32_t>(b, 60);
+    const double lengthCm = int8_t(b[35]) * 0.01 + gpsFieldAt<int32_t>(b, 20);
     const bool headingValid = (flags & (1u << 8)) && (flags & (1u << 2)) && lengthCm < 1000 && (flags & (1u << 4));
     float heading = NAN;
     float headingAccuracy = NAN;
     if (headingValid) {
-        double h = get<int32_t>(b, 24) * 1e-5 * DegToRad - _settings.headingOffset;
+        double h = gpsFieldAt<int32_t>(b, 24) * 1e-5 * DegToRad - _settings.headingOffset;
         if (h > M_PI) {
             h -= 2 * M_PI;
         } else if (h < -M_PI) {
             h += 2 * M_PI;
         }
         heading = float(h);
-        headingAccuracy = float(get<uint32_t>(b, 52) * 1e-5 * DegToRad);
+        headingAccuracy = float(gpsFieldAt<uint32_t>(b, 52) * 1e-5 * DegToRad);
     }
     _gps->heading = heading;
     _gps->heading_accuracy = headingAccuracy;
 
     sensor_gnss_relative_s relative = {};
     relative.timestamp = nowUs();
-    relative.time_of_week_us = uint64_t(get<uint32_t>(b, 4)) * 1000;
-    relative.reference_station_id = get<uint16_t>(b, 2);
-    relative.position_north = float((int8_t(b[32]) * 0.01 + get<int32_t>(b, 8)) * 0.01);
-    relative.position_east = float((int8_t(b[33]) * 0.01 + get<int32_t>(b, 12)) * 0.01);
-    relative.position_down = float((int8_t(b[34]) * 0.01 + get<int32_t>(b, 16)) * 0.01);
-    relative.accuracy_north = float(get<uint32_t>(b, 36) * 1e-4);
-    relative.accuracy_east = float(get<uint32_t>(b, 40) * 1e-4);
-    relative.accuracy_down = float(get<uint32_t>(b, 44) * 1e-4);
+    relative.time_of_week_us = uint64_t(gpsFieldAt<uint32_t>(b, 4)) * 1000;
+    relative.reference_station_id = gpsFieldAt<uint16_t>(b, 2);
+    relative.position_north = float((int8_t(b[32]) * 0.01 + gpsFieldAt<int32_t>(b, 8)) * 0.01);
+    relative.position_east = float((int8_t(b[33]) * 0.01 + gpsFieldAt<int32_t>(b, 12)) * 0.01);
+    relative.position_down = float((int8_t(b[34]) * 0.01 + gpsFieldAt<int32_t>(b, 16)) * 0.01);
+    relative.accuracy_north = float(gpsFieldAt<uint32_t>(b, 36) * 1e-4);
+    relative.accuracy_east = float(gpsFieldAt<uint32_t>(b, 40) * 1e-4);
+    relative.accuracy_down = float(gpsFieldAt<uint32_t>(b, 44) * 1e-4);
     relative.heading = heading;
     relative.heading_accuracy = headingAccuracy;
     relative.position_length = float(lengthCm * 0.01);
-    relative.accuracy_length = float(get<uint32_t>(b, 48) * 1e-4);
+    relative.accuracy_length = float(gpsFieldAt<uint32_t>(b, 48) * 1e-4);
     relative.gnss_fix_ok = flags & (1u << 0);
     relative.differential_solution = flags & (1u << 1);
     relative.relative_position_valid = flags & (1u << 2);
