@@ -5,7 +5,9 @@
 # resources, dependencies and link flags; a test whose target was given compile flags of its own after
 # zvt_add_test stays a program of its own, as do OWN_FLAGS tests.
 
-set(ZVT_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled as one unit (0: every test program on its own)")
+# A unit of a whole folder's tests compiles in about half the time of the same files in units of eight: most of
+# a test file's time goes to code for Qt's templates, which every unit generates again.
+set(ZVT_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Test files compiled as one unit (0: every test program on its own)")
 
 # Files that must declare things at the global scope (metatypes, specialisations of Qt's templates, allocation
 # functions, the channel status the MAVLink helpers ask the program for) are compiled alone, without the namespace.
@@ -195,8 +197,7 @@ function(_zvt_build_group group)
 
     add_library(${group} SHARED ${units} ${members} ${headers})
     set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
-    # A folder's moc runs are many; one after another they held up the folder's compiles for minutes.
-    set_target_properties(${group} PROPERTIES DEFINE_SYMBOL "" AUTOGEN_PARALLEL AUTO)
+    set_target_properties(${group} PROPERTIES DEFINE_SYMBOL "")
     # A symbol a test file should have defined at the global scope fails the link, not the test's start.
     target_link_libraries(${group} PRIVATE ${libraries} -Wl,--no-undefined)
     zvt_use_test_pch(${group})

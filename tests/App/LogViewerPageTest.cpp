@@ -133,7 +133,10 @@ QString LogViewerPageTest::_dialogText(QString *title)
     const QString text = find(_view, QStringLiteral("logViewerMessageText"))->property("text").toString();
     _saveScreen(QStringLiteral("dialog-") + QString::number(qHash(text) % 1000));
     (void)QMetaObject::invokeMethod(dialog, "accept");
-    QTest::qWaitFor([&]() { return !dialog->property("visible").toBool(); }, ZvtTest::scaledMs(5000));
+    // A dialog that stays open would stand over the next case's clicks.
+    if (!QTest::qWaitFor([&]() { return !dialog->property("visible").toBool(); }, ZvtTest::scaledMs(5000))) {
+        return QStringLiteral("(the dialog did not close: %1)").arg(text);
+    }
     return text;
 }
 
