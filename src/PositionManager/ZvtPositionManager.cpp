@@ -182,8 +182,10 @@ void ZvtPositionManager::_positionUpdated(const QGeoPositionInfo &update)
     QGeoCoordinate position = _gcsPosition;
     const QGeoCoordinate coordinate = update.coordinate();
 
-    if (update.hasAttribute(QGeoPositionInfo::HorizontalAccuracy) && std::abs(coordinate.latitude()) > kMinCoordinateDegrees
-        && std::abs(coordinate.longitude()) > kMinCoordinateDegrees) {
+    // Only a coordinate near (0, 0) is no position: a station on the equator or the prime meridian is located.
+    const bool nearNullIsland = std::abs(coordinate.latitude()) <= kMinCoordinateDegrees
+                                && std::abs(coordinate.longitude()) <= kMinCoordinateDegrees;
+    if (update.hasAttribute(QGeoPositionInfo::HorizontalAccuracy) && !nearNullIsland) {
         _horizontalAccuracy = update.attribute(QGeoPositionInfo::HorizontalAccuracy);
         if (_horizontalAccuracy <= kMaxHorizontalAccuracy) {
             position.setLatitude(coordinate.latitude());

@@ -63,7 +63,7 @@ public:
     static constexpr double kMaxHorizontalAccuracy = 100.0; ///< metres
     static constexpr double kMaxVerticalAccuracy = 10.0;    ///< metres
     static constexpr double kMaxDirectionAccuracy = 30.0;   ///< degrees
-    static constexpr double kMinCoordinateDegrees = 0.001;  ///< nearer 0 is no position
+    static constexpr double kMinCoordinateDegrees = 0.001;  ///< latitude and longitude both nearer 0: no position
     static constexpr int kMinUpdateIntervalMs = 1000;
 
 public slots:

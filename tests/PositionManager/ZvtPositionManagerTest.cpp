@@ -1,5 +1,6 @@
 #include "SimulatedPosition.h"
 #include "VehicleTestSupport.h"
+#include "ZvtPositionFix.h"
 #include "ZvtPositionManager.h"
 #include "ZvtTestApplication.h"
 
@@ -15,15 +16,11 @@
 
 namespace {
 
-using Attributes = QList<QPair<QGeoPositionInfo::Attribute, double>>;
+using Attributes = ZvtTest::PositionAttributes;
 
 QGeoPositionInfo fix(const QGeoCoordinate &coordinate, const Attributes &attributes)
 {
-    QGeoPositionInfo info(coordinate, QDateTime::currentDateTimeUtc());
-    for (const auto &attribute : attributes) {
-        info.setAttribute(attribute.first, attribute.second);
-    }
-    return info;
+    return ZvtTest::positionFix(coordinate, attributes);
 }
 
 // The manager's change signals in the order they came.
@@ -99,8 +96,14 @@ void ZvtPositionManagerTest::accuracyFilters_data()
     QTest::newRow("horizontal 100 m: taken")
         << fix({47.1, 8.1, 400}, {{A::HorizontalAccuracy, 100}}) << QGeoCoordinate(47.1, 8.1, 400) << 100.0 << nan
         << QStringList{"accuracy", "position", "info"};
-    QTest::newRow("latitude near zero: ignored")
-        << fix({0.0005, 8.1, 400}, {{A::HorizontalAccuracy, 5}}) << start << 5.0 << nan << QStringList{"info"};
+    QTest::newRow("latitude and longitude near zero: ignored")
+        << fix({0.0005, -0.0009, 400}, {{A::HorizontalAccuracy, 5}}) << start << 5.0 << nan << QStringList{"info"};
+    QTest::newRow("on the equator: taken")
+        << fix({0.0005, 8.1, 400}, {{A::HorizontalAccuracy, 5}}) << QGeoCoordinate(0.0005, 8.1, 400) << 5.0 << nan
+        << QStringList{"accuracy", "position", "info"};
+    QTest::newRow("on the prime meridian: taken")
+        << fix({47.1, -0.0002, 400}, {{A::HorizontalAccuracy, 5}}) << QGeoCoordinate(47.1, -0.0002, 400) << 5.0
+        << nan << QStringList{"accuracy", "position", "info"};
     QTest::newRow("no horizontal accuracy: not moved")
         << fix({47.1, 8.1, 400}, {}) << start << 5.0 << nan << QStringList{"info"};
     QTest::newRow("vertical 12 m: old altitude")
