@@ -7,6 +7,7 @@
 #include "FirmwarePluginManager.h"
 #include "FlightMapSettings.h"
 #include "GPSManager.h"
+#include "GPSRTKFactGroup.h"
 #include "GPSRtk.h"
 #include "HorizontalFactValueGrid.h"
 #include "InstrumentValueData.h"
@@ -89,7 +90,7 @@ ZavoltaQmlGlobal::ZavoltaQmlGlobal(QObject *parent)
     , _settingsManager(SettingsManager::instance())
     , _corePlugin(ZvtCorePlugin::instance())
     , _globalPalette(new ZvtPalette(this))
-    , _gpsRtkFactGroup(GPSManager::instance() ? GPSManager::instance()->gpsRtk()->gpsRtkFactGroup() : nullptr)
+    , _gpsRtkFactGroup(GPSManager::instance() ? GPSManager::instance()->rtkSession()->statusFactGroup() : nullptr)
 {
     {
         QScopedPointer<QSettings> settings(openSettings(flightMapPositionGroup));

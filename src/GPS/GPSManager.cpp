@@ -1,7 +1,7 @@
 #include "GPSManager.h"
 
 #include "Fact.h"
-#include "FactGroup.h"
+#include "GPSRTKFactGroup.h"
 #include "GPSRtk.h"
 #include "LinkManager.h"
 #include "ZvtLoggingCategory.h"
@@ -21,11 +21,7 @@ GPSManager::GPSManager()
     (void)connect(linkManager, &LinkManager::rtkGpsPortFound, this,
                   [this, linkManager](const QString &location, const QString &boardName, const QString &portName) {
                       _gpsRtk->connectGPS(location, boardName);
-                      if (FactGroup *factGroup = _gpsRtk->gpsRtkFactGroup()) {
-                          if (Fact *portNameFact = factGroup->getFact(QStringLiteral("portName"))) {
-                              portNameFact->setRawValue(portName);
-                          }
-                      }
+                      _gpsRtk->statusFactGroup()->portName()->setRawValue(portName.trimmed());
                       linkManager->setRtkGpsConnected(_gpsRtk->connected());
                   });
     (void)connect(linkManager, &LinkManager::rtkGpsPortLost, this, [this, linkManager]() {

@@ -4,7 +4,7 @@
 
 class GPSRtk;
 
-// The RTK base-station support. So far only what the QML global uses.
+// The RTK base-station support: owns the one base station and starts it on the ports the link manager finds.
 class GPSManager : public QObject
 {
     Q_OBJECT
@@ -13,7 +13,7 @@ public:
     /// The one manager with its base station, created on first use; deleted with the application object.
     static GPSManager *instance();
 
-    GPSRtk *gpsRtk() const { return _gpsRtk; }
+    GPSRtk *rtkSession() const { return _gpsRtk; }
 
 private:
     GPSManager();

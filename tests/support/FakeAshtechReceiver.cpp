@@ -26,12 +26,13 @@ void FakeAshtechReceiver::expectAcked(const QByteArray &command)
     expect(command, ack(), 0, QString::fromLatin1(command.trimmed()));
 }
 
-void FakeAshtechReceiver::scriptConfigure(int rate, char port, const QByteArray &receiverType, bool dualAntenna)
+void FakeAshtechReceiver::scriptConfigure(int rate, char port, const QByteArray &receiverType, bool dualAntenna,
+                                          bool rateGiven)
 {
     static const int candidates[] = {9600, 38400, 19200, 57600, 115200};
     for (const int candidate : candidates) {
-        if (candidate == rate) {
-            expect("$PASHQ,PRT\r\n", prtReply(port), rate, QStringLiteral("PRT at %1").arg(candidate));
+        if (rateGiven || candidate == rate) {
+            expect("$PASHQ,PRT\r\n", prtReply(port), rate, QStringLiteral("PRT at %1").arg(rate));
             break;
         }
         for (int attempt = 0; attempt < 2; attempt++) {

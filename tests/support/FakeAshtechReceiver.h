@@ -10,9 +10,9 @@ class FakeAshtechReceiver : public FakeGnssReceiver
 public:
     /// The configuration as the driver runs it with automatic rate detection against a receiver heard only at
     /// rate on port letter port, of type receiverType ("MB2" runs the base path); dualAntenna adds the heading
-    /// commands (a navigation MB2).
+    /// commands (a navigation MB2); rateGiven: the driver is told the rate and asks only at it.
     void scriptConfigure(int rate = 115200, char port = 'A', const QByteArray &receiverType = "MB2",
-                         bool dualAntenna = false);
+                         bool dualAntenna = false, bool rateGiven = false);
     /// A command answered with "$PASHR,ACK".
     void expectAcked(const QByteArray &command);
     /// The RTCM output commands for port (from the position row when withPosition).
