@@ -179,7 +179,7 @@ QtMessageHandler s_previousHandler = nullptr;
 const QList<QPair<QString, QString>> kLoggedSteps = {
     {QStringLiteral("Single-instance file server listening:"), QStringLiteral("open-file server")},
     {QStringLiteral("Could not load /fonts/opensans font"), QStringLiteral("fonts")},
-    {QStringLiteral("Follow-me reports not set up yet"), QStringLiteral("follow-me")},
+    {QStringLiteral("Follow-me reports set up"), QStringLiteral("follow-me")},
     {QStringLiteral("Choosing the position source"), QStringLiteral("position manager")},
     {QStringLiteral("Main window ready"), QStringLiteral("main window")},
     {QStringLiteral("Video manager bound to the main window"), QStringLiteral("video manager init")},

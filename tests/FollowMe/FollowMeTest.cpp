@@ -1,0 +1,221 @@
+#include "AppSettings.h"
+#include "Fact.h"
+#include "FollowMe.h"
+#include "GCSMotionReport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtPositionManager.h"
+#include "ZvtTestApplication.h"
+#include "ZvtPositionFix.h"
+#include "ZvtTimerScale.h"
+
+#include <QtPositioning/QGeoPositionInfo>
+#include <QtTest/QtTest>
+
+#include <cmath>
+
+using ZvtTest::positionFix;
+
+namespace {
+
+constexpr uint32_t kPx4FollowMode = (4u << 16) | (8u << 24);
+constexpr uint32_t kPx4PositionMode = 3u << 16;
+
+} // namespace
+
+// Follow-me: the motion report of a position record, and which vehicles get it in which message under each
+// setting, every report interval.
+class FollowMeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void motionReport_data();
+    void motionReport();
+    void reports_data();
+    void reports();
+
+private:
+    QList<VehicleTestPeer *> _peers;
+};
+
+void FollowMeTest::initTestCase()
+{
+    FollowMe::instance()->init();
+    FollowMe::instance()->init();
+}
+
+void FollowMeTest::cleanup()
+{
+    qDeleteAll(_peers);
+    _peers.clear();
+    QVERIFY(VehicleTest::waitForNoVehicles());
+}
+
+void FollowMeTest::motionReport_data()
+{
+    QTest::addColumn<QGeoPositionInfo>("info");
+    QTest::addColumn<int>("latInt");
+    QTest::addColumn<double>("heading");
+    QTest::addColumn<double>("north");
+    QTest::addColumn<double>("east");
+    QTest::addColumn<double>("vertical");
+    QTest::addColumn<QList<double>>("accuracy");
+    QTest::addColumn<int>("capabilities");
+
+    using A = QGeoPositionInfo;
+    QTest::newRow("coordinate only") << positionFix({47.1, 8.2, 400}, {}) << 471000000 << 0.0 << 0.0 << 0.0 << 0.0
+                                     << QList<double>{0, 0, 0} << 0x01;
+    QTest::newRow("direction 90, speed 2") << positionFix({47.1, 8.2, 400}, {{A::Direction, 90}, {A::GroundSpeed, 2}})
+                                           << 471000000 << 90.0 << 0.0 << 2.0 << 0.0 << QList<double>{0, 0, 0} << 0x13;
+    QTest::newRow("direction without speed") << positionFix({47.1, 8.2, 400}, {{A::Direction, 45}}) << 471000000
+                                             << 45.0 << 0.0 << 0.0 << 0.0 << QList<double>{0, 0, 0} << 0x11;
+    QTest::newRow("latitude truncated") << positionFix({-33.12345678, 8.2, 400}, {}) << -331234567 << 0.0 << 0.0
+                                        << 0.0 << 0.0 << QList<double>{0, 0, 0} << 0x01;
+    QTest::newRow("accuracies and climb")
+        << positionFix({47.1, 8.2, 400},
+                       {{A::HorizontalAccuracy, 3}, {A::VerticalAccuracy, 5}, {A::VerticalSpeed, 1.5}})
+        << 471000000 << 0.0 << 0.0 << 0.0 << 1.5 << QList<double>{3, 3, 5} << 0x01;
+}
+
+void FollowMeTest::motionReport()
+{
+    QFETCH(QGeoPositionInfo, info);
+    QFETCH(int, latInt);
+    QFETCH(double, heading);
+    QFETCH(double, north);
+    QFETCH(double, east);
+    QFETCH(double, vertical);
+    QFETCH(QList<double>, accuracy);
+    QFETCH(int, capabilities);
+
+    uint8_t bits = 0;
+    const GCSMotionReport report = FollowMe::motionReport(info, bits);
+    QCOMPARE(report.lat_int, latInt);
+    QCOMPARE(report.lon_int, 82000000);
+    QCOMPARE(report.altMetersAMSL, 400.0);
+    QCOMPARE(report.headingDegrees, heading);
+    QVERIFY(std::fabs(report.vxMetersPerSec - north) < 1e-9);
+    QVERIFY(std::fabs(report.vyMetersPerSec - east) < 1e-9);
+    QCOMPARE(report.vzMetersPerSec, vertical);
+    QCOMPARE((QList<double>{report.pos_std_dev[0], report.pos_std_dev[1], report.pos_std_dev[2]}), accuracy);
+    QCOMPARE(int(bits), capabilities);
+}
+
+void FollowMeTest::reports_data()
+{
+    QTest::addColumn<int>("autopilot");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<bool>>("following");
+    QTest::addColumn<bool>("home");
+    QTest::addColumn<bool>("fix");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<int>("failures");
+
+    const int px4 = MAV_AUTOPILOT_PX4;
+    const int apm = MAV_AUTOPILOT_ARDUPILOTMEGA;
+    const int followTarget = MAVLINK_MSG_ID_FOLLOW_TARGET;
+    const int globalPosition = MAVLINK_MSG_ID_GLOBAL_POSITION_INT;
+    QTest::newRow("Always: PX4 gets FOLLOW_TARGET") << px4 << 1 << QList<bool>{false} << false << true
+                                                    << QList<int>{followTarget} << 0;
+    QTest::newRow("Never: nothing") << px4 << 0 << QList<bool>{true} << false << true << QList<int>{0} << 0;
+    QTest::newRow("follow mode: only the second vehicle") << px4 << 2 << QList<bool>{false, true} << false << true
+                                                          << QList<int>{0, followTarget} << 0;
+    QTest::newRow("follow mode, nobody following: nothing") << px4 << 2 << QList<bool>{false} << false << true
+                                                            << QList<int>{0} << 0;
+    QTest::newRow("Always, no fix: nothing") << px4 << 1 << QList<bool>{false} << false << false << QList<int>{0} << 0;
+    QTest::newRow("ArduPilot with home: GLOBAL_POSITION_INT") << apm << 1 << QList<bool>{false} << true << true
+                                                              << QList<int>{globalPosition} << 0;
+    QTest::newRow("ArduPilot without home: told once") << apm << 1 << QList<bool>{false} << false << true
+                                                       << QList<int>{0} << 1;
+}
+
+void FollowMeTest::reports()
+{
+    QFETCH(int, autopilot);
+    QFETCH(int, mode);
+    QFETCH(QList<bool>, following);
+    QFETCH(bool, home);
+    QFETCH(bool, fix);
+    QFETCH(QList<int>, expected);
+    QFETCH(int, failures);
+
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
+    SettingsManager::instance()->appSettings()->followTarget()->setRawValue(0);
+    ZvtPositionManager::instance()->_positionUpdated(
+        fix ? positionFix({-33.12345678, 151.25, 30},
+                          {{QGeoPositionInfo::Direction, 90}, {QGeoPositionInfo::GroundSpeed, 2}})
+            : QGeoPositionInfo());
+
+    QList<Vehicle *> vehicles;
+    for (int i = 0; i < following.size(); ++i) {
+        auto *peer = new VehicleTestPeer(QStringLiteral("FollowLink%1").arg(i));
+        peer->setRefuseCommands(true);
+        _peers.append(peer);
+        Vehicle *vehicle = VehicleTest::connectVehicle(peer, i + 1, uint8_t(autopilot));
+        QVERIFY(vehicle);
+        vehicles.append(vehicle);
+        if (autopilot == MAV_AUTOPILOT_PX4) {
+            mavlink_heartbeat_t heartbeat{};
+            heartbeat.type = MAV_TYPE_QUADROTOR;
+            heartbeat.autopilot = MAV_AUTOPILOT_PX4;
+            heartbeat.base_mode = MAV_MODE_FLAG_CUSTOM_MODE_ENABLED;
+            heartbeat.custom_mode = following[i] ? kPx4FollowMode : kPx4PositionMode;
+            heartbeat.mavlink_version = 3;
+            peer->send(VehicleTest::pack(MAVLINK_MSG_ID_HEARTBEAT, heartbeat, uint8_t(i + 1)));
+            QTRY_COMPARE(vehicle->flightMode() == vehicle->followFlightMode(), bool(following[i]));
+        }
+        if (home) {
+            mavlink_home_position_t position{};
+            position.latitude = -331000000;
+            position.longitude = 1512000000;
+            position.altitude = 20000;
+            peer->send(VehicleTest::pack(MAVLINK_MSG_ID_HOME_POSITION, position, uint8_t(i + 1)));
+            QTRY_VERIFY(vehicle->homePosition().isValid());
+        }
+    }
+
+    SettingsManager::instance()->appSettings()->followTarget()->setRawValue(mode);
+    auto *timer = FollowMe::instance()->findChild<QTimer *>();
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), ZvtTimerScale::ms(FollowMe::kReportIntervalMs));
+    QCOMPARE(timer->isActive(), mode == 1 || (mode == 2 && following.contains(true)));
+    if (timer->isActive()) {
+        // Three reports' worth of ticks.
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, ZvtTest::scaledMs(5000));
+    }
+
+    for (int i = 0; i < _peers.size(); ++i) {
+        QVERIFY(_peers[i]->sync());
+        const QList<mavlink_message_t> followTargets = _peers[i]->received(MAVLINK_MSG_ID_FOLLOW_TARGET);
+        const QList<mavlink_message_t> globalPositions = _peers[i]->received(MAVLINK_MSG_ID_GLOBAL_POSITION_INT);
+        QCOMPARE(followTargets.isEmpty(), expected[i] != MAVLINK_MSG_ID_FOLLOW_TARGET);
+        QCOMPARE(globalPositions.isEmpty(), expected[i] != MAVLINK_MSG_ID_GLOBAL_POSITION_INT);
+        if (!followTargets.isEmpty()) {
+            QVERIFY(followTargets.size() >= 2);
+            mavlink_follow_target_t target;
+            mavlink_msg_follow_target_decode(&followTargets.last(), &target);
+            QCOMPARE(target.lat, -331234567);
+            QCOMPARE(target.lon, 1512500000);
+            QCOMPARE(int(target.est_capabilities), 0x13);
+            QCOMPARE(followTargets.last().compid, uint8_t(190));
+        }
+        if (!globalPositions.isEmpty()) {
+            mavlink_global_position_int_t position;
+            mavlink_msg_global_position_int_decode(&globalPositions.last(), &position);
+            QCOMPARE(position.lat, -331234567);
+            QCOMPARE(position.hdg, uint16_t(9000));
+        }
+    }
+    QCOMPARE(int(app->appMessageTexts().count(QStringLiteral("Follow failed: Home position not set."))), failures);
+    SettingsManager::instance()->appSettings()->followTarget()->setRawValue(0);
+    QVERIFY(!timer->isActive());
+}
+
+ZVT_VEHICLE_TEST_MAIN(FollowMeTest)
+#include "FollowMeTest.moc"
