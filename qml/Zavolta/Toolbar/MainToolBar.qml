@@ -6,6 +6,8 @@ import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import "../Controls"
+
 // The top bar: the view switcher, the connection state, the vehicle selector and the vehicle's indicators.
 Rectangle {
     id: root
@@ -142,18 +144,7 @@ Rectangle {
             readonly property var gps: root.activeVehicle ? root.activeVehicle.gps : null
             text: gps ? qsTr("GPS %1").arg(gps.count.valueString) : ""
             textColor: gps && gps.lock.rawValue >= 3 ? zvtPal.text : zvtPal.colorOrange
-            panel: Component {
-                GridLayout {
-                    columns: 2
-                    readonly property var gps: root.activeVehicle ? root.activeVehicle.gps : null
-                    Label { text: qsTr("Satellites"); color: zvtPal.text }
-                    Label { text: parent.gps ? parent.gps.count.valueString : ""; color: zvtPal.text }
-                    Label { text: qsTr("Fix"); color: zvtPal.text }
-                    Label { text: parent.gps ? parent.gps.lock.enumOrValueString : ""; color: zvtPal.text }
-                    Label { text: qsTr("HDOP"); color: zvtPal.text }
-                    Label { text: parent.gps ? parent.gps.hdop.valueString : ""; color: zvtPal.text }
-                }
-            }
+            panel: Component { GPSIndicatorPage { gps: root.activeVehicle ? root.activeVehicle.gps : null } }
         }
 
         ToolbarIndicator {
@@ -224,6 +215,16 @@ Rectangle {
                 }
             }
             onPanelOpenChanged: if (panelOpen && root.activeVehicle) root.activeVehicle.resetAllMessages()
+        }
+
+        // The core plug-in's own indicators (the RTK base station).
+        Repeater {
+            model: Zavolta.corePlugin ? Zavolta.corePlugin.toolBarIndicators : []
+            delegate: Loader {
+                required property var modelData
+                Layout.fillHeight: true
+                source: modelData
+            }
         }
 
         BrandArea {
