@@ -19,8 +19,8 @@ using ZvtTest::positionFix;
 
 namespace {
 
-constexpr uint32_t kPx4FollowMode = (4u << 16) | (8u << 24);
-constexpr uint32_t kPx4PositionMode = 3u << 16;
+constexpr uint32_t kCopterFollowMode = 23;
+constexpr uint32_t kCopterStabilizeMode = 0;
 
 } // namespace
 
@@ -121,10 +121,10 @@ void FollowMeTest::reports_data()
     const int globalPosition = MAVLINK_MSG_ID_GLOBAL_POSITION_INT;
     QTest::newRow("Always: PX4 gets FOLLOW_TARGET") << px4 << 1 << QList<bool>{false} << false << true
                                                     << QList<int>{followTarget} << 0;
-    QTest::newRow("Never: nothing") << px4 << 0 << QList<bool>{true} << false << true << QList<int>{0} << 0;
-    QTest::newRow("follow mode: only the second vehicle") << px4 << 2 << QList<bool>{false, true} << false << true
-                                                          << QList<int>{0, followTarget} << 0;
-    QTest::newRow("follow mode, nobody following: nothing") << px4 << 2 << QList<bool>{false} << false << true
+    QTest::newRow("Never: nothing") << apm << 0 << QList<bool>{true} << true << true << QList<int>{0} << 0;
+    QTest::newRow("follow mode: only the second vehicle") << apm << 2 << QList<bool>{false, true} << true << true
+                                                          << QList<int>{0, globalPosition} << 0;
+    QTest::newRow("follow mode, nobody following: nothing") << apm << 2 << QList<bool>{false} << true << true
                                                             << QList<int>{0} << 0;
     QTest::newRow("Always, no fix: nothing") << px4 << 1 << QList<bool>{false} << false << false << QList<int>{0} << 0;
     QTest::newRow("ArduPilot with home: GLOBAL_POSITION_INT") << apm << 1 << QList<bool>{false} << true << true
@@ -159,15 +159,16 @@ void FollowMeTest::reports()
         Vehicle *vehicle = VehicleTest::connectVehicle(peer, i + 1, uint8_t(autopilot));
         QVERIFY(vehicle);
         vehicles.append(vehicle);
-        if (autopilot == MAV_AUTOPILOT_PX4) {
+        if (autopilot == MAV_AUTOPILOT_ARDUPILOTMEGA) {
             mavlink_heartbeat_t heartbeat{};
             heartbeat.type = MAV_TYPE_QUADROTOR;
-            heartbeat.autopilot = MAV_AUTOPILOT_PX4;
+            heartbeat.autopilot = MAV_AUTOPILOT_ARDUPILOTMEGA;
             heartbeat.base_mode = MAV_MODE_FLAG_CUSTOM_MODE_ENABLED;
-            heartbeat.custom_mode = following[i] ? kPx4FollowMode : kPx4PositionMode;
+            heartbeat.custom_mode = following[i] ? kCopterFollowMode : kCopterStabilizeMode;
             heartbeat.mavlink_version = 3;
             peer->send(VehicleTest::pack(MAVLINK_MSG_ID_HEARTBEAT, heartbeat, uint8_t(i + 1)));
-            QTRY_COMPARE(vehicle->flightMode() == vehicle->followFlightMode(), bool(following[i]));
+            QTRY_VERIFY2(following[i] == (vehicle->flightMode() == vehicle->followFlightMode()),
+                         qPrintable(vehicle->flightMode() + QStringLiteral(" / ") + vehicle->followFlightMode()));
         }
         if (home) {
             mavlink_home_position_t position{};

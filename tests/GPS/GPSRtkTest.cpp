@@ -509,6 +509,7 @@ void GPSRtkTest::autoConnect()
     QFETCH(bool, autoConnectRtk);
     QFETCH(QString, connecting);
 
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
     SettingsManager::instance()->autoConnectSettings()->autoConnectRTKGPS()->setRawValue(autoConnectRtk);
     ZvtSerialPortInfo::Details details;
     details.portName = QStringLiteral(" ttyRTK0 ");
