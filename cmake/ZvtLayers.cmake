@@ -44,6 +44,7 @@ zvt_layer(Video             Camera:src/Camera
                             Gimbal:src/Gimbal
                             VideoReceiver:src/VideoManager/VideoReceiver
                             GStreamer:src/VideoManager/VideoReceiver/GStreamer
+                            QtMultimediaReceiver:src/VideoManager/VideoReceiver/QtMultimedia
                             VideoManager:src/VideoManager)
 zvt_layer(GroundDevices     GPS:src/GPS
                             GPSDrivers:src/GPS/Drivers

@@ -7,7 +7,7 @@
 #include "AppSettings.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
-#include "GStreamer.h"
+#include "VideoManager.h"
 #include "GenericAutoPilotPlugin.h"
 #include "GimbalController.h"
 #include "InstrumentValueData.h"
@@ -124,6 +124,7 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         ZvtVehicleHooks::setInstance(plugin);
         ZvtJoystickHooks::setInstance(plugin);
         FirmwarePluginHooks::setInstance(plugin);
+        VideoManagerHooks::setInstance(plugin);
         ZvtTerrainTileSource::registerInstance();
         FlightPathSegment::setTerrainPathQueryFactory(&requestTerrainPath);
         TransectStyleComplexItem::setTerrainQueryFactories(&requestTransectTerrainPath,
@@ -455,19 +456,11 @@ QVariantList ZvtCorePlugin::firstRunPromptsToShow()
     return result;
 }
 
-VideoReceiver *ZvtCorePlugin::createVideoReceiver(QObject *parent)
+void ZvtCorePlugin::stopVideo()
 {
-    return GStreamer::createVideoReceiver(parent);
-}
-
-void *ZvtCorePlugin::createVideoSink(QQuickItem *widget, VideoReceiver *receiver)
-{
-    return GStreamer::createVideoSink(widget, receiver);
-}
-
-void ZvtCorePlugin::releaseVideoSink(void *sink)
-{
-    GStreamer::releaseVideoSink(sink);
+    if (VideoManager *manager = VideoManager::instance()) {
+        manager->stopVideo();
+    }
 }
 
 namespace {

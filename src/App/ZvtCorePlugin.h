@@ -10,6 +10,7 @@
 #include "ZvtSettingsHooks.h"
 #include "ZvtJoystickHooks.h"
 #include "ZvtVehicleHooks.h"
+#include "VideoManagerHooks.h"
 
 class AssignableButtonAction;
 class FactMetaData;
@@ -34,7 +35,8 @@ class ZvtCorePlugin : public QObject,
                       public ZvtControlsHooks,
                       public ZvtVehicleHooks,
                       public ZvtJoystickHooks,
-                      public FirmwarePluginHooks
+                      public FirmwarePluginHooks,
+                      public VideoManagerHooks
 {
     Q_OBJECT
     Q_MOC_INCLUDE("ZvtOptions.h")
@@ -94,12 +96,10 @@ public:
     void factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid) override;
     virtual QQmlApplicationEngine *createQmlApplicationEngine(QObject *parent);
     virtual void createRootWindow(QQmlApplicationEngine *qmlEngine);
-    /// A new video receiver with that parent; nullptr when none can be made.
-    virtual VideoReceiver *createVideoReceiver(QObject *parent);
-    /// The video sink showing the stream in widget; nullptr when it cannot be made.
-    virtual void *createVideoSink(QQuickItem *widget, VideoReceiver *receiver);
-    /// Releases a sink made by createVideoSink; nullptr is accepted.
-    virtual void releaseVideoSink(void *sink);
+    /// The video manager's receivers and sinks: the hooks' GStreamer ones (createVideoReceiver,
+    /// createVideoSink, releaseVideoSink), which an edition may override.
+    /// The disarm rule's stop of the video, answered by the video manager.
+    void stopVideo() override;
     /// A vehicle asks for every incoming message; false drops it.
     bool filterVehicleMessage(Vehicle * /*vehicle*/, LinkInterface * /*link*/, __mavlink_message & /*message*/) override { return true; }
     /// The options' multiVehicleEnabled and checkFirmwareVersion, for the vehicles.

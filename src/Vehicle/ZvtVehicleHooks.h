@@ -71,7 +71,8 @@ public:
     virtual QObject *canRemoteIDMonitor(Vehicle *vehicle);
     /// The mission item coordinate at index of the vehicle's mission; false when there is no such item.
     virtual bool missionItemCoordinate(Vehicle *vehicle, int index, QGeoCoordinate *coordinate);
-    /// Stops the video stream (the vehicle was disarmed and video follows arming). Waits for the video subsystem.
+    /// Stops the video stream (the vehicle was disarmed and video follows arming); the core plug-in answers it
+    /// with the video manager.
     virtual void stopVideo();
 
     /// The operation-management gate of arming; false refuses (the gate tells the user itself).

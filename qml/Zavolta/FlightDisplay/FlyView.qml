@@ -251,6 +251,23 @@ Item {
         vehicle: root.activeVehicle
     }
 
+    // Live video, in the lower left corner over the map or full screen; its items are made with the view, so
+    // that the video manager finds them.
+    Loader {
+        id: videoLoader
+        objectName: "flyViewVideo"
+        readonly property var videoManager: Zavolta.videoManager ? Zavolta.videoManager : null
+        readonly property bool fullScreen: videoManager !== null && videoManager.fullScreen
+        x: fullScreen ? 0 : ScreenTools.defaultFontPixelWidth
+        y: fullScreen ? 0 : parent.height - height - ScreenTools.defaultFontPixelHeight * 8
+        width: fullScreen ? parent.width : Math.round(parent.width * 0.3)
+        height: fullScreen ? parent.height : Math.round(width / Math.max(videoManager ? videoManager.aspectRatio : 1.777777, 0.1))
+        z: fullScreen ? 10 : 0
+        active: videoManager !== null
+        visible: active && videoManager.hasVideo
+        source: "FlyViewVideo.qml"
+    }
+
     // The 3D view over the map, opened and closed from the button below while the 3D viewer is enabled.
     Viewer3D {
         id: viewer3D

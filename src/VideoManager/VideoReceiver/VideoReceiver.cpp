@@ -17,7 +17,8 @@ void VideoReceiver::setName(const QString &name)
 
 void VideoReceiver::setUri(const QString &uri)
 {
-    if (uri != _uri) {
+    // An empty URI also replaces a null one: the URI has then been set.
+    if (uri != _uri || uri.isNull() != _uri.isNull()) {
         _uri = uri;
         emit uriChanged(_uri);
     }

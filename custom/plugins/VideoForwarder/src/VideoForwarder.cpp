@@ -39,6 +39,14 @@ VideoForwarder::~VideoForwarder()
     VideoForwardingHooks::unregister(this);
 }
 
+bool VideoForwarder::watch(QObject *context, std::function<void()> forwardChanged,
+                           std::function<void()> decoderChanged)
+{
+    (void)connect(this, &VideoForwarder::forwardEnabledChanged, context, [forwardChanged]() { forwardChanged(); });
+    (void)connect(this, &VideoForwarder::currentDecoderChanged, context, [decoderChanged]() { decoderChanged(); });
+    return true;
+}
+
 bool VideoForwarder::forwardEnabled() const
 {
     QMutexLocker locker(&_mutex);

@@ -22,6 +22,8 @@ public:
     bool forwardEnabled() const override;
     void setForwardEnabled(bool enabled);
     QString uri() const;
+    QString forwardUri() const override { return uri(); }
+    bool watch(QObject *context, std::function<void()> forwardChanged, std::function<void()> decoderChanged) override;
     void setUri(const QString &uri);
     QString currentDecoder() const override;
     /// "decodebin3" or "decodebin"; stored in the settings file.

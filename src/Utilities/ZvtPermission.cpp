@@ -1,4 +1,4 @@
-#include "ZvtBluetoothPermission.h"
+#include "ZvtPermission.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
@@ -8,18 +8,11 @@
 #include <QtCore/QPermissions>
 #endif
 
-namespace ZvtBluetoothPermission {
+namespace ZvtPermission {
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
 
 namespace {
-
-QBluetoothPermission accessPermission()
-{
-    QBluetoothPermission permission;
-    permission.setCommunicationModes(QBluetoothPermission::Access);
-    return permission;
-}
 
 Status fromQt(Qt::PermissionStatus status)
 {
@@ -34,38 +27,50 @@ Status fromQt(Qt::PermissionStatus status)
     return Status::Undetermined;
 }
 
-} // namespace
-
-Status status()
+QPermission permissionOf(Kind kind)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    return app ? fromQt(app->checkPermission(accessPermission())) : Status::Denied;
+    if (kind == Kind::Camera) {
+        return QCameraPermission();
+    }
+    QBluetoothPermission permission;
+    permission.setCommunicationModes(QBluetoothPermission::Access);
+    return permission;
 }
 
-void request(QObject *context, const std::function<void(Status)> &answer)
+} // namespace
+
+Status status(Kind kind)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app ? fromQt(app->checkPermission(permissionOf(kind))) : Status::Denied;
+}
+
+void request(Kind kind, QObject *context, const std::function<void(Status)> &answer)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app) {
         answer(Status::Denied);
         return;
     }
-    app->requestPermission(accessPermission(), context,
+    app->requestPermission(permissionOf(kind), context,
                            [answer](const QPermission &permission) { answer(fromQt(permission.status())); });
 }
 
 #else
 
-Status status()
+Status status(Kind kind)
 {
+    Q_UNUSED(kind)
     return Status::Granted;
 }
 
-void request(QObject *context, const std::function<void(Status)> &answer)
+void request(Kind kind, QObject *context, const std::function<void(Status)> &answer)
 {
+    Q_UNUSED(kind)
     Q_UNUSED(context)
     answer(Status::Granted);
 }
 
 #endif
 
-} // namespace ZvtBluetoothPermission
+} // namespace ZvtPermission

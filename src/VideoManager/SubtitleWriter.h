@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtCore/QFile>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QSize>
+#include <QtCore/QTime>
+#include <QtCore/QTimer>
+
+class Fact;
+
+// Writes the telemetry bar's values once a second into an ASS subtitle file beside a recording: three columns
+// of labels and values along the bottom of the picture and the date in the top-left corner.
+class SubtitleWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SubtitleWriter(QObject *parent = nullptr);
+
+    /// Starts writing "<directory>/<base>.ass" of videoFile for a picture of that size.
+    void startCapturingTelemetry(const QString &videoFile, QSize size);
+    void stopCapturingTelemetry();
+    /// The subtitle file being written; empty when idle.
+    QString fileName() const { return _file.isOpen() ? _file.fileName() : QString(); }
+
+private slots:
+    void _captureTelemetry();
+
+private:
+    QFile _file;
+    QList<Fact *> _facts;
+    QSize _size;
+    QTime _lastEndTime;
+    QTimer _timer;
+};

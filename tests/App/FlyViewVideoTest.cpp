@@ -1,0 +1,167 @@
+// Live video in the station's fly view, in a real window: a UDP H.264 sender on 127.0.0.1 shows in the
+// "videoContent" item once the source settings name it, a screenshot saves a JPEG of that item, and a recording
+// gives an MP4 that ffprobe reads, with its subtitle file beside it.
+#include "AppSettings.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "VideoManager.h"
+#include "VideoSettings.h"
+#include "ZvtApplication.h"
+#include "ZvtTestSupport.h"
+#include "ZvtVehicleHooks.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+using namespace ScreenTest;
+
+namespace {
+
+constexpr quint16 kSenderPort = 5731;
+
+bool magenta(const QColor &colour)
+{
+    return colour.red() > 180 && colour.blue() > 180 && colour.green() < 80;
+}
+
+} // namespace
+
+class FlyViewVideoTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void liveVideo();
+    void cleanupTestCase();
+
+private:
+    QQuickWindow *_window = nullptr;
+    QTemporaryDir _save;
+    std::unique_ptr<QProcess> _sender;
+};
+
+void FlyViewVideoTest::initTestCase()
+{
+    QVERIFY(_save.isValid());
+    _window = startStation(QSize(1280, 800));
+    QVERIFY(_window);
+    QVERIFY(VideoManager::instance()->initialized());
+    QCOMPARE(VideoManager::instance()->receivers().size(), 2);
+    QVERIFY(VideoManager::instance()->receivers().at(0)->widget());
+    QVERIFY(VideoManager::instance()->receivers().at(1)->widget());
+}
+
+void FlyViewVideoTest::liveVideo()
+{
+    VideoManager *manager = VideoManager::instance();
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    SettingsManager::instance()->appSettings()->savePath()->setRawValue(_save.path());
+    video->recordingFormat()->setRawValue(2);
+    video->streamEnabled()->setRawValue(true);
+    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(kSenderPort));
+    video->videoSource()->setRawValue(QStringLiteral("UDP h.264 Video Stream"));
+    QCOMPARE(manager->receivers().at(0)->uri(), QStringLiteral("udp://127.0.0.1:%1").arg(kSenderPort));
+    QVERIFY(manager->hasVideo());
+
+    _sender = std::make_unique<QProcess>();
+    _sender->start(QStringLiteral("gst-launch-1.0"),
+                   QProcess::splitCommand(QStringLiteral(
+                       "-q videotestsrc is-live=true pattern=solid-color foreground-color=0xffff00ff "
+                       "! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
+                       "! x264enc tune=zerolatency key-int-max=10 ! rtph264pay config-interval=1 "
+                       "! udpsink host=127.0.0.1 port=%1").arg(kSenderPort)));
+    QVERIFY(_sender->waitForStarted(ZvtTest::scaledMs(5000)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(manager->decoding(), ZvtTest::scaledMs(15000));
+    QTRY_COMPARE_WITH_TIMEOUT(manager->videoSize(), QSize(320, 240), ZvtTest::scaledMs(5000));
+    QQuickItem *item = findVisible(_window, QStringLiteral("videoContent"));
+    QVERIFY(item);
+    const QPoint centre = scenePoint(item);
+    QTRY_VERIFY_WITH_TIMEOUT(magenta(_window->grabWindow().pixelColor(centre)), ZvtTest::scaledMs(5000));
+    QVERIFY(!findVisible(_window, QStringLiteral("thermalVideo")));
+
+    // A screenshot: the fly view saves the video item under the announced name.
+    QSignalSpy announced(manager, &VideoManager::imageFileChanged);
+    manager->grabImage();
+    QCOMPARE(announced.size(), 1);
+    const QString shot = announced.first().first().toString();
+    QVERIFY(shot.startsWith(SettingsManager::instance()->appSettings()->photoSavePath() + "/"));
+    QVERIFY(shot.endsWith(QLatin1String(".jpg")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(shot).size() > 0, ZvtTest::scaledMs(5000));
+    const QImage image(shot);
+    QVERIFY(!image.isNull());
+    QVERIFY(magenta(image.pixelColor(image.width() / 2, image.height() / 2)));
+
+    // A recording under the base "b": the main stream only (the thermal one has no source).
+    manager->startRecording(QStringLiteral("b"));
+    QTRY_VERIFY_WITH_TIMEOUT(manager->recording(), ZvtTest::scaledMs(5000));
+    const QString videoDir = SettingsManager::instance()->appSettings()->videoSavePath();
+    const QString movie = videoDir + QStringLiteral("/b.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(movie).size() > 20000, ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(videoDir + QStringLiteral("/b.ass")).size() > 0, ZvtTest::scaledMs(5000));
+    manager->stopRecording();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->recording(), ZvtTest::scaledMs(10000));
+    QVERIFY(!QFileInfo::exists(videoDir + QStringLiteral("/b.thermalVideo.mp4")));
+
+    QByteArray out;
+    QCOMPARE(ZvtTest::runProgram(QStringLiteral("ffprobe"),
+                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                                  QStringLiteral("json"), QStringLiteral("-show_streams"), movie},
+                                 &out, nullptr, 30000),
+             0);
+    const QJsonObject stream = QJsonDocument::fromJson(out).object().value("streams").toArray().first().toObject();
+    QCOMPARE(stream.value("codec_name").toString(), QStringLiteral("h264"));
+    QCOMPARE(stream.value("width").toInt(), 320);
+    QCOMPARE(stream.value("height").toInt(), 240);
+    QCOMPARE(ZvtTest::runProgram(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                             videoDir + QStringLiteral("/b.ass")},
+                                 nullptr, nullptr, 30000),
+             0);
+
+    // The disarm rule's stop, through the vehicles' hook, holds: the stream stays down although the sender goes on.
+    ZvtVehicleHooks::instance()->stopVideo();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->decoding(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->receivers().at(0)->started(), ZvtTest::scaledMs(5000));
+    // Past the restart delay (a timer of the same delay started after the stop fires after it).
+    bool passed = false;
+    QTimer::singleShot(1001, [&passed]() { passed = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(passed, ZvtTest::scaledMs(5000));
+    QVERIFY(!manager->receivers().at(0)->started());
+    QVERIFY(!manager->decoding());
+}
+
+void FlyViewVideoTest::cleanupTestCase()
+{
+    if (_sender) {
+        _sender->kill();
+        _sender->waitForFinished(5000);
+    }
+    if (VideoManager::instance()) {
+        VideoManager::instance()->stopVideo();
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    ZvtTest::shareGStreamerRegistry();
+    QTemporaryDir home;
+    ZvtTest::useHome(home.path());
+    ZvtApplication app(argc, argv, false);
+    app.setQuitOnLastWindowClosed(false);
+    FlyViewVideoTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    app.shutdown();
+    return result;
+}
+
+#include "FlyViewVideoTest.moc"
