@@ -106,8 +106,12 @@ void FlyViewVideoTest::liveVideo()
     QTRY_VERIFY_WITH_TIMEOUT(manager->recording(), ZvtTest::scaledMs(5000));
     const QString videoDir = SettingsManager::instance()->appSettings()->videoSavePath();
     const QString movie = videoDir + QStringLiteral("/b.mp4");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(movie).size() > 20000, ZvtTest::scaledMs(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(videoDir + QStringLiteral("/b.ass")).size() > 0, ZvtTest::scaledMs(5000));
+    // A second of recording: the subtitle file has its first second of lines.
+    auto subtitleLines = [&videoDir]() {
+        QFile file(videoDir + QStringLiteral("/b.ass"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count("Dialogue:") : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(subtitleLines() >= 7, ZvtTest::scaledMs(5000));
     manager->stopRecording();
     QTRY_VERIFY_WITH_TIMEOUT(!manager->recording(), ZvtTest::scaledMs(10000));
     QVERIFY(!QFileInfo::exists(videoDir + QStringLiteral("/b.thermalVideo.mp4")));

@@ -30,8 +30,8 @@
 
 #include <memory>
 
-using VideoManagerTest::ScriptedHooks;
-using VideoManagerTest::ScriptedReceiver;
+using ScriptedVideo::ScriptedHooks;
+using ScriptedVideo::ScriptedReceiver;
 
 class VideoManagerTest : public QObject
 {
@@ -173,7 +173,7 @@ void VideoManagerTest::sources()
         _video()->videoSource()->setRawValue(QStringLiteral("Video Stream Disabled"));
         QCOMPARE(_main()->stops, 1);
         QCOMPARE(_main()->uri(), QString());
-        VideoManagerTest::passTimers(ZvtTimerScale::ms(1000));
+        ScriptedVideo::passTimers(ZvtTimerScale::ms(1000));
         QCOMPARE(_main()->starts.size(), 1);
         QVERIFY(!manager->hasVideo());
     }
@@ -231,7 +231,7 @@ void VideoManagerTest::restarts()
         QVERIFY(!receiver->started());
         QCOMPARE(receiver->starts.size(), 1);
     }
-    VideoManagerTest::passTimers(ZvtTimerScale::ms(1000));
+    ScriptedVideo::passTimers(ZvtTimerScale::ms(1000));
     QCOMPARE(receiver->starts.size(), starts);
     QCOMPARE(receiver->started(), starts == 2 || status == VideoReceiver::STATUS_OK);
 }
@@ -246,7 +246,7 @@ void VideoManagerTest::requestedStopHolds()
     // The user's stop (and the disarm rule's) keeps the video stopped.
     manager->stopVideo();
     QCOMPARE(receiver->stops, 1);
-    VideoManagerTest::passTimers(ZvtTimerScale::ms(1000) * 2);
+    ScriptedVideo::passTimers(ZvtTimerScale::ms(1000) * 2);
     QCOMPARE(receiver->starts.size(), 1);
     QVERIFY(!receiver->started());
 

@@ -11,7 +11,7 @@
 
 // A receiver whose operations complete at once with the statuses a test gives, and hooks that make them:
 // the video manager's rules without a network.
-namespace VideoManagerTest {
+namespace ScriptedVideo {
 
 class ScriptedReceiver : public VideoReceiver
 {
@@ -93,4 +93,4 @@ inline void passTimers(int delayMs)
     QTRY_VERIFY_WITH_TIMEOUT(passed, delayMs + 5000);
 }
 
-} // namespace VideoManagerTest
+} // namespace ScriptedVideo

@@ -119,8 +119,15 @@ void QtMultimediaReceiver::startDecoding(void *sink)
         (void)disconnect(_videoFrameUpdatedConnection);
     }
     _videoSink = videoSink;
-    _videoSizeUpdatedConnection = connect(_videoSink, &QVideoSink::videoSizeChanged, this,
-                                          [this]() { emit videoSizeChanged(_videoSink->videoSize()); });
+    // Queued: Qt 6.4's sink signals the size while it holds the lock that videoSize() takes.
+    _videoSizeUpdatedConnection = connect(
+        _videoSink, &QVideoSink::videoSizeChanged, this,
+        [this]() {
+            if (_videoSink) {
+                emit videoSizeChanged(_videoSink->videoSize());
+            }
+        },
+        Qt::QueuedConnection);
     _videoFrameUpdatedConnection = connect(_videoSink, &QVideoSink::videoFrameChanged, this,
                                            [this](const QVideoFrame &frame) {
                                                if (frame.isValid()) {
