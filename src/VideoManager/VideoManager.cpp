@@ -191,6 +191,7 @@ void VideoManager::init(QQuickWindow *window)
 
     window->scheduleRenderJob(new FinishVideoInitialization(this), QQuickWindow::BeforeSynchronizingStage);
     _initialized = true;
+    qCDebug(VideoManagerLog) << "Video manager bound to the main window";
     _forwardEnableChanged();
 }
 
