@@ -1,17 +1,26 @@
 #include "CustomPlugin.h"
 
+#include "CustomOptions.h"
 #include "CustomOverrideInterceptor.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "InstrumentValueData.h"
 #include "MrvPlanLibraryHooks.h"
+#include "PluginsBase.h"
+#include "PluginsFactory.h"
+#include "PluginsRegistry.h"
 #include "VideoForwarder.h"
 #include "QmlObjectListModel.h"
 #include "Vehicle.h"
+#include "WindowsWindowHelper.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QMutex>
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlContext>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 
 ZVT_LOGGING_CATEGORY(CustomPluginLog, "gcs.custom.customplugin")
 
@@ -188,8 +197,11 @@ int presetPageNumber(const QString &group)
 
 CustomPlugin::CustomPlugin()
     : ZvtCorePlugin(nullptr)
+    , _options(new CustomOptions(this, this))
     , _planLibraryHooks(std::make_unique<MrvPlanLibraryHooks>())
 {
+    setShowAdvancedUI(true);
+    connect(this, &ZvtCorePlugin::showAdvancedUIChanged, this, &CustomPlugin::_advancedChanged);
     // The video receivers read the forwarding settings through their hook.
     VideoForwarder::instance();
 }
@@ -215,19 +227,95 @@ CustomPlugin *CustomPlugin::instance()
 
 QQmlApplicationEngine *CustomPlugin::createQmlApplicationEngine(QObject *parent)
 {
-    if (_interceptor) {
-        // An earlier engine gives its interceptor back first.
-        cleanup();
-    }
+    // An earlier engine gives its interceptor back first.
+    _removeInterceptor();
     QQmlApplicationEngine *engine = ZvtCorePlugin::createQmlApplicationEngine(parent);
     engine->addImportPath(QStringLiteral("qrc:/Custom/Widgets"));
     _interceptor = std::make_unique<CustomOverrideInterceptor>();
     engine->addUrlInterceptor(_interceptor.get());
     _engine = engine;
+    for (PluginsBase *plugin : PluginsRegistry::instance()->enabledPlugins()) {
+        (void)plugin->registerQmlTypes(engine, QString(), 1, 0, QString());
+    }
     return engine;
 }
 
+void CustomPlugin::init()
+{
+    createPlugins();
+    (void)PluginsRegistry::instance()->initializePlugins();
+}
+
+ZvtOptions *CustomPlugin::options()
+{
+    return _options;
+}
+
+void CustomPlugin::_advancedChanged(bool advanced)
+{
+    emit _options->showFirmwareUpgradeChanged(advanced);
+}
+
+void CustomPlugin::createRootWindow(QQmlApplicationEngine *qmlEngine)
+{
+    ZvtCorePlugin::createRootWindow(qmlEngine);
+    if (qmlEngine->rootObjects().isEmpty()) {
+        return;
+    }
+    if (auto *window = qobject_cast<QQuickWindow *>(qmlEngine->rootObjects().constFirst())) {
+        WindowsWindowHelper::install(window);
+        _addTitleBar(window);
+    }
+}
+
+// The edition's title bar above the window's tool bar, in the window's menu-bar place.
+void CustomPlugin::_addTitleBar(QQuickWindow *window)
+{
+    QQmlEngine *engine = qmlEngine(window);
+    const int menuBar = window->metaObject()->indexOfProperty("menuBar");
+    if (!engine || menuBar < 0 || window->property("menuBar").value<QQuickItem *>()) {
+        return;
+    }
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Custom/qml/Zavolta/MainWindow/MrvTitleBar.qml")));
+    auto *context = new QQmlContext(engine->rootContext(), window);
+    context->setContextProperty(QStringLiteral("titleBarWindow"), window);
+    auto *titleBar = qobject_cast<QQuickItem *>(component.create(context));
+    if (!titleBar) {
+        qCWarning(CustomPluginLog) << "No title bar:" << component.errorString();
+        return;
+    }
+    titleBar->setParent(window);
+    window->setProperty("menuBar", QVariant::fromValue(titleBar));
+    // The frame helper's caption band is the title bar's height.
+    const auto publishHeight = [window, titleBar]() { window->setProperty("_zvtTitleBarHeight", titleBar->height()); };
+    publishHeight();
+    connect(titleBar, &QQuickItem::heightChanged, window, publishHeight);
+}
+
+QVariantList CustomPlugin::mrvtoolBarIndicators()
+{
+    if (_toolBarIndicators.isEmpty()) {
+        static const char *const kIndicators[] = {
+            "qrc:/Custom/qml/Zavolta/MrvToolBars/01_AppSettingsIndicator.qml",
+            "qrc:/Custom/qml/Zavolta/MrvToolBars/02_CommLinkIndicator.qml",
+            "qrc:/Custom/qml/Zavolta/MrvToolBars/03_AnalyzeViewIndicator.qml",
+            "qrc:/Custom/qml/Zavolta/MrvToolBars/04_VehicleSetupIndicator.qml",
+            "qrc:/Custom/qml/Zavolta/MrvToolBars/05_PlanViewToolBarIndicator.qml",
+        };
+        for (const char *indicator : kIndicators) {
+            _toolBarIndicators.append(QVariant::fromValue(QUrl::fromUserInput(QString::fromLatin1(indicator), QString())));
+        }
+    }
+    return _toolBarIndicators;
+}
+
 void CustomPlugin::cleanup()
+{
+    PluginsRegistry::instance()->cleanupPlugins();
+    _removeInterceptor();
+}
+
+void CustomPlugin::_removeInterceptor()
 {
     if (_engine && _interceptor) {
         _engine->removeUrlInterceptor(_interceptor.get());

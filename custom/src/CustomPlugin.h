@@ -5,17 +5,25 @@
 #include <QtCore/QPointer>
 #include <memory>
 
+class CustomOptions;
 class CustomOverrideInterceptor;
 class MrvPlanLibraryHooks;
+class QQuickWindow;
 
 // The edition's core plug-in.
 class CustomPlugin : public ZvtCorePlugin
 {
     Q_OBJECT
+    Q_PROPERTY(QVariantList mrvtoolBarIndicators READ mrvtoolBarIndicators CONSTANT)
+    Q_PROPERTY(bool isPaletteTestEnabled READ isPaletteTestEnabled CONSTANT)
 
 public:
     /// The process-wide edition plug-in, created on the first call.
     static CustomPlugin *instance();
+
+    /// Creates, registers and initialises the edition's plug-ins.
+    void init() override;
+    ZvtOptions *options() override;
 
     bool overrideSettingsGroupVisibility(const QString &name) override;
     bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData) override;
@@ -28,13 +36,34 @@ public:
     void factValueGridCreateDefaultSettings(FactValueGrid *factValueGrid) override;
     /// The core's engine plus the edition's widget import path and its override interceptor.
     QQmlApplicationEngine *createQmlApplicationEngine(QObject *parent) override;
-    /// Takes the interceptor off the engine and destroys it.
+    /// Loads the core's root window and gives a main window the edition's frame and title bar.
+    void createRootWindow(QQmlApplicationEngine *qmlEngine) override;
+    /// Cleans the plug-ins up, then takes the interceptor off the engine and destroys it.
     void cleanup() override;
+
+    /// The edition's five toolbar indicators.
+    QVariantList mrvtoolBarIndicators();
+    bool isPaletteTestEnabled() const { return false; }
+
+    /// True when the scope's preset data version changed: its stored presets are then discarded.
+    Q_INVOKABLE bool checkPresetDataVersion(const QString &scopeKey, int currentVersion);
+    /// Removes the stored large-bar presets.
+    Q_INVOKABLE void clearAllPresetSettings();
+    Q_INVOKABLE int vehicleCustomPageCount(const QString &customBaseGroup, const QString &vehicleKey, int defaultValue);
+    Q_INVOKABLE void setVehicleCustomPageCount(const QString &customBaseGroup, const QString &vehicleKey, int count);
+
+public slots:
+    void _advancedChanged(bool advanced);
 
 private:
     CustomPlugin();
     ~CustomPlugin() override;
 
+    void _addTitleBar(QQuickWindow *window);
+    void _removeInterceptor();
+
+    CustomOptions *_options;
+    QVariantList _toolBarIndicators;
     QPointer<QQmlApplicationEngine> _engine;
     std::unique_ptr<CustomOverrideInterceptor> _interceptor;
     std::unique_ptr<MrvPlanLibraryHooks> _planLibraryHooks;

@@ -17,6 +17,7 @@ private slots:
     void systemId_data();
     void systemId();
     void firstLogArgumentReplayed();
+    void editionPluginsBootAndQuit();
 };
 
 void MorvaneProcessTest::simpleBootTest()
@@ -140,6 +141,37 @@ void MorvaneProcessTest::firstLogArgumentReplayed()
     QVERIFY(!text.contains(QStringLiteral("second.tlog")));
     QCOMPARE(station.terminate(), 0);
     QVERIFY(station.stderrText().contains(QStringLiteral("Exit")));
+}
+
+// The edition's plug-ins: all registered in their order, then initialised, before the main window; at quit
+// cleaned up in reverse order by the core plug-in and once more by the registry, and the exit stays 0.
+void MorvaneProcessTest::editionPluginsBootAndQuit()
+{
+    QTemporaryDir home;
+    Station station(home.path());
+    station.start({QStringLiteral("--logging:zvt.zvtapplication,gcs.plugins.registry")});
+    QVERIFY2(station.waitForOutput(QStringLiteral("Main window ready")), qPrintable(station.stderrText()));
+    QCOMPARE(station.terminate(), 0);
+
+    const QString text = station.stderrText();
+    const auto names = [&text](const char *what) {
+        QStringList found;
+        const QRegularExpression line(QStringLiteral("%1 \"([^\"]+)\"").arg(QLatin1String(what)));
+        for (auto it = line.globalMatch(text); it.hasNext();) {
+            found << it.next().captured(1);
+        }
+        return found;
+    };
+    const QStringList registered = names("Plugin registered:");
+    QCOMPARE(registered.size(), 37);
+    QCOMPARE(registered.constFirst(), QStringLiteral("About"));
+    QCOMPARE(registered.at(9), QStringLiteral("Disclaimer"));
+    QCOMPARE(registered.constLast(), QStringLiteral("plugin-example"));
+    QCOMPARE(names("Initializing plugin:"), registered);
+    QStringList reversed(registered.crbegin(), registered.crend());
+    QCOMPARE(names("Cleaning up plugin:"), reversed + reversed);
+    QVERIFY(text.lastIndexOf(QStringLiteral("Plugin registered:")) < text.indexOf(QStringLiteral("Initializing plugin:")));
+    QVERIFY(text.lastIndexOf(QStringLiteral("Initializing plugin:")) < text.indexOf(QStringLiteral("Main window ready")));
 }
 
 QTEST_GUILESS_MAIN(MorvaneProcessTest)

@@ -113,8 +113,17 @@ inline bool dismissMessages(QQuickWindow *window)
     return messages != nullptr;
 }
 
+/// Accepts the edition's start-up disclaimer when it shows, as a user does.
+inline void acceptDisclaimer(QQuickWindow *window)
+{
+    if (QObject *accept = window->findChild<QObject *>(QStringLiteral("disclaimerAccept"))) {
+        (void)QMetaObject::invokeMethod(accept, "clicked");
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("disclaimerDialog")));
+    }
+}
+
 /// Starts the station in a shown window of this size and acknowledges the start-up messages (no desktop secret
-/// store here) as a user would; the window, or null when there is none.
+/// store here) and the disclaimer as a user would; the window, or null when there is none.
 inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
 {
     zvtApp()->init();
@@ -127,6 +136,7 @@ inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
         return nullptr;
     }
     QTest::qWait(1000);
+    acceptDisclaimer(window);
     return dismissMessages(window) ? window : nullptr;
 }
 

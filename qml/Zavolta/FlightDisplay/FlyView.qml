@@ -357,4 +357,25 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth }
         visible: root.flyViewSettings && root.flyViewSettings.showLogReplayStatusBar.rawValue && replayLink !== null
     }
+
+    // The layer over the fly view on which the edition's plug-ins open their dialogs (pop-ups).
+    Item {
+        id: flyViewLayer
+        objectName: "fly-view-layer"
+        anchors.fill: parent
+        z: 1000
+
+        /// Opens the pop-up at the URL on this layer; a URL that does not load is logged.
+        function openDialog(url) {
+            var component = Qt.createComponent(url)
+            if (component.status !== Component.Ready) {
+                console.warn("Cannot open the dialog", url, component.errorString())
+                return
+            }
+            var dialog = component.createObject(flyViewLayer)
+            if (dialog) {
+                dialog.open()
+            }
+        }
+    }
 }

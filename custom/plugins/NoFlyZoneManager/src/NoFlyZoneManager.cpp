@@ -5,7 +5,7 @@
 NoFlyZoneManager *NoFlyZoneManager::_instance = nullptr;
 
 NoFlyZoneManager::NoFlyZoneManager(QObject *parent)
-    : QObject(parent)
+    : PluginsBase(parent)
 {
     _instance = this;
     LinkInterface::setDisconnectHook([](LinkInterface *link) {
@@ -26,4 +26,10 @@ NoFlyZoneManager::~NoFlyZoneManager()
 void NoFlyZoneManager::vehicleDisconnect(LinkInterface *link)
 {
     Q_UNUSED(link)
+}
+
+bool NoFlyZoneManager::registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
+                                        const QString &)
+{
+    return PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, QStringLiteral("NoFlyZone"));
 }

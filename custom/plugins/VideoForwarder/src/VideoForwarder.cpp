@@ -16,11 +16,22 @@ const QString kDefaultDecoder = QStringLiteral("decodebin3");
 
 } // namespace
 
+VideoForwarder *VideoForwarder::_instance = nullptr;
+
 VideoForwarder *VideoForwarder::instance()
 {
-    // Thread-safe on first use; lives as long as the process.
-    static VideoForwarder *s_instance = new VideoForwarder();
-    return s_instance;
+    static QMutex s_creation;
+    QMutexLocker locker(&s_creation);
+    if (!_instance) {
+        _instance = new VideoForwarder();
+    }
+    return _instance;
+}
+
+bool VideoForwarder::registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
+                                      const QString &)
+{
+    return PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, QStringLiteral("VideoForwarder"));
 }
 
 VideoForwarder::VideoForwarder()
@@ -36,6 +47,9 @@ VideoForwarder::VideoForwarder()
 
 VideoForwarder::~VideoForwarder()
 {
+    if (_instance == this) {
+        _instance = nullptr;
+    }
     VideoForwardingHooks::unregister(this);
 }
 

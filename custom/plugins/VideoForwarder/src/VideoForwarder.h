@@ -1,14 +1,14 @@
 #pragma once
 
+#include "PluginsBase.h"
 #include "VideoForwardingHooks.h"
 
 #include <QtCore/QMutex>
-#include <QtCore/QObject>
 #include <QtCore/QString>
 
 // The video forwarding settings: whether and where the received stream is forwarded, and the decoder the
 // receiver uses (kept in the settings file). Answers the receiver's forwarding hooks from any thread.
-class VideoForwarder : public QObject, public VideoForwardingHooks
+class VideoForwarder : public PluginsBase, public VideoForwardingHooks
 {
     Q_OBJECT
     Q_PROPERTY(bool forwardEnabled READ forwardEnabled WRITE setForwardEnabled NOTIFY forwardEnabledChanged)
@@ -16,8 +16,12 @@ class VideoForwarder : public QObject, public VideoForwardingHooks
     Q_PROPERTY(QString currentDecoder READ currentDecoder WRITE setCurrentDecoder NOTIFY currentDecoderChanged)
 
 public:
-    /// Made on first use; never null.
+    /// Made on first use, also as the registry's plug-in; never null (a new one after the registry deleted it).
     static VideoForwarder *instance();
+
+    QString pluginName() const override { return QStringLiteral("VideoForwarder"); }
+    bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
+                          const QString &typeName) override;
 
     bool forwardEnabled() const override;
     void setForwardEnabled(bool enabled);
@@ -37,6 +41,8 @@ signals:
 private:
     VideoForwarder();
     ~VideoForwarder() override;
+
+    static VideoForwarder *_instance;
 
     mutable QMutex _mutex;
     bool _forwardEnabled = false;

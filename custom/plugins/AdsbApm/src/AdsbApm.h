@@ -1,0 +1,22 @@
+#pragma once
+
+#include "PluginsBase.h"
+
+// The edition's AdsbApm plug-in. So far only its place in the registry: its name and QML singleton.
+class AdsbApm : public PluginsBase
+{
+    Q_OBJECT
+
+public:
+    explicit AdsbApm(QObject *parent = nullptr)
+        : PluginsBase(parent)
+    {
+    }
+
+    QString pluginName() const override { return QStringLiteral("AdsbApm"); }
+    bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
+                          const QString &) override
+    {
+        return PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, QStringLiteral("AdsbApm"));
+    }
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "PluginsBase.h"
+
+// The edition's SDCardExplorer plug-in. So far only its place in the registry: its name and QML singleton.
+class SDCardExplorer : public PluginsBase
+{
+    Q_OBJECT
+
+public:
+    explicit SDCardExplorer(QObject *parent = nullptr)
+        : PluginsBase(parent)
+    {
+    }
+
+    QString pluginName() const override { return QStringLiteral("SDCardExplorer"); }
+    bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
+                          const QString &) override
+    {
+        return PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, QStringLiteral("SDCardExplorer"));
+    }
+};

@@ -1,0 +1,8 @@
+import QtQuick
+
+// The vehicle set-up.
+MrvToolBarButton {
+    objectName: "mrvVehicleSetupIndicator"
+    text: qsTr("Vehicle Setup")
+    view: "setup"
+}

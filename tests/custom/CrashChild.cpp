@@ -1,0 +1,75 @@
+// A small program for the crash handling's tests: installs the crash handling with a dump directory and a
+// cleaner that appends a line to a marker file, then ends as its mode says.
+#include "CrashMonitor.h"
+
+#include <QtCore/QString>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+class MarkerCleaner : public CrashMonitor::Cleaner
+{
+public:
+    explicit MarkerCleaner(const char *path) : _path(path) {}
+    void clean() override
+    {
+        const int fd = ::open(_path, O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, "cleaned\n", 8);
+            ::close(fd);
+        }
+    }
+
+private:
+    const char *_path;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 4) {
+        return 2;
+    }
+    // No core files from the deliberate crashes.
+    const struct rlimit noCore = {0, 0};
+    (void)::setrlimit(RLIMIT_CORE, &noCore);
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    (void)CrashMonitor::setCrashDirectory(QString::fromLocal8Bit(argv[2]));
+    CrashMonitor::install();
+    static MarkerCleaner cleaner(argv[3]);
+    CrashMonitor::addCleaner(&cleaner);
+    CrashMonitor::addCleaner(nullptr);
+
+    if (mode == QLatin1String("segv")) {
+        int *volatile target = nullptr;
+        *target = 1;
+    } else if (mode == QLatin1String("abort")) {
+        std::abort();
+    } else if (mode == QLatin1String("fpe")) {
+        std::raise(SIGFPE);
+    } else if (mode == QLatin1String("bus")) {
+        std::raise(SIGBUS);
+    } else if (mode == QLatin1String("segv-in-cleaner")) {
+        // A second fault inside a cleaner ends the process too, without a hang.
+        class Crashing : public CrashMonitor::Cleaner
+        {
+        public:
+            void clean() override
+            {
+                int *volatile target = nullptr;
+                *target = 2;
+            }
+        };
+        static Crashing crashing;
+        CrashMonitor::addCleaner(&crashing);
+        std::raise(SIGILL);
+    }
+    return 0;
+}
