@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +13,13 @@
 #include <unistd.h>
 
 namespace {
+
+// A store to address 0 that the compiler cannot see through.
+void writeToNull(int value)
+{
+    volatile uintptr_t address = 0;
+    *reinterpret_cast<volatile int *>(address) = value;
+}
 
 class MarkerCleaner : public CrashMonitor::Cleaner
 {
@@ -48,8 +56,7 @@ int main(int argc, char *argv[])
     CrashMonitor::addCleaner(nullptr);
 
     if (mode == QLatin1String("segv")) {
-        int *volatile target = nullptr;
-        *target = 1;
+        writeToNull(1);
     } else if (mode == QLatin1String("abort")) {
         std::abort();
     } else if (mode == QLatin1String("fpe")) {
@@ -61,11 +68,7 @@ int main(int argc, char *argv[])
         class Crashing : public CrashMonitor::Cleaner
         {
         public:
-            void clean() override
-            {
-                int *volatile target = nullptr;
-                *target = 2;
-            }
+            void clean() override { writeToNull(2); }
         };
         static Crashing crashing;
         CrashMonitor::addCleaner(&crashing);
