@@ -93,6 +93,7 @@ void MainWindowVehicleTest::initTestCase()
     // auto-connect port.
     SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
     QVERIFY(app->mainWindow());
+    QVERIFY(ScreenTest::acceptDisclaimer(app->mainWindow()));
     QVERIFY(_panel());
     QCOMPARE(_title(), QStringLiteral("Waiting for a vehicle"));
 

@@ -100,9 +100,24 @@ inline bool typeInto(QQuickWindow *window, QQuickItem *field, const QString &tex
     return true;
 }
 
-/// Closes the message dialogs on screen, as a user acknowledges them; false when the window has none.
+/// Accepts the edition's start-up disclaimer when it shows, as a user does; false when it stays.
+inline bool acceptDisclaimer(QQuickWindow *window)
+{
+    QObject *accept = window->findChild<QObject *>(QStringLiteral("disclaimerAccept"));
+    if (!accept) {
+        return true;
+    }
+    (void)QMetaObject::invokeMethod(accept, "clicked");
+    return QTest::qWaitFor([window]() { return !window->findChild<QObject *>(QStringLiteral("disclaimerDialog")); });
+}
+
+/// Accepts the disclaimer and closes the message dialogs on screen, as a user acknowledges them; false when the
+/// window has no message dialog.
 inline bool dismissMessages(QQuickWindow *window)
 {
+    if (!acceptDisclaimer(window)) {
+        return false;
+    }
     QObject *messages = window->findChild<QObject *>(QStringLiteral("messageDialog"));
     while (messages && messages->property("visible").toBool()) {
         if (!QMetaObject::invokeMethod(messages, "accept")) {
@@ -113,17 +128,8 @@ inline bool dismissMessages(QQuickWindow *window)
     return messages != nullptr;
 }
 
-/// Accepts the edition's start-up disclaimer when it shows, as a user does.
-inline void acceptDisclaimer(QQuickWindow *window)
-{
-    if (QObject *accept = window->findChild<QObject *>(QStringLiteral("disclaimerAccept"))) {
-        (void)QMetaObject::invokeMethod(accept, "clicked");
-        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("disclaimerDialog")));
-    }
-}
-
-/// Starts the station in a shown window of this size and acknowledges the start-up messages (no desktop secret
-/// store here) and the disclaimer as a user would; the window, or null when there is none.
+/// Starts the station in a shown window of this size and acknowledges the disclaimer and the start-up messages
+/// (no desktop secret store here) as a user would; the window, or null when there is none.
 inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
 {
     zvtApp()->init();
@@ -136,7 +142,6 @@ inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
         return nullptr;
     }
     QTest::qWait(1000);
-    acceptDisclaimer(window);
     return dismissMessages(window) ? window : nullptr;
 }
 
