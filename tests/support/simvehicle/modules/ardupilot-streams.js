@@ -31,11 +31,6 @@ module.exports = {
   register(sim) {
     const make = tele.builders(sim)
     make.RAW_IMU = () => ({ time_usec: sim.timeUsec(), xacc: 0, yacc: 0, zacc: -1000, xgyro: 0, ygyro: 0, zgyro: 0 })
-    make.RC_CHANNELS = () => {
-      const rc = { time_boot_ms: sim.timeBootMs(), chancount: 8, rssi: sim.state.rcRssi === undefined ? 254 : sim.state.rcRssi }
-      for (let i = 1; i <= 18; i++) rc[`chan${i}_raw`] = i <= 8 ? 1500 : 65535
-      return rc
-    }
     const timers = new Map()
     const stop = name => { if (timers.has(name)) { timers.get(name).cancel(); timers.delete(name) } }
     const stopAll = () => { for (const name of [...timers.keys()]) stop(name) }

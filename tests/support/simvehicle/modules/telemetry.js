@@ -1,5 +1,5 @@
 // Streamed telemetry with values that look like a vehicle standing or hovering at its position (the battery's
-// charge state from state.battery.chargeState, the radio from state.radio), message rates changed by
+// charge state from state.battery.chargeState, the radio from state.radio, the RC receiver from state.rc), message rates changed by
 // MAV_CMD_SET_MESSAGE_INTERVAL, and MESSAGE_INTERVAL / HOME_POSITION on request or streamed.
 'use strict'
 
@@ -66,6 +66,14 @@ function builders(sim) {
         rssi: byte(radio.rssi === undefined ? -60 : radio.rssi), remrssi: byte(radio.remrssi === undefined ? -65 : radio.remrssi),
         txbuf: 100, noise: byte(-95), remnoise: byte(-96), rxerrors: radio.rxerrors || 0, fixed: 0,
       }
+    },
+    // The receiver's channels: state.rc (PWM values, one per channel; 65535 for a channel without value),
+    // eight centred channels by default.
+    RC_CHANNELS: () => {
+      const values = s().rc || [1500, 1500, 1500, 1500, 1500, 1500, 1500, 1500]
+      const rc = { time_boot_ms: sim.timeBootMs(), chancount: values.length, rssi: s().rcRssi === undefined ? 254 : s().rcRssi }
+      for (let i = 1; i <= 18; i++) rc[`chan${i}_raw`] = i <= values.length ? values[i - 1] : 65535
+      return rc
     },
     HOME_POSITION: () => ({
       latitude: Math.round(s().lat * 1e7), longitude: Math.round(s().lon * 1e7),
