@@ -1,8 +1,13 @@
 #include "SetupControllerTypes.h"
 
 #include "APMSensorsComponentController.h"
+#include "AirframeComponentController.h"
+#include "ESP8266ComponentController.h"
+#include "PX4SimpleFlightModesController.h"
+#include "SyslinkComponentController.h"
 
 #include "PowerComponentController.h"
+#include "RadioComponentController.h"
 #include "SensorsComponentController.h"
 #include "ZvtLoggingCategory.h"
 
@@ -33,6 +38,11 @@ const QHash<QString, Registration> &controllers()
         {QStringLiteral("APMSensorsComponentController"), registration<APMSensorsComponentController>()},
         {QStringLiteral("SensorsComponentController"), registration<SensorsComponentController>()},
         {QStringLiteral("PowerComponentController"), registration<PowerComponentController>()},
+        {QStringLiteral("RadioComponentController"), registration<RadioComponentController>()},
+        {QStringLiteral("ESP8266ComponentController"), registration<ESP8266ComponentController>()},
+        {QStringLiteral("SyslinkComponentController"), registration<SyslinkComponentController>()},
+        {QStringLiteral("PX4SimpleFlightModesController"), registration<PX4SimpleFlightModesController>()},
+        {QStringLiteral("AirframeComponentController"), registration<AirframeComponentController>()},
     };
     return s_controllers;
 }

@@ -30,7 +30,10 @@ constexpr int kFlightModeChecks = 13;
 FirmwarePlugin::FirmwarePlugin(QObject *parent)
     : QObject(parent)
 {
-    FirmwarePluginHooks::instance()->registerControllerQmlType(QStringLiteral("RadioComponentController"));
+    // The pages every autopilot family can show: radio calibration, WiFi bridge and Syslink radio.
+    for (const char *type : {"RadioComponentController", "ESP8266ComponentController", "SyslinkComponentController"}) {
+        FirmwarePluginHooks::instance()->registerControllerQmlType(QString::fromLatin1(type));
+    }
 }
 
 FirmwarePlugin::~FirmwarePlugin() = default;

@@ -70,7 +70,10 @@ void JoystickPagesTest::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(JoystickManager::instance()->joystickNames().contains(QStringLiteral("Page Stick")),
                              ZvtTest::scaledMs(5000));
 
-    _config = VehicleTest::connectSimVehicle(_sim, {QStringLiteral("--autopilot"), QStringLiteral("px4")});
+    // A PX4 vehicle with its airframe set: the airframe summary reports the parameters it lacks.
+    _config = VehicleTest::connectSimVehicle(_sim, {QStringLiteral("--autopilot"), QStringLiteral("px4"),
+                                                    QStringLiteral("--param"), QStringLiteral("SYS_AUTOSTART=4001:INT32"),
+                                                    QStringLiteral("--param"), QStringLiteral("SYS_AUTOCONFIG=0:INT32")});
     QVERIFY(_config);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), ZvtTest::scaledMs(15000));
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));

@@ -81,7 +81,9 @@ bool SetupViewScreenTest::_use(const QString &autopilot, const QString &link)
     _connected.clear();
     _vehicle = nullptr;
     const QStringList px4Params{"CAL_GYRO0_ID=1310988:INT32", "CAL_ACC0_ID=1310988:INT32", "CAL_MAG0_ID=197388:INT32",
-                                "CAL_MAG_SIDES=63:INT32"};
+                                "CAL_MAG_SIDES=63:INT32", "SYS_AUTOSTART=4001:INT32", "SYS_AUTOCONFIG=0:INT32",
+                                "RC_MAP_ROLL=1:INT32",
+                                "RC_MAP_PITCH=2:INT32", "RC_MAP_YAW=4:INT32", "RC_MAP_THROTTLE=3:INT32"};
     const QStringList apmParams{"INS_ACCOFFS_X=0.5", "INS_ACCOFFS_Y=0", "INS_ACCOFFS_Z=0", "COMPASS_DEV_ID=97539:INT32",
                                 "COMPASS_USE=1:INT8", "COMPASS_OFS_X=10", "COMPASS_OFS_Y=11", "COMPASS_OFS_Z=12"};
     QStringList options{"--autopilot", autopilot, "--rate", "0"};

@@ -74,6 +74,12 @@ QString calibrationParams()
         QJsonObject{{"name", "BAT1_V_CHARGED"}, {"type", "REAL32"}, {"value", 4.05}},
         QJsonObject{{"name", "BAT1_V_EMPTY"}, {"type", "REAL32"}, {"value", 3.5}},
         QJsonObject{{"name", "BAT1_N_CELLS"}, {"type", "INT32"}, {"value", 4}},
+        // The airframe and radio pages set up too, so that the whole vehicle is.
+        QJsonObject{{"name", "SYS_AUTOSTART"}, {"type", "INT32"}, {"value", 4001}},
+        QJsonObject{{"name", "RC_MAP_ROLL"}, {"type", "INT32"}, {"value", 1}},
+        QJsonObject{{"name", "RC_MAP_PITCH"}, {"type", "INT32"}, {"value", 2}},
+        QJsonObject{{"name", "RC_MAP_YAW"}, {"type", "INT32"}, {"value", 4}},
+        QJsonObject{{"name", "RC_MAP_THROTTLE"}, {"type", "INT32"}, {"value", 3}},
     };
     return QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact));
 }

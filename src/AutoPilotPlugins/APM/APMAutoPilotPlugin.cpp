@@ -1,9 +1,11 @@
 #include "APMAutoPilotPlugin.h"
 
 #include "APMSensorsComponent.h"
+#include "ESP8266Component.h"
 #include "Fact.h"
 #include "LinkConfiguration.h"
 #include "ParameterManager.h"
+#include "ScriptingComponent.h"
 #include "SerialLink.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
@@ -17,6 +19,8 @@ ZVT_LOGGING_CATEGORY(APMAutoPilotPluginLog, "zvt.autopilotplugins.apm.apmautopil
 namespace {
 
 constexpr int kDefaultComponentId = -1;
+// The WiFi bridge answers as its own component.
+constexpr int kBridgeComponentId = 240;
 
 } // namespace
 
@@ -39,9 +43,15 @@ const QVariantList &APMAutoPilotPlugin::vehicleComponents()
             return _components;
         }
         // The pages join here in their creation order as they are built.
-        auto *sensors = new APMSensorsComponent(_vehicle, this, this);
-        sensors->connectTriggerParameters();
-        _components.append(QVariant::fromValue<VehicleComponent *>(sensors));
+        QList<VehicleComponent *> created{new APMSensorsComponent(_vehicle, this, this)};
+        if (_vehicle->parameterManager()->parameterExists(kBridgeComponentId, QStringLiteral("SW_VER"))) {
+            created.append(new ESP8266Component(_vehicle, this, this));
+        }
+        created.append(new ScriptingComponent(_vehicle, this, this));
+        for (VehicleComponent *component : created) {
+            component->connectTriggerParameters();
+            _components.append(QVariant::fromValue(component));
+        }
     }
     _components = orderedComponents(_components);
     return _components;

@@ -1,6 +1,13 @@
 #include "PX4AutoPilotPlugin.h"
 
+#include "AirframeComponent.h"
+#include "ESP8266Component.h"
 #include "Fact.h"
+#include "FlightModesComponent.h"
+#include "MotorComponent.h"
+#include "PX4AirframeLoader.h"
+#include "PX4RadioComponent.h"
+#include "SyslinkComponent.h"
 #include "ParameterManager.h"
 #include "PowerComponent.h"
 #include "SensorsComponent.h"
@@ -10,15 +17,28 @@
 
 ZVT_LOGGING_CATEGORY(PX4AutoPilotPluginLog, "zvt.autopilotplugins.px4.px4autopilotplugin")
 
+namespace {
+
+// The WiFi bridge answers as its own component.
+constexpr int kBridgeComponentId = 240;
+
+} // namespace
+
 PX4AutoPilotPlugin::PX4AutoPilotPlugin(Vehicle *vehicle, QObject *parent)
     : AutoPilotPlugin(vehicle, parent)
 {
     if (!vehicle) {
         qCWarning(PX4AutoPilotPluginLog) << "Internal error";
+        return;
     }
+    _airframeLoader = new PX4AirframeLoader();
+    PX4AirframeLoader::loadAirframeTypes();
 }
 
-PX4AutoPilotPlugin::~PX4AutoPilotPlugin() = default;
+PX4AutoPilotPlugin::~PX4AutoPilotPlugin()
+{
+    delete _airframeLoader;
+}
 
 void PX4AutoPilotPlugin::parametersReadyPreChecks()
 {
@@ -44,15 +64,31 @@ const QVariantList &PX4AutoPilotPlugin::vehicleComponents()
         qCWarning(PX4AutoPilotPluginLog) << "Call to vehicleCompenents prior to parametersReady";
         return _components;
     }
-    // The pages (airframe, sensors, radio, flight modes, power, actuators or motors, safety, tuning, flight
-    // behaviour, WiFi bridge, Syslink) join this list in that order as they are built.
+    // The pages (actuators, safety, tuning and flight behaviour join this list in their places as they are built).
+    _airframeComponent = new AirframeComponent(_vehicle, this, this);
+    _append(_airframeComponent);
     constexpr int kHilEnabled = 32;
     if (!(_vehicle->baseMode() & kHilEnabled)) {
         _sensorsComponent = new SensorsComponent(_vehicle, this, this);
         _append(_sensorsComponent);
     }
+    _radioComponent = new PX4RadioComponent(_vehicle, this, this);
+    _append(_radioComponent);
+    _flightModesComponent = new FlightModesComponent(_vehicle, this, this);
+    _append(_flightModesComponent);
     _powerComponent = new PowerComponent(_vehicle, this, this);
     _append(_powerComponent);
+    _motorComponent = new MotorComponent(_vehicle, this, this);
+    _append(_motorComponent);
+    ParameterManager *parameters = _vehicle->parameterManager();
+    if (parameters->parameterExists(kBridgeComponentId, QStringLiteral("SW_VER"))) {
+        _esp8266Component = new ESP8266Component(_vehicle, this, this);
+        _append(_esp8266Component);
+    }
+    if (parameters->parameterExists(_vehicle->compId(), QStringLiteral("SLNK_RADIO_CHAN"))) {
+        _syslinkComponent = new SyslinkComponent(_vehicle, this, this);
+        _append(_syslinkComponent);
+    }
     return _components;
 }
 
@@ -62,8 +98,35 @@ void PX4AutoPilotPlugin::_append(VehicleComponent *component)
     _components.append(QVariant::fromValue(component));
 }
 
-QString PX4AutoPilotPlugin::prerequisiteSetup(VehicleComponent * /*component*/) const
+bool PX4AutoPilotPlugin::_noRcInput() const
 {
-    // Every prerequisite names the airframe or radio page, neither of which is built yet.
+    ParameterManager *parameters = _vehicle ? _vehicle->parameterManager() : nullptr;
+    const QString name = QStringLiteral("COM_RC_IN_MODE");
+    return parameters && parameters->getParameter(-1, name) && parameters->getParameter(-1, name)->rawValue().toInt() == 1;
+}
+
+QString PX4AutoPilotPlugin::_airframeRule() const
+{
+    return _airframeComponent && !_airframeComponent->setupComplete() ? _airframeComponent->name() : QString();
+}
+
+QString PX4AutoPilotPlugin::prerequisiteSetup(VehicleComponent *component) const
+{
+    if (qobject_cast<FlightModesComponent *>(component)) {
+        if (_noRcInput()) {
+            return QString();
+        }
+        const QString airframe = _airframeRule();
+        if (!airframe.isEmpty()) {
+            return airframe;
+        }
+        return _radioComponent && !_radioComponent->setupComplete() ? _radioComponent->name() : QString();
+    }
+    if (qobject_cast<PX4RadioComponent *>(component)) {
+        return _noRcInput() ? QString() : _airframeRule();
+    }
+    if (qobject_cast<SensorsComponent *>(component) || qobject_cast<PowerComponent *>(component)) {
+        return _airframeRule();
+    }
     return QString();
 }
