@@ -58,13 +58,13 @@ Item {
                 objectName: "motorButtonAll"
                 text: qsTr("All")
                 enabled: safety.checked
-                onClicked: for (var i = 1; i <= root.motorCount; i++) root.testMotor(i)
+                onClicked: { for (var i = 1; i <= root.motorCount; i++) root.testMotor(i) }
             }
             Button {
                 objectName: "motorButtonStop"
                 text: qsTr("Stop")
                 enabled: safety.checked
-                onClicked: for (var i = 1; i <= root.motorCount; i++) if (root.vehicle) root.vehicle.motorTest(i, 0, 0, true)
+                onClicked: { for (var i = 1; i <= root.motorCount; i++) { if (root.vehicle) root.vehicle.motorTest(i, 0, 0, true) } }
             }
         }
         Switch {
