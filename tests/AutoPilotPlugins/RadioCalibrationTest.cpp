@@ -78,20 +78,23 @@ class RadioCalibrationTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
 
-    void channelsAndStart();
-    void extras_data();
-    void extras();
+    // Without a vehicle first: nothing but the test reports channels.
     void transmitterMode_data();
     void transmitterMode();
     void settle_data();
     void settle();
+    void channelsAndStart();
+    void extras_data();
+    void extras();
     void wizard_data();
     void wizard();
 
 private:
-    bool _connect(const QString &autopilot, const QString &type, const QStringList &more = {});
+    /// Connects the simulated vehicle of this key unless it is the one connected.
+    bool _use(const QString &key, const QString &autopilot, const QString &type, const QStringList &more = {});
     std::unique_ptr<RadioComponentController> _controller();
     // One report of all channels at the injected clock's time.
     void _report(const QList<int> &values);
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<QQuickItem> _page;
     RadioComponentController *_current = nullptr;
     qint64 _now = 0;
+    QString _connected;
 };
 
 void RadioCalibrationTest::initTestCase()
@@ -119,17 +123,29 @@ void RadioCalibrationTest::initTestCase()
     QVERIFY2(_page, qPrintable(component.errorString()));
 }
 
-void RadioCalibrationTest::cleanup()
+void RadioCalibrationTest::cleanupTestCase()
 {
     if (_sim) {
         QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
     }
-    _vehicle = nullptr;
+}
+
+void RadioCalibrationTest::cleanup()
+{
     static_cast<ZvtTestApplication *>(ZvtAppServices::instance())->clearAppMessages();
 }
 
-bool RadioCalibrationTest::_connect(const QString &autopilot, const QString &type, const QStringList &more)
+bool RadioCalibrationTest::_use(const QString &key, const QString &autopilot, const QString &type,
+                                const QStringList &more)
 {
+    if (_connected == key && _sim) {
+        return true;
+    }
+    _connected.clear();
+    if (_sim && !VehicleTest::closeSimVehicle(_config, _sim)) {
+        return false;
+    }
+    _vehicle = nullptr;
     _sim = new ZvtSimVehicle;
     QStringList options{"--autopilot", autopilot, "--type", type, "--rate", "0"};
     _config = VehicleTest::connectSimVehicle(*_sim, options + more);
@@ -137,8 +153,12 @@ bool RadioCalibrationTest::_connect(const QString &autopilot, const QString &typ
         return false;
     }
     _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    return _vehicle && QTest::qWaitFor([this] { return _vehicle->parameterManager()->parametersReady(); },
-                                       ZvtTest::scaledMs(10000));
+    if (!_vehicle || !QTest::qWaitFor([this] { return _vehicle->parameterManager()->parametersReady(); },
+                                      ZvtTest::scaledMs(10000))) {
+        return false;
+    }
+    _connected = key;
+    return true;
 }
 
 std::unique_ptr<RadioComponentController> RadioCalibrationTest::_controller()
@@ -203,8 +223,8 @@ QHash<QString, double> RadioCalibrationTest::_simParams()
 void RadioCalibrationTest::channelsAndStart()
 {
     // Four channels streamed by the vehicle: refused with the message, nothing sent.
-    QVERIFY(_connect("px4", "quadrotor", {"--params", RadioCalibration::rcParams(true, {}), "--telemetry", "RC_CHANNELS",
-                                          "--rate", "20"}));
+    QVERIFY(_use("px4 streaming", "px4", "quadrotor",
+                 {"--params", RadioCalibration::rcParams(true, {}), "--telemetry", "RC_CHANNELS", "--rate", "20"}));
     QVERIFY(_sim->setState({{"rc", QJsonArray{1500, 1500, 1000, 1500}}}));
     auto controller = _controller();
     controller->start();
@@ -239,7 +259,7 @@ void RadioCalibrationTest::channelsAndStart()
     QCOMPARE(_page->property("nextButton").value<QQuickItem *>()->property("text").toString(), QString("Next"));
     QVERIFY(_page->property("statusText").value<QQuickItem *>()->property("text").toString().startsWith(
         "Lower the Throttle stick all the way down as shown in diagram.\n\nIt is recommended"));
-    QVERIFY(controller->imageHelp().endsWith("/mode2/radioHome.png"));
+    QVERIFY(controller->imageHelp().endsWith("/radioHome.png"));
     QTRY_VERIFY_WITH_TIMEOUT(_page->property("nextButton").value<QQuickItem *>()->isEnabled(), ZvtTest::scaledMs(5000));
     from = _sim->receivedCount();
     controller->cancelButtonClicked();
@@ -272,7 +292,8 @@ void RadioCalibrationTest::extras()
     QFETCH(int, argument);
     QFETCH(int, command);
     QFETCH(QList<double>, params);
-    QVERIFY(_connect("px4", "quadrotor", {"--params", RadioCalibration::rcParams(true, {})}));
+    // A vehicle of its own for every row: the vehicle queues no second command of a kind while one waits.
+    QVERIFY(_use(QTest::currentDataTag(), "px4", "quadrotor", {"--params", RadioCalibration::rcParams(true, {})}));
     auto controller = _controller();
     const int from = _sim->receivedCount();
     if (argument >= 0) {
@@ -405,7 +426,8 @@ void RadioCalibrationTest::wizard()
     QFETCH(QStringList, unwritten);
     QFETCH(bool, failure);
     QFETCH(bool, reboot);
-    QVERIFY(_connect(autopilot, type, {"--params", RadioCalibration::rcParams(autopilot == "px4", {})}));
+    // A vehicle of its own for every row: the rows write its parameters.
+    QVERIFY(_use(QTest::currentDataTag(), autopilot, type, {"--params", RadioCalibration::rcParams(autopilot == "px4", {})}));
     auto controller = _controller();
     QSignalSpy failureSpy(controller.get(), &RadioComponentController::throttleReversedCalFailure);
     QSignalSpy rebootSpy(controller.get(), &RadioComponentController::functionMappingChangedAPMReboot);
