@@ -193,7 +193,9 @@ void FlightScreensTest::initTestCase()
     _shotDir = QDir::current().absoluteFilePath(QStringLiteral("FlightScreensTest-shots"));
     QVERIFY(QDir().mkpath(_shotDir));
 
-    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10"});
+    // Its airframe set, as on every PX4 vehicle: the set-up summary would report the parameters missing.
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--param", "SYS_AUTOSTART=4001:INT32", "--param",
+                                                    "SYS_AUTOCONFIG=0:INT32"});
     QVERIFY(_config);
     QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), 15000);
     Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();

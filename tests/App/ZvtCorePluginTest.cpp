@@ -556,10 +556,14 @@ void ZvtCorePluginTest::liveVehicleHooks()
                           });
         });
     _sim = new ZvtSimVehicle;
-    // Its sensors are calibrated, so that its set-up plug-in reports it set up.
+    // Its sensors are calibrated, its airframe chosen and its sticks mapped, so that its set-up plug-in reports it
+    // set up.
     _config = VehicleTest::connectSimVehicle(*_sim, {"--home", "46.5,6.5,400", "--with", "mission", "--mission-items", "3",
                                                      "--param", "CAL_GYRO0_ID=1", "--param", "CAL_ACC0_ID=1",
-                                                     "--param", "CAL_MAG0_ID=1"});
+                                                     "--param", "CAL_MAG0_ID=1", "--param", "SYS_AUTOSTART=4001:INT32",
+                                                     "--param", "SYS_AUTOCONFIG=0:INT32", "--param", "RC_MAP_ROLL=1:INT32",
+                                                     "--param", "RC_MAP_PITCH=2:INT32", "--param", "RC_MAP_YAW=4:INT32",
+                                                     "--param", "RC_MAP_THROTTLE=3:INT32"});
     QVERIFY(_config);
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 15000);
     QVERIFY(vehicle);
