@@ -1,0 +1,64 @@
+#include "NtripSocket.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtNetwork/QSslSocket>
+#include <QtNetwork/QTcpSocket>
+
+QTcpSocket *NtripSocket::connectTo(const QUrl &url, int timeoutMs, int &errorNumber, QString &errorString)
+{
+    QTcpSocket *socket = nullptr;
+    bool up = false;
+    const quint16 port = quint16(url.port());
+    if (url.scheme() == QLatin1String("https")) {
+        auto *tls = new QSslSocket;
+        tls->setProtocol(QSsl::TlsV1_2OrLater);
+        tls->connectToHostEncrypted(url.host(QUrl::FullyDecoded), port, QIODevice::ReadWrite,
+                                    QAbstractSocket::AnyIPProtocol);
+        up = tls->waitForEncrypted(timeoutMs);
+        socket = tls;
+    } else {
+        socket = new QTcpSocket;
+        socket->connectToHost(url.host(QUrl::FullyDecoded), port, QIODevice::ReadWrite,
+                              QAbstractSocket::AnyIPProtocol);
+        up = socket->waitForConnected(timeoutMs);
+    }
+    if (up) {
+        return socket;
+    }
+    errorNumber = int(socket->error());
+    errorString = socket->errorString();
+    delete socket;
+    return nullptr;
+}
+
+QString NtripSocket::errorText(int errorNumber)
+{
+    static const char *const texts[] = {
+        QT_TRANSLATE_NOOP("NtripConnect", "Connection refused"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Remote host closed"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Host not found"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Socket access error"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Socket resource error"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Socket timeout"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Datagram too large"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Network error"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Address in use"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Socket address not available"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Unsupported socket operation"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Unfinished socket operation"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Proxy auth required"),
+        QT_TRANSLATE_NOOP("NtripConnect", "SSL handshake failed"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Proxy connection refused"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Proxy connection closed"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Proxy connection timeout"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Proxy not found"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Proxy protocol error"),
+        QT_TRANSLATE_NOOP("NtripConnect", "Operation error"),
+        QT_TRANSLATE_NOOP("NtripConnect", "SSL internal error"),
+        QT_TRANSLATE_NOOP("NtripConnect", "SSL invalid user data"),
+    };
+    if (errorNumber < 0 || errorNumber >= int(std::size(texts))) {
+        return QString();
+    }
+    return QCoreApplication::translate("NtripConnect", texts[errorNumber]);
+}
