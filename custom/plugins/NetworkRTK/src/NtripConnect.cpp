@@ -1,6 +1,7 @@
 #include "NtripConnect.h"
 
 #include "NtripSocket.h"
+#include "RTCMMessage.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtTimerScale.h"
 
@@ -244,7 +245,7 @@ void NtripConnect::_parseRtcm(const QByteArray &bytes)
             continue;
         }
         const QByteArray &frame = _assembler.frame();
-        const int number = RtcmFrameAssembler::messageNumber(frame);
+        const int number = RTCMMessage::messageType(frame);
         if (!_messageFilter.isEmpty() && !_messageFilter.contains(number)) {
             qCDebug(NtripConnectLog) << "Ignoring" << number;
             continue;

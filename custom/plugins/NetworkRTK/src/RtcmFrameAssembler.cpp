@@ -34,11 +34,3 @@ bool RtcmFrameAssembler::addByte(char byte)
     }
     return false;
 }
-
-int RtcmFrameAssembler::messageNumber(const QByteArray &frame)
-{
-    if (frame.size() < 5) {
-        return 0;
-    }
-    return (uchar(frame[3]) << 4) | (uchar(frame[4]) >> 4);
-}

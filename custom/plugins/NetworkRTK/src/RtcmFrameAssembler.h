@@ -20,9 +20,6 @@ public:
     /// Forgets a partial frame and seeks a preamble again.
     void reset();
 
-    /// The 12-bit message number of a frame, 0 for fewer than 5 bytes.
-    static int messageNumber(const QByteArray &frame);
-
 private:
     QByteArray _buffer;
     int _expected = 0;

@@ -1,0 +1,370 @@
+#include "AppSettings.h"
+#include "MAVLinkProtocol.h"
+#include "MultiVehicleManager.h"
+#include "NTRIP.h"
+#include "NTRIPSettings.h"
+#include "NtripSourceTableRequest.h"
+#include "NtripTestCaster.h"
+#include "RTCMMessage.h"
+#include "RtcmTestFrames.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+// The NTRIP controller: source table, mount and forwarding to vehicles against str2str as a real caster, capture
+// files, the reference station from 1005/1006 (checked against CartConvert), refusals and the home path; the
+// source-table request against a scripted caster.
+class NTRIPTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void captureExtension_data();
+    void captureExtension();
+    void stationPosition_data();
+    void stationPosition();
+    void sourceTableRequest_data();
+    void sourceTableRequest();
+    void realCasterToVehicles();
+    void refusedMount();
+    void homePathMessages_data();
+    void homePathMessages();
+
+private:
+    std::unique_ptr<NTRIPSettings> _settings;
+    std::unique_ptr<QTemporaryDir> _saveDir;
+    QList<VehicleTestPeer *> _peers;
+};
+
+namespace {
+quint16 freePort()
+{
+    QTcpServer probe;
+    (void)probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+const char kStr[] = "Berlin;RTCM 3.2;1005(1),1077(1);2;GPS+GLO;SNIP;DEU;52.50;13.40;0;0;sNTRIP;none;B;N;9600;misc";
+} // namespace
+
+void NTRIPTest::init()
+{
+    SettingsTest::resetSettingsFile();
+    _settings = std::make_unique<NTRIPSettings>();
+    _saveDir = std::make_unique<QTemporaryDir>();
+    SettingsManager::instance()->appSettings()->savePath()->setRawValue(_saveDir->path());
+    ZvtTestApplication *app = qobject_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
+}
+
+void NTRIPTest::cleanup()
+{
+    qDeleteAll(_peers);
+    _peers.clear();
+    QVERIFY(VehicleTest::waitForNoVehicles());
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->activeVehicle(), ZvtTest::scaledMs(5000));
+    _settings.reset();
+}
+
+void NTRIPTest::captureExtension_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("RTCM 3.2") << "RTCM 3.2" << "rtcm3";
+    QTest::newRow("RTCM3") << "RTCM3" << "rtcm3";
+    QTest::newRow("empty") << "" << "rtcmx";
+    QTest::newRow("slash") << "../../etc/x" << "rtcmx";
+    QTest::newRow("control character") << "rt\ncm" << "rtcmx";
+    QTest::newRow("non-ASCII letter") << "rtcm\u00e9" << "rtcmx";
+}
+
+void NTRIPTest::captureExtension()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, extension);
+    QCOMPARE(NTRIP::captureExtension(format), extension);
+}
+
+void NTRIPTest::stationPosition_data()
+{
+    QTest::addColumn<int>("messageNumber");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("z");
+    QTest::newRow("1005 south, east beyond 90") << 1005 << -4646868.2431 << 2553749.1123 << -3534410.3347;
+    QTest::newRow("1006 Europe") << 1006 << 3856963.5133 << 659547.1044 << 5023868.9571;
+    QTest::newRow("1005 pole") << 1005 << 0.0 << 0.0 << 6356752.3142;
+}
+
+void NTRIPTest::stationPosition()
+{
+    QFETCH(int, messageNumber);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, z);
+    const QByteArray frame = RtcmTestFrames::stationFrame(messageNumber, x, y, z);
+    QCOMPARE(RTCMMessage::messageType(frame), messageNumber);
+
+    // gpsdecode reads the same ECEF position from the frame.
+    QByteArray decoded;
+    QCOMPARE(ZvtTest::runProgram(QStringLiteral("gpsdecode"), {QStringLiteral("-j")}, &decoded, nullptr, 20000, frame), 0);
+    const QJsonObject json = QJsonDocument::fromJson(decoded.trimmed()).object();
+    QCOMPARE(json.value(QStringLiteral("type")).toInt(), messageNumber);
+    QVERIFY2(qAbs(json.value(QStringLiteral("x")).toDouble() - x) < 0.001, decoded.constData());
+    QVERIFY2(qAbs(json.value(QStringLiteral("y")).toDouble() - y) < 0.001, decoded.constData());
+    QVERIFY2(qAbs(json.value(QStringLiteral("z")).toDouble() - z) < 0.001, decoded.constData());
+
+    NTRIP controller(_settings.get());
+    QSignalSpy changed(&controller, &NTRIP::rtkCoordChanged);
+    QMetaObject::invokeMethod(&controller, "_onNtripRTCMDataUpdate", Q_ARG(QByteArray, frame));
+    QMetaObject::invokeMethod(&controller, "_onNtripRTCMDataUpdate", Q_ARG(QByteArray, frame));
+    QCOMPARE(changed.size(), 1);
+    const QGeoCoordinate coordinate = controller.rtkCoord();
+
+    // CartConvert is the reference for ECEF to geodetic.
+    QByteArray out;
+    QCOMPARE(ZvtTest::runProgram(QStringLiteral("CartConvert"), {QStringLiteral("-r")}, &out, nullptr, 20000,
+                                 QStringLiteral("%1 %2 %3\n").arg(x, 0, 'f', 4).arg(y, 0, 'f', 4).arg(z, 0, 'f', 4).toLatin1()),
+             0);
+    const QList<QByteArray> reference = out.simplified().split(' ');
+    QCOMPARE(reference.size(), 3);
+    QVERIFY2(qAbs(coordinate.latitude() - reference[0].toDouble()) < 1e-7, out.constData());
+    if (qAbs(reference[0].toDouble()) < 89.9) {
+        QVERIFY2(qAbs(coordinate.longitude() - reference[1].toDouble()) < 1e-7, out.constData());
+    }
+    QVERIFY2(qAbs(coordinate.altitude() - reference[2].toDouble()) < 0.01, out.constData());
+
+    // A frame cut short before the end of Z leaves the position.
+    NTRIP other(_settings.get());
+    QMetaObject::invokeMethod(&other, "_onNtripRTCMDataUpdate", Q_ARG(QByteArray, frame.left(20)));
+    QVERIFY(!other.rtkCoord().isValid());
+}
+
+void NTRIPTest::sourceTableRequest_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("mounts"); // "mount nmea latitude"
+    QTest::addColumn<int>("ends");
+    QTest::addColumn<QString>("error");
+    const QByteArray head = "SOURCETABLE 200 OK\r\nServer: test\r\nContent-Type: text/plain\r\n\r\n";
+    const QByteArray a = "STR;A;a;RTCM 3.2;x;2;GPS;N;DEU;52.5;13.4;1;0;g;none;B;N;0;\r\n";
+    const QByteArray b = "STR;B;b;RTCM 3;x;2;GPS;N;AUS;-33.9;151.2;0;0;g;none;B;N;0;\r\n";
+    const QByteArray shortRecord = "STR;S;s;RTCM 3;x;2;GPS;N;AUS;1;2;1;0;g;none;B;N;\r\n";
+    const QByteArray notNumbers = "STR;C;c;RTCM 3;x;2;GPS;N;AUS;north;east;2;0;g;none;B;N;0;\r\n";
+    QTest::newRow("records") << head + a + shortRecord + "CAS;caster;2101\r\n" + b + "ENDSOURCETABLE\r\n"
+                             << QStringList{"A 1 52.5", "B 0 -33.9"} << 1 << "";
+    QTest::newRow("line after end") << head + a + "ENDSOURCETABLE\r\n\r\n" << QStringList{"A 1 52.5"} << 2 << "";
+    QTest::newRow("not numbers") << head + notNumbers + "ENDSOURCETABLE\r\n" << QStringList{"C 1 0"} << 1 << "";
+    QTest::newRow("401") << QByteArray("HTTP/1.1 401 Unauthorized\r\n\r\n") << QStringList{} << 0
+                         << "NTRIP could not parse source table response: HTTP/1.1 401 Unauthorized";
+    QTest::newRow("closed before end") << head + a << QStringList{"A 1 52.5"} << 0 << "Remote host closed";
+    QTest::newRow("8191-byte line") << QByteArray(9000, 'x') << QStringList{} << 0
+                                    << "NTRIP could not parse source table response: " + QString(8191, 'x');
+}
+
+void NTRIPTest::sourceTableRequest()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, mounts);
+    QFETCH(int, ends);
+    QFETCH(QString, error);
+    NtripTestCaster caster;
+    QVERIFY(caster.listen());
+    NtripSourceTableRequest request;
+    QCOMPARE(request.close(), false);
+    QSignalSpy sources(&request, &NtripSourceTableRequest::newSource);
+    QSignalSpy endSpy(&request, &NtripSourceTableRequest::endSourceTable);
+    QSignalSpy errors(&request, &NtripSourceTableRequest::errorOccurred);
+    QUrl url(QStringLiteral("http://user:pw@127.0.0.1/"));
+    url.setPort(caster.port());
+    QVERIFY(request.start(url));
+    QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
+    QCOMPARE(caster.request(0),
+             QByteArray("GET / HTTP/1.0\r\nUser-Agent: NTRIP Morvane/1.0\r\nNtrip-Version: Ntrip/2.0\r\n\r\n"));
+    caster.send(0, answer);
+    caster.drop(0);
+    QTRY_VERIFY_WITH_TIMEOUT(endSpy.size() == ends && (error.isEmpty() || !errors.isEmpty()), ZvtTest::scaledMs(5000));
+    QTest::qWait(50);
+    QCOMPARE(errors.isEmpty() ? QString() : errors.first().first().toString(), error);
+    QStringList got;
+    for (const QList<QVariant> &arguments : std::as_const(sources)) {
+        const auto source = arguments.first().value<NtripSource>();
+        got << QStringLiteral("%1 %2 %3").arg(source.mountPoint).arg(int(source.nmea)).arg(source.coordinate.latitude());
+    }
+    QCOMPARE(got, mounts);
+}
+
+void NTRIPTest::realCasterToVehicles()
+{
+    const quint16 port = freePort();
+    QProcess caster;
+    caster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    caster.start(QStringLiteral("str2str"),
+                 {QStringLiteral("-out"), QStringLiteral("ntripc://user:secret@:%1/MP:%2").arg(port).arg(kStr)});
+    QVERIFY2(caster.waitForStarted(), "str2str (rtklib) did not start");
+    auto stop = qScopeGuard([&caster] { caster.kill(); caster.waitForFinished(); });
+
+    _peers = {new VehicleTestPeer(QStringLiteral("NtripLinkA")), new VehicleTestPeer(QStringLiteral("NtripLinkB"))};
+    for (VehicleTestPeer *peer : std::as_const(_peers)) {
+        peer->setRefuseCommands(true);
+    }
+    QVERIFY(VehicleTest::connectVehicle(_peers[0], 1));
+    QVERIFY(VehicleTest::connectVehicle(_peers[1], 2));
+
+    _settings->ntripServerPort()->setRawValue(QString::number(port));
+    _settings->ntripUsername()->setRawValue(QStringLiteral("user"));
+    _settings->setNtripPassword(QStringLiteral("secret"));
+    _settings->ntripSaveAsFile()->setRawValue(true);
+    NTRIP controller(_settings.get());
+    controller.init();
+    QTRY_VERIFY_WITH_TIMEOUT((controller.getMountPointList(), QTest::qWait(100), !controller.sourceTable().isEmpty()),
+                             ZvtTest::scaledMs(5000));
+    QCOMPARE(controller.sourceTable().size(), 1);
+    const auto source = controller.sourceTable().first().value<NtripSource>();
+    QCOMPARE(source.mountPoint, QStringLiteral("MP"));
+    QCOMPARE(source.dataFormat, QStringLiteral("RTCM 3.2"));
+    QCOMPARE(source.nmea, false);
+    QCOMPARE(source.country, QStringLiteral("DEU"));
+
+    QSignalSpy states(&controller, &NTRIP::connectionStateChanged);
+    controller.connectTo();
+    QVERIFY(controller.connected());
+    QVERIFY(!controller.baseCoordinate().isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(controller.connectionState(), NtripConnect::ConnectedState, ZvtTest::scaledMs(5000));
+    QTest::qWait(300); // str2str hands on data once it has read the request
+
+    // 179 → one message, 180 → one fragment, 400 → three; then 30 more so that the 33rd has sequence 0 again.
+    QList<QByteArray> frames{RtcmTestFrames::frame(173, 1077, 1), RtcmTestFrames::frame(174, 1087, 2),
+                             RtcmTestFrames::frame(394, 1097, 3)};
+    for (int i = 0; i < 30; ++i) {
+        frames << RtcmTestFrames::frame(20 + i, 1005 + (i % 2) * 70, i);
+    }
+    QByteArray all;
+    for (const QByteArray &frame : std::as_const(frames)) {
+        all += frame;
+    }
+    caster.write(all);
+    for (VehicleTestPeer *peer : std::as_const(_peers)) {
+        QTRY_COMPARE_WITH_TIMEOUT(peer->received(MAVLINK_MSG_ID_GPS_RTCM_DATA).size(), 1 + 1 + 3 + 30,
+                                  ZvtTest::scaledMs(5000));
+        const QList<mavlink_message_t> messages = peer->received(MAVLINK_MSG_ID_GPS_RTCM_DATA);
+        QByteArray joined;
+        QList<int> flags;
+        for (const mavlink_message_t &message : messages) {
+            QCOMPARE(int(message.sysid), MAVLinkProtocol::getSystemId());
+            QCOMPARE(int(message.compid), 190);
+            mavlink_gps_rtcm_data_t data;
+            mavlink_msg_gps_rtcm_data_decode(&message, &data);
+            joined += QByteArray(reinterpret_cast<const char *>(data.data), data.len);
+            flags << data.flags;
+        }
+        QCOMPARE(joined, all);
+        QCOMPARE(flags.mid(0, 5), (QList<int>{0 << 3, 1 | (1 << 3), 1 | (2 << 3), 1 | (1 << 1) | (2 << 3),
+                                              1 | (2 << 1) | (2 << 3)}));
+        QCOMPARE(flags.at(2 + 3 + 29) >> 3, 0); // the 33rd frame
+    }
+
+    // The capture file holds the same bytes; bandwidth falls to 0 when the mount ends.
+    controller.disconnectFrom();
+    QCOMPARE(controller.bandwidth(), 0.0);
+    QCOMPARE(controller.connectionState(), NtripConnect::DisconnectedState);
+    const QStringList files = QDir(_saveDir->path() + QStringLiteral("/NTRIP")).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^rtk_\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.rtcm3$")).match(files.first()).hasMatch(),
+             qPrintable(files.first()));
+    QFile file(_saveDir->path() + QStringLiteral("/NTRIP/") + files.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), all);
+}
+
+void NTRIPTest::refusedMount()
+{
+    NtripTestCaster caster;
+    QVERIFY(caster.listen());
+    _settings->ntripServerPort()->setRawValue(QString::number(caster.port()));
+    _settings->ntripFixedMountPoint()->setRawValue(QStringLiteral("FIXED"));
+    _settings->ntripSaveAsFile()->setRawValue(true);
+    _peers = {new VehicleTestPeer(QStringLiteral("NtripHome"))};
+    Vehicle *vehicle = VehicleTest::connectVehicle(_peers[0], 1);
+    QVERIFY(vehicle);
+    QTRY_COMPARE_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), vehicle, ZvtTest::scaledMs(5000));
+    mavlink_home_position_t home{};
+    home.latitude = -338688000;
+    home.longitude = 1512093000;
+    home.altitude = 58000;
+    home.q[0] = 1;
+    QSignalSpy homeChanged(vehicle, &Vehicle::homePositionChanged);
+    _peers[0]->send(VehicleTest::pack(MAVLINK_MSG_ID_HOME_POSITION, home));
+    QVERIFY(homeChanged.wait(ZvtTest::scaledMs(5000)));
+
+    NTRIP controller(_settings.get());
+    controller.init();
+    controller.connectTo();
+    QVERIFY(controller.connected());
+    QCOMPARE(controller.baseCoordinate().latitude(), vehicle->homePosition().latitude());
+    QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
+    QVERIFY(caster.request(0).startsWith("GET /FIXED HTTP/1.1\r\n"));
+    // A fixed mount point asks for the reference coordinate (GGA) and writes no capture file.
+    caster.send(0, "ICY 200 OK\r\n" + RtcmTestFrames::frame(30, 1077));
+    QTRY_VERIFY_WITH_TIMEOUT(caster.received(0).contains(",3352.13,S,15112.56,E,"), ZvtTest::scaledMs(5000));
+    QTest::qWait(100);
+    QVERIFY(!QDir(_saveDir->path() + QStringLiteral("/NTRIP")).exists()
+            || QDir(_saveDir->path() + QStringLiteral("/NTRIP")).isEmpty());
+    controller.disconnectFrom();
+
+    // The caster refuses the credentials: the error is shown and no attempt follows.
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
+    controller.connectTo();
+    QTRY_VERIFY_WITH_TIMEOUT(caster.clientCount() == 2 && !caster.request(1).isEmpty(), ZvtTest::scaledMs(5000));
+    caster.send(1, "HTTP/1.1 401 Unauthorized\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.connected(), ZvtTest::scaledMs(5000));
+    QCOMPARE(controller.connectionState(), NtripConnect::DisconnectedState);
+    QCOMPARE(app->appMessageTexts(),
+             QStringList{"NTRIP error: Authentication failed. Please check the username and password"});
+    QCOMPARE(controller.bandwidth(), 0.0);
+}
+
+void NTRIPTest::homePathMessages_data()
+{
+    QTest::addColumn<bool>("withVehicle");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no vehicle") << false
+                                << "NTRIP: vehicle connection not detected, Home Point required as reference coordinate.";
+    QTest::newRow("no home") << true
+                             << "NTRIP: The current home point is invalid. A home point is required as the reference coordinate.";
+}
+
+void NTRIPTest::homePathMessages()
+{
+    QFETCH(bool, withVehicle);
+    QFETCH(QString, message);
+    if (withVehicle) {
+        _peers = {new VehicleTestPeer(QStringLiteral("NtripNoHome"))};
+        Vehicle *vehicle = VehicleTest::connectVehicle(_peers[0], 1);
+        QVERIFY(vehicle);
+        QTRY_COMPARE_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), vehicle, ZvtTest::scaledMs(5000));
+    }
+    _settings->ntripFixedMountPoint()->setRawValue(QStringLiteral("FIXED"));
+    NTRIP controller(_settings.get());
+    controller.init();
+    controller.connectTo();
+    QVERIFY(!controller.connected());
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    QCOMPARE(app->appMessageTexts(), QStringList{message});
+}
+
+ZVT_VEHICLE_TEST_MAIN(NTRIPTest)
+#include "NTRIPTest.moc"
