@@ -6,7 +6,12 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslServer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -30,8 +35,11 @@ private slots:
     void silenceReconnectsAndResumes();
     void randomBytesFromCaster();
     void realCaster();
+    void tls_data();
+    void tls();
 
 private:
+    QTemporaryDir _tlsDir;
     static NtripConnectConfig _config(quint16 port, const QString &mountPoint = QStringLiteral("MP"), bool nmea = false);
 };
 
@@ -371,6 +379,75 @@ void NtripConnectTest::realCaster()
     QTRY_COMPARE_WITH_TIMEOUT(run->frames->size(), sent.size(), ZvtTest::scaledMs(5000));
     for (int i = 0; i < sent.size(); ++i) {
         QCOMPARE(run->frames->at(i).at(0).toByteArray(), sent.at(i));
+    }
+}
+
+void NtripConnectTest::tls_data()
+{
+    // A CA that the client trusts, a server certificate from it for 127.0.0.1, one from it for another name, and
+    // a self-signed one for 127.0.0.1.
+    static bool made = false;
+    const QString dir = _tlsDir.path();
+    auto openssl = [&dir](const QStringList &args) {
+        QByteArray err;
+        const int code = ZvtTest::runProgram(QStringLiteral("openssl"), args, nullptr, &err, 30000, {}, dir);
+        if (code != 0) {
+            qWarning("openssl: %s", err.constData());
+        }
+        return code == 0;
+    };
+    const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    if (!made) {
+        made = openssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Ntrip Test CA"});
+        for (const auto &[name, san] : {std::pair{"good", "IP:127.0.0.1"}, std::pair{"wrongname", "DNS:other.example"}}) {
+            QFile ext(dir + QStringLiteral("/%1.ext").arg(QLatin1String(name)));
+            made = made && ext.open(QIODevice::WriteOnly) && ext.write(QByteArray("subjectAltName=") + san + "\n") > 0;
+            ext.close();
+            made = made && openssl(QStringList{"req"} + ec + QStringList{"-keyout", QString(name) + ".key", "-out", QString(name) + ".csr", "-subj", "/CN=caster"});
+            made = made && openssl({"x509", "-req", "-in", QString(name) + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                                    "-out", QString(name) + ".pem", "-days", "2", "-extfile", QString(name) + ".ext"});
+        }
+        made = made && openssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "untrusted.key", "-out", "untrusted.pem", "-days", "2",
+                                             "-subj", "/CN=caster", "-addext", "subjectAltName=IP:127.0.0.1"});
+        QSslConfiguration client = QSslConfiguration::defaultConfiguration();
+        client.addCaCertificates(dir + QStringLiteral("/ca.pem"));
+        QSslConfiguration::setDefaultConfiguration(client);
+    }
+    QVERIFY2(made, "openssl could not make the certificates");
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("trusted") << "good" << true;
+    QTest::newRow("wrong name") << "wrongname" << false;
+    QTest::newRow("untrusted") << "untrusted" << false;
+}
+
+void NtripConnectTest::tls()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, accepted);
+    auto *server = new QSslServer;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    const QString base = _tlsDir.path() + QLatin1Char('/') + certificate;
+    QFile key(base + QStringLiteral(".key"));
+    QVERIFY(key.open(QIODevice::ReadOnly));
+    configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    configuration.setLocalCertificate(QSslCertificate::fromPath(base + QStringLiteral(".pem")).value(0));
+    server->setSslConfiguration(configuration);
+    NtripTestCaster caster(server);
+    QVERIFY(caster.listen());
+    NtripConnectConfig config = _config(caster.port());
+    config.url.setScheme(QStringLiteral("https"));
+    Run run(config);
+    if (accepted) {
+        QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
+        QVERIFY(caster.request(0).startsWith("GET /MP HTTP/1.1\r\n"));
+        caster.send(0, kAccept + RtcmTestFrames::frame(40, 1077));
+        QTRY_COMPARE_WITH_TIMEOUT(run.frames->size(), 1, ZvtTest::scaledMs(5000));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(run.errors->size(), 1, ZvtTest::scaledMs(5000));
+        QVERIFY(caster.request(0).isEmpty());
+        QCOMPARE(run.frames->size(), 0);
     }
 }
 

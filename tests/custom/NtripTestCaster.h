@@ -20,7 +20,7 @@ public:
         if (server) {
             server->setParent(this);
         }
-        connect(_server, &QTcpServer::newConnection, this, [this] {
+        connect(_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket *socket = _server->nextPendingConnection()) {
                 _clients.append(socket);
                 _received.append(QByteArray());
