@@ -11,13 +11,18 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtCorePlugin.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtPositioning/QNmeaPositionInfoSource>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -42,7 +47,14 @@ private slots:
     void homePathMessages_data();
     void homePathMessages();
 
+    void autoConnect();
+    void devicePosition_data();
+    void devicePosition();
+
 private:
+    /// A vehicle whose home is at -33.8688, 151.2093, the active one; null on failure.
+    Vehicle *_vehicleWithHome();
+
     std::unique_ptr<NTRIPSettings> _settings;
     std::unique_ptr<QTemporaryDir> _saveDir;
     QList<VehicleTestPeer *> _peers;
@@ -55,6 +67,22 @@ quint16 freePort()
     (void)probe.listen(QHostAddress::LocalHost);
     return probe.serverPort();
 }
+
+// The station's own position: a replay of one NMEA RMC fix (latitude and longitude only).
+class ReplayCorePlugin : public ZvtCorePlugin
+{
+public:
+    QGeoPositionInfoSource *newPositionSource(QObject *parent) override
+    {
+        auto *source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, parent);
+        auto *buffer = new QBuffer(source);
+        buffer->setData("$GPRMC,120000.00,A,3352.128,S,15112.558,E,0.0,0.0,010124,,,A*44\r\n"
+                        "$GPRMC,120001.00,A,3352.128,S,15112.558,E,0.0,0.0,010124,,,A*45\r\n");
+        buffer->open(QIODevice::ReadOnly);
+        source->setDevice(buffer);
+        return source;
+    }
+};
 
 const char kStr[] = "Berlin;RTCM 3.2;1005(1),1077(1);2;GPS+GLO;SNIP;DEU;52.50;13.40;0;0;sNTRIP;none;B;N;9600;misc";
 } // namespace
@@ -76,6 +104,25 @@ void NTRIPTest::cleanup()
     QVERIFY(VehicleTest::waitForNoVehicles());
     QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->activeVehicle(), ZvtTest::scaledMs(5000));
     _settings.reset();
+}
+
+Vehicle *NTRIPTest::_vehicleWithHome()
+{
+    _peers.append(new VehicleTestPeer(QStringLiteral("NtripHome")));
+    _peers.last()->setRefuseCommands(true);
+    Vehicle *vehicle = VehicleTest::connectVehicle(_peers.last(), 1);
+    if (!vehicle || !QTest::qWaitFor([vehicle] { return MultiVehicleManager::instance()->activeVehicle() == vehicle; },
+                                     ZvtTest::scaledMs(5000))) {
+        return nullptr;
+    }
+    mavlink_home_position_t home{};
+    home.latitude = -338688000;
+    home.longitude = 1512093000;
+    home.altitude = 58000;
+    home.q[0] = 1;
+    QSignalSpy homeChanged(vehicle, &Vehicle::homePositionChanged);
+    _peers.last()->send(VehicleTest::pack(MAVLINK_MSG_ID_HOME_POSITION, home));
+    return homeChanged.wait(ZvtTest::scaledMs(5000)) ? vehicle : nullptr;
 }
 
 void NTRIPTest::captureExtension_data()
@@ -296,18 +343,8 @@ void NTRIPTest::refusedMount()
     _settings->ntripServerPort()->setRawValue(QString::number(caster.port()));
     _settings->ntripFixedMountPoint()->setRawValue(QStringLiteral("FIXED"));
     _settings->ntripSaveAsFile()->setRawValue(true);
-    _peers = {new VehicleTestPeer(QStringLiteral("NtripHome"))};
-    Vehicle *vehicle = VehicleTest::connectVehicle(_peers[0], 1);
+    Vehicle *vehicle = _vehicleWithHome();
     QVERIFY(vehicle);
-    QTRY_COMPARE_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), vehicle, ZvtTest::scaledMs(5000));
-    mavlink_home_position_t home{};
-    home.latitude = -338688000;
-    home.longitude = 1512093000;
-    home.altitude = 58000;
-    home.q[0] = 1;
-    QSignalSpy homeChanged(vehicle, &Vehicle::homePositionChanged);
-    _peers[0]->send(VehicleTest::pack(MAVLINK_MSG_ID_HOME_POSITION, home));
-    QVERIFY(homeChanged.wait(ZvtTest::scaledMs(5000)));
 
     NTRIP controller(_settings.get());
     controller.init();
@@ -366,5 +403,85 @@ void NTRIPTest::homePathMessages()
     QCOMPARE(app->appMessageTexts(), QStringList{message});
 }
 
-ZVT_VEHICLE_TEST_MAIN(NTRIPTest)
+void NTRIPTest::autoConnect()
+{
+    QVERIFY(_vehicleWithHome());
+    NtripTestCaster caster;
+    QVERIFY(caster.listen());
+    _settings->ntripServerPort()->setRawValue(QString::number(caster.port()));
+    _settings->ntripUsername()->setRawValue(QStringLiteral("user"));
+    _settings->setNtripPassword(QStringLiteral("pw"));
+    _settings->ntripServerAutoConnect()->setRawValue(true);
+    NTRIP controller(_settings.get());
+    QElapsedTimer clock;
+    clock.start();
+    controller.init();
+
+    // The first tick fetches the source table.
+    QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
+    QVERIFY2(clock.elapsed() >= ZvtTimerScale::ms(NTRIP::kAutoConnectIntervalMs) - 5, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(caster.request(0).startsWith("GET / HTTP/1.0\r\n"));
+    QVERIFY(!caster.request(0).contains("Authorization"));
+    QVERIFY(!controller.connected());
+    caster.send(0, "SOURCETABLE 200 OK\r\n\r\nSTR;FIRST;f;RTCM 3.2;x;2;GPS;N;DEU;52.5;13.4;0;0;g;none;B;N;0;\r\n"
+                   "STR;SECOND;s;RTCM 3;x;2;GPS;N;DEU;52.5;13.4;0;0;g;none;B;N;0;\r\nENDSOURCETABLE\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(controller.sourceTable().size(), 2, ZvtTest::scaledMs(5000));
+
+    // A later tick mounts entry 0 and the timer stops.
+    QTRY_VERIFY_WITH_TIMEOUT(caster.clientCount() == 2 && !caster.request(1).isEmpty(), ZvtTest::scaledMs(5000));
+    QVERIFY(caster.request(1).startsWith("GET /FIRST HTTP/1.1\r\n"));
+    QVERIFY(controller.connected());
+    QTest::qWait(ZvtTimerScale::ms(NTRIP::kAutoConnectIntervalMs) * 2);
+    QCOMPARE(caster.clientCount(), 2);
+    QCOMPARE(NTRIP::kAutoConnectIntervalMs, 5000);
+    QCOMPARE(NTRIP::kBandwidthIntervalMs, 1000);
+}
+
+void NTRIPTest::devicePosition_data()
+{
+    QTest::addColumn<bool>("unmountWhileWaiting");
+    QTest::newRow("position arrives") << false;
+    QTest::newRow("unmount while waiting") << true;
+}
+
+void NTRIPTest::devicePosition()
+{
+    QFETCH(bool, unmountWhileWaiting);
+    NtripTestCaster caster;
+    QVERIFY(caster.listen());
+    _settings->ntripServerPort()->setRawValue(QString::number(caster.port()));
+    _settings->ntripFixedMountPoint()->setRawValue(QStringLiteral("FIXED"));
+    _settings->ntripUseDeviceGPS()->setRawValue(true);
+    NTRIP controller(_settings.get());
+    controller.init();
+    controller.connectTo();
+    QVERIFY(controller.connected());
+    QCOMPARE(controller.connectionState(), NtripConnect::ConnectingState);
+    if (unmountWhileWaiting) {
+        controller.disconnectFrom();
+        // The replay's first fix comes at once; a stream would be up well within this.
+        QTest::qWait(ZvtTest::scaledMs(500));
+        QCOMPARE(caster.clientCount(), 0);
+        QVERIFY(!controller.connected());
+        QVERIFY(!controller.baseCoordinate().isValid());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
+    // A two-dimensional fix mounts with altitude 0.
+    QCOMPARE(controller.baseCoordinate().altitude(), 0.0);
+    QVERIFY(qAbs(controller.baseCoordinate().latitude() + 33.8688) < 1e-4);
+    caster.send(0, "ICY 200 OK\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(caster.received(0).contains(",3352.13,S,15112.56,E,1,10,1,0.00,M,"), ZvtTest::scaledMs(5000));
+}
+
+int main(int argc, char *argv[])
+{
+    VehicleTest::prepareEnvironment();
+    ZvtCorePlugin::setFactory([]() -> ZvtCorePlugin * { return new ReplayCorePlugin; });
+    ZvtTestApplication app(argc, argv);
+    VehicleTest::initStation();
+    NTRIPTest test;
+    ZvtTest::endAtOnceAfterListing(argc, argv);
+    return QTest::qExec(&test, argc, argv);
+}
 #include "NTRIPTest.moc"

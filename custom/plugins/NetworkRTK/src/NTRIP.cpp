@@ -342,7 +342,8 @@ void NTRIP::_releasePositionSource()
 
 void NTRIP::_onDeviceGeoPositionUpdated(const QGeoPositionInfo &info)
 {
-    if (!info.isValid() || !info.coordinate().isValid() || sender() != _positionSource) {
+    // A fix queued before the wait ended has no source any more.
+    if (!_positionSource || sender() != _positionSource || !info.isValid() || !info.coordinate().isValid()) {
         return;
     }
     _releasePositionSource();
@@ -355,7 +356,7 @@ void NTRIP::_onDeviceGeoPositionUpdated(const QGeoPositionInfo &info)
 
 void NTRIP::_onDeviceGeoPositionError(QGeoPositionInfoSource::Error error)
 {
-    if (!qobject_cast<QGeoPositionInfoSource *>(sender()) || error == QGeoPositionInfoSource::NoError) {
+    if (!_positionSource || sender() != _positionSource || error == QGeoPositionInfoSource::NoError) {
         return;
     }
     _releasePositionSource();
