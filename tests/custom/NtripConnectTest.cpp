@@ -1,6 +1,7 @@
 #include "NtripConnect.h"
 #include "NtripTestCaster.h"
 #include "RtcmTestFrames.h"
+#include "ZvtMessageLog.h"
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
 
@@ -161,8 +162,16 @@ void NtripConnectTest::requestAndFraming()
     QFETCH(QList<QByteArray>, frames);
     NtripTestCaster caster;
     QVERIFY(caster.listen());
+    ZvtTest::MessageLog log(QStringLiteral("mrv.plugins.networkrtk.ntrip.ntripconnect"));
     Run run(_config(caster.port()));
     QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
+    // The log shows the request without its credentials.
+    QTRY_VERIFY_WITH_TIMEOUT(log.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Sending HTTP request")),
+                             ZvtTest::scaledMs(5000));
+    const QString logged = log.messages().join(QLatin1Char('\n'));
+    QVERIFY(!logged.contains(QStringLiteral("Authorization")));
+    QVERIFY(!logged.contains(QString::fromLatin1(QByteArray("user:pa:ss").toBase64())));
+    QVERIFY(!logged.contains(QStringLiteral("pa:ss")));
     const QByteArray expected = "GET /MP HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(caster.port())
                                 + "\r\nNtrip-Version: Ntrip/2.0\r\nUser-Agent: NTRIP Morvane/1.0\r\n"
                                   "Authorization: Basic " + QByteArray("user:pa:ss").toBase64()
