@@ -1,4 +1,7 @@
 #include "AppSettings.h"
+#include "GPSManager.h"
+#include "GPSRTKFactGroup.h"
+#include "GPSRtk.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "NTRIP.h"
@@ -346,10 +349,19 @@ void NTRIPTest::refusedMount()
     Vehicle *vehicle = _vehicleWithHome();
     QVERIFY(vehicle);
 
+    // The core's RTK base receiver is connected too: the mount starts, with a warning.
+    Fact *rtkConnected = GPSManager::instance()->rtkSession()->statusFactGroup()->connected();
+    rtkConnected->setRawValue(true);
+    auto resetRtk = qScopeGuard([rtkConnected] { rtkConnected->setRawValue(false); });
     NTRIP controller(_settings.get());
     controller.init();
+    QVERIFY(controller.rtkGpsConnected());
     controller.connectTo();
     QVERIFY(controller.connected());
+    auto *testApp = qobject_cast<ZvtTestApplication *>(qApp);
+    QVERIFY(testApp->appMessageTexts().contains(QStringLiteral("NTRIP: rtk/gps device has been connected, may cause conflict")));
+    rtkConnected->setRawValue(false);
+    QVERIFY(!controller.rtkGpsConnected());
     QCOMPARE(controller.baseCoordinate().latitude(), vehicle->homePosition().latitude());
     QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
     QVERIFY(caster.request(0).startsWith("GET /FIXED HTTP/1.1\r\n"));
