@@ -431,7 +431,9 @@ void NTRIPTest::autoConnect()
 
     // The first tick fetches the source table.
     QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
-    QVERIFY2(clock.elapsed() >= ZvtTimerScale::ms(NTRIP::kAutoConnectIntervalMs) - 5, qPrintable(QString::number(clock.elapsed())));
+    // Not before its interval: a coarse timer may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= ZvtTimerScale::ms(NTRIP::kAutoConnectIntervalMs) * 95 / 100 - 5,
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY(caster.request(0).startsWith("GET / HTTP/1.0\r\n"));
     QVERIFY(!caster.request(0).contains("Authorization"));
     QVERIFY(!controller.connected());
