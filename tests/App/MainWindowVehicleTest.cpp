@@ -15,6 +15,8 @@
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtSimVehicle.h"
+
+#include <algorithm>
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
@@ -137,11 +139,22 @@ void MainWindowVehicleTest::vehicleShownWithTelemetry()
 QQuickItem *MainWindowVehicleTest::_openAnalyzePage(const QString &title, const QString &pageName)
 {
     using namespace ScreenTest;
+    // A dialog still closing from the case before keeps its modal layer over the window: it would take the click.
+    if (auto *overlay = _window()->property("overlay").value<QQuickItem *>()) {
+        (void)QTest::qWaitFor([overlay]() {
+            const QList<QQuickItem *> shown = overlay->childItems();
+            return std::none_of(shown.begin(), shown.end(), [](QQuickItem *item) { return item->isVisible() && item->opacity() > 0; });
+        }, ZvtTest::scaledMs(5000));
+    }
     if (!click(_window(), findVisible(_window(), QStringLiteral("analyzeButton_") + title))) {
+        qWarning() << "the analyze button" << title << "is not on screen";
         return nullptr;
     }
     QQuickItem *page = nullptr;
     (void)QTest::qWaitFor([&]() { return (page = findVisible(_window(), pageName)) != nullptr; }, ZvtTest::scaledMs(5000));
+    if (!page) {
+        qWarning() << "the page" << pageName << "did not show";
+    }
     return page && waitForFrame(_window()) ? page : nullptr;
 }
 
