@@ -54,6 +54,7 @@ private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
     /// Opens the analyze page of this title with its button; the page's root item once it is on screen.
     QQuickItem *_openAnalyzePage(const QString &title, const QString &pageName);
+    QString _openProblem; // why the last _openAnalyzePage gave no page
     /// The text of the status column of log row `row`.
     QString _logStatus(int row) const;
     /// The QML warnings of the analyze view's files since the test case started.
@@ -106,7 +107,11 @@ void MainWindowVehicleTest::initTestCase()
     probe.close();
     // Two onboard logs, the first of two chunks and dated, the second from before 2010; a shell that lists files.
     QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10",
-                        "--logs", "50000@1715000000,300@0", "--shell-output", " bin/\n etc/\n fs/\nnsh> "}));
+                        "--logs", "50000@1715000000,300@0", "--shell-output", " bin/\n etc/\n fs/\nnsh> ",
+                        // Its airframe set and sticks mapped: the set-up summary would report them missing.
+                        "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
+                        "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
+                        "--param", "RC_MAP_YAW=4:INT32", "--param", "RC_MAP_THROTTLE=3:INT32"}));
     auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
     config->setDynamic(true);
     config->setLocalPort(stationPort);
@@ -146,14 +151,24 @@ QQuickItem *MainWindowVehicleTest::_openAnalyzePage(const QString &title, const 
             return std::none_of(shown.begin(), shown.end(), [](QQuickItem *item) { return item->isVisible() && item->opacity() > 0; });
         }, ZvtTest::scaledMs(5000));
     }
+    (void)dismissMessages(_window());
+    _openProblem.clear();
     if (!click(_window(), findVisible(_window(), QStringLiteral("analyzeButton_") + title))) {
-        qWarning() << "the analyze button" << title << "is not on screen";
+        _openProblem = QStringLiteral("the analyze button %1 is not on screen").arg(title);
         return nullptr;
     }
     QQuickItem *page = nullptr;
     (void)QTest::qWaitFor([&]() { return (page = findVisible(_window(), pageName)) != nullptr; }, ZvtTest::scaledMs(5000));
     if (!page) {
-        qWarning() << "the page" << pageName << "did not show";
+        QStringList over;
+        if (auto *overlay = _window()->property("overlay").value<QQuickItem *>()) {
+            for (QQuickItem *item : overlay->childItems()) {
+                if (item->isVisible()) {
+                    over << QStringLiteral("%1 (%2)").arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()));
+                }
+            }
+        }
+        _openProblem = QStringLiteral("the page %1 did not show; over the window: %2").arg(pageName, over.join(QStringLiteral(", ")));
     }
     return page && waitForFrame(_window()) ? page : nullptr;
 }
@@ -274,7 +289,7 @@ void MainWindowVehicleTest::consoleRunsCommand()
 {
     using namespace ScreenTest;
     QQuickItem *page = _openAnalyzePage(QStringLiteral("MAVLink Console"), QStringLiteral("mavlinkConsolePage"));
-    QVERIFY(page);
+    QVERIFY2(page, qPrintable(_openProblem));
     QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("MAVLink Console"));
 
     // "ls" goes to the shell device; its answer shows in the output.
@@ -304,7 +319,7 @@ void MainWindowVehicleTest::consoleRunsCommand()
 
     // Leaving the page ends the session with the shell.
     const int beforeClose = _sim.receivedCount();
-    QVERIFY(_openAnalyzePage(QStringLiteral("Log"), QStringLiteral("logDownloadPage")));
+    QVERIFY2(_openAnalyzePage(QStringLiteral("Log"), QStringLiteral("logDownloadPage")), qPrintable(_openProblem));
     const auto closing = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, beforeClose);
     QVERIFY(closing);
     QCOMPARE(closing->number(QStringLiteral("flags")), 0.0);
