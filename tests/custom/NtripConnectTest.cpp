@@ -290,7 +290,7 @@ void NtripConnectTest::silenceReconnectsAndResumes()
     QTRY_COMPARE_WITH_TIMEOUT(run.warnings->size(), 1, ZvtTest::scaledMs(scaled(16000)));
     const qint64 silent = sinceData.elapsed();
     QCOMPARE(run.warnings->at(0).at(0).toString(), QStringLiteral("NTRIP: read is timeout"));
-    QVERIFY2(silent >= scaled(10000) && silent <= ZvtTest::scaledMs(scaled(12000)) + 100, qPrintable(QString::number(silent)));
+    QVERIFY2(silent >= scaled(10000) * 95 / 100 && silent <= ZvtTest::scaledMs(scaled(12000)) + 100, qPrintable(QString::number(silent)));
 
     // The caster goes away: the attempts come 1 s after the failure, then every 2 s, each failing.
     caster.stopListening();
@@ -307,7 +307,8 @@ void NtripConnectTest::silenceReconnectsAndResumes()
     QCOMPARE(run.warnings->at(1).at(0).toString(), QStringLiteral("NTRIP: Connection refused"));
     const qint64 firstGap = at[1] - at[0];
     const qint64 secondGap = at[2] - at[1];
-    QVERIFY2(firstGap >= scaled(2000) - 5 && secondGap >= scaled(2000) - 5,
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(firstGap >= scaled(2000) * 95 / 100 - 5 && secondGap >= scaled(2000) * 95 / 100 - 5,
              qPrintable(QStringLiteral("%1 %2").arg(firstGap).arg(secondGap)));
 
     // Back again on the same port: the stream resumes.
