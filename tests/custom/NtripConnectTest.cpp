@@ -297,14 +297,18 @@ void NtripConnectTest::silenceReconnectsAndResumes()
     QElapsedTimer clock;
     clock.start();
     QList<qint64> at;
+    // The connection the caster drops may be reported ("Remote host closed") before the refused attempts.
     while (at.size() < 3 && clock.elapsed() < ZvtTest::scaledMs(scaled(12000))) {
         const qsizetype before = run.warnings->size();
-        if (run.warnings->wait(ZvtTest::scaledMs(scaled(4000))) && run.warnings->size() > before) {
-            at << clock.elapsed();
+        if (run.warnings->wait(ZvtTest::scaledMs(scaled(4000)))) {
+            for (qsizetype i = before; i < run.warnings->size(); ++i) {
+                if (run.warnings->at(i).at(0).toString() == QStringLiteral("NTRIP: Connection refused")) {
+                    at << clock.elapsed();
+                }
+            }
         }
     }
     QCOMPARE(at.size(), 3);
-    QCOMPARE(run.warnings->at(1).at(0).toString(), QStringLiteral("NTRIP: Connection refused"));
     const qint64 firstGap = at[1] - at[0];
     const qint64 secondGap = at[2] - at[1];
     // A coarse timer may fire up to 5 % early.
