@@ -111,28 +111,33 @@ Item {
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 45
                 spacing: ScreenTools.defaultFontPixelHeight / 2
 
+                // A fixed model: the values are read by the rows, so the rows stay as the sticks move.
                 Repeater {
                     model: [
-                        { label: qsTr("Roll"), mapped: controller.rollChannelMapped, value: controller.rollChannelRCValue, reversed: controller.rollChannelReversed },
-                        { label: qsTr("Pitch"), mapped: controller.pitchChannelMapped, value: controller.pitchChannelRCValue, reversed: controller.pitchChannelReversed },
-                        { label: qsTr("Yaw"), mapped: controller.yawChannelMapped, value: controller.yawChannelRCValue, reversed: controller.yawChannelReversed },
-                        { label: qsTr("Throttle"), mapped: controller.throttleChannelMapped, value: controller.throttleChannelRCValue, reversed: controller.throttleChannelReversed }
+                        { label: qsTr("Roll"), key: "roll" },
+                        { label: qsTr("Pitch"), key: "pitch" },
+                        { label: qsTr("Yaw"), key: "yaw" },
+                        { label: qsTr("Throttle"), key: "throttle" }
                     ]
                     RowLayout {
+                        Layout.fillWidth: true
+                        readonly property bool mapped: controller[modelData.key + "ChannelMapped"]
+                        readonly property int value: controller[modelData.key + "ChannelRCValue"]
+                        readonly property bool reversed: controller[modelData.key + "ChannelReversed"]
                         Label { text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10 }
                         Item {
                             Layout.fillWidth: true
-                            height: ScreenTools.defaultFontPixelHeight
+                            Layout.preferredHeight: ScreenTools.defaultFontPixelHeight
                             Rectangle { anchors.fill: parent; color: "#30808080"; radius: 2 }
                             Rectangle {
-                                visible: modelData.mapped
+                                visible: parent.parent.mapped
                                 width: 4
                                 height: parent.height
                                 color: "#3a7bd5"
-                                readonly property real fraction: Math.max(0, Math.min(1, (modelData.value - 800) / 1400))
-                                x: (modelData.reversed ? 1 - fraction : fraction) * (parent.width - width)
+                                readonly property real fraction: Math.max(0, Math.min(1, (parent.parent.value - 800) / 1400))
+                                x: (parent.parent.reversed ? 1 - fraction : fraction) * (parent.width - width)
                             }
-                            Label { anchors.centerIn: parent; visible: !modelData.mapped; text: qsTr("Not Mapped") }
+                            Label { anchors.centerIn: parent; visible: !parent.parent.mapped; text: qsTr("Not Mapped") }
                         }
                     }
                 }
@@ -233,7 +238,7 @@ Item {
                             Item {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20
-                                height: ScreenTools.defaultFontPixelHeight
+                                Layout.preferredHeight: ScreenTools.defaultFontPixelHeight
                                 Rectangle { anchors.fill: parent; color: "#30808080"; radius: 2 }
                                 Rectangle {
                                     width: 4
