@@ -110,7 +110,8 @@ private:
     int _pathLength(const QString &name) const;
     int _manualControls() const { return int(_sim.received(QStringLiteral("MANUAL_CONTROL")).size()); }
     /// Presses the pad's centre, drags to (fx, fy) of its size and holds there; the release is left to the caller.
-    void _dragPad(QQuickItem *pad, double fx, double fy);
+    /// False when the pad did not follow.
+    bool _dragPad(QQuickItem *pad, double fx, double fy);
 
     ZvtSimVehicle _sim;
     SharedLinkConfigurationPtr _config;
@@ -122,13 +123,33 @@ int FlyViewSwitchesTest::_pathLength(const QString &name) const
     return line ? int(line->property("path").toList().size()) : -1;
 }
 
-void FlyViewSwitchesTest::_dragPad(QQuickItem *pad, double fx, double fy)
+bool FlyViewSwitchesTest::_dragPad(QQuickItem *pad, double fx, double fy)
 {
+    // A pad just shown may still move while the view lays out: pressed where a frame shows it.
+    if (!waitForFrame(_window())) {
+        qWarning() << "no frame drawn";
+        return false;
+    }
     QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(pad));
+    if (!pad->property("pressed").toBool()) {
+        // A message dialog takes the press to close itself.
+        QObject *messages = _window()->findChild<QObject *>(QStringLiteral("messageDialog"));
+        qWarning() << "the press did not reach" << pad->objectName() << "; a message dialog was open:"
+                   << (messages && messages->property("visible").toBool());
+        return false;
+    }
     for (int step = 1; step <= 5; ++step) {
         const double t = step / 5.0;
         QTest::mouseMove(_window(), scenePoint(pad, 0.5 + (fx - 0.5) * t, 0.5 + (fy - 0.5) * t), 20);
     }
+    // The knob follows the pointer: right and up positive.
+    const double x = pad->property("xAxis").toDouble();
+    const double y = pad->property("yAxis").toDouble();
+    const bool followed = (fx == 0.5 || (x > 0) == (fx > 0.5)) && (fy == 0.5 || (y > 0) == (fy < 0.5));
+    if (!followed) {
+        qWarning() << pad->objectName() << "did not follow the pointer:" << x << y;
+    }
+    return followed;
 }
 
 void FlyViewSwitchesTest::initTestCase()
@@ -137,7 +158,12 @@ void FlyViewSwitchesTest::initTestCase()
     app->init();
     QVERIFY(_window());
     _window()->resize(1280, 800);
-    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10"});
+    // Its airframe set and sticks mapped: the set-up summary would report them missing in a message dialog that
+    // takes the next press.
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--param", "SYS_AUTOSTART=4001:INT32",
+                                                    "--param", "SYS_AUTOCONFIG=0:INT32", "--param", "RC_MAP_ROLL=1:INT32",
+                                                    "--param", "RC_MAP_PITCH=2:INT32", "--param", "RC_MAP_YAW=4:INT32",
+                                                    "--param", "RC_MAP_THROTTLE=3:INT32"});
     QVERIFY(_config);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->coordinate().isValid(), 10000);
@@ -235,7 +261,7 @@ void FlyViewSwitchesTest::virtualJoystickSendsManualControl()
     QVERIFY(throttle->mapToScene({0, 0}).x() < attitude->mapToScene({0, 0}).x());
 
     // Untouched: centred sticks, the self-centring throttle at half.
-    const auto centred = _sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+    const auto centred = _sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
         return m.number(QStringLiteral("x")) == 0 && m.number(QStringLiteral("y")) == 0 && m.number(QStringLiteral("z")) == 500
                && m.number(QStringLiteral("r")) == 0;
     });
@@ -243,8 +269,8 @@ void FlyViewSwitchesTest::virtualJoystickSendsManualControl()
     QCOMPARE(int(centred->number(QStringLiteral("target"))), _vehicle()->id());
 
     // The attitude pad pushed up and right: pitch forward, roll right.
-    _dragPad(attitude, 0.9, 0.1);
-    const auto pushed = _sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+    QVERIFY(_dragPad(attitude, 0.9, 0.1));
+    const auto pushed = _sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
         return m.number(QStringLiteral("x")) > 500 && m.number(QStringLiteral("y")) > 500;
     });
     QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(attitude, 0.9, 0.1));
@@ -252,14 +278,14 @@ void FlyViewSwitchesTest::virtualJoystickSendsManualControl()
     QVERIFY(pushed->number(QStringLiteral("x")) <= 1000 && pushed->number(QStringLiteral("y")) <= 1000);
 
     // The throttle pad pulled down and left: less thrust, yaw left; released, it centres again.
-    _dragPad(throttle, 0.2, 0.95);
-    const auto pulled = _sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+    QVERIFY(_dragPad(throttle, 0.2, 0.95));
+    const auto pulled = _sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
         return m.number(QStringLiteral("z")) < 200 && m.number(QStringLiteral("r")) < -300 && m.number(QStringLiteral("x")) == 0;
     });
     QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(throttle, 0.2, 0.95));
     QVERIFY(pulled);
     QVERIFY(pulled->number(QStringLiteral("z")) >= 0);
-    QVERIFY(_sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+    QVERIFY(_sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
         return m.number(QStringLiteral("z")) == 500 && m.number(QStringLiteral("r")) == 0;
     }));
     QVERIFY(_window()->grabWindow().save(QStringLiteral("FlyViewSwitchesTest-joystick.png")));
@@ -269,13 +295,13 @@ void FlyViewSwitchesTest::virtualJoystickSendsManualControl()
     app->virtualJoystick()->setRawValue(false);
     app->virtualJoystick()->setRawValue(true);
     QTRY_VERIFY((throttle = findVisible(_window(), QStringLiteral("throttlePad"))));
-    QVERIFY(_sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+    QVERIFY(_sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
         return m.number(QStringLiteral("z")) == 0;
     }));
-    _dragPad(throttle, 0.5, 0.3);
+    QVERIFY(_dragPad(throttle, 0.5, 0.3));
     QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(throttle, 0.5, 0.3));
     QTest::qWait(500);
-    QVERIFY(_sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), 5000, [](const ZvtSimVehicle::Message &m) {
+    QVERIFY(_sim.waitForMessage(QStringLiteral("MANUAL_CONTROL"), ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
         return m.number(QStringLiteral("z")) > 700;
     }));
 

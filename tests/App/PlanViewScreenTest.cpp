@@ -173,7 +173,11 @@ void PlanViewScreenTest::takeoffAndWaypointsByMapClicks()
 
 void PlanViewScreenTest::incompletePlanIsNotUploaded()
 {
-    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--with", "mission"});
+    // Its airframe set and sticks mapped: the set-up summary would report them missing in a message dialog.
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--with", "mission", "--param", "SYS_AUTOSTART=4001:INT32",
+                                                    "--param", "SYS_AUTOCONFIG=0:INT32", "--param", "RC_MAP_ROLL=1:INT32",
+                                                    "--param", "RC_MAP_PITCH=2:INT32", "--param", "RC_MAP_YAW=4:INT32",
+                                                    "--param", "RC_MAP_THROTTLE=3:INT32"});
     QVERIFY(_config);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->parameterManager()->parametersReady(), 30000);

@@ -235,13 +235,26 @@ Vehicle *JoystickTest::_connectSim(Joystick *joystick)
     JoystickManager::instance()->setActiveJoystick(joystick);
     _sim = new ZvtSimVehicle;
     _config = VehicleTest::connectSimVehicle(*_sim, {"--autopilot", "px4"});
-    Vehicle *vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
-    if (!vehicle || !QTest::qWaitFor([vehicle]() { return MultiVehicleManager::instance()->activeVehicle() == vehicle; },
-                                     ZvtTest::scaledMs(5000))) {
+    if (!_config) {
+        qWarning() << "the simulated vehicle did not connect";
+        return nullptr;
+    }
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
+    if (!vehicle) {
+        qWarning() << "no vehicle 1";
+        return nullptr;
+    }
+    if (!QTest::qWaitFor([vehicle]() { return MultiVehicleManager::instance()->activeVehicle() == vehicle; },
+                         ZvtTest::scaledMs(5000))) {
+        qWarning() << "vehicle 1 did not become the active vehicle";
         return nullptr;
     }
     vehicle->setJoystickEnabled(true);
-    return QTest::qWaitFor([joystick]() { return joystick->isRunning(); }, ZvtTest::scaledMs(5000)) ? vehicle : nullptr;
+    if (!QTest::qWaitFor([joystick]() { return joystick->isRunning(); }, ZvtTest::scaledMs(5000))) {
+        qWarning() << "the joystick's poll thread did not start";
+        return nullptr;
+    }
+    return vehicle;
 }
 
 void JoystickTest::_closeSim(Joystick *joystick)
@@ -446,15 +459,25 @@ void JoystickTest::manualControlAndButtons()
     device.axis(3, 0);       // throttle centred: full-down mode gives 500
     device.button(3, true);
     device.button(16, true);
-    // When the poll thread hands each sample to the vehicle; the wire adds the link's and the peer's jitter.
-    QMutex sentLock;
-    QList<qint64> sentNs;
-    QElapsedTimer clock;
-    clock.start();
-    connect(joystick, &Joystick::axisValues, this, [&]() {
-        QMutexLocker locker(&sentLock);
-        sentNs << clock.nsecsElapsed();
+    // When the poll thread hands each sample to the vehicle. Kept on the heap: the poll thread may still be in the
+    // slot while a failed check leaves the function.
+    struct Handed {
+        QMutex lock;
+        QList<qint64> ns;
+        QElapsedTimer clock;
+    };
+    const auto handed = std::make_shared<Handed>();
+    handed->clock.start();
+    connect(joystick, &Joystick::axisValues, this, [handed]() {
+        QMutexLocker locker(&handed->lock);
+        handed->ns << handed->clock.nsecsElapsed();
     }, Qt::DirectConnection);
+    // A failed check still stops the sends and closes the vehicle.
+    auto cleanUp = qScopeGuard([&]() {
+        disconnect(joystick, &Joystick::axisValues, this, nullptr);
+        joystick->setCalibrationActive(false);
+        (void)VehicleTest::closeSimVehicle(config, sim);
+    });
     vehicle->setJoystickEnabled(true);
     QTRY_VERIFY_WITH_TIMEOUT(joystick->isRunning(), ZvtTest::scaledMs(5000));
 
@@ -476,19 +499,15 @@ void JoystickTest::manualControlAndButtons()
     QVERIFY(sim->waitForMessage("MANUAL_CONTROL", ZvtTest::scaledMs(5000),
                                 [](const ZvtSimVehicle::Message &m) { return m.number("buttons") == 9; }, from));
 
-    // At 25 Hz the samples are never closer than the 40 ms period.
+    // At 25 Hz the samples are never handed over closer than the 40 ms period.
     QTRY_VERIFY_WITH_TIMEOUT(sim->received("MANUAL_CONTROL").size() >= 8, ZvtTest::scaledMs(3000));
-    const QList<ZvtSimVehicle::Message> samples = sim->received("MANUAL_CONTROL");
-    const double wireSpacing = (samples.last().t - samples.first().t) / double(samples.size() - 1);
-    QVERIFY2(wireSpacing >= 35, qPrintable(QString::number(wireSpacing)));
     {
-        QMutexLocker locker(&sentLock);
-        QVERIFY(sentNs.size() >= 8);
-        for (qsizetype i = 1; i < sentNs.size(); ++i) {
-            QVERIFY2(sentNs[i] - sentNs[i - 1] >= 39'000'000, qPrintable(QString::number(sentNs[i] - sentNs[i - 1])));
+        QMutexLocker locker(&handed->lock);
+        QVERIFY(handed->ns.size() >= 8);
+        for (qsizetype i = 1; i < handed->ns.size(); ++i) {
+            QVERIFY2(handed->ns[i] - handed->ns[i - 1] >= 39'000'000, qPrintable(QString::number(handed->ns[i] - handed->ns[i - 1])));
         }
     }
-    disconnect(joystick, &Joystick::axisValues, this, nullptr);
 
     // Calibrating: raw values keep coming, nothing on the wire.
     joystick->setCalibrationActive(true);
@@ -501,7 +520,14 @@ void JoystickTest::manualControlAndButtons()
     QTRY_VERIFY_WITH_TIMEOUT(rawSpy.count() > 8, ZvtTest::scaledMs(3000));
     QVERIFY(VehicleTest::syncToSimVehicle(*sim, vehicle));
     QVERIFY(!sim->waitForMessage("MANUAL_CONTROL", 0, {}, quiet));
+    // Every sample handed over reached the vehicle once, and nothing else sent manual control.
+    {
+        QMutexLocker locker(&handed->lock);
+        QCOMPARE(sim->received("MANUAL_CONTROL").size(), handed->ns.size());
+    }
     joystick->setCalibrationActive(false);
+    disconnect(joystick, &Joystick::axisValues, this, nullptr);
+    cleanUp.dismiss();
 
     // The last vehicle going stops the poll thread.
     QVERIFY(VehicleTest::closeSimVehicle(config, sim));

@@ -146,7 +146,10 @@ void GstVideoRecordingTest::forwarding()
     receiver.stop();
     QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
     QTRY_COMPARE_WITH_TIMEOUT(log.forwarding, (QList<bool>{true, false}), ZvtTest::scaledMs(5000));
-    QVERIFY(listener->process().waitForFinished(ZvtTest::scaledMs(10000)));
+    // (It may have ended already while the checks above ran the event loop: waitForFinished then says false.)
+    QVERIFY(listener->process().state() == QProcess::NotRunning
+            || listener->process().waitForFinished(ZvtTest::scaledMs(10000)));
+    QCOMPARE(listener->process().exitStatus(), QProcess::NormalExit);
 
     const QJsonObject report = VideoTest::probe(flv);
     QVERIFY(report["format"].toObject()["format_name"].toString().contains(QLatin1String("flv")));
