@@ -5,12 +5,12 @@
 #include "TerrainTile.h"
 #include "ZvtLoggingCategory.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QtMath>
 #include <QtNetwork/QNetworkAccessManager>
 
 #include <cmath>
-#include <memory>
 
 ZVT_LOGGING_CATEGORY(TerrainTileManagerLog, "zvt.terrain.terraintilemanager")
 
@@ -25,10 +25,27 @@ QString elevationProviderType()
 
 } // namespace
 
+namespace {
+
+TerrainTileManager *s_instance = nullptr;
+
+// Runs while the application object is still whole: the network manager's thread must end before the
+// application goes, not among the static destructors after it (its last events then crashed the process).
+void deleteInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+} // namespace
+
 TerrainTileManager *TerrainTileManager::instance()
 {
-    static const std::unique_ptr<TerrainTileManager> s_instance(new TerrainTileManager());
-    return s_instance.get();
+    if (!s_instance) {
+        s_instance = new TerrainTileManager();
+        qAddPostRoutine(deleteInstance);
+    }
+    return s_instance;
 }
 
 TerrainTileManager::TerrainTileManager()

@@ -15,8 +15,12 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QUrlQuery>
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
+
+#include <cstdio>
+#include <memory>
 
 // Terrain heights through the tile manager and the batched, path and poly-path queries, with the elevation
 // service's carpet replies served by a local server. Every test uses tiles of its own: the manager keeps tiles.
@@ -395,9 +399,24 @@ void TerrainQueryTest::polyPath()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtTestApplication app(argc, argv);
-    TerrainQueryTest test;
-    return QTest::qExec(&test, argc, argv);
+    auto app = std::make_unique<ZvtTestApplication>(argc, argv);
+    int result = 0;
+    {
+        TerrainQueryTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    // The tile manager and its network thread end while the application object is still whole: among the static
+    // destructors after it, the thread's last events crashed the process.
+    QPointer<TerrainTileManager> manager = TerrainTileManager::instance();
+    bool appAtDeletion = false;
+    (void)QObject::connect(manager, &QObject::destroyed,
+                           [&appAtDeletion]() { appAtDeletion = QCoreApplication::instance() != nullptr; });
+    app.reset();
+    if (manager || !appAtDeletion) {
+        fprintf(stderr, "FAIL!  : the terrain tile manager outlived the application\n");
+        return 1;
+    }
+    return result;
 }
 
 #include "TerrainQueryTest.moc"
