@@ -1,7 +1,8 @@
 // The vehicle setup view in a real window against the simulated vehicles: the PX4 sensors page warns about
 // calibrating over a UDP link and not over TCP; the sensors summaries and the set-up indicator follow a
 // calibration parameter changed at the vehicle or by the station; the orientation pictures show the sides of a
-// running compass calibration.
+// running compass calibration; each PX4 page opens from its button; the motor buttons send motor tests; the WiFi
+// bridge page reads the bridge's status document from a local server.
 #include "AutoConnectSettings.h"
 #include "AutoPilotPlugin.h"
 #include "Fact.h"
@@ -15,13 +16,84 @@
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
+#include "ZvtTestHttpServer.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
+#include <memory>
+
 using namespace ScreenTest;
+
+namespace SetupViewScreen {
+
+// Gives each WiFi bridge page the port of a local status server as the setup view loads it: the loader's signal
+// comes before the event loop runs again, so before the page's first read.
+class BridgePort : public QObject
+{
+    Q_OBJECT
+
+public:
+    BridgePort(QObject *loader, quint16 port) : QObject(loader), port(port)
+    {
+        (void)connect(loader, SIGNAL(loaded()), this, SLOT(_loaded()));
+    }
+
+    quint16 port;
+
+private slots:
+    void _loaded()
+    {
+        QObject *page = parent()->property("item").value<QObject *>();
+        if (page && page->objectName() == QLatin1String("esp8266Setup")) {
+            page->setProperty("statusPort", port);
+        }
+    }
+};
+
+/// The bridge's counters, numbered from base: vpackets base + 1, gpackets base + 2, … gsent base + 6.
+const char *const kCounters[] = {"vpackets", "gpackets", "vlost", "glost", "vsent", "gsent"};
+
+QByteArray statusJson(int base)
+{
+    QJsonObject status;
+    for (int i = 0; i < 6; ++i) {
+        status.insert(QLatin1String(kCounters[i]), base + i + 1);
+    }
+    return QJsonDocument(status).toJson(QJsonDocument::Compact);
+}
+
+/// The first visible item whose text is this.
+QQuickItem *shownText(QQuickWindow *window, const QString &text)
+{
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->isVisible() && item->width() > 0 && item->property("text").toString() == text) {
+            return item;
+        }
+        pending.append(item->childItems());
+    }
+    return nullptr;
+}
+
+/// Whether the page shows the counters numbered from base.
+bool showsCounters(QQuickWindow *window, int base)
+{
+    for (int i = 1; i <= 6; ++i) {
+        if (!shownText(window, QString::number(base + i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace SetupViewScreen
 
 class SetupViewScreenTest : public QObject
 {
@@ -31,17 +103,22 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void motorButtons_data();
+    void motorButtons();
     void sensorsWifiWarning_data();
     void sensorsWifiWarning();
     void orientationPictures();
+    void px4Pages_data();
+    void px4Pages();
+    void bridgeStatus();
     void summariesFollowParameters_data();
     void summariesFollowParameters();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
-    /// Connects the simulated vehicle of this autopilot over this link ("udp" or "tcp") unless it is the one
-    /// connected; true once its parameters are ready.
-    bool _use(const QString &autopilot, const QString &link);
+    /// Connects the simulated vehicle of this autopilot and vehicle type over this link ("udp" or "tcp") unless it
+    /// is the one connected; true once its parameters are ready.
+    bool _use(const QString &autopilot, const QString &link, const QString &type = QStringLiteral("quadrotor"));
     /// Opens the setup view's page of this name (the summary for an empty name); the page item, or null.
     QQuickItem *_openSetup(const QString &page, const QString &pageItem);
 
@@ -49,6 +126,9 @@ private:
     SharedLinkConfigurationPtr _config;
     QString _connected;
     Vehicle *_vehicle = nullptr;
+    /// The WiFi bridge's status server while no test serves a script of its own.
+    ZvtTestHttpServer _bridge;
+    QPointer<SetupViewScreen::BridgePort> _bridgePort;
 };
 
 void SetupViewScreenTest::initTestCase()
@@ -62,6 +142,8 @@ void SetupViewScreenTest::initTestCase()
         }
     }
     QVERIFY(VehicleTest::waitForNoVehicles());
+    QVERIFY(_bridge.listen());
+    _bridge.setRoute("/status.json", SetupViewScreen::statusJson(100));
 }
 
 void SetupViewScreenTest::cleanupTestCase()
@@ -69,9 +151,9 @@ void SetupViewScreenTest::cleanupTestCase()
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
 }
 
-bool SetupViewScreenTest::_use(const QString &autopilot, const QString &link)
+bool SetupViewScreenTest::_use(const QString &autopilot, const QString &link, const QString &type)
 {
-    const QString wanted = autopilot + QLatin1Char('/') + link;
+    const QString wanted = autopilot + QLatin1Char('/') + link + QLatin1Char('/') + type;
     if (_connected == wanted) {
         return true;
     }
@@ -83,10 +165,34 @@ bool SetupViewScreenTest::_use(const QString &autopilot, const QString &link)
     const QStringList px4Params{"CAL_GYRO0_ID=1310988:INT32", "CAL_ACC0_ID=1310988:INT32", "CAL_MAG0_ID=197388:INT32",
                                 "CAL_MAG_SIDES=63:INT32", "SYS_AUTOSTART=4001:INT32", "SYS_AUTOCONFIG=0:INT32",
                                 "RC_MAP_ROLL=1:INT32",
-                                "RC_MAP_PITCH=2:INT32", "RC_MAP_YAW=4:INT32", "RC_MAP_THROTTLE=3:INT32"};
+                                "RC_MAP_PITCH=2:INT32", "RC_MAP_YAW=4:INT32", "RC_MAP_THROTTLE=3:INT32",
+                                "COM_RC_IN_MODE=0:INT32", "RC_MAP_FLTMODE=5:INT32", "COM_FLTMODE1=0:INT32",
+                                "COM_FLTMODE2=1:INT32", "COM_FLTMODE3=2:INT32", "COM_FLTMODE4=3:INT32",
+                                "COM_FLTMODE5=4:INT32", "COM_FLTMODE6=5:INT32", "SLNK_RADIO_CHAN=80:INT32",
+                                "SLNK_RADIO_RATE=2:INT32", "SLNK_RADIO_ADDR1=0:INT32", "SLNK_RADIO_ADDR2=0:INT32"};
     const QStringList apmParams{"INS_ACCOFFS_X=0.5", "INS_ACCOFFS_Y=0", "INS_ACCOFFS_Z=0", "COMPASS_DEV_ID=97539:INT32",
                                 "COMPASS_USE=1:INT8", "COMPASS_OFS_X=10", "COMPASS_OFS_Y=11", "COMPASS_OFS_Z=12"};
-    QStringList options{"--autopilot", autopilot, "--rate", "0"};
+    QStringList options{"--autopilot", autopilot, "--type", type, "--rate", "0"};
+    if (autopilot == QLatin1String("px4")) {
+        // A WiFi bridge as component 240 at 127.0.0.1, listed ahead of the vehicle's own parameters: the page
+        // list is made once the vehicle's list is complete.
+        QJsonArray bridge;
+        const auto add = [&bridge](const QString &name, double value) {
+            bridge.append(QJsonObject{{"name", name}, {"type", "UINT32"}, {"value", value}, {"component", 240}});
+        };
+        add(QStringLiteral("SW_VER"), 0x01020003);
+        add(QStringLiteral("WIFI_IPADDRESS"), 0x0100007F);
+        add(QStringLiteral("UART_BAUDRATE"), 921600);
+        add(QStringLiteral("WIFI_MODE"), 0);
+        add(QStringLiteral("WIFI_CHANNEL"), 6);
+        add(QStringLiteral("WIFI_UDP_HPORT"), 14550);
+        for (const char *prefix : {"WIFI_SSID", "WIFI_PASSWORD"}) {
+            for (int i = 1; i <= 4; ++i) {
+                add(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i), 0);
+            }
+        }
+        options << "--params" << QString::fromUtf8(QJsonDocument(bridge).toJson(QJsonDocument::Compact));
+    }
     for (const QString &param : autopilot == QLatin1String("px4") ? px4Params : apmParams) {
         options << "--param" << param;
     }
@@ -115,6 +221,13 @@ QQuickItem *SetupViewScreenTest::_openSetup(const QString &page, const QString &
 {
     if (!click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup")))) {
         return nullptr;
+    }
+    if (!_bridgePort) {
+        QQuickItem *loader = find(_window(), QStringLiteral("setupPageLoader"));
+        if (!loader) {
+            return nullptr;
+        }
+        _bridgePort = new SetupViewScreen::BridgePort(loader, _bridge.port());
     }
     const QString button = page.isEmpty() ? QStringLiteral("setupButton_summary") : QStringLiteral("setupButton_") + page;
     QQuickItem *item = nullptr;
@@ -197,6 +310,167 @@ void SetupViewScreenTest::orientationPictures()
     QVERIFY(QMetaObject::invokeMethod(controller, "cancelCalibration"));
     QTRY_VERIFY_WITH_TIMEOUT(!controller->property("showOrientationCalArea").toBool(), ZvtTest::scaledMs(5000));
     QVERIFY(!findVisible(_window(), QStringLiteral("orientationPicture_Down")));
+}
+
+void SetupViewScreenTest::motorButtons_data()
+{
+    // The vehicle, link, motor buttons shown, whether the count is unknown, the button clicked, the throttle's
+    // steps of 5 % from 0 (arrow keys). The rover goes first and the quadrotor over TCP, so that the next
+    // function starts on the vehicle connected.
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<bool>("unknownCount");
+    QTest::addColumn<int>("motor");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("rover: count unknown, motor 8 at 25 %") << "rover" << "udp" << 8 << true << 8 << 5;
+    QTest::newRow("quadrotor: motor 1 at 0 %") << "quadrotor" << "tcp" << 4 << false << 1 << 0;
+    QTest::newRow("quadrotor: motor 4 at 100 %") << "quadrotor" << "tcp" << 4 << false << 4 << 20;
+}
+
+void SetupViewScreenTest::motorButtons()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, link);
+    QFETCH(int, buttons);
+    QFETCH(bool, unknownCount);
+    QFETCH(int, motor);
+    QFETCH(int, steps);
+    QVERIFY(_use(QStringLiteral("px4"), link, type));
+    QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
+    QVERIFY(_openSetup(QStringLiteral("Motors"), QStringLiteral("motorSetup")));
+    QVERIFY(waitForFrame(_window()));
+
+    QQuickItem *warning = findVisible(_window(), QStringLiteral("motorCountWarning"));
+    QCOMPARE(warning != nullptr, unknownCount);
+    if (warning) {
+        QCOMPARE(warning->property("text").toString(), QStringLiteral("Warning: Unable to determine motor count"));
+    }
+    QVERIFY(findVisible(_window(), QStringLiteral("motorButton%1").arg(buttons)));
+    QVERIFY(!find(_window(), QStringLiteral("motorButton%1").arg(buttons + 1)));
+    QQuickItem *button = findVisible(_window(), QStringLiteral("motorButton%1").arg(motor));
+    QVERIFY(button);
+    QVERIFY(!button->isEnabled());
+
+    // The safety switch enables the buttons and the throttle; the throttle takes the arrow keys.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("motorSafetySwitch"))));
+    QTRY_VERIFY(button->isEnabled());
+    QQuickItem *throttle = findVisible(_window(), QStringLiteral("motorThrottle"));
+    QVERIFY(throttle);
+    QVERIFY(click(_window(), throttle->property("handle").value<QQuickItem *>()));
+    QTRY_VERIFY(throttle->hasActiveFocus());
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(_window(), Qt::Key_Right);
+    }
+    const int percent = 5 * steps;
+    QTRY_VERIFY(SetupViewScreen::shownText(_window(), QStringLiteral("%1 %").arg(percent)));
+
+    const int from = _sim->receivedCount();
+    QVERIFY(click(_window(), button));
+    const auto sent = _sim->waitForMessage(QStringLiteral("COMMAND_LONG"), ZvtTest::scaledMs(5000),
+                                           [](const ZvtSimVehicle::Message &m) { return m.number("command") == 209; },
+                                           from);
+    QVERIFY(sent);
+    QCOMPARE(sent->number("param1"), double(motor));
+    QCOMPARE(sent->number("param2"), 0.0);
+    QCOMPARE(sent->number("param3"), double(percent));
+    QCOMPARE(sent->number("param4"), percent == 0 ? 0.0 : 3.0);
+    QCOMPARE(sent->number("param6"), 2.0);
+}
+
+void SetupViewScreenTest::px4Pages_data()
+{
+    // The page's button, its item, an item it shows and that item's text (any text when empty).
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("pageItem");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Airframe") << "Airframe" << "airframeSetup" << "airframeTile_Quadrotor x" << "";
+    QTest::newRow("Radio") << "Radio" << "radioSetup" << "radioNextButton" << "Calibrate";
+    QTest::newRow("Flight Modes") << "Flight Modes" << "flightModesSetup" << "flightModeRow6" << "";
+    QTest::newRow("Motors") << "Motors" << "motorSetup" << "motorButton4" << "4";
+    QTest::newRow("WiFi Bridge") << "WiFi Bridge" << "esp8266Setup" << "bridgeSsid" << "";
+    QTest::newRow("Syslink") << "Syslink" << "syslinkSetup" << "syslinkChannel" << "80";
+}
+
+void SetupViewScreenTest::px4Pages()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, pageItem);
+    QFETCH(QString, shown);
+    QFETCH(QString, text);
+    // A page that reports a parameter it lacks or meets a QML error fails.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Missing parameter|AutoPilotPlugins/")));
+    QVERIFY(_use(QStringLiteral("px4"), QStringLiteral("udp")));
+    QVERIFY(_openSetup(page, pageItem));
+    QVERIFY(!findVisible(_window(), QStringLiteral("setupPrerequisite")));
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((item = findVisible(_window(), shown)), ZvtTest::scaledMs(5000));
+    if (!text.isEmpty()) {
+        QCOMPARE(item->property("text").toString(), text);
+    }
+    QVERIFY(waitForFrame(_window()));
+}
+
+void SetupViewScreenTest::bridgeStatus()
+{
+    QVERIFY(_use(QStringLiteral("px4"), QStringLiteral("udp")));
+    // A status server of its own, so that no read of an earlier page joins its script: the counters from 1000
+    // until Reset Counters, not JSON for the read that resets them, then the counters from 3000, not JSON, 404.
+    ZvtTestHttpServer server;
+    QVERIFY(server.listen());
+    auto afterReset = std::make_shared<int>(-1);
+    server.setHandler([afterReset](const ZvtTestHttpServer::Request &request) {
+        const ZvtTestHttpServer::Route notJson{200, "OK", "<html>busy</html>"};
+        const ZvtTestHttpServer::Route notFound{404, "Not Found", {}};
+        if (request.path != "/status.json") {
+            return notFound;
+        }
+        if (request.query == "r=1") {
+            *afterReset = 0;
+            return notJson;
+        }
+        if (*afterReset < 0) {
+            return ZvtTestHttpServer::Route{200, "OK", SetupViewScreen::statusJson(1000)};
+        }
+        switch ((*afterReset)++) {
+        case 0:
+            return ZvtTestHttpServer::Route{200, "OK", SetupViewScreen::statusJson(3000)};
+        case 2:
+            return notFound;
+        default:
+            return notJson;
+        }
+    });
+    QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
+    _bridgePort->port = server.port();
+    QQuickItem *page = _openSetup(QStringLiteral("WiFi Bridge"), QStringLiteral("esp8266Setup"));
+    _bridgePort->port = _bridge.port();
+    QVERIFY(page);
+    QObject *timer = page->findChild<QObject *>(QStringLiteral("bridgeStatusTimer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->property("interval").toInt(), ZvtTimerScale::ms(1000));
+
+    QTRY_VERIFY_WITH_TIMEOUT(SetupViewScreen::showsCounters(_window(), 1000), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), SetupViewScreen::shownText(_window(), QStringLiteral("Reset Counters"))));
+    // One error does not stop the reads, nor does a second one after a good read; two in a row do, and leave
+    // the last counters read on the page.
+    QTRY_VERIFY_WITH_TIMEOUT(SetupViewScreen::showsCounters(_window(), 3000), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->property("running").toBool(), ZvtTest::scaledMs(5000));
+    QVERIFY(*afterReset >= 3);
+    QVERIFY(SetupViewScreen::showsCounters(_window(), 3000));
+
+    // Every read asked for the status document of the bridge's address; only the one after Reset Counters
+    // asked for the counters to be reset.
+    int resets = 0;
+    for (const ZvtTestHttpServer::Request &request : server.requests()) {
+        QCOMPARE(request.path, QByteArray("/status.json"));
+        QCOMPARE(request.headers.value("host"), QStringLiteral("127.0.0.1:%1").arg(server.port()).toUtf8());
+        resets += request.query == "r=1" ? 1 : 0;
+        QVERIFY2(request.query.isEmpty() || request.query == "r=1", request.query.constData());
+    }
+    QCOMPARE(resets, 1);
+    QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
 }
 
 void SetupViewScreenTest::summariesFollowParameters_data()

@@ -5,6 +5,7 @@
 #include "ParameterManager.h"
 #include "Vehicle.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QtEndian>
 
@@ -125,6 +126,11 @@ void ESP8266ComponentController::_setText(const QString &prefix, const QString &
     for (int i = 0; i < 4; ++i) {
         FactWord::write(_fact(prefix + QString::number(i + 1)), qFromLittleEndian<quint32>(bytes + 4 * i));
     }
+}
+
+int ESP8266ComponentController::statusInterval() const
+{
+    return ZvtTimerScale::ms(kStatusIntervalMs);
 }
 
 int ESP8266ComponentController::baudIndex() const

@@ -23,12 +23,15 @@ class ESP8266ComponentController : public FactPanelController
     Q_PROPERTY(QStringList baudRates MEMBER _baudRates CONSTANT)
     Q_PROPERTY(int baudIndex READ baudIndex WRITE setBaudIndex NOTIFY baudIndexChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(int statusInterval READ statusInterval CONSTANT)
 
 public:
     /// The bridge's MAVLink component (the UDP bridge component).
     static constexpr int kBridgeComponent = 240;
     /// The longest text the four parameters of a setting hold.
     static constexpr int kTextBytes = 16;
+    /// How often the page reads the bridge's status document.
+    static constexpr int kStatusIntervalMs = 1000;
 
     explicit ESP8266ComponentController(QObject *parent = nullptr);
 
@@ -46,6 +49,8 @@ public:
     int baudIndex() const;
     void setBaudIndex(int index);
     bool busy() const { return _waitType != WaitNone; }
+    /// kStatusIntervalMs as this process runs its protocol timers (ZvtTimerScale).
+    int statusInterval() const;
 
     /// The UTF-8 bytes of text, cut to at most 16 without splitting a character.
     static QByteArray packableBytes(const QString &text);

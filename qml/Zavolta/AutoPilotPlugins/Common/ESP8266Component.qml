@@ -64,7 +64,7 @@ Item {
     Timer {
         id: statusTimer
         objectName: "bridgeStatusTimer"
-        interval: 1000
+        interval: controller.statusInterval
         repeat: true
         running: true
         onTriggered: root.fetchStatus()
