@@ -9,6 +9,7 @@
 #include "FactValueGrid.h"
 #include "VideoManager.h"
 #include "GenericAutoPilotPlugin.h"
+#include "Gimbal.h"
 #include "GimbalController.h"
 #include "InstrumentValueData.h"
 #include "Joystick.h"
@@ -31,6 +32,7 @@
 #include "Vehicle.h"
 #include "VideoReceiver.h"
 #include "ZvtApplication.h"
+#include "VehicleCameraControl.h"
 #include "ZvtCameraManager.h"
 #include "ZvtImageProvider.h"
 #include "ZvtLogging.h"
@@ -125,6 +127,7 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         ZvtJoystickHooks::setInstance(plugin);
         FirmwarePluginHooks::setInstance(plugin);
         VideoManagerHooks::setInstance(plugin);
+        ZvtCameraHooks::setInstance(plugin);
         ZvtTerrainTileSource::registerInstance();
         FlightPathSegment::setTerrainPathQueryFactory(&requestTerrainPath);
         TransectStyleComplexItem::setTerrainQueryFactories(&requestTransectTerrainPath,
@@ -229,6 +232,17 @@ QObject *ZvtCorePlugin::createCameraManager(Vehicle *vehicle)
     return new ZvtCameraManager(vehicle);
 }
 
+MavlinkCameraControl *ZvtCorePlugin::createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
+                                                         int compID, QObject *parent)
+{
+    return new VehicleCameraControl(info, vehicle, compID, parent);
+}
+
+QObject *ZvtCorePlugin::videoManager()
+{
+    return VideoManager::instance();
+}
+
 QObject *ZvtCorePlugin::createGimbalController(Vehicle *vehicle)
 {
     return new GimbalController(vehicle);
@@ -316,6 +330,8 @@ void ZvtCorePlugin::registerQmlTypes()
     qmlRegisterUncreatableType<ZvtCorePlugin>("Zavolta", 1, 0, "ZvtCorePlugin", reason);
     qmlRegisterUncreatableType<ZvtOptions>("Zavolta", 1, 0, "ZvtOptions", reason);
     qmlRegisterUncreatableType<ZvtFlyViewOptions>("Zavolta", 1, 0, "ZvtFlyViewOptions", reason);
+    qmlRegisterUncreatableType<GimbalController>("Zavolta", 1, 0, "GimbalController", reason);
+    qmlRegisterUncreatableType<Gimbal>("Zavolta", 1, 0, "Gimbal", reason);
     AutoPilotPlugin::registerQmlTypes();
 }
 

@@ -6,6 +6,7 @@
 #include <QtCore/QVariantList>
 
 #include "FirmwarePluginHooks.h"
+#include "ZvtCameraHooks.h"
 #include "ZvtControlsHooks.h"
 #include "ZvtSettingsHooks.h"
 #include "ZvtJoystickHooks.h"
@@ -36,7 +37,8 @@ class ZvtCorePlugin : public QObject,
                       public ZvtVehicleHooks,
                       public ZvtJoystickHooks,
                       public FirmwarePluginHooks,
-                      public VideoManagerHooks
+                      public VideoManagerHooks,
+                      public ZvtCameraHooks
 {
     Q_OBJECT
     Q_MOC_INCLUDE("ZvtOptions.h")
@@ -125,6 +127,10 @@ public:
     QObject *createAutoPilotPlugin(AutoPilotPluginKind kind, Vehicle *vehicle) override;
     void registerControllerQmlType(const QString &className) override;
     QObject *createCameraManager(Vehicle *vehicle) override;
+    MavlinkCameraControl *createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle, int compID,
+                                              QObject *parent) override;
+    /// The video manager, for the simulated camera's recordings.
+    QObject *videoManager() override;
     QObject *createGimbalController(Vehicle *vehicle) override;
     QObject *joystickManager() override;
     QString activeJoystickName() override;

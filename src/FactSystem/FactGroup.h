@@ -38,6 +38,9 @@ public:
     int updateRateMsecs() const { return _updateRateMSecs; }
     const QMap<QString, FactMetaData *> &nameToFactMetaDataMap() const { return _nameToFactMetaDataMap; }
 
+    /// Adds a group of another subsystem (a gimbal's, say) as a sub-group under name.
+    void addFactGroup(FactGroup *factGroup, const QString &name) { _addFactGroup(factGroup, name); }
+
     /// Updates the facts from one received message; groups fed from MAVLink override it.
     virtual void handleMessage(Vehicle *vehicle, const mavlink_message_t &message);
 

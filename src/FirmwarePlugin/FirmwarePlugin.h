@@ -164,8 +164,9 @@ public:
     /// The toolbar indicators (QUrl each); the first call fixes the list for every vehicle.
     virtual const QVariantList &toolIndicators(const Vehicle *vehicle);
     virtual const QVariantList &modeIndicators(const Vehicle *vehicle);
-    /// The vehicle's camera manager (a ZvtCameraManager), owned by the vehicle; nullptr while the camera
-    /// subsystem is not built in.
+    /// The vehicle's camera manager (a ZvtCameraManager), owned by the vehicle; nullptr when the camera
+    /// subsystem is not built in. The control of a camera that sent CAMERA_INFORMATION comes from
+    /// createCameraControl.
     virtual QObject *createCameraManager(Vehicle *vehicle);
     virtual MavlinkCameraControl *createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
                                                       int compID, QObject *parent = nullptr);

@@ -32,8 +32,7 @@ public:
     virtual void registerControllerQmlType(const QString &className);
     /// The vehicle's camera manager (a ZvtCameraManager), owned by the vehicle; nullptr when none is built in.
     virtual QObject *createCameraManager(Vehicle *vehicle);
-    /// The control of one MAVLink camera of the vehicle; nullptr when none is built in.
-    /// Waits for the camera controls of the camera subsystem, not built yet: nothing answers it so far.
+    /// The control of one MAVLink camera of the vehicle (a VehicleCameraControl); nullptr when none is built in.
     virtual MavlinkCameraControl *createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
                                                       int compID, QObject *parent);
 };

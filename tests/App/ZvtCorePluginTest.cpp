@@ -23,6 +23,9 @@
 #include "VehicleTestSupport.h"
 #include "VideoReceiver.h"
 #include "ZvtApplication.h"
+#include "FirmwarePlugin.h"
+#include "VehicleCameraControl.h"
+#include "VideoManager.h"
 #include "ZvtCameraManager.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtLogging.h"
@@ -235,7 +238,16 @@ void ZvtCorePluginTest::vehicleObjectsOfLaterSubsystems()
     Vehicle vehicle(MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
     auto *cameraManager = qobject_cast<ZvtCameraManager *>(vehicle.cameraManager());
     QVERIFY(cameraManager);
-    QCOMPARE(cameraManager->parent(), &vehicle);
+    // No parent: the vehicle deletes it itself, before its other objects.
+    QVERIFY(!cameraManager->parent());
+    // The cameras the manager finds, and the video manager the simulated camera records with.
+    mavlink_camera_information_t info{};
+    std::unique_ptr<MavlinkCameraControl> camera(
+        vehicle.firmwarePlugin()->createCameraControl(&info, &vehicle, MAV_COMP_ID_CAMERA, nullptr));
+    QVERIFY(qobject_cast<VehicleCameraControl *>(camera.get()));
+    QCOMPARE(camera->compId(), int(MAV_COMP_ID_CAMERA));
+    QCOMPARE(ZvtCameraHooks::instance(), static_cast<ZvtCameraHooks *>(plugin));
+    QCOMPARE(ZvtCameraHooks::instance()->videoManager(), static_cast<QObject *>(VideoManager::instance()));
     // The known-camera catalogue.
     QCOMPARE(vehicle.staticCameraList().count(), 35);
     auto *gimbalController = qobject_cast<GimbalController *>(vehicle.gimbalController());

@@ -35,6 +35,10 @@ Rectangle {
         source: "FlyViewUVCVideo.qml"
     }
 
+    FlyViewGimbalOnScreenControl {
+        anchors.fill: parent
+    }
+
     Connections {
         target: root.videoManager
         function onImageFileChanged(filename) {

@@ -1,0 +1,8 @@
+#include "ZvtCameraHooks.h"
+
+ZvtCameraHooks::~ZvtCameraHooks() = default;
+
+QObject *ZvtCameraHooks::videoManager()
+{
+    return nullptr;
+}

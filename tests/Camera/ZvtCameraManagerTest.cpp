@@ -1,0 +1,480 @@
+#include "FlyViewSettings.h"
+#include "Fact.h"
+#include "FirmwarePluginHooks.h"
+#include "GimbalControllerSettings.h"
+#include "MavlinkCameraControl.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "SettingsManager.h"
+#include "SimulatedCameraControl.h"
+#include "Vehicle.h"
+#include "VehicleCameraControl.h"
+#include "VehicleTestSupport.h"
+#include "ZvtCameraHooks.h"
+#include "ZvtCameraManager.h"
+#include "ZvtMessageLog.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
+#include "ZvtVehicleHooks.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <cmath>
+
+class Joystick;
+
+namespace {
+
+// The camera subsystem's answers to the firmware plug-ins' hooks, as the core plug-in gives them.
+class CameraFirmwareHooks : public FirmwarePluginHooks
+{
+public:
+    QObject *createCameraManager(Vehicle *vehicle) override { return new ZvtCameraManager(vehicle); }
+    MavlinkCameraControl *createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
+                                              int compID, QObject *parent) override
+    {
+        return new VehicleCameraControl(info, vehicle, compID, parent);
+    }
+};
+
+} // namespace
+
+// A joystick with the camera signals of the real one.
+class FakeJoystick : public QObject
+{
+    Q_OBJECT
+signals:
+    void stepZoom(int direction);
+    void startContinuousZoom(int direction);
+    void stopContinuousZoom();
+    void stepCamera(int direction);
+    void stepStream(int direction);
+    void triggerCamera();
+    void startVideoRecord();
+    void stopVideoRecord();
+    void toggleVideoRecord();
+};
+
+// The joystick manager as the camera manager sees it: a property and its signal.
+class FakeJoystickManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *activeJoystick READ activeJoystick NOTIFY activeJoystickChanged)
+public:
+    QObject *activeJoystick() const { return joystick; }
+    QObject *joystick = nullptr;
+signals:
+    void activeJoystickChanged(Joystick *joystick);
+};
+
+// The video manager as the simulated camera sees it; recording follows start and stop only when allowed.
+class FakeVideoManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool hasVideo READ hasVideo NOTIFY hasVideoChanged)
+    Q_PROPERTY(bool decoding READ decoding NOTIFY decodingChanged)
+    Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+public:
+    bool hasVideo() const { return true; }
+    bool decoding() const { return true; }
+    bool recording() const { return _recording; }
+    Q_INVOKABLE void startRecording(const QString & /*file*/)
+    {
+        ++starts;
+        if (canRecord) {
+            _recording = true;
+            emit recordingChanged();
+        }
+    }
+    Q_INVOKABLE void stopRecording()
+    {
+        ++stops;
+        if (_recording) {
+            _recording = false;
+            emit recordingChanged();
+        }
+    }
+    bool canRecord = true;
+    int starts = 0;
+    int stops = 0;
+signals:
+    void hasVideoChanged();
+    void decodingChanged();
+    void recordingChanged();
+
+private:
+    bool _recording = false;
+};
+
+namespace {
+
+class TestVehicleHooks : public ZvtVehicleHooks
+{
+public:
+    QObject *joystickManager() override { return manager; }
+    QObject *manager = nullptr;
+};
+
+class TestCameraHooks : public ZvtCameraHooks
+{
+public:
+    QObject *videoManager() override { return video; }
+    QObject *video = nullptr;
+};
+
+QStringList labels(ZvtCameraManager *manager)
+{
+    return manager ? manager->cameraLabels() : QStringList();
+}
+
+} // namespace
+
+class ZvtCameraManagerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void productTimers();
+    void textHelpers_data();
+    void textHelpers();
+    void staticCameraList();
+    void discoveryRetrySchedule();
+    void informationAndSilence();
+    void ignoredMessages_data();
+    void ignoredMessages();
+    void fieldOfView_data();
+    void fieldOfView();
+    void arduPilotAutopilotCamera();
+    void joystickDebounce();
+    void simulatedCameraPhotos();
+    void simulatedCameraUndefinedMode();
+    void simulatedCameraRecordClock();
+
+private:
+    ZvtCameraManager *_connect(const QStringList &options);
+
+    CameraFirmwareHooks _firmwareHooks;
+    TestVehicleHooks _vehicleHooks;
+    TestCameraHooks _cameraHooks;
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+};
+
+void ZvtCameraManagerTest::initTestCase()
+{
+    FirmwarePluginHooks::setInstance(&_firmwareHooks);
+    ZvtVehicleHooks::setInstance(&_vehicleHooks);
+    ZvtCameraHooks::setInstance(&_cameraHooks);
+}
+
+void ZvtCameraManagerTest::cleanup()
+{
+    _vehicle = nullptr;
+    if (_sim || _config) {
+        QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    }
+    _vehicleHooks.manager = nullptr;
+    _cameraHooks.video = nullptr;
+}
+
+ZvtCameraManager *ZvtCameraManagerTest::_connect(const QStringList &options)
+{
+    _sim = new ZvtSimVehicle();
+    _config = VehicleTest::connectSimVehicle(*_sim, options);
+    if (!_config) {
+        return nullptr;
+    }
+    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
+    return _vehicle ? qobject_cast<ZvtCameraManager *>(_vehicle->cameraManager()) : nullptr;
+}
+
+void ZvtCameraManagerTest::productTimers()
+{
+    // The product's waits; the tests below run them on the timer scale.
+    QCOMPARE(ZvtCameraManager::silentTimeoutMs, 5000);
+    QCOMPARE(ZvtCameraManager::lostCheckIntervalMs, 500);
+    QCOMPARE(ZvtCameraManager::apmInfoWaitMs, 3000);
+    QCOMPARE(ZvtCameraManager::apmInfoRetryMs, 2000);
+    const QList<int> delays = {ZvtCameraManager::retryDelayMs(2), ZvtCameraManager::retryDelayMs(4),
+                               ZvtCameraManager::retryDelayMs(6), ZvtCameraManager::retryDelayMs(8),
+                               ZvtCameraManager::retryDelayMs(10)};
+    QCOMPARE(delays, QList<int>({2000, 4000, 8000, 16000, 32000}));
+}
+
+void ZvtCameraManagerTest::textHelpers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("record 1h2m3s") << MavlinkCameraControl::recordTimeText(3723000) << "01:02:03";
+    QTest::newRow("record 24h wraps") << MavlinkCameraControl::recordTimeText(86400000) << "00:00:00";
+    QTest::newRow("record 0") << MavlinkCameraControl::recordTimeText(0) << "00:00:00";
+    QTest::newRow("mode 3") << MavlinkCameraControl::cameraModeText(MavlinkCameraControl::CameraMode(3)) << "Unknown";
+    QTest::newRow("mode -1") << MavlinkCameraControl::cameraModeText(MavlinkCameraControl::CAM_MODE_UNDEFINED)
+                             << "CAM_MODE_UNDEFINED";
+    QTest::newRow("photo 4") << MavlinkCameraControl::photoCaptureStatusText(4) << "Unknown";
+    QTest::newRow("photo 2") << MavlinkCameraControl::photoCaptureStatusText(2) << "Idle: Interval set";
+    QTest::newRow("storage 4") << MavlinkCameraControl::storageStatusText(4) << "Unknown";
+    QTest::newRow("storage 3") << MavlinkCameraControl::storageStatusText(3) << "Not Supported";
+}
+
+void ZvtCameraManagerTest::textHelpers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
+}
+
+void ZvtCameraManagerTest::staticCameraList()
+{
+    ZvtCameraManager manager(nullptr);
+    QCOMPARE(manager.staticCameraList().size(), 35);
+    QCOMPARE(labels(&manager), QStringList({"Simulated Camera"}));
+}
+
+void ZvtCameraManagerTest::discoveryRetrySchedule()
+{
+    ZvtTest::MessageLog log;
+    ZvtCameraManager *manager = _connect({"--with", "camera", "--camera-information", "deny"});
+    QVERIFY(manager);
+    QTRY_VERIFY_WITH_TIMEOUT(!ZvtTest::matching(log.warnings(), "Giving up requesting camera info after 10").isEmpty(),
+                             VehicleTest::protocolDeadline((2 + 4 + 8 + 16 + 32) * 1000, 10000));
+
+    QList<ZvtSimVehicle::Message> requests;
+    for (const ZvtSimVehicle::Message &m : _sim->received("COMMAND_LONG")) {
+        const int command = int(m.number("command"));
+        if (m.number("target_component") == 100 && (command == 512 || command == 521)) {
+            requests.append(m);
+        }
+    }
+    QCOMPARE(requests.size(), 10);
+    const double scale = ZvtTimerScale::factor();
+    const QList<int> waits = {0, 2000, 0, 4000, 0, 8000, 0, 16000, 0};
+    for (int i = 0; i < requests.size(); ++i) {
+        QCOMPARE(int(requests[i].number("command")), i % 2 ? 521 : 512);
+        QCOMPARE(int(requests[i].number("param1")), i % 2 ? 1 : 259);
+        if (i > 0 && waits[i - 1] > 0) {
+            // Each wait comes after the refusal of the request before; never earlier than the schedule.
+            QVERIFY2(requests[i].t - requests[i - 1].t >= waits[i - 1] * scale * 0.9,
+                     qPrintable(QStringLiteral("request %1").arg(i)));
+        }
+    }
+    QCOMPARE(labels(manager), QStringList({"Simulated Camera"}));
+}
+
+void ZvtCameraManagerTest::informationAndSilence()
+{
+    ZvtCameraManager *manager = _connect({"--with", "camera"});
+    QVERIFY(manager);
+    QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Sim Cam 4K"}), VehicleTest::protocolDeadline(3000));
+    auto *camera = qobject_cast<MavlinkCameraControl *>(manager->cameras()->get(0));
+    QVERIFY(camera);
+    QCOMPARE(camera->compId(), 100);
+    QCOMPARE(camera->vendor(), QStringLiteral("Zavolta Sim"));
+    QCOMPARE(manager->currentCamera(), 0);
+
+    QSignalSpy current(manager, &ZvtCameraManager::currentCameraChanged);
+    manager->setCurrentCamera(-1);
+    manager->setCurrentCamera(1);
+    QCOMPARE(current.count(), 0);
+
+    QVERIFY(_sim->command(QStringLiteral("camera {\"heartbeat\":false}")));
+    QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Simulated Camera"}),
+                              VehicleTest::protocolDeadline(ZvtCameraManager::silentTimeoutMs));
+    QCOMPARE(manager->currentCamera(), 0);
+    QCOMPARE(manager->currentCameraInstance()->modelName(), QStringLiteral("Simulated Camera"));
+}
+
+void ZvtCameraManagerTest::ignoredMessages_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("info without heartbeat") << "camera-info {\"compid\":101}"
+                                            << "Ignoring - Camera info not requested for component 101";
+    QTest::newRow("info of another system") << "camera-info {\"compid\":102,\"sysid\":2}" << "";
+    QTest::newRow("heartbeat of component 99")
+        << "send {\"name\":\"HEARTBEAT\",\"compid\":99,\"fields\":{\"type\":30,\"autopilot\":8}}" << "";
+    QTest::newRow("heartbeat of component 106")
+        << "send {\"name\":\"HEARTBEAT\",\"compid\":106,\"fields\":{\"type\":30,\"autopilot\":8}}" << "";
+    QTest::newRow("info of component 106") << "camera-info {\"compid\":106}" << "";
+    QTest::newRow("empty model") << "camera-info {\"compid\":100,\"model\":\"\"}"
+                                 << "Ignoring - Already received camera info for component 100";
+    QTest::newRow("fov NaN of component 103") << "camera-fov {\"compid\":103,\"hfov\":null}" << "";
+}
+
+void ZvtCameraManagerTest::ignoredMessages()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, logged);
+    ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
+    // An unterminated model name of 32 characters is the camera's whole name.
+    const QString longModel = QString(32, QLatin1Char('M'));
+    ZvtCameraManager *manager = _connect({"--with", "camera", "--set", "camera.model=" + longModel});
+    QVERIFY(manager);
+    QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({longModel}), VehicleTest::protocolDeadline(3000));
+
+    QVERIFY(_sim->command(control));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QCOMPARE(labels(manager), QStringList({longModel}));
+    if (!logged.isEmpty()) {
+        QVERIFY(!ZvtTest::matching(log.messages(), logged).isEmpty());
+    }
+    QVERIFY(ZvtTest::matching(log.messages(), "Hearbeat from  99").isEmpty());
+    QVERIFY(ZvtTest::matching(log.messages(), "Hearbeat from  106").isEmpty());
+}
+
+void ZvtCameraManagerTest::fieldOfView_data()
+{
+    QTest::addColumn<int>("compid");
+    QTest::addColumn<QString>("hfov");
+    QTest::addColumn<double>("vfov");
+    // Component 100 has a 4:3 picture; 104 sent no information (16:9 assumed).
+    QTest::newRow("4:3") << 100 << "60" << 46.83;
+    QTest::newRow("no ratio") << 104 << "60" << 36.0;
+    QTest::newRow("zero") << 100 << "0" << -1.0;
+    QTest::newRow("180") << 100 << "180" << -1.0;
+    QTest::newRow("NaN") << 100 << "null" << -1.0;
+}
+
+void ZvtCameraManagerTest::fieldOfView()
+{
+    QFETCH(int, compid);
+    QFETCH(QString, hfov);
+    QFETCH(double, vfov);
+    ZvtCameraManager *manager = _connect({"--with", "camera"});
+    QVERIFY(manager);
+    QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Sim Cam 4K"}), VehicleTest::protocolDeadline(3000));
+    GimbalControllerSettings *settings = SettingsManager::instance()->gimbalControllerSettings();
+    settings->cameraVFov()->setRawValue(12);
+    settings->cameraHFov()->setRawValue(12);
+
+    QVERIFY(_sim->command(QStringLiteral("camera-fov {\"compid\":%1,\"hfov\":%2}").arg(compid).arg(hfov)));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    if (vfov < 0) {
+        QCOMPARE(settings->cameraVFov()->rawValue().toDouble(), 12.0);
+        QCOMPARE(settings->cameraHFov()->rawValue().toDouble(), 12.0);
+    } else {
+        // The setting holds whole degrees.
+        QVERIFY2(std::abs(settings->cameraVFov()->rawValue().toDouble() - vfov) < 0.6,
+                 qPrintable(settings->cameraVFov()->rawValue().toString()));
+        QCOMPARE(settings->cameraHFov()->rawValue().toDouble(), 60.0);
+    }
+}
+
+void ZvtCameraManagerTest::arduPilotAutopilotCamera()
+{
+    ZvtCameraManager *manager = _connect({"--autopilot", "ardupilot", "--with", "camera", "--camera-no-heartbeat",
+                                                "--request-message", "CAMERA_INFORMATION=ack-only"});
+    QVERIFY(manager);
+    const auto request = _sim->waitForMessage("COMMAND_LONG", VehicleTest::protocolDeadline(30000),
+                                              [](const ZvtSimVehicle::Message &m) {
+                                                  return m.number("command") == 512 && m.number("param1") == 259 &&
+                                                         m.number("target_component") == 1;
+                                              });
+    QVERIFY(request);
+    // The autopilot answers for its camera.
+    QVERIFY(_sim->command(QStringLiteral("camera-info {\"compid\":1,\"model\":\"AP Cam\"}")));
+    QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"AP Cam"}), VehicleTest::protocolDeadline(3000));
+}
+
+void ZvtCameraManagerTest::joystickDebounce()
+{
+    FakeJoystickManager joysticks;
+    FakeJoystick joystick;
+    joysticks.joystick = &joystick;
+    _vehicleHooks.manager = &joysticks;
+    ZvtCameraManager *manager = _connect({"--with", "camera"});
+    QVERIFY(manager);
+    QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->parameterReadyVehicleAvailable(),
+                             VehicleTest::protocolDeadline(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Sim Cam 4K"}), VehicleTest::protocolDeadline(3000));
+
+    ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
+    emit joystick.stepZoom(1);
+    emit joystick.stepZoom(1);
+    QCOMPARE(ZvtTest::matching(log.messages(), "Step Camera Zoom").size(), 1);
+    // The step clock runs from the manager's construction: the first step is taken once its window is over.
+    const auto steps = [&log]() { return ZvtTest::matching(log.messages(), "Step Camera 1").size(); };
+    QTRY_VERIFY_WITH_TIMEOUT((emit joystick.stepCamera(1), steps() == 1), ZvtTest::scaledMs(5000));
+    QElapsedTimer window;
+    window.start();
+    emit joystick.stepCamera(1);
+    QCOMPARE(steps(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT((emit joystick.stepCamera(1), steps() == 2), ZvtTest::scaledMs(5000));
+    QVERIFY(window.elapsed() >= ZvtCameraManager::cameraStepMinMs - 50);
+}
+
+void ZvtCameraManagerTest::simulatedCameraPhotos()
+{
+    ZvtCameraManager *manager = _connect({"--with", "camera", "--camera-no-heartbeat"});
+    QVERIFY(manager);
+    auto *camera = qobject_cast<SimulatedCameraControl *>(manager->currentCameraInstance());
+    QVERIFY(camera);
+    QCOMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
+
+    ZvtTest::MessageLog log;
+    QVERIFY(camera->takePhoto());
+    QVERIFY(!camera->takePhoto());
+    QVERIFY(!ZvtTest::matching(log.warnings(), "Camera not idle").isEmpty());
+    const auto trigger = _sim->waitForMessage("COMMAND_LONG", VehicleTest::protocolDeadline(3000),
+                                              [](const ZvtSimVehicle::Message &m) {
+                                                  return m.number("command") == 203 && m.number("param5") == 1 &&
+                                                         m.number("target_component") == 1;
+                                              });
+    QVERIFY(trigger);
+    QTRY_COMPARE_WITH_TIMEOUT(camera->capturePhotosState(), MavlinkCameraControl::CapturePhotosStateIdle,
+                              ZvtTest::scaledMs(3000));
+    QVERIFY(camera->takePhoto());
+}
+
+void ZvtCameraManagerTest::simulatedCameraUndefinedMode()
+{
+    FlyViewSettings *flyView = SettingsManager::instance()->flyViewSettings();
+    flyView->showSimpleCameraControl()->setRawValue(false);
+    flyView->videoshowSimpleCameraControl()->setRawValue(false);
+    ZvtTest::MessageLog log;
+    {
+        SimulatedCameraControl camera(nullptr);
+        QCOMPARE(camera.cameraMode(), MavlinkCameraControl::CAM_MODE_UNDEFINED);
+        QVERIFY(!camera.capturesPhotos());
+        QVERIFY(!camera.takePhoto());
+    }
+    flyView->showSimpleCameraControl()->setRawValue(true);
+    flyView->videoshowSimpleCameraControl()->setRawValue(true);
+    QVERIFY(!ZvtTest::matching(log.warnings(), "takePhoto: Camera does not handle image capture").isEmpty());
+}
+
+void ZvtCameraManagerTest::simulatedCameraRecordClock()
+{
+    FakeVideoManager video;
+    _cameraHooks.video = &video;
+    SimulatedCameraControl camera(nullptr);
+    QCOMPARE(camera.cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO);
+
+    // A recording the video manager never starts shows no time, and there is nothing to stop.
+    video.canRecord = false;
+    QVERIFY(camera.startVideoRecording());
+    QCOMPARE(video.starts, 1);
+    QCOMPARE(camera.recordTime(), 0u);
+    QCOMPARE(camera.recordTimeStr(), QStringLiteral("00:00:00"));
+    QVERIFY(!camera.stopVideoRecording());
+
+    video.canRecord = true;
+    QSignalSpy ticks(&camera, &MavlinkCameraControl::recordTimeChanged);
+    QVERIFY(camera.toggleVideoRecording());
+    QCOMPARE(camera.captureVideoState(), MavlinkCameraControl::CaptureVideoStateCapturing);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, ZvtTest::scaledMs(5000));
+    QVERIFY(camera.recordTime() >= 900);
+    QVERIFY(camera.toggleVideoRecording());
+    QCOMPARE(video.stops, 1);
+    QCOMPARE(camera.recordTime(), 0u);
+    QCOMPARE(camera.captureVideoState(), MavlinkCameraControl::CaptureVideoStateIdle);
+}
+
+ZVT_VEHICLE_TEST_MAIN(ZvtCameraManagerTest)
+#include "ZvtCameraManagerTest.moc"
