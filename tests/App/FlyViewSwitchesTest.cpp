@@ -1,33 +1,67 @@
 // The fly view's switches in a real window against a simulated vehicle: each track switch shows or hides its
 // track, and the tracks recorded while armed are drawn; the virtual joystick switch shows the two thumb pads,
 // whose moves reach the vehicle as manual control, and nothing is sent while it is off. The vehicle setup view
-// offers a button per page that has one, names the page to set up first, and locks a page while armed.
+// offers a button per page that has one, names the page to set up first, and locks a page while armed. A click
+// on the video points the vehicle's gimbal, or asks first when another station has control of it.
 #include "AppSettings.h"
 #include "AutoPilotPlugin.h"
+#include "Fact.h"
 #include "FlyViewSettings.h"
+#include "Gimbal.h"
+#include "GimbalController.h"
+#include "GimbalControllerSettings.h"
 #include "LinkManager.h"
+#include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
-#include "Viewer3DSettings.h"
 #include "Vehicle.h"
 #include "VehicleComponent.h"
+#include "VideoSettings.h"
+#include "Viewer3DSettings.h"
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
-#include <QtCore/QJsonObject>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
+#include <cmath>
+
 using namespace ScreenTest;
 
 namespace {
+
+constexpr int kGimbalCompid = 154;
+
+// A quaternion (w, x, y, z) of these Euler angles in degrees (yaw, pitch, roll applied in that order).
+QJsonArray quaternion(double rollDeg, double pitchDeg, double yawDeg)
+{
+    const double r = qDegreesToRadians(rollDeg) / 2, p = qDegreesToRadians(pitchDeg) / 2, y = qDegreesToRadians(yawDeg) / 2;
+    const double cr = std::cos(r), sr = std::sin(r), cp = std::cos(p), sp = std::sin(p), cy = std::cos(y), sy = std::sin(y);
+    return {cr * cp * cy + sr * sp * sy, sr * cp * cy - cr * sp * sy, cr * sp * cy + sr * cp * sy,
+            cr * cp * sy - sr * sp * cy};
+}
+
+QString gimbalLine(const QJsonObject &object)
+{
+    return QStringLiteral("gimbal ") + QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// Whatever the station sent the gimbal manager: commands and attitude messages.
+bool toGimbal(const ZvtSimVehicle::Message &m)
+{
+    return m.number(QStringLiteral("target_component")) == kGimbalCompid
+           && (m.name == QLatin1String("COMMAND_LONG") || m.name == QLatin1String("GIMBAL_MANAGER_SET_ATTITUDE"));
+}
 
 // A set-up page of the test: a name, a page file (or none) and whether it may be set up while armed.
 class TestPage : public VehicleComponent
@@ -100,6 +134,7 @@ private slots:
     void virtualJoystickSendsManualControl();
     void leftHandedModeSwapsPads();
     void viewer3DToggle();
+    void gimbalOnScreenControl();
     void setupViewContract();
     void cleanupTestCase();
 
@@ -160,7 +195,7 @@ void FlyViewSwitchesTest::initTestCase()
     _window()->resize(1280, 800);
     // Its airframe set and sticks mapped: the set-up summary would report them missing in a message dialog that
     // takes the next press.
-    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--param", "SYS_AUTOSTART=4001:INT32",
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--with", "gimbal", "--param", "SYS_AUTOSTART=4001:INT32",
                                                     "--param", "SYS_AUTOCONFIG=0:INT32", "--param", "RC_MAP_ROLL=1:INT32",
                                                     "--param", "RC_MAP_PITCH=2:INT32", "--param", "RC_MAP_YAW=4:INT32",
                                                     "--param", "RC_MAP_THROTTLE=3:INT32"});
@@ -355,6 +390,116 @@ void FlyViewSwitchesTest::viewer3DToggle()
     enabled->setRawValue(false);
     QTRY_VERIFY(!viewer->property("isOpen").toBool());
     QTRY_VERIFY(!toggle->isVisible());
+}
+
+void FlyViewSwitchesTest::gimbalOnScreenControl()
+{
+    GimbalControllerSettings *gimbalSettings = SettingsManager::instance()->gimbalControllerSettings();
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    const auto restore = qScopeGuard([gimbalSettings, video]() {
+        gimbalSettings->enableOnScreenControl()->setRawValue(false);
+        video->streamEnabled()->setRawValue(false);
+    });
+    // A configured stream shows the video area; the control over it needs no picture.
+    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(VehicleTest::freePort()));
+    video->videoSource()->setRawValue(QStringLiteral("UDP h.264 Video Stream"));
+    video->streamEnabled()->setRawValue(true);
+    gimbalSettings->clickAndDrag()->setRawValue(false);
+    gimbalSettings->cameraHFov()->setRawValue(60);
+    gimbalSettings->cameraVFov()->setRawValue(40);
+    gimbalSettings->enableOnScreenControl()->setRawValue(true);
+
+    auto *controller = qobject_cast<GimbalController *>(_vehicle()->gimbalController());
+    QVERIFY(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(controller->activeGimbal(), VehicleTest::protocolDeadline(5000));
+    Gimbal *gimbal = controller->activeGimbal();
+    // Pointed 20 degrees down and 10 to the right of the nose, the station in control.
+    QVERIFY(_sim.command(gimbalLine({{"q", quaternion(0, -20, 10)},
+                                     {"primary", QJsonArray{MAVLinkProtocol::getSystemId(), 190}}})));
+    QVERIFY(VehicleTest::syncFromSimVehicle(_sim, _vehicle()));
+    QVERIFY(gimbal->gimbalHaveControl());
+    QVERIFY(!gimbal->yawLock());
+    const double pitch = gimbal->absolutePitch()->rawValue().toDouble();
+    const double bodyYaw = gimbal->bodyYaw()->rawValue().toDouble();
+    QVERIFY2(std::fabs(pitch + 20) < 0.1 && std::fabs(bodyYaw - 10) < 0.1, qPrintable(QStringLiteral("%1 %2").arg(pitch).arg(bodyYaw)));
+
+    QQuickItem *control = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((control = findVisible(_window(), QStringLiteral("gimbalOnScreenControl"))) && control->isEnabled(),
+                             ZvtTest::scaledMs(5000));
+    QVERIFY(find(_window(), QStringLiteral("flyViewVideo"))->isVisible());
+    QVERIFY(waitForFrame(_window()));
+    // Right of and above the centre of the picture: x and y from -1 to 1, up positive.
+    const QPoint point = scenePoint(control, 0.75, 0.25);
+    const QPointF local = control->mapFromScene(point);
+    const double x = 2 * local.x() / control->width() - 1;
+    const double y = 1 - 2 * local.y() / control->height();
+    const double hfov = gimbalSettings->cameraHFov()->rawValue().toDouble();
+    const double vfov = gimbalSettings->cameraVFov()->rawValue().toDouble();
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle()->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+
+    // The click turns the gimbal by the point's share of half the field of view, yaw relative to the vehicle.
+    int from = _sim.receivedCount();
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, point);
+    const auto pointed = _sim.waitForMessage(QStringLiteral("COMMAND_LONG"), VehicleTest::protocolDeadline(1000),
+                                             [](const ZvtSimVehicle::Message &m) { return toGimbal(m); }, from);
+    QVERIFY(pointed);
+    QCOMPARE(pointed->number(QStringLiteral("command")), 1000.0);
+    QVERIFY2(std::fabs(pointed->number(QStringLiteral("param1")) - (pitch + y * vfov * 0.5)) < 0.01,
+             qPrintable(QString::number(pointed->number(QStringLiteral("param1")))));
+    QVERIFY2(std::fabs(pointed->number(QStringLiteral("param2")) - (bodyYaw + x * hfov * 0.5)) < 0.01,
+             qPrintable(QString::number(pointed->number(QStringLiteral("param2")))));
+    // NaN travels as null in the record.
+    QVERIFY(pointed->fields.value(QStringLiteral("param3")).isNull());
+    QVERIFY(pointed->fields.value(QStringLiteral("param4")).isNull());
+    QCOMPARE(pointed->number(QStringLiteral("param5")), 44.0);
+    QCOMPARE(pointed->number(QStringLiteral("param6")), 0.0);
+    QCOMPARE(pointed->number(QStringLiteral("param7")), 1.0);
+    QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+    for (qsizetype i = from; i < _sim.received().size(); ++i) {
+        const ZvtSimVehicle::Message &m = _sim.received().at(i);
+        QVERIFY2(!toGimbal(m) || m.n == pointed->n, qPrintable(QStringLiteral("also sent: %1").arg(m.name)));
+    }
+
+    // Another station in control: the click sends nothing and asks.
+    QVERIFY(_sim.command(gimbalLine({{"primary", QJsonArray{2, 1}}})));
+    QVERIFY(VehicleTest::syncFromSimVehicle(_sim, _vehicle()));
+    QVERIFY(gimbal->gimbalOthersHaveControl());
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle()->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+    QObject *dialog = _window()->findChild<QObject *>(QStringLiteral("acquireGimbalControlDialog"));
+    QVERIFY(dialog);
+    QVERIFY(!dialog->property("visible").toBool());
+    QSignalSpy asked(controller, &GimbalController::showAcquireGimbalControlPopup);
+    from = _sim.receivedCount();
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, point);
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, ZvtTest::scaledMs(5000));
+    QQuickItem *yes = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((yes = findVisible(_window(), QStringLiteral("acquireGimbalControlYes"))), ZvtTest::scaledMs(5000));
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("Request Gimbal Control?"));
+    QVERIFY(findVisible(_window(), QStringLiteral("acquireGimbalControlNo")));
+    QCOMPARE(find(_window(), QStringLiteral("acquireGimbalControlText"))->property("text").toString(),
+             QStringLiteral("Command not sent. Another user has control of the gimbal."));
+    QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+    for (qsizetype i = from; i < _sim.received().size(); ++i) {
+        QVERIFY2(!toGimbal(_sim.received().at(i)), qPrintable(QStringLiteral("sent: %1").arg(_sim.received().at(i).name)));
+    }
+
+    // Yes takes control: the station's system id and component.
+    from = _sim.receivedCount();
+    QVERIFY(click(_window(), yes));
+    const auto configure = _sim.waitForMessage(QStringLiteral("COMMAND_LONG"), VehicleTest::protocolDeadline(1000),
+                                               [](const ZvtSimVehicle::Message &m) { return toGimbal(m); }, from);
+    QVERIFY(configure);
+    QCOMPARE(configure->number(QStringLiteral("command")), 1001.0);
+    QCOMPARE(configure->number(QStringLiteral("param1")), double(MAVLinkProtocol::getSystemId()));
+    QCOMPARE(configure->number(QStringLiteral("param2")), 190.0);
+    QCOMPARE(configure->number(QStringLiteral("param3")), -1.0);
+    QCOMPARE(configure->number(QStringLiteral("param4")), -1.0);
+    QVERIFY(configure->fields.value(QStringLiteral("param5")).isNull());
+    QVERIFY(configure->fields.value(QStringLiteral("param6")).isNull());
+    QCOMPARE(configure->number(QStringLiteral("param7")), 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), ZvtTest::scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle()->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+    QVERIFY(_sim.command(gimbalLine({{"primary", QJsonArray{0, 0}}, {"q", QJsonArray{1, 0, 0, 0}}})));
 }
 
 void FlyViewSwitchesTest::setupViewContract()

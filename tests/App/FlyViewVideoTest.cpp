@@ -1,21 +1,26 @@
 // Live video in the station's fly view, in a real window: a UDP H.264 sender on 127.0.0.1 shows in the
 // "videoContent" item once the source settings name it, a screenshot saves a JPEG of that item, and a recording
-// gives an MP4 that ffprobe reads, with its subtitle file beside it.
+// gives an MP4 that ffprobe reads, with its subtitle file beside it. The simulated camera records through the
+// video manager and times only what the manager records.
 #include "AppSettings.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
+#include "SimulatedCameraControl.h"
 #include "VideoManager.h"
 #include "VideoSettings.h"
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
 #include "ZvtVehicleHooks.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtNetwork/QUdpSocket>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
@@ -41,6 +46,7 @@ class FlyViewVideoTest : public QObject
 private slots:
     void initTestCase();
     void liveVideo();
+    void simulatedCameraRecording();
     void cleanupTestCase();
 
 private:
@@ -141,6 +147,99 @@ void FlyViewVideoTest::liveVideo()
     QTRY_VERIFY_WITH_TIMEOUT(passed, ZvtTest::scaledMs(5000));
     QVERIFY(!manager->receivers().at(0)->started());
     QVERIFY(!manager->decoding());
+}
+
+void FlyViewVideoTest::simulatedCameraRecording()
+{
+    VideoManager *manager = VideoManager::instance();
+    AppSettings *app = SettingsManager::instance()->appSettings();
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    VideoReceiver *receiver = manager->receivers().at(0);
+    const auto restoreSavePath = qScopeGuard([app, this]() { app->savePath()->setRawValue(_save.path()); });
+    QTemporaryDir save;
+    QVERIFY(save.isValid());
+    // A sender of its own on a free port, so that copies of the test can run side by side. The port is held until
+    // the sender's packets arrive, so that the receiver starts on a flowing stream.
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.localPort();
+    QProcess sender;
+    const auto stopSender = qScopeGuard([&sender]() {
+        sender.kill();
+        sender.waitForFinished(5000);
+    });
+    sender.start(QStringLiteral("gst-launch-1.0"),
+                 QProcess::splitCommand(QStringLiteral(
+                     "-q videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
+                     "! x264enc tune=zerolatency key-int-max=10 ! rtph264pay config-interval=1 "
+                     "! udpsink host=127.0.0.1 port=%1").arg(port)));
+    QVERIFY(sender.waitForStarted(ZvtTest::scaledMs(5000)));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.hasPendingDatagrams(), ZvtTest::scaledMs(15000));
+    probe.close();
+    app->savePath()->setRawValue(QString());
+    video->recordingFormat()->setRawValue(2);
+    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(port));
+    video->videoSource()->setRawValue(QStringLiteral("UDP h.264 Video Stream"));
+    video->streamEnabled()->setRawValue(true);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver->uri(), QStringLiteral("udp://127.0.0.1:%1").arg(port),
+                              ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(receiver->started() && manager->decoding(), ZvtTest::scaledMs(15000));
+
+    SimulatedCameraControl camera(nullptr);
+    QVERIFY(camera.capturesVideo());
+    QCOMPARE(camera.cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO);
+    int managerRecordings = 0;
+    (void)connect(manager, &VideoManager::recordingChanged, &camera,
+                  [manager, &managerRecordings]() { managerRecordings += manager->recording() ? 1 : 0; });
+
+    // No save path: the manager refuses, so the camera shows no recording and has nothing to stop.
+    QVERIFY(camera.startVideoRecording());
+    QVERIFY(!manager->recording());
+    QCOMPARE(camera.captureVideoState(), MavlinkCameraControl::CaptureVideoStateIdle);
+    QCOMPARE(camera.recordTime(), 0u);
+    QVERIFY(!camera.stopVideoRecording());
+
+    // A save path but no started receiver: nothing records either.
+    app->savePath()->setRawValue(save.path());
+    const QString videoDir = app->videoSavePath();
+    QVERIFY(QFileInfo(videoDir).isDir());
+    manager->stopVideo();
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver->started() && !manager->decoding(), ZvtTest::scaledMs(10000));
+    // Time has passed since the refused start, and the clock still shows none.
+    QCOMPARE(camera.recordTime(), 0u);
+    QVERIFY(camera.startVideoRecording());
+    QVERIFY(!manager->recording());
+    QCOMPARE(camera.recordTime(), 0u);
+    QVERIFY(!camera.stopVideoRecording());
+    QCOMPARE(managerRecordings, 0);
+
+    // With the stream back the manager records, and the camera's clock runs while it does.
+    manager->startVideo();
+    QTRY_VERIFY_WITH_TIMEOUT(receiver->started() && manager->decoding(), ZvtTest::scaledMs(15000));
+    QCOMPARE(managerRecordings, 0);
+    QCOMPARE(camera.recordTime(), 0u);
+    QVERIFY(QDir(videoDir).isEmpty());
+    QSignalSpy ticks(&camera, &MavlinkCameraControl::recordTimeChanged);
+    QVERIFY(camera.startVideoRecording());
+    QTRY_VERIFY_WITH_TIMEOUT(manager->recording(), ZvtTest::scaledMs(10000));
+    QCOMPARE(camera.captureVideoState(), MavlinkCameraControl::CaptureVideoStateCapturing);
+    QVERIFY(!camera.startVideoRecording());
+    const auto movies = [&videoDir]() { return QDir(videoDir).entryList({QStringLiteral("*.mp4")}, QDir::Files); };
+    QTRY_COMPARE_WITH_TIMEOUT(movies().size(), 1, ZvtTest::scaledMs(5000));
+    const QString movie = videoDir + "/" + movies().first();
+    // The recording's start, then the clock's updates while it runs.
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2 && camera.recordTime() >= 1000, ZvtTest::scaledMs(5000));
+    QVERIFY(manager->recording());
+    QCOMPARE(managerRecordings, 1);
+
+    QVERIFY(camera.stopVideoRecording());
+    QCOMPARE(camera.recordTime(), 0u);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->recording(), ZvtTest::scaledMs(10000));
+    QCOMPARE(camera.captureVideoState(), MavlinkCameraControl::CaptureVideoStateIdle);
+    QCOMPARE(camera.recordTime(), 0u);
+    QVERIFY(!camera.stopVideoRecording());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(movie).size() > 0, ZvtTest::scaledMs(5000));
+    QCOMPARE(movies(), QStringList{QFileInfo(movie).fileName()});
 }
 
 void FlyViewVideoTest::cleanupTestCase()

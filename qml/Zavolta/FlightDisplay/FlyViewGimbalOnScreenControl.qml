@@ -65,8 +65,14 @@ MouseArea {
         anchors.centerIn: parent
         modal: true
         title: qsTr("Request Gimbal Control?")
-        standardButtons: Dialog.Yes | Dialog.No
-        Label { text: qsTr("Command not sent. Another user has control of the gimbal.") }
+        Label {
+            objectName: "acquireGimbalControlText"
+            text: qsTr("Command not sent. Another user has control of the gimbal.")
+        }
+        footer: DialogButtonBox {
+            Button { objectName: "acquireGimbalControlYes"; text: qsTr("Yes"); DialogButtonBox.buttonRole: DialogButtonBox.YesRole }
+            Button { objectName: "acquireGimbalControlNo"; text: qsTr("No"); DialogButtonBox.buttonRole: DialogButtonBox.NoRole }
+        }
         onAccepted: if (root.gimbalController) root.gimbalController.acquireGimbalControl()
     }
 }
