@@ -334,15 +334,26 @@ bool waitForNoVehicles(int timeoutMs)
 SharedLinkConfigurationPtr VehicleTest::connectSimVehicle(ZvtSimVehicle &sim, const QStringList &options,
                                                           const QString &linkName)
 {
-    const quint16 stationPort = freePort();
-    if (!sim.start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort)} + options)) {
-        qWarning() << "simulated vehicle did not start" << sim.standardError();
+    // The station's link binds its port before the simulated vehicle starts: while the vehicle's process started,
+    // another test could be handed the free port and take the vehicle's datagrams.
+    auto *config = new UDPConfiguration(linkName);
+    config->setLocalPort(freePort());
+    SharedLinkConfigurationPtr shared = connectLink(config);
+    if (!shared) {
+        qWarning() << "the station's link did not open";
         return {};
     }
-    auto *config = new UDPConfiguration(linkName);
-    config->setLocalPort(stationPort);
+    if (!sim.start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(config->localPort())}
+                   + options)) {
+        qWarning() << "simulated vehicle did not start" << sim.standardError();
+        if (LinkInterface *link = shared->link()) {
+            link->disconnect();
+        }
+        LinkManager::instance()->removeConfiguration(shared.get());
+        return {};
+    }
     config->addHost(QStringLiteral("127.0.0.1"), sim.port());
-    return connectLink(config);
+    return shared;
 }
 
 SharedLinkConfigurationPtr VehicleTest::connectLink(LinkConfiguration *config)
