@@ -1,18 +1,22 @@
 // The video storage clean-up over 10,000 recordings (sparse files) in a temporary folder: the time of one
 // clean-up that removes half of them and of one that finds the folder below its limit.
 #include "VideoManager.h"
-#include <QtCore/QCoreApplication>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // As in the station, where debug categories are off unless asked for: one line per removed file would
+    // measure the console.
+    QLoggingCategory::setFilterRules(QStringLiteral("zvt.*.debug=false"));
     constexpr int kFiles = 10000;
     constexpr qint64 kFileBytes = qint64(1) << 20;
     QTemporaryDir dir;

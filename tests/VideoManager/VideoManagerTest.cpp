@@ -54,6 +54,7 @@ private slots:
     void storageLimit();
     void screenshots();
     void subtitles();
+    void subtitleClockWithoutVehicle();
     void usbCamera();
 
 private:
@@ -579,6 +580,37 @@ void VideoManagerTest::subtitles()
     emit receiver->recordingChanged(true);
     QVERIFY(_manager->recording());
     emit receiver->recordingChanged(false);
+}
+
+void VideoManagerTest::subtitleClockWithoutVehicle()
+{
+    // Seconds without an active vehicle still advance the subtitle clock, so lines stay on the video's time.
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->activeVehicle(), ZvtTest::scaledMs(5000));
+    _setSource(QStringLiteral("UDP h.264 Video Stream"));
+    _makeManager();
+    ScriptedReceiver *receiver = _main();
+    emit receiver->videoSizeChanged(QSize(1280, 720));
+    const QString subtitlePath = _app()->videoSavePath() + QStringLiteral("/alone.ass");
+    auto lines = [&subtitlePath]() {
+        QFile file(subtitlePath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n') : QStringList();
+    };
+    {
+        ZvtTest::MessageLog log;
+        emit receiver->recordingStarted(_app()->videoSavePath() + QStringLiteral("/alone.mp4"));
+        emit receiver->recordingChanged(true);
+        QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= 15 + 14 + 1, ZvtTimerScale::ms(2000) + ZvtTest::scaledMs(5000));
+        emit receiver->recordingChanged(false);
+        QVERIFY(ZvtTest::matching(log.warnings(), QStringLiteral("Attempting to capture fact data with no active vehicle!"))
+                    .size() >= 2);
+    }
+    const QStringList all = lines();
+    QVERIFY(all.at(11).startsWith(QLatin1String("Style: Default,Monospace,24,")));
+    // Empty values in the same columns of a 1280 wide picture: (1280 + 100) / 4 = 345.
+    QCOMPARE(all.at(15), QStringLiteral("Dialogue: 0,0:00:00.0,0:00:01.0,Default,,0,0,0,,{\\an3\\pos(285,690)}"));
+    QCOMPARE(all.at(16), QStringLiteral("Dialogue: 0,0:00:00.0,0:00:01.0,Default,,0,0,0,,{\\pos(295,690)}"));
+    QVERIFY2(all.at(22).startsWith(QLatin1String("Dialogue: 0,0:00:01.0,0:00:02.0,Default,,0,0,0,,{\\an3\\pos(285,690)}")),
+             qPrintable(all.at(22)));
 }
 
 void VideoManagerTest::usbCamera()
