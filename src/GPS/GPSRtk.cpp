@@ -92,7 +92,12 @@ void GPSRtk::connectGPS(const QString &device, QStringView gpsType)
     (void)connect(_gpsProvider, &GPSProvider::satelliteInfoUpdate, this, &GPSRtk::_satelliteInfoUpdate);
     (void)connect(_gpsProvider, &GPSProvider::sensorGpsUpdate, this, &GPSRtk::_sensorGpsUpdate);
     (void)connect(_gpsProvider, &GPSProvider::surveyInStatus, this, &GPSRtk::_onGPSSurveyInStatus);
-    (void)connect(_gpsProvider, &QThread::finished, this, &GPSRtk::_onGPSDisconnect);
+    // The end of a replaced thread arrives queued after the new one started: only the current thread's counts.
+    (void)connect(_gpsProvider, &QThread::finished, this, [this, generation = ++_providerGeneration]() {
+        if (generation == _providerGeneration) {
+            _onGPSDisconnect();
+        }
+    });
     (void)connect(_gpsProvider, &GPSProvider::RTCMDataUpdate, this, &GPSRtk::_onRTCMDataUpdate);
 
     _onGPSConnect();

@@ -69,6 +69,8 @@ private:
     QStringList _alternateDevices(const QString &device, QStringView gpsType) const;
 
     GPSProvider *_gpsProvider = nullptr;
+    /// Counts the threads started, so that a replaced thread's end is told from the current one's.
+    quint32 _providerGeneration = 0;
     RTCMMavlink *_rtcmMavlink = nullptr;
     GPSRTKFactGroup *_gpsRtkFactGroup = nullptr;
     std::atomic_bool _requestGpsStop = false;

@@ -2,12 +2,14 @@
 #include "Fact.h"
 #include "FollowMe.h"
 #include "GCSMotionReport.h"
+#include "MAVLinkProtocol.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtPositionManager.h"
 #include "ZvtTestApplication.h"
 #include "ZvtPositionFix.h"
+#include "ZvtSimVehicle.h"
 #include "ZvtTimerScale.h"
 
 #include <QtPositioning/QGeoPositionInfo>
@@ -37,6 +39,7 @@ private slots:
     void motionReport();
     void reports_data();
     void reports();
+    void simulatedVehicleFollows();
 
 private:
     QList<VehicleTestPeer *> _peers;
@@ -44,6 +47,8 @@ private:
 
 void FollowMeTest::initTestCase()
 {
+    // The product's report interval; the test runs it scaled.
+    QCOMPARE(FollowMe::kReportIntervalMs, 250);
     FollowMe::instance()->init();
     FollowMe::instance()->init();
 }
@@ -216,6 +221,33 @@ void FollowMeTest::reports()
     QCOMPARE(int(app->appMessageTexts().count(QStringLiteral("Follow failed: Home position not set."))), failures);
     SettingsManager::instance()->appSettings()->followTarget()->setRawValue(0);
     QVERIFY(!timer->isActive());
+}
+
+void FollowMeTest::simulatedVehicleFollows()
+{
+    // "Always" streams FOLLOW_TARGET to a PX4 vehicle, from the station's id and component 190.
+    auto *sim = new ZvtSimVehicle;
+    SharedLinkConfigurationPtr config = VehicleTest::connectSimVehicle(*sim, {QStringLiteral("--autopilot"),
+                                                                             QStringLiteral("px4")});
+    const auto close = qScopeGuard([&config, &sim]() { (void)VehicleTest::closeSimVehicle(config, sim); });
+    QVERIFY(config);
+    QVERIFY(VehicleTest::waitForVehicle(1, 10000));
+    ZvtPositionManager::instance()->_positionUpdated(
+        positionFix({-33.12345678, 151.25, 30}, {{QGeoPositionInfo::Direction, 45}}));
+    SettingsManager::instance()->appSettings()->followTarget()->setRawValue(1);
+    const auto never = qScopeGuard([]() { SettingsManager::instance()->appSettings()->followTarget()->setRawValue(0); });
+
+    const auto second = sim->waitForMessage(QStringLiteral("FOLLOW_TARGET"), ZvtTest::scaledMs(5000),
+                                            [sim](const ZvtSimVehicle::Message &) {
+                                                return sim->received(QStringLiteral("FOLLOW_TARGET")).size() >= 2;
+                                            });
+    QVERIFY(second);
+    QCOMPARE(second->sysid, MAVLinkProtocol::getSystemId());
+    QCOMPARE(second->compid, 190);
+    QCOMPARE(int(second->number(QStringLiteral("lat"))), -331234567);
+    QCOMPARE(int(second->number(QStringLiteral("lon"))), 1512500000);
+    // Position and heading, no velocity without a ground speed.
+    QCOMPARE(int(second->number(QStringLiteral("est_capabilities"))), 0x11);
 }
 
 ZVT_VEHICLE_TEST_MAIN(FollowMeTest)

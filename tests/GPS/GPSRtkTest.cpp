@@ -18,13 +18,21 @@
 #include "ZvtMessageLog.h"
 #include "ZvtPositionManager.h"
 #include "ZvtSerialPortInfo.h"
+#include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTimerScale.h"
 
+#include <QtCore/QJsonArray>
 #include <QtSerialPort/QSerialPort>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using ZvtTest::FakeAshtechReceiver;
 using ZvtTest::GnssFrames::nmea;
@@ -92,11 +100,14 @@ class GPSRtkTest : public QObject
 private slots:
     void init();
     void cleanup();
+    void productValues_data();
+    void productValues();
     void receiverKinds_data();
     void receiverKinds();
     void constellations_data();
     void constellations();
     void bandwidthAndRecentConstellations();
+    void shortFramesOnlyCountBandwidth();
     void forwarding_data();
     void forwarding();
     void baseFixBecomesStationPosition_data();
@@ -104,6 +115,9 @@ private slots:
     void surveyInFillsFacts();
     void missingDeviceIsRetried();
     void stopEndsPauseAtOnce();
+    void restartKeepsStatus();
+    void busyPortIsRetried();
+    void portSettingsAndRelease();
     void receiverOnPty();
     void autoConnect_data();
     void autoConnect();
@@ -124,6 +138,28 @@ void GPSRtkTest::cleanup()
     _peers.clear();
     QVERIFY(VehicleTest::waitForNoVehicles());
     ZvtSerialPortInfo::setPortEnumerator({});
+}
+
+void GPSRtkTest::productValues_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("product");
+
+    QTest::newRow("pause after a failed device") << GPSProvider::kRetryPauseMs << 500;
+    QTest::newRow("pause after all devices failed") << GPSProvider::kAllFailedPauseMs << 2000;
+    QTest::newRow("receive timeout") << GPSProvider::kReceiveTimeoutMs << 1200;
+    QTest::newRow("stop check during waits") << GPSProvider::kSliceMs << 50;
+    QTest::newRow("wait for the thread to stop") << GPSRtk::kThreadStopWaitMs << 2000;
+    QTest::newRow("bandwidth interval") << GPSRtk::kBandwidthIntervalMs << 1000;
+    QTest::newRow("fragment bytes") << RTCMMavlink::kFragmentBytes << 180;
+    QTest::newRow("fragments per message") << RTCMMavlink::kMaxFragments << 4;
+}
+
+void GPSRtkTest::productValues()
+{
+    QFETCH(int, value);
+    QFETCH(int, product);
+    QCOMPARE(value, product);
 }
 
 void GPSRtkTest::receiverKinds_data()
@@ -190,6 +226,24 @@ void GPSRtkTest::bandwidthAndRecentConstellations()
     seen.insert(QStringLiteral("GPS"), QTime(23, 59, 58));
     seen.insert(QStringLiteral("Base"), QTime(0, 0, 1));
     QCOMPARE(GPSRtk::recentConstellations(seen, QTime(0, 0, 2)), QStringLiteral("Base+GPS"));
+}
+
+void GPSRtkTest::shortFramesOnlyCountBandwidth()
+{
+    GPSRtk rtk;
+    GPSRTKFactGroup *facts = rtk.statusFactGroup();
+    rtk.connectGPS(QStringLiteral("/nonexistent/zvt-rtk-receiver"), u"U-blox RTK GPS");
+    // Four bytes of a frame whose message number would read as 1005 with a fifth byte.
+    QVERIFY(QMetaObject::invokeMethod(&rtk, "_onRTCMDataUpdate", Q_ARG(QByteArray, QByteArray("\xD3\x00\x13\x3E", 4))));
+    QTRY_VERIFY_WITH_TIMEOUT(facts->bandwidth()->rawValue().toDouble() > 0, 3 * GPSRtk::kBandwidthIntervalMs);
+    QCOMPARE(facts->gnss()->rawValue().toString(), QString());
+
+    QVERIFY(QMetaObject::invokeMethod(&rtk, "_onRTCMDataUpdate",
+                                      Q_ARG(QByteArray, QByteArray("\xD3\x00\x13\x3E\xD0", 5))));
+    QTRY_COMPARE_WITH_TIMEOUT(facts->gnss()->rawValue().toString(), QStringLiteral("Base"),
+                              3 * GPSRtk::kBandwidthIntervalMs);
+    rtk.disconnectGPS();
+    QCOMPARE(facts->gnss()->rawValue().toString(), QString());
 }
 
 void GPSRtkTest::forwarding_data()
@@ -387,6 +441,109 @@ void GPSRtkTest::stopEndsPauseAtOnce()
     QCOMPARE(countContaining(log.warnings(), QStringLiteral("Failed to wait for GPS thread exit")), 0);
 }
 
+void GPSRtkTest::restartKeepsStatus()
+{
+    // A second start replaces the running base station; the first thread's end must not mark the new one stopped.
+    GPSRtk rtk;
+    GPSRTKFactGroup *facts = rtk.statusFactGroup();
+    rtk.connectGPS(QStringLiteral("/nonexistent/zvt-rtk-receiver"), u"U-blox RTK GPS");
+    rtk.connectGPS(QStringLiteral("/nonexistent/zvt-rtk-receiver"), u"U-blox RTK GPS");
+    QCoreApplication::processEvents();
+    QVERIFY(rtk.connected());
+    QVERIFY(facts->connected()->rawValue().toBool());
+    // The bandwidth timer still runs: a frame shows as bandwidth at its next tick.
+    QVERIFY(QMetaObject::invokeMethod(&rtk, "_onRTCMDataUpdate", Q_ARG(QByteArray, QByteArray(100, 'x'))));
+    QTRY_VERIFY_WITH_TIMEOUT(facts->bandwidth()->rawValue().toDouble() > 0, 3 * GPSRtk::kBandwidthIntervalMs);
+    rtk.disconnectGPS();
+    QVERIFY(!facts->connected()->rawValue().toBool());
+}
+
+void GPSRtkTest::busyPortIsRetried()
+{
+    SerialPtyPair pty;
+    QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+    auto holder = std::make_unique<QSerialPort>(pty.locationA());
+    QVERIFY(holder->open(QIODevice::ReadWrite));
+    const auto retries = [](const QStringList &lines) {
+        QStringList found;
+        for (const QString &line : lines) {
+            if (line.contains(QStringLiteral("Cannot open device... retrying"))) {
+                found.append(line.section(QStringLiteral("retrying "), 1));
+            }
+        }
+        return found;
+    };
+
+    // With an alternate device: four retries of the busy port, then the alternate, which is missing and not retried.
+    // A kind without a driver fails the configure of any port it opens.
+    {
+        ZvtTest::MessageLog log(QStringLiteral("zvt.gps.gpsprovider"));
+        std::atomic_bool stop = false;
+        GPSProvider provider(pty.locationA(), 9, RtkBaseSettings(), stop, {QStringLiteral("/nonexistent/alternate")});
+        provider.start();
+        QTRY_VERIFY_WITH_TIMEOUT(countContaining(log.warnings(), QStringLiteral("/nonexistent/alternate")) >= 2,
+                                 ZvtTest::scaledMs(5000));
+        stop = true;
+        QVERIFY(provider.wait(GPSRtk::kThreadStopWaitMs));
+        // Up to the alternate's failure: the busy port's four retries, none for the missing alternate.
+        QStringList lines = log.messages();
+        const auto alternateFailed = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.contains(QStringLiteral("Failed to open GPS device:"))
+                   && line.contains(QStringLiteral("/nonexistent/alternate"));
+        });
+        QVERIFY(alternateFailed != lines.cend());
+        lines.erase(alternateFailed, lines.cend());
+        QCOMPARE(retries(lines), (QStringList{"1 / 4", "2 / 4", "3 / 4", "4 / 4"}));
+    }
+
+    // Alone it is retried up to 60 times; a port that frees up is taken.
+    ZvtTest::MessageLog log(QStringLiteral("zvt.gps.gpsprovider"));
+    std::atomic_bool stop = false;
+    GPSProvider provider(pty.locationA(), 9, RtkBaseSettings(), stop);
+    provider.start();
+    QTRY_VERIFY_WITH_TIMEOUT(retries(log.messages()).size() >= 2, ZvtTest::scaledMs(5000));
+    QCOMPARE(retries(log.messages()).first(), QStringLiteral("1 / 60"));
+    holder.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(countContaining(log.warnings(), QStringLiteral("Unsupported GPS Type: 9")) >= 1,
+                             ZvtTest::scaledMs(5000));
+    stop = true;
+    QVERIFY(provider.wait(GPSRtk::kThreadStopWaitMs));
+    QCOMPARE(countContaining(log.warnings(), QStringLiteral("GPS: Failed to open Serial Device")), 0);
+}
+
+void GPSRtkTest::portSettingsAndRelease()
+{
+    SerialPtyPair pty;
+    QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+    // Opened before the station takes the port, so the settings it makes can be read while it holds it.
+    const int fd = ::open(QFile::encodeName(pty.locationA()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([fd]() { (void)::close(fd); });
+    termios settings{};
+    QCOMPARE(::tcgetattr(fd, &settings), 0);
+    (void)::cfsetspeed(&settings, B38400);
+    settings.c_cflag = (settings.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CRTSCTS;
+    QCOMPARE(::tcsetattr(fd, TCSANOW, &settings), 0);
+
+    // The Septentrio driver sets its own rate and waits for a prompt that never comes.
+    GPSRtk rtk;
+    rtk.connectGPS(pty.locationA(), u"Septentrio RTK GPS");
+    QTRY_VERIFY_WITH_TIMEOUT(::tcgetattr(fd, &settings) == 0 && ::cfgetospeed(&settings) == speed_t(B115200),
+                             ZvtTest::scaledMs(5000));
+    // 8 data bits, no parity, one stop bit, no flow control: what the open set and the driver kept.
+    QCOMPARE(settings.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+    QVERIFY(rtk.connected());
+    rtk.disconnectGPS();
+    QVERIFY(!rtk.connected());
+
+    // Released, with the settings it found.
+    QCOMPARE(::tcgetattr(fd, &settings), 0);
+    QCOMPARE(::cfgetospeed(&settings), speed_t(B38400));
+    QSerialPort port(pty.locationA());
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+}
+
 void GPSRtkTest::receiverOnPty()
 {
     RTKSettings *settings = SettingsManager::instance()->rtkSettings();
@@ -397,10 +554,19 @@ void GPSRtkTest::receiverOnPty()
     settings->fixedBasePositionAccuracy()->setRawValue(0.01);
     SettingsManager::instance()->autoConnectSettings()->autoConnectNmeaPort()->setRawValue(QStringLiteral("Disabled"));
 
-    _peers = {new VehicleTestPeer(QStringLiteral("RtcmLinkA")), new VehicleTestPeer(QStringLiteral("RtcmLinkB"))};
+    // Two simulated vehicles, each on its own UDP link.
+    std::array<ZvtSimVehicle *, 2> sims{new ZvtSimVehicle, new ZvtSimVehicle};
+    std::array<SharedLinkConfigurationPtr, 2> configs;
+    const auto closeSims = qScopeGuard([&sims, &configs]() {
+        for (int i = 0; i < 2; ++i) {
+            (void)VehicleTest::closeSimVehicle(configs[i], sims[i], i + 1);
+        }
+    });
     for (int i = 0; i < 2; ++i) {
-        _peers[i]->setRefuseCommands(true);
-        QVERIFY(VehicleTest::connectVehicle(_peers[i], i + 1));
+        configs[i] = VehicleTest::connectSimVehicle(*sims[i], {QStringLiteral("--sysid"), QString::number(i + 1)},
+                                                    QStringLiteral("RtcmSim%1").arg(i));
+        QVERIFY(configs[i]);
+        QVERIFY(VehicleTest::waitForVehicle(i + 1, 10000));
     }
 
     auto *pty = new SerialPtyPair;
@@ -439,19 +605,22 @@ void GPSRtkTest::receiverOnPty()
     const QByteArray base = rtcmMessage(1005, 19);
     const QByteArray gps = rtcmMessage(1077, 400);
     fake.feed(QByteArray("\xD3\x00\x05garbage\xFF\x00", 14) + base + gps);
-    for (VehicleTestPeer *peer : std::as_const(_peers)) {
-        QVERIFY(peer->waitFor(
-            [](const mavlink_message_t &message) {
-                // The last of the long frame's three fragments.
-                return message.msgid == MAVLINK_MSG_ID_GPS_RTCM_DATA
-                       && (mavlink_msg_gps_rtcm_data_get_flags(&message) & 7) == 5;
-            },
-            ZvtTest::scaledMs(5000)));
+    for (ZvtSimVehicle *sim : sims) {
+        // The last of the long frame's three fragments.
+        QVERIFY(sim->waitForMessage(QStringLiteral("GPS_RTCM_DATA"), ZvtTest::scaledMs(5000),
+                                    [](const ZvtSimVehicle::Message &message) {
+                                        return (int(message.number(QStringLiteral("flags"))) & 7) == 5;
+                                    }));
         QByteArray forwarded;
-        for (const mavlink_message_t &message : peer->received(MAVLINK_MSG_ID_GPS_RTCM_DATA)) {
-            mavlink_gps_rtcm_data_t data;
-            mavlink_msg_gps_rtcm_data_decode(&message, &data);
-            forwarded.append(reinterpret_cast<const char *>(data.data), data.len);
+        for (const ZvtSimVehicle::Message &message : sim->received(QStringLiteral("GPS_RTCM_DATA"))) {
+            QCOMPARE(message.sysid, MAVLinkProtocol::getSystemId());
+            QCOMPARE(message.compid, 190);
+            const QJsonArray data = message.fields.value(QStringLiteral("data")).toArray();
+            const int length = int(message.number(QStringLiteral("len")));
+            QVERIFY(length <= data.size());
+            for (int b = 0; b < length; ++b) {
+                forwarded.append(char(data.at(b).toInt()));
+            }
         }
         QCOMPARE(forwarded, base + gps);
     }
