@@ -3,6 +3,7 @@
 //   tests/support/xvfb-run-test build/tests/App/fly_view_start_bench
 #include "FlightMapSettings.h"
 #include "MapViewTestSupport.h"
+#include "PluginsRegistry.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
 #include "ZvtGeoTiledMap.h"
@@ -42,6 +43,8 @@ int main(int argc, char *argv[])
     }
 
     app.init();
+    // The start includes making and initialising the edition's plug-ins.
+    const qsizetype plugins = PluginsRegistry::instance()->plugins().size();
     QQuickWindow *window = app.mainWindow();
     auto *map = window ? window->findChild<ZvtQuickMap *>(QStringLiteral("flightMap")) : nullptr;
     if (!map) {
@@ -59,7 +62,8 @@ int main(int argc, char *argv[])
         return swapped.wait(500) && map->tiledMap()->pendingTiles().isEmpty();
     }, 30000);
     const qint64 elapsed = clock.elapsed();
-    QTextStream(stdout) << (shown ? "Start to a fly view showing tiles: " : "No tiles after ") << elapsed << " ms\n";
+    QTextStream(stdout) << "Edition plug-ins made at start-up: " << plugins << "\n"
+                        << (shown ? "Start to a fly view showing tiles: " : "No tiles after ") << elapsed << " ms\n";
     app.shutdown();
     return shown ? 0 : 1;
 }

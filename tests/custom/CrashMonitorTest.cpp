@@ -19,6 +19,18 @@ QString markerText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 
+// The state letter of /proc/<pid>/stat; 0 when there is no such process.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && end + 2 < text.size() ? text.at(end + 2) : 0;
+}
+
 } // namespace
 
 // The crash handling from outside: a child program that crashes or exits runs its cleaners once and leaves its
@@ -152,6 +164,13 @@ void CrashMonitorTest::killProcessesByPath()
     QVERIFY(survivor.waitForStarted(ZvtTest::scaledMs(5000)));
 
     CrashMonitor::killProcessesByPath(target, timeoutMs);
+    if (timeoutMs != 0) {
+        // Waited for: both have ended by the time it returns (a zombie until reaped, or gone).
+        for (QProcess &process : targets) {
+            const char state = processState(process.processId());
+            QVERIFY2(state == 'Z' || state == 0, qPrintable(QStringLiteral("state %1").arg(QLatin1Char(state))));
+        }
+    }
     for (QProcess &process : targets) {
         QVERIFY(process.waitForFinished(ZvtTest::scaledMs(5000)));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);

@@ -12,6 +12,7 @@
 #include "WindowsWindowHelper.h"
 #include "ZvtAppServices.h"
 #include "ZvtApplication.h"
+#include "ZvtMessageLog.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QRegularExpression>
@@ -186,7 +187,10 @@ void MrvPluginsTest::statusAndTypeNames()
     QFETCH(QString, name);
     QFETCH(bool, enabled);
     QFETCH(QString, typeName);
+    const ZvtTest::MessageLog log(QStringLiteral("gcs.plugins.status"));
     QCOMPARE(isPluginEnabled(name), enabled);
+    const QString line = enabled ? name + QStringLiteral(" is ENABLED (macro = 1)") : QStringLiteral("Plugin not found: ") + name;
+    QCOMPARE(ZvtTest::matching(log.messages(), QStringLiteral("gcs.plugins.status: ") + line).size(), 1);
     QCOMPARE(PluginsBase::defaultTypeName(name), typeName);
 }
 
