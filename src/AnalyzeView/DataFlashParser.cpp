@@ -1,6 +1,7 @@
 #include "DataFlashParser.h"
 
 #include "APMDataFlashUtility.h"
+#include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+ZVT_LOGGING_CATEGORY(DataFlashParserLog, "AnalyzeView.DataFlashParser")
 
 namespace DataFlashParser {
 
@@ -276,6 +279,78 @@ LogParseResult readFile(const QString &filePath, const LogParseProgress &progres
     }
     file.unmap(const_cast<uint8_t *>(data));
     return result;
+}
+
+namespace {
+
+// A CAM record; no position when "Lat" or "Lng" is missing.
+bool camRecordToGeoTag(const QVariantMap &fields, GeoTagData &tag)
+{
+    if (!fields.contains(QStringLiteral("Lat")) || !fields.contains(QStringLiteral("Lng"))) {
+        return false;
+    }
+    const auto value = [&fields](const char *name) { return fields.value(QLatin1String(name)); };
+    if (fields.contains(QStringLiteral("TimeUS"))) {
+        tag.timestamp = qint64(value("TimeUS").toULongLong() / 1000000u);
+    }
+    tag.imageSequence = value("Img").toUInt();
+    const QVariant altitude = fields.contains(QStringLiteral("Alt")) ? value("Alt") : value("GPSAlt");
+    tag.coordinate = QGeoCoordinate(value("Lat").toDouble(), value("Lng").toDouble(), altitude.toDouble());
+    constexpr float kHalfDegree = 0.5f * 3.1415927f / 180.0f;
+    const float roll = float(value("R").toDouble()) * kHalfDegree;
+    const float pitch = float(value("P").toDouble()) * kHalfDegree;
+    const float yaw = float(value("Y").toDouble()) * kHalfDegree;
+    const float cr = std::cos(roll), sr = std::sin(roll);
+    const float cp = std::cos(pitch), sp = std::sin(pitch);
+    const float cy = std::cos(yaw), sy = std::sin(yaw);
+    tag.attitude = QQuaternion(cr * cp * cy + sr * sp * sy, sr * cp * cy - cr * sp * sy, cr * sp * cy + sr * cp * sy,
+                               cr * cp * sy - sr * sp * cy);
+    tag.captureResult = 1;
+    return tag.coordinate.isValid();
+}
+
+} // namespace
+
+bool getTagsFromLog(const char *data, qint64 size, QList<GeoTagData> &tags, QString &errorMessage)
+{
+    tags.clear();
+    const auto *bytes = reinterpret_cast<const uint8_t *>(data);
+    if (!data || !isDataFlashLog(bytes, size)) {
+        errorMessage = QStringLiteral("Invalid DataFlash log format");
+        return false;
+    }
+    FormatMap formats;
+    if (!parseFmtMessages(bytes, size, formats)) {
+        errorMessage = QStringLiteral("No message formats found in log");
+        return false;
+    }
+    uint8_t cameraType = 0;
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        if (it->name == QLatin1String("CAM")) {
+            cameraType = it.key();
+            qCDebug(DataFlashParserLog) << "Found CAM format:" << it->format << "columns:" << it->columns;
+            break;
+        }
+    }
+    if (cameraType == 0) {
+        errorMessage = QStringLiteral("No CAM (camera) messages found in log");
+        return false;
+    }
+    iterateMessages(bytes, size, formats, [&](uint8_t type, const uint8_t *payload, int, const MessageFormat &format) {
+        if (type == cameraType) {
+            GeoTagData tag;
+            if (camRecordToGeoTag(parseMessage(payload, format), tag)) {
+                tags.append(tag);
+            }
+        }
+        return true;
+    });
+    if (tags.isEmpty()) {
+        errorMessage = QStringLiteral("No valid camera capture events found in log");
+        return false;
+    }
+    qCDebug(DataFlashParserLog) << "Parsed" << tags.size() << "camera capture events";
+    return true;
 }
 
 } // namespace DataFlashParser

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "GeoTagData.h"
 #include "LogParseResult.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <functional>
@@ -27,5 +29,9 @@ struct ReadOptions
 
 LogParseResult readFile(const QString &filePath, const LogParseProgress &progress, const LogParseCancelFlag &cancel,
                         const ReadOptions &options);
+
+/// The camera captures (CAM records with a valid position) of a whole log in memory, in file order; false with
+/// the reason when there is none.
+bool getTagsFromLog(const char *data, qint64 size, QList<GeoTagData> &tags, QString &errorMessage);
 
 } // namespace DataFlashParser

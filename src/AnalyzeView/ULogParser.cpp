@@ -1,5 +1,6 @@
 #include "ULogParser.h"
 
+#include "PX4ULogUtility.h"
 #include "StreamReader.h"
 #include "ULogFullHandler.h"
 #include "ZvtLoggingCategory.h"
@@ -8,6 +9,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <cmath>
 
 ZVT_LOGGING_CATEGORY(ULogParserLog, "AnalyzeView.ULogParser")
 
@@ -40,7 +42,7 @@ LogParseResult parseULogFile(const QString &filePath, const LogParseProgress &pr
         result.errorMessage = tr("Failed to memory-map file");
         return result;
     }
-    if (size <= 3 || std::string_view(reinterpret_cast<const char *>(data), 4) != "ULog") {
+    if (!PX4ULogUtility::isULogFile(data, size)) {
         result.errorMessage = tr("File does not appear to be a ULog file (invalid header)");
         file.unmap(const_cast<uchar *>(data));
         return result;
@@ -82,3 +84,62 @@ LogParseResult parseULogFile(const QString &filePath, const LogParseProgress &pr
     file.unmap(const_cast<uchar *>(data));
     return result;
 }
+
+namespace ULogParser {
+
+namespace {
+
+// A field that the format holds and could place.
+bool hasField(const ulog_cpp::MessageFormat &format, const char *name)
+{
+    const auto field = format.field(name);
+    return field && field->definitionResolved();
+}
+
+GeoTagData cameraCapture(const ulog_cpp::TypedDataView &view)
+{
+    GeoTagData tag;
+    tag.timestamp = qint64(view.value("timestamp").as<uint64_t>() / 1000000u);
+    tag.imageSequence = view.value("seq").as<uint32_t>();
+    const double longitude = std::fmod(view.value("lon").as<double>() + 180.0, 360.0) - 180.0;
+    const float altitude = view.value("alt").as<float>();
+    tag.coordinate = QGeoCoordinate(view.value("lat").as<double>(), longitude, altitude);
+    const ulog_cpp::MessageFormat &format = view.format();
+    if (hasField(format, "timestamp_utc")) {
+        tag.timestampUTC = qint64(view.value("timestamp_utc").as<uint64_t>() / 1000000u);
+    }
+    if (hasField(format, "ground_distance")) {
+        tag.groundDistance = view.value("ground_distance").as<float>();
+    }
+    if (hasField(format, "q")) {
+        const ulog_cpp::FieldValue q = view.value("q");
+        tag.attitude = QQuaternion(q.element(0).as<float>(), q.element(1).as<float>(), q.element(2).as<float>(),
+                                   q.element(3).as<float>());
+    }
+    tag.captureResult = hasField(format, "result") ? view.value("result").as<int8_t>() : qint8(1);
+    return tag;
+}
+
+} // namespace
+
+bool getTagsFromLog(const char *data, qint64 size, QList<GeoTagData> &tags, QString &errorMessage)
+{
+    tags.clear();
+    const bool read = PX4ULogUtility::readMessages(
+        reinterpret_cast<const uint8_t *>(data), size, "camera_capture",
+        [&tags](const ulog_cpp::TypedDataView &view) {
+            tags.append(cameraCapture(view));
+            return true;
+        },
+        errorMessage);
+    if (!read) {
+        return false;
+    }
+    if (tags.isEmpty()) {
+        errorMessage = QStringLiteral("Could not detect camera_capture packets in ULog");
+        return false;
+    }
+    return true;
+}
+
+} // namespace ULogParser

@@ -10,6 +10,7 @@
 #include "JoystickManager.h"
 #include "FTPController.h"
 #include "APMDataFlashLogParser.h"
+#include "GeoTagController.h"
 #include "LogDownloadController.h"
 #include "LogFileParser.h"
 #include "LogViewerController.h"
@@ -385,6 +386,9 @@ void ZvtApplication::_registerQmlTypes()
     qmlRegisterType<LogFileParser>("Zavolta.LogViewer", 1, 0, "LogFileParser");
     qmlRegisterType<LogViewerController>("Zavolta.LogViewer", 1, 0, "LogViewerController");
     qmlRegisterType<APMDataFlashLogParser>("Zavolta", 1, 0, "APMDataFlashLogParser");
+    qmlRegisterSingletonType<GeoTagController>("Zavolta.Controllers", 1, 0, "GeoTagController",
+                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new GeoTagController(); });
+    qmlRegisterUncreatableType<GeoTagImageModel>("Zavolta.Controllers", 1, 0, "GeoTagImageModel", QStringLiteral("Reference only"));
     qmlRegisterSingletonType<ShapeFileHelper>("Zavolta.ShapeFileHelper", 1, 0, "ShapeFileHelper",
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new ShapeFileHelper(); });
     ZvtMAVLink::registerQmlTypes();

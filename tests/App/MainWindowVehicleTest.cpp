@@ -216,7 +216,7 @@ void MainWindowVehicleTest::analyzeViewShowsBuiltPages()
         }
     }
     QVERIFY2(shown.contains(QStringLiteral("Log")) && shown.contains(QStringLiteral("MAVLink Console")), qPrintable(shown.join(", ")));
-    QVERIFY(!shown.contains(QStringLiteral("GeoTag Images")) && !shown.contains(QStringLiteral("Vibration")));
+    QVERIFY(shown.contains(QStringLiteral("GeoTag Images")) && !shown.contains(QStringLiteral("Vibration")));
     QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("Log"));
     QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
 }
