@@ -9,6 +9,7 @@
 #include "NtripSourceTableRequest.h"
 #include "NtripTestCaster.h"
 #include "RTCMMessage.h"
+#include "RTKRTCMMavlink.h"
 #include "RtcmTestFrames.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
@@ -25,9 +26,13 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTemporaryFile>
 #include <QtPositioning/QNmeaPositionInfoSource>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 // The NTRIP controller: source table, mount and forwarding to vehicles against str2str as a real caster, capture
 // files, the reference station from 1005/1006 (checked against CartConvert), refusals and the home path; the
@@ -43,6 +48,7 @@ private slots:
     void captureExtension();
     void stationPosition_data();
     void stationPosition();
+    void forwarderPrintsBandwidth();
     void sourceTableRequest_data();
     void sourceTableRequest();
     void realCasterToVehicles();
@@ -71,12 +77,42 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-// The station's own position: a replay of one NMEA RMC fix (latitude and longitude only).
+// A position service that only reports the error it was made with.
+class FailingPositionSource : public QGeoPositionInfoSource
+{
+public:
+    FailingPositionSource(Error error, QObject *parent)
+        : QGeoPositionInfoSource(parent)
+        , _error(error)
+    {
+    }
+    QGeoPositionInfo lastKnownPosition(bool = false) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return SatellitePositioningMethods; }
+    int minimumUpdateInterval() const override { return 1000; }
+    Error error() const override { return _error; }
+    void startUpdates() override
+    {
+        QMetaObject::invokeMethod(this, [this] { emit errorOccurred(_error); }, Qt::QueuedConnection);
+    }
+    void stopUpdates() override {}
+    void requestUpdate(int = 0) override {}
+
+private:
+    Error _error;
+};
+
+// The station's own position: a replay of one NMEA RMC fix (latitude and longitude only), or a service that
+// fails with positionError.
 class ReplayCorePlugin : public ZvtCorePlugin
 {
 public:
+    static inline QGeoPositionInfoSource::Error positionError = QGeoPositionInfoSource::NoError;
+
     QGeoPositionInfoSource *newPositionSource(QObject *parent) override
     {
+        if (positionError != QGeoPositionInfoSource::NoError) {
+            return new FailingPositionSource(positionError, parent);
+        }
         auto *source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, parent);
         auto *buffer = new QBuffer(source);
         buffer->setData("$GPRMC,120000.00,A,3352.128,S,15112.558,E,0.0,0.0,010124,,,A*44\r\n"
@@ -202,6 +238,39 @@ void NTRIPTest::stationPosition()
     QVERIFY(!other.rtkCoord().isValid());
 }
 
+void NTRIPTest::forwarderPrintsBandwidth()
+{
+    QTemporaryFile out;
+    QVERIFY(out.open());
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    QVERIFY(saved >= 0);
+    QVERIFY(::dup2(out.handle(), STDOUT_FILENO) >= 0);
+    auto restoreStdout = [saved] {
+        std::fflush(stdout);
+        (void)::dup2(saved, STDOUT_FILENO);
+        (void)::close(saved);
+    };
+    auto restore = qScopeGuard(restoreStdout);
+    auto printed = [&out] {
+        std::fflush(stdout);
+        QFile file(out.fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    RTKRTCMMavlink forwarder;
+    const QByteArray frame = RtcmTestFrames::frame(100, 1077);
+    // Once its interval has passed, the next frame prints the rate of the frames before.
+    QTRY_VERIFY_WITH_TIMEOUT((forwarder.RTCMDataUpdate(frame), printed().contains("RTCM bandwidth: ")),
+                             ZvtTest::scaledMs(5000));
+    const QByteArray text = printed();
+    restore.dismiss();
+    restoreStdout();
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("^RTCM bandwidth: (\\d+\\.\\d\\d) kB/s\n$")).match(QString::fromLatin1(text));
+    QVERIFY2(match.hasMatch(), text.constData());
+    QVERIFY(match.captured(1).toDouble() > 0);
+}
+
 void NTRIPTest::sourceTableRequest_data()
 {
     QTest::addColumn<QByteArray>("answer");
@@ -277,6 +346,7 @@ void NTRIPTest::realCasterToVehicles()
     _settings->ntripUsername()->setRawValue(QStringLiteral("user"));
     _settings->setNtripPassword(QStringLiteral("secret"));
     _settings->ntripSaveAsFile()->setRawValue(true);
+    QList<double> bandwidths; // outlives the controller, which may still notify while it is destroyed
     NTRIP controller(_settings.get());
     controller.init();
     QTRY_VERIFY_WITH_TIMEOUT((controller.getMountPointList(), QTest::qWait(100), !controller.sourceTable().isEmpty()),
@@ -288,7 +358,7 @@ void NTRIPTest::realCasterToVehicles()
     QCOMPARE(source.nmea, false);
     QCOMPARE(source.country, QStringLiteral("DEU"));
 
-    QSignalSpy states(&controller, &NTRIP::connectionStateChanged);
+    connect(&controller, &NTRIP::bandwidthChanged, &controller, [&] { bandwidths << controller.bandwidth(); });
     controller.connectTo();
     QVERIFY(controller.connected());
     QVERIFY(!controller.baseCoordinate().isValid());
@@ -326,7 +396,9 @@ void NTRIPTest::realCasterToVehicles()
         QCOMPARE(flags.at(2 + 3 + 29) >> 3, 0); // the 33rd frame
     }
 
-    // The capture file holds the same bytes; bandwidth falls to 0 when the mount ends.
+    // The capture file holds the same bytes; bandwidth rises with the data and falls to 0 when the mount ends.
+    QTRY_VERIFY_WITH_TIMEOUT(!bandwidths.isEmpty(), ZvtTest::scaledMs(5000));
+    QVERIFY2(bandwidths.first() > 0, qPrintable(QString::number(bandwidths.first())));
     controller.disconnectFrom();
     QCOMPARE(controller.bandwidth(), 0.0);
     QCOMPARE(controller.connectionState(), NtripConnect::DisconnectedState);
@@ -454,13 +526,23 @@ void NTRIPTest::autoConnect()
 void NTRIPTest::devicePosition_data()
 {
     QTest::addColumn<bool>("unmountWhileWaiting");
-    QTest::newRow("position arrives") << false;
-    QTest::newRow("unmount while waiting") << true;
+    QTest::addColumn<int>("positionError");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("position arrives") << false << int(QGeoPositionInfoSource::NoError) << "";
+    QTest::newRow("unmount while waiting") << true << int(QGeoPositionInfoSource::NoError) << "";
+    QTest::newRow("update timeout") << false << int(QGeoPositionInfoSource::UpdateTimeoutError)
+                                    << "NTRIP:  could not get device position for NMEA, timeout";
+    QTest::newRow("access error") << false << int(QGeoPositionInfoSource::AccessError)
+                                  << "NTRIP: could not get device position for NMEA";
 }
 
 void NTRIPTest::devicePosition()
 {
     QFETCH(bool, unmountWhileWaiting);
+    QFETCH(int, positionError);
+    QFETCH(QString, message);
+    ReplayCorePlugin::positionError = QGeoPositionInfoSource::Error(positionError);
+    auto resetError = qScopeGuard([] { ReplayCorePlugin::positionError = QGeoPositionInfoSource::NoError; });
     NtripTestCaster caster;
     QVERIFY(caster.listen());
     _settings->ntripServerPort()->setRawValue(QString::number(caster.port()));
@@ -478,6 +560,15 @@ void NTRIPTest::devicePosition()
         QCOMPARE(caster.clientCount(), 0);
         QVERIFY(!controller.connected());
         QVERIFY(!controller.baseCoordinate().isValid());
+        return;
+    }
+    if (!message.isEmpty()) {
+        // The position service fails: the operator is told, and no stream starts.
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.connected(), ZvtTest::scaledMs(5000));
+        QCOMPARE(controller.connectionState(), NtripConnect::DisconnectedState);
+        auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+        QCOMPARE(app->appMessageTexts(), QStringList{message});
+        QCOMPARE(caster.clientCount(), 0);
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));

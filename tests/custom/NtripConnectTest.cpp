@@ -47,8 +47,20 @@ private:
 namespace {
 const QByteArray kAccept = "ICY 200 OK\r\n";
 
+// The connection's signals again in the test's thread, so that the spies are filled where they are read.
+class ConnectionRelay : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void frame(const QByteArray &message);
+    void error(const QString &message);
+    void warning(const QString &message);
+};
+
 struct Run
 {
+    ConnectionRelay relay;
     std::unique_ptr<NtripConnect> connection;
     std::unique_ptr<QSignalSpy> frames;
     std::unique_ptr<QSignalSpy> errors;
@@ -56,10 +68,13 @@ struct Run
 
     explicit Run(const NtripConnectConfig &config)
         : connection(std::make_unique<NtripConnect>(config))
-        , frames(std::make_unique<QSignalSpy>(connection.get(), &NtripConnect::RTCMDataUpdate))
-        , errors(std::make_unique<QSignalSpy>(connection.get(), &NtripConnect::errorOccurred))
-        , warnings(std::make_unique<QSignalSpy>(connection.get(), &NtripConnect::warning))
+        , frames(std::make_unique<QSignalSpy>(&relay, &ConnectionRelay::frame))
+        , errors(std::make_unique<QSignalSpy>(&relay, &ConnectionRelay::error))
+        , warnings(std::make_unique<QSignalSpy>(&relay, &ConnectionRelay::warning))
     {
+        QObject::connect(connection.get(), &NtripConnect::RTCMDataUpdate, &relay, &ConnectionRelay::frame);
+        QObject::connect(connection.get(), &NtripConnect::errorOccurred, &relay, &ConnectionRelay::error);
+        QObject::connect(connection.get(), &NtripConnect::warning, &relay, &ConnectionRelay::warning);
         connection->start();
     }
     ~Run() { connection->stopAndWait(); }
@@ -256,6 +271,19 @@ void NtripConnectTest::ggaUpload()
         QVERIFY2(lines.first().contains(",3352.13,S,15112.56,E,1,10,1,12.00,M,0,M,0.0,0000*"), lines.first().constData());
         QVERIFY(lines.first().endsWith("\r"));
     }
+    // Every uploaded sentence carries a valid checksum.
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("$GPGGA,")) {
+            continue;
+        }
+        const qsizetype star = line.indexOf('*');
+        QVERIFY2(star > 0, line.constData());
+        quint8 sum = 0;
+        for (qsizetype i = 1; i < star; ++i) {
+            sum ^= quint8(line[i]);
+        }
+        QCOMPARE(line.mid(star + 1).trimmed(), QByteArray::number(sum, 16).rightJustified(2, '0').toUpper());
+    }
 }
 
 void NtripConnectTest::firstAttemptFails()
@@ -280,6 +308,11 @@ void NtripConnectTest::silenceReconnectsAndResumes()
     QVERIFY(caster.listen());
     const quint16 port = caster.port();
     Run run(_config(port));
+    // The states as an owner in another thread sees them (queued).
+    QList<NtripConnect::ConnectionState> states;
+    QObject owner;
+    connect(run.connection.get(), &NtripConnect::connectionStateChanged, &owner,
+            [&states](NtripConnect::ConnectionState state) { states << state; });
     QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
     caster.send(0, kAccept + RtcmTestFrames::frame(10, 1004));
     QTRY_COMPARE_WITH_TIMEOUT(run.frames->size(), 1, ZvtTest::scaledMs(5000));
@@ -290,6 +323,10 @@ void NtripConnectTest::silenceReconnectsAndResumes()
     QTRY_COMPARE_WITH_TIMEOUT(run.warnings->size(), 1, ZvtTest::scaledMs(scaled(16000)));
     const qint64 silent = sinceData.elapsed();
     QCOMPARE(run.warnings->at(0).at(0).toString(), QStringLiteral("NTRIP: read is timeout"));
+    QTRY_VERIFY_WITH_TIMEOUT(states.contains(NtripConnect::TransmitFailure), ZvtTest::scaledMs(5000));
+    const qsizetype failure = states.indexOf(NtripConnect::TransmitFailure);
+    QTRY_VERIFY_WITH_TIMEOUT(states.size() > failure + 1, ZvtTest::scaledMs(5000));
+    QCOMPARE(states.at(failure + 1), NtripConnect::ReconnectingState);
     QVERIFY2(silent >= scaled(10000) * 95 / 100 && silent <= ZvtTest::scaledMs(scaled(12000)) + 100, qPrintable(QString::number(silent)));
 
     // The caster goes away: the attempts come 1 s after the failure, then every 2 s, each failing.
@@ -323,6 +360,7 @@ void NtripConnectTest::silenceReconnectsAndResumes()
     caster.send(client, kAccept + RtcmTestFrames::frame(12, 1074));
     QTRY_COMPARE_WITH_TIMEOUT(run.frames->size(), 2, ZvtTest::scaledMs(5000));
     QTRY_COMPARE(run.connection->connectionState(), NtripConnect::ConnectedState);
+    QTRY_COMPARE(states.last(), NtripConnect::ConnectedState);
     QCOMPARE(run.errors->size(), 0);
 }
 

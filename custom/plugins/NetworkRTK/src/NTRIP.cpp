@@ -7,11 +7,11 @@
 #include "MultiVehicleManager.h"
 #include "NTRIPSettings.h"
 #include "NtripSourceTableRequest.h"
-#include "RTCMMavlink.h"
 #include "RTCMMessage.h"
 #include "RTCMMessage1005.h"
 #include "RTCMMessage1006.h"
 #include "QmlObjectListModel.h"
+#include "RTKRTCMMavlink.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "ZvtApplication.h"
@@ -373,7 +373,7 @@ bool NTRIP::_connectWithCoordinate(const QGeoCoordinate &coordinate)
     if (!_currentSourceOf(source)) {
         return false;
     }
-    _forwarder = new RTCMMavlink(this);
+    _forwarder = new RTKRTCMMavlink(this);
     NtripConnectConfig config;
     config.readTimeoutMs = _settings->ntripReadTimeout()->rawValue().toInt();
     config.connectTimeoutMs = _settings->ntripConnectTimeout()->rawValue().toInt();
@@ -384,7 +384,7 @@ bool NTRIP::_connectWithCoordinate(const QGeoCoordinate &coordinate)
 
     _ntripConnect = new NtripConnect(config);
     connect(_ntripConnect, &NtripConnect::errorOccurred, this, &NTRIP::_tcpError, Qt::QueuedConnection);
-    RTCMMavlink *forwarder = _forwarder;
+    RTKRTCMMavlink *forwarder = _forwarder;
     connect(_ntripConnect, &NtripConnect::RTCMDataUpdate, forwarder,
             [forwarder](const QByteArray &frame) { forwarder->RTCMDataUpdate(frame); });
     connect(_ntripConnect, &NtripConnect::RTCMDataUpdate, this, &NTRIP::_onNtripRTCMDataUpdate);

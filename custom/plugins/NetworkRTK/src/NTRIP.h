@@ -14,7 +14,7 @@
 
 class NTRIPSettings;
 class NtripSourceTableRequest;
-class RTCMMavlink;
+class RTKRTCMMavlink;
 
 // The NTRIP client's controller: fetches the source table, mounts one stream with the chosen reference
 // coordinate, forwards its frames to the vehicles, measures bandwidth, decodes the reference station and
@@ -120,7 +120,7 @@ private:
     QGeoCoordinate _baseCoordinate;
 
     NtripConnect *_ntripConnect = nullptr;
-    QPointer<RTCMMavlink> _forwarder;
+    QPointer<RTKRTCMMavlink> _forwarder;
     QPointer<NtripSourceTableRequest> _request;
     QPointer<QGeoPositionInfoSource> _positionSource;
     int _byteCount = 0;

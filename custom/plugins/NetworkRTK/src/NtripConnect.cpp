@@ -144,6 +144,10 @@ void NtripConnect::_setState(ConnectionState state)
     }
     _state = state;
     emit connectionStateChanged(state);
+    // Passed on only after every receiver has seen TransmitFailure, so that they all see the two in order.
+    if (state == TransmitFailure) {
+        _setState(ReconnectingState);
+    }
 }
 
 void NtripConnect::_connectToHost()
@@ -361,8 +365,7 @@ void NtripConnect::_onConnectionStateChanged(int state)
         _reconnectIntervalMs = 0;
         break;
     case TransmitFailure:
-        _setState(ReconnectingState);
-        break;
+        break; // _setState moves on to ReconnectingState
     case ReconnectingState: {
         if (_readCheckTimer) {
             _readCheckTimer->stop();
