@@ -131,6 +131,10 @@ public:
                                               QObject *parent) override;
     /// The video manager, for the simulated camera's recordings.
     QObject *videoManager() override;
+    bool lookupOfflineCameraDefinition(const QString &modelName, QFile &file) override
+    {
+        return findCameraDefinitionFile(modelName, file);
+    }
     QObject *createGimbalController(Vehicle *vehicle) override;
     QObject *joystickManager() override;
     QString activeJoystickName() override;

@@ -6,3 +6,8 @@ QObject *ZvtCameraHooks::videoManager()
 {
     return nullptr;
 }
+
+bool ZvtCameraHooks::lookupOfflineCameraDefinition(const QString & /*modelName*/, QFile & /*file*/)
+{
+    return false;
+}

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "FinishVideoInitialization.h"
 #include "GStreamer.h"
+#include "MavlinkCameraControl.h"
 #include "MultiVehicleManager.h"
 #include "SettingsManager.h"
 #include "SubtitleWriter.h"
@@ -13,6 +14,7 @@
 #include "VideoManagerHooks.h"
 #include "VideoSettings.h"
 #include "ZvtAppServices.h"
+#include "ZvtCameraManager.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtServiceUrls.h"
 #include "ZvtTimerScale.h"
@@ -598,10 +600,34 @@ bool VideoManager::_updateSettings(VideoReceiver *receiver)
     return changed;
 }
 
+ZvtCameraManager *VideoManager::_cameraManager(Vehicle *vehicle)
+{
+    return vehicle ? qobject_cast<ZvtCameraManager *>(vehicle->cameraManager()) : nullptr;
+}
+
+ZvtVideoStreamInfo *VideoManager::_cameraStreamInfo(const VideoReceiver *receiver) const
+{
+    ZvtCameraManager *manager = _cameraManager(_activeVehicle);
+    if (!manager || !receiver) {
+        return nullptr;
+    }
+    return receiver->name() == QLatin1String(thermalStreamName) ? manager->thermalStreamInstance()
+                                                                 : manager->currentStreamInstance();
+}
+
+void VideoManager::_updateStreamInfo(VideoReceiver *receiver)
+{
+    ZvtVideoStreamInfo *info = _cameraStreamInfo(receiver);
+    if (receiver && info != receiver->videoStreamInfo()) {
+        receiver->setVideoStreamInfo(info);
+    }
+}
+
 void VideoManager::_videoSourceChanged()
 {
     bool changed = false;
     for (VideoReceiver *receiver : std::as_const(_videoReceivers)) {
+        _updateStreamInfo(receiver);
         changed |= _updateSettings(receiver);
     }
     if (!changed) {
@@ -625,6 +651,19 @@ void VideoManager::_setActiveVehicle(Vehicle *vehicle)
     if (_activeVehicle) {
         (void)disconnect(_activeVehicle->vehicleLinkManager(), &VehicleLinkManager::communicationLostChanged, this,
                          &VideoManager::_communicationLostChanged);
+        (void)disconnect(_activeVehicle, &Vehicle::cameraManagerChanged, this, &VideoManager::_videoSourceChanged);
+        if (ZvtCameraManager *manager = _cameraManager(_activeVehicle)) {
+            if (MavlinkCameraControl *camera = manager->currentCameraInstance()) {
+                camera->stopStream();
+            }
+            (void)disconnect(manager, &ZvtCameraManager::streamChanged, this, &VideoManager::_videoSourceChanged);
+        }
+    }
+    // The stream records belong to the old vehicle's cameras: never keep them past it.
+    for (VideoReceiver *receiver : std::as_const(_videoReceivers)) {
+        if (receiver) {
+            receiver->setVideoStreamInfo(nullptr);
+        }
     }
     _activeVehicle = vehicle;
     if (!vehicle) {
@@ -634,6 +673,16 @@ void VideoManager::_setActiveVehicle(Vehicle *vehicle)
     _stopRequested = false;
     (void)connect(vehicle->vehicleLinkManager(), &VehicleLinkManager::communicationLostChanged, this,
                   &VideoManager::_communicationLostChanged);
+    (void)connect(vehicle, &Vehicle::cameraManagerChanged, this, &VideoManager::_videoSourceChanged);
+    if (ZvtCameraManager *manager = _cameraManager(vehicle)) {
+        (void)connect(manager, &ZvtCameraManager::streamChanged, this, &VideoManager::_videoSourceChanged);
+        if (MavlinkCameraControl *camera = manager->currentCameraInstance()) {
+            camera->resumeStream();
+        }
+    }
+    for (VideoReceiver *receiver : std::as_const(_videoReceivers)) {
+        _updateStreamInfo(receiver);
+    }
 }
 
 void VideoManager::_communicationLostChanged(bool communicationLost)

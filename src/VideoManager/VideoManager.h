@@ -14,6 +14,7 @@ class QQuickWindow;
 class SubtitleWriter;
 class Vehicle;
 class VideoSettings;
+class ZvtCameraManager;
 class ZvtVideoStreamInfo;
 
 // The station's live video: one receiver for each of the streams "videoContent" (main) and "thermalVideo",
@@ -128,6 +129,10 @@ private:
     void _finishInitialization();
     bool _isMainReceiver(const VideoReceiver *receiver) const;
     ZvtVideoStreamInfo *_mainStreamInfo() const;
+    static ZvtCameraManager *_cameraManager(Vehicle *vehicle);
+    /// The stream the active vehicle's current camera offers this receiver; null without one.
+    ZvtVideoStreamInfo *_cameraStreamInfo(const VideoReceiver *receiver) const;
+    void _updateStreamInfo(VideoReceiver *receiver);
     ZvtVideoStreamInfo *_thermalStreamInfo() const;
     void _connectForwarder();
     void _initVideoReceiver(VideoReceiver *receiver, QQuickWindow *window);

@@ -1,7 +1,10 @@
 // A MAVLink camera on a component of its own: heartbeats (which can stop), CAMERA_INFORMATION on
 // MAV_CMD_REQUEST_MESSAGE or MAV_CMD_REQUEST_CAMERA_INFORMATION (or the requests denied or left unanswered),
 // and CAMERA_FOV_STATUS on request or by the control. The commands the station sends it are in the record
-// like every received frame. Off unless --with camera.
+// like every received frame. With "mavlink" set (--camera-mavlink, or the control camera) it is a MAVLink
+// camera: settings, capture status, storage and video streams on request, extended parameters (PARAM_EXT_*,
+// each write answered as "paramSet" says), and the camera commands answered by "results". Off unless
+// --with camera.
 'use strict'
 
 const MSG_CAMERA_INFORMATION = 259
@@ -25,12 +28,26 @@ module.exports = {
   usage: `  --camera-compid N       the camera's component (default 100)
   --camera-information M  answer (default), deny (every request refused) or never (no acknowledgement)
   --camera-no-heartbeat   send no heartbeat from the camera
+  --camera-mavlink        a MAVLink camera (settings, status, streams, PARAM_EXT_*)
+  --camera-uri URI        its cam_definition_uri (version: --camera-definition-version N)
   the control camera merges {"heartbeat" (bool), "information" (answer, deny, never), "model", "vendor",
-  "resolution" [h, v], "sensor" [h, v], "hfov"}; camera-info and camera-fov send those messages now`,
+  "resolution" [h, v], "sensor" [h, v], "hfov", "flags", "firmware", "uri", "definitionVersion", "mavlink",
+  "params" {NAME: {"type" 1-11, "value"}}, "paramSet" (accept, failed, failed3 = three FAILED answers,
+  progress, unsupported, silent), "paramRead" (answer, silent), "silent" [message names never sent],
+  "status" {"mode", "zoom", "focus", "image_status", "video_status", "storage_status", "total", "used",
+  "available", "recording_ms"},
+  "streams" [{"id", "name", "uri", "type", "flags", "encoding"}], "results" {command: MAV_RESULT}};
+  camera-info and camera-fov send those messages now; camera-param NAME sends PARAM_EXT_VALUE of it now`,
   options: [
     { flag: '--camera-compid', arg: 'N', apply: (s, v) => { s.camera = { ...s.camera, compid: Number(v) } } },
     { flag: '--camera-information', arg: 'M', apply: (s, v) => { s.camera = { ...s.camera, information: v } } },
     { flag: '--camera-no-heartbeat', apply: s => { s.camera = { ...s.camera, heartbeat: false } } },
+    { flag: '--camera-mavlink', apply: s => { s.camera = { ...s.camera, mavlink: true } } },
+    { flag: '--camera-uri', arg: 'URI', apply: (s, v) => { s.camera = { ...s.camera, uri: v } } },
+    {
+      flag: '--camera-definition-version', arg: 'N',
+      apply: (s, v) => { s.camera = { ...s.camera, definitionVersion: Number(v) } },
+    },
   ],
 
   defaults() {
@@ -38,6 +55,8 @@ module.exports = {
       camera: {
         compid: 100, heartbeat: true, information: 'answer', model: 'Sim Cam 4K', vendor: 'Zavolta Sim',
         resolution: [4000, 3000], sensor: [6.17, 4.55], hfov: 60, rate: 1,
+        flags: 1 | 2, firmware: 1, uri: '', definitionVersion: 0, mavlink: false, params: {}, paramSet: 'accept',
+        paramRead: 'answer', silent: [], status: {}, streams: [], results: {},
       },
     }
   },
@@ -52,10 +71,12 @@ module.exports = {
 
     const informationFields = (over = {}) => ({
       time_boot_ms: sim.timeBootMs(), vendor_name: textBytes(over.vendor ?? c().vendor, 32),
-      model_name: textBytes(over.model ?? c().model, 32), firmware_version: 1, focal_length: 4.5,
+      model_name: textBytes(over.model ?? c().model, 32), firmware_version: over.firmware ?? c().firmware,
+      focal_length: 4.5,
       sensor_size_h: (over.sensor ?? c().sensor)[0], sensor_size_v: (over.sensor ?? c().sensor)[1],
       resolution_h: (over.resolution ?? c().resolution)[0], resolution_v: (over.resolution ?? c().resolution)[1],
-      lens_id: 0, flags: 1 | 2, cam_definition_version: 0, cam_definition_uri: '',
+      lens_id: 0, flags: over.flags ?? c().flags,
+      cam_definition_version: c().definitionVersion, cam_definition_uri: c().uri,
     })
     const fovFields = (hfov) => ({
       time_boot_ms: sim.timeBootMs(), lat_camera: 0, lon_camera: 0, alt_camera: 0, lat_image: 0, lon_image: 0,
@@ -84,6 +105,7 @@ module.exports = {
         if (id === MSG_CAMERA_FOV_STATUS) {
           return { after: () => sim.send('CAMERA_FOV_STATUS', fovFields(c().hfov), { compid: c().compid }) }
         }
+        if (c().mavlink) return mavlinkCamera.request(id, Math.trunc(command.params[1]))
         return MAV_RESULT_UNSUPPORTED
       })
       const previousInfo = sim.commandHandlers.get(CMD_REQUEST_CAMERA_INFORMATION)
@@ -93,8 +115,11 @@ module.exports = {
       })
     }
 
+    const mavlinkCamera = require('../lib/camera-mavlink').attach(sim, c, forCamera)
+
     sim.onBoot(() => {
       wrap()
+      mavlinkCamera.wrap()
       const heartbeat = () => {
         if (!c().heartbeat) return
         sim.send('HEARTBEAT', {
