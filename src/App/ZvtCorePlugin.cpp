@@ -24,6 +24,7 @@
 #include "QmlComponentInfo.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
+#include "SetupHooks.h"
 #include "SetupControllerTypes.h"
 #include "TerrainAtCoordinateQuery.h"
 #include "TerrainPathQuery.h"
@@ -114,6 +115,21 @@ QObject *requestTransectCoordinateHeights(const QList<QGeoCoordinate> &coordinat
     return query;
 }
 
+// The setup pages' image providers go to the application's QML engine.
+class CoreSetupHooks : public SetupHooks
+{
+public:
+    bool addImageProvider(const QString &providerId, QQmlImageProviderBase *provider) override
+    {
+        QQmlApplicationEngine *engine = zvtApp() ? zvtApp()->qmlEngine() : nullptr;
+        if (!engine) {
+            return false;
+        }
+        engine->addImageProvider(providerId, provider);
+        return true;
+    }
+};
+
 } // namespace
 
 ZvtCorePlugin *ZvtCorePlugin::instance()
@@ -128,6 +144,8 @@ ZvtCorePlugin *ZvtCorePlugin::instance()
         FirmwarePluginHooks::setInstance(plugin);
         VideoManagerHooks::setInstance(plugin);
         ZvtCameraHooks::setInstance(plugin);
+        static CoreSetupHooks s_setupHooks;
+        SetupHooks::setInstance(&s_setupHooks);
         ZvtTerrainTileSource::registerInstance();
         FlightPathSegment::setTerrainPathQueryFactory(&requestTerrainPath);
         TransectStyleComplexItem::setTerrainQueryFactories(&requestTransectTerrainPath,

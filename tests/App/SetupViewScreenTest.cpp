@@ -3,6 +3,7 @@
 // calibration parameter changed at the vehicle or by the station; the orientation pictures show the sides of a
 // running compass calibration; each PX4 page opens from its button; the motor buttons send motor tests; the WiFi
 // bridge page reads the bridge's status document from a local server.
+#include "../AutoPilotPlugins/ActuatorsTestSupport.h"
 #include "AutoConnectSettings.h"
 #include "AutoPilotPlugin.h"
 #include "Fact.h"
@@ -113,6 +114,7 @@ private slots:
     void bridgeStatus();
     void summariesFollowParameters_data();
     void summariesFollowParameters();
+    void actuatorPage();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -129,6 +131,7 @@ private:
     /// The WiFi bridge's status server while no test serves a script of its own.
     ZvtTestHttpServer _bridge;
     QPointer<SetupViewScreen::BridgePort> _bridgePort;
+    ActuatorsSim::MetadataTree _actuatorTree;
 };
 
 void SetupViewScreenTest::initTestCase()
@@ -172,8 +175,11 @@ bool SetupViewScreenTest::_use(const QString &autopilot, const QString &link, co
                                 "SLNK_RADIO_RATE=2:INT32", "SLNK_RADIO_ADDR1=0:INT32", "SLNK_RADIO_ADDR2=0:INT32"};
     const QStringList apmParams{"INS_ACCOFFS_X=0.5", "INS_ACCOFFS_Y=0", "INS_ACCOFFS_Z=0", "COMPASS_DEV_ID=97539:INT32",
                                 "COMPASS_USE=1:INT8", "COMPASS_OFS_X=10", "COMPASS_OFS_Y=11", "COMPASS_OFS_Z=12"};
-    QStringList options{"--autopilot", autopilot, "--type", type, "--rate", "0"};
-    if (autopilot == QLatin1String("px4")) {
+    // "px4-actuators": the PX4 vehicle publishing the example actuator metadata with the parameters it names.
+    const bool actuators = autopilot == QLatin1String("px4-actuators");
+    const QString firmware = actuators ? QStringLiteral("px4") : autopilot;
+    QStringList options{"--autopilot", firmware, "--type", type, "--rate", "0"};
+    if (firmware == QLatin1String("px4")) {
         // A WiFi bridge as component 240 at 127.0.0.1, listed ahead of the vehicle's own parameters: the page
         // list is made once the vehicle's list is complete.
         QJsonArray bridge;
@@ -191,9 +197,21 @@ bool SetupViewScreenTest::_use(const QString &autopilot, const QString &link, co
                 add(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i), 0);
             }
         }
+        if (actuators) {
+            for (const QJsonValue &param : ActuatorsSim::vehicleParams()) {
+                const QString name = param.toObject().value("name").toString();
+                if (!std::any_of(px4Params.cbegin(), px4Params.cend(), [&name](const QString &p) { return p.startsWith(name + '='); })) {
+                    bridge.append(param);
+                }
+            }
+            if (!_actuatorTree.write(ActuatorsSim::readFile(ActuatorsSim::exampleFile()))) {
+                return false;
+            }
+            options << _actuatorTree.options();
+        }
         options << "--params" << QString::fromUtf8(QJsonDocument(bridge).toJson(QJsonDocument::Compact));
     }
-    for (const QString &param : autopilot == QLatin1String("px4") ? px4Params : apmParams) {
+    for (const QString &param : firmware == QLatin1String("px4") ? px4Params : apmParams) {
         options << "--param" << param;
     }
     _sim = new ZvtSimVehicle();
@@ -391,6 +409,8 @@ void SetupViewScreenTest::px4Pages_data()
     QTest::newRow("Motors") << "Motors" << "motorSetup" << "motorButton4" << "4";
     QTest::newRow("WiFi Bridge") << "WiFi Bridge" << "esp8266Setup" << "bridgeSsid" << "";
     QTest::newRow("Syslink") << "Syslink" << "syslinkSetup" << "syslinkChannel" << "80";
+    QTest::newRow("Safety") << "Safety" << "safetySetup" << "safetySetup" << "";
+    QTest::newRow("PID Tuning") << "PID Tuning" << "px4TuningCopter" << "px4TuningCopter" << "";
 }
 
 void SetupViewScreenTest::px4Pages()
@@ -410,6 +430,48 @@ void SetupViewScreenTest::px4Pages()
         QCOMPARE(item->property("text").toString(), text);
     }
     QVERIFY(waitForFrame(_window()));
+}
+
+void SetupViewScreenTest::actuatorPage()
+{
+    // The actuator page of a vehicle with actuator metadata: its geometry picture drawn through the station's
+    // image provider, and a held test slider sending motor tests once the safety switch is on.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("AutoPilotPlugins/")));
+    QVERIFY(_use(QStringLiteral("px4-actuators"), QStringLiteral("udp")));
+    QVERIFY(_openSetup(QStringLiteral("Actuators"), QStringLiteral("actuatorSetup")));
+    QQuickItem *image = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((image = findVisible(_window(), QStringLiteral("geometryImage"))), ZvtTest::scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1, ZvtTest::scaledMs(5000)); // Image.Ready
+    QVERIFY(waitForFrame(_window()));
+    const QImage frame = _window()->grabWindow();
+    const QPoint centre = scenePoint(image);
+    QVERIFY2(frame.pixelColor(centre).red() > frame.pixelColor(centre).green() + 60, "no heading triangle in the picture");
+    QVERIFY(findVisible(_window(), QStringLiteral("identifyMotors")));
+
+    QQuickItem *safety = findVisible(_window(), QStringLiteral("actuatorSafetySwitch"));
+    QVERIFY(safety);
+    // Scroll the testing section into the window.
+    auto *flickable = find<QQuickItem>(_window(), QStringLiteral("actuatorScroll"))->property("contentItem").value<QQuickItem *>();
+    QVERIFY(flickable);
+    const QPointF inContent = safety->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
+    flickable->setProperty("contentY", std::max(0.0, inContent.y() - 40));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(click(_window(), safety));
+    QTRY_VERIFY_WITH_TIMEOUT(safety->property("checked").toBool(), ZvtTest::scaledMs(2000));
+    QQuickItem *slider = findVisible(_window(), QStringLiteral("actuatorSlider0"));
+    QVERIFY(slider);
+    QVERIFY(waitForFrame(_window()));
+    const int from = _sim->receivedCount();
+    const QPoint top = scenePoint(slider, 0.5, 0.1);
+    QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, top);
+    const std::optional<ZvtSimVehicle::Message> test = _sim->waitForMessage(
+        QStringLiteral("COMMAND_LONG"), ZvtTest::scaledMs(5000),
+        [](const ZvtSimVehicle::Message &m) { return int(m.number("command")) == 310 && m.number("param1") > 0.5; }, from);
+    QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, top);
+    QVERIFY(test);
+    QCOMPARE(int(test->number("param5")), 1101);
+    QVERIFY(click(_window(), safety));
+    QTRY_VERIFY_WITH_TIMEOUT(!safety->property("checked").toBool(), ZvtTest::scaledMs(2000));
 }
 
 void SetupViewScreenTest::bridgeStatus()

@@ -130,13 +130,13 @@ void RadioBridgeSetupTest::pages()
     for (const QVariant &entry : autopilot->vehicleComponents()) {
         names << entry.value<VehicleComponent *>()->name();
     }
-    QCOMPARE(names, (QStringList{"Airframe", "Sensors", "Radio", "Flight Modes", "Power", "Motors", "WiFi Bridge",
-                                 "Syslink"}));
+    QCOMPARE(names, (QStringList{"Airframe", "Sensors", "Radio", "Flight Modes", "Power", "Motors", "Safety",
+                                 "PID Tuning", "WiFi Bridge", "Syslink"}));
     const QVariantList &list = autopilot->vehicleComponents();
     QVERIFY(qobject_cast<MotorComponent *>(list.at(5).value<VehicleComponent *>()));
-    QCOMPARE(list.at(6).value<VehicleComponent *>()->setupSource(),
+    QCOMPARE(list.at(8).value<VehicleComponent *>()->setupSource(),
              QUrl("qrc:/qml/Zavolta/AutoPilotPlugins/Common/ESP8266Component.qml"));
-    QVERIFY(qobject_cast<SyslinkComponent *>(list.at(7).value<VehicleComponent *>()));
+    QVERIFY(qobject_cast<SyslinkComponent *>(list.at(9).value<VehicleComponent *>()));
     QVERIFY(autopilot->prerequisiteSetup(list.at(5).value<VehicleComponent *>()).isEmpty());
 }
 

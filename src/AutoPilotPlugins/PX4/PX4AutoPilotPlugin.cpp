@@ -1,15 +1,20 @@
 #include "PX4AutoPilotPlugin.h"
 
+#include "ActuatorComponent.h"
+#include "Actuators.h"
 #include "AirframeComponent.h"
 #include "ESP8266Component.h"
 #include "Fact.h"
 #include "FlightModesComponent.h"
 #include "MotorComponent.h"
 #include "PX4AirframeLoader.h"
+#include "PX4FlightBehavior.h"
 #include "PX4RadioComponent.h"
+#include "PX4TuningComponent.h"
 #include "SyslinkComponent.h"
 #include "ParameterManager.h"
 #include "PowerComponent.h"
+#include "SafetyComponent.h"
 #include "SensorsComponent.h"
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
@@ -64,7 +69,6 @@ const QVariantList &PX4AutoPilotPlugin::vehicleComponents()
         qCWarning(PX4AutoPilotPluginLog) << "Call to vehicleCompenents prior to parametersReady";
         return _components;
     }
-    // The pages (actuators, safety, tuning and flight behaviour join this list in their places as they are built).
     _airframeComponent = new AirframeComponent(_vehicle, this, this);
     _append(_airframeComponent);
     constexpr int kHilEnabled = 32;
@@ -78,9 +82,26 @@ const QVariantList &PX4AutoPilotPlugin::vehicleComponents()
     _append(_flightModesComponent);
     _powerComponent = new PowerComponent(_vehicle, this, this);
     _append(_powerComponent);
-    _motorComponent = new MotorComponent(_vehicle, this, this);
-    _append(_motorComponent);
+    auto *actuators = qobject_cast<Actuators *>(_vehicle->actuators());
+    if (actuators) {
+        actuators->initFromMetadata();
+    }
+    if (actuators && actuators->actuatorPageEnabled()) {
+        _actuatorComponent = new ActuatorComponent(_vehicle, this, this);
+        _append(_actuatorComponent);
+    } else {
+        _motorComponent = new MotorComponent(_vehicle, this, this);
+        _append(_motorComponent);
+    }
+    _safetyComponent = new SafetyComponent(_vehicle, this, this);
+    _append(_safetyComponent);
+    _tuningComponent = new PX4TuningComponent(_vehicle, this, this);
+    _append(_tuningComponent);
     ParameterManager *parameters = _vehicle->parameterManager();
+    if (parameters->parameterExists(_vehicle->compId(), QStringLiteral("SYS_VEHICLE_RESP"))) {
+        _flightBehavior = new PX4FlightBehavior(_vehicle, this, this);
+        _append(_flightBehavior);
+    }
     if (parameters->parameterExists(kBridgeComponentId, QStringLiteral("SW_VER"))) {
         _esp8266Component = new ESP8266Component(_vehicle, this, this);
         _append(_esp8266Component);
@@ -125,7 +146,8 @@ QString PX4AutoPilotPlugin::prerequisiteSetup(VehicleComponent *component) const
     if (qobject_cast<PX4RadioComponent *>(component)) {
         return _noRcInput() ? QString() : _airframeRule();
     }
-    if (qobject_cast<SensorsComponent *>(component) || qobject_cast<PowerComponent *>(component)) {
+    if (qobject_cast<SensorsComponent *>(component) || qobject_cast<PowerComponent *>(component)
+        || qobject_cast<SafetyComponent *>(component) || qobject_cast<PX4TuningComponent *>(component)) {
         return _airframeRule();
     }
     return QString();

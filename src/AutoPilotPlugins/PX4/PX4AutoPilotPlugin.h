@@ -32,5 +32,9 @@ private:
     VehicleComponent *_sensorsComponent = nullptr;
     VehicleComponent *_powerComponent = nullptr;
     VehicleComponent *_motorComponent = nullptr;
+    VehicleComponent *_actuatorComponent = nullptr;
+    VehicleComponent *_safetyComponent = nullptr;
+    VehicleComponent *_tuningComponent = nullptr;
+    VehicleComponent *_flightBehavior = nullptr;
     VehicleComponent *_syslinkComponent = nullptr;
 };
