@@ -6,6 +6,7 @@
 #include "FactValueGrid.h"
 #include "InstrumentValueData.h"
 #include "MrvPlanLibraryHooks.h"
+#include "MrvSetupHooks.h"
 #include "PluginsBase.h"
 #include "PluginsFactory.h"
 #include "PluginsRegistry.h"
@@ -199,6 +200,7 @@ CustomPlugin::CustomPlugin()
     : ZvtCorePlugin(nullptr)
     , _options(new CustomOptions(this, this))
     , _planLibraryHooks(std::make_unique<MrvPlanLibraryHooks>())
+    , _setupHooks(std::make_unique<MrvSetupHooks>())
 {
     setShowAdvancedUI(true);
     connect(this, &ZvtCorePlugin::showAdvancedUIChanged, this, &CustomPlugin::_advancedChanged);

@@ -8,6 +8,7 @@
 class CustomOptions;
 class CustomOverrideInterceptor;
 class MrvPlanLibraryHooks;
+class MrvSetupHooks;
 class QQuickWindow;
 
 // The edition's core plug-in.
@@ -67,4 +68,5 @@ private:
     QPointer<QQmlApplicationEngine> _engine;
     std::unique_ptr<CustomOverrideInterceptor> _interceptor;
     std::unique_ptr<MrvPlanLibraryHooks> _planLibraryHooks;
+    std::unique_ptr<MrvSetupHooks> _setupHooks;
 };

@@ -112,7 +112,7 @@ public:
 public slots:
     void showAppMessage(const QString &message, const QString &title = QString()) override;
     void showRebootAppMessage(const QString &message, const QString &title = QString()) override;
-    void showBannerMessage(const QString &message);
+    void showBannerMessage(const QString &message) override;
     void showCriticalVehicleMessage(const QString &message);
     void showMessageVehicleSetupComponent(VehicleComponent *comp, Vehicle *vehicle, const QString &message,
                                           const QString &title);

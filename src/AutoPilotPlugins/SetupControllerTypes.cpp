@@ -1,6 +1,11 @@
 #include "SetupControllerTypes.h"
 
+#include "APMAirframeComponentController.h"
+#include "APMFlightModesComponentController.h"
+#include "APMFollowComponentController.h"
+#include "APMGimbalComponentController.h"
 #include "APMSensorsComponentController.h"
+#include "APMSubMotorComponentController.h"
 #include "AirframeComponentController.h"
 #include "ESP8266ComponentController.h"
 #include "PX4SimpleFlightModesController.h"
@@ -43,6 +48,11 @@ const QHash<QString, Registration> &controllers()
         {QStringLiteral("SyslinkComponentController"), registration<SyslinkComponentController>()},
         {QStringLiteral("PX4SimpleFlightModesController"), registration<PX4SimpleFlightModesController>()},
         {QStringLiteral("AirframeComponentController"), registration<AirframeComponentController>()},
+        {QStringLiteral("APMFlightModesComponentController"), registration<APMFlightModesComponentController>()},
+        {QStringLiteral("APMAirframeComponentController"), registration<APMAirframeComponentController>()},
+        {QStringLiteral("APMFollowComponentController"), registration<APMFollowComponentController>()},
+        {QStringLiteral("APMSubMotorComponentController"), registration<APMSubMotorComponentController>()},
+        {QStringLiteral("APMGimbalComponentController"), registration<APMGimbalComponentController>()},
     };
     return s_controllers;
 }

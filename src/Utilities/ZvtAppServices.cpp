@@ -73,6 +73,11 @@ void ZvtAppServices::showRebootAppMessage(const QString &message, const QString 
     showAppMessage(message, title);
 }
 
+void ZvtAppServices::showBannerMessage(const QString &message)
+{
+    qCWarning(ZvtAppServicesLog).noquote() << message;
+}
+
 void ZvtAppServices::reportMissingParameter(int componentId, const QString &name)
 {
     qCWarning(ZvtAppServicesLog) << "Missing parameter" << componentId << name;

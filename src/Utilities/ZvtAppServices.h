@@ -31,6 +31,8 @@ public:
     static QString defaultSavePath();
 
     virtual void showAppMessage(const QString &message, const QString &title = QString());
+    /// A short message in the main window's banner; to the log without a window.
+    virtual void showBannerMessage(const QString &message);
     /// Like showAppMessage, at most once every two minutes.
     virtual void showRebootAppMessage(const QString &message, const QString &title = QString());
     /// A parameter that a page or the station needs and the vehicle lacks; collected and shown to the user.

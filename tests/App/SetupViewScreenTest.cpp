@@ -174,7 +174,10 @@ bool SetupViewScreenTest::_use(const QString &autopilot, const QString &link, co
                                 "COM_FLTMODE5=4:INT32", "COM_FLTMODE6=5:INT32", "SLNK_RADIO_CHAN=80:INT32",
                                 "SLNK_RADIO_RATE=2:INT32", "SLNK_RADIO_ADDR1=0:INT32", "SLNK_RADIO_ADDR2=0:INT32"};
     const QStringList apmParams{"INS_ACCOFFS_X=0.5", "INS_ACCOFFS_Y=0", "INS_ACCOFFS_Z=0", "COMPASS_DEV_ID=97539:INT32",
-                                "COMPASS_USE=1:INT8", "COMPASS_OFS_X=10", "COMPASS_OFS_Y=11", "COMPASS_OFS_Z=12"};
+                                "COMPASS_USE=1:INT8", "COMPASS_OFS_X=10", "COMPASS_OFS_Y=11", "COMPASS_OFS_Z=12",
+                                // A calibrated radio: the sensors decide whether the vehicle is set up.
+                                "RCMAP_ROLL=1:INT8", "RCMAP_PITCH=2:INT8", "RCMAP_THROTTLE=3:INT8",
+                                "RCMAP_YAW=4:INT8", "RC1_TRIM=1510:INT16"};
     // "px4-actuators": the PX4 vehicle publishing the example actuator metadata with the parameters it names.
     const bool actuators = autopilot == QLatin1String("px4-actuators");
     const QString firmware = actuators ? QStringLiteral("px4") : autopilot;

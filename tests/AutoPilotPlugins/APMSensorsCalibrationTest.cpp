@@ -51,6 +51,8 @@ const QStringList kParams = {
     "COMPASS_OFS2_X=20",      "COMPASS_OFS2_Y=21",      "COMPASS_OFS2_Z=22",      "COMPASS_OFS3_X=0",
     "COMPASS_OFS3_Y=0",       "COMPASS_OFS3_Z=0",       "COMPASS_CAL_FIT=16",     "COMPASS_LEARN=1:INT8",
     "COMPASS_DEV_ID4=0:INT32", "COMPASS_PRIO1_ID=97539:INT32", "COMPASS_PRIO2_ID=131874:INT32", "COMPASS_PRIO3_ID=0:INT32",
+    // A calibrated radio: the sensors decide whether the vehicle is set up.
+    "RCMAP_ROLL=1:INT8", "RCMAP_PITCH=2:INT8", "RCMAP_THROTTLE=3:INT8", "RCMAP_YAW=4:INT8", "RC1_TRIM=1510:INT16",
 };
 
 } // namespace

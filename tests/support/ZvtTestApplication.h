@@ -44,9 +44,15 @@ public:
     }
     void clearAppMessages() { _appMessages.clear(); }
 
+    void showBannerMessage(const QString &message) override { _bannerMessages.append(message); }
+    /// The banner messages shown so far, in order.
+    QStringList bannerMessages() const { return _bannerMessages; }
+    void clearBannerMessages() { _bannerMessages.clear(); }
+
 private:
     QTranslator _jsonTranslator;
     QList<QPair<QString, QString>> _appMessages;
+    QStringList _bannerMessages;
     QList<QPair<int, QString>> _missingParameters;
     bool _logOutput = false;
 };

@@ -1,6 +1,13 @@
 #include "APMAutoPilotPlugin.h"
 
+#include "APMFlightModesComponent.h"
+#include "APMGimbalComponent.h"
+#include "APMHeliComponent.h"
+#include "APMLightsComponent.h"
+#include "APMPowerComponent.h"
+#include "APMRadioComponent.h"
 #include "APMSensorsComponent.h"
+#include "APMSubFrameComponent.h"
 #include "ESP8266Component.h"
 #include "Fact.h"
 #include "LinkConfiguration.h"
@@ -11,6 +18,7 @@
 #include "VehicleLinkManager.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtSetupHooks.h"
 
 #include <optional>
 
@@ -21,6 +29,7 @@ namespace {
 constexpr int kDefaultComponentId = -1;
 // The WiFi bridge answers as its own component.
 constexpr int kBridgeComponentId = 240;
+constexpr int kMavTypeHelicopter = 4;
 
 } // namespace
 
@@ -33,7 +42,13 @@ APMAutoPilotPlugin::APMAutoPilotPlugin(Vehicle *vehicle, QObject *parent)
     }
 }
 
-APMAutoPilotPlugin::~APMAutoPilotPlugin() = default;
+APMAutoPilotPlugin::~APMAutoPilotPlugin()
+{
+    _components.clear();
+    for (const QPointer<VehicleComponent> &component : std::as_const(_unparented)) {
+        delete component.data();
+    }
+}
 
 const QVariantList &APMAutoPilotPlugin::vehicleComponents()
 {
@@ -42,19 +57,65 @@ const QVariantList &APMAutoPilotPlugin::vehicleComponents()
             qCWarning(APMAutoPilotPluginLog) << "Call to vehicleComponents prior to parametersReady";
             return _components;
         }
-        // The pages join here in their creation order as they are built.
-        QList<VehicleComponent *> created{new APMSensorsComponent(_vehicle, this, this)};
-        if (_vehicle->parameterManager()->parameterExists(kBridgeComponentId, QStringLiteral("SW_VER"))) {
-            created.append(new ESP8266Component(_vehicle, this, this));
-        }
-        created.append(new ScriptingComponent(_vehicle, this, this));
-        for (VehicleComponent *component : created) {
-            component->connectTriggerParameters();
-            _components.append(QVariant::fromValue(component));
-        }
+        _createComponents();
     }
     _components = orderedComponents(_components);
     return _components;
+}
+
+VehicleComponent *APMAutoPilotPlugin::_add(VehicleComponent *component)
+{
+    if (!component) {
+        return nullptr;
+    }
+    if (!component->parent()) {
+        _unparented.append(component);
+    }
+    component->connectTriggerParameters();
+    _components.append(QVariant::fromValue(component));
+    return component;
+}
+
+void APMAutoPilotPlugin::_createComponents()
+{
+    ZvtSetupHooks *edition = ZvtSetupHooks::instance();
+    const auto editionPage = [this, edition](ZvtSetupHooks::EditionComponent kind, QObject *parent = nullptr) {
+        return _add(edition->createComponent(kind, _vehicle, this, parent));
+    };
+    const bool sub = _vehicle->sub();
+    _airframeComponent = editionPage(ZvtSetupHooks::AirframeComponent);
+    if (_vehicle->supportsRadio()) {
+        _radioComponent = _add(new APMRadioComponent(_vehicle, this));
+    }
+    if (!sub || _vehicle->versionCompare(3, 5, 0) < 0) {
+        (void)_add(new APMFlightModesComponent(_vehicle, this));
+    }
+    (void)editionPage(ZvtSetupHooks::ServoComponent);
+    (void)_add(new APMSensorsComponent(_vehicle, this));
+    (void)editionPage(ZvtSetupHooks::GPSComponent);
+    (void)_add(new APMPowerComponent(_vehicle, this));
+    if (!sub || _vehicle->versionCompare(3, 5, 3) >= 0) {
+        (void)editionPage(ZvtSetupHooks::MotorComponent);
+    }
+    (void)editionPage(ZvtSetupHooks::SafetyComponent);
+    if (_vehicle->vehicleType() == kMavTypeHelicopter && _vehicle->versionCompare(4, 0, 0) >= 0) {
+        (void)_add(new APMHeliComponent(_vehicle, this));
+    }
+    (void)editionPage(ZvtSetupHooks::TuningComponent);
+    (void)editionPage(ZvtSetupHooks::TuningComponentVtol);
+    (void)_add(new APMGimbalComponent(_vehicle, this));
+    if (sub) {
+        (void)_add(new APMLightsComponent(_vehicle, this));
+        if (_vehicle->versionCompare(3, 5, 0) >= 0) {
+            (void)_add(new APMSubFrameComponent(_vehicle, this));
+        }
+    }
+    if (_vehicle->parameterManager()->parameterExists(kBridgeComponentId, QStringLiteral("SW_VER"))) {
+        (void)_add(new ESP8266Component(_vehicle, this));
+    }
+    (void)editionPage(ZvtSetupHooks::SDCardComponent, this);
+    (void)editionPage(ZvtSetupHooks::DroneCanComponent);
+    (void)_add(new ScriptingComponent(_vehicle, this, this));
 }
 
 QVariantList APMAutoPilotPlugin::orderedComponents(const QVariantList &components)
@@ -79,9 +140,30 @@ QVariantList APMAutoPilotPlugin::orderedComponents(const QVariantList &component
     return ordered;
 }
 
-QString APMAutoPilotPlugin::prerequisiteSetup(VehicleComponent * /*component*/) const
+QString APMAutoPilotPlugin::prerequisiteSetup(VehicleComponent *component) const
 {
-    // Every prerequisite names the airframe or radio page, neither of which is built yet.
+    if (!component) {
+        return QString();
+    }
+    const auto pending = [](const VehicleComponent *prerequisite) {
+        return prerequisite && !prerequisite->setupComplete();
+    };
+    const QLatin1String className(component->metaObject()->className());
+    if (className == QLatin1String("APMFlightModesComponent")) {
+        if (pending(_airframeComponent)) {
+            return _airframeComponent->name();
+        }
+        return pending(_radioComponent) ? _radioComponent->name() : QString();
+    }
+    static const char *const needAirframe[] = {
+        "APMRadioComponent",    "APMGimbalComponent",    "APMPowerComponent",         "MrvAPMSafetyComponent",
+        "MrvAPMTuningComponent", "MrvAPMTuningComponentVtol", "APMSensorsComponent",
+    };
+    for (const char *name : needAirframe) {
+        if (className == QLatin1String(name)) {
+            return pending(_airframeComponent) ? _airframeComponent->name() : QString();
+        }
+    }
     return QString();
 }
 

@@ -2,8 +2,12 @@
 
 #include "AutoPilotPlugin.h"
 
-// The set-up plug-in of an ArduPilot vehicle: its pages, built once the parameters are ready and shown in one
-// fixed order of page classes.
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+
+// The set-up plug-in of an ArduPilot vehicle: its pages, the core's and the edition's (through ZvtSetupHooks),
+// built once the parameters are ready and shown in one fixed order of page classes. The pages go with the
+// plug-in.
 class APMAutoPilotPlugin : public AutoPilotPlugin
 {
     Q_OBJECT
@@ -28,5 +32,14 @@ private slots:
     void _checkForBadCubeBlack(bool parametersReady);
 
 private:
+    /// Builds the pages, in their creation order.
+    void _createComponents();
+    /// Appends a page once its trigger parameters are connected; a null one (not built in) is skipped.
+    VehicleComponent *_add(VehicleComponent *component);
+
     QVariantList _components;
+    // The pages made without a QObject parent, deleted with the plug-in.
+    QList<QPointer<VehicleComponent>> _unparented;
+    VehicleComponent *_airframeComponent = nullptr;
+    VehicleComponent *_radioComponent = nullptr;
 };

@@ -1,0 +1,3 @@
+#include "VehicleRemoteSettings.h"
+
+VehicleRemoteSettings::~VehicleRemoteSettings() = default;
