@@ -2,6 +2,8 @@
 
 #include "CustomOptions.h"
 #include "CustomOverrideInterceptor.h"
+#include "DroneCANMonitor.h"
+#include "DroneCan.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "InstrumentValueData.h"
@@ -432,4 +434,10 @@ void CustomPlugin::factValueGridCreateDefaultSettings(FactValueGrid *factValueGr
     }
 
     ZvtCorePlugin::factValueGridCreateDefaultSettings(factValueGrid);
+}
+
+QObject *CustomPlugin::canRemoteIDMonitor(Vehicle *vehicle)
+{
+    DroneCan *plugin = DroneCan::instance();
+    return plugin ? plugin->monitor(vehicle) : nullptr;
 }

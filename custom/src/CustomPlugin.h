@@ -28,6 +28,8 @@ public:
 
     bool overrideSettingsGroupVisibility(const QString &name) override;
     bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData) override;
+    /// The DroneCan plug-in's remote-ID module monitor of the vehicle.
+    QObject *canRemoteIDMonitor(Vehicle *vehicle) override;
     /// The edition's logo for the dark (indoor) and the light (outdoor) palette.
     QString brandImageIndoor() const override { return QStringLiteral("/custom/img/sorvik-white.svg"); }
     QString brandImageOutdoor() const override { return QStringLiteral("/custom/img/sorvik-black.svg"); }

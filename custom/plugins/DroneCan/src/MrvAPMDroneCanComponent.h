@@ -2,7 +2,7 @@
 
 #include "VehicleComponent.h"
 
-// The edition's DroneCAN page. So far its place in the ArduPilot list: its texts and page.
+// The ArduPilot setup page "DroneCAN": the nodes on one of the autopilot's CAN buses and their parameters.
 class MrvAPMDroneCanComponent : public VehicleComponent
 {
     Q_OBJECT

@@ -1,0 +1,206 @@
+// The DroneCAN setup page in the station's window against the simulated ArduPilot vehicle's DroneCAN bus: the
+// remote-ID module monitor of the assembled station feeds the remote-ID manager; opening the page starts
+// forwarding on bus 1 and closing it stops it; a node row enables "Write all parameters"; GNSS_MODE shows its
+// bits; "Mavlink-CAN2" moves the forwarding to bus 2 and empties the node table.
+#include "AutoConnectSettings.h"
+#include "AutoPilotPlugin.h"
+#include "DroneCANManager.h"
+#include "DroneCANMonitor.h"
+#include "DroneCan.h"
+#include "DroneCanFact.h"
+#include "DroneCanNodeInfo.h"
+#include "LinkManager.h"
+#include "MrvAPMDroneCanComponent.h"
+#include "MrvAPMDroneCanComponentController.h"
+#include "ParameterManager.h"
+#include "QmlObjectListModel.h"
+#include "RemoteIDManager.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtApplication.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+using namespace ScreenTest;
+
+namespace {
+
+constexpr int kForwardCommand = 32000;
+
+QString busNodes()
+{
+    const QJsonArray nodes{
+        QJsonObject{{"id", 20}, {"bus", 1}, {"name", "net.telkaro.vexa-pro"},
+                    {"params", QJsonArray{QJsonObject{{"name", "GNSS_MODE"}, {"type", "int"}, {"value", 5}},
+                                          QJsonObject{{"name", "UAS_ID"}, {"type", "string"}, {"value", "X1"}}}}},
+        QJsonObject{{"id", 40}, {"bus", 2}, {"name", "org.example.bus2"}}};
+    return QString::fromUtf8(QJsonDocument(nodes).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class DroneCanPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void remoteIdModule();
+    void page();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    /// MAV_CMD_CAN_FORWARD's param1 of each command from record index `from` on.
+    QList<int> _forwardRequests(int from) const;
+
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+};
+
+void DroneCanPageTest::initTestCase()
+{
+    QVERIFY(startStation());
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    for (const SharedLinkInterfacePtr &link : LinkManager::instance()->links()) {
+        if (const SharedLinkConfigurationPtr config = link->linkConfiguration()) {
+            LinkManager::instance()->removeConfiguration(config.get());
+        }
+    }
+    QVERIFY(VehicleTest::waitForNoVehicles());
+    _sim = new ZvtSimVehicle;
+    _config = VehicleTest::connectSimVehicle(
+        *_sim, QStringList{"--autopilot", "ardupilot", "--with", "dronecan", "--with", "remote-id", "--dronecan", busNodes(),
+                           "--param", "DID_ENABLE=1:UINT8", "--param", "CAN_P1_DRIVER=1:UINT8", "--param",
+                           "CAN_P2_DRIVER=1:UINT8", "--param", "INS_ACCOFFS_X=0.5", "--param", "COMPASS_DEV_ID=97539:INT32",
+                           "--param", "COMPASS_USE=1:INT8", "--param", "COMPASS_OFS_X=10"});
+    QVERIFY(_config);
+    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
+    QVERIFY(_vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(15000));
+    (void)dismissMessages(_window());
+}
+
+void DroneCanPageTest::cleanupTestCase()
+{
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+QList<int> DroneCanPageTest::_forwardRequests(int from) const
+{
+    QList<int> params;
+    const auto &all = _sim->received();
+    for (qsizetype i = from; i < all.size(); ++i) {
+        if (all[i].name == QLatin1String("COMMAND_LONG") && all[i].number("command") == kForwardCommand) {
+            params << int(all[i].number("param1"));
+        }
+    }
+    return params;
+}
+
+void DroneCanPageTest::remoteIdModule()
+{
+    // The plug-in's monitor finds the module; the remote-ID manager reads it through the core plug-in.
+    QVERIFY(DroneCan::instance());
+    DroneCANMonitor *monitor = DroneCan::instance()->monitor(_vehicle);
+    QVERIFY(monitor);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor->isFindedTargetDevice(), VehicleTest::protocolDeadline(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->remoteIDManager()->commsGoodForCN(), VehicleTest::protocolDeadline(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(monitor->isParameterReady(), VehicleTest::protocolDeadline(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor->droneCANManager()->running(), VehicleTest::protocolDeadline(5000));
+    QCOMPARE(monitor->droneCANManager()->getFact("UAS_ID")->value(), QVariant(QStringLiteral("X1")));
+}
+
+void DroneCanPageTest::page()
+{
+    // The remote-ID transmitter goes quiet, so that the monitor does not scan again (on bus 1) when its link
+    // comes back while the page runs.
+    QVERIFY(_sim->command(QStringLiteral(R"(rid-status {"rate":0})")));
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->remoteIDManager()->commsGood(), VehicleTest::protocolDeadline(5000));
+    QVERIFY(!DroneCan::instance()->monitor(_vehicle)->isFindedTargetDevice());
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const int mark = _sim->receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup"))));
+    QQuickItem *loader = nullptr;
+    QTRY_VERIFY((loader = find<QQuickItem>(_window(), QStringLiteral("setupPageLoader"))) != nullptr);
+    QQuickItem *setupView = loader;
+    while (setupView && setupView->metaObject()->indexOfMethod("showComponent(QVariant)") < 0) {
+        setupView = setupView->parentItem();
+    }
+    QVERIFY(setupView);
+    auto *component = new MrvAPMDroneCanComponent(_vehicle, qobject_cast<AutoPilotPlugin *>(_vehicle->autopilotPlugin()));
+    component->setParent(this);
+    QCOMPARE(component->name(), QStringLiteral("DroneCAN"));
+    QCOMPARE(component->setupSource(), QUrl(QStringLiteral("qrc:/Plugins/DroneCan/qml/APMDroneCanComponent.qml")));
+    QVERIFY(component->setupComplete());
+    QVERIFY(!component->requiresSetup());
+    QVERIFY(component->allowSetupWhileArmed() && component->allowSetupWhileFlying());
+    QVERIFY(QMetaObject::invokeMethod(setupView, "showComponent", Q_ARG(QVariant, QVariant::fromValue<QObject *>(component))));
+
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((page = findVisible(_window(), QStringLiteral("droneCanSetup"))) != nullptr,
+                             ZvtTest::scaledMs(5000));
+    auto *controller = page->findChild<MrvAPMDroneCanComponentController *>(QStringLiteral("droneCanController"));
+    QVERIFY(controller);
+    QTRY_VERIFY_WITH_TIMEOUT(_forwardRequests(mark).contains(1), ZvtTest::scaledMs(5000));
+    QCOMPARE(controller->busNumber(), 1);
+
+    // "Write all parameters" waits for a node row.
+    QQuickItem *writeAll = findVisible(_window(), QStringLiteral("droneCanWriteAll"));
+    QVERIFY(writeAll);
+    QVERIFY(!writeAll->isEnabled());
+    QQuickItem *cell = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((cell = findVisible(_window(), QStringLiteral("droneCanNodeCell"))) != nullptr,
+                             VehicleTest::protocolDeadline(3000));
+    QVERIFY(click(_window(), cell));
+    QTRY_COMPARE(controller->currentNodeInfoIndex(), 0);
+    QVERIFY(writeAll->isEnabled());
+
+    // All parameters of the node: GNSS_MODE 5 shows its bits.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("droneCanRetrieveAll"))));
+    QTRY_VERIFY_WITH_TIMEOUT(controller->parameterReady(), VehicleTest::protocolDeadline(5000));
+    QCOMPARE(controller->parameters()->count(), 2);
+    QQuickItem *gnss = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((gnss = findVisible(_window(), QStringLiteral("droneCanParameterCell_0_2"))) != nullptr,
+                             ZvtTest::scaledMs(5000));
+    QTRY_COMPARE(gnss->property("text").toString(), QStringLiteral("GPS,GALILEO"));
+    QQuickItem *name = findVisible(_window(), QStringLiteral("droneCanParameterCell_0_1"));
+    QVERIFY(name);
+    QCOMPARE(name->property("text").toString(), QStringLiteral("GNSS_MODE"));
+
+    // "Mavlink-CAN2": the next request carries bus 2, and the node table empties a moment later.
+    QQuickItem *combo = findVisible(_window(), QStringLiteral("droneCanBusCombo"));
+    QVERIFY(combo);
+    QCOMPARE(combo->property("currentIndex").toInt(), 0);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const int beforeBus2 = _sim->receivedCount();
+    QVERIFY(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 1)));
+    QCOMPARE(controller->busNumber(), 2);
+    QTRY_COMPARE(combo->property("currentIndex").toInt(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(_forwardRequests(beforeBus2).contains(2), VehicleTest::protocolDeadline(1000));
+    QCOMPARE(_forwardRequests(beforeBus2).first(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->currentNodeInfoIndex(), -1, VehicleTest::protocolDeadline(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(controller->manager()->nodeInfoIndex(20) < 0, VehicleTest::protocolDeadline(1000));
+    QCOMPARE(controller->parameters()->count(), 0);
+    QVERIFY(!writeAll->isEnabled());
+
+    // Closing the page stops the forwarding.
+    QPointer<MrvAPMDroneCanComponentController> gone(controller);
+    QVERIFY(QMetaObject::invokeMethod(setupView, "showSummary"));
+    QTRY_VERIFY(gone.isNull());
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const QList<int> requests = _forwardRequests(mark);
+    QCOMPARE(requests.last(), 0);
+}
+
+ZVT_SCREEN_TEST_MAIN(DroneCanPageTest)
+
+#include "DroneCanPageTest.moc"
