@@ -1,3 +1,4 @@
+#include "About.h"
 #include "CommLink.h"
 #include "CustomOptions.h"
 #include "CustomPlugin.h"
@@ -97,6 +98,7 @@ private slots:
     void defaultLinkName();
     void disclaimerState_data();
     void disclaimerState();
+    void updateNoticeOnFlyView();
     void disclaimerDeclineQuits();
 };
 
@@ -464,6 +466,41 @@ void MrvPluginsTest::disclaimerState()
     QVERIFY(!layer->findChild<QObject *>(QStringLiteral("disclaimerDialog")));
     disclaimer.accept(false);
     QCOMPARE(settings()->value(group + QStringLiteral("/show")).toBool(), true);
+}
+
+void MrvPluginsTest::updateNoticeOnFlyView()
+{
+    About *about = nullptr;
+    for (PluginsBase *plugin : PluginsRegistry::instance()->enabledPlugins()) {
+        about = about ? about : qobject_cast<About *>(plugin);
+    }
+    QVERIFY(about);
+    QObject *root = s_engine->rootObjects().constFirst();
+    QObject *layer = root->findChild<QObject *>(QStringLiteral("fly-view-layer"));
+    QVERIFY(layer);
+    about->onDisplayCheckVersion(layer);
+    about->setLastVersion(QStringLiteral("v9.9.9"));
+    about->setIsLast(false);
+    // The title bar names the new version.
+    QObject *notice = root->findChild<QObject *>(QStringLiteral("mrvTitleBarNewVersion"));
+    QVERIFY(notice);
+    QVERIFY(notice->property("visible").toBool());
+    QVERIFY(notice->property("text").toString().endsWith(QLatin1String(" v9.9.9")));
+
+    about->showCheckVersion();
+    QObject *drawer = layer->findChild<QObject *>(QStringLiteral("screenFullDrawer"));
+    QVERIFY(drawer);
+    QCOMPARE(drawer->property("interactive").toBool(), false);
+    auto *loader = drawer->property("loader").value<QObject *>();
+    QVERIFY(loader);
+    QTRY_VERIFY(loader->property("item").value<QObject *>());
+    QObject *page = loader->property("item").value<QObject *>();
+    QCOMPARE(page->objectName(), QStringLiteral("checkVersion"));
+    // "I known" closes it.
+    QVERIFY(QMetaObject::invokeMethod(page, "closeRequested"));
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+    about->setIsLast(true);
+    QVERIFY(!notice->property("visible").toBool());
 }
 
 void MrvPluginsTest::disclaimerDeclineQuits()

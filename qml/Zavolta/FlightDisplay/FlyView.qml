@@ -377,5 +377,38 @@ Item {
                 dialog.open()
             }
         }
+
+        /// Opens a drawer over the whole layer with the page at source (or sourceComponent) and its properties;
+        /// interactive false closes it only through the page's closeRequested signal.
+        function openScreenFullDrawer(source, sourceComponent, properties, interactive) {
+            var drawer = screenFullDrawer.createObject(flyViewLayer, { interactive: interactive === true })
+            if (sourceComponent) {
+                drawer.loader.sourceComponent = sourceComponent
+            } else {
+                drawer.loader.setSource(source, properties ? properties : {})
+            }
+            drawer.open()
+            return drawer
+        }
+
+        Component {
+            id: screenFullDrawer
+            Drawer {
+                id: drawer
+                objectName: "screenFullDrawer"
+                property alias loader: drawerLoader
+                width: flyViewLayer.width
+                height: flyViewLayer.height
+                edge: Qt.BottomEdge
+                modal: true
+                closePolicy: interactive ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+                onClosed: drawer.destroy()
+                Loader {
+                    id: drawerLoader
+                    anchors.fill: parent
+                    onLoaded: if (item.closeRequested) item.closeRequested.connect(drawer.close)
+                }
+            }
+        }
     }
 }

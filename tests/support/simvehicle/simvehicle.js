@@ -80,6 +80,7 @@ Record
                            "sysid","compid","msgid","name","fields":{...MAVLink field names...}}
   --log-stdout            the same lines on stdout
   --log-tx                also every frame sent ("event":"tx", with "dropped" or "suppressed" when it was)
+  --log-raw               add "bytes": the whole frame in hex (header to signature) to every record line
 
 Configuration
   --scenario FILE         JSON object with the configuration keys (applied where it stands among the options):

@@ -5,10 +5,12 @@
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QUrl>
+#include <QtNetwork/QTcpSocket>
 
 #include <memory>
 
-ZVT_LOGGING_CATEGORY(VideoForwarderLog, "mrv.plugins.videoforwarder")
+ZVT_LOGGING_CATEGORY(VideoForwarderLog, "gcs.plugins.videoforwarder")
 
 namespace {
 
@@ -29,13 +31,71 @@ VideoForwarder *VideoForwarder::instance()
 }
 
 bool VideoForwarder::registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
-                                      const QString &)
+                                      const QString &typeName)
 {
-    return PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, QStringLiteral("VideoForwarder"));
+    // The registry's entry is the process-wide object itself, so registering this object registers instance().
+    const QString name = typeName.isEmpty() ? QStringLiteral("VideoForwarder") : typeName;
+    const QString module = uri.isEmpty() ? QString::fromLatin1(defaultModuleUri) : uri;
+    VideoForwarder *forwarder = instance();
+    if (!forwarder->PluginsBase::registerQmlTypes(engine, module, versionMajor, versionMinor, name)) {
+        return false;
+    }
+    qCDebug(VideoForwarderLog) << "Registered VideoForwarder QML singleton:" << module << name << "instance:" << forwarder;
+    return true;
+}
+
+bool VideoForwarder::initialize()
+{
+    qCDebug(VideoForwarderLog) << (enabled() ? "VideoForwarder plugin initialized successfully"
+                                             : "Plugin is disabled, skipping initialization");
+    return true;
+}
+
+void VideoForwarder::cleanup()
+{
+    qCDebug(VideoForwarderLog) << "VideoForwarder plugin cleaned up";
+}
+
+void VideoForwarder::_setErrorString(const QString &error)
+{
+    if (_errorString != error) {
+        _errorString = error;
+        emit errorStringChanged();
+    }
+}
+
+bool VideoForwarder::testConnection(const QString &testUri)
+{
+    const QString address = testUri.isEmpty() ? uri() : testUri;
+    if (address.isEmpty()) {
+        _setErrorString(tr("URI is empty"));
+        return false;
+    }
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.isValid()) {
+        _setErrorString(tr("Invalid URI format"));
+        return false;
+    }
+    const QString host = url.host(QUrl::FullyDecoded);
+    const int port = url.port(defaultRtmpPort);
+    if (host.isEmpty()) {
+        _setErrorString(tr("Host is empty"));
+        return false;
+    }
+    _setErrorString(QString());
+    QTcpSocket socket;
+    socket.connectToHost(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (socket.waitForConnected(connectTimeoutMs)) {
+        socket.disconnectFromHost();
+        return true;
+    }
+    _setErrorString(tr("Cannot connect to %1:%2 - %3").arg(host).arg(port).arg(socket.errorString()));
+    return false;
 }
 
 VideoForwarder::VideoForwarder()
 {
+    qCDebug(VideoForwarderLog) << (enabled() ? "VideoForwarder plugin is enabled" : "VideoForwarder plugin is disabled");
     const std::unique_ptr<QSettings> settings(ZvtAppServices::createSettings());
     settings->beginGroup(VideoForwarderConstants::settingsGroup);
     _currentDecoder = settings->value(VideoForwarderConstants::decoderKey, kDefaultDecoder).toString();
@@ -47,6 +107,7 @@ VideoForwarder::VideoForwarder()
 
 VideoForwarder::~VideoForwarder()
 {
+    qCDebug(VideoForwarderLog) << "VideoForwarder plugin cleaned up";
     if (_instance == this) {
         _instance = nullptr;
     }
@@ -105,10 +166,6 @@ QString VideoForwarder::currentDecoder() const
 
 void VideoForwarder::setCurrentDecoder(const QString &decoder)
 {
-    if (decoder != QLatin1String("decodebin3") && decoder != QLatin1String("decodebin")) {
-        qCWarning(VideoForwarderLog) << "Unknown decoder" << decoder;
-        return;
-    }
     {
         QMutexLocker locker(&_mutex);
         if (_currentDecoder == decoder) {

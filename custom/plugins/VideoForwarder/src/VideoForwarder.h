@@ -5,6 +5,7 @@
 
 #include <QtCore/QMutex>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 // The video forwarding settings: whether and where the received stream is forwarded, and the decoder the
 // receiver uses (kept in the settings file). Answers the receiver's forwarding hooks from any thread.
@@ -13,13 +14,19 @@ class VideoForwarder : public PluginsBase, public VideoForwardingHooks
     Q_OBJECT
     Q_PROPERTY(bool forwardEnabled READ forwardEnabled WRITE setForwardEnabled NOTIFY forwardEnabledChanged)
     Q_PROPERTY(QString uri READ uri WRITE setUri NOTIFY uriChanged)
+    Q_PROPERTY(QStringList decoderList READ decoderList CONSTANT)
     Q_PROPERTY(QString currentDecoder READ currentDecoder WRITE setCurrentDecoder NOTIFY currentDecoderChanged)
+    Q_PROPERTY(QString errorString READ errorString NOTIFY errorStringChanged)
 
 public:
     /// Made on first use, also as the registry's plug-in; never null (a new one after the registry deleted it).
     static VideoForwarder *instance();
 
     QString pluginName() const override { return QStringLiteral("VideoForwarder"); }
+    QString displayName() const override { return QStringLiteral("Video Forwarder"); }
+    QString description() const override { return QStringLiteral("提供视频转发功能"); }
+    bool initialize() override;
+    void cleanup() override;
     bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
                           const QString &typeName) override;
 
@@ -30,17 +37,29 @@ public:
     bool watch(QObject *context, std::function<void()> forwardChanged, std::function<void()> decoderChanged) override;
     void setUri(const QString &uri);
     QString currentDecoder() const override;
-    /// "decodebin3" or "decodebin"; stored in the settings file.
+    /// Any element factory name; stored in the settings file.
     void setCurrentDecoder(const QString &decoder);
+    QStringList decoderList() const { return {QStringLiteral("decodebin3"), QStringLiteral("decodebin")}; }
+    QString errorString() const { return _errorString; }
+
+    /// Whether a TCP connection to the URI's host and port (1935 when none) opens within 3 s; testUri empty
+    /// tests uri. The reason of a failure is left in errorString. Blocks the caller meanwhile.
+    Q_INVOKABLE bool testConnection(const QString &testUri);
+    Q_INVOKABLE bool testConnection() { return testConnection(QString()); }
+
+    static constexpr int connectTimeoutMs = 3000;
+    static constexpr quint16 defaultRtmpPort = 1935;
 
 signals:
     void forwardEnabledChanged(bool enabled);
     void uriChanged(const QString &uri);
     void currentDecoderChanged(const QString &decoder);
+    void errorStringChanged();
 
 private:
     VideoForwarder();
     ~VideoForwarder() override;
+    void _setErrorString(const QString &error);
 
     static VideoForwarder *_instance;
 
@@ -48,4 +67,5 @@ private:
     bool _forwardEnabled = false;
     QString _uri;
     QString _currentDecoder;
+    QString _errorString;
 };

@@ -5,6 +5,8 @@ import QtQuick.Layouts
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import Morvane.Plugins.QmlModes 1.0
+
 // The edition's title bar of the frameless main window: the window's title, and its minimise, maximise and
 // close buttons in the band that the frame helper leaves to the window (4.5 bar heights at the right).
 Rectangle {
@@ -31,11 +33,23 @@ Rectangle {
 
     Label {
         objectName: "mrvTitleBarText"
-        anchors { left: logo.right; leftMargin: ScreenTools.defaultFontPixelWidth; right: buttons.left; verticalCenter: parent.verticalCenter }
+        anchors { left: logo.right; leftMargin: ScreenTools.defaultFontPixelWidth; right: newVersion.visible ? newVersion.left : buttons.left; verticalCenter: parent.verticalCenter }
         text: root.window ? root.window.title : ""
         color: zvtPal.text
         elide: Text.ElideRight
         font.pointSize: ScreenTools.defaultFontPointSize
+    }
+
+    // The update check's finding; a click opens its notice.
+    Label {
+        id: newVersion
+        objectName: "mrvTitleBarNewVersion"
+        anchors { right: buttons.left; rightMargin: ScreenTools.defaultFontPixelWidth; verticalCenter: parent.verticalCenter }
+        visible: !AboutPlugin.isLast
+        text: qsTr("New version found") + " " + AboutPlugin.lastVersion
+        color: zvtPal.text
+        font.pointSize: ScreenTools.defaultFontPointSize
+        MouseArea { anchors.fill: parent; onClicked: AboutPlugin.showCheckVersion() }
     }
 
     Row {

@@ -79,6 +79,7 @@ const CORE_FLAGS = {
   '--log': [true, (s, v) => { s.log = v }],
   '--log-stdout': [false, s => { s.logStdout = true }],
   '--log-tx': [false, s => { s.logTx = true }],
+  '--log-raw': [false, s => { s.logRaw = true }],
   '--scenario': [true, (s, v) => { util.deepMerge(s, JSON.parse(fs.readFileSync(v, 'utf8'))) }],
   '--set': [true, (s, v) => {
     const [k, text] = keyValue(v, '--set')
@@ -97,7 +98,7 @@ function coreDefaults(identity) {
     bind: '127.0.0.1', links: [], sysid: 1, compid: 1, mavlink: 2, heartbeatRate: 1, rebootTime: 2000,
     commands: {}, requestMessages: {}, extraComponents: [],
     loss: 0, lossIn: 0, lossMessages: null, seed: 1, delay: 0, jitter: 0, reorder: 0, reorderWindow: 50,
-    log: null, logStdout: false, logTx: false, stdin: true, modules: {}, swarm: 1, quiet: false,
+    log: null, logStdout: false, logTx: false, logRaw: false, stdin: true, modules: {}, swarm: 1, quiet: false,
     // base mode without the armed bit: custom mode enabled, stabilised, manual input.
     state: {
       armed: false, baseMode: 81, customMode: px4 ? 0x10000 : 0, systemStatus: null,

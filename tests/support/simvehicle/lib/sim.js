@@ -202,6 +202,7 @@ class Sim {
       version: packet.protocol instanceof mav.mavlink.MavLinkProtocolV1 ? 1 : 2, signed: !!packet.signature,
       seq: header.seq, sysid: header.sysid, compid: header.compid, msgid: header.msgid, name,
     }
+    if (this.config.logRaw && packet.buffer) entry.bytes = Buffer.from(packet.buffer).toString('hex')
     let data = null
     if (clazz) {
       try {
@@ -301,6 +302,7 @@ class Sim {
         event: 'tx', t: Math.round(this.now() * 1000) / 1000, link: link.name, peer: peer ? peer.key : '*',
         seq: meta.seq, sysid: meta.sysid, compid: meta.compid, msgid: meta.clazz.MSG_ID, name: meta.name,
         fields: mav.toJson(meta.clazz, meta.data), ...(fate === 'sent' ? {} : { [fate]: true }),
+        ...(config.logRaw ? { bytes: Buffer.from(buffer).toString('hex') } : {}),
       })
     }
     if (fate !== 'sent') { stat[fate]++; return }
