@@ -1,4 +1,5 @@
 #include "APMAirframeComponentController.h"
+#include "VehicleComponent.h"
 
 #include "APMFrameClass.h"
 #include "Fact.h"
@@ -25,7 +26,6 @@ ZVT_LOGGING_CATEGORY(APMAirframeComponentControllerLog, "zvt.autopilotplugins.ap
 
 namespace {
 
-constexpr int kDefaultComponent = -1;
 constexpr int kHelicopterClass = 6;
 const char kSettingsGroup[] = "APMFrameParameterFiles";
 const char kContentsHostKey[] = "contentsHost";
@@ -54,11 +54,11 @@ APMAirframeComponentController::APMAirframeComponentController(QObject *parent)
     : FactPanelController(parent)
     , _frameClassModel(new QmlObjectListModel(this))
 {
-    if (parameterExists(kDefaultComponent, QStringLiteral("FRAME_CLASS"))) {
-        _frameClassFact = getParameterFact(kDefaultComponent, QStringLiteral("FRAME_CLASS"), false);
+    if (parameterExists(VehicleComponent::kDefaultComponentId, QStringLiteral("FRAME_CLASS"))) {
+        _frameClassFact = getParameterFact(VehicleComponent::kDefaultComponentId, QStringLiteral("FRAME_CLASS"), false);
     }
-    if (parameterExists(kDefaultComponent, QStringLiteral("FRAME_TYPE"))) {
-        _frameTypeFact = getParameterFact(kDefaultComponent, QStringLiteral("FRAME_TYPE"), false);
+    if (parameterExists(VehicleComponent::kDefaultComponentId, QStringLiteral("FRAME_TYPE"))) {
+        _frameTypeFact = getParameterFact(VehicleComponent::kDefaultComponentId, QStringLiteral("FRAME_TYPE"), false);
     }
     _fillFrameClasses();
 }
@@ -259,10 +259,10 @@ void APMAirframeComponentController::_readParameterFile(const QString &localFile
             ++skipped;
             continue;
         }
-        if (!parameterExists(kDefaultComponent, name)) {
+        if (!parameterExists(VehicleComponent::kDefaultComponentId, name)) {
             continue;
         }
-        Fact *fact = getParameterFact(kDefaultComponent, name);
+        Fact *fact = getParameterFact(VehicleComponent::kDefaultComponentId, name);
         QVariant typed;
         QString error;
         if (!fact || !fact->metaData() || !fact->metaData()->convertAndValidateRaw(valueText, true, typed, error)) {
@@ -285,8 +285,8 @@ void APMAirframeComponentController::applyParameters()
     for (const QVariant &entry : std::as_const(_pendingParameters)) {
         const QVariantMap parameter = entry.toMap();
         const QString name = parameter.value(QStringLiteral("name")).toString();
-        if (parameterExists(kDefaultComponent, name)) {
-            getParameterFact(kDefaultComponent, name)->setRawValue(parameter.value(QStringLiteral("value")));
+        if (parameterExists(VehicleComponent::kDefaultComponentId, name)) {
+            getParameterFact(VehicleComponent::kDefaultComponentId, name)->setRawValue(parameter.value(QStringLiteral("value")));
             ++set;
         }
     }

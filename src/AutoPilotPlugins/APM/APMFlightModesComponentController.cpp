@@ -1,4 +1,5 @@
 #include "APMFlightModesComponentController.h"
+#include "VehicleComponent.h"
 
 #include "Fact.h"
 #include "Vehicle.h"
@@ -11,7 +12,6 @@ ZVT_LOGGING_CATEGORY(APMFlightModesComponentControllerLog,
 
 namespace {
 
-constexpr int kDefaultComponent = -1;
 constexpr int kModeSlots = 6;
 constexpr int kOptionChannels = 11;
 // The first option channel is channel 6 (array index 5).
@@ -27,14 +27,14 @@ APMFlightModesComponentController::APMFlightModesComponentController(QObject *pa
     : FactPanelController(parent)
     , _simpleModeNames{tr("Off"), tr("Simple"), tr("Super-Simple"), tr("Custom")}
 {
-    const bool modeParams = parameterExists(kDefaultComponent, QStringLiteral("MODE1"));
+    const bool modeParams = parameterExists(VehicleComponent::kDefaultComponentId, QStringLiteral("MODE1"));
     _modeParamPrefix = modeParams ? QStringLiteral("MODE") : QStringLiteral("FLTMODE");
     _modeChannelParam = modeParams ? QStringLiteral("MODE_CH") : QStringLiteral("FLTMODE_CH");
-    if (parameterExists(kDefaultComponent, QStringLiteral("SIMPLE"))) {
-        _simpleModeFact = getParameterFact(kDefaultComponent, QStringLiteral("SIMPLE"));
+    if (parameterExists(VehicleComponent::kDefaultComponentId, QStringLiteral("SIMPLE"))) {
+        _simpleModeFact = getParameterFact(VehicleComponent::kDefaultComponentId, QStringLiteral("SIMPLE"));
     }
-    if (parameterExists(kDefaultComponent, QStringLiteral("SUPER_SIMPLE"))) {
-        _superSimpleModeFact = getParameterFact(kDefaultComponent, QStringLiteral("SUPER_SIMPLE"));
+    if (parameterExists(VehicleComponent::kDefaultComponentId, QStringLiteral("SUPER_SIMPLE"))) {
+        _superSimpleModeFact = getParameterFact(VehicleComponent::kDefaultComponentId, QStringLiteral("SUPER_SIMPLE"));
     }
     _simpleModesSupported = _simpleModeFact && _superSimpleModeFact;
 
@@ -64,7 +64,7 @@ APMFlightModesComponentController::APMFlightModesComponentController(QObject *pa
         modeNames << _modeParamPrefix + QString::number(i);
     }
     auto *vehicle = qobject_cast<Vehicle *>(this->vehicle());
-    if (vehicle && _allParametersExists(kDefaultComponent, modeNames)) {
+    if (vehicle && _allParametersExists(VehicleComponent::kDefaultComponentId, modeNames)) {
         for (int i = 0; i < kOptionChannels; ++i) {
             _channelOptionEnabled.append(false);
         }
@@ -89,8 +89,8 @@ int APMFlightModesComponentController::modeSlot(int pwm)
 void APMFlightModesComponentController::_rcChannelsChanged(int channelCount, int *pwmValues)
 {
     int channelIndex = 4;
-    if (parameterExists(kDefaultComponent, _modeChannelParam)) {
-        channelIndex = getParameterFact(kDefaultComponent, _modeChannelParam)->rawValue().toInt() - 1;
+    if (parameterExists(VehicleComponent::kDefaultComponentId, _modeChannelParam)) {
+        channelIndex = getParameterFact(VehicleComponent::kDefaultComponentId, _modeChannelParam)->rawValue().toInt() - 1;
     }
     if (channelIndex < 0 || channelIndex >= channelCount || channelIndex >= Vehicle::maxRcChannels) {
         return;

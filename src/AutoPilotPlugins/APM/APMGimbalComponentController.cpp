@@ -1,4 +1,5 @@
 #include "APMGimbalComponentController.h"
+#include "VehicleComponent.h"
 
 #include "GimbalSerialSettings.h"
 #include "QmlObjectListModel.h"
@@ -15,7 +16,6 @@ ZVT_LOGGING_CATEGORY(APMGimbalComponentControllerLog, "zvt.autopilotplugins.apm.
 
 namespace {
 
-constexpr int kDefaultComponent = -1;
 const char kSettingsKey[] = "GimbalSerialSettings";
 const char kPortKey[] = "Port";
 
@@ -25,7 +25,7 @@ APMGimbalComponentController::APMGimbalComponentController(QObject *parent)
     : FactPanelController(parent)
     , _model(new QmlObjectListModel(this))
 {
-    for (int n = 1; parameterExists(kDefaultComponent, QStringLiteral("MNT%1_TYPE").arg(n)); ++n) {
+    for (int n = 1; parameterExists(VehicleComponent::kDefaultComponentId, QStringLiteral("MNT%1_TYPE").arg(n)); ++n) {
         auto *settings = new GimbalSerialSettings(this, _model);
         const int instance = n - 1;
         // Only a user's port choice marks the instance as this controller's to write back.
@@ -41,7 +41,7 @@ APMGimbalComponentController::APMGimbalComponentController(QObject *parent)
         _model->append(settings);
     }
     _availableSerials << tr("None");
-    for (int n = 1; parameterExists(kDefaultComponent, QStringLiteral("SERIAL%1_BAUD").arg(n)); ++n) {
+    for (int n = 1; parameterExists(VehicleComponent::kDefaultComponentId, QStringLiteral("SERIAL%1_BAUD").arg(n)); ++n) {
         _availableSerials << QStringLiteral("Serial%1").arg(n);
     }
     auto *vehicle = qobject_cast<Vehicle *>(this->vehicle());
