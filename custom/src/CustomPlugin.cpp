@@ -14,6 +14,8 @@
 #include "PluginsRegistry.h"
 #include "VideoForwarder.h"
 #include "QmlObjectListModel.h"
+#include "RebootManager.h"
+#include "Rebooter.h"
 #include "Vehicle.h"
 #include "WindowsWindowHelper.h"
 #include "ZvtLoggingCategory.h"
@@ -346,6 +348,15 @@ bool CustomPlugin::adjustSettingMetaData(const QString &settingsGroup, FactMetaD
         }
     }
     return visible;
+}
+
+void CustomPlugin::vehicleRebootRequired(Vehicle *vehicle, const QString &text)
+{
+    if (RebootManager *manager = RebootManager::instance()) {
+        if (Rebooter *rebooter = manager->getRebooter(vehicle)) {
+            rebooter->showRebootMessage(text, QString());
+        }
+    }
 }
 
 void CustomPlugin::adjustPaletteColors(const QString &colorName, ZvtPalette::ColorSet &colors)

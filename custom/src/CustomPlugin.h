@@ -30,6 +30,8 @@ public:
     bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData) override;
     /// The DroneCan plug-in's remote-ID module monitor of the vehicle.
     QObject *canRemoteIDMonitor(Vehicle *vehicle) override;
+    /// The reboot prompt of a confirmed parameter change, through the vehicle's rebooter.
+    void vehicleRebootRequired(Vehicle *vehicle, const QString &text) override;
     /// The edition's logo for the dark (indoor) and the light (outdoor) palette.
     QString brandImageIndoor() const override { return QStringLiteral("/custom/img/sorvik-white.svg"); }
     QString brandImageOutdoor() const override { return QStringLiteral("/custom/img/sorvik-black.svg"); }

@@ -10,8 +10,8 @@
 #include "MrvAPMServoComponent.h"
 #include "MrvAPMTuningComponent.h"
 #include "MrvAPMTuningComponentVtol.h"
+#include "MrvVehicleRemoteSettings.h"
 #include "RemoteSettingsManager.h"
-#include "RemoteSettingsProxy.h"
 #include "SDCardComponent.h"
 
 MrvSetupHooks::MrvSetupHooks()
@@ -64,5 +64,5 @@ VehicleRemoteSettings *MrvSetupHooks::createRemoteSettings(Vehicle *vehicle, QOb
 {
     RemoteSettingsManager *manager = RemoteSettingsManager::instance();
     Mrv::RemoteSettings *settings = manager ? manager->getRemoteSettings(vehicle) : nullptr;
-    return settings ? new Mrv::RemoteSettingsProxy(settings, parent) : nullptr;
+    return settings ? new MrvVehicleRemoteSettings(settings, parent) : nullptr;
 }

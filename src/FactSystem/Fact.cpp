@@ -140,7 +140,6 @@ void Fact::forceSetRawValue(const QVariant &value)
 
 void Fact::containerSetRawValue(const QVariant &value, Vehicle *vehicle)
 {
-    Q_UNUSED(vehicle);
     if (_rawValue != value) {
         _rawValue = value;
         _sendValueChangedSignal(cookedValue());
@@ -149,13 +148,10 @@ void Fact::containerSetRawValue(const QVariant &value, Vehicle *vehicle)
         _writePending = false;
         if (!_metaData) {
             _checkMetaData();
-        } else if (_metaData->vehicleRebootRequired()) {
-            // The vehicle confirmed a change that needs a vehicle reboot. The edition's reboot manager is not
-            // built yet; once it is, this is where the prompt is asked for:
-            //   if (Rebooter *rebooter = RebootManager::instance()->getRebooter(vehicle)) {
-            //       rebooter->showRebootMessage(
-            //           tr("Change of parameter %1 requires a Vehicle reboot to take effect.").arg(_name), QString());
-            //   }
+        } else if (_metaData->vehicleRebootRequired() && vehicle) {
+            // The vehicle confirmed a change that needs a vehicle reboot.
+            ZvtSettingsHooks::instance()->vehicleRebootRequired(
+                vehicle, tr("Change of parameter %1 requires a Vehicle reboot to take effect.").arg(_name));
         }
     }
     emit vehicleUpdated(_rawValue);

@@ -14,3 +14,7 @@ bool ZvtSettingsHooks::adjustSettingMetaData(const QString & /*settingsGroup*/, 
 {
     return true;
 }
+
+void ZvtSettingsHooks::vehicleRebootRequired(Vehicle * /*vehicle*/, const QString & /*text*/)
+{
+}

@@ -63,6 +63,13 @@ ApplicationWindow {
         banner.visible = true
     }
 
+    /// The reboot prompt of a change that needs a vehicle reboot; an empty title becomes "Setup Complete".
+    function showRebootMessageDialog(vehicle, dialogTitle, dialogText) {
+        if (rebootMessageDialog.showFor(vehicle, dialogTitle, dialogText)) {
+            shownMessages = shownMessages.concat([rebootMessageDialog.title + ": " + dialogText])
+        }
+    }
+
     function showCriticalVehicleMessage(message) {
         criticalText.text = message
         criticalBanner.visible = true
@@ -264,6 +271,10 @@ ApplicationWindow {
             wrapMode: Text.WordWrap
         }
         onClosed: mainWindow._showNextMessage()
+    }
+
+    RebootMessageDialog {
+        id: rebootMessageDialog
     }
 
     Dialog {

@@ -2,7 +2,7 @@
 
 #include "CanFrameLinkInterface.h"
 #include "FactMetaData.h"
-#include "MAVLinkLib.h"
+#include "ZvtMAVLink.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>

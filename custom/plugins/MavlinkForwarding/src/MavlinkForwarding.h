@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MAVLinkLib.h"
 #include "PluginsBase.h"
+#include "ZvtMAVLink.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

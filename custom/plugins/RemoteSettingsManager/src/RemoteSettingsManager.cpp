@@ -1,17 +1,30 @@
 #include "RemoteSettingsManager.h"
 
 #include "MultiVehicleManager.h"
+#include "ParameterManager.h"
 #include "QmlObjectListModel.h"
 #include "RemoteSettings.h"
 #include "Vehicle.h"
+#include "ZvtApplication.h"
+#include "ZvtLoggingCategory.h"
+
+#include <QtQml/QQmlEngine>
+
+ZVT_LOGGING_CATEGORY(RemoteSettingsManagerLog, "gcs.plugins.remotesettingsmanager")
 
 RemoteSettingsManager *RemoteSettingsManager::_instance = nullptr;
 
 RemoteSettingsManager::RemoteSettingsManager(QObject *parent)
     : PluginsBase(parent)
+    , _remotePath(QStringLiteral("/.telkaro-mrv.cfg"))
 {
     if (!_instance) {
         _instance = this;
+    }
+    logEnabledState(RemoteSettingsManagerLog(), pluginName());
+    qmlRegisterUncreatableType<Mrv::RemoteSettings>(defaultModuleUri, 1, 0, "RemoteSettings", QStringLiteral("Reference only"));
+    if (ZvtApplication *app = zvtApp()) {
+        connect(app, &ZvtApplication::appInitialized, this, &RemoteSettingsManager::_onAppInitialized);
     }
 }
 
@@ -22,43 +35,93 @@ RemoteSettingsManager::~RemoteSettingsManager()
     }
 }
 
-bool RemoteSettingsManager::initialize()
+QString RemoteSettingsManager::displayName() const
 {
-    MultiVehicleManager *vehicles = MultiVehicleManager::instance();
-    _vehicles = vehicles;
-    (void)connect(vehicles, &MultiVehicleManager::vehicleAdded, this, &RemoteSettingsManager::addVehicle);
-    (void)connect(vehicles, &MultiVehicleManager::vehicleRemoved, this, &RemoteSettingsManager::removeVehicle);
-    for (int i = 0; i < vehicles->vehicles()->count(); ++i) {
-        (void)addVehicle(vehicles->vehicles()->value<Vehicle *>(i));
-    }
-    return true;
+    return QStringLiteral("远程配置管理插件");
 }
 
-void RemoteSettingsManager::cleanup()
+QString RemoteSettingsManager::description() const
 {
-    // The vehicle manager may be gone already at shut-down.
-    if (_vehicles) {
-        (void)disconnect(_vehicles, nullptr, this, nullptr);
-    }
-    qDeleteAll(_settings);
-    _settings.clear();
+    return QStringLiteral("这是一个远程配置管理插件");
 }
 
-Mrv::RemoteSettings *RemoteSettingsManager::addVehicle(Vehicle *vehicle)
+RemoteSettingsManager *RemoteSettingsManager::instance()
 {
-    if (!vehicle) {
+    return _instance;
+}
+
+void RemoteSettingsManager::_onAppInitialized()
+{
+    MultiVehicleManager *manager = MultiVehicleManager::instance();
+    if (!manager) {
+        return;
+    }
+    connect(manager, &MultiVehicleManager::vehicleAdded, this, &RemoteSettingsManager::onVehicleAdded, Qt::UniqueConnection);
+    connect(manager, &MultiVehicleManager::vehicleRemoved, this, &RemoteSettingsManager::onVehicleRemoved, Qt::UniqueConnection);
+}
+
+Mrv::RemoteSettings *RemoteSettingsManager::getRemoteSettings(Vehicle *vehicle)
+{
+    MultiVehicleManager *manager = MultiVehicleManager::instance();
+    if (!vehicle || !manager || manager->vehicles()->indexOf(vehicle) < 0) {
         return nullptr;
     }
-    Mrv::RemoteSettings *&settings = _settings[vehicle];
-    if (!settings) {
-        settings = new Mrv::RemoteSettings(vehicle, this);
-        (void)connect(vehicle, &QObject::destroyed, this, [this, vehicle]() { removeVehicle(vehicle); });
-        settings->load();
+    return _getOrCreate(vehicle);
+}
+
+void RemoteSettingsManager::onVehicleAdded(Vehicle *vehicle)
+{
+    if (vehicle) {
+        (void)_getOrCreate(vehicle);
     }
+}
+
+Mrv::RemoteSettings *RemoteSettingsManager::_getOrCreate(Vehicle *vehicle)
+{
+    for (const auto &entry : std::as_const(_entries)) {
+        if (entry.first == vehicle) {
+            return entry.second;
+        }
+    }
+    auto *settings = new Mrv::RemoteSettings(vehicle, _remotePath, this);
+    _entries.append({vehicle, settings});
+
+    ParameterManager *parameters = vehicle->parameterManager();
+    if (vehicle->apmFirmware() && parameters) {
+        // The first load waits for the serial and the parameters; other firmwares load when a user asks.
+        const QPointer<Mrv::RemoteSettings> guarded(settings);
+        const auto loadWhenReady = [vehicle, parameters, guarded]() {
+            if (guarded && parameters->parametersReady() && !vehicle->sn().isEmpty() && !guarded->hasSettings()) {
+                (void)guarded->load();
+            }
+        };
+        if (parameters->parametersReady() && !vehicle->sn().isEmpty()) {
+            loadWhenReady();
+        } else {
+            connect(parameters, &ParameterManager::parametersReadyChanged, settings,
+                    [loadWhenReady](bool ready) {
+                        if (ready) {
+                            loadWhenReady();
+                        }
+                    });
+            connect(vehicle, &Vehicle::snChanged, settings, loadWhenReady);
+        }
+    }
+    emit remoteSettingsAdded(vehicle, settings);
     return settings;
 }
 
-void RemoteSettingsManager::removeVehicle(Vehicle *vehicle)
+void RemoteSettingsManager::onVehicleRemoved(Vehicle *vehicle)
 {
-    delete _settings.take(vehicle);
+    for (qsizetype i = 0; i < _entries.size(); i++) {
+        if (_entries.at(i).first != vehicle) {
+            continue;
+        }
+        Mrv::RemoteSettings *settings = _entries.at(i).second;
+        settings->deleteLater();
+        _entries[i] = _entries.last();
+        _entries.removeLast();
+        emit remoteSettingsRemoved(vehicle, settings);
+        return;
+    }
 }

@@ -2,18 +2,18 @@
 
 #include "PluginsBase.h"
 
-#include <QtCore/QHash>
-#include <QtCore/QPointer>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 
-class MultiVehicleManager;
 class Vehicle;
 
 namespace Mrv {
 class RemoteSettings;
 }
 
-// The edition's per-vehicle settings kept on the vehicle: one Mrv::RemoteSettings per connected vehicle, loaded
-// when the vehicle comes. So far the documents live in memory (see Mrv::RemoteSettings).
+// The edition's keeper of the vehicle-kept settings: one Mrv::RemoteSettings per vehicle, the first load of an
+// ArduPilot vehicle's settings as soon as its serial and parameters are known, and the settings handed to
+// plug-ins, QML and the core.
 class RemoteSettingsManager : public PluginsBase
 {
     Q_OBJECT
@@ -22,23 +22,32 @@ public:
     explicit RemoteSettingsManager(QObject *parent = nullptr);
     ~RemoteSettingsManager() override;
 
-    /// The manager; nullptr before the edition's plug-ins start.
-    static RemoteSettingsManager *instance() { return _instance; }
-
     QString pluginName() const override { return QStringLiteral("RemoteSettingsManager"); }
-    /// Follows the vehicles of the vehicle manager.
-    bool initialize() override;
-    void cleanup() override;
+    QString displayName() const override;
+    QString description() const override;
 
-    /// The vehicle's settings, or nullptr for a vehicle the manager does not know.
-    Mrv::RemoteSettings *getRemoteSettings(Vehicle *vehicle) const { return _settings.value(vehicle); }
-    /// Starts following a vehicle (also for vehicles that come before initialize) and loads its settings.
-    Mrv::RemoteSettings *addVehicle(Vehicle *vehicle);
-    void removeVehicle(Vehicle *vehicle);
+    /// The process-wide manager, or null when there is none.
+    static RemoteSettingsManager *instance();
+
+    /// The vehicle's settings, created when missing; null for a vehicle the vehicle manager does not hold.
+    Q_INVOKABLE Mrv::RemoteSettings *getRemoteSettings(Vehicle *vehicle);
+
+    /// The settings file on the vehicle.
+    QString remotePath() const { return _remotePath; }
+
+signals:
+    void remoteSettingsAdded(Vehicle *vehicle, Mrv::RemoteSettings *settings);
+    void remoteSettingsRemoved(Vehicle *vehicle, Mrv::RemoteSettings *settings);
+
+public slots:
+    void _onAppInitialized();
+    void onVehicleAdded(Vehicle *vehicle);
+    void onVehicleRemoved(Vehicle *vehicle);
 
 private:
-    static RemoteSettingsManager *_instance;
+    Mrv::RemoteSettings *_getOrCreate(Vehicle *vehicle);
 
-    QHash<Vehicle *, Mrv::RemoteSettings *> _settings;
-    QPointer<MultiVehicleManager> _vehicles;
+    QString _remotePath;
+    QList<QPair<Vehicle *, Mrv::RemoteSettings *>> _entries;
+    static RemoteSettingsManager *_instance;
 };

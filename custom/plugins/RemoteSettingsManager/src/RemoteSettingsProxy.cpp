@@ -1,46 +1,67 @@
 #include "RemoteSettingsProxy.h"
 
-#include "RemoteSettings.h"
-
 namespace Mrv {
 
-RemoteSettingsProxy::RemoteSettingsProxy(RemoteSettings *remoteSettings, QObject *parent)
-    : VehicleRemoteSettings(parent)
-    , _remoteSettings(remoteSettings)
+RemoteSettingsProxy::RemoteSettingsProxy(RemoteSettings *settings, QObject *parent)
+    : QObject(parent)
+    , _settings(settings)
 {
-    if (_remoteSettings) {
-        (void)connect(_remoteSettings, &RemoteSettings::loadCompleted, this, &VehicleRemoteSettings::loadCompleted);
-        (void)connect(_remoteSettings, &RemoteSettings::saveCompleted, this, &VehicleRemoteSettings::saveCompleted);
+    if (_settings) {
+        connect(_settings, &RemoteSettings::saveCompleted, this, &RemoteSettingsProxy::_onSaveCompleted);
+        connect(_settings, &RemoteSettings::loadCompleted, this, &RemoteSettingsProxy::loadCompleted);
+        connect(_settings, &RemoteSettings::checkCompleted, this, &RemoteSettingsProxy::checkCompleted);
     }
 }
 
-bool RemoteSettingsProxy::loadComplete() const
+nlohmann::json &RemoteSettingsProxy::settings()
 {
-    return _remoteSettings && _remoteSettings->isLoadCompleted();
-}
-
-bool RemoteSettingsProxy::documentHasSettings() const
-{
-    return _remoteSettings && _remoteSettings->hasSettings();
-}
-
-bool RemoteSettingsProxy::hasSettings() const
-{
-    return loadComplete() && documentHasSettings();
-}
-
-QJsonObject &RemoteSettingsProxy::settings()
-{
-    return _remoteSettings ? _remoteSettings->vehicleSettings() : _detached;
+    if (!_settings) {
+        // Only reached after the settings went with their vehicle.
+        static nlohmann::json s_detached;
+        s_detached = nlohmann::json::object();
+        return s_detached;
+    }
+    return _settings->vehicleSettings();
 }
 
 bool RemoteSettingsProxy::save()
 {
-    if (!_remoteSettings || !_remoteSettings->storageHealthy()) {
+    if (!_settings) {
         return false;
     }
-    (void)_remoteSettings->save();
-    return true;
+    _pending = true;
+    if (_settings->save(_pendingId)) {
+        return true;
+    }
+    // Refused: answered before save returns, also when the settings' answer named an older upload.
+    if (_pending) {
+        _pending = false;
+        emit saveCompleted(RemoteSettings::errorCardUnhealthy);
+    }
+    return false;
+}
+
+bool RemoteSettingsProxy::isLoaded() const
+{
+    return _settings && _settings->isLoaded();
+}
+
+bool RemoteSettingsProxy::hasSettings() const
+{
+    return _settings && _settings->hasSettings();
+}
+
+Vehicle *RemoteSettingsProxy::vehicle() const
+{
+    return _settings ? _settings->vehicle() : nullptr;
+}
+
+void RemoteSettingsProxy::_onSaveCompleted(quint64 version, int ecode)
+{
+    if (_pending && version >= _pendingId) {
+        _pending = false;
+        emit saveCompleted(ecode);
+    }
 }
 
 } // namespace Mrv

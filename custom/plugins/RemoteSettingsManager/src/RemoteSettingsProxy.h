@@ -1,34 +1,46 @@
 #pragma once
 
-#include "VehicleRemoteSettings.h"
+#include "RemoteSettings.h"
 
+#include <QtCore/QObject>
 #include <QtCore/QPointer>
+
+class Vehicle;
 
 namespace Mrv {
 
-class RemoteSettings;
-
-// One user's handle on a vehicle's settings document: the vehicle's object in it, and saving it. Passes the
-// document's load and save completions on.
-class RemoteSettingsProxy : public VehicleRemoteSettings
+// One user's handle on a vehicle's shared settings: its part of the document, and the answer to its own save
+// requests, although every user shares one settings object and one save queue. Must not outlive the settings.
+class RemoteSettingsProxy : public QObject
 {
     Q_OBJECT
 
 public:
-    RemoteSettingsProxy(RemoteSettings *remoteSettings, QObject *parent = nullptr);
+    RemoteSettingsProxy(RemoteSettings *settings, QObject *parent = nullptr);
 
-    bool loadComplete() const override;
-    bool documentHasSettings() const override;
-    /// The document is loaded and not empty.
-    bool hasSettings() const override;
-    QJsonObject &settings() override;
-    /// True when the save was started; false when the vehicle's storage is not healthy (nothing is saved).
-    bool save() override;
+    /// The vehicle's object in the document (created empty when missing): read it and modify it in place.
+    nlohmann::json &settings();
+    /// Starts or queues a save of the document; false (answered at once by saveCompleted(2)) when the card is
+    /// not healthy.
+    bool save();
+    bool isLoaded() const;
+    /// The document is neither null nor empty.
+    bool hasSettings() const;
+    Vehicle *vehicle() const;
+    RemoteSettings *remoteSettings() const { return _settings; }
+
+signals:
+    void loadCompleted(int ecode);
+    void checkCompleted(int ecode);
+    /// Once per answered save request of this proxy.
+    void saveCompleted(int ecode);
 
 private:
-    QPointer<RemoteSettings> _remoteSettings;
-    // What settings() gives once the document has gone.
-    QJsonObject _detached;
+    void _onSaveCompleted(quint64 version, int ecode);
+
+    QPointer<RemoteSettings> _settings;
+    quint64 _pendingId = 0;
+    bool _pending = false;
 };
 
 } // namespace Mrv

@@ -101,7 +101,10 @@ module.exports = {
   description: 'parameter protocol',
   usage: `  --params JSON|@FILE     the parameter table: [{"name", "type" (UINT8 INT8 UINT16 INT16 UINT32 INT32
                           REAL32), "value", "component"?, "skipInList"?, "neverAnswer"?, "readonly"?,
-                          "dropSets"? N, "dropReads"? N}] (default: six parameters, one of each kind)
+                          "dropSets"? N, "dropReads"? N, "echo"? VALUE (a PARAM_SET is answered, and kept,
+                          with this value instead), "listAfter"? N (the parameter exists only from the
+                          N+1-th PARAM_REQUEST_LIST on, as one a firmware adds after a change)}]
+                          (default: six parameters, one of each kind)
   --param NAME=VALUE[:TYPE]  add or change one parameter (type default REAL32 for new ones)
   --param-table N         N more parameters GEN_0000 ... (types UINT8, INT16, INT32, REAL32 in turn)
   --param-encoding E      bytewise or cast (default: bytewise for PX4, cast for ArduPilot)
@@ -164,8 +167,11 @@ module.exports = {
     }
     const RawValue = mav.withRawField(mav.byName('PARAM_VALUE'), 'param_value')
     const cast = () => config.paramEncoding === 'cast'
-    const ofComponent = component => table.filter(p => p.component === component)
-    const byName = fields => table.find(p => p.name === fields.param_id &&
+    // Lists served so far: a parameter with listAfter N is hidden until the N+1-th list.
+    let listsServed = 0
+    const visible = p => !(p.listAfter > 0 && listsServed <= p.listAfter)
+    const ofComponent = component => table.filter(p => p.component === component && visible(p))
+    const byName = fields => table.find(p => visible(p) && p.name === fields.param_id &&
       (fields.target_component === 0 || p.component === fields.target_component))
     const indexOf = p => ofComponent(p.component).indexOf(p)
     const counters = new Map()
@@ -194,6 +200,7 @@ module.exports = {
     sim.on('PARAM_REQUEST_LIST', (fields, ctx) => {
       if (!sim.isForMe(fields)) return
       stopListing()
+      listsServed++
       const components = [...new Set(table.map(p => p.component))]
         .filter(c => fields.target_component === 0 || c === fields.target_component)
       const queue = []
@@ -237,7 +244,10 @@ module.exports = {
       if (fields.param_id === '_HASH_CHECK') { stopListing(); return }
       const p = byName(fields)
       if (!p || p.neverAnswer || drop(p, 'dropSets')) return
-      if (!p.readonly) {
+      if (p.echo !== undefined) {
+        p.value = p.echo
+        sim.event({ event: 'param-set', name: p.name, component: p.component, value: p.value, echo: true, t: ctx.t })
+      } else if (!p.readonly) {
         const raw = ctx.payload.readUInt32LE(0)
         if (cast()) {
           const value = bitsToFloat(raw)
@@ -252,7 +262,7 @@ module.exports = {
 
     sim.control('param', arg => {
       const [name, value] = arg.split(/\s+/)
-      const p = table.find(x => x.name === name)
+      const p = table.find(x => x.name === name && visible(x))
       if (!p) throw new Error(`no parameter ${name}`)
       if (value !== undefined) p.value = Number(value)
       sendValue(p, null)

@@ -1,0 +1,175 @@
+// The edition's vehicle framework in the assembled station, in a real window: a confirmed change of a parameter
+// that needs a reboot reaches the main window through the edition's reboot manager, "Reboot now" asks the
+// vehicle's rebooter, and a second prompt within two minutes is not shown; an SD card that fails every load
+// brings the settings widget's banner, and a save is refused.
+#include "AutoConnectSettings.h"
+#include "Fact.h"
+#include "LinkManager.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "RebootManager.h"
+#include "Rebooter.h"
+#include "RemoteSettings.h"
+#include "RemoteSettingsManager.h"
+#include "RemoteSettingsProxy.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "UDPConfiguration.h"
+#include "Vehicle.h"
+#include "ZvtApplication.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtNetwork/QUdpSocket>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+class MrvVehicleScreensTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void unhealthyCardBanner();
+    void promptShownOnceAndRebootsThroughRebooter();
+    void cleanupTestCase();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    QObject *_dialog() const { return _window()->findChild<QObject *>(QStringLiteral("rebootMessageDialog")); }
+    int _rebootCommands() const;
+
+    ZvtSimVehicle _sim;
+    QTemporaryDir _card;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+};
+
+int MrvVehicleScreensTest::_rebootCommands() const
+{
+    int count = 0;
+    for (const ZvtSimVehicle::Message &m : _sim.received(QStringLiteral("COMMAND_LONG"))) {
+        count += m.number(QStringLiteral("command")) == 246 ? 1 : 0;
+    }
+    return count;
+}
+
+void MrvVehicleScreensTest::initTestCase()
+{
+    ZvtApplication *app = zvtApp();
+    app->init();
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    QVERIFY(app->mainWindow());
+    QVERIFY(ScreenTest::acceptDisclaimer(app->mainWindow()));
+    QVERIFY(_dialog());
+
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 stationPort = probe.localPort();
+    probe.close();
+    QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "0",
+                        "--autopilot", "ardupilot", "--command", "246=never", "--param", "BATT_MONITOR=4:UINT8",
+                        "--ftp-root", _card.path()}));
+    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
+    config->setDynamic(true);
+    config->setLocalPort(stationPort);
+    config->addHost(QStringLiteral("127.0.0.1"), _sim.port());
+    _config = LinkManager::instance()->_appendConfiguration(config);
+    QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
+    QTRY_VERIFY_WITH_TIMEOUT((_vehicle = MultiVehicleManager::instance()->getVehicleById(1)), ZvtTest::scaledMs(15000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(60000));
+}
+
+void MrvVehicleScreensTest::promptShownOnceAndRebootsThroughRebooter()
+{
+    Fact *fact = _vehicle->parameterManager()->getParameter(-1, QStringLiteral("BATT_MONITOR"));
+    QVERIFY(fact->vehicleRebootRequired());
+    (void)ScreenTest::dismissMessages(_window());
+    fact->setRawValue(5);
+    QTRY_VERIFY_WITH_TIMEOUT(_dialog()->property("visible").toBool(), ZvtTest::scaledMs(10000));
+    QCOMPARE(_dialog()->property("title").toString(), QStringLiteral("Setup Complete"));
+    QCOMPARE(_dialog()->property("text").toString(),
+             QStringLiteral("Change of parameter BATT_MONITOR requires a Vehicle reboot to take effect."));
+
+    // "Reboot now" goes through the vehicle's rebooter, which then waits for the vehicle's answer.
+    QVERIFY(ScreenTest::waitForFrame(_window()));
+    QVERIFY(ScreenTest::click(_window(), ScreenTest::findVisible(_window(), QStringLiteral("rebootNowButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!_dialog()->property("visible").toBool(), ZvtTest::scaledMs(5000));
+    Rebooter *rebooter = RebootManager::instance()->getRebooter(_vehicle);
+    QVERIFY(rebooter);
+    QCOMPARE(rebooter->rebootState(), int(Rebooter::RebootStateWaitResponse));
+    QTRY_COMPARE_WITH_TIMEOUT(_rebootCommands(), 1, ZvtTest::scaledMs(10000));
+
+    // A second confirmed change within two minutes: no second prompt.
+    const QStringList before = _window()->property("shownMessages").toStringList();
+    QSignalSpy updated(fact, &Fact::vehicleUpdated);
+    fact->setRawValue(6);
+    QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty() && fact->rawValue().toInt() == 6, ZvtTest::scaledMs(10000));
+    QVERIFY(ScreenTest::waitForFrame(_window()));
+    QVERIFY(!_dialog()->property("visible").toBool());
+    QCOMPARE(_window()->property("shownMessages").toStringList(), before);
+}
+
+void MrvVehicleScreensTest::unhealthyCardBanner()
+{
+    // The first load (on the vehicle's arrival) finds no file; from now on the card fails every open.
+    Mrv::RemoteSettings *settings = RemoteSettingsManager::instance()->getRemoteSettings(_vehicle);
+    QVERIFY(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(settings->isLoaded() && !settings->loading(), ZvtTest::scaledMs(30000));
+    QVERIFY(_sim.command(QStringLiteral(R"(ftp-reset {"faults":{"4":"nak=1"}})")));
+
+    QQmlEngine *engine = qmlEngine(_window());
+    QQmlComponent component(engine);
+    component.setData("import QtQuick\nimport Custom.Widgets\nMrvRemoteConfigChecker { }", QUrl(QStringLiteral("qrc:/checker.qml")));
+    std::unique_ptr<QObject> checker(component.create());
+    QVERIFY2(checker, qPrintable(component.errorString()));
+    qobject_cast<QQuickItem *>(checker.get())->setParentItem(_window()->contentItem());
+    checker->setProperty("activeVehicle", QVariant::fromValue(_vehicle));
+    QCOMPARE(checker->property("rs").value<QObject *>(), settings);
+
+    QVERIFY(settings->load());
+    QTRY_COMPARE_WITH_TIMEOUT(settings->healthy(), Mrv::RemoteSettings::Unhealthy, ZvtTest::scaledMs(30000));
+    const QString warning = QStringLiteral("Detected SD card is unhealthy, it will affect the configurations, please check "
+                                           "whether the SD card is damaged or not installed.");
+    QCOMPARE(checker->property("shownWarning").toString(), warning);
+    QQuickItem *banner = ScreenTest::findVisible(_window(), QStringLiteral("banner"));
+    QVERIFY(banner);
+    bool found = false;
+    for (QObject *child : banner->findChildren<QObject *>()) {
+        found = found || child->property("text").toString() == warning;
+    }
+    QVERIFY(found);
+
+    Mrv::RemoteSettingsProxy proxy(settings);
+    QSignalSpy saved(&proxy, &Mrv::RemoteSettingsProxy::saveCompleted);
+    QVERIFY(!proxy.save());
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0).at(0).toInt(), 2);
+}
+
+void MrvVehicleScreensTest::cleanupTestCase()
+{
+    _vehicle = nullptr;
+    if (_config) {
+        LinkManager::instance()->disconnectAll();
+    }
+    QVERIFY(_sim.stop());
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    ZvtTest::useHome(home.path());
+    ZvtApplication app(argc, argv, false);
+    app.setQuitOnLastWindowClosed(false);
+    MrvVehicleScreensTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    app.shutdown();
+    return result;
+}
+
+#include "MrvVehicleScreensTest.moc"

@@ -1,0 +1,420 @@
+// The vehicle-kept settings against the simulated vehicle's MAVLink FTP server over UDP on 127.0.0.1: card files
+// written and read with python3-cbor2, the station's local copy in its SQLite file, what the station asked for
+// read from the vehicle's record.
+#include "FTPManager.h"
+#include "LocalSettings.h"
+#include "MultiVehicleManager.h"
+#include "RemoteSettings.h"
+#include "RemoteSettingsManager.h"
+#include "RemoteSettingsProxy.h"
+#include "SettingsCardFile.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestApplication.h"
+#include "ZvtTimerScale.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+namespace {
+
+const QString kCardPath = SettingsCardFile::cardPath;
+constexpr int kOpenFileRO = 4;
+constexpr int kCreateFile = 6;
+
+} // namespace
+
+class RemoteSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void arduPilotLoadsUnasked();
+    void px4LoadsOnlyWhenAsked();
+    void fileNotFoundGivesEmptyEntry();
+    void legacyFileMovedUnderSerial();
+    void timeoutsRetried();
+    void failFourTimesUnhealthy();
+    void savesWhileBusyOneUpload();
+    void newerLocalCopyUploaded();
+    void badInputLeavesCardAndLocalCopy_data();
+    void badInputLeavesCardAndLocalCopy();
+    void unknownVehicleGetsNothing();
+
+private:
+    /// Starts the simulated vehicle serving the card directory and returns its vehicle, initial connection done.
+    Vehicle *_connect(const QStringList &options);
+    Mrv::RemoteSettings *_settings() const;
+    QString _cardFile() const { return _root.path() + kCardPath; }
+    /// Writes the card file as the CBOR of this JSON text (python3-cbor2).
+    void _writeCard(const QByteArray &json);
+    void _writeCardBytes(const QByteArray &bytes);
+    /// The card file decoded by python3-cbor2, as JSON.
+    QJsonObject _readCard() const;
+    QByteArray _cardBytes() const;
+    /// The FTP requests with this opcode for the card file, from component 1.
+    int _cardRequests(int opcode, QList<double> *times = nullptr) const;
+    bool _waitLoaded(QSignalSpy &spy);
+
+    QTemporaryDir _root;
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+    RemoteSettingsManager *_manager = nullptr;
+    QString _serial;
+};
+
+void RemoteSettingsTest::initTestCase()
+{
+    QVERIFY(_root.isValid());
+    QVERIFY(SettingsCardFile::available());
+    _manager = new RemoteSettingsManager(this);
+    QCOMPARE(RemoteSettingsManager::instance(), _manager);
+    _manager->_onAppInitialized();
+}
+
+void RemoteSettingsTest::init()
+{
+    QDir(_root.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(_root.path()));
+    // The station's copy starts empty in every case.
+    QVERIFY(SettingsCardFile::clearLocalCopies());
+}
+
+void RemoteSettingsTest::cleanup()
+{
+    _vehicle = nullptr;
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+}
+
+Vehicle *RemoteSettingsTest::_connect(const QStringList &options)
+{
+    _sim = new ZvtSimVehicle();
+    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--rate", "0", "--ftp-root", _root.path()} + options);
+    if (!_config) {
+        return nullptr;
+    }
+    _vehicle = VehicleTest::waitForVehicle(1, 10000);
+    if (!_vehicle || !QTest::qWaitFor([this]() { return _vehicle->isInitialConnectComplete(); }, ZvtTest::scaledMs(60000))) {
+        return nullptr;
+    }
+    _serial = _vehicle->sn();
+    return _serial.isEmpty() ? nullptr : _vehicle;
+}
+
+Mrv::RemoteSettings *RemoteSettingsTest::_settings() const
+{
+    return _manager->getRemoteSettings(_vehicle);
+}
+
+void RemoteSettingsTest::_writeCard(const QByteArray &json)
+{
+    QVERIFY(SettingsCardFile::write(_cardFile(), json));
+}
+
+void RemoteSettingsTest::_writeCardBytes(const QByteArray &bytes)
+{
+    QFile file(_cardFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray RemoteSettingsTest::_cardBytes() const
+{
+    QFile file(_cardFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject RemoteSettingsTest::_readCard() const
+{
+    return SettingsCardFile::read(_cardFile());
+}
+
+int RemoteSettingsTest::_cardRequests(int opcode, QList<double> *times) const
+{
+    (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
+    int count = 0;
+    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("FILE_TRANSFER_PROTOCOL"))) {
+        QByteArray payload;
+        for (const QJsonValue &value : m.fields.value(QStringLiteral("payload")).toArray()) {
+            payload.append(char(value.toInt()));
+        }
+        if (payload.size() < 12 || quint8(payload[3]) != opcode || m.number(QStringLiteral("target_component")) != 1) {
+            continue;
+        }
+        if (payload.mid(12, quint8(payload[4])) == kCardPath.toUtf8()) {
+            count++;
+            if (times) {
+                times->append(m.t);
+            }
+        }
+    }
+    return count;
+}
+
+bool RemoteSettingsTest::_waitLoaded(QSignalSpy &spy)
+{
+    return QTest::qWaitFor([&spy]() { return !spy.isEmpty(); }, ZvtTest::scaledMs(30000));
+}
+
+void RemoteSettingsTest::arduPilotLoadsUnasked()
+{
+    // The serial is known only once connected: the card is written while the vehicle loads its parameters.
+    QSignalSpy added(_manager, &RemoteSettingsManager::remoteSettingsAdded);
+    QVERIFY(_connect({"--autopilot", "ardupilot", "--ftp-fault", "open=nak=10"}));
+    QCOMPARE(added.size(), 1);
+    Mrv::RemoteSettings *settings = _settings();
+    QVERIFY(settings);
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    // The first load found no file (the fault); the vehicle's card now has one, read on the next load.
+    QVERIFY(QTest::qWaitFor([settings]() { return settings->isLoaded(); }, ZvtTest::scaledMs(30000)));
+    QVERIFY(_cardRequests(kOpenFileRO) >= 1);
+    QVERIFY(_sim->command(QStringLiteral("ftp-reset {}")));
+    _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 2}, "lastUpdateTime": "2026-01-01 00:00:00.000"}, "OTHER": {"k": 1}})")
+                   .arg(_serial).toUtf8());
+    loaded.clear();
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 0);
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
+    QCOMPARE(settings->vehicleSettings()["Gimbal"]["port"].get<int>(), 2);
+    QCOMPARE(settings->document()["OTHER"]["k"].get<int>(), 1);
+    // The card was newer than the (empty) local copy: the station keeps it.
+    const QJsonObject local = QJsonDocument::fromJson(LocalSettings::instance()->queryJson(_serial)).object();
+    QCOMPARE(local.value("Gimbal").toObject().value("port").toInt(), 2);
+    QCOMPARE(QString::fromUtf8(LocalSettings::instance()->queryLastUpdateTime(_serial)), QStringLiteral("2026-01-01 00:00:00.000"));
+}
+
+void RemoteSettingsTest::px4LoadsOnlyWhenAsked()
+{
+    _writeCardBytes(QByteArray::fromHex("a0")); // an empty map
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    Mrv::RemoteSettings *settings = _settings();
+    QVERIFY(settings);
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QVERIFY(!settings->loading());
+    QVERIFY(!settings->isLoaded());
+    QCOMPARE(_cardRequests(kOpenFileRO), 0);
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(settings->loading());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 0);
+    QCOMPARE(_cardRequests(kOpenFileRO), 1);
+}
+
+void RemoteSettingsTest::fileNotFoundGivesEmptyEntry()
+{
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    Mrv::RemoteSettings *settings = _settings();
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QSignalSpy saved(settings, &Mrv::RemoteSettings::saveCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 10);
+    QVERIFY(settings->isLoaded());
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
+    QVERIFY(settings->hasSettings());
+    QCOMPARE(QString::fromStdString(settings->document().dump()), QStringLiteral("{\"%1\":{}}").arg(_serial));
+
+    // Another user's upload on the shared FTP client is not taken for ours.
+    QFile other(_root.path() + QStringLiteral("/../other-upload.txt"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("other");
+    other.close();
+    QSignalSpy uploaded(_vehicle->ftpManager(), &FTPManager::uploadComplete);
+    QVERIFY(_vehicle->ftpManager()->upload(1, QStringLiteral("/other.txt"), other.fileName()));
+    QVERIFY(uploaded.wait(ZvtTest::scaledMs(10000)));
+    QVERIFY(saved.isEmpty());
+
+    // A save now uploads the document, with its time, and the station keeps a copy.
+    Mrv::RemoteSettingsProxy proxy(settings);
+    QSignalSpy proxySaved(&proxy, &Mrv::RemoteSettingsProxy::saveCompleted);
+    proxy.settings()["Battery"] = {{"cells", 6}};
+    QVERIFY(proxy.save());
+    QVERIFY(proxySaved.wait(ZvtTest::scaledMs(20000)));
+    QCOMPARE(proxySaved.at(0).at(0).toInt(), 0);
+    const QJsonObject card = _readCard();
+    QCOMPARE(card.value(_serial).toObject().value("Battery").toObject().value("cells").toInt(), 6);
+    const QString time = card.value(_serial).toObject().value("lastUpdateTime").toString();
+    QCOMPARE(time.size(), 23);
+    QCOMPARE(QString::fromUtf8(LocalSettings::instance()->queryLastUpdateTime(_serial)), time);
+}
+
+void RemoteSettingsTest::legacyFileMovedUnderSerial()
+{
+    _writeCard(QByteArrayLiteral(R"({"Gimbal": {"port": 3}, "Battery": {"cells": 4}})"));
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    Mrv::RemoteSettings *settings = _settings();
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 0);
+    QCOMPARE(settings->document().size(), size_t(1));
+    QCOMPARE(settings->vehicleSettings()["Gimbal"]["port"].get<int>(), 3);
+    QCOMPARE(settings->vehicleSettings()["Battery"]["cells"].get<int>(), 4);
+}
+
+void RemoteSettingsTest::timeoutsRetried()
+{
+    QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=never"}));
+    Mrv::RemoteSettings *settings = _settings();
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QVERIFY(loaded.at(0).at(0).toInt() < 0);
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
+    QVERIFY(!settings->isLoaded());
+    QList<double> times;
+    QCOMPARE(_cardRequests(kOpenFileRO, &times), 4);
+    for (int i = 1; i < times.size(); i++) {
+        QVERIFY2(times.at(i) - times.at(i - 1) >= ZvtTimerScale::ms(1000), qPrintable(QString::number(times.at(i) - times.at(i - 1))));
+    }
+}
+
+void RemoteSettingsTest::failFourTimesUnhealthy()
+{
+    _writeCard(QByteArrayLiteral("{}"));
+    const QByteArray card = _cardBytes();
+    QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=nak=1"}));
+    Mrv::RemoteSettings *settings = _settings();
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 1);
+    QCOMPARE(_cardRequests(kOpenFileRO), 4);
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Unhealthy);
+
+    Mrv::RemoteSettingsProxy proxy(settings);
+    QList<int> answers;
+    bool returned = false;
+    connect(&proxy, &Mrv::RemoteSettingsProxy::saveCompleted, this, [&](int ecode) {
+        QVERIFY(!returned);
+        answers << ecode;
+    });
+    QTest::ignoreMessage(QtWarningMsg, "SD卡故障！数据保存失败！");
+    QVERIFY(!proxy.save());
+    returned = true;
+    QCOMPARE(answers, QList<int>{2});
+    QCOMPARE(_cardRequests(kCreateFile), 0);
+    QCOMPARE(_cardBytes(), card);
+}
+
+void RemoteSettingsTest::savesWhileBusyOneUpload()
+{
+    // The first open goes unanswered, so the load lasts a retry: the saves meanwhile are queued.
+    QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=drop=1"}));
+    _writeCard(QStringLiteral(R"({"%1": {"lastUpdateTime": "2026-01-01 00:00:00.000"}})").arg(_serial).toUtf8());
+    Mrv::RemoteSettings *settings = _settings();
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QSignalSpy saved(settings, &Mrv::RemoteSettings::saveCompleted);
+    Mrv::RemoteSettingsProxy first(settings);
+    Mrv::RemoteSettingsProxy second(settings);
+    QSignalSpy firstSaved(&first, &Mrv::RemoteSettingsProxy::saveCompleted);
+    QSignalSpy secondSaved(&second, &Mrv::RemoteSettingsProxy::saveCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(first.save());
+    QVERIFY(second.save());
+    QVERIFY(first.save());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 0);
+    QVERIFY(QTest::qWaitFor([&]() { return !firstSaved.isEmpty() && !secondSaved.isEmpty(); }, ZvtTest::scaledMs(20000)));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_cardRequests(kCreateFile), 1);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0).at(0).toULongLong(), quint64(2));
+    QCOMPARE(saved.at(0).at(1).toInt(), 0);
+    QCOMPARE(firstSaved.size(), 1);
+    QCOMPARE(secondSaved.size(), 1);
+}
+
+void RemoteSettingsTest::newerLocalCopyUploaded()
+{
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"}, "OTHER": {"k": [1, 2]}})")
+                   .arg(_serial).toUtf8());
+    LocalSettings::instance()->save(_serial, QByteArrayLiteral(R"({"Gimbal":{"port":9}})"), QStringLiteral("2030-01-01 00:00:00.000"));
+    Mrv::RemoteSettings *settings = _settings();
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QSignalSpy saved(settings, &Mrv::RemoteSettings::saveCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QVERIFY(saved.wait(ZvtTest::scaledMs(20000)));
+    QCOMPARE(saved.at(0).at(1).toInt(), 0);
+    const QJsonObject card = _readCard();
+    QCOMPARE(card.value(_serial).toObject().value("Gimbal").toObject().value("port").toInt(), 9);
+    QCOMPARE(card.value(_serial).toObject().value("lastUpdateTime").toString(), QStringLiteral("2030-01-01 00:00:00.000"));
+    QCOMPARE(card.value("OTHER").toObject().value("k").toArray(), (QJsonArray{1, 2}));
+}
+
+void RemoteSettingsTest::badInputLeavesCardAndLocalCopy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("json");  // CBOR of this JSON when bytes are empty; %1 is the serial
+    QTest::newRow("damaged") << QByteArray::fromHex("ff00ff13") << QByteArray();
+    QTest::newRow("truncated") << QByteArray::fromHex("a2616101616202") .left(5) << QByteArray();
+    QTest::newRow("tagged") << QByteArray::fromHex("c1a1616101") << QByteArray();
+    QTest::newRow("two items") << QByteArray::fromHex("a0a0") << QByteArray();
+    QTest::newRow("document not an object") << QByteArray() << QByteArray("[1, 2, 3]");
+    QTest::newRow("entry not an object") << QByteArray() << QByteArray(R"({"%1": 5, "lastUpdateTime": 1})");
+    QTest::newRow("time not a text") << QByteArray() << QByteArray(R"({"%1": {"lastUpdateTime": 5}})");
+}
+
+void RemoteSettingsTest::badInputLeavesCardAndLocalCopy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, json);
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    if (bytes.isEmpty()) {
+        _writeCard(QString::fromUtf8(json).arg(_serial).toUtf8());
+    } else {
+        _writeCardBytes(bytes);
+    }
+    const QByteArray card = _cardBytes();
+    QVERIFY(!card.isEmpty());
+    const QByteArray localJson = QByteArrayLiteral(R"({"Gimbal":{"port":7},"lastUpdateTime":"2030-01-01 00:00:00.000"})");
+    LocalSettings::instance()->save(_serial, localJson, QStringLiteral("2030-01-01 00:00:00.000"));
+
+    Mrv::RemoteSettings *settings = _settings();
+    Mrv::RemoteSettingsProxy proxy(settings);
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QSignalSpy saved(&proxy, &Mrv::RemoteSettingsProxy::saveCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QVERIFY(loaded.at(0).at(0).toInt() != 0);
+    // A save after it is kept in the local copy and waits for a load that reads the card; that load fails too.
+    proxy.settings()["Battery"] = {{"cells", 3}};
+    QVERIFY(proxy.save());
+    QVERIFY(saved.wait(ZvtTest::scaledMs(20000)));
+    QVERIFY(saved.at(0).at(0).toInt() != 0);
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_cardRequests(kCreateFile), 0);
+    QCOMPARE(_cardBytes(), card);
+    const QJsonObject local = QJsonDocument::fromJson(LocalSettings::instance()->queryJson(_serial)).object();
+    QCOMPARE(local.value("Gimbal").toObject().value("port").toInt(), 7);
+    QCOMPARE(local.value("Battery").toObject().value("cells").toInt(), 3);
+}
+
+void RemoteSettingsTest::unknownVehicleGetsNothing()
+{
+    QObject notAVehicle;
+    const int before = int(_manager->findChildren<Mrv::RemoteSettings *>().size());
+    QVERIFY(!_manager->getRemoteSettings(nullptr));
+    QVERIFY(!_manager->getRemoteSettings(reinterpret_cast<Vehicle *>(&notAVehicle)));
+    QCOMPARE(int(_manager->findChildren<Mrv::RemoteSettings *>().size()), before);
+}
+
+ZVT_VEHICLE_TEST_MAIN(RemoteSettingsTest)
+#include "RemoteSettingsTest.moc"
