@@ -400,6 +400,9 @@ void APMSensorsCalibrationTest::onboardCompass()
     QVERIFY(_sim->setConfig(QJsonObject{{"magcalStatus", statuses}}));
     QSignalSpy complete(_controller.get(), &APMSensorsComponentController::calibrationComplete);
     QSignalSpy buttons(_controller.get(), &APMSensorsComponentController::setAllCalButtonsEnabled);
+    // The writes of earlier rows (their fit restored last) answered and arrived before the order is marked.
+    QVERIFY(QTest::qWaitFor([this] { return !_vehicle->parameterManager()->pendingWrites(); }, ZvtTest::scaledMs(5000)));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
     const int from = _sim->receivedCount();
     _controller->calibrateCompass();
     QVERIFY(QTest::qWaitFor([&] { return buttons.count() == 2; }, ZvtTest::scaledMs(5000)));
