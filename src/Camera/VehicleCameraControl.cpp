@@ -190,8 +190,11 @@ bool VehicleCameraControl::_sendCameraCommand(MAV_CMD command, bool showError, f
     if (!_vehicle) {
         return false;
     }
+    _sendingCommand = true;
+    _commandRefused = false;
     _vehicle->sendMavCommand(_compID, command, showError, param1, param2, param3, param4);
-    return true;
+    _sendingCommand = false;
+    return !_commandRefused;
 }
 
 void VehicleCameraControl::_initWhenReady()
@@ -252,7 +255,12 @@ void VehicleCameraControl::_requestCaptureStatus()
     qCDebug(CameraControlLog) << "_requestCaptureStatus() - retries:" << retries;
     if (retries % 2 == 0) {
         qCDebug(CameraControlLog) << "- using REQUEST_MESSAGE";
-        (void)_sendCameraCommand(MAV_CMD_REQUEST_MESSAGE, false, MAVLINK_MSG_ID_CAMERA_CAPTURE_STATUS);
+        if (!_sendCameraCommand(MAV_CMD_REQUEST_MESSAGE, false, MAVLINK_MSG_ID_CAMERA_CAPTURE_STATUS)
+            && retries < maxStatusRetries) {
+            // Another request to this camera still holds the queue's REQUEST_MESSAGE: nothing went out, and no
+            // timer would ask again.
+            _captureStatusTimer.start(ZvtTimerScale::ms(statusRetryMs));
+        }
     } else {
         qCDebug(CameraControlLog) << "- using legacy MAV_CMD_REQUEST_CAMERA_CAPTURE_STATUS";
         (void)_sendCameraCommand(MAV_CMD_REQUEST_CAMERA_CAPTURE_STATUS, false, 1);
@@ -307,9 +315,11 @@ void VehicleCameraControl::_storageInfoTimeout()
 
 void VehicleCameraControl::_onCommandResult(int vehicleId, int component, int command, int result, int failureCode)
 {
-    Q_UNUSED(failureCode)
     if (!_vehicle || vehicleId != _vehicle->id() || component != _compID) {
         return;
+    }
+    if (_sendingCommand && failureCode == Vehicle::MavCmdResultDuplicate) {
+        _commandRefused = true;
     }
     if (result == MAV_RESULT_IN_PROGRESS) {
         qCDebug(CameraControlLog) << "In progress response for" << command;

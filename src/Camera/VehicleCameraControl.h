@@ -222,6 +222,7 @@ private:
     void _applyOptionRanges(Fact *fact);
     Fact *_activeFact(const QString &name);
 
+    /// False when nothing went out: no vehicle, or the queue refused the command as a duplicate.
     bool _sendCameraCommand(MAV_CMD command, bool showError, float param1 = 0, float param2 = 0, float param3 = 0,
                             float param4 = 0);
     void _grabImage(const QString &file);
@@ -257,6 +258,9 @@ private:
 
     int _cameraSettingsRetries = 0;
     int _captureStatusRetries = 0;
+    // Set while a command is handed to the queue; the queue refuses a duplicate at once.
+    bool _sendingCommand = false;
+    bool _commandRefused = false;
     int _storageInfoRetries = 0;
     int _captureInfoRetries = 0;
     int _streamInfoRetries = 0;

@@ -22,6 +22,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -115,6 +116,7 @@ private:
     VehicleCameraControl *_connect(const QStringList &options);
     QList<ZvtSimVehicle::Message> _commands(int command, double param1 = qQNaN()) const;
     QList<QJsonObject> _paramSets(const QString &name) const;
+    static QList<int> _refusedRequests(const QStringList &messages);
 
     CameraFirmwareHooks _firmwareHooks;
     CameraVideoHooks _videoHooks;
@@ -195,9 +197,23 @@ QList<QJsonObject> VehicleCameraControlTest::_paramSets(const QString &name) con
     return sets;
 }
 
+QList<int> VehicleCameraControlTest::_refusedRequests(const QStringList &messages)
+{
+    static const QRegularExpression refused(QStringLiteral(R"re(failing duplicate command" "MAV_CMD\(512\)" (\d+) )re"));
+    QList<int> ids;
+    for (const QString &message : messages) {
+        const QRegularExpressionMatch match = refused.match(message);
+        if (match.hasMatch()) {
+            ids.append(match.captured(1).toInt());
+        }
+    }
+    return ids;
+}
+
 void VehicleCameraControlTest::basicPolling()
 {
-    ZvtTest::MessageLog log;
+    // The queue's refusals show in its debug log.
+    ZvtTest::MessageLog log(QStringLiteral("VehicleLog"));
     VehicleCameraControl *camera = _connect({"--set", QStringLiteral("camera.firmware=%1").arg(0x01020003),
                                              "--set", "camera.silent=[\"CAMERA_SETTINGS\"]"});
     QVERIFY(camera);
@@ -206,6 +222,9 @@ void VehicleCameraControlTest::basicPolling()
     QVERIFY(camera->paramComplete());
     QTRY_VERIFY_WITH_TIMEOUT(!ZvtTest::matching(log.warnings(), "Giving up requesting camera settings after 6").isEmpty(),
                              VehicleTest::protocolDeadline(500 + 6 * 1000));
+    // The queue holds one REQUEST_MESSAGE per component: one sent while the camera has not yet acknowledged the
+    // previous (scaled, the requests are a few milliseconds apart) is refused and never reaches the camera.
+    const QList<int> refused = _refusedRequests(log.messages());
     QList<ZvtSimVehicle::Message> settings;
     for (const ZvtSimVehicle::Message &m : _sim->received("COMMAND_LONG")) {
         const int command = int(m.number("command"));
@@ -214,21 +233,40 @@ void VehicleCameraControlTest::basicPolling()
             settings.append(m);
         }
     }
-    QCOMPARE(settings.size(), 6);
-    for (int i = 0; i < settings.size(); i++) {
-        QCOMPARE(int(settings[i].number("command")), i % 2 ? 522 : 512);
-        QCOMPARE(settings[i].number("param1"), i % 2 ? 1.0 : 260.0);
+    // Six requests, alternating REQUEST_MESSAGE and the legacy command; only the refused ones are missing.
+    QCOMPARE(settings.size(), 6 - refused.count(260));
+    QList<int> sent;
+    for (int i = 0, next = 0; i < 6; i++) {
+        const bool legacy = i % 2;
+        if (next < settings.size() && int(settings[next].number("command")) == (legacy ? 522 : 512)) {
+            QCOMPARE(settings[next].number("param1"), legacy ? 1.0 : 260.0);
+            sent.append(i);
+            next++;
+        }
     }
-    // One a second (on the timer scale): the six span at least five intervals.
-    QVERIFY(settings.last().t - settings.first().t >= 5 * 1000 * ZvtTimerScale::factor() * 0.8);
-    // Capture status at +1500 ms and storage at +2000 ms come after the first settings request (+500 ms).
+    QCOMPARE(sent.size(), settings.size());
+    // One a second (on the timer scale).
+    const double intervals = sent.last() - sent.first();
+    QVERIFY(settings.last().t - settings.first().t >= intervals * 1000 * ZvtTimerScale::factor() * 0.8);
+    // Capture status at +1500 ms and storage at +2000 ms come after the first settings request (+500 ms). A refused
+    // request is asked again by the legacy command.
     const auto capture = _commands(512, 262);
     const auto storage = _commands(512, 261);
-    QVERIFY(!capture.isEmpty());
-    QCOMPARE(storage.size(), 1);
-    QCOMPARE(storage[0].number("param2"), 0.0);
-    QVERIFY(settings[0].t < capture[0].t);
-    QVERIFY(capture[0].t < storage[0].t);
+    const auto legacyStorage = _commands(525);
+    QCOMPARE(capture.isEmpty(), refused.contains(262));
+    if (capture.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!_commands(527).isEmpty(), VehicleTest::protocolDeadline(1000));
+    }
+    QCOMPARE(storage.size(), refused.contains(261) ? 0 : 1);
+    QVERIFY(!storage.isEmpty() || !legacyStorage.isEmpty());
+    const ZvtSimVehicle::Message firstStorage = storage.isEmpty() ? legacyStorage[0] : storage[0];
+    QCOMPARE(firstStorage.number("param2"), storage.isEmpty() ? 1.0 : 0.0);
+    if (!capture.isEmpty()) {
+        QVERIFY(settings[0].t < capture[0].t);
+        QVERIFY(capture[0].t < firstStorage.t);
+    } else {
+        QVERIFY(settings[0].t < firstStorage.t);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(camera->storageTotal(), 32000u, VehicleTest::protocolDeadline(1000));
     QCOMPARE(camera->storageStatus(), MavlinkCameraControl::STORAGE_READY);
 }
