@@ -2,7 +2,8 @@
 
 #include "VehicleComponent.h"
 
-// The edition's SD card page. So far its place in the ArduPilot list: its texts and page.
+// The ArduPilot setup page "SD Card": the vehicle's card as a directory tree and a file table over MAVLink FTP,
+// with the onboard Lua scripts above it. Always set up, never while armed or flying.
 class SDCardComponent : public VehicleComponent
 {
     Q_OBJECT
@@ -10,6 +11,7 @@ class SDCardComponent : public VehicleComponent
 public:
     SDCardComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent = nullptr);
 
+    bool requiresSetup() const override { return false; }
     bool setupComplete() const override { return true; }
     bool allowSetupWhileArmed() const override { return false; }
     bool allowSetupWhileFlying() const override { return false; }

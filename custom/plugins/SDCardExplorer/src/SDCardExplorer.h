@@ -1,22 +1,26 @@
 #pragma once
 
+#include "FileSystemModel.h"
 #include "PluginsBase.h"
 
-// The edition's SDCardExplorer plug-in. So far only its place in the registry: its name and QML singleton.
+// The edition's SD-card explorer plug-in: registers the explorer's QML types (the tree model as a creatable type,
+// the table model for reference) beside its own singleton, and keeps one tree model of its own for who asks.
 class SDCardExplorer : public PluginsBase
 {
     Q_OBJECT
 
 public:
-    explicit SDCardExplorer(QObject *parent = nullptr)
-        : PluginsBase(parent)
-    {
-    }
+    explicit SDCardExplorer(QObject *parent = nullptr);
 
     QString pluginName() const override { return QStringLiteral("SDCardExplorer"); }
+    QString displayName() const override;
+    QString description() const override;
     bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
-                          const QString &) override
-    {
-        return PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, QStringLiteral("SDCardExplorer"));
-    }
+                          const QString &typeName) override;
+
+    /// The plug-in's tree model, made on first use.
+    Q_INVOKABLE FileSystemModel *fileSystemModel();
+
+private:
+    FileSystemModel *_fileSystemModel = nullptr;
 };

@@ -8,6 +8,7 @@
 const fs = require('fs')
 const path = require('path')
 const util = require('../lib/util')
+const { ListingExtras } = require('../lib/ftp-listing-extra')
 
 const ACK = 128
 const NAK = 129
@@ -121,6 +122,7 @@ module.exports = {
     let lossOut = sim.random('ftp-loss-out')
     const sessions = new Map()
     const receipts = new Map()
+    const extras = new ListingExtras()
     // Session ids from 0 on, as PX4 hands them out.
     let nextSession = 0
 
@@ -159,6 +161,8 @@ module.exports = {
         handle(Buffer.from(fields.payload), fields, ctx)
       })
       sim.onDown(() => { for (const id of [...sessions.keys()]) closeSession(id) })
+      sim.control('ftp-extra', arg => { extras.set(arg ? JSON.parse(arg) : {}) }, 'JSON',
+        'entries listed ahead of the real ones, {"<dir>": ["D.", "Fa/b\\t5", ...]}; {} clears them')
       sim.control('ftp-sessions', () => [...sessions.keys()], '', 'the open FTP sessions')
       sim.control('ftp-reset', arg => {
         const settings = arg ? JSON.parse(arg) : {}
@@ -168,6 +172,7 @@ module.exports = {
         Object.assign(config(), { burst, faults })
         for (const id of [...sessions.keys()]) closeSession(id)
         receipts.clear()
+        extras.set({})
         nextSession = 0
         lossIn = sim.random('ftp-loss-in')
         lossOut = sim.random('ftp-loss-out')
@@ -266,7 +271,7 @@ module.exports = {
         case OP.reset:
           for (const id of [...sessions.keys()]) closeSession(id)
           return ack()
-        case OP.list: return list(local(), offset, fault, ack, nak)
+        case OP.list: return list(local(), offset, fault, ack, nak, extras.entries(pathOf(request)))
         case OP.open: case OP.create: case OP.openwo: {
           const file = local()
           if (opcode === OP.open && !fs.statSync(file).isFile()) return nak([ERR.fail])
@@ -338,8 +343,9 @@ module.exports = {
       }
     }
 
-    // Entries from index `offset` on, as many as fit: "F<name>\t<size>", "D<name>", or "S" for others.
-    function list(dir, offset, fault, ack, nak) {
+    // Entries from index `offset` on, as many as fit: the extra entries of the directory first, then
+    // "F<name>\t<size>", "D<name>", or "S" for others.
+    function list(dir, offset, fault, ack, nak, extra) {
       if (!fs.statSync(dir).isDirectory()) return nak([ERR.notFound])
       if (fault.endless) {
         const parts = []
@@ -351,18 +357,22 @@ module.exports = {
         return ack(reply => { reply.writeUInt32LE(offset, 8); reply[4] = data.length; data.copy(reply, 12) })
       }
       const names = fs.readdirSync(dir).sort()
-      if (offset >= names.length) return nak([ERR.eof])
+      const count = extra.length + names.length
+      if (offset >= count) return nak([ERR.eof])
+      const textOf = i => {
+        if (i < extra.length) return extra[i]
+        const name = names[i - extra.length]
+        try {
+          const stat = fs.lstatSync(path.join(dir, name))
+          if (stat.isFile()) return `F${name}\t${stat.size}`
+          if (stat.isDirectory()) return `D${name}`
+        } catch (_) { /* gone meanwhile */ }
+        return 'S'
+      }
       const parts = []
       let used = 0
-      for (let i = offset; i < names.length && !fault.empty; i++) {
-        const full = path.join(dir, names[i])
-        let text = 'S'
-        try {
-          const stat = fs.lstatSync(full)
-          if (stat.isFile()) text = `F${names[i]}\t${stat.size}`
-          else if (stat.isDirectory()) text = `D${names[i]}`
-        } catch (_) { /* gone meanwhile */ }
-        let bytes = Buffer.from(text + '\0', 'utf8')
+      for (let i = offset; i < count && !fault.empty; i++) {
+        let bytes = Buffer.from(textOf(i) + '\0', 'utf8')
         if (bytes.length > DATA_SIZE) bytes = Buffer.from('S\0')
         if (used + bytes.length > DATA_SIZE) break
         parts.push(bytes)

@@ -1,0 +1,411 @@
+// The ArduPilot setup page "SD Card" in the station's window, against the simulated ArduPilot vehicle whose card
+// is a folder of the test: the tree lists the card, the table's selection reads in the status bar, files go down
+// to a local folder and up to the current directory, a deletion batch stops at its first failure, and a script
+// upload after a failed listing of the script folder first creates the folders.
+#include "AutoConnectSettings.h"
+#include "AutoPilotPlugin.h"
+#include "FTPController.h"
+#include "FileSystemModel.h"
+#include "FileSystemTableModel.h"
+#include "LinkManager.h"
+#include "ParameterManager.h"
+#include "RemoteSettings.h"
+#include "RemoteSettingsManager.h"
+#include "SDCardComponent.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtApplication.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+using namespace ScreenTest;
+
+namespace {
+
+constexpr int kCreateFile = 6;
+constexpr int kRemoveFile = 8;
+constexpr int kCreateDirectory = 9;
+
+} // namespace
+
+class SDCardPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pageListsTheCard();
+    void selectionInStatusBar();
+    void downloadBatch();
+    void uploadToCurrentDirectory();
+    void deleteBatchStopsAtFailure();
+    void scriptUploadCreatesFolders();
+    void scriptDownloadAndDelete();
+    void newFolderAndRename();
+
+public slots:
+    void _recordStatus() { _statuses.append(sender()->property("statusText").toString()); }
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    QQuickItem *_page() const { return find<QQuickItem>(_window(), QStringLiteral("sdCardSetup")); }
+    FileSystemTableModel *_table() const;
+    QString _text(const QString &name) const;
+    bool _clickCell(int row, int column = 0);
+    /// Closes the page's dialog of that name and accepts it with the file or folder given.
+    bool _accept(const QString &dialog, const char *property = nullptr, const QString &path = {});
+    void _write(const QString &path, const QByteArray &bytes);
+    /// The FTP requests of that opcode from record index from on: the path of each.
+    QStringList _requests(int opcode, int from);
+    int _mark();
+
+    QTemporaryDir _card;
+    QTemporaryDir _local;
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+    QStringList _statuses;
+};
+
+void SDCardPageTest::initTestCase()
+{
+    QVERIFY(startStation(QSize(1600, 1050)));
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    for (const SharedLinkInterfacePtr &link : LinkManager::instance()->links()) {
+        if (const SharedLinkConfigurationPtr config = link->linkConfiguration()) {
+            LinkManager::instance()->removeConfiguration(config.get());
+        }
+    }
+    QVERIFY(VehicleTest::waitForNoVehicles());
+    QVERIFY(QDir().mkpath(_card.filePath(QStringLiteral("APM"))));
+    QVERIFY(QDir().mkpath(_card.filePath(QStringLiteral("logs"))));
+    _write(QStringLiteral("/params.parm"), QByteArray(1024, 'p'));
+    _write(QStringLiteral("/small.bin"), QByteArray(512, 's'));
+    _write(QStringLiteral("/logs/00000001.BIN"), QByteArray(100, 'l'));
+    _sim = new ZvtSimVehicle;
+    _config = VehicleTest::connectSimVehicle(*_sim, {"--autopilot", "ardupilot", "--ftp-root", _card.path(), "--param",
+                                                     "SCR_ENABLE=1:INT8", "--param", "SCR_DIR_DISABLE=2:INT16"});
+    QVERIFY(_config);
+    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
+    QVERIFY(_vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(15000));
+    // The edition reads its settings from the card when the vehicle arrives; the page's operations come after.
+    Mrv::RemoteSettings *settings = RemoteSettingsManager::instance()->getRemoteSettings(_vehicle);
+    QVERIFY(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(settings->isLoaded() && !settings->loading(), ZvtTest::scaledMs(30000));
+    (void)dismissMessages(_window());
+}
+
+void SDCardPageTest::cleanupTestCase()
+{
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+FileSystemTableModel *SDCardPageTest::_table() const
+{
+    QQuickItem *page = _page();
+    auto *model = page ? page->findChild<FileSystemModel *>(QStringLiteral("fileSystemModel")) : nullptr;
+    return model ? model->tableModel() : nullptr;
+}
+
+QString SDCardPageTest::_text(const QString &name) const
+{
+    QQuickItem *item = find<QQuickItem>(_page(), name);
+    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+}
+
+bool SDCardPageTest::_clickCell(int row, int column)
+{
+    // A click flips the row's selection.
+    FileSystemTableModel *table = _table();
+    const auto selected = [table, row]() { return table->data(table->index(row, 0), FileSystemTableModel::kIsSelectedRole).toBool(); };
+    const bool before = selected();
+    // The table lays its cells out again a frame after each change of the model.
+    if (!waitForFrame(_window()) || !waitForFrame(_window())) {
+        return false;
+    }
+    QQuickItem *cell = nullptr;
+    if (!QTest::qWaitFor([&]() { return (cell = findVisible(_window(), QStringLiteral("sdCell_%1_%2").arg(row).arg(column))); },
+                         ZvtTest::scaledMs(5000))) {
+        return false;
+    }
+    return click(_window(), cell)
+           && QTest::qWaitFor([&]() { return selected() != before; }, ZvtTest::scaledMs(5000));
+}
+
+bool SDCardPageTest::_accept(const QString &dialog, const char *property, const QString &path)
+{
+    QObject *object = _page()->findChild<QObject *>(dialog);
+    if (!object) {
+        return false;
+    }
+    if (!property) {
+        // A popup of the page: pressed OK.
+        return QTest::qWaitFor([object]() { return object->property("opened").toBool(); }, ZvtTest::scaledMs(5000))
+               && QMetaObject::invokeMethod(object, "accept");
+    }
+    // A file or folder dialog is the platform's window; what the page sees is the choice and the acceptance.
+    return QMetaObject::invokeMethod(object, "close") && object->setProperty(property, QUrl::fromLocalFile(path))
+           && QMetaObject::invokeMethod(object, "accepted");
+}
+
+void SDCardPageTest::_write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(_card.path() + path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+int SDCardPageTest::_mark()
+{
+    (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
+    return _sim->receivedCount();
+}
+
+QStringList SDCardPageTest::_requests(int opcode, int from)
+{
+    (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
+    QStringList paths;
+    const QList<ZvtSimVehicle::Message> &all = _sim->received();
+    for (qsizetype i = from; i < all.size(); ++i) {
+        if (all.at(i).name != QLatin1String("FILE_TRANSFER_PROTOCOL")) {
+            continue;
+        }
+        QByteArray payload;
+        for (const QJsonValue &value : all.at(i).fields.value(QStringLiteral("payload")).toArray()) {
+            payload.append(char(value.toInt()));
+        }
+        if (payload.size() >= 12 && quint8(payload[3]) == opcode) {
+            paths << QString::fromUtf8(payload.mid(12, quint8(payload[4])));
+        }
+    }
+    return paths;
+}
+
+void SDCardPageTest::pageListsTheCard()
+{
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup"))));
+    QQuickItem *button = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((button = findVisible(_window(), QStringLiteral("setupButton_SD Card"))) != nullptr,
+                             ZvtTest::scaledMs(5000));
+    auto *component = qobject_cast<SDCardComponent *>(button->property("modelData").value<QObject *>());
+    QVERIFY(component);
+    QCOMPARE(component->description(), QStringLiteral("Provides access to onboard SDCard management."));
+    QCOMPARE(component->iconResource(), QStringLiteral("/InstrumentValueIcons/folder-outline.svg"));
+    QCOMPARE(component->setupSource(), QUrl(QStringLiteral("qrc:/Plugins/SDCardExplorer/qml/SDCardComponent.qml")));
+    QVERIFY(component->summaryQmlSource().isEmpty());
+    QVERIFY(!component->requiresSetup() && component->setupComplete());
+    QVERIFY(!component->allowSetupWhileArmed() && !component->allowSetupWhileFlying());
+    QCOMPARE(component->KnownVehicleComponent(), AutoPilotPlugin::UnknownVehicleComponent);
+
+    const int mark = _mark();
+    QVERIFY(click(_window(), button));
+    QTRY_VERIFY_WITH_TIMEOUT(_page() != nullptr, ZvtTest::scaledMs(5000));
+    // The script folder does not exist yet: its listing fails and is marked.
+    QTRY_VERIFY_WITH_TIMEOUT(_page()->property("scriptListFailed").toBool(), ZvtTest::scaledMs(10000));
+    // A second later the tree lists "/" and the table shows it.
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("sdItemCount")), QStringLiteral("4 Items"), ZvtTest::scaledMs(10000));
+    QCOMPARE(_requests(3, mark).first(), QStringLiteral("/APM/scripts/"));
+    QVERIFY(_requests(3, mark).contains(QStringLiteral("/")));
+    QCOMPARE(_table()->filePath(), QStringLiteral("/"));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("fileSystemRow_/APM")), ZvtTest::scaledMs(5000));
+
+    // The scripting parameters: the switch and one box per location, the second ticked (value 2).
+    QVERIFY(find<QQuickItem>(_page(), QStringLiteral("luaEnableSwitch"))->property("checked").toBool());
+    QVERIFY(!findVisible(_window(), QStringLiteral("luaNotSupported")));
+    QCOMPARE(_text(QStringLiteral("luaDirDisable_0")), QStringLiteral("ROMFS"));
+    QVERIFY(!find<QQuickItem>(_page(), QStringLiteral("luaDirDisable_0"))->property("checked").toBool());
+    QVERIFY(find<QQuickItem>(_page(), QStringLiteral("luaDirDisable_1"))->property("checked").toBool());
+
+    // A click on a directory makes it current and lists it.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileSystemRow_/logs"))));
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("sdItemCount")), QStringLiteral("1 Items"), ZvtTest::scaledMs(10000));
+    QCOMPARE(_table()->filePath(), QStringLiteral("/logs"));
+    QTRY_VERIFY(_table()->data(_table()->index(0, 0)).toString() == QStringLiteral("00000001.BIN"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileSystemRow_/"))));
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("sdItemCount")), QStringLiteral("4 Items"), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+}
+
+void SDCardPageTest::selectionInStatusBar()
+{
+    // Rows: APM, logs, params.parm (1024), small.bin (512).
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdBatchMode"))));
+    QVERIFY(_clickCell(2));
+    QVERIFY(_clickCell(3));
+    QTRY_COMPARE(_text(QStringLiteral("sdSelectedCount")), QStringLiteral("Selected 2 items"));
+    QVERIFY(findVisible(_window(), QStringLiteral("sdSelectedSize")));
+    QCOMPARE(_text(QStringLiteral("sdSelectedSize")), QStringLiteral("1.50 KB"));
+    // With a directory the size is not shown.
+    QVERIFY(_clickCell(1));
+    QTRY_COMPARE(_text(QStringLiteral("sdSelectedCount")), QStringLiteral("Selected 3 items"));
+    QVERIFY(!findVisible(_window(), QStringLiteral("sdSelectedSize")));
+    QVERIFY(_clickCell(1));
+    QTRY_COMPARE(_table()->selectedCount(), 2);
+    // Outside batch mode a click selects that row alone.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdBatchMode"))));
+    QVERIFY(_clickCell(0));
+    QTRY_COMPARE(_text(QStringLiteral("sdSelectedCount")), QStringLiteral("Selected 1 item"));
+    QCOMPARE(_table()->selectedFileName(), QStringLiteral("APM"));
+}
+
+void SDCardPageTest::downloadBatch()
+{
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdBatchMode"))));
+    QTRY_VERIFY(_page()->property("multiSelect").toBool());
+    _table()->selectedAll(false);
+    QVERIFY(_clickCell(2));
+    QVERIFY(_clickCell(3));
+    QCOMPARE(_table()->selectedCount(), 2);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdDownload"))));
+    QVERIFY(_accept(QStringLiteral("sdDownloadFolderDialog"), "selectedFolder", _local.path()));
+    const QString first = _local.filePath(QStringLiteral("params.parm"));
+    const QString second = _local.filePath(QStringLiteral("small.bin"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first) && QFile::exists(second)
+                                 && !_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy(),
+                             ZvtTest::scaledMs(20000));
+    QFile a(first);
+    QFile b(second);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll(), QByteArray(1024, 'p'));
+    QCOMPARE(b.readAll(), QByteArray(512, 's'));
+    _table()->selectedAll(false);
+}
+
+void SDCardPageTest::uploadToCurrentDirectory()
+{
+    const QString local = _local.filePath(QStringLiteral("up.txt"));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("uploaded\n"), qint64(9));
+    file.close();
+    const int mark = _mark();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdUpload"))));
+    QVERIFY(_accept(QStringLiteral("sdUploadFileDialog"), "selectedFile", local));
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("sdItemCount")), QStringLiteral("5 Items"), ZvtTest::scaledMs(20000));
+    QCOMPARE(_requests(kCreateFile, mark), QStringList{"/up.txt"});
+    QFile card(_card.filePath(QStringLiteral("up.txt")));
+    QVERIFY(card.open(QIODevice::ReadOnly));
+    QCOMPARE(card.readAll(), QByteArray("uploaded\n"));
+}
+
+void SDCardPageTest::deleteBatchStopsAtFailure()
+{
+    QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+    QVERIFY(_sim->command(QStringLiteral(R"(ftp-reset {"faults":{"remove":"nak=9"}})")));
+    _table()->selectedAll(false);
+    // Rows: APM, logs, params.parm, small.bin, up.txt; batch mode is on.
+    QVERIFY(_clickCell(2));
+    QVERIFY(_clickCell(3));
+    QVERIFY(_clickCell(4));
+    QTRY_COMPARE(_table()->selectedCount(), 3);
+    const int mark = _mark();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdDelete"))));
+    QVERIFY(_accept(QStringLiteral("sdDeleteDialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(_requests(kRemoveFile, mark).size() == 1, ZvtTest::scaledMs(10000));
+    QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+    QVERIFY(_page()->property("batch").toList().isEmpty());
+    QCOMPARE(_requests(kRemoveFile, mark), QStringList{"/params.parm"});
+    QVERIFY(QFile::exists(_card.filePath(QStringLiteral("params.parm"))));
+    QVERIFY(QFile::exists(_card.filePath(QStringLiteral("small.bin"))));
+    QVERIFY(QFile::exists(_card.filePath(QStringLiteral("up.txt"))));
+    QCOMPARE(_table()->rowCount(), 5);
+    QVERIFY(_sim->command(QStringLiteral("ftp-reset {}")));
+}
+
+void SDCardPageTest::scriptUploadCreatesFolders()
+{
+    QVERIFY(_page()->property("scriptListFailed").toBool());
+    const QString local = _local.filePath(QStringLiteral("hello"));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("print('hello')\n"), qint64(15));
+    file.close();
+    const int mark = _mark();
+    // The status line says each step; the listing that follows the upload clears it again.
+    QVERIFY(connect(_page(), SIGNAL(statusTextChanged()), this, SLOT(_recordStatus())));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("luaUpload"))));
+    QVERIFY(_accept(QStringLiteral("luaUploadFileDialog"), "selectedFile", local));
+    QTRY_VERIFY_WITH_TIMEOUT(_statuses.contains(QStringLiteral("Upload succeeded: /APM/scripts/hello.lua")),
+                             ZvtTest::scaledMs(20000));
+    QVERIFY(_statuses.contains(QStringLiteral("Create directory succeeded: /APM/scripts/")));
+    QVERIFY(!_statuses.contains(QStringLiteral("Create directory succeeded: /APM/")));
+    // "/APM/" exists already: its creation fails as "File Already Exists" and the chain goes on.
+    QCOMPARE(_requests(kCreateDirectory, mark), (QStringList{"/APM/", "/APM/scripts/"}));
+    QCOMPARE(_requests(kCreateFile, mark), QStringList{"/APM/scripts/hello.lua"});
+    QFile card(_card.filePath(QStringLiteral("APM/scripts/hello.lua")));
+    QVERIFY(card.open(QIODevice::ReadOnly));
+    QCOMPARE(card.readAll(), QByteArray("print('hello')\n"));
+    // The tree lists the script folder after the upload: the script shows in the script list.
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("luaScript_hello.lua")), ZvtTest::scaledMs(10000));
+    QVERIFY(!_page()->property("scriptListFailed").toBool());
+    QVERIFY(_window()->property("shownMessages").toStringList().filter(QStringLiteral("Lua Upload")).isEmpty());
+}
+
+void SDCardPageTest::scriptDownloadAndDelete()
+{
+    QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("luaScript_hello.lua"))));
+    QQuickItem *download = nullptr;
+    QTRY_VERIFY((download = findVisible(_window(), QStringLiteral("luaScriptDownload_hello.lua"))) != nullptr);
+    QVERIFY(click(_window(), download));
+    QTemporaryDir folder;
+    QVERIFY(_accept(QStringLiteral("luaDownloadFolderDialog"), "selectedFolder", folder.path()));
+    const QString local = folder.filePath(QStringLiteral("hello.lua"));
+    QTRY_VERIFY_WITH_TIMEOUT(_statuses.contains(QStringLiteral("Download succeeded: %1").arg(local)), ZvtTest::scaledMs(10000));
+    QFile file(local);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("print('hello')\n"));
+
+    QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("luaScriptDelete_hello.lua"))));
+    QVERIFY(_accept(QStringLiteral("luaDeleteDialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(_statuses.contains(QStringLiteral("Delete succeeded: /APM/scripts/hello.lua")),
+                             ZvtTest::scaledMs(10000));
+    QVERIFY(!QFile::exists(_card.filePath(QStringLiteral("APM/scripts/hello.lua"))));
+    // The script folder is listed again: empty now, so no script is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(!findVisible(_window(), QStringLiteral("luaScript_hello.lua")), ZvtTest::scaledMs(10000));
+}
+
+void SDCardPageTest::newFolderAndRename()
+{
+    QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+    QCOMPARE(_table()->filePath(), QStringLiteral("/"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdNewFolder"))));
+    QQuickItem *name = nullptr;
+    QTRY_VERIFY((name = findVisible(_window(), QStringLiteral("sdNewFolderName"))) != nullptr);
+    QVERIFY(name->setProperty("text", QStringLiteral("  made  ")));
+    QVERIFY(_accept(QStringLiteral("sdNewFolderDialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(_card.filePath(QStringLiteral("made"))).isDir(), ZvtTest::scaledMs(10000));
+    // The tree lists "/" again after the creation: the table of "/" gains the folder.
+    QTRY_COMPARE_WITH_TIMEOUT(_table()->data(_table()->index(2, 0)).toString(), QStringLiteral("made"), ZvtTest::scaledMs(10000));
+
+    // Rows: APM, logs, made, params.parm, small.bin, up.txt.
+    QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+    _table()->selectedAll(false);
+    QVERIFY(_clickCell(5));
+    QCOMPARE(_table()->selectedFileName(), QStringLiteral("up.txt"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdRename"))));
+    QQuickItem *newName = nullptr;
+    QTRY_VERIFY((newName = findVisible(_window(), QStringLiteral("sdNewName"))) != nullptr);
+    QCOMPARE(newName->property("text").toString(), QStringLiteral("up.txt"));
+    QVERIFY(newName->setProperty("text", QStringLiteral("renamed.txt")));
+    QVERIFY(_accept(QStringLiteral("sdRenameDialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(_card.filePath(QStringLiteral("renamed.txt"))), ZvtTest::scaledMs(10000));
+    QTRY_COMPARE(_table()->selectedFileName(), QStringLiteral("renamed.txt"));
+    QVERIFY(!QFile::exists(_card.filePath(QStringLiteral("up.txt"))));
+}
+
+ZVT_SCREEN_TEST_MAIN(SDCardPageTest)
+#include "SDCardPageTest.moc"
