@@ -52,7 +52,9 @@ Commands (COMMAND_LONG and COMMAND_INT; every command is ACCEPTED unless configu
                             progress=N   N IN_PROGRESS answers first, interval=MS apart (default 100)
                             delay=MS     final answer MS later
                             param2=N     result_param2 of the final answer
+                            times=N      the behaviour for the first N (after drop) only, then accepted
                           e.g. --command 400=drop=2  --command 241=progress=1  --command 246=denied
+                               --command 511=temporarily-rejected,times=1
   --request-message MSG=BEHAVIOUR
                           how MAV_CMD_REQUEST_MESSAGE for MSG (name or id, or "default") is answered:
                             never        no acknowledgement and no message

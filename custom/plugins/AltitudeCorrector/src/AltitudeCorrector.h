@@ -1,22 +1,35 @@
 #pragma once
 
+#include "MissionAltitudeCorrector.h"
 #include "PluginsBase.h"
 
-// The edition's AltitudeCorrector plug-in. So far only its place in the registry: its name and QML singleton.
+#include <QtCore/QPointer>
+
+
+// The plan view's altitude corrector: owns the mission altitude corrector and gives it to QML.
 class AltitudeCorrector : public PluginsBase
 {
     Q_OBJECT
+    Q_PROPERTY(MissionAltitudeCorrector *missionAltitudeCorrector READ missionAltitudeCorrector CONSTANT)
 
 public:
-    explicit AltitudeCorrector(QObject *parent = nullptr)
-        : PluginsBase(parent)
-    {
-    }
+    explicit AltitudeCorrector(QObject *parent = nullptr);
+    ~AltitudeCorrector() override;
 
     QString pluginName() const override { return QStringLiteral("AltitudeCorrector"); }
-    bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
-                          const QString &) override
+    QString displayName() const override { return QStringLiteral("高度修正器"); }
+    QString description() const override
     {
-        return PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, QStringLiteral("AltitudeCorrector"));
+        return QStringLiteral("提供航线高度修正功能，通过获取高程数据对航线中的航点进行修改");
     }
+    bool initialize() override;
+    void cleanup() override;
+    bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
+                          const QString &typeName) override;
+
+    /// None until initialize.
+    MissionAltitudeCorrector *missionAltitudeCorrector() const { return _corrector; }
+
+private:
+    QPointer<MissionAltitudeCorrector> _corrector;
 };

@@ -8,9 +8,11 @@ import Zavolta.ScreenTools 1.0
 import "qrc:/qml/Zavolta/PlanView"
 // The edition's own pieces beside this file (relative lookups resolve against the core path it replaces).
 import "qrc:/Custom/qml/Zavolta/Controls"
+import "qrc:/Plugins/AltitudeCorrector/qml"
 
 // The edition's plan view: its toolbar above the plan screen, the plan library in the file panel, the
-// no-fly-zone check before an upload, quick deletion and the reminder to switch to the vehicle's plan.
+// no-fly-zone check before an upload, quick deletion, the reminder to switch to the vehicle's plan and the
+// altitude corrector.
 Item {
     id: root
     objectName: "mrvPlanView"
@@ -81,6 +83,12 @@ Item {
                 root.openPlanSwitchReminder()
             }
         }
+    }
+
+    // The altitude corrector, where the plan's terrain profile sits.
+    AltitudeCorrectorIndicator {
+        anchors { horizontalCenter: body.horizontalCenter; bottom: body.bottom; margins: ScreenTools.defaultFontPixelHeight }
+        planMasterController: root.planMasterController
     }
 
     Component.onCompleted: {

@@ -51,6 +51,7 @@ function parseCommandPolicy(text) {
     const [key, value] = token.split(/[=:]/)
     switch (key) {
       case 'drop': policy.drop = util.parseNumber(value); break
+      case 'times': policy.times = util.parseNumber(value); break
       case 'never': policy.never = true; break
       case 'progress': policy.progress = value === undefined ? 1 : util.parseNumber(value); break
       case 'interval': policy.interval = util.parseNumber(value); break
@@ -381,6 +382,11 @@ class Sim {
     const count = (this.receipts.get(id) || 0) + 1
     this.receipts.set(id, count)
     if (count <= policy.drop) return
+    // After `times` answered receipts the command gets the answer of a vehicle without a configured behaviour.
+    if (policy.times !== undefined && count - policy.drop > policy.times) {
+      delete policy.result
+      delete policy.never
+    }
     const command = {
       command: id, isInt, frame: isInt ? fields.frame : 0, confirmation: isInt ? 0 : fields.confirmation,
       params: [fields.param1, fields.param2, fields.param3, fields.param4, isInt ? fields.x : fields.param5,
