@@ -73,6 +73,7 @@ void MrvVehicleScreensTest::initTestCase()
     probe.close();
     QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "0",
                         "--autopilot", "ardupilot", "--command", "246=never", "--param", "BATT_MONITOR=4:UINT8",
+                        "--param", "BATT2_MONITOR=0:UINT8",
                         "--ftp-root", _card.path()}));
     auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
     config->setDynamic(true);
