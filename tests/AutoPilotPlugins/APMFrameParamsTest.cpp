@@ -162,7 +162,7 @@ void APMFrameParamsTest::frameModels_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("classes");
-    QTest::newRow("rover") << "rover" << QStringList{"Rover", "Boat"};
+    QTest::newRow("rover") << "rover" << QStringList{"Rover", "Boat", "BalanceBot"};
     QTest::newRow("plane") << "fixedwing" << QStringList{};
     QTest::newRow("Sub") << "sub" << QStringList{};
 }
@@ -182,7 +182,10 @@ void APMFrameParamsTest::frameModels()
         QCOMPARE(frameClass->defaultFrameType(), -1);
         QVERIFY(!frameClass->frameTypeSupported());
         QCOMPARE(frameClass->imageResourceDefault(), frameClass->imageResource());
-        QCOMPARE(frameClass->imageResource(), QStringLiteral("/qmlimages/Airframe/") + frameClass->name());
+        // The balance bot has no picture of its own.
+        const QString image = frameClass->name() == QLatin1String("BalanceBot") ? QStringLiteral("AirframeUnknown")
+                                                                                : frameClass->name();
+        QCOMPARE(frameClass->imageResource(), QStringLiteral("/qmlimages/Airframe/") + image);
     }
     QCOMPARE(names, classes);
 }

@@ -365,7 +365,7 @@ void APMSetupPagesTest::copterFrameClasses()
         classValues << model->value<APMFrameClass *>(i)->frameClass();
     }
     // The helicopter class 6 is not offered; index 0 ("Undefined") is skipped.
-    QCOMPARE(classValues, (QList<int>{1, 2, 3, 4, 5, 7, 12}));
+    QCOMPARE(classValues, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
     QCOMPARE(classNames.first(), QStringLiteral("Quad"));
     const auto frameClass = [model](int value) -> APMFrameClass * {
         for (int i = 0; i < model->count(); ++i) {

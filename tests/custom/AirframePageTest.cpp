@@ -1,0 +1,327 @@
+// The Frame page in the station's window against the simulated ArduPilot vehicles: the frame class page of a
+// copter (the help text, a click on the Y6 box writing FRAME_TYPE and then FRAME_CLASS, the reboot reminder, the
+// help link), and the QuadPlane page of a tilt-rotor plane (the RTL mode list with Q_OPTIONS bit 16, the tilt mask
+// trimmed to the new frame's motors) with its summary.
+#include "AirframeSettings.h"
+#include "AirframeSettingsManager.h"
+#include "AutoConnectSettings.h"
+#include "AutoPilotPlugin.h"
+#include "LinkManager.h"
+#include "MrvAPMAirframeComponent.h"
+#include "ParameterManager.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleComponent.h"
+#include "VehicleTestSupport.h"
+#include "ZvtApplication.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QDesktopServices>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+using namespace ScreenTest;
+
+namespace {
+
+// Receives the addresses the page opens, in place of a browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+QStringList params(const QStringList &list)
+{
+    QStringList options;
+    for (const QString &param : list) {
+        options << "--param" << param;
+    }
+    return options;
+}
+
+} // namespace
+
+class AirframePageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void frameClassPage();
+    void quadPlanePage();
+    void planeBecomesVtol();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    bool _connect(const QStringList &options);
+    /// Opens the vehicle's Frame page in the setup view; the setup view.
+    QQuickItem *_openFramePage();
+    /// Scrolls the page so that item is on screen.
+    void _scrollTo(QQuickItem *item);
+    /// Answers the station's offer to reboot the vehicle with "later", as a user does; false when it stays.
+    bool _rebootLater();
+    /// PARAM_SET "NAME=value" the vehicle received from record index from on.
+    QStringList _paramSets(int from) const;
+
+    QTemporaryDir _root;
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+};
+
+void AirframePageTest::initTestCase()
+{
+    QVERIFY(_root.isValid());
+    QVERIFY(startStation(QSize(1600, 1000)));
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    for (const SharedLinkInterfacePtr &link : LinkManager::instance()->links()) {
+        if (const SharedLinkConfigurationPtr config = link->linkConfiguration()) {
+            LinkManager::instance()->removeConfiguration(config.get());
+        }
+    }
+    QVERIFY(VehicleTest::waitForNoVehicles());
+}
+
+void AirframePageTest::cleanupTestCase()
+{
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+bool AirframePageTest::_connect(const QStringList &options)
+{
+    if (!VehicleTest::closeSimVehicle(_config, _sim, 1)) {
+        return false;
+    }
+    _sim = new ZvtSimVehicle;
+    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--autopilot", "ardupilot", "--rate", "0", "--ftp-root",
+                                                                _root.path()} + options);
+    _vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
+    if (!_vehicle || !QTest::qWaitFor([this] { return _vehicle->parameterManager()->parametersReady(); },
+                                      ZvtTest::scaledMs(15000))) {
+        return false;
+    }
+    (void)dismissMessages(_window());
+    return true;
+}
+
+bool AirframePageTest::_rebootLater()
+{
+    QQuickItem *later = nullptr;
+    if (!QTest::qWaitFor([this, &later] { return (later = findVisible(_window(), QStringLiteral("rebootLaterButton"))); },
+                         ZvtTest::scaledMs(5000))) {
+        return false;
+    }
+    return click(_window(), later)
+           && QTest::qWaitFor([this] { return !findVisible(_window(), QStringLiteral("rebootLaterButton")); });
+}
+
+QQuickItem *AirframePageTest::_openFramePage()
+{
+    if (!click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup")))) {
+        return nullptr;
+    }
+    QQuickItem *loader = nullptr;
+    if (!QTest::qWaitFor([this, &loader] { return (loader = find<QQuickItem>(_window(), QStringLiteral("setupPageLoader"))); },
+                         ZvtTest::scaledMs(5000))) {
+        return nullptr;
+    }
+    QQuickItem *setupView = loader;
+    while (setupView && setupView->metaObject()->indexOfMethod("showComponent(QVariant)") < 0) {
+        setupView = setupView->parentItem();
+    }
+    auto *autopilot = qobject_cast<AutoPilotPlugin *>(_vehicle->autopilotPlugin());
+    VehicleComponent *frame = nullptr;
+    for (const QVariant &entry : autopilot->vehicleComponents()) {
+        if (auto *component = qobject_cast<MrvAPMAirframeComponent *>(entry.value<QObject *>())) {
+            frame = component;
+        }
+    }
+    if (!setupView || !frame
+        || !QMetaObject::invokeMethod(setupView, "showComponent", Q_ARG(QVariant, QVariant::fromValue<QObject *>(frame)))) {
+        return nullptr;
+    }
+    return QTest::qWaitFor([this] { return findVisible(_window(), QStringLiteral("mrvAirframeSetup")); },
+                           ZvtTest::scaledMs(5000))
+               ? setupView
+               : nullptr;
+}
+
+void AirframePageTest::_scrollTo(QQuickItem *item)
+{
+    QQuickItem *flickable = item->parentItem();
+    while (flickable && !flickable->inherits("QQuickFlickable")) {
+        flickable = flickable->parentItem();
+    }
+    if (!flickable) {
+        return;
+    }
+    QQuickItem *content = flickable->property("contentItem").value<QQuickItem *>();
+    const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal room = qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", qBound(0.0, top - 10, room));
+    (void)waitForFrame(_window());
+}
+
+QStringList AirframePageTest::_paramSets(int from) const
+{
+    QStringList sets;
+    const auto &all = _sim->received();
+    for (qsizetype i = from; i < all.size(); ++i) {
+        if (all[i].name == QLatin1String("PARAM_SET")) {
+            sets << QStringLiteral("%1=%2").arg(all[i].text("param_id")).arg(all[i].number("param_value"));
+        }
+    }
+    return sets;
+}
+
+void AirframePageTest::frameClassPage()
+{
+    QVERIFY(_connect(QStringList{"--type", "quadrotor"} + params({"FRAME_CLASS=1:INT8", "FRAME_TYPE=1:INT8"})));
+    AirframeSettings *settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
+    QVERIFY(settings);
+    // The card holds nothing yet: nothing to check.
+    QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), ZvtTest::scaledMs(30000));
+    QVERIFY(_openFramePage());
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY((page = findVisible(_window(), QStringLiteral("frameClassPage"))) != nullptr);
+    QVERIFY(!findVisible(_window(), QStringLiteral("quadPlanePage")));
+    QQuickItem *help = findVisible(_window(), QStringLiteral("frameHelpText"));
+    QVERIFY(help);
+    QCOMPARE(help->property("text").toString(),
+             QStringLiteral("Currently set to frame class 'Quad' and frame type 'X'。 To change this configuration, select "
+                            "the desired frame class below and then reboot the vehicle."));
+    QVERIFY(!findVisible(_window(), QStringLiteral("airframeRebootTip")));
+
+    // Y6: its default frame type first, then the class.
+    QQuickItem *y6 = findVisible(_window(), QStringLiteral("frameClassBox_5"));
+    QVERIFY(y6);
+    _scrollTo(y6);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const int from = _sim->receivedCount();
+    QVERIFY(click(_window(), find<QQuickItem>(y6, QStringLiteral("frameClassBoxArea"))));
+    QTRY_COMPARE_WITH_TIMEOUT(_paramSets(from), (QStringList{"FRAME_TYPE=-1", "FRAME_CLASS=5"}), ZvtTest::scaledMs(5000));
+    // The frame takes effect after a reboot: the station offers one; later.
+    QVERIFY(_rebootLater());
+    QTRY_VERIFY(y6->findChild<QQuickItem *>(QStringLiteral("frameTypeCombo")));
+    QTRY_VERIFY(find<QQuickItem>(y6, QStringLiteral("frameTypeCombo"))->isVisible());
+    // The frame changed: the reminder to reboot.
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("airframeRebootTip")) != nullptr);
+    QCOMPARE(findVisible(_window(), QStringLiteral("airframeRebootTip"))->property("text").toString(),
+             QStringLiteral("After modifying the frame, the drone needs to be restarted!"));
+    QTRY_VERIFY(help->property("text").toString().startsWith(QStringLiteral("Currently set to frame class 'Y6' and frame type 'Y6A'")));
+
+    // The help link opens the autopilot project's page, here in the test's handler.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QQuickItem *link = findVisible(_window(), QStringLiteral("frameHelpLinkText"));
+    QVERIFY(link);
+    _scrollTo(link);
+    QVERIFY(click(_window(), link));
+    QTRY_COMPARE(catcher.urls.size(), 1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.urls.constFirst().host(), QStringLiteral("ardupilot.org"));
+}
+
+void AirframePageTest::quadPlanePage()
+{
+    QVERIFY(_connect(QStringList{"--type", "fixedwing"}
+                     + params({"Q_ENABLE=1:INT8", "Q_FRAME_CLASS=3:INT8", "Q_FRAME_TYPE=1:INT8", "Q_TILT_ENABLE=1:INT8",
+                               "Q_TILT_MASK=240:INT32", "Q_TILT_TYPE=0:INT8", "Q_MAV_TYPE=21:INT8", "Q_RTL_MODE=3:INT8",
+                               "Q_OPTIONS=65536:INT32", "RTL_RADIUS=0:INT16", "Q_ESC_CAL=0:INT8",
+                               "SERVO9_FUNCTION=41:INT16", "SERVO10_FUNCTION=0:INT16"})));
+    QQuickItem *setupView = _openFramePage();
+    QVERIFY(setupView);
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("quadPlanePage")) != nullptr);
+    QVERIFY(!findVisible(_window(), QStringLiteral("frameClassPage")));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("vtolPanels")));
+    QVERIFY(findVisible(_window(), QStringLiteral("tiltPanels")));
+    // Eight motors, four of them tilting.
+    QVERIFY(findVisible(_window(), QStringLiteral("tiltChip_8")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("tiltChip_9")));
+
+    // Q_RTL_MODE 3 with Q_OPTIONS bit 16: the pure multirotor entry.
+    QQuickItem *rtl = findVisible(_window(), QStringLiteral("rtlModeCombo"));
+    QVERIFY(rtl);
+    QCOMPARE(rtl->property("currentIndex").toInt(), 4);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    int from = _sim->receivedCount();
+    QVERIFY(QMetaObject::invokeMethod(rtl, "activated", Q_ARG(int, 3)));
+    QTRY_COMPARE_WITH_TIMEOUT(_paramSets(from), QStringList{"Q_OPTIONS=0"}, ZvtTest::scaledMs(5000));
+    QTRY_COMPARE(rtl->property("currentIndex").toInt(), 3);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_paramSets(from), QStringList{"Q_OPTIONS=0"});
+
+    // From eight motors to four: the tilt mask keeps the bits of motors 1 to 4 only.
+    QQuickItem *frameClass = findVisible(_window(), QStringLiteral("qFrameClassCombo"));
+    QVERIFY(frameClass);
+    from = _sim->receivedCount();
+    QVERIFY(QMetaObject::invokeMethod(frameClass, "activated", Q_ARG(int, 1)));
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(sorted(_paramSets(from)), (QStringList{"Q_FRAME_CLASS=1", "Q_TILT_MASK=0"}),
+                              ZvtTest::scaledMs(5000));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("tiltChip_5")));
+    QVERIFY(findVisible(_window(), QStringLiteral("tiltChip_4")));
+    QVERIFY(_rebootLater());
+
+    // The summary: the QuadPlane frame type's label.
+    QVERIFY(QMetaObject::invokeMethod(setupView, "showSummary"));
+    QQuickItem *type = nullptr;
+    QTRY_VERIFY((type = findVisible(_window(), QStringLiteral("summaryFrameType"))) != nullptr);
+    QCOMPARE(type->property("text").toString(), QStringLiteral("X"));
+    QQuickItem *summary = findVisible(_window(), QStringLiteral("mrvAirframeSummary"));
+    QVERIFY(summary);
+    bool labelled = false;
+    for (QQuickItem *child : summary->childItems()) {
+        labelled = labelled || (child->isVisible() && child->property("text").toString() == QLatin1String("Q Frame Type"));
+    }
+    QVERIFY(labelled);
+}
+
+void AirframePageTest::planeBecomesVtol()
+{
+    QVERIFY(_connect(QStringList{"--type", "fixedwing"} + params({"Q_ENABLE=0:INT8"})));
+    AirframeSettings *settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
+    QVERIFY(settings);
+    QVERIFY(_openFramePage());
+    QQuickItem *vtol = nullptr;
+    QTRY_VERIFY((vtol = findVisible(_window(), QStringLiteral("vtolTile"))) != nullptr);
+    QVERIFY(!findVisible(_window(), QStringLiteral("vtolPanels")));
+
+    // VTOL: Q_ENABLE, then every parameter again, for the Q_ parameters the vehicle adds.
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const int from = _sim->receivedCount();
+    QVERIFY(click(_window(), vtol));
+    QTRY_COMPARE_WITH_TIMEOUT(_paramSets(from), QStringList{"Q_ENABLE=1"}, ZvtTest::scaledMs(5000));
+    QVERIFY(_sim->waitForMessage(QStringLiteral("PARAM_REQUEST_LIST"), ZvtTest::scaledMs(5000), {}, from));
+    QVERIFY(_rebootLater());
+    // Shown, but locked until the frame parameters are there; the conversion is marked unfinished.
+    QQuickItem *framePanel = nullptr;
+    QTRY_VERIFY((framePanel = findVisible(_window(), QStringLiteral("vtolFramePanel"))) != nullptr);
+    QVERIFY(!framePanel->property("usable").toBool());
+    QTRY_VERIFY(settings->settingsStatus() & 2);
+    QVERIFY(settings->settingsStatus() & 8);
+    QVERIFY(!findVisible(_window(), QStringLiteral("escCalibrationPanel")));
+
+    QVERIFY(_sim->command(QStringLiteral("param-add Q_FRAME_CLASS 1 INT8")));
+    QVERIFY(_sim->command(QStringLiteral("param-add Q_FRAME_TYPE 1 INT8")));
+    QTRY_VERIFY_WITH_TIMEOUT(framePanel->property("usable").toBool(), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY(!(settings->settingsStatus() & 2));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("escCalibrationPanel")) != nullptr);
+}
+
+ZVT_SCREEN_TEST_MAIN(AirframePageTest)
+
+#include "AirframePageTest.moc"
