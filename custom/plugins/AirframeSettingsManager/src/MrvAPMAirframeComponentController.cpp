@@ -21,8 +21,8 @@ ZVT_LOGGING_CATEGORY(MrvAPMAirframeComponentControllerLog, "gcs.plugins.airframe
 
 namespace {
 
-constexpr int kComponent = VehicleComponent::kDefaultComponentId;
-constexpr int kOutputCount = 16;
+constexpr int kFrameComponent = VehicleComponent::kDefaultComponentId;
+constexpr int kServoOutputCount = 16;
 // Copter classes the page does not offer: helicopters, single, coaxial and bicopters, and the 6DoF and dynamic
 // scripting frames.
 constexpr int kSkippedCopterClasses[] = {6, 8, 9, 10, 11, 13, 16, 17};
@@ -51,15 +51,15 @@ QString functionParameter(int n)
 MrvAPMAirframeComponentController::MrvAPMAirframeComponentController(QObject *parent)
     : FactPanelController(parent)
 {
-    _frameClassFact = getParameterFact(kComponent, QStringLiteral("FRAME_CLASS"), false);
-    _frameTypeFact = getParameterFact(kComponent, QStringLiteral("FRAME_TYPE"), false);
+    _frameClassFact = getParameterFact(kFrameComponent, QStringLiteral("FRAME_CLASS"), false);
+    _frameTypeFact = getParameterFact(kFrameComponent, QStringLiteral("FRAME_TYPE"), false);
     _frameClassModel = new QmlObjectListModel(this);
     _tiltServoInfoModel = new QmlObjectListModel(this);
-    if (!_frameClassFact && parameterExists(kComponent, QStringLiteral("Q_FRAME_CLASS"))) {
-        _frameClassFact = getParameterFact(kComponent, QStringLiteral("Q_FRAME_CLASS"), false);
+    if (!_frameClassFact && parameterExists(kFrameComponent, QStringLiteral("Q_FRAME_CLASS"))) {
+        _frameClassFact = getParameterFact(kFrameComponent, QStringLiteral("Q_FRAME_CLASS"), false);
     }
-    if (!_frameTypeFact && parameterExists(kComponent, QStringLiteral("Q_FRAME_TYPE"))) {
-        _frameTypeFact = getParameterFact(kComponent, QStringLiteral("Q_FRAME_TYPE"), false);
+    if (!_frameTypeFact && parameterExists(kFrameComponent, QStringLiteral("Q_FRAME_TYPE"))) {
+        _frameTypeFact = getParameterFact(kFrameComponent, QStringLiteral("Q_FRAME_TYPE"), false);
     }
     for (Fact *fact : {_frameClassFact, _frameTypeFact}) {
         if (fact) {
@@ -225,7 +225,7 @@ void MrvAPMAirframeComponentController::refreshServoFuncParameters()
     if (!vehicle || !parameters || _frameClassValue() != scriptingMatrixClass) {
         return;
     }
-    for (int n = 1; n <= kOutputCount; ++n) {
+    for (int n = 1; n <= kServoOutputCount; ++n) {
         if (parameters->parameterExists(vehicle->defaultComponentId(), functionParameter(n))) {
             parameters->refreshParameter(vehicle->defaultComponentId(), functionParameter(n));
         }
@@ -241,12 +241,12 @@ void MrvAPMAirframeComponentController::refreshAllParameters()
 
 void MrvAPMAirframeComponentController::updateTiltServoInfoModel()
 {
-    const Fact *maskFact = getParameterFact(kComponent, QStringLiteral("Q_TILT_MASK"), false);
+    const Fact *maskFact = getParameterFact(kFrameComponent, QStringLiteral("Q_TILT_MASK"), false);
     const unsigned mask = maskFact ? unsigned(maskFact->rawValue().toInt()) & 0xFFFFu : 0u;
     const int wanted = std::popcount(mask);
 
-    for (int n = 1; n <= kOutputCount; ++n) {
-        const Fact *fact = getParameterFact(kComponent, functionParameter(n), false);
+    for (int n = 1; n <= kServoOutputCount; ++n) {
+        const Fact *fact = getParameterFact(kFrameComponent, functionParameter(n), false);
         if (!fact || !tiltFunction(fact->rawValue().toInt())) {
             continue;
         }
