@@ -10,9 +10,36 @@ MrvAPMTuningComponent::MrvAPMTuningComponent(Vehicle *vehicle, AutoPilotPlugin *
 {
 }
 
+bool MrvAPMTuningComponent::fixedWingOrVtolType(int mavType)
+{
+    return mavType == 1 || (mavType >= 19 && mavType <= 25);
+}
+
+bool MrvAPMTuningComponent::multirotorType(int mavType)
+{
+    switch (mavType) {
+    case 2:
+    case 3:
+    case 4:
+    case 13:
+    case 14:
+    case 15:
+    case 29:
+    case 35:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MrvAPMTuningComponent::submarineType(int mavType)
+{
+    return mavType == 12;
+}
+
 bool MrvAPMTuningComponent::_fixedWingKind() const
 {
-    return _vehicle && (_vehicle->fixedWing() || _vehicle->vtol());
+    return _vehicle && fixedWingOrVtolType(_vehicle->vehicleType());
 }
 
 QString MrvAPMTuningComponent::name() const
@@ -32,14 +59,15 @@ QUrl MrvAPMTuningComponent::setupSource() const
     if (!_vehicle || _vehicle->isSimulation()) {
         return QUrl();
     }
-    if (_fixedWingKind()) {
-        return QUrl(QStringLiteral("qrc:/Plugins/TuningSettingsManager/qml/MrvAPMTuningComponentFixedWing.qml"));
+    const int type = _vehicle->vehicleType();
+    if (fixedWingOrVtolType(type)) {
+        return QUrl::fromUserInput(QStringLiteral("qrc:/Plugins/TuningSettingsManager/qml/MrvAPMTuningComponentFixedWing.qml"));
     }
-    if (_vehicle->multiRotor()) {
-        return QUrl(QStringLiteral("qrc:/Plugins/TuningSettingsManager/qml/MrvAPMTuningComponentCopter.qml"));
+    if (multirotorType(type)) {
+        return QUrl::fromUserInput(QStringLiteral("qrc:/Plugins/TuningSettingsManager/qml/MrvAPMTuningComponentCopter.qml"));
     }
-    if (_vehicle->sub()) {
-        return QUrl(QStringLiteral("qrc:/qml/APMTuningComponentSub.qml"));
+    if (submarineType(type)) {
+        return QUrl::fromUserInput(QStringLiteral("qrc:/qml/APMTuningComponentSub.qml"));
     }
     return QUrl();
 }

@@ -2,7 +2,9 @@
 
 #include "VehicleComponent.h"
 
-// The edition's tuning page: the copter, fixed-wing or Sub tuning page by the vehicle's kind.
+// The edition's tuning page: "FW Tuning" with the fixed-wing page for planes and VTOL aircraft, "Tuning" with the
+// multicopter page for multicopters or the core's page for submarines; no page for other vehicles or on a
+// simulated link.
 class MrvAPMTuningComponent : public VehicleComponent
 {
     Q_OBJECT
@@ -17,6 +19,11 @@ public:
     bool allowSetupWhileArmed() const override { return true; }
     bool allowSetupWhileFlying() const override { return true; }
     QStringList triggerParameterNames() const override { return {}; }
+
+    /// Vehicle kinds by MAV_TYPE.
+    static bool fixedWingOrVtolType(int mavType);
+    static bool multirotorType(int mavType);
+    static bool submarineType(int mavType);
 
 private:
     bool _fixedWingKind() const;

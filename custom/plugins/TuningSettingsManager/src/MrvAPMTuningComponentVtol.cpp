@@ -1,6 +1,7 @@
 #include "MrvAPMTuningComponentVtol.h"
 
 #include "Fact.h"
+#include "MrvAPMTuningComponent.h"
 #include "ParameterManager.h"
 #include "Vehicle.h"
 
@@ -9,7 +10,7 @@ MrvAPMTuningComponentVtol::MrvAPMTuningComponentVtol(Vehicle *vehicle, AutoPilot
                        {tr("VTOL Tuning"),
                         tr("By adjusting the PID parameters, the flight stability of the aircraft can be enhanced."),
                         QStringLiteral("/qmlimages/TuningComponentIcon.png"),
-                        QUrl(QStringLiteral("qrc:/Plugins/TuningSettingsManager/qml/MrvAPMTuningComponentVtol.qml")),
+                        QUrl::fromUserInput(QStringLiteral("qrc:/Plugins/TuningSettingsManager/qml/MrvAPMTuningComponentVtol.qml")),
                         QUrl(), false},
                        parent)
 {
@@ -21,7 +22,7 @@ MrvAPMTuningComponentVtol::MrvAPMTuningComponentVtol(Vehicle *vehicle, AutoPilot
 
 QUrl MrvAPMTuningComponentVtol::setupSource() const
 {
-    if (!_vehicle || _vehicle->isSimulation() || !(_vehicle->fixedWing() || _vehicle->vtol())) {
+    if (!_vehicle || _vehicle->isSimulation() || !MrvAPMTuningComponent::fixedWingOrVtolType(_vehicle->vehicleType())) {
         return QUrl();
     }
     const bool quadPlane = _parameterExists(QStringLiteral("Q_ENABLE")) && _parameterValue(QStringLiteral("Q_ENABLE")).toInt() > 0;

@@ -2,7 +2,7 @@
 
 #include "VehicleComponent.h"
 
-// The edition's VTOL tuning page: shown for QuadPlanes only, and again whenever Q_ENABLE changes.
+// The edition's VTOL tuning page: shown for QuadPlanes only, and announced again whenever Q_ENABLE changes.
 class MrvAPMTuningComponentVtol : public VehicleComponent
 {
     Q_OBJECT
