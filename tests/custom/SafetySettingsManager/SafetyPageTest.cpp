@@ -234,6 +234,12 @@ void SafetyPageTest::quadPlaneReturnMode()
     // Switched to a plain plane, the VTOL sections go.
     _setParam(QStringLiteral("Q_ENABLE"), 0);
     QTRY_COMPARE(_visibleSections(page), (QStringList{"safetyBATT", "safetyPlaneFailsafe", "safetyPlaneRtl", "safetyArming"}));
+    // Q_ENABLE takes effect after a reboot: the station offers one; later.
+    QQuickItem *later = nullptr;
+    QVERIFY(QTest::qWaitFor([&later] { return (later = findVisible(window(), QStringLiteral("rebootLaterButton"))) != nullptr; },
+                            ZvtTest::scaledMs(5000)));
+    QVERIFY(click(window(), later));
+    QTRY_VERIFY(!findVisible(window(), QStringLiteral("rebootLaterButton")));
 }
 
 void SafetyPageTest::roverSectionsAndBatteryReboot()
