@@ -9,9 +9,11 @@
 #include "InstrumentValueData.h"
 #include "MrvPlanLibraryHooks.h"
 #include "MrvSetupHooks.h"
+#include "NoFlyZoneManager.h"
 #include "PluginsBase.h"
 #include "PluginsFactory.h"
 #include "PluginsRegistry.h"
+#include "QmlComponentInfo.h"
 #include "VideoForwarder.h"
 #include "QmlObjectListModel.h"
 #include "RebootManager.h"
@@ -348,6 +350,29 @@ bool CustomPlugin::adjustSettingMetaData(const QString &settingsGroup, FactMetaD
         }
     }
     return visible;
+}
+
+bool CustomPlugin::isMissionStartAllowed(Vehicle *vehicle)
+{
+    NoFlyZoneManager *manager = NoFlyZoneManager::instance();
+    return !manager || manager->isCanFly(vehicle, manager->actionStartMission(), QVariant());
+}
+
+void CustomPlugin::vehicleRebooting(Vehicle *vehicle)
+{
+    if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
+        manager->onVehicleReboot(vehicle);
+    }
+}
+
+QVariantList CustomPlugin::settingsPages()
+{
+    if (_settingsPages.isEmpty() && NoFlyZoneManager::instance()) {
+        _settingsPages.append(QVariant::fromValue(new QmlComponentInfo(
+            tr("Limit"), QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/qml/NoFlyZoneSetup.qml")),
+            QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/img/noflyzone_settings_icon.svg")), this)));
+    }
+    return _settingsPages;
 }
 
 void CustomPlugin::vehicleRebootRequired(Vehicle *vehicle, const QString &text)

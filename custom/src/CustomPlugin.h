@@ -30,6 +30,12 @@ public:
     bool adjustSettingMetaData(const QString &settingsGroup, FactMetaData &metaData) override;
     /// The DroneCan plug-in's remote-ID module monitor of the vehicle.
     QObject *canRemoteIDMonitor(Vehicle *vehicle) override;
+    /// The no-fly-zone manager's gate of a mission start or a change into the mission mode.
+    bool isMissionStartAllowed(Vehicle *vehicle) override;
+    /// The no-fly-zone manager gives the vehicle's arming parameters back before it reboots.
+    void vehicleRebooting(Vehicle *vehicle) override;
+    /// The "Limit" page while the no-fly-zone manager exists.
+    QVariantList settingsPages() override;
     /// The reboot prompt of a confirmed parameter change, through the vehicle's rebooter.
     void vehicleRebootRequired(Vehicle *vehicle, const QString &text) override;
     /// The edition's logo for the dark (indoor) and the light (outdoor) palette.
@@ -69,6 +75,7 @@ private:
 
     CustomOptions *_options;
     QVariantList _toolBarIndicators;
+    QVariantList _settingsPages;
     QPointer<QQmlApplicationEngine> _engine;
     std::unique_ptr<CustomOverrideInterceptor> _interceptor;
     std::unique_ptr<MrvPlanLibraryHooks> _planLibraryHooks;

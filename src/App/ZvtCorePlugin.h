@@ -55,6 +55,7 @@ class ZvtCorePlugin : public QObject,
     Q_PROPERTY(QString showAdvancedUIMessage READ showAdvancedUIMessage CONSTANT)
     Q_PROPERTY(QVariantList analyzePages READ analyzePages CONSTANT)
     Q_PROPERTY(QVariantList toolBarIndicators READ toolBarIndicators CONSTANT)
+    Q_PROPERTY(QVariantList settingsPages READ settingsPages CONSTANT)
 
 public:
     explicit ZvtCorePlugin(QObject *parent = nullptr);
@@ -162,6 +163,8 @@ public:
     virtual QList<int> standardFirstRunPromptIds() const { return {unitsFirstRunPromptId(), offlineVehicleFirstRunPromptId()}; }
     virtual QList<int> extraFirstRunPromptIds() const { return {}; }
     virtual QVariantList toolBarIndicators();
+    /// Extra pages of the settings screen (QmlComponentInfo: title, page URL, icon), after the core's own.
+    virtual QVariantList settingsPages() { return {}; }
     virtual bool findCameraDefinitionFile(const QString & /*modelName*/, QFile & /*file*/) { return false; }
     /// Extra joystick button actions; the caller owns the returned objects.
     QList<AssignableButtonAction *> customJoystickActions() override { return {}; }

@@ -45,6 +45,11 @@ Rectangle {
                 shown.push(all[i])
             }
         }
+        // The core plug-in's own pages.
+        var extra = Zavolta.corePlugin && Zavolta.corePlugin.settingsPages ? Zavolta.corePlugin.settingsPages : []
+        for (var j = 0; j < extra.length; j++) {
+            shown.push({ title: extra[j].title, source: extra[j].url.toString() })
+        }
         return shown
     }
     property int currentPage: 1
@@ -97,7 +102,7 @@ Rectangle {
             onLoaded: _bind()
             onPageChanged: _bind()
             function _bind() {
-                if (item && page && !page.links) {
+                if (item && page && !page.links && page.group) {
                     item.group = page.group
                     item.title = page.title
                 }

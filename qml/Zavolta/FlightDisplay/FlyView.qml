@@ -5,6 +5,7 @@ import QtPositioning
 
 import Zavolta 1.0
 import Zavolta.Controls 1.0
+import Zavolta.Controllers 1.0
 import Zavolta.Map
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
@@ -29,6 +30,7 @@ Item {
                                        ? Zavolta.zvtPositionManger.gcsPosition : QtPositioning.coordinate()
     readonly property alias map: flightMap
     readonly property alias guidedActions: guidedActions
+    readonly property alias planMasterController: _planMasterController
     readonly property alias viewer3D: viewer3D
     readonly property bool viewer3DEnabled: settings !== null && settings.viewer3DSettings.enabled.rawValue === true
 
@@ -44,9 +46,17 @@ Item {
 
     FlightMapType { map: flightMap }
 
+    // The fly view's plan controller: the active vehicle's plan as the vehicle holds it.
+    PlanMasterController {
+        id: _planMasterController
+        objectName: "flyViewPlanController"
+        flyView: true
+        Component.onCompleted: start()
+    }
+
     Plugin { id: mapPlugin; name: "Zavolta" }
 
-    Map {
+    FlyViewMap {
         id: flightMap
         objectName: "flightMap"
         anchors.fill: parent
@@ -63,6 +73,19 @@ Item {
         Component.onCompleted: {
             _startCenter = center
             _startZoom = zoomLevel
+            _addCustomMapItems()
+        }
+        // The core plug-in's extra map layers, made on this map; one that does not load is skipped.
+        function _addCustomMapItems() {
+            var items = Zavolta.corePlugin ? Zavolta.corePlugin.customMapItems : null
+            for (var i = 0; items && i < items.count; i++) {
+                var info = items.get(i)
+                var component = Qt.createComponent(info.url)
+                var item = component.status === Component.Ready ? component.createObject(flightMap) : null
+                if (!item) {
+                    console.warn("Component creation failed", info.url, component.errorString())
+                }
+            }
         }
         /// Zoom of the first centring on a vehicle when the map is still at the default world view.
         readonly property real vehicleZoom: 16
@@ -70,7 +93,7 @@ Item {
         // first centres the map unless the operator moved it, and zooms in from the world view.
         function _followVehicle() {
             var c = root.activeVehicle ? root.activeVehicle.coordinate : QtPositioning.coordinate()
-            if (!c.isValid) {
+            if (!c.isValid || _disableVehicleTracking) {
                 return
             }
             if (!_centredOnVehicle) {

@@ -25,6 +25,25 @@ Rectangle {
     property var clickCoordinate: QtPositioning.coordinate()
     /// The action waiting for confirmation ("" when none).
     property string pendingAction: ""
+    /// The confirmation dialog: its action code, action data and message while it is open.
+    readonly property alias confirmDialog: confirmDialog
+
+    // Action codes, as the confirmation dialog reports them.
+    readonly property int actionRTL: 1
+    readonly property int actionLand: 2
+    readonly property int actionTakeoff: 3
+    readonly property int actionArm: 4
+    readonly property int actionPause: 5
+    readonly property int actionChangeAltitude: 6
+    readonly property int actionOrbit: 7
+    readonly property int actionGoto: 8
+    readonly property int actionSetWaypoint: 9
+    readonly property int actionStartMission: 12
+    readonly property int actionContinueMission: 13
+    readonly property var _actionCodes: ({
+        takeoff: actionTakeoff, land: actionLand, rtl: actionRTL, pause: actionPause,
+        changeAltitude: actionChangeAltitude, goto: actionGoto, orbit: actionOrbit
+    })
 
     readonly property bool rcOk: !(Zavolta.corePlugin && Zavolta.corePlugin.options.guidedActionsRequireRCRSSI)
                                  || (vehicle && vehicle.rcRSSI > 0 && vehicle.rcRSSI <= 100)
@@ -88,6 +107,9 @@ Rectangle {
             altitudeLabel.text = qsTr("Radius (m)")
         }
         confirmDialog.title = _titles[action]
+        confirmDialog.action = _actionCodes[action]
+        confirmDialog.actionData = action === "goto" || action === "orbit" ? clickCoordinate : undefined
+        confirmDialog.message = _messages[action]
         confirmDialog.open()
         return true
     }
@@ -156,6 +178,16 @@ Rectangle {
         modal: true
         width: ScreenTools.defaultFontPixelWidth * 44
         closePolicy: Popup.CloseOnEscape
+
+        property int action: 0
+        property var actionData
+        property string message: ""
+
+        /// Drops the action without carrying it out.
+        function confirmCancelled() {
+            close()
+            root.pendingAction = ""
+        }
 
         ColumnLayout {
             width: parent.width

@@ -31,6 +31,16 @@ ApplicationWindow {
     /// Every message shown so far, in order (read by tests and the message history).
     property var shownMessages: []
 
+    /// What the views share with each other and with the edition's layers.
+    property QtObject globals: QtObject {
+        /// The fly view's guided-actions controller, with its confirmation dialog.
+        readonly property var guidedControllerFlyView: flyView.guidedActions
+        readonly property var planMasterControllerFlyView: flyView.planMasterController
+        /// Stored by the plan view once its controller exists.
+        property var planMasterControllerPlanView: null
+        property bool terrainStatusVisible: false
+    }
+
     /// The view on screen: "fly", "plan", "setup", "analyze" or "settings".
     property string currentView: "fly"
     readonly property var activeVehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
@@ -136,8 +146,56 @@ ApplicationWindow {
         if (Zavolta.corePlugin && Zavolta.corePlugin.options.enableSaveMainWindowPosition) {
             Zavolta.saveMainWindowState(mainWindow)
         }
+        // The edition's no-fly-zone manager gives the vehicles their arming parameters back while the links
+        // still carry them; the window closes once the vehicles confirmed them, or the manager gave up waiting.
+        var zones = _noFlyZone()
+        if (zones) {
+            zones.vehicleDisconnect()
+            if (zones.restoring) {
+                _restoringZones = zones
+                restoreWait.start()
+                return
+            }
+        }
+        _closeNow()
+    }
+
+    function _closeNow() {
+        restoreWait.stop()
+        _restoringZones = null
         _forceClose = true
         Qt.callLater(mainWindow.close)
+    }
+
+    /// The edition's "NoFlyZone" singleton, or null when the edition has none.
+    function _noFlyZone() {
+        try {
+            var probe = Qt.createQmlObject("import QtQml; import Morvane.Plugins.QmlModes 1.0; QtObject { "
+                                           + "readonly property var zones: typeof NoFlyZone !== 'undefined' ? NoFlyZone : null }",
+                                           mainWindow, "noFlyZoneProbe")
+            var zones = probe.zones
+            probe.destroy()
+            return zones
+        } catch (error) {
+            return null
+        }
+    }
+
+    property var _restoringZones: null
+    Connections {
+        target: mainWindow._restoringZones
+        ignoreUnknownSignals: true
+        function onRestoringChanged() {
+            if (!mainWindow._restoringZones.restoring) {
+                mainWindow._closeNow()
+            }
+        }
+    }
+    // The manager ends every wait itself; this only bounds the close should it not answer.
+    Timer {
+        id: restoreWait
+        interval: 3000
+        onTriggered: mainWindow._closeNow()
     }
 
     Component.onCompleted: {

@@ -2,29 +2,240 @@
 
 #include "PluginsBase.h"
 
-class LinkInterface;
-class Vehicle;
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QMap>
+#include <QtCore/QMutex>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtCore/QVariant>
+#include <QtPositioning/QGeoCoordinate>
+#include <QtQuick/QQuickItem>
 
-// The edition's no-fly-zone manager. Optional: callers test instance() for null first. So far only what the
-// links need (it registers itself as their disconnect hook) and its place in the plug-in registry.
+Q_DECLARE_LOGGING_CATEGORY(NoFlyZoneManagerLog)
+
+class LinkInterface;
+class NoFlyZoneData;
+class NoFlyZoneRemoteParamManager;
+class NoFlyZoneSettings;
+class PlanMasterController;
+class QmlObjectListModel;
+class Vehicle;
+class WarmingMsg;
+
+// What the in-flight processing last reported of one vehicle.
+struct VehicleStatus_t
+{
+    bool inNoFlyZone = false;
+    bool overGlobalMaxHeight = false;
+    bool outsideLicenseZone = false;
+    QString zoneName;
+};
+
+// The edition's no-fly-zone manager: the catalogue of no-fly zones (built in and the user's) and of the user's
+// authorised flight areas, the tests of positions, legs and missions against them and against the global
+// height limit, the gate on guided actions and mission start, the once-a-second in-flight enforcement with its
+// warning banners, the hooks of the plan and fly views, and the rudder-arming block on the vehicles.
+// Optional: callers test instance() for null first.
 class NoFlyZoneManager : public PluginsBase
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("NoFlyZoneSettings.h")
+    Q_MOC_INCLUDE("QmlObjectListModel.h")
+    Q_MOC_INCLUDE("WarmingMsg.h")
+    Q_MOC_INCLUDE("LinkInterface.h")
+    Q_MOC_INCLUDE("Vehicle.h")
+    Q_PROPERTY(QmlObjectListModel *noFlyZoneList READ noFlyZoneList CONSTANT)
+    Q_PROPERTY(QmlObjectListModel *flyZoneList READ flyZoneList CONSTANT)
+    Q_PROPERTY(NoFlyZoneSettings *noFlyZoneSettings READ noFlyZoneSettings CONSTANT)
+    Q_PROPERTY(WarmingMsg *warmingMsg1 READ warmingMsg1 CONSTANT)
+    Q_PROPERTY(WarmingMsg *warmingMsg2 READ warmingMsg2 CONSTANT)
+    Q_PROPERTY(WarmingMsg *warmingMsg3 READ warmingMsg3 CONSTANT)
+    Q_PROPERTY(WarmingMsg *warmingMsg4 READ warmingMsg4 CONSTANT)
+    Q_PROPERTY(bool terrainStatusVisible READ terrainStatusVisible WRITE setTerrainStatusVisible NOTIFY terrainStatusVisibleChanged)
+    Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged)
 
 public:
+    // Product values.
+    static constexpr int flyIntervalMs = 1000;
+    static constexpr int taskDelayMs = 100;
+    static constexpr int rebootResumeDelayMs = 200;
+    static constexpr double nearbyDistanceMeters = 200000.0;
+    static constexpr double minimumLegMeters = 20.0;
+    static constexpr int disarmGraceMinMs = 2;
+    static constexpr int disarmGraceMaxMs = 1199;
+    static constexpr const char *builtInZoneDir = ":/kml/NoFlyZone";
+
+    /// What a zone file's folders say about its zone.
+    struct ZoneInfo
+    {
+        bool noFlyTree = true;
+        int type = 0;
+        QString color = QStringLiteral("#ffff00");
+        QString subTypeName = QStringLiteral("other");
+        int maxHeightCanFly = 500;
+    };
+
     explicit NoFlyZoneManager(QObject *parent = nullptr);
     ~NoFlyZoneManager() override;
 
     QString pluginName() const override { return QStringLiteral("NoFlyZoneManager"); }
+    QString displayName() const override;
+    QString description() const override;
     bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
                           const QString &typeName) override;
 
-    /// The manager, or nullptr when none exists.
+    /// The manager created last, or nullptr when none exists.
     static NoFlyZoneManager *instance() { return _instance; }
 
-    /// A link (or, for null, every link) goes away: restores what the manager changed on its vehicle.
-    void vehicleDisconnect(LinkInterface *link);
+    QmlObjectListModel *noFlyZoneList() const { return _noFlyZoneList; }
+    QmlObjectListModel *flyZoneList() const { return _flyZoneList; }
+    NoFlyZoneSettings *noFlyZoneSettings() const { return _settings; }
+    WarmingMsg *warmingMsg1() const { return _warmingMsgMap.value(1); }
+    WarmingMsg *warmingMsg2() const { return _warmingMsgMap.value(2); }
+    WarmingMsg *warmingMsg3() const { return _warmingMsgMap.value(3); }
+    WarmingMsg *warmingMsg4() const { return _warmingMsgMap.value(4); }
+    WarmingMsg *warmingMsg(int level) const { return _warmingMsgMap.value(level); }
+    bool terrainStatusVisible() const { return _terrainStatusVisible; }
+    void setTerrainStatusVisible(bool visible);
+    bool restoring() const;
+    NoFlyZoneRemoteParamManager *remoteParamManager() const { return _remoteParamManager; }
+    /// The no-fly zones near the map centre or a vehicle, in catalogue order.
+    QList<NoFlyZoneData *> nearbyNoFlyZones() const;
+    bool flyTimerActive() const { return _flyTimer.isActive(); }
+    const VehicleStatus_t *vehicleStatus(Vehicle *vehicle) const { return _vehicleStatusMap.value(vehicle, nullptr); }
+    QQuickItem *planViewBannerLayer() const { return _planViewBannerLayer; }
+    QQuickItem *flyViewBannerLayer() const { return _flyViewBannerLayer; }
+
+    /// The folder-name convention applied to a zone file's path.
+    static ZoneInfo zoneInfoFromPath(const QString &path);
+    /// The file's base name: the file name up to its first dot.
+    static QString zoneNameFromPath(const QString &path);
+
+    // Catalogue
+    Q_INVOKABLE void loadNoFlyZoneData();
+    Q_INVOKABLE void loadFlyZoneData();
+    Q_INVOKABLE void disLoadNoFlyZoneData();
+
+    // Tests on the catalogue. A hit map holds, per zone type, the last zone of that type that matched.
+    bool _checkNoFlyZones(const QGeoCoordinate &coordinate, QMap<int, NoFlyZoneData *> &hits);
+    /// True inside an authorised area, or when authorised areas are switched off.
+    bool _checkFlyZones(const QGeoCoordinate &coordinate, QMap<int, NoFlyZoneData *> &hits);
+    bool _checkPathZones(const QGeoCoordinate &from, const QGeoCoordinate &to, QMap<int, NoFlyZoneData *> &hits);
+    /// True when the action must be refused because the mission goes above the global height limit.
+    bool _checkMissionHeight(Vehicle *vehicle, int action, const QVariant &actionData);
+    /// The plan view's mission may not be uploaded (its message is on banner 4).
+    Q_INVOKABLE bool isInNoFlyZone();
+    Q_INVOKABLE bool isOverLimitHeight(float height, bool showError = true);
+    Q_INVOKABLE float getCurrentLimitHeight();
+
+    /// The gate: false refuses the action (its reason is on banner 4).
+    bool isCanFly(Vehicle *vehicle, int action, const QVariant &actionData);
+    /// The action is one of the six that arm, take off or move the vehicle along a path.
+    bool isGatedAction(int action) const;
+    int actionStartMission() const { return _actionStartMission; }
+
+    // View hooks
+    Q_INVOKABLE void setFlightMapPosition(const QGeoCoordinate &position);
+    Q_INVOKABLE void setGuidedControllerConfirmDialogVisible(QObject *guidedController, QObject *confirmDialog, bool visible,
+                                                             int action, const QVariant &actionData, const QString &message);
+    Q_INVOKABLE void setPlanMasterControllerPlanView(QObject *controller);
+    Q_INVOKABLE void setPlanMasterControllerFlyView(QObject *controller);
+    Q_INVOKABLE void updateMapCenterAndZoomLevel();
+
+    // Call-ins of links, vehicles and the main window
+    Q_INVOKABLE void vehicleDisconnect(LinkInterface *link = nullptr);
+    Q_INVOKABLE void onVehicleReboot(Vehicle *vehicle);
+
+    /// The vehicle's coordinate, with its altitude above home when withAltitude; invalid for no vehicle.
+    static QGeoCoordinate _vehiclePosition(Vehicle *vehicle, bool withAltitude = true);
+
+public slots:
+    void _onApplicationInit();
+    void _processTask();
+    void _onActiveVehicleChanged(Vehicle *vehicle);
+    void _onActiveVehicleArmedChanged(bool armed);
+    void _onVehicleAdded(Vehicle *vehicle);
+    void _onVehicleRemoved(Vehicle *vehicle);
+    void _onVehicleCountChanged(int count);
+    void _processVehiclePositionOnFly();
+    void _onWarningEventChanged(Vehicle *vehicle, int eventType, const QString &zoneName, bool entering);
+    float _getRTLAltitude(Vehicle *vehicle);
+
+signals:
+    void terrainStatusVisibleChanged();
+    void restoringChanged();
 
 private:
+    struct GuidedConfirmation
+    {
+        QPointer<QObject> controller;
+        QPointer<QObject> dialog;
+        bool visible = false;
+        int action = 0;
+        QVariant actionData;
+        QString message;
+    };
+
+    struct WarningEvent_t
+    {
+        QStringList ids;
+        QList<Vehicle *> vehicles;
+        QString zoneName;
+        int height = 0;
+
+        void add(Vehicle *vehicle);
+    };
+
+    void _addZoneFromKMLFile(const QString &file, bool noFly);
+    void _loadZoneDirectory(const QString &directory, bool noFly);
+    static void _collectKmlFiles(const QString &directory, QStringList &files, bool recursive);
+    static void _clearZones(QmlObjectListModel *list);
+    QString _savePath() const;
+    void _rejudgeConfirmation();
+    void _applyEmptyBlockedList();
+    void _hideBanners();
+
+    // Messages
+    QString _vehiclePrefix(Vehicle *vehicle) const;
+    bool _refuse(const QString &message);
+    void _showOnBanner4(const QString &message);
+
+    // Views
+    void _replaceBannerLayer(QQuickItem *host, QPointer<QQuickItem> &layer, bool planView);
+    QObject *_findFlyViewMap();
+    QObject *_findNoFlyZoneItem();
+
     static NoFlyZoneManager *_instance;
+    static QMutex _catalogueLock;
+
+    QmlObjectListModel *_noFlyZoneList = nullptr;
+    QmlObjectListModel *_flyZoneList = nullptr;
+    QmlObjectListModel *_nearbyNoFlyZoneList = nullptr;
+    NoFlyZoneSettings *_settings = nullptr;
+    QGeoCoordinate _flightMapPosition;
+    QTimer _taskTimer;
+    QTimer _flyTimer;
+    NoFlyZoneRemoteParamManager *_remoteParamManager = nullptr;
+    QMap<int, WarmingMsg *> _warmingMsgMap;
+    QElapsedTimer _disarmTime;
+    QPointer<Vehicle> _activeVehicle;
+    GuidedConfirmation _confirmation;
+    bool _confirmationShown = true;
+    int _actionTakeoff = 3;
+    int _actionArm = 4;
+    int _actionGoto = 8;
+    int _actionSetWaypoint = 9;
+    int _actionStartMission = 12;
+    int _actionContinueMission = 13;
+    QPointer<PlanMasterController> _planMasterControllerPlanView;
+    QPointer<QQuickItem> _flyViewItem;
+    QPointer<QQuickItem> _planViewItem;
+    QPointer<QQuickItem> _flyViewBannerLayer;
+    QPointer<QQuickItem> _planViewBannerLayer;
+    QPointer<QObject> _flyViewMap;
+    QPointer<QObject> _noFlyZoneItem;
+    QMap<Vehicle *, VehicleStatus_t *> _vehicleStatusMap;
+    bool _terrainStatusVisible = false;
 };

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 
 import Zavolta 1.0
 import Zavolta.ScreenTools 1.0
+import Morvane.Plugins.QmlModes 1.0 as Mrv
 
 import "qrc:/qml/Zavolta/PlanView"
 // The edition's own pieces beside this file (relative lookups resolve against the core path it replaces).
@@ -25,8 +26,12 @@ Item {
     /// Leaves the plan view (the toolbar's "Exit Plan").
     signal exitRequested()
 
+    /// The edition's no-fly-zone manager; a stand-in registered in the core's module (the view's tests) first.
     function noFlyZone() {
-        return typeof NoFlyZone !== "undefined" && NoFlyZone ? NoFlyZone : null
+        if (typeof NoFlyZone !== "undefined" && NoFlyZone) {
+            return NoFlyZone
+        }
+        return typeof Mrv.NoFlyZone !== "undefined" && Mrv.NoFlyZone ? Mrv.NoFlyZone : null
     }
 
     function openPlanSwitchReminder() {
@@ -94,6 +99,16 @@ Item {
     Component.onCompleted: {
         var zones = noFlyZone()
         if (zones) zones.setPlanMasterControllerPlanView(planMasterController)
+        _storeController()
+    }
+
+    // The main window's globals carry the controller to the edition's map layers.
+    readonly property var _window: ApplicationWindow.window
+    on_WindowChanged: _storeController()
+    function _storeController() {
+        if (_window && _window.globals && _window.globals.planMasterControllerPlanView !== planMasterController) {
+            _window.globals.planMasterControllerPlanView = planMasterController
+        }
     }
 
     Connections {

@@ -136,9 +136,17 @@ module.exports = {
                           "corruptCrc" (multi-frame answers with a bad CRC), "health", "mode", "uptime" (s, as sent),
                           "swMajor", "swMinor", "vcsCommit", "imageCrc", "hwMajor", "hwMinor",
                           "params": [{"name", "type" int|real|bool|string, "value", "default", "min", "max"}]}]
-  the control dronecan replaces the nodes with its JSON list; dronecan-state answers {"forwardBus", "nodes"}`,
+  --rid-module JSON       adds the remote-ID module (lib/remote-id-module.js) with these overrides ({} for none)
+  the control dronecan replaces the nodes with its JSON list; dronecan-state answers {"forwardBus", "nodes"};
+  a node keeps the parameters it was told to save (ExecuteOpcode 0) across reboots`,
   options: [
     { flag: '--dronecan', arg: 'JSON', apply: (s, v) => { s.dronecan = require('../lib/options').readJsonArgument(v) } },
+    {
+      flag: '--rid-module', arg: 'JSON', apply: (s, v) => {
+        const { remoteIdModule } = require('../lib/remote-id-module')
+        s.dronecan = [...(s.dronecan || []), remoteIdModule(require('../lib/options').readJsonArgument(v))]
+      },
+    },
   ],
 
   defaults() {
@@ -197,6 +205,9 @@ module.exports = {
       } else if (type === 10) {
         event.value = payload[0]
         answer = [...payload.slice(1, 7), 0x80] // the argument back and ok
+        // Save: the node's configuration keeps the values, so that they survive a reboot.
+        const stored = payload[0] === 0 && (sim.config.dronecan || []).find(n => n.id === node.id && (n.bus || 1) === node.bus)
+        if (stored) stored.params = node.params.map(p => ({ ...p }))
       }
       sim.event(event)
       if (answer && !node.silent) respond(node, type, source, transferId, answer)

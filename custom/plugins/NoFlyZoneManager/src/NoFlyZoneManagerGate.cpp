@@ -1,0 +1,256 @@
+// The no-fly-zone manager's gate on arming, take-off, guided moves and mission start, and the fly view's
+// guided-action confirmations that pass through it.
+#include "NoFlyZoneManager.h"
+
+#include "Fact.h"
+#include "MissionItem.h"
+#include "MissionManager.h"
+#include "MultiVehicleManager.h"
+#include "NoFlyZoneData.h"
+#include "NoFlyZoneSettings.h"
+#include "Vehicle.h"
+#include "WarmingMsg.h"
+
+#include <QtCore/QDateTime>
+
+#include <cmath>
+
+namespace {
+
+QString gateTime()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+bool nullIsland(const QGeoCoordinate &coordinate)
+{
+    return coordinate.latitude() == 0.0 && coordinate.longitude() == 0.0;
+}
+
+} // namespace
+
+bool NoFlyZoneManager::isGatedAction(int action) const
+{
+    return action == _actionTakeoff || action == _actionArm || action == _actionGoto || action == _actionSetWaypoint
+           || action == _actionStartMission || action == _actionContinueMission;
+}
+
+bool NoFlyZoneManager::_refuse(const QString &message)
+{
+    if (WarmingMsg *banner = _warmingMsgMap.value(4)) {
+        qDebug().noquote() << gateTime() << "isCanFly" << message;
+        banner->setVisible(!message.isEmpty());
+        banner->appendMsg(message);
+    }
+    return false;
+}
+
+bool NoFlyZoneManager::isCanFly(Vehicle *vehicle, int action, const QVariant &actionData)
+{
+    if (_checkMissionHeight(vehicle, action, actionData)) {
+        return false;
+    }
+    if (!vehicle || vehicle->sub() || vehicle->rover()) {
+        return true;
+    }
+    // Return, land, pause and the other actions that take the vehicle nowhere new always pass.
+    if (!isGatedAction(action)) {
+        return true;
+    }
+    const QGeoCoordinate position = _vehiclePosition(vehicle);
+    const QString prefix = _vehiclePrefix(vehicle);
+    QMap<int, NoFlyZoneData *> hits;
+
+    if (!_checkFlyZones(position, hits)) {
+        const QString message = QStringLiteral("%1%2,%3%4%5,%6%7")
+                                    .arg(prefix, tr(" not within the authorized area"), tr(" cannot"), tr(" arm"),
+                                         tr(" takeoff"), tr(" click here to view the authorization area"), tr("."));
+        qDebug().noquote() << gateTime() << "isCanFly" << message;
+        if (WarmingMsg *banner = _warmingMsgMap.value(4)) {
+            banner->setVisible(true);
+            banner->appendMsg(message);
+            banner->setUpdateMap(true);
+        }
+        return false;
+    }
+    if (!_settings->enabledForNoFly()) {
+        return true;
+    }
+    const QString noFlyName = NoFlyZoneData::typeNameOf(NoFlyZoneData::NoFly);
+    const QString limitName = NoFlyZoneData::typeNameOf(NoFlyZoneData::LimitHeight);
+    const bool noFlyControl = _settings->enabledControlForNoFly() && !_settings->enabledMissionAcrosForNoFly();
+    const bool limitControl = _settings->enabledControlForLimitHieght() && !_settings->enabledMissionAcrosForLimitHieght();
+
+    if (action == _actionTakeoff || action == _actionArm) {
+        if (_settings->enabledControlForNoFly() && !_settings->enabledArmdForNoFly() && _checkNoFlyZones(position, hits)
+            && hits.contains(NoFlyZoneData::NoFly)) {
+            return _refuse(QStringLiteral("%1%2 %3 \"%4\", %5%6%7")
+                               .arg(prefix, tr(" current position in"), noFlyName, hits.value(NoFlyZoneData::NoFly)->zoneName(),
+                                    tr(" cannot"), action == _actionTakeoff ? tr(" takeoff") : tr(" arm"), tr(".")));
+        }
+        return true;
+    }
+
+    if (action == _actionGoto) {
+        const QGeoCoordinate target = actionData.value<QGeoCoordinate>();
+        QMap<int, NoFlyZoneData *> crossed;
+        (void)_checkPathZones(position, target, crossed);
+        QMap<int, NoFlyZoneData *> atTarget;
+        (void)_checkNoFlyZones(target, atTarget);
+        if (crossed.contains(NoFlyZoneData::NoFly)) {
+            if (!noFlyControl) {
+                return true;
+            }
+            NoFlyZoneData *zone = atTarget.value(NoFlyZoneData::NoFly, nullptr);
+            if (!zone) {
+                QMap<int, NoFlyZoneData *> atStart;
+                if (_checkNoFlyZones(position, atStart) && atStart.contains(NoFlyZoneData::NoFly)) {
+                    // A path out of a no-fly zone is allowed.
+                    return true;
+                }
+                zone = crossed.value(NoFlyZoneData::NoFly);
+            }
+            return _refuse(QStringLiteral("%1%2 %3 \"%4\", %5")
+                               .arg(prefix, tr(" flight path will enter"), noFlyName, zone->zoneName(),
+                                    tr("please re-specify the location.")));
+        }
+        if (crossed.contains(NoFlyZoneData::LimitHeight) && limitControl) {
+            NoFlyZoneData *zone = atTarget.value(NoFlyZoneData::LimitHeight, nullptr);
+            if (zone && vehicle->altitudeRelative()->rawValue().toFloat() > float(zone->maxHeightCanFly())) {
+                return _refuse(QStringLiteral("%1%2 %3 \"%4\"(%5%6%7), %8")
+                                   .arg(prefix, tr(" will enter"), limitName, zone->zoneName(), tr("height limit"),
+                                        QString::number(zone->maxHeightCanFly()), tr("meter"),
+                                        tr("please re-specify the location.")));
+            }
+        }
+        return true;
+    }
+
+    // Set waypoint, start mission, continue mission.
+    if (!noFlyControl && !limitControl) {
+        return true;
+    }
+    if (noFlyControl && _checkNoFlyZones(position, hits) && hits.contains(NoFlyZoneData::NoFly)) {
+        if (!vehicle->flying()) {
+            return _refuse(QStringLiteral("%1%2 %3 \"%4\", %5")
+                               .arg(prefix, tr(" current position in"), noFlyName, hits.value(NoFlyZoneData::NoFly)->zoneName(),
+                                    tr("connot takeoff.")));
+        }
+        return _refuse(QString());
+    }
+    auto *missionManager = qobject_cast<MissionManager *>(vehicle->missionManager());
+    if (!missionManager) {
+        return true;
+    }
+    const QList<MissionItem *> &items = missionManager->missionItems();
+    const int start = action == _actionSetWaypoint ? actionData.toInt() : vehicle->missionItemIndex()->rawValue().toInt();
+    const QString lastFragment = action == _actionSetWaypoint ? tr("Do not switch to this waypoint.")
+                                                              : tr("this mission cannot be executed,plan the mission again.");
+    QGeoCoordinate home = vehicle->homePosition();
+    QGeoCoordinate previous = position;
+    for (qsizetype i = qMax(0, start); i < items.size(); ++i) {
+        const MissionItem *item = items.at(i);
+        if (!item) {
+            continue;
+        }
+        QGeoCoordinate current = item->coordinate();
+        if (!current.isValid() || nullIsland(current)) {
+            continue;
+        }
+        if (!previous.isValid() || nullIsland(previous)) {
+            previous = current;
+        }
+        if (i == 0 && (!home.isValid() || home == QGeoCoordinate(0, 0, 0) || home == QGeoCoordinate(0, 0))) {
+            home = current;
+        }
+        // Heights above home: relative frames as they are, absolute frames less home's altitude.
+        if (item->frame() == MAV_FRAME_GLOBAL || item->frame() == MAV_FRAME_GLOBAL_INT) {
+            const double homeAltitude = std::isnan(home.altitude()) ? 0.0 : home.altitude();
+            current.setAltitude(double(float(current.altitude() - homeAltitude)));
+        }
+        if (QGeoCoordinate(current.latitude(), current.longitude())
+                .distanceTo(QGeoCoordinate(previous.latitude(), previous.longitude())) <= minimumLegMeters) {
+            continue;
+        }
+        QMap<int, NoFlyZoneData *> crossed;
+        if (!_checkPathZones(previous, current, crossed)) {
+            previous = current;
+            continue;
+        }
+        if (noFlyControl && crossed.contains(NoFlyZoneData::NoFly)) {
+            return _refuse(QStringLiteral("%1%2 %3 \"%4\", %5")
+                               .arg(prefix, tr(" will enter"), noFlyName, crossed.value(NoFlyZoneData::NoFly)->zoneName(),
+                                    lastFragment));
+        }
+        NoFlyZoneData *zone = crossed.value(NoFlyZoneData::LimitHeight, nullptr);
+        if (limitControl && zone
+            && (double(zone->maxHeightCanFly()) < previous.altitude() || double(zone->maxHeightCanFly()) < current.altitude())) {
+            return _refuse(QStringLiteral("%1%2 %3 \"%4\"(%5%6%7), %8")
+                               .arg(prefix, tr(" will enter"), limitName, zone->zoneName(), tr("height limit"),
+                                    QString::number(double(zone->maxHeightCanFly()), 'g', 6), tr("meter"), lastFragment));
+        }
+        previous = current;
+    }
+    return true;
+}
+
+void NoFlyZoneManager::setGuidedControllerConfirmDialogVisible(QObject *guidedController, QObject *confirmDialog,
+                                                               bool visible, int action, const QVariant &actionData,
+                                                               const QString &message)
+{
+    qCDebug(NoFlyZoneManagerLog) << "setGuidedControllerConfirmDialogVisible" << visible << action << actionData << message;
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    if (!visible || !vehicle || vehicle->sub() || vehicle->rover()) {
+        return;
+    }
+    if (guidedController) {
+        // A code the controller does not offer keeps the one known so far.
+        const auto readCode = [guidedController](const char *name, int &code) {
+            const QVariant value = guidedController->property(name);
+            if (value.isValid()) {
+                code = value.toInt();
+            }
+        };
+        readCode("actionTakeoff", _actionTakeoff);
+        readCode("actionArm", _actionArm);
+        readCode("actionGoto", _actionGoto);
+        readCode("actionSetWaypoint", _actionSetWaypoint);
+        readCode("actionStartMission", _actionStartMission);
+        readCode("actionContinueMission", _actionContinueMission);
+    }
+    const auto record = [this, guidedController, confirmDialog, action, actionData, message](bool shown) {
+        _confirmation = {guidedController, confirmDialog, shown, action, actionData, message};
+    };
+    const auto cancel = [confirmDialog]() {
+        if (confirmDialog) {
+            (void)QMetaObject::invokeMethod(confirmDialog, "confirmCancelled");
+        }
+    };
+    const QGeoCoordinate position = _vehiclePosition(vehicle);
+    if (!position.isValid() || position.latitude() == 0.0 || position.longitude() == 0.0) {
+        // Without a position nothing that arms or moves the vehicle is confirmed; the rest passes.
+        if (!isGatedAction(action)) {
+            record(true);
+            return;
+        }
+        cancel();
+        _confirmationShown = false;
+        record(!confirmDialog);
+        return;
+    }
+    _confirmationShown = true;
+    if (isCanFly(vehicle, action, actionData)) {
+        record(true);
+        return;
+    }
+    cancel();
+    record(!confirmDialog);
+    if (action == _actionStartMission && _disarmTime.isValid()) {
+        const qint64 sinceDisarm = _disarmTime.elapsed();
+        if (sinceDisarm >= disarmGraceMinMs && sinceDisarm <= disarmGraceMaxMs) {
+            if (WarmingMsg *banner = _warmingMsgMap.value(4)) {
+                banner->setVisible(false);
+            }
+        }
+    }
+}

@@ -1,0 +1,473 @@
+// The no-fly-zone gate against the simulated ArduPilot vehicle over UDP: the plan view's upload gate on plans of a
+// plan controller, arming and take-off inside a zone, guided moves, mission start and the mission mode (what
+// reaches the vehicle read from its record), the authorised areas and the guided-action confirmations.
+#include "AppSettings.h"
+#include "Fact.h"
+#include "MissionController.h"
+#include "MissionItem.h"
+#include "MissionManager.h"
+#include "MissionSettingsItem.h"
+#include "MultiVehicleManager.h"
+#include "NoFlyZoneManager.h"
+#include "NoFlyZoneSettings.h"
+#include "NoFlyZoneTestFiles.h"
+#include "ParameterManager.h"
+#include "PlanMasterController.h"
+#include "SettingsManager.h"
+#include "SimpleMissionItem.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "WarmingMsg.h"
+#include "ZvtCorePlugin.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestApplication.h"
+#include "ZvtTimerScale.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+using NoFlyZoneTestFiles::offset;
+using NoFlyZoneTestFiles::offsets;
+
+namespace {
+
+// The simulated vehicle's position and home.
+const QGeoCoordinate kHome(46.5191, 6.5668, 402.0);
+// Zone x lies 300 to 700 m east of home; zone "home" around home.
+const QList<QPointF> kZoneX{{300, -200}, {700, -200}, {700, 200}, {300, 200}};
+const QList<QPointF> kZoneHome{{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+constexpr int kModeCommand = 176;
+constexpr int kMissionStart = 300;
+constexpr int kArm = 400;
+
+// A guided-actions controller and its confirmation dialog as the fly view has them.
+class FakeGuidedController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int actionTakeoff MEMBER actionTakeoff CONSTANT)
+    Q_PROPERTY(int actionArm MEMBER actionArm CONSTANT)
+    Q_PROPERTY(int actionGoto MEMBER actionGoto CONSTANT)
+    Q_PROPERTY(int actionSetWaypoint MEMBER actionSetWaypoint CONSTANT)
+    Q_PROPERTY(int actionStartMission MEMBER actionStartMission CONSTANT)
+    Q_PROPERTY(int actionContinueMission MEMBER actionContinueMission CONSTANT)
+
+public:
+    int actionTakeoff = 3;
+    int actionArm = 4;
+    int actionGoto = 8;
+    int actionSetWaypoint = 9;
+    int actionStartMission = 12;
+    int actionContinueMission = 13;
+};
+
+class FakeConfirmDialog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool visible MEMBER visible)
+
+public:
+    bool visible = true;
+    int cancelled = 0;
+    Q_INVOKABLE void confirmCancelled()
+    {
+        ++cancelled;
+        visible = false;
+    }
+};
+
+} // namespace
+
+class NoFlyZoneGateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void uploadGate_data();
+    void uploadGate();
+    void armAndTakeoffInsideZone();
+    void gotoPaths_data();
+    void gotoPaths();
+    void missionStartKeptOffTheWire();
+    void missionHeight_data();
+    void missionHeight();
+    void authorisedAreas();
+    void confirmationWithoutPosition();
+    void confirmationsJudged();
+
+private:
+    void _writeZones(const QList<QPair<QString, QList<QPointF>>> &zones);
+    bool _writeMission(const QList<MissionItem *> &items);
+    MissionItem *_waypoint(int seq, double east, double north, double altitude, MAV_FRAME frame = MAV_FRAME_GLOBAL_RELATIVE_ALT);
+    bool _moveTo(double east, double north);
+    WarmingMsg *_banner() const { return _manager->warmingMsg4(); }
+    int _commands(int command, int from) const;
+    NoFlyZoneSettings *_settings() const { return _manager->noFlyZoneSettings(); }
+
+    QTemporaryDir _save;
+    NoFlyZoneManager *_manager = nullptr;
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+};
+
+void NoFlyZoneGateTest::initTestCase()
+{
+    // The core plug-in answers the vehicle's hooks (plan managers, the mission-start gate) as in the station.
+    (void)ZvtCorePlugin::instance();
+    QVERIFY(_save.isValid());
+    SettingsManager::instance()->appSettings()->savePath()->setRawValue(_save.path());
+    _manager = new NoFlyZoneManager(this);
+    _manager->_onApplicationInit();
+    _sim = new ZvtSimVehicle;
+    _config = VehicleTest::connectSimVehicle(*_sim, {"--autopilot", "ardupilot", "--type", "quadrotor", "--with", "mission",
+                                                     "--rate", "10"});
+    QVERIFY(_config);
+    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
+    QVERIFY(_vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->isInitialConnectComplete() && _vehicle->initialPlanRequestComplete(),
+                             ZvtTest::scaledMs(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->coordinate().isValid() && _vehicle->coordinate().latitude() != 0, ZvtTest::scaledMs(10000));
+}
+
+void NoFlyZoneGateTest::cleanupTestCase()
+{
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+}
+
+void NoFlyZoneGateTest::init()
+{
+    QVERIFY(_moveTo(0, 0));
+    _settings()->setEnabledForNoFly(true);
+    _settings()->setEnableLicenseZone(false);
+    _settings()->setEnabledControlForNoFly(false);
+    _settings()->setEnabledControlForNoFly(true);
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(false);
+    _settings()->setGlobalMaxHeight(120);
+    _banner()->setVisible(false);
+    _banner()->setUpdateMap(false);
+}
+
+void NoFlyZoneGateTest::_writeZones(const QList<QPair<QString, QList<QPointF>>> &zones)
+{
+    QDir(_save.path() + QStringLiteral("/data")).removeRecursively();
+    for (const auto &[file, outline] : zones) {
+        QVERIFY(NoFlyZoneTestFiles::writeKml(_save.path() + QStringLiteral("/data/") + file, offsets(kHome, outline)));
+    }
+    _manager->loadNoFlyZoneData();
+    _manager->loadFlyZoneData();
+}
+
+bool NoFlyZoneGateTest::_moveTo(double east, double north)
+{
+    const QGeoCoordinate target = offset(kHome, east, north);
+    if (!_sim->setState(QJsonObject{{"lat", target.latitude()}, {"lon", target.longitude()}})) {
+        return false;
+    }
+    return QTest::qWaitFor([&]() { return _vehicle->coordinate().distanceTo(target) < 1.0; }, ZvtTest::scaledMs(10000));
+}
+
+MissionItem *NoFlyZoneGateTest::_waypoint(int seq, double east, double north, double altitude, MAV_FRAME frame)
+{
+    const QGeoCoordinate c = offset(kHome, east, north);
+    return new MissionItem(seq, MAV_CMD_NAV_WAYPOINT, frame, 0, 0, 0, 0, c.latitude(), c.longitude(), altitude, true, false, this);
+}
+
+bool NoFlyZoneGateTest::_writeMission(const QList<MissionItem *> &items)
+{
+    auto *manager = qobject_cast<MissionManager *>(_vehicle->missionManager());
+    QSignalSpy sent(manager, &PlanManager::sendComplete);
+    manager->writeMissionItems(items);
+    return sent.wait(ZvtTest::scaledMs(10000)) && !sent.first().first().toBool() && manager->missionItems().size() == items.size();
+}
+
+int NoFlyZoneGateTest::_commands(int command, int from) const
+{
+    int count = 0;
+    const QList<ZvtSimVehicle::Message> &received = _sim->received();
+    for (qsizetype i = from; i < received.size(); ++i) {
+        if (received.at(i).name == QLatin1String("COMMAND_LONG") && int(received.at(i).number("command")) == command) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void NoFlyZoneGateTest::uploadGate_data()
+{
+    QTest::addColumn<QList<QPointF>>("waypoints"); // east, north of home; the altitude column decides the height
+    QTest::addColumn<QList<double>>("altitudes");
+    QTest::addColumn<bool>("absolute");
+    QTest::addColumn<bool>("rtlAtEnd");
+    QTest::addColumn<bool>("heightCheck");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+
+    const QString path = QStringLiteral("Detected vehicle flight path will enter No-Fly zone \"x\", cannot upload.");
+    const QString height = QStringLiteral("Detected flight path exceeded the altitude limit(120meter),cannot upload.");
+    QTest::newRow("across x") << QList<QPointF>{{0, 0}, {1000, 0}} << QList<double>{30, 30} << false << false << false << true << path;
+    QTest::newRow("around x") << QList<QPointF>{{0, 0}, {0, 400}, {1000, 400}} << QList<double>{30, 30, 30} << false << false << false
+                              << false << QString();
+    QTest::newRow("close waypoints straddling the border")
+        << QList<QPointF>{{290, 0}, {305, 0}} << QList<double>{30, 30} << false << false << false << false << QString();
+    QTest::newRow("return to launch across x")
+        << QList<QPointF>{{0, 400}, {1000, 400}} << QList<double>{30, 30} << false << true << false << true << path;
+    QTest::newRow("same plan without the return")
+        << QList<QPointF>{{0, 400}, {1000, 400}} << QList<double>{30, 30} << false << false << false << false << QString();
+    QTest::newRow("too high") << QList<QPointF>{{0, 400}, {-300, 400}} << QList<double>{30, 150} << false << false << true << true
+                              << height;
+    QTest::newRow("above sea level, below the limit over home")
+        << QList<QPointF>{{0, 400}, {-300, 400}} << QList<double>{430, 500} << true << false << true << false << QString();
+    QTest::newRow("height check off") << QList<QPointF>{{0, 400}, {-300, 400}} << QList<double>{30, 150} << false << false << false
+                                      << false << QString();
+}
+
+void NoFlyZoneGateTest::uploadGate()
+{
+    QFETCH(QList<QPointF>, waypoints);
+    QFETCH(QList<double>, altitudes);
+    QFETCH(bool, absolute);
+    QFETCH(bool, rtlAtEnd);
+    QFETCH(bool, heightCheck);
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(heightCheck);
+
+    // No plan view controller yet: nothing is refused.
+    _manager->setPlanMasterControllerPlanView(nullptr);
+    QVERIFY(!_manager->isInNoFlyZone());
+
+    PlanMasterController plan;
+    plan.start();
+    MissionController *mission = plan.missionController();
+    mission->setPlannedHomePosition(kHome);
+    for (qsizetype i = 0; i < waypoints.size(); ++i) {
+        auto *item = qobject_cast<SimpleMissionItem *>(
+            mission->insertSimpleMissionItem(offset(kHome, waypoints.at(i).x(), waypoints.at(i).y()), -1));
+        QVERIFY(item);
+        if (absolute) {
+            item->setAltitudeMode(AltitudeMode::AltitudeModeAbsolute);
+        }
+        item->altitude()->setRawValue(altitudes.at(i));
+    }
+    if (rtlAtEnd) {
+        qobject_cast<SimpleMissionItem *>(mission->insertSimpleMissionItem(QGeoCoordinate(), -1))->setCommand(MAV_CMD_NAV_RETURN_TO_LAUNCH);
+    }
+    mission->setPlannedHomePosition(kHome);
+    mission->settingsItem()->plannedHomePositionAltitude()->setRawValue(kHome.altitude());
+    _manager->setPlanMasterControllerPlanView(&plan);
+    QCOMPARE(_manager->isInNoFlyZone(), refused);
+    QCOMPARE(_banner()->msg(), message);
+    QCOMPARE(_banner()->visible(), refused);
+    _manager->setPlanMasterControllerPlanView(nullptr);
+}
+
+void NoFlyZoneGateTest::armAndTakeoffInsideZone()
+{
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/home.kml"), kZoneHome}});
+    QVERIFY(!_manager->isCanFly(_vehicle, 4, QVariant()));
+    QCOMPARE(_banner()->msg(), QStringLiteral("Detectedvehicle current position in No-Fly zone \"home\",  cannot arm."));
+    QVERIFY(_banner()->visible());
+    QVERIFY(!_banner()->updateMap());
+    QVERIFY(!_manager->isCanFly(_vehicle, 3, QVariant()));
+    QCOMPARE(_banner()->msg(), QStringLiteral("Detectedvehicle current position in No-Fly zone \"home\",  cannot arm.\n"
+                                              "Detectedvehicle current position in No-Fly zone \"home\",  cannot takeoff."));
+    // Return, land and the other actions that go nowhere new pass inside the zone.
+    for (const int action : {1, 2, 5, 6, 7, 99}) {
+        QVERIFY(_manager->isCanFly(_vehicle, action, QVariant()));
+    }
+    // Arming allowed inside zones ("No Arming" unticked), or the zones only shown, lets both pass.
+    _settings()->setEnabledArmdForNoFly(true);
+    QVERIFY(_manager->isCanFly(_vehicle, 4, QVariant()));
+    _settings()->setEnabledArmdForNoFly(false);
+    _settings()->setEnabledControlForNoFly(false);
+    QVERIFY(_manager->isCanFly(_vehicle, 3, QVariant()));
+    _settings()->setEnabledControlForNoFly(true);
+    _settings()->setEnabledForNoFly(false);
+    QVERIFY(_manager->isCanFly(_vehicle, 4, QVariant()));
+    // Outside the zone.
+    _settings()->setEnabledForNoFly(true);
+    QVERIFY(_moveTo(-300, 0));
+    QVERIFY(_manager->isCanFly(_vehicle, 4, QVariant()));
+}
+
+void NoFlyZoneGateTest::gotoPaths_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QString>("zone");
+
+    QTest::newRow("into x") << QPointF(0, 0) << QPointF(500, 0) << false << "x";
+    QTest::newRow("across x") << QPointF(0, 0) << QPointF(1000, 0) << false << "x";
+    QTest::newRow("into y across x") << QPointF(0, 0) << QPointF(1500, 0) << false << "y";
+    QTest::newRow("out of x") << QPointF(500, 0) << QPointF(1000, 400) << true << QString();
+    QTest::newRow("beside x") << QPointF(0, 0) << QPointF(1000, 700) << true << QString();
+}
+
+void NoFlyZoneGateTest::gotoPaths()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(bool, allowed);
+    QFETCH(QString, zone);
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX},
+                 {QStringLiteral("NoFlyZone/noflyzone_00ff00_50/y.kml"), {{1300, -200}, {1700, -200}, {1700, 200}, {1300, 200}}}});
+    QVERIFY(_moveTo(from.x(), from.y()));
+    const QVariant target = QVariant::fromValue(offset(kHome, to.x(), to.y()));
+    QCOMPARE(_manager->isCanFly(_vehicle, 8, target), allowed);
+    if (!allowed) {
+        QCOMPARE(_banner()->msg(),
+                 QStringLiteral("Detectedvehicle flight path will enter No-Fly zone \"%1\", please re-specify the location.").arg(zone));
+    }
+    // Crossing allowed: every goto passes.
+    _settings()->setEnabledMissionAcrosForNoFly(true);
+    QVERIFY(_manager->isCanFly(_vehicle, 8, target));
+}
+
+void NoFlyZoneGateTest::missionStartKeptOffTheWire()
+{
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
+    QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, 0, 0, 30), _waypoint(2, 1000, 0, 30)}));
+    QVERIFY(_moveTo(-100, 0));
+    const int from = _sim->receivedCount();
+    _vehicle->startMission();
+    _vehicle->setFlightMode(_vehicle->missionFlightMode());
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_commands(kMissionStart, from), 0);
+    QCOMPARE(_commands(kModeCommand, from), 0);
+    QCOMPARE(_commands(kArm, from), 0);
+    QCOMPARE(_banner()->msg(), QStringLiteral("Detectedvehicle will enter No-Fly zone \"x\", this mission cannot be executed,plan the mission again."));
+    // Switching to the waypoint after the zone passes; to the one before it names the waypoint.
+    QVERIFY(_manager->isCanFly(_vehicle, 9, 3));
+    QVERIFY(!_manager->isCanFly(_vehicle, 9, 1));
+    QVERIFY(_banner()->msg().endsWith(QStringLiteral("\"x\", Do not switch to this waypoint.")));
+
+    // Another mode never meets the gate, and with crossing allowed the mission mode goes out.
+    _vehicle->setFlightMode(QStringLiteral("Loiter"));
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), QStringLiteral("Loiter"), VehicleTest::protocolDeadline(3000));
+    _settings()->setEnabledMissionAcrosForNoFly(true);
+    _vehicle->setFlightMode(_vehicle->missionFlightMode());
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _vehicle->missionFlightMode(), VehicleTest::protocolDeadline(3000));
+    QCOMPARE(_commands(kModeCommand, from), 2);
+}
+
+void NoFlyZoneGateTest::missionHeight_data()
+{
+    QTest::addColumn<double>("altitude");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("relative above the limit") << 150.0 << int(MAV_FRAME_GLOBAL_RELATIVE_ALT) << false;
+    QTest::newRow("relative (int) above the limit") << 150.0 << int(MAV_FRAME_GLOBAL_RELATIVE_ALT_INT) << false;
+    QTest::newRow("relative at the limit") << 120.0 << int(MAV_FRAME_GLOBAL_RELATIVE_ALT) << true;
+    QTest::newRow("above sea level, 110 m over home") << 512.0 << int(MAV_FRAME_GLOBAL) << true;
+    QTest::newRow("above sea level, 130 m over home") << 532.0 << int(MAV_FRAME_GLOBAL_INT) << false;
+}
+
+void NoFlyZoneGateTest::missionHeight()
+{
+    QFETCH(double, altitude);
+    QFETCH(int, frame);
+    QFETCH(bool, allowed);
+    _writeZones({});
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(true);
+    QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, -200, 0, altitude, MAV_FRAME(frame))}));
+    QCOMPARE(_manager->isCanFly(_vehicle, 12, QVariant()), allowed);
+    if (!allowed) {
+        QCOMPARE(_banner()->msg(), QStringLiteral("Detectedvehicleflight path exceeded the altitude limit(120meter), "
+                                                  "this mission cannot be executed,plan the mission again."));
+    }
+    // Arming and take-off never meet the mission's height.
+    QVERIFY(_manager->isCanFly(_vehicle, 3, QVariant()));
+}
+
+void NoFlyZoneGateTest::authorisedAreas()
+{
+    _writeZones({{QStringLiteral("FlyZone/far.kml"), {{5000, 5000}, {6000, 5000}, {6000, 6000}}}});
+    _settings()->setEnableLicenseZone(true);
+    QVERIFY(!_manager->isCanFly(_vehicle, 3, QVariant()));
+    QCOMPARE(_banner()->msg(), QStringLiteral("Detectedvehicle not within the authorized area, cannot arm takeoff, "
+                                              "click here to view the authorization area."));
+    QVERIFY(_banner()->visible());
+    QVERIFY(_banner()->updateMap());
+    // Return and land stay possible outside the authorised areas.
+    QVERIFY(_manager->isCanFly(_vehicle, 1, QVariant()));
+    QVERIFY(_manager->isCanFly(_vehicle, 2, QVariant()));
+    // With the no-fly zones switched off the authorised areas still hold.
+    _settings()->setEnabledForNoFly(false);
+    QVERIFY(!_manager->isCanFly(_vehicle, 12, QVariant()));
+    _writeZones({{QStringLiteral("FlyZone/here.kml"), {{-500, -500}, {500, -500}, {500, 500}, {-500, 500}}}});
+    QVERIFY(_manager->isCanFly(_vehicle, 3, QVariant()));
+    _settings()->setEnableLicenseZone(false);
+    QVERIFY(_manager->isCanFly(_vehicle, 3, QVariant()));
+}
+
+void NoFlyZoneGateTest::confirmationWithoutPosition()
+{
+    _writeZones({});
+    // A second vehicle that has sent no position yet becomes the active one.
+    VehicleTestPeer peer(QStringLiteral("NoPositionLink"));
+    peer.setRefuseCommands(true);
+    Vehicle *blind = VehicleTest::connectVehicle(&peer, 7, MAV_AUTOPILOT_ARDUPILOTMEGA);
+    QVERIFY(blind);
+    MultiVehicleManager::instance()->setActiveVehicle(blind);
+    QTRY_COMPARE_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), blind, ZvtTest::scaledMs(5000));
+    QVERIFY(!blind->coordinate().isValid());
+
+    FakeGuidedController controller;
+    FakeConfirmDialog takeoff;
+    FakeConfirmDialog rtl;
+    // Without a position the take-off is cancelled; a return passes.
+    _manager->setGuidedControllerConfirmDialogVisible(&controller, &rtl, true, 1, QVariant(), QStringLiteral("rtl"));
+    QCOMPARE(rtl.cancelled, 0);
+    _manager->setGuidedControllerConfirmDialogVisible(&controller, &takeoff, true, 3, QVariant(), QStringLiteral("takeoff"));
+    QCOMPARE(takeoff.cancelled, 1);
+    QVERIFY(!takeoff.visible);
+
+    // Once the position is known (and above home), the in-flight cycle shows the dialog again.
+    mavlink_global_position_int_t position{};
+    position.lat = int32_t(kHome.latitude() * 1e7);
+    position.lon = int32_t(kHome.longitude() * 1e7);
+    position.alt = 407000;
+    position.relative_alt = 5000;
+    QVERIFY(_manager->flyTimerActive());
+    peer.send(VehicleTest::pack(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, position, 7));
+    QTRY_VERIFY_WITH_TIMEOUT(blind->coordinate().isValid(), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(takeoff.visible, VehicleTest::protocolDeadline(NoFlyZoneManager::flyIntervalMs * 3));
+    MultiVehicleManager::instance()->setActiveVehicle(_vehicle);
+    QTRY_COMPARE_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), _vehicle, ZvtTest::scaledMs(5000));
+    peer.closeLink();
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(7), ZvtTest::scaledMs(10000));
+}
+
+void NoFlyZoneGateTest::confirmationsJudged()
+{
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/home.kml"), kZoneHome}});
+    FakeGuidedController controller;
+    controller.actionTakeoff = 30;
+    FakeConfirmDialog dialog;
+    _manager->setGuidedControllerConfirmDialogVisible(&controller, &dialog, true, 30, QVariant(), QStringLiteral("takeoff"));
+    QCOMPARE(dialog.cancelled, 1);
+    QVERIFY(_banner()->msg().endsWith(QStringLiteral("cannot takeoff.")));
+    // A dialog that closes is not judged; allowing arming in zones judges the recorded one again (it stands
+    // cancelled, so nothing changes).
+    _manager->setGuidedControllerConfirmDialogVisible(&controller, &dialog, false, 30, QVariant(), QString());
+    QCOMPARE(dialog.cancelled, 1);
+    FakeConfirmDialog pending;
+    _settings()->setEnabledArmdForNoFly(true);
+    _manager->setGuidedControllerConfirmDialogVisible(&controller, &pending, true, 30, QVariant(), QStringLiteral("takeoff"));
+    QCOMPARE(pending.cancelled, 0);
+    _settings()->setEnabledControlForNoFly(false);
+    _settings()->setEnabledControlForNoFly(true);
+    // Enforcement back on: the recorded take-off is judged again and cancelled.
+    QCOMPARE(pending.cancelled, 1);
+}
+
+ZVT_VEHICLE_TEST_MAIN(NoFlyZoneGateTest)
+
+#include "NoFlyZoneGateTest.moc"

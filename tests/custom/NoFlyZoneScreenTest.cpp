@@ -1,0 +1,259 @@
+// The no-fly-zone layers in the assembled station's window under Xvfb: the grey over a map outside the authorised
+// areas, a take-off confirmation cancelled outside them with the simulated ArduPilot vehicle, the click on banner 4
+// that fits the fly map to the authorised areas, one banner layer per view, and the "Limit" settings page.
+#include "AppSettings.h"
+#include "AutoConnectSettings.h"
+#include "Fact.h"
+#include "LinkManager.h"
+#include "MultiVehicleManager.h"
+#include "NoFlyZoneManager.h"
+#include "NoFlyZoneSettings.h"
+#include "NoFlyZoneTestFiles.h"
+#include "ParameterManager.h"
+#include "QmlObjectListModel.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "SettingsTestSupport.h"
+#include "UDPConfiguration.h"
+#include "Vehicle.h"
+#include "WarmingMsg.h"
+#include "ZvtApplication.h"
+#include "ZvtSimVehicle.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QUdpSocket>
+#include <QtPositioning/QGeoRectangle>
+#include <QtTest/QtTest>
+
+using namespace ScreenTest;
+using NoFlyZoneTestFiles::offset;
+using NoFlyZoneTestFiles::offsets;
+
+namespace {
+
+const QGeoCoordinate kHome(46.5191, 6.5668, 402.0);
+
+bool greyish(const QColor &c)
+{
+    return c.red() > 0xa8 && c.green() > 0xa8 && c.blue() > 0xa8 && qAbs(c.red() - c.blue()) < 24;
+}
+
+} // namespace
+
+class NoFlyZoneScreenTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void oneBannerLayerPerView();
+    void licenseZonesGreyTheMap();
+    void takeoffOutsideAuthorisedAreas();
+    void limitPage();
+    void closeAsksTheManagerFirst();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    NoFlyZoneManager *_manager() const { return NoFlyZoneManager::instance(); }
+    NoFlyZoneSettings *_settings() const { return _manager()->noFlyZoneSettings(); }
+    QColor _pixel(QQuickItem *item, double fx, double fy);
+    void _showView(const QString &name);
+
+    QTemporaryDir _save;
+    ZvtSimVehicle _sim;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+};
+
+QColor NoFlyZoneScreenTest::_pixel(QQuickItem *item, double fx, double fy)
+{
+    if (!waitForFrame(_window())) {
+        return {};
+    }
+    const QImage image = _window()->grabWindow();
+    const QPointF point = item->mapToScene(QPointF(item->width() * fx, item->height() * fy)) * _window()->devicePixelRatio();
+    return image.pixelColor(point.toPoint());
+}
+
+void NoFlyZoneScreenTest::_showView(const QString &name)
+{
+    QVERIFY(QMetaObject::invokeMethod(_window(), "showView", Q_ARG(QVariant, name)));
+    QVERIFY(waitForFrame(_window()));
+}
+
+void NoFlyZoneScreenTest::initTestCase()
+{
+    QVERIFY(_save.isValid());
+    QVERIFY(startStation());
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    SettingsManager::instance()->appSettings()->savePath()->setRawValue(_save.path());
+    QVERIFY(_manager());
+    _manager()->loadNoFlyZoneData();
+    _manager()->loadFlyZoneData();
+}
+
+void NoFlyZoneScreenTest::cleanupTestCase()
+{
+    _settings()->setEnableLicenseZone(false);
+    if (_config) {
+        LinkManager::instance()->disconnectAll();
+        QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->vehicles()->count() == 0, ZvtTest::scaledMs(10000));
+    }
+}
+
+void NoFlyZoneScreenTest::oneBannerLayerPerView()
+{
+    // The plan view reported its controller twice at start (itself and through the main window's globals).
+    QQuickItem *planView = find(_window(), QStringLiteral("planView"));
+    QQuickItem *flyView = find(_window(), QStringLiteral("flyView"));
+    QVERIFY(planView && flyView);
+    QTRY_COMPARE(items(planView, QStringLiteral("noFlyZoneWarningLayer")).size(), 1);
+    QCOMPARE(items(flyView, QStringLiteral("noFlyZoneWarningLayer")).size(), 1);
+    QCOMPARE(_manager()->planViewBannerLayer()->property("isPlanView").toBool(), true);
+    QCOMPARE(_manager()->flyViewBannerLayer()->property("isPlanView").toBool(), false);
+    // A plan view made again replaces its layer.
+    QObject *controller = planView->property("planMasterController").value<QObject *>();
+    QPointer<QQuickItem> first = _manager()->planViewBannerLayer();
+    _manager()->setPlanMasterControllerPlanView(controller);
+    _manager()->setPlanMasterControllerPlanView(controller);
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(items(planView, QStringLiteral("noFlyZoneWarningLayer")).size(), 1);
+    // The zone layer is on the fly map.
+    QVERIFY(find(_window(), QStringLiteral("noFlyZoneLayer")));
+}
+
+void NoFlyZoneScreenTest::licenseZonesGreyTheMap()
+{
+    _showView(QStringLiteral("fly"));
+    QQuickItem *map = find(_window(), QStringLiteral("flightMap"));
+    QQuickItem *overlay = find(_window(), QStringLiteral("licenseZoneOverlay"));
+    QVERIFY(map && overlay);
+    QVERIFY(!overlay->isVisible());
+    map->setProperty("zoomLevel", 14);
+    map->setProperty("center", QVariant::fromValue(kHome));
+    const QColor before = _pixel(map, 0.5, 0.5);
+    const QColor corner = _pixel(map, 0.95, 0.95);
+    QVERIFY(before.isValid());
+    // On with no authorised area: the whole map greyed at 0.7.
+    _settings()->setEnableLicenseZone(true);
+    QTRY_VERIFY(overlay->isVisible());
+    QCOMPARE(overlay->opacity(), 0.7);
+    QCOMPARE(overlay->size(), map->size());
+    QTRY_VERIFY2(greyish(_pixel(map, 0.5, 0.5)) && _pixel(map, 0.5, 0.5) != before, qPrintable(_pixel(map, 0.5, 0.5).name()));
+    QVERIFY(greyish(_pixel(map, 0.95, 0.95)) && _pixel(map, 0.95, 0.95) != corner);
+    // An authorised area around the map centre is cut out of the grey.
+    QVERIFY(NoFlyZoneTestFiles::writeKml(_save.path() + QStringLiteral("/data/FlyZone/here.kml"),
+                                         offsets(kHome, {{-300, -300}, {300, -300}, {300, 300}, {-300, 300}})));
+    _manager()->loadFlyZoneData();
+    QTRY_COMPARE(_pixel(map, 0.5, 0.5), before);
+    QVERIFY(_pixel(map, 0.95, 0.95) != corner);
+    _settings()->setEnableLicenseZone(false);
+    QTRY_VERIFY(!overlay->isVisible());
+}
+
+void NoFlyZoneScreenTest::takeoffOutsideAuthorisedAreas()
+{
+    _showView(QStringLiteral("fly"));
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 stationPort = probe.localPort();
+    probe.close();
+    QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10",
+                        "--autopilot", "ardupilot", "--type", "quadrotor"}));
+    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
+    config->setDynamic(true);
+    config->setLocalPort(stationPort);
+    config->addHost(QStringLiteral("127.0.0.1"), _sim.port());
+    _config = LinkManager::instance()->_appendConfiguration(config);
+    QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
+    QTRY_VERIFY_WITH_TIMEOUT((_vehicle = MultiVehicleManager::instance()->getVehicleById(1)), ZvtTest::scaledMs(15000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->isInitialConnectComplete() && _vehicle->coordinate().isValid(), ZvtTest::scaledMs(60000));
+    (void)dismissMessages(_window());
+
+    // The only authorised area lies 5 km north of the vehicle.
+    QDir(_save.path() + QStringLiteral("/data/FlyZone")).removeRecursively();
+    QVERIFY(NoFlyZoneTestFiles::writeKml(_save.path() + QStringLiteral("/data/FlyZone/far.kml"),
+                                         offsets(kHome, {{-500, 5000}, {500, 5000}, {500, 6000}, {-500, 6000}})));
+    _manager()->loadFlyZoneData();
+    _settings()->setEnableLicenseZone(true);
+
+    QQuickItem *takeoff = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((takeoff = findVisible(_window(), QStringLiteral("guided_takeoff"))), ZvtTest::scaledMs(15000));
+    QObject *dialog = _window()->findChild<QObject *>(QStringLiteral("guidedConfirmDialog"));
+    QVERIFY(dialog);
+    QVERIFY(click(_window(), takeoff));
+    // The dialog opens, the zone layer reports it, and the manager cancels it.
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool() && _manager()->warmingMsg4()->visible(), ZvtTest::scaledMs(5000));
+    const QString refusal = QStringLiteral("Detectedvehicle not within the authorized area, cannot arm takeoff, click here to view "
+                                           "the authorization area.");
+    QCOMPARE(_manager()->warmingMsg4()->msg(), refusal);
+    QVERIFY(_manager()->warmingMsg4()->updateMap());
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("noFlyZonePopup4")));
+
+    // The click on the banner fits the fly map to the authorised areas and stops it following the vehicle.
+    QQuickItem *map = find(_window(), QStringLiteral("flightMap"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("noFlyZonePopup4"))));
+    QTRY_VERIFY(!_manager()->warmingMsg4()->visible());
+    QVERIFY(!_manager()->warmingMsg4()->updateMap());
+    QCOMPARE(map->property("_disableVehicleTracking").toBool(), true);
+    const QGeoCoordinate areaCentre = offset(kHome, 0, 5500);
+    QTRY_VERIFY(map->property("center").value<QGeoCoordinate>().distanceTo(areaCentre) < 150);
+    const QGeoShape region = map->property("visibleRegion").value<QGeoShape>();
+    QVERIFY(region.contains(offset(kHome, -450, 5050)) && region.contains(offset(kHome, 450, 5950)));
+    QVERIFY(!region.contains(kHome));
+    _settings()->setEnableLicenseZone(false);
+}
+
+void NoFlyZoneScreenTest::limitPage()
+{
+    _showView(QStringLiteral("settings"));
+    // The page list holds "Limit" (below the window's edge here): opened as its entry opens it.
+    QVERIFY(find(_window(), QStringLiteral("settingsPage_Limit")));
+    QVariant shown;
+    QVERIFY(QMetaObject::invokeMethod(find(_window(), QStringLiteral("settingsView")), "showPage", Q_RETURN_ARG(QVariant, shown),
+                                      Q_ARG(QVariant, QStringLiteral("Limit"))));
+    QVERIFY(shown.toBool());
+    QQuickItem *notControl = nullptr;
+    QTRY_VERIFY((notControl = findVisible(_window(), QStringLiteral("notControlForNoFly"))));
+    _settings()->setEnabledControlForNoFly(false);
+    QTRY_VERIFY(notControl->property("checked").toBool());
+    QVERIFY(!findVisible(_window(), QStringLiteral("licenseZoneGroup")));
+    // Unticking "Not control(Only show zone)" ticks the three boxes below it; the file holds all four.
+    QVERIFY(click(_window(), notControl));
+    QTRY_VERIFY(_settings()->enabledControlForNoFly());
+    for (const char *name : {"enabledWarningForNoFly", "noArmingForNoFly", "noPathCrossingForNoFly"}) {
+        QTRY_VERIFY2(findVisible(_window(), QLatin1String(name))->property("checked").toBool(), name);
+    }
+    const QVariantMap file = SettingsTest::settingsFileContents();
+    QCOMPARE(file.value(QStringLiteral("NoFlyZone/enabledControlForNoFly")).toString(), QStringLiteral("true"));
+    QCOMPARE(file.value(QStringLiteral("NoFlyZone/enabledWarningForNoFly")).toString(), QStringLiteral("true"));
+    QCOMPARE(file.value(QStringLiteral("NoFlyZone/enabledArmdForNoFly")).toString(), QStringLiteral("false"));
+    QCOMPARE(file.value(QStringLiteral("NoFlyZone/enabledMissionAcrosForNoFly")).toString(), QStringLiteral("false"));
+    // Six presses on the page reveal the authorised-area group.
+    QQuickItem *background = find(_window(), QStringLiteral("noFlyZoneSetupBackground"));
+    QVERIFY(background && waitForFrame(_window()));
+    for (int i = 0; i < 6; ++i) {
+        QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(background, 0.9, 0.98));
+    }
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("licenseZoneGroup")));
+    // Leaving the page hides it again.
+    _showView(QStringLiteral("fly"));
+    QTRY_VERIFY(!_settings()->visibleLicenseZoneSettings());
+}
+
+void NoFlyZoneScreenTest::closeAsksTheManagerFirst()
+{
+    QVariant zones;
+    QVERIFY(QMetaObject::invokeMethod(_window(), "_noFlyZone", Q_RETURN_ARG(QVariant, zones)));
+    QCOMPARE(zones.value<QObject *>(), static_cast<QObject *>(_manager()));
+    // The close: the manager gives the vehicles back what it changed (its timer stops for good), then the window goes.
+    QVERIFY(_vehicle && _manager()->flyTimerActive());
+    QVERIFY(QMetaObject::invokeMethod(_window(), "_finishClose"));
+    QVERIFY(!_manager()->flyTimerActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!_window()->isVisible(), ZvtTest::scaledMs(5000));
+}
+
+ZVT_SCREEN_TEST_MAIN(NoFlyZoneScreenTest)
+
+#include "NoFlyZoneScreenTest.moc"
