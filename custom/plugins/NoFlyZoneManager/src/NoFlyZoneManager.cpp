@@ -11,6 +11,7 @@
 #include "SettingsManager.h"
 #include "ShapeFileHelper.h"
 #include "Vehicle.h"
+#include "VehicleLinkManager.h"
 #include "WarmingMsg.h"
 #include "ZvtAppServices.h"
 #include "ZvtApplication.h"
