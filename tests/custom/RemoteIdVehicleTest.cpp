@@ -1,0 +1,244 @@
+// The own vehicle's remote-ID set-up in the assembled station, against the simulated ArduPilot vehicle whose
+// node-mavlink decodes what the station sends: the Basic ID message written while DID_OPTIONS allows it, the
+// flight controller's lock text with the reboot prompt, the time-out, the refusals and the second write.
+#include "AutoConnectSettings.h"
+#include "Fact.h"
+#include "LinkManager.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "PluginsRegistry.h"
+#include "QmlObjectListModel.h"
+#include "RemoteIDSettingsHelper.h"
+#include "RemoteIdVehicle.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtApplication.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+namespace {
+
+// A byte field of the vehicle's record: node-mavlink writes arrays of numbers (or, for text, a string).
+QByteArray bytesOf(const QJsonValue &value)
+{
+    if (value.isString()) {
+        return value.toString().toLatin1();
+    }
+    QByteArray bytes;
+    for (const QJsonValue &b : value.toArray()) {
+        bytes.append(char(b.toInt()));
+    }
+    return bytes;
+}
+
+} // namespace
+
+class RemoteIdVehicleTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void productValues();
+    void writeIsLockedByTheFlightController();
+    void noAnswerTimesOut();
+    void refusals_data();
+    void refusals();
+    void cleanupTestCase();
+
+private:
+    RemoteIdVehicle *_connect(const QStringList &params);
+    QStringList _shownMessages() const { return zvtApp()->mainWindow()->property("shownMessages").toStringList(); }
+    std::optional<ZvtSimVehicle::Message> _basicIdMessage(int timeoutMs);
+
+    RemoteIDSettingsHelper *_helper = nullptr;
+    ZvtSimVehicle *_sim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_vehicle = nullptr;
+};
+
+void RemoteIdVehicleTest::initTestCase()
+{
+    ZvtApplication *app = zvtApp();
+    app->init();
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    QVERIFY(app->mainWindow());
+    QVERIFY(ScreenTest::acceptDisclaimer(app->mainWindow()));
+    for (PluginsBase *plugin : PluginsRegistry::instance()->plugins()) {
+        if (plugin->pluginName() == QLatin1String("RemoteIDSettingsHelper")) {
+            _helper = qobject_cast<RemoteIDSettingsHelper *>(plugin);
+        }
+    }
+    QVERIFY(_helper);
+}
+
+void RemoteIdVehicleTest::cleanup()
+{
+    if (_sim || _config) {
+        QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    }
+    _vehicle = nullptr;
+    QTRY_COMPARE(_helper->remoteIDVehicles()->count(), 0);
+    (void)ScreenTest::dismissMessages(zvtApp()->mainWindow());
+}
+
+RemoteIdVehicle *RemoteIdVehicleTest::_connect(const QStringList &params)
+{
+    QStringList options{"--autopilot", "ardupilot"};
+    for (const QString &param : params) {
+        options << "--param" << param;
+    }
+    _sim = new ZvtSimVehicle;
+    _config = VehicleTest::connectSimVehicle(*_sim, options);
+    _vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(15000)) : nullptr;
+    RemoteIdVehicle *ridv = nullptr;
+    if (_vehicle) {
+        (void)QTest::qWaitFor([this, &ridv]() { return (ridv = _helper->remoteIdVehicle(_vehicle)); },
+                              ZvtTest::scaledMs(60000));
+    }
+    return ridv;
+}
+
+std::optional<ZvtSimVehicle::Message> RemoteIdVehicleTest::_basicIdMessage(int timeoutMs)
+{
+    return _sim->waitForMessage(QStringLiteral("OPEN_DRONE_ID_BASIC_ID"), timeoutMs);
+}
+
+void RemoteIdVehicleTest::productValues()
+{
+    QCOMPARE(RemoteIdVehicle::writeTimeoutMs, 10000);
+    QCOMPARE(RemoteIdVehicle::moduleForwardingMs, 1000);
+    QCOMPARE(RemoteIdVehicle::basicIdComponent, 190);
+    QCOMPARE(_helper->pluginName(), QStringLiteral("RemoteIDSettingsHelper"));
+    QCOMPARE(_helper->displayName(), QStringLiteral("远程ID配置的辅助插件"));
+    QCOMPARE(_helper->description(), QStringLiteral("这是一个远程ID配置的辅助插件"));
+    QCOMPARE(_helper->utf8Length(QStringLiteral("无人机A")), 10);
+}
+
+void RemoteIdVehicleTest::writeIsLockedByTheFlightController()
+{
+    RemoteIdVehicle *ridv = _connect({"DID_OPTIONS=4:UINT8", "DID_ENABLE=1:UINT8"});
+    QVERIFY(ridv);
+    QCOMPARE(ridv->state(), RemoteIdVehicle::RID_Unconfigured);
+    QVERIFY(ridv->isAPM());
+    QVERIFY(ridv->didEnabled());
+    QVERIFY(ridv->saveToVehicleChecked());
+    QVERIFY(_helper->hasAPM());
+
+    QSignalSpy configured(ridv, &RemoteIdVehicle::basicIdConfigured);
+    const QString longId = QStringLiteral("SN-LONGER-THAN-TWENTY-BYTES");
+    _helper->writeRemoteId(ridv, longId, 1, 2, true, false);
+    QVERIFY(_helper->running());
+    QVERIFY(ridv->running());
+
+    // A second write while the first awaits its answer is refused without a word.
+    const QStringList before = _shownMessages();
+    QVERIFY(!ridv->writeRemoteId(QStringLiteral("OTHER"), 1, 2, true, false));
+    QCOMPARE(_shownMessages(), before);
+
+    const auto message = _basicIdMessage(ZvtTest::scaledMs(10000));
+    QVERIFY(message);
+    QCOMPARE(message->compid, 190);
+    QCOMPARE(message->sysid, 255);
+    QCOMPARE(int(message->number("target_system")), 1);
+    QCOMPARE(int(message->number("target_component")), 1);
+    QCOMPARE(int(message->number("id_type")), 1);
+    QCOMPARE(int(message->number("ua_type")), 2);
+    QCOMPARE(bytesOf(message->fields.value("uas_id")), longId.toLatin1().left(20));
+    QCOMPARE(bytesOf(message->fields.value("id_or_mac")), QByteArray(20, '\0'));
+
+    QVERIFY(_sim->send(QStringLiteral("STATUSTEXT"), {{"severity", 6}, {"text", "OpenDroneID: ID is locked as SN-LONGER"}}));
+    QTRY_COMPARE_WITH_TIMEOUT(configured.count(), 1, ZvtTest::scaledMs(10000));
+    QCOMPARE(ridv->state(), RemoteIdVehicle::RID_Configured);
+    QVERIFY(!ridv->running());
+    QVERIFY(!_helper->running());
+    QTRY_VERIFY_WITH_TIMEOUT(_shownMessages().contains(
+                                 QStringLiteral("Transmission Successful: Reboot Flight controller to Apply UAS ID")),
+                             ZvtTest::scaledMs(5000));
+}
+
+void RemoteIdVehicleTest::noAnswerTimesOut()
+{
+    RemoteIdVehicle *ridv = _connect({"DID_OPTIONS=4:UINT8", "DID_ENABLE=1:UINT8"});
+    QVERIFY(ridv);
+    QSignalSpy timedOut(ridv, &RemoteIdVehicle::writeTimeout);
+    _helper->writeRemoteId(ridv, QStringLiteral("AB"), 4, 15, true, false);
+    QVERIFY(_helper->running());
+    const auto message = _basicIdMessage(ZvtTest::scaledMs(10000));
+    QVERIFY(message);
+    QCOMPARE(bytesOf(message->fields.value("uas_id")), QByteArray("AB") + QByteArray(18, '\0'));
+    QTRY_COMPARE_WITH_TIMEOUT(timedOut.count(), 1, ZvtTimerScale::ms(RemoteIdVehicle::writeTimeoutMs) + ZvtTest::scaledMs(5000));
+    QCOMPARE(ridv->state(), RemoteIdVehicle::RID_Configured);
+    QVERIFY(!_helper->running());
+    QTRY_VERIFY(_shownMessages().contains(QStringLiteral(
+        "Transmission timeout: Write response timeout. Write status is unconfirmed, and subsequent attempts are blocked. "
+        "Please reboot the flight controller and verify configuration.")));
+
+    // A lock text after the time-out is no longer heard.
+    QSignalSpy configured(ridv, &RemoteIdVehicle::basicIdConfigured);
+    QVERIFY(_sim->send(QStringLiteral("STATUSTEXT"), {{"severity", 6}, {"text", "OpenDroneID: ID is locked as AB"}}));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QCOMPARE(configured.count(), 0);
+}
+
+void RemoteIdVehicleTest::refusals_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no DID parameters") << QStringList{} << int(RemoteIdVehicle::RID_NotSupported)
+                                       << QStringLiteral("Transmission failed: The Flight controller can only transmit data "
+                                                         "after enabling the parameter \u200C'DID_ENABLED'\u200C and reboot,  "
+                                                         "Please verify these prerequisites.");
+    QTest::newRow("ID already locked") << QStringList{"DID_OPTIONS=0:UINT8", "DID_ENABLE=1:UINT8"}
+                                       << int(RemoteIdVehicle::RID_Configured)
+                                       << QStringLiteral("Transmission failed: The intelligent controller locked,the Basic "
+                                                         "ID cannot be written.");
+}
+
+void RemoteIdVehicleTest::refusals()
+{
+    QFETCH(QStringList, params);
+    QFETCH(int, state);
+    QFETCH(QString, shown);
+    RemoteIdVehicle *ridv = _connect(params);
+    QVERIFY(ridv);
+    QCOMPARE(int(ridv->state()), state);
+    _helper->writeRemoteId(ridv, QStringLiteral("SN-1"), 1, 2, true, false);
+    QVERIFY(!_helper->running());
+    QTRY_VERIFY(_shownMessages().contains(shown));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QVERIFY(_sim->received(QStringLiteral("OPEN_DRONE_ID_BASIC_ID")).isEmpty());
+}
+
+void RemoteIdVehicleTest::cleanupTestCase()
+{
+    cleanup();
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    ZvtTest::useHome(home.path());
+    ZvtApplication app(argc, argv, false);
+    app.setQuitOnLastWindowClosed(false);
+    RemoteIdVehicleTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    app.shutdown();
+    return result;
+}
+
+#include "RemoteIdVehicleTest.moc"
