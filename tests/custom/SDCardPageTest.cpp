@@ -104,6 +104,10 @@ void SDCardPageTest::initTestCase()
     Mrv::RemoteSettings *settings = RemoteSettingsManager::instance()->getRemoteSettings(_vehicle);
     QVERIFY(settings);
     QTRY_VERIFY_WITH_TIMEOUT(settings->isLoaded() && !settings->loading(), ZvtTest::scaledMs(30000));
+    // A missing settings document is created on the first connection; the listings below show the test's files.
+    const QString document = _card.filePath(QStringLiteral(".telkaro-mrv.cfg"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(document) && !settings->saving(), ZvtTest::scaledMs(10000));
+    QVERIFY(QFile::remove(document));
     (void)dismissMessages(_window());
 }
 
