@@ -14,6 +14,7 @@
 #include "PluginsFactory.h"
 #include "PluginsRegistry.h"
 #include "QmlComponentInfo.h"
+#include "UomSpecification.h"
 #include "VideoForwarder.h"
 #include "QmlObjectListModel.h"
 #include "RebootManager.h"
@@ -476,4 +477,10 @@ QObject *CustomPlugin::canRemoteIDMonitor(Vehicle *vehicle)
 {
     DroneCan *plugin = DroneCan::instance();
     return plugin ? plugin->monitor(vehicle) : nullptr;
+}
+
+bool CustomPlugin::isArmAllowed(Vehicle *vehicle)
+{
+    UomSpecification *plugin = UomSpecification::instance();
+    return plugin ? plugin->isArmAllowed(vehicle) : true;
 }

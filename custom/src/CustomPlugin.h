@@ -36,6 +36,8 @@ public:
     void vehicleRebooting(Vehicle *vehicle) override;
     /// The "Limit" page while the no-fly-zone manager exists.
     QVariantList settingsPages() override;
+    /// The operation-management plug-in's registration check of the CN region.
+    bool isArmAllowed(Vehicle *vehicle) override;
     /// The reboot prompt of a confirmed parameter change, through the vehicle's rebooter.
     void vehicleRebootRequired(Vehicle *vehicle, const QString &text) override;
     /// The edition's logo for the dark (indoor) and the light (outdoor) palette.

@@ -75,8 +75,8 @@ public:
     /// with the video manager.
     virtual void stopVideo();
 
-    /// The operation-management gate of arming; false refuses (the gate tells the user itself).
-    /// Waits for the edition's operation-management client.
+    /// The operation-management gate of arming; false refuses (the gate tells the user itself). It may serve
+    /// events for a while; the vehicle may be gone when it returns false.
     virtual bool isArmAllowed(Vehicle *vehicle);
     /// The no-fly-zone gate of a mission start or a change into the mission mode; false refuses.
     /// Waits for the edition's no-fly-zone manager.

@@ -11,15 +11,18 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
-// A small HTTP/1.1 server on 127.0.0.1 for tile and elevation tests: answers GETs by path (the query is kept in
-// the log), 404 for unknown paths, and logs each request with its headers.
+// A small HTTP/1.1 server on 127.0.0.1 for tile and elevation tests: answers requests by path (the query is kept
+// in the log), 404 for unknown paths, and logs each request with its headers. ZvtTestHttpsServer is the same over
+// TLS.
 class ZvtTestHttpServer
 {
 public:
     struct Request
     {
+        QByteArray method;
         QByteArray path;  ///< without the query
         QByteArray query; ///< after "?", percent-encoded as sent
         QMap<QByteArray, QByteArray> headers; ///< names in lower case
@@ -31,16 +34,22 @@ public:
         int status = 200;
         QByteArray reason = "OK";
         QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers; ///< sent after Content-Length
+        bool silent = false;                          ///< no answer at all; the connection stays open
+        int delayMs = -1;                             ///< this answer's delay, in place of setAnswerDelayMs
     };
 
     ZvtTestHttpServer()
+        : ZvtTestHttpServer(std::make_unique<QTcpServer>(), QStringLiteral("http"))
     {
-        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] { _newConnection(); });
     }
+    virtual ~ZvtTestHttpServer() = default;
+    ZvtTestHttpServer(const ZvtTestHttpServer &) = delete;
+    ZvtTestHttpServer &operator=(const ZvtTestHttpServer &) = delete;
 
-    bool listen() { return _server.listen(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return _server.serverPort(); }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
+    bool listen() { return _server->listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return _server->serverPort(); }
+    QString base() const { return QStringLiteral("%1://127.0.0.1:%2").arg(_scheme).arg(_server->serverPort()); }
 
     void setRoute(const QByteArray &path, const Route &route) { _routes[path] = route; }
     void setRoute(const QByteArray &path, const QByteArray &body) { _routes[path] = Route{200, "OK", body}; }
@@ -81,12 +90,26 @@ public:
         return n;
     }
 
+protected:
+    ZvtTestHttpServer(std::unique_ptr<QTcpServer> server, const QString &scheme)
+        : _server(std::move(server))
+        , _scheme(scheme)
+    {
+        // Emitted for a TLS connection once it is encrypted (newConnection comes before the handshake).
+        QObject::connect(_server.get(), &QTcpServer::pendingConnectionAvailable, _server.get(), [this] { _newConnection(); });
+    }
+    QTcpServer *server() const { return _server.get(); }
+
 private:
     void _newConnection()
     {
-        while (QTcpSocket *socket = _server.nextPendingConnection()) {
+        while (QTcpSocket *socket = _server->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { _read(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            // A TLS connection's request may be in already.
+            if (socket->bytesAvailable() > 0) {
+                _read(socket);
+            }
         }
     }
 
@@ -98,6 +121,7 @@ private:
         while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
             const QList<QByteArray> lines = buffer.left(end).split('\n');
             Request request;
+            request.method = lines.value(0).split(' ').value(0);
             const QByteArray target = lines.value(0).split(' ').value(1);
             const qsizetype mark = target.indexOf('?');
             request.path = (mark < 0) ? target : target.left(mark);
@@ -119,21 +143,27 @@ private:
             const Route route = _routes.contains(request.path) ? _routes.value(request.path)
                                 : _handler ? _handler(request)
                                            : Route{404, "Not Found", QByteArray()};
+            if (route.silent) {
+                continue;
+            }
             QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
             response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+            for (const auto &[name, value] : route.headers) {
+                response += name + ": " + value + "\r\n";
+            }
             response += "Cache-Control: no-store\r\n\r\n";
-            _answer(socket, response + route.body);
+            _answer(socket, response + route.body, route.delayMs >= 0 ? route.delayMs : _delayMs);
         }
     }
 
-    void _answer(QTcpSocket *socket, const QByteArray &bytes)
+    void _answer(QTcpSocket *socket, const QByteArray &bytes, int delayMs)
     {
-        if (_delayMs <= 0 && !_held) {
+        if (delayMs <= 0 && !_held) {
             socket->write(bytes);
             return;
         }
         _maxInFlight = qMax(_maxInFlight, ++_inFlight);
-        QTimer::singleShot(qMax(_delayMs, 0), &_server, [this, guard = QPointer<QTcpSocket>(socket), bytes] {
+        QTimer::singleShot(qMax(delayMs, 0), _server.get(), [this, guard = QPointer<QTcpSocket>(socket), bytes] {
             if (_held) {
                 _heldAnswers.append({guard, bytes});
                 return;
@@ -145,7 +175,8 @@ private:
         });
     }
 
-    QTcpServer _server;
+    std::unique_ptr<QTcpServer> _server;
+    QString _scheme;
     QHash<QByteArray, Route> _routes;
     std::function<Route(const Request &)> _handler;
     QHash<QTcpSocket *, QByteArray> _buffers;

@@ -1,0 +1,126 @@
+#pragma once
+
+// The operation-management service as the tests stand it up: the tests' HTTPS server of a test CA answering the
+// registration endpoints per case (or not at all), deciphering every request body with openssl under the
+// aircraft's key and the deployment's IV, and recording what it got.
+
+#include "UomDeployment.h"
+#include "ZvtTestHttpsServer.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QQueue>
+#include <QtCore/QVariantMap>
+
+class UomServiceStandIn
+{
+public:
+    static constexpr const char *verifyPath = "/api/uom/openapi/uavreg/gqb/verifyRegisterFactory";
+    static constexpr const char *activePath = "/api/uom/openapi/uavreg/gqb/reportActiveStateFactory";
+    static constexpr const char *cancelPath = "/api/uom/openapi/uavreg/gqb/cancelRegisterFactory";
+
+    struct Received
+    {
+        QByteArray path;
+        QByteArray contentType;
+        QByteArray raw;        ///< the body as sent
+        QJsonObject envelope;  ///< {"id", "body"}
+        QByteArray plain;      ///< "body" deciphered
+        QJsonObject body;      ///< the plain text as JSON
+        qint64 atMs = 0;       ///< since the stand-in was made
+    };
+
+    explicit UomServiceStandIn(const QString &keyText)
+        : _key(QByteArray::fromHex(QString(keyText).remove(QLatin1Char('-')).toLatin1()))
+    {
+        _clock.start();
+        _server.setHandler([this](const ZvtTestHttpServer::Request &request) { return _handle(request); });
+    }
+
+    bool listen() { return ZvtTestHttpsServer::trustTestCa() && _server.listen(); }
+    QString url(const char *path) const { return _server.base() + QLatin1String(path); }
+    /// The settings file keys that point the station's service settings at the stand-in.
+    QVariantMap settingsKeys() const
+    {
+        return {{QStringLiteral("UomSpecification/verifyRegisterUrl"), url(verifyPath)},
+                {QStringLiteral("UomSpecification/reportActiveStateUrl"), url(activePath)},
+                {QStringLiteral("UomSpecification/cancelRegisterUrl"), url(cancelPath)},
+                {QStringLiteral("UomSpecification/networkClockUrl"), QStringLiteral("https://127.0.0.1:1/")}};
+    }
+
+    /// The answer to every later request of the path.
+    void setAnswer(const char *path, const QByteArray &json, int delayMs = -1)
+    {
+        _answers[path] = ZvtTestHttpServer::Route{200, "OK", json, {}, false, delayMs};
+    }
+    /// An HTTP error status (no JSON) for the path's later requests.
+    void setHttpStatus(const char *path, int status)
+    {
+        _answers[path] = ZvtTestHttpServer::Route{status, "Error", {}};
+    }
+    /// No answer at all to the path's later requests.
+    void setSilent(const char *path) { _answers[path] = ZvtTestHttpServer::Route{200, "OK", {}, {}, true}; }
+    /// The answer to the path's next request only, before the standing one.
+    void queueAnswer(const char *path, const QByteArray &json, int delayMs = -1)
+    {
+        _queued[path].enqueue(ZvtTestHttpServer::Route{200, "OK", json, {}, false, delayMs});
+    }
+
+    QList<Received> received(const char *path = nullptr) const
+    {
+        QList<Received> list;
+        for (const Received &request : _received) {
+            if (!path || request.path == path) {
+                list << request;
+            }
+        }
+        return list;
+    }
+    int count(const char *path = nullptr) const { return int(received(path).size()); }
+    void clear() { _received.clear(); }
+    qint64 elapsed() const { return _clock.elapsed(); }
+
+private:
+    ZvtTestHttpServer::Route _handle(const ZvtTestHttpServer::Request &request)
+    {
+        Received received;
+        received.path = request.path;
+        received.contentType = request.headers.value("content-type");
+        received.raw = request.body;
+        received.envelope = QJsonDocument::fromJson(request.body).object();
+        received.plain = _decipher(received.envelope.value(QStringLiteral("body")).toString());
+        received.body = QJsonDocument::fromJson(received.plain).object();
+        received.atMs = _clock.elapsed();
+        _received << received;
+        if (!_queued.value(request.path).isEmpty()) {
+            return _queued[request.path].dequeue();
+        }
+        return _answers.value(request.path, ZvtTestHttpServer::Route{404, "Not Found", {}});
+    }
+
+    QByteArray _decipher(const QString &hex) const
+    {
+        QByteArray iv = QByteArray(MRV_UOM_SM4_IV_TEXT).left(16);
+        iv.append(QByteArray(16 - iv.size(), '\0'));
+        QByteArray out;
+        if (ZvtTest::runProgram(QStringLiteral("openssl"),
+                                {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-sm4-cbc"), QStringLiteral("-K"),
+                                 QString::fromLatin1(_key.toHex()), QStringLiteral("-iv"), QString::fromLatin1(iv.toHex())},
+                                &out, nullptr, 30000, QByteArray::fromHex(hex.toLatin1()))
+            != 0) {
+            return QByteArray();
+        }
+        return out;
+    }
+
+    QByteArray _key;
+    ZvtTestHttpsServer _server;
+    QElapsedTimer _clock;
+    QHash<QByteArray, ZvtTestHttpServer::Route> _answers;
+    QHash<QByteArray, QQueue<ZvtTestHttpServer::Route>> _queued;
+    QList<Received> _received;
+};
