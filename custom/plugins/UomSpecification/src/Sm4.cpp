@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kBlockSize = 16;
+constexpr int kSm4BlockSize = 16;
 
 constexpr uint8_t kSbox[256] = {
     0xd6, 0x90, 0xe9, 0xfe, 0xcc, 0xe1, 0x3d, 0xb7, 0x16, 0xb6, 0x14, 0xc2, 0x28, 0xfb, 0x2c, 0x05,
@@ -28,7 +28,7 @@ constexpr uint8_t kSbox[256] = {
 
 constexpr uint32_t kFk[4] = {0xa3b1bac6, 0x56aa3350, 0x677d9197, 0xb27022dc};
 
-constexpr uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+constexpr uint32_t sm4Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 uint32_t tau(uint32_t a)
 {
@@ -39,13 +39,13 @@ uint32_t tau(uint32_t a)
 uint32_t roundTransform(uint32_t x)
 {
     const uint32_t b = tau(x);
-    return b ^ rotl(b, 2) ^ rotl(b, 10) ^ rotl(b, 18) ^ rotl(b, 24);
+    return b ^ sm4Rotl(b, 2) ^ sm4Rotl(b, 10) ^ sm4Rotl(b, 18) ^ sm4Rotl(b, 24);
 }
 
 uint32_t keyTransform(uint32_t x)
 {
     const uint32_t b = tau(x);
-    return b ^ rotl(b, 13) ^ rotl(b, 23);
+    return b ^ sm4Rotl(b, 13) ^ sm4Rotl(b, 23);
 }
 
 // CK: byte j of word i is (4i + j) * 7 mod 256.
@@ -81,7 +81,7 @@ QByteArray sm4Crypt(const Sm4RoundKeys &roundKeys, const QByteArray &block, bool
         const uint32_t rk = roundKeys[decrypt ? 31 - i : i];
         x[i + 4] = x[i] ^ roundTransform(x[i + 1] ^ x[i + 2] ^ x[i + 3] ^ rk);
     }
-    QByteArray out(kBlockSize, Qt::Uninitialized);
+    QByteArray out(kSm4BlockSize, Qt::Uninitialized);
     for (int i = 0; i < 4; ++i) {
         writeWord(out, 4 * i, x[35 - i]);
     }
@@ -95,8 +95,8 @@ QByteArray sm4DecryptBlock(const Sm4RoundKeys &roundKeys, const QByteArray &bloc
 
 QByteArray xorBlock(const QByteArray &a, const QByteArray &b)
 {
-    QByteArray out(kBlockSize, Qt::Uninitialized);
-    for (int i = 0; i < kBlockSize; ++i) {
+    QByteArray out(kSm4BlockSize, Qt::Uninitialized);
+    for (int i = 0; i < kSm4BlockSize; ++i) {
         out[i] = char(a[i] ^ b[i]);
     }
     return out;
@@ -133,7 +133,7 @@ QByteArray keyFromText(const QString &keyText)
         }
         key.append(char((high << 4) | value));
         high = -1;
-        if (key.size() == kBlockSize) {
+        if (key.size() == kSm4BlockSize) {
             return key;
         }
     }
@@ -163,17 +163,17 @@ QByteArray sm4EncryptBlock(const Sm4RoundKeys &roundKeys, const QByteArray &bloc
 
 QByteArray sm4Cbc(const QByteArray &key, const QByteArray &iv, const QByteArray &input)
 {
-    if (key.size() != kBlockSize || iv.size() != kBlockSize) {
+    if (key.size() != kSm4BlockSize || iv.size() != kSm4BlockSize) {
         return QByteArray();
     }
     const Sm4RoundKeys roundKeys = sm4ExpandKey(key);
-    const int pad = kBlockSize - int(input.size() % kBlockSize);
+    const int pad = kSm4BlockSize - int(input.size() % kSm4BlockSize);
     const QByteArray padded = input + QByteArray(pad, char(pad));
     QByteArray out;
     out.reserve(padded.size());
     QByteArray chain = iv;
-    for (qsizetype offset = 0; offset < padded.size(); offset += kBlockSize) {
-        chain = sm4EncryptBlock(roundKeys, xorBlock(padded.mid(offset, kBlockSize), chain));
+    for (qsizetype offset = 0; offset < padded.size(); offset += kSm4BlockSize) {
+        chain = sm4EncryptBlock(roundKeys, xorBlock(padded.mid(offset, kSm4BlockSize), chain));
         out.append(chain);
     }
     return out;
@@ -181,20 +181,20 @@ QByteArray sm4Cbc(const QByteArray &key, const QByteArray &iv, const QByteArray 
 
 bool sm4CbcDecrypt(const QByteArray &key, const QByteArray &iv, const QByteArray &cipher, QByteArray *plain)
 {
-    if (key.size() != kBlockSize || iv.size() != kBlockSize || cipher.isEmpty() || cipher.size() % kBlockSize != 0) {
+    if (key.size() != kSm4BlockSize || iv.size() != kSm4BlockSize || cipher.isEmpty() || cipher.size() % kSm4BlockSize != 0) {
         return false;
     }
     const Sm4RoundKeys roundKeys = sm4ExpandKey(key);
     QByteArray out;
     out.reserve(cipher.size());
     QByteArray chain = iv;
-    for (qsizetype offset = 0; offset < cipher.size(); offset += kBlockSize) {
-        const QByteArray block = cipher.mid(offset, kBlockSize);
+    for (qsizetype offset = 0; offset < cipher.size(); offset += kSm4BlockSize) {
+        const QByteArray block = cipher.mid(offset, kSm4BlockSize);
         out.append(xorBlock(sm4DecryptBlock(roundKeys, block), chain));
         chain = block;
     }
     const int pad = uint8_t(out.back());
-    if (pad < 1 || pad > kBlockSize) {
+    if (pad < 1 || pad > kSm4BlockSize) {
         return false;
     }
     for (qsizetype i = out.size() - pad; i < out.size(); ++i) {
@@ -212,8 +212,8 @@ bool sm4CbcDecrypt(const QByteArray &key, const QByteArray &iv, const QByteArray
 QByteArray sm4ServiceIv()
 {
     // Built at run time from the deployment's text, cut or zero-filled to one block.
-    QByteArray iv = QByteArray(MRV_UOM_SM4_IV_TEXT).left(kBlockSize);
-    iv.append(QByteArray(kBlockSize - iv.size(), '\0'));
+    QByteArray iv = QByteArray(MRV_UOM_SM4_IV_TEXT).left(kSm4BlockSize);
+    iv.append(QByteArray(kSm4BlockSize - iv.size(), '\0'));
     return iv;
 }
 
