@@ -542,6 +542,7 @@ void LinkManager::removeConfiguration(LinkConfiguration *config)
         qCWarning(LinkManagerLog) << "Internal error";
         return;
     }
+    emit linkConfigurationRemoved(config);
     if (LinkInterface *link = config->link()) {
         link->disconnect();
     }

@@ -129,6 +129,8 @@ public:
     void _updateSerialPorts();
 
 signals:
+    /// The user removed this configuration: nothing connects it again.
+    void linkConfigurationRemoved(LinkConfiguration *config);
     void mavlinkSupportForwardingEnabledChanged();
     void isBluetoothAvailableChanged();
     void newLogReplayLink(LogReplayLink *link);

@@ -98,6 +98,13 @@ void MultiVehicleManager::init()
     _autoReconnectAttemptTimer.setInterval(ZvtTimerScale::ms(autoReconnectAttemptMSecs));
     _autoReconnectAttemptTimer.setSingleShot(false);
     (void)connect(&_autoReconnectAttemptTimer, &QTimer::timeout, this, &MultiVehicleManager::_attemptAutoReconnect);
+    // A configuration the user removed is not reconnected after a reboot.
+    (void)connect(LinkManager::instance(), &LinkManager::linkConfigurationRemoved, this, [this](LinkConfiguration *config) {
+        (void)_reconnectLinkConfigs.removeIf([config](const SharedLinkConfigurationPtr &c) { return c.get() == config; });
+        if (_reconnectInProgress && _reconnectLinkConfigs.isEmpty()) {
+            _stopAutoReconnect(false);
+        }
+    });
     _autoReconnectTimeoutTimer.setInterval(ZvtTimerScale::ms(autoReconnectTimeoutMSecs));
     _autoReconnectTimeoutTimer.setSingleShot(true);
     (void)connect(&_autoReconnectTimeoutTimer, &QTimer::timeout, this, &MultiVehicleManager::_handleAutoReconnectTimeout);
