@@ -66,12 +66,19 @@ inline QPoint scenePoint(const QQuickItem *item, double fx = 0.5, double fy = 0.
     return item->mapToScene(QPointF(item->width() * fx, item->height() * fy)).toPoint();
 }
 
-/// Waits until the window has drawn a frame: its layouts have run, so items stand where a user sees them.
+/// Waits until the window has drawn a frame begun after this call: its layouts have run, so items stand where a
+/// user sees them. The first frame swapped may be one the render thread had already started (its items laid out
+/// before the last change), so the wait asks for one more.
 inline bool waitForFrame(QQuickWindow *window)
 {
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    window->update();
-    return swapped.wait(ZvtTest::scaledMs(5000));
+    for (int frame = 0; frame < 2; ++frame) {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        if (!swapped.wait(ZvtTest::scaledMs(5000))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 /// Clicks the centre of an item with the left button, once the window shows it where it stands; false when it
