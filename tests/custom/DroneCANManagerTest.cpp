@@ -241,6 +241,16 @@ void DroneCANManagerTest::forwarding()
     const QList<int> requests = _forwardRequests(mark);
     QCOMPARE(requests.count(0), 1);
     QCOMPARE(requests.last(), 0);
+    // A start right after a stop, the start before it still unanswered, reaches the vehicle: it forwards again.
+    const int restart = _sim->receivedCount();
+    _manager->start(true);
+    _manager->start(false);
+    _manager->start(true);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_forwardRequests(restart).mid(0, 3), (QList<int>{1, 0, 1}));
+    _manager->start(false);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+
     const int stopped = _sim->receivedCount();
     _manager.reset(); // a stopped manager sends nothing more as it goes
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));

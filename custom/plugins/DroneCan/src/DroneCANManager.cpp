@@ -84,19 +84,20 @@ void DroneCANManager::start(bool start)
         if (_vehicle) {
             _messageConnection = connect(_vehicle, &Vehicle::mavlinkMessageReceived, this,
                                          &DroneCANManager::_mavlinkMessageReceived);
-            _sendForwardRequest();
+            _sendForwardRequest(true);
         }
         _forwardTimer.start();
     } else if (!start && running()) {
-        _sendStopForwarding();
+        _sendForwardOnLink(0);
         disconnect(_messageConnection);
         _forwardTimer.stop();
     }
 }
 
 // Straight on the primary link: through the command queue, a stop right after a keep-alive that is still waiting
-// for its acknowledgement would be refused as a duplicate, and the autopilot would go on forwarding.
-void DroneCANManager::_sendStopForwarding()
+// for its acknowledgement would be refused as a duplicate, and the autopilot would go on forwarding; a start right
+// after such a stop would be refused the same way, and the autopilot would stay silent.
+void DroneCANManager::_sendForwardOnLink(float bus)
 {
     const SharedLinkInterfacePtr link = _vehicle ? _vehicle->vehicleLinkManager()->primaryLink() : nullptr;
     if (!link) {
@@ -105,8 +106,8 @@ void DroneCANManager::_sendStopForwarding()
     mavlink_message_t message;
     mavlink_msg_command_long_pack_chan(uint8_t(MAVLinkProtocol::getSystemId()), stationComponentId,
                                        link->mavlinkChannel(), &message, uint8_t(_vehicle->id()),
-                                       uint8_t(_vehicle->defaultComponentId()), MAV_CMD_CAN_FORWARD, 0, 0, 0, 0, 0, 0,
-                                       0, 0);
+                                       uint8_t(_vehicle->defaultComponentId()), MAV_CMD_CAN_FORWARD, 0, bus, 0, 0, 0,
+                                       0, 0, 0);
     (void)_vehicle->sendMessageOnLinkThreadSafe(link.get(), message);
 }
 
@@ -116,12 +117,16 @@ void DroneCANManager::_onTimeout()
     _queryNodeInfo();
 }
 
-void DroneCANManager::_sendForwardRequest()
+void DroneCANManager::_sendForwardRequest(bool onLink)
 {
     if (!_vehicle) {
         return;
     }
-    _vehicle->sendCommand(_vehicle->defaultComponentId(), MAV_CMD_CAN_FORWARD, false, _busNumber);
+    if (onLink) {
+        _sendForwardOnLink(float(_busNumber));
+    } else {
+        _vehicle->sendCommand(_vehicle->defaultComponentId(), MAV_CMD_CAN_FORWARD, false, _busNumber);
+    }
     const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
     if (!link) {
         return;

@@ -84,8 +84,10 @@ private slots:
     void _onCurrentNodeInfoIndexChanged();
 
 private:
-    void _sendForwardRequest();
-    void _sendStopForwarding();
+    /// The forward request with the bus filter; onLink sends it past the command queue (see _sendForwardOnLink).
+    void _sendForwardRequest(bool onLink = false);
+    /// MAV_CMD_CAN_FORWARD with this bus (0 stops) straight on the primary link.
+    void _sendForwardOnLink(float bus);
     void _queryNodeInfo();
     void _readIgnoredNodeIds();
     DroneCanNodeInfo *_nodeInfo(int nodeId);
