@@ -125,7 +125,8 @@ void RebootManagerTest::deniedShowsErrorThenTimeout()
     Rebooter *rebooter = _manager->getRebooter(_vehicle);
     QElapsedTimer clock;
     QStringList seen;
-    connect(rebooter, &Rebooter::rebootStateChanged, this,
+    QObject scope; // the recording ends with this function: the last request below is still answered afterwards
+    connect(rebooter, &Rebooter::rebootStateChanged, &scope,
             [&]() { seen << QStringLiteral("%1@%2").arg(rebooter->rebootState()).arg(clock.elapsed()); });
     clock.start();
     QVERIFY(rebooter->reboot());
