@@ -389,7 +389,8 @@ void MultiVehicleManagerTest::vehicleOnItsWayOutTakesNoNewLink()
     // object is still there (the second phase of its deletion comes later).
     const QPointer<Vehicle> gone(old);
     int tookLink = -1;
-    (void)connect(_manager(), &MultiVehicleManager::vehicleRemoved, this, [&](Vehicle *vehicle) {
+    QObject scope; // the locals below are used only while this function runs
+    (void)connect(_manager(), &MultiVehicleManager::vehicleRemoved, &scope, [&](Vehicle *vehicle) {
         if (vehicle != old) {
             return;
         }
@@ -402,7 +403,7 @@ void MultiVehicleManagerTest::vehicleOnItsWayOutTakesNoNewLink()
     });
     first->closeLink();
     QTRY_VERIFY(tookLink >= 0);
-    (void)disconnect(_manager(), &MultiVehicleManager::vehicleRemoved, this, nullptr);
+    (void)disconnect(_manager(), &MultiVehicleManager::vehicleRemoved, &scope, nullptr);
     QCOMPARE(tookLink, 0);
     QTRY_VERIFY(gone.isNull());
     // A heartbeat on that link makes the vehicle anew.

@@ -378,7 +378,8 @@ void VehicleStateTest::rcChannels()
     _start();
     int count = -1;
     QList<int> values;
-    (void)connect(_vehicle, &Vehicle::rcChannelsChanged, this, [&](int channelCount, int pwmValues[]) {
+    QObject scope; // the locals below are used only while this function runs
+    (void)connect(_vehicle, &Vehicle::rcChannelsChanged, &scope, [&](int channelCount, int pwmValues[]) {
         count = channelCount;
         values = QList<int>(pwmValues, pwmValues + Vehicle::maxRcChannels);
     });
