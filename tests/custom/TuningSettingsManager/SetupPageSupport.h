@@ -36,12 +36,16 @@ inline QtMessageHandler &previousHandler()
     return handler;
 }
 
-/// Keeps the warnings that name the tuning and safety pages or the edition's widgets.
+/// Keeps the warnings that name the edition's setup pages, its copies of core pages or its widgets.
 inline void collectPageWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type >= QtWarningMsg
         && (message.contains(QLatin1String("qrc:/Plugins/TuningSettingsManager/"))
             || message.contains(QLatin1String("qrc:/Plugins/SafetySettingsManager/"))
+            || message.contains(QLatin1String("qrc:/Plugins/ServoSettingsManager/"))
+            || message.contains(QLatin1String("qrc:/Plugins/MotorTestManager/"))
+            || message.contains(QLatin1String("qrc:/Custom/qml/Zavolta/AutoPilotPlugins/"))
+            || message.contains(QLatin1String("qrc:/Custom/qml/Zavolta/FlightMap/"))
             || message.contains(QLatin1String("Custom/Widgets")))) {
         static QMutex lock;
         const QMutexLocker locker(&lock);

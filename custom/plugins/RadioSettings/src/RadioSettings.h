@@ -1,22 +1,17 @@
 #pragma once
 
-#include "PluginsBase.h"
+#include "MrvFeatureSwitchPlugin.h"
 
-// The edition's RadioSettings plug-in. So far only its place in the registry: its name and QML singleton.
-class RadioSettings : public PluginsBase
+// The edition's RadioSettings plug-in: its singleton "RadioSettings" lets the radio page offer transmitter mode 3,
+// whose calibration pictures it carries under "qrc:/Plugins/RadioSettings/img/".
+class RadioSettings : public MrvFeatureSwitchPlugin
 {
     Q_OBJECT
 
 public:
-    explicit RadioSettings(QObject *parent = nullptr)
-        : PluginsBase(parent)
-    {
-    }
+    explicit RadioSettings(QObject *parent = nullptr);
 
     QString pluginName() const override { return QStringLiteral("RadioSettings"); }
-    bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
-                          const QString &) override
-    {
-        return PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, QStringLiteral("RadioSettings"));
-    }
+    QString displayName() const override { return QStringLiteral("Radio Settings"); }
+    QString description() const override;
 };

@@ -2,7 +2,8 @@
 
 #include "VehicleComponent.h"
 
-// The edition's servo outputs page. So far its place in the ArduPilot list: its texts and page.
+// The edition's "Servo" page of ArduPilot vehicles: the servo outputs' functions, limits, reversal and GPIO use
+// with their live pulse widths; no page for a vehicle on a simulated link.
 class MrvAPMServoComponent : public VehicleComponent
 {
     Q_OBJECT

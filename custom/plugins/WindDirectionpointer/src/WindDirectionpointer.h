@@ -1,22 +1,17 @@
 #pragma once
 
-#include "PluginsBase.h"
+#include "MrvFeatureSwitchPlugin.h"
 
-// The edition's WindDirectionpointer plug-in. So far only its place in the registry: its name and QML singleton.
-class WindDirectionpointer : public PluginsBase
+// The edition's WindDirectionpointer plug-in: its singleton "WindDirectionpointer" lets the fly view's compass show
+// the wind, with the pointer pictures it carries under "qrc:/Plugins/WindDirectionpointer/img/".
+class WindDirectionpointer : public MrvFeatureSwitchPlugin
 {
     Q_OBJECT
 
 public:
-    explicit WindDirectionpointer(QObject *parent = nullptr)
-        : PluginsBase(parent)
-    {
-    }
+    explicit WindDirectionpointer(QObject *parent = nullptr);
 
     QString pluginName() const override { return QStringLiteral("WindDirectionpointer"); }
-    bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
-                          const QString &) override
-    {
-        return PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, QStringLiteral("WindDirectionpointer"));
-    }
+    QString displayName() const override { return QStringLiteral("Wind Direction pointer"); }
+    QString description() const override;
 };

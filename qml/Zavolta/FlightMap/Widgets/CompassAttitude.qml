@@ -60,33 +60,11 @@ Item {
 
     Component {
         id: compassRose
-        Rectangle {
-            width: root.size; height: root.size; radius: width / 2
-            color: root.integrated ? "transparent" : "#202020"
-            border.color: "white"; border.width: 2
-            Item {
-                anchors.fill: parent
-                rotation: -root.heading
-                Repeater {
-                    model: ["N", "E", "S", "W"]
-                    delegate: Text {
-                        required property string modelData
-                        required property int index
-                        x: root.size / 2 - width / 2 + Math.sin(index * Math.PI / 2) * root.size * 0.38
-                        y: root.size / 2 - height / 2 - Math.cos(index * Math.PI / 2) * root.size * 0.38
-                        rotation: index * 90
-                        text: modelData
-                        color: index === 0 ? "#ff4040" : "white"
-                        font.bold: true
-                    }
-                }
-            }
-            Text {
-                anchors.centerIn: parent
-                text: Math.round(root.heading) + "\u00B0"
-                color: "white"
-                style: Text.Outline; styleColor: "black"
-            }
+        CompassRose {
+            vehicle: root.vehicle
+            size: root.size
+            heading: root.heading
+            transparent: root.integrated
         }
     }
 

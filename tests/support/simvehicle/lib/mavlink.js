@@ -183,6 +183,6 @@ function fromJson(clazz, fields = {}) {
 }
 
 module.exports = {
-  mavlink, MAGIC_NUMBERS, byName, byId, lookup, defineMessage, withRawField, v1Class, toJson, fromJson, jsonValue,
+  mavlink, MAGIC_NUMBERS, byName, byId, lookup, defineMessage, withRawField, v1Class, toJson, fromJson, jsonValue, x25,
   names: () => [...BY_NAME.keys()],
 }

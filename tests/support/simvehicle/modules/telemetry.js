@@ -1,9 +1,11 @@
 // Streamed telemetry with values that look like a vehicle standing or hovering at its position (the battery's
-// charge state from state.battery.chargeState, the radio from state.radio, the RC receiver from state.rc), message rates changed by
+// charge state from state.battery.chargeState, the radio from state.radio, the RC receiver from state.rc, the servo
+// outputs and motor-output sensor as lib/servo-outputs.js), message rates changed by
 // MAV_CMD_SET_MESSAGE_INTERVAL, and MESSAGE_INTERVAL / HOME_POSITION on request or streamed.
 'use strict'
 
 const mav = require('../lib/mavlink')
+const servoOutputs = require('../lib/servo-outputs')
 
 const DEFAULT_STREAMS = ['ATTITUDE', 'GLOBAL_POSITION_INT', 'SYS_STATUS', 'GPS_RAW_INT', 'VFR_HUD', 'BATTERY_STATUS']
 
@@ -26,11 +28,11 @@ function builders(sim) {
       vx: 0, vy: 0, vz: Math.round(-s().climb * 100), hdg: Math.round(s().heading * 100) % 36000,
     }),
     SYS_STATUS: () => {
-      // gyro, accelerometer, magnetometer, absolute pressure, GPS, motor outputs, battery
-      const sensors = 0x1 | 0x2 | 0x4 | 0x8 | 0x20 | 0x8000 | 0x2000000
+      // gyro, accelerometer, magnetometer, absolute pressure, GPS, motor outputs (as state.motorOutputs), battery
+      const sensors = servoOutputs.withMotorOutputs(0x1 | 0x2 | 0x4 | 0x8 | 0x20 | 0x8000 | 0x2000000, s())
       return {
-        onboard_control_sensors_present: sensors, onboard_control_sensors_enabled: sensors,
-        onboard_control_sensors_health: sensors, load: 250,
+        onboard_control_sensors_present: sensors.present, onboard_control_sensors_enabled: sensors.enabled,
+        onboard_control_sensors_health: sensors.health, load: 250,
         voltage_battery: Math.round(s().battery.voltage * 1000), current_battery: Math.round(s().battery.current * 100),
         battery_remaining: s().battery.remaining, drop_rate_comm: 0, errors_comm: 0,
       }
@@ -75,6 +77,7 @@ function builders(sim) {
       for (let i = 1; i <= 18; i++) rc[`chan${i}_raw`] = i <= values.length ? values[i - 1] : 65535
       return rc
     },
+    SERVO_OUTPUT_RAW: () => servoOutputs.servoFields(s().servos, { time_usec: Number(sim.timeUsec() & 0xffffffffn) }),
     HOME_POSITION: () => ({
       latitude: Math.round(s().lat * 1e7), longitude: Math.round(s().lon * 1e7),
       altitude: Math.round(s().alt * 1000), q: [1, 0, 0, 0], time_usec: sim.timeUsec(),
@@ -105,6 +108,7 @@ module.exports = {
   },
 
   register(sim) {
+    servoOutputs.register(sim)
     const make = builders(sim)
     const timers = new Map()
     // Intervals set by MAV_CMD_SET_MESSAGE_INTERVAL since boot: name → microseconds (-1 off).
