@@ -13,8 +13,9 @@ Item {
 
     property var vehicleComponent: null
     readonly property bool px4: controller.vehicle && controller.vehicle.px4Firmware
-    // The edition's own transmitter-mode pictures come with its radio-settings plug-in, when it is there.
-    readonly property bool mode3Available: false
+    readonly property bool mode3Available: modeOptions.mode3Available
+
+    RadioModeOptions { id: modeOptions }
 
     RadioComponentController {
         id: controller
