@@ -155,6 +155,8 @@ public:
     int apmFirmwareSupported() const;
 
     QGeoCoordinate flightMapPosition() const { return s_flightMapPosition; }
+    /// The same position for code without the QML global object.
+    static QGeoCoordinate lastFlightMapPosition() { return s_flightMapPosition; }
     double flightMapZoom() const { return s_flightMapZoom; }
     static constexpr double defaultFlightMapZoom() { return 2.0; }
     void setFlightMapPosition(const QGeoCoordinate &coordinate);

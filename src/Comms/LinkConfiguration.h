@@ -75,7 +75,15 @@ public:
     void setForwarding(bool forwarding) { _isForwarding = forwarding; }
 
     bool isSimulation() const { return _isSimulation; }
-    void setSimulation(bool simulation) { _isSimulation = simulation; }
+    /// Emits isSimulationChanged when the flag changes.
+    void setSimulation(bool simulation)
+    {
+        if (simulation != _isSimulation) {
+            _isSimulation = simulation;
+            emit isSimulationChanged();
+        }
+    }
+    /// The simulation label: the creation time of the simulator ("yyyy-MM-dd hh:mm:ss"); empty by default.
     QString simulationStartTime() const { return _simulationStartTime; }
     void setSimulationStartTime(const QString &startTime) { _simulationStartTime = startTime; }
 

@@ -199,6 +199,11 @@ void CrashMonitor::runCleaners()
     monitor->_cleaners.clear();
 }
 
+bool CrashMonitor::handlingFatalSignal()
+{
+    return s_handlingFatalSignal.load();
+}
+
 void CrashMonitor::_runCleanersAtExit()
 {
     runCleaners();

@@ -26,6 +26,8 @@ public:
     static void addCleaner(Cleaner *cleaner);
     /// Runs every handler in registration order and forgets them.
     static void runCleaners();
+    /// True from the start of a fatal signal's handling: cleaners then do only what is async-signal-safe.
+    static bool handlingFatalSignal();
     /// Fatal signals (SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGBUS) write a dump, run the handlers and then end the
     /// process by the signal's default action; normal exit runs the handlers too. SIGTERM stays the station's
     /// own quit. Once per process.
