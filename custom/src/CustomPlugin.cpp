@@ -1,5 +1,7 @@
 #include "CustomPlugin.h"
 
+#include <algorithm>
+
 #include "CustomOptions.h"
 #include "CustomOverrideInterceptor.h"
 #include "DroneCANMonitor.h"
@@ -368,10 +370,20 @@ void CustomPlugin::vehicleRebooting(Vehicle *vehicle)
 
 QVariantList CustomPlugin::settingsPages()
 {
-    if (_settingsPages.isEmpty() && NoFlyZoneManager::instance()) {
+    if (!_settingsPages.isEmpty()) {
+        return _settingsPages;
+    }
+    if (NoFlyZoneManager::instance()) {
         _settingsPages.append(QVariant::fromValue(new QmlComponentInfo(
             tr("Limit"), QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/qml/NoFlyZoneSetup.qml")),
             QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/img/noflyzone_settings_icon.svg")), this)));
+    }
+    // The simulators, beside the links, while their plug-in is there.
+    const QList<PluginsBase *> plugins = PluginsRegistry::instance()->plugins();
+    if (std::any_of(plugins.cbegin(), plugins.cend(),
+                    [](const PluginsBase *plugin) { return plugin && plugin->pluginName() == QLatin1String("SITL"); })) {
+        _settingsPages.append(QVariant::fromValue(new QmlComponentInfo(
+            tr("Simulator"), QUrl(QStringLiteral("qrc:/Plugins/SITL/qml/SITLV2.qml")), QUrl(), this)));
     }
     return _settingsPages;
 }
