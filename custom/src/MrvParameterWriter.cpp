@@ -395,15 +395,16 @@ bool MrvParameterWriter::matches(MrvParameterGroup *group, const Matcher &matche
         const QList<MrvParameter *> parameters = current->parameters() + current->postRefreshParameters();
         for (MrvParameter *parameter : parameters) {
             const QString name = parameter->name();
+            if (parameter->skipVerify()) {
+                // Neither compared nor required.
+                continue;
+            }
             if (!manager || !manager->parameterExists(kDefaultComponent, name)) {
                 if (parameter->ignoreIfMissing() && manager && manager->parametersReady()) {
                     continue;
                 }
                 qCWarning(MrvParameterWriterLog).noquote() << "Paramter Matched: parameter key [" + name + "] is not exists";
                 return false;
-            }
-            if (parameter->skipVerify()) {
-                continue;
             }
             Fact *fact = manager->getParameter(kDefaultComponent, name);
             const bool matched = matcher ? matcher(fact, parameter) : valueMatches(fact->rawValue(), parameter, fact);

@@ -458,6 +458,7 @@ void MrvParameterWriterTest::matches_data()
     QTest::newRow("different, not verified") << "RTL_ALT_M" << QVariant(99) << 0 << false << true << true;
     QTest::newRow("missing") << "NO_SUCH_P" << QVariant(1) << 0 << false << false << false;
     QTest::newRow("missing, ignored") << "NO_SUCH_P" << QVariant(1) << 0 << true << false << true;
+    QTest::newRow("missing, not verified") << "NO_SUCH_P" << QVariant(1) << 0 << false << true << true;
     QTest::newRow("bits set") << "LOG_MASK" << QVariant(0x30) << 1 << false << false << true;
     QTest::newRow("bits not set") << "LOG_MASK" << QVariant(0x01) << 1 << false << false << false;
     QTest::newRow("bits kept") << "LOG_MASK" << QVariant(0xff) << 3 << false << false << true;

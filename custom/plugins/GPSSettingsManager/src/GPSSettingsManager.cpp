@@ -1,6 +1,19 @@
 #include "GPSSettingsManager.h"
 
 #include "APMGPSComponent.h"
+#include "MrvAPMGPS.h"
+#include "MrvGPS.h"
+#include "MrvGPSConfigurator.h"
+#include "MrvGPSSettings.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "Vehicle.h"
+#include "ZvtApplication.h"
+#include "ZvtLoggingCategory.h"
+
+#include <QtQml/QQmlEngine>
+
+ZVT_LOGGING_CATEGORY(GPSSettingsManagerLog, "gcs.plugins.gpssettingsmanager")
 
 GPSSettingsManager *GPSSettingsManager::_instance = nullptr;
 
@@ -10,6 +23,15 @@ GPSSettingsManager::GPSSettingsManager(QObject *parent)
     if (!_instance) {
         _instance = this;
     }
+    logEnabledState(GPSSettingsManagerLog(), pluginName());
+    const char *module = defaultModuleUri;
+    const QString reason = QStringLiteral("reference only");
+    qmlRegisterUncreatableType<MrvGPSSettings>(module, 1, 0, "GPSSettings", reason);
+    qmlRegisterUncreatableType<MrvGPS>(module, 1, 0, "GPS", reason);
+    qmlRegisterUncreatableType<MrvGPSConfigurator>(module, 1, 0, "GPSConfigurator", reason);
+    if (ZvtApplication *app = zvtApp()) {
+        (void)connect(app, &ZvtApplication::appInitialized, this, &GPSSettingsManager::_onAppInitialized);
+    }
 }
 
 GPSSettingsManager::~GPSSettingsManager()
@@ -17,6 +39,16 @@ GPSSettingsManager::~GPSSettingsManager()
     if (_instance == this) {
         _instance = nullptr;
     }
+}
+
+QString GPSSettingsManager::displayName() const
+{
+    return QStringLiteral("gps配置管理插件");
+}
+
+QString GPSSettingsManager::description() const
+{
+    return QStringLiteral("这是gps配置管理插件");
 }
 
 void GPSSettingsManager::registerGPSComponent(Vehicle *vehicle, APMGPSComponent *component)
@@ -37,4 +69,88 @@ void GPSSettingsManager::registerGPSComponent(Vehicle *vehicle, APMGPSComponent 
 APMGPSComponent *GPSSettingsManager::gpsComponent(Vehicle *vehicle) const
 {
     return _components.value(vehicle);
+}
+
+MrvGPSSettings *GPSSettingsManager::getGPSSettings(Vehicle *vehicle) const
+{
+    if (!vehicle) {
+        return nullptr;
+    }
+    for (MrvGPSSettings *settings : _settings) {
+        if (settings->vehicle() == vehicle) {
+            return settings;
+        }
+    }
+    return nullptr;
+}
+
+void GPSSettingsManager::_onAppInitialized()
+{
+    MultiVehicleManager *vehicles = MultiVehicleManager::instance();
+    if (!vehicles) {
+        return;
+    }
+    (void)connect(vehicles, &MultiVehicleManager::vehicleAdded, this, &GPSSettingsManager::onVehicleAdded,
+                  Qt::UniqueConnection);
+    (void)connect(vehicles, &MultiVehicleManager::vehicleRemoved, this, &GPSSettingsManager::onVehicleRemoved,
+                  Qt::UniqueConnection);
+    for (int i = 0; i < vehicles->vehicles()->count(); i++) {
+        onVehicleAdded(qobject_cast<Vehicle *>(vehicles->vehicles()->get(i)));
+    }
+}
+
+void GPSSettingsManager::onVehicleAdded(Vehicle *vehicle)
+{
+    if (!vehicle || !vehicle->apmFirmware() || getGPSSettings(vehicle)) {
+        return;
+    }
+    ParameterManager *parameters = vehicle->parameterManager();
+    if (!parameters) {
+        return;
+    }
+    if (parameters->parametersReady()) {
+        _createGPSSettings(vehicle);
+    } else {
+        (void)connect(parameters, &ParameterManager::parametersReadyChanged, this,
+                      &GPSSettingsManager::onVehicleParametersReady, Qt::UniqueConnection);
+    }
+}
+
+void GPSSettingsManager::onVehicleParametersReady(bool ready)
+{
+    auto *parameters = qobject_cast<ParameterManager *>(sender());
+    if (!ready || !parameters) {
+        return;
+    }
+    MultiVehicleManager *vehicles = MultiVehicleManager::instance();
+    for (int i = 0; vehicles && i < vehicles->vehicles()->count(); i++) {
+        auto *vehicle = qobject_cast<Vehicle *>(vehicles->vehicles()->get(i));
+        if (vehicle && vehicle->parameterManager() == parameters && !getGPSSettings(vehicle)) {
+            _createGPSSettings(vehicle);
+        }
+    }
+}
+
+void GPSSettingsManager::_createGPSSettings(Vehicle *vehicle)
+{
+    _settings.append(new MrvGPSSettings(vehicle, this));
+    qCDebug(GPSSettingsManagerLog) << "GPS settings for vehicle" << vehicle->id();
+    emit gpsSettingsAdded();
+}
+
+void GPSSettingsManager::onVehicleRemoved(Vehicle *vehicle)
+{
+    for (int i = 0; i < _settings.size();) {
+        // Also an entry whose vehicle is gone already.
+        Vehicle *owner = _settings.at(i)->vehicle();
+        if (owner && owner != vehicle) {
+            i++;
+            continue;
+        }
+        _settings.at(i)->deleteLater();
+        // The last entry takes the freed place.
+        _settings[i] = _settings.last();
+        _settings.removeLast();
+    }
+    _components.remove(vehicle);
 }

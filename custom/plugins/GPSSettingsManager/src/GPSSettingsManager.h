@@ -3,16 +3,20 @@
 #include "PluginsBase.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QPointer>
 
 class APMGPSComponent;
+class MrvGPSSettings;
 class Vehicle;
 
-// The edition's GPSSettingsManager plug-in: its place in the registry, and each vehicle's position page as the
-// ArduPilot list made it (an entry goes with its page).
+// The edition's GPSSettingsManager plug-in: one MrvGPSSettings per ArduPilot vehicle whose parameters are ready,
+// and each vehicle's position page as the ArduPilot list made it (an entry goes with its page).
 class GPSSettingsManager : public PluginsBase
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("MrvGPSSettings.h")
+    Q_MOC_INCLUDE("Vehicle.h")
 
 public:
     explicit GPSSettingsManager(QObject *parent = nullptr);
@@ -22,14 +26,31 @@ public:
     static GPSSettingsManager *instance() { return _instance; }
 
     QString pluginName() const override { return QStringLiteral("GPSSettingsManager"); }
+    QString displayName() const override;
+    QString description() const override;
 
     /// Records the vehicle's page, replacing an earlier one.
     void registerGPSComponent(Vehicle *vehicle, APMGPSComponent *component);
     /// The vehicle's page; nullptr when none is recorded or it is gone.
     APMGPSComponent *gpsComponent(Vehicle *vehicle) const;
 
+    /// The vehicle's GPS settings; null for a vehicle that has none (always for one that is not ArduPilot).
+    Q_INVOKABLE MrvGPSSettings *getGPSSettings(Vehicle *vehicle) const;
+
+signals:
+    void gpsSettingsAdded();
+
+public slots:
+    void _onAppInitialized();
+    void onVehicleAdded(Vehicle *vehicle);
+    void onVehicleRemoved(Vehicle *vehicle);
+    void onVehicleParametersReady(bool ready);
+
 private:
+    void _createGPSSettings(Vehicle *vehicle);
+
     static GPSSettingsManager *_instance;
 
     QHash<const Vehicle *, QPointer<APMGPSComponent>> _components;
+    QList<MrvGPSSettings *> _settings;
 };

@@ -1,0 +1,4 @@
+import QtQuick
+
+// The RTK Birch receiver's page: the RTK page.
+AlderRtkPage {}

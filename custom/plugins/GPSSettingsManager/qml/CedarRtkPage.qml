@@ -1,0 +1,4 @@
+import QtQuick
+
+// The RTK Cedar receiver's page: the RTK page.
+AlderRtkPage {}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "MrvAPMRtkAlder.h"
+
+// The RTK Birch receiver: the RTK kind with its own settings page.
+class MrvAPMRtkBirch : public MrvAPMRtkAlder
+{
+    Q_OBJECT
+
+public:
+    MrvAPMRtkBirch(const QString &name, const QString &image, int instance, Vehicle *vehicle, QObject *parent = nullptr)
+        : MrvAPMRtkAlder(name, image, instance, vehicle, parent)
+    {
+    }
+
+    QString settingsURL() const override { return QStringLiteral("qrc:/Plugins/GPSSettingsManager/qml/BirchRtkPage.qml"); }
+};
