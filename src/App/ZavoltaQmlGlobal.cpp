@@ -27,6 +27,7 @@
 #include "TerrainProfile.h"
 #include "ToolStripAction.h"
 #include "ToolStripActionList.h"
+#include "ZvtFlyViewActions.h"
 #include "VehicleMissionPath.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
@@ -155,6 +156,7 @@ void ZavoltaQmlGlobal::registerQmlTypes()
     qmlRegisterType<VehicleMissionPath>("Zavolta.Controls", 1, 0, "VehicleMissionPath");
     qmlRegisterType<ToolStripAction>("Zavolta.Controls", 1, 0, "ToolStripAction");
     qmlRegisterType<ToolStripActionList>("Zavolta.Controls", 1, 0, "ToolStripActionList");
+    qmlRegisterSingletonInstance("Zavolta.Controls", 1, 0, "FlyViewActions", ZvtFlyViewActions::instance());
     qmlRegisterSingletonType<ScreenToolsController>("Zavolta.ScreenToolsController", 1, 0, "ScreenToolsController",
                                                     [](QQmlEngine *, QJSEngine *) -> QObject * {
                                                         return new ScreenToolsController();

@@ -350,6 +350,38 @@ Item {
         flyViewOptions: root.flyViewOptions
     }
 
+    // The tool strip: the checklist and the core plug-in's actions.
+    FlyViewToolStripActionList {
+        id: toolStripActions
+        activeVehicle: root.activeVehicle
+        appSettings: root.appSettings
+        onDisplayPreFlightChecklist: checklistPopup.open()
+    }
+    FlyViewToolStrip {
+        id: toolStrip
+        anchors { left: parent.left; top: parent.top; margins: ScreenTools.defaultFontPixelWidth; topMargin: ScreenTools.defaultFontPixelHeight * 3 }
+        z: 5
+        model: toolStripActions.model
+    }
+
+    // The pre-flight checklist panel of the core plug-in's options.
+    Popup {
+        id: checklistPopup
+        objectName: "checklistPopup"
+        x: toolStrip.x + toolStrip.width + ScreenTools.defaultFontPixelWidth
+        y: toolStrip.y
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // Made on the first opening; the checks keep their states while the popup closes and opens again.
+        property bool everOpened: false
+        onOpened: everOpened = true
+        Loader {
+            id: checklistLoader
+            objectName: "checklistLoader"
+            active: checklistPopup.everOpened
+            source: Zavolta.corePlugin ? Zavolta.corePlugin.options.preFlightChecklistUrl : "qrc:/qml/Zavolta/FlightDisplay/PreFlightCheckList.qml"
+        }
+    }
+
     // The on-screen joystick, when switched on in the application settings.
     Loader {
         id: virtualJoystickLoader

@@ -2,16 +2,50 @@
 
 #include "PluginsBase.h"
 
-// The edition's FlyProperties plug-in. So far only its place in the registry: its name and QML singleton.
+#include <QtCore/QHash>
+
+class FlyCalibration;
+class Vehicle;
+
+// The edition's FlyProperties plug-in: commands that change a fixed-wing or VTOL vehicle's target airspeed,
+// altitude, loiter radius and home in flight, and one airspeed calibration object per vehicle. QML reaches it as
+// the singleton FlyPropertiesPlugin.
 class FlyProperties : public PluginsBase
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("FlyCalibration.h")
+    Q_MOC_INCLUDE("Vehicle.h")
 
 public:
-    explicit FlyProperties(QObject *parent = nullptr)
-        : PluginsBase(parent)
-    {
-    }
+    explicit FlyProperties(QObject *parent = nullptr);
+    ~FlyProperties() override;
+
+    static FlyProperties *instance();
 
     QString pluginName() const override { return QStringLiteral("FlyProperties"); }
+    QString displayName() const override;
+    QString description() const override;
+
+    /// Target airspeed in metres per second.
+    Q_INVOKABLE void setSpeed(Vehicle *vehicle, double value);
+    /// The cruise speed parameter, raw.
+    Q_INVOKABLE void setCruiseSpeed(Vehicle *vehicle, double value);
+    /// Target altitude in metres above home.
+    Q_INVOKABLE void setAltitude(Vehicle *vehicle, double value);
+    /// The loiter radius parameter, raw.
+    Q_INVOKABLE void setLoiterRadius(Vehicle *vehicle, double value);
+    Q_INVOKABLE FlyCalibration *getCalibration(Vehicle *vehicle) const;
+    /// Home to the vehicle's current position.
+    Q_INVOKABLE void updateHome(Vehicle *vehicle);
+
+public slots:
+    void _onAppInitialized();
+    void _onVehicleAdded(Vehicle *vehicle);
+    void _onVehicleRemoved(Vehicle *vehicle);
+
+private:
+    void _setParameter(Vehicle *vehicle, const QString &name, const QVariant &value);
+
+    QHash<Vehicle *, FlyCalibration *> _calibrations;
+    static FlyProperties *_instance;
 };

@@ -159,7 +159,22 @@ Item {
         return mask
     }
 
+    /// The edition's airspeed page of fixed-wing and VTOL vehicles in the right-hand area, where it exists.
+    readonly property string airspeedPageUrl: "qrc:/Plugins/AirspeedManager/qml/AirspeedSettings.qml"
+    function showAirspeedPage() {
+        if (!root.vehicle || !(root.vehicle.fixedWing || root.vehicle.vtol)) {
+            return false
+        }
+        var component = Qt.createComponent(airspeedPageUrl)
+        if (component.status !== Component.Ready) {
+            return false
+        }
+        airspeedPage.setSource(airspeedPageUrl, { vehicle: root.vehicle, sensorsController: controller })
+        return true
+    }
+
     function startCalibration(kind) {
+        airspeedPage.source = ""
         statusTextArea.text = ""
         switch (kind) {
         case "gyro": controller.calibrateGyro(); break
@@ -198,7 +213,7 @@ Item {
                 SetupButton {
                     objectName: "pressureButton"
                     text: root.vehicle && (root.vehicle.fixedWing || root.vehicle.vtol) ? qsTr("Airspeed") : qsTr("Pressure")
-                    onClicked: root.startCalibration("pressure")
+                    onClicked: if (!root.showAirspeedPage()) root.startCalibration("pressure")
                 }
                 SetupButton { objectName: "compassMotButton"; text: qsTr("CompassMot"); onClicked: root.startCalibration("compassmot") }
                 SetupButton { objectName: "settingsButton"; text: qsTr("Sensor Settings"); onClicked: root.openAfterCheck(true) }
@@ -212,7 +227,15 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            ProgressBar { id: progressBar; objectName: "progressBar"; Layout.fillWidth: true; from: 0; to: 1 }
+            ProgressBar { id: progressBar; objectName: "progressBar"; Layout.fillWidth: true; from: 0; to: 1; visible: airspeedPage.status !== Loader.Ready }
+
+            Loader {
+                id: airspeedPage
+                objectName: "airspeedPage"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: status === Loader.Ready
+            }
 
             ColumnLayout {
                 Layout.fillWidth: true
@@ -249,6 +272,7 @@ Item {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                visible: airspeedPage.status !== Loader.Ready
                 TextArea { id: statusTextArea; objectName: "statusLog"; readOnly: true; wrapMode: TextEdit.Wrap; text: root.defaultLogText }
             }
         }

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.FactSystem 1.0
+import Morvane.Plugins.QmlModes 1.0
+
+// The fly view's "Properties" panel: target airspeed, altitude and loiter radius in flight, the airspeed sensor's
+// zeroing and the home position at the vehicle's place.
+Item {
+    id: panel
+    objectName: "mrvFlyProperties"
+    implicitWidth: content.implicitWidth
+    implicitHeight: content.implicitHeight
+
+    readonly property var vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
+    readonly property var plugin: FlyPropertiesPlugin
+    readonly property var calibration: plugin && vehicle ? plugin.getCalibration(vehicle) : null
+    readonly property bool planeOrVtol: vehicle !== null && (vehicle.vtol || vehicle.fixedWing)
+    readonly property var loiterFact: controller.parameterExists(-1, "WP_LOITER_RAD")
+                                      ? controller.getParameterFact(-1, "WP_LOITER_RAD", false) : null
+
+    FactPanelController { id: controller }
+
+    /// The field's number, or NaN for text that is not one.
+    function parsed(text) {
+        var value = Number(text)
+        return text.trim() === "" ? NaN : value
+    }
+
+    ColumnLayout {
+        id: content
+        spacing: 8
+        Label { text: qsTr("Properties"); font.bold: true }
+        GridLayout {
+            columns: 3
+            Label { text: qsTr("Speed") }
+            RowLayout {
+                TextField { id: speedField; objectName: "speedField"; text: "25"; Layout.preferredWidth: 80 }
+                Label { text: "m/s" }
+            }
+            Button {
+                objectName: "speedSave"
+                text: qsTr("Save")
+                onClicked: {
+                    var value = panel.parsed(speedField.text)
+                    if (!isNaN(value)) panel.plugin.setSpeed(panel.vehicle, value)
+                }
+            }
+            Label { text: qsTr("Alt") }
+            RowLayout {
+                TextField { id: altField; objectName: "altField"; text: "100"; Layout.preferredWidth: 80 }
+                Label { text: "m" }
+            }
+            Button {
+                objectName: "altSave"
+                text: qsTr("Save")
+                onClicked: {
+                    var value = panel.parsed(altField.text)
+                    if (!isNaN(value)) panel.plugin.setAltitude(panel.vehicle, value)
+                }
+            }
+            Label { text: qsTr("Loiter Radius"); visible: !(panel.vehicle && panel.vehicle.multiRotor) }
+            RowLayout {
+                visible: !(panel.vehicle && panel.vehicle.multiRotor)
+                TextField {
+                    id: loiterField
+                    objectName: "loiterField"
+                    Layout.preferredWidth: 80
+                    text: panel.loiterFact ? panel.loiterFact.valueString : "0"
+                }
+                Label { text: panel.loiterFact ? panel.loiterFact.units : "m" }
+            }
+            Button {
+                objectName: "loiterSave"
+                visible: !(panel.vehicle && panel.vehicle.multiRotor)
+                text: qsTr("Save")
+                onClicked: {
+                    var value = panel.parsed(loiterField.text)
+                    if (!isNaN(value)) panel.plugin.setLoiterRadius(panel.vehicle, value)
+                }
+            }
+        }
+        MrvFlyButton {
+            objectName: "asCalibrate"
+            Layout.fillWidth: true
+            text: qsTr("AS Calibrate")
+            iconSource: "qrc:/Plugins/FlyProperties/img/airspeed_zero.png"
+            enabled: panel.calibration !== null && panel.calibration.enabled && panel.planeOrVtol && !panel.vehicle.armed
+            onClicked: panel.calibration.startAirspeed()
+        }
+        MrvFlyButton {
+            objectName: "homeButton"
+            Layout.fillWidth: true
+            text: qsTr("Home")
+            iconSource: "qrc:/Plugins/FlyProperties/img/home.png"
+            enabled: panel.vehicle !== null && !panel.vehicle.armed
+            onClicked: panel.plugin.updateHome(panel.vehicle)
+        }
+    }
+}

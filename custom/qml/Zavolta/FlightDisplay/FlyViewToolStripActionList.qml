@@ -1,0 +1,35 @@
+import QtQuick
+
+import Zavolta.Controls 1.0
+import Morvane.Plugins.QmlModes 1.0
+
+// The actions of the fly view's tool strip, with the edition's "Properties" panel of fixed-wing and VTOL vehicles.
+ToolStripActionList {
+    id: actionList
+
+    property var activeVehicle: null
+    property var appSettings: null
+
+    signal displayPreFlightChecklist()
+
+    model: [
+        ToolStripAction {
+            objectName: "PreFlightCheckList"
+            text: qsTr("Checklist")
+            visible: actionList.appSettings !== null && actionList.appSettings.useChecklist.rawValue === true
+            enabled: actionList.activeVehicle !== null
+            onTriggered: actionList.displayPreFlightChecklist()
+        },
+        ToolStripAction {
+            objectName: "MrvFlyProperties"
+            text: qsTr("Properties")
+            iconSource: "qrc:/Plugins/FlyProperties/img/instruments.svg"
+            visible: typeof FlyPropertiesPlugin !== "undefined" && FlyPropertiesPlugin !== null
+                     && actionList.activeVehicle !== null && (actionList.activeVehicle.vtol || actionList.activeVehicle.fixedWing)
+            enabled: actionList.activeVehicle !== null
+            dropPanelComponent: Component {
+                Loader { source: "qrc:/Plugins/FlyProperties/qml/MrvFlyProperties.qml" }
+            }
+        }
+    ]
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The edition's modal pop-up page: a title, the page's content and a Close button. It is made for one use and
+// destroyed once closed; the page emits passed when its check is done.
+Popup {
+    id: dialog
+    objectName: "mrvPopupDialog"
+
+    property string title: ""
+    /// The shared context of the checklist that opened the page.
+    property var contextObject: null
+    default property alias content: body.data
+
+    signal passed()
+
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    anchors.centerIn: Overlay.overlay
+    padding: 12
+    onClosed: dialog.destroy()
+
+    ColumnLayout {
+        spacing: 10
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "popupTitle"
+                Layout.fillWidth: true
+                text: dialog.title
+                font.bold: true
+                font.pixelSize: 18
+            }
+            Button {
+                objectName: "popupClose"
+                text: qsTr("Close")
+                onClicked: dialog.close()
+            }
+        }
+        ColumnLayout {
+            id: body
+            Layout.fillWidth: true
+            spacing: 8
+        }
+    }
+}
