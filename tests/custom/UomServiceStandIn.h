@@ -1,8 +1,8 @@
 #pragma once
 
 // The operation-management service as the tests stand it up: the tests' HTTPS server of a test CA answering the
-// registration endpoints per case (or not at all), deciphering every request body with openssl under the
-// aircraft's key and the deployment's IV, and recording what it got.
+// registration endpoints and the remote-ID data receiver per case (or not at all), deciphering every registration
+// body with openssl under the aircraft's key and the deployment's IV, and recording what it got.
 
 #include "UomDeployment.h"
 #include "ZvtTestHttpsServer.h"
@@ -22,11 +22,13 @@ public:
     static constexpr const char *verifyPath = "/api/uom/openapi/uavreg/gqb/verifyRegisterFactory";
     static constexpr const char *activePath = "/api/uom/openapi/uavreg/gqb/reportActiveStateFactory";
     static constexpr const char *cancelPath = "/api/uom/openapi/uavreg/gqb/cancelRegisterFactory";
+    static constexpr const char *ridPath = "/ridData";
 
     struct Received
     {
         QByteArray path;
         QByteArray contentType;
+        QMap<QByteArray, QByteArray> headers; ///< names in lower case
         QByteArray raw;        ///< the body as sent
         QJsonObject envelope;  ///< {"id", "body"}
         QByteArray plain;      ///< "body" deciphered
@@ -39,16 +41,27 @@ public:
     {
         _clock.start();
         _server.setHandler([this](const ZvtTestHttpServer::Request &request) { return _handle(request); });
+        setAnswer(ridPath, R"({"code":200,"msg":"ok"})");
     }
 
     bool listen() { return ZvtTestHttpsServer::trustTestCa() && _server.listen(); }
     QString url(const char *path) const { return _server.base() + QLatin1String(path); }
+    /// Down (connections refused), or up again on the same port.
+    bool setDown(bool down)
+    {
+        if (down) {
+            _server.close();
+            return true;
+        }
+        return _server.isListening() || _server.listen(_server.port());
+    }
     /// The settings file keys that point the station's service settings at the stand-in.
     QVariantMap settingsKeys() const
     {
         return {{QStringLiteral("UomSpecification/verifyRegisterUrl"), url(verifyPath)},
                 {QStringLiteral("UomSpecification/reportActiveStateUrl"), url(activePath)},
                 {QStringLiteral("UomSpecification/cancelRegisterUrl"), url(cancelPath)},
+                {QStringLiteral("UomSpecification/ridDataSendUrl"), url(ridPath)},
                 {QStringLiteral("UomSpecification/networkClockUrl"), QStringLiteral("https://127.0.0.1:1/")}};
     }
 
@@ -58,9 +71,9 @@ public:
         _answers[path] = ZvtTestHttpServer::Route{200, "OK", json, {}, false, delayMs};
     }
     /// An HTTP error status (no JSON) for the path's later requests.
-    void setHttpStatus(const char *path, int status)
+    void setHttpStatus(const char *path, int status, const QByteArray &body = {})
     {
-        _answers[path] = ZvtTestHttpServer::Route{status, "Error", {}};
+        _answers[path] = ZvtTestHttpServer::Route{status, "Error", body};
     }
     /// No answer at all to the path's later requests.
     void setSilent(const char *path) { _answers[path] = ZvtTestHttpServer::Route{200, "OK", {}, {}, true}; }
@@ -90,16 +103,27 @@ private:
         Received received;
         received.path = request.path;
         received.contentType = request.headers.value("content-type");
+        received.headers = request.headers;
         received.raw = request.body;
+        if (request.path == ridPath) {
+            received.atMs = _clock.elapsed();
+            _received << received;
+            return _answerOf(request.path);
+        }
         received.envelope = QJsonDocument::fromJson(request.body).object();
         received.plain = _decipher(received.envelope.value(QStringLiteral("body")).toString());
         received.body = QJsonDocument::fromJson(received.plain).object();
         received.atMs = _clock.elapsed();
         _received << received;
-        if (!_queued.value(request.path).isEmpty()) {
-            return _queued[request.path].dequeue();
+        return _answerOf(request.path);
+    }
+
+    ZvtTestHttpServer::Route _answerOf(const QByteArray &path)
+    {
+        if (!_queued.value(path).isEmpty()) {
+            return _queued[path].dequeue();
         }
-        return _answers.value(request.path, ZvtTestHttpServer::Route{404, "Not Found", {}});
+        return _answers.value(path, ZvtTestHttpServer::Route{404, "Not Found", {}});
     }
 
     QByteArray _decipher(const QString &hex) const

@@ -47,9 +47,24 @@ public:
     ZvtTestHttpServer(const ZvtTestHttpServer &) = delete;
     ZvtTestHttpServer &operator=(const ZvtTestHttpServer &) = delete;
 
-    bool listen() { return _server->listen(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return _server->serverPort(); }
-    QString base() const { return QStringLiteral("%1://127.0.0.1:%2").arg(_scheme).arg(_server->serverPort()); }
+    /// On a free port, or on port (the one of an earlier listen, after close()).
+    bool listen(quint16 port = 0)
+    {
+        const bool listening = _server->listen(QHostAddress::LocalHost, port);
+        _port = listening ? _server->serverPort() : _port;
+        return listening;
+    }
+    /// Down: stops listening and drops every open connection; the port and base stay for a later listen(port()).
+    void close()
+    {
+        _server->close();
+        for (QTcpSocket *socket : _server->findChildren<QTcpSocket *>()) {
+            socket->abort();
+        }
+    }
+    bool isListening() const { return _server->isListening(); }
+    quint16 port() const { return _port; }
+    QString base() const { return QStringLiteral("%1://127.0.0.1:%2").arg(_scheme).arg(_port); }
 
     void setRoute(const QByteArray &path, const Route &route) { _routes[path] = route; }
     void setRoute(const QByteArray &path, const QByteArray &body) { _routes[path] = Route{200, "OK", body}; }
@@ -176,6 +191,7 @@ private:
     }
 
     std::unique_ptr<QTcpServer> _server;
+    quint16 _port = 0;
     QString _scheme;
     QHash<QByteArray, Route> _routes;
     std::function<Route(const Request &)> _handler;

@@ -2,11 +2,14 @@
 
 #include "DroneCANMonitor.h"
 #include "DroneCan.h"
+#include "RidDataWorker.h"
 #include "UomSpecification.h"
 #include "UomSpecificationSettings.h"
 #include "Vehicle.h"
 
 #include <QtQml/QJSEngine>
+
+#include <utility>
 
 UomSettings::UomSettings(Vehicle *vehicle, QObject *parent)
     : QObject(parent)
@@ -29,6 +32,10 @@ UomSettings::UomSettings(Vehicle *vehicle, QObject *parent)
     }
     _onRidMonitorAdded(vehicle);
 
+    _worker = new RidDataWorker(this, this);
+    (void)connect(_worker, &TimerWorkerInterface::lastErrorChanged, this, &UomSettings::_updateMsg);
+    (void)connect(_worker, &TimerWorkerInterface::sendingChanged, this, &UomSettings::_updateMsg);
+
     UomSpecification *plugin = UomSpecification::instance();
     if (UomSpecificationSettings *settings = plugin ? plugin->settings() : nullptr) {
         (void)connect(settings, &UomSpecificationSettings::forceBindChanged, this, [this, settings]() {
@@ -48,6 +55,9 @@ UomSettings::~UomSettings()
     if (_dataBaseManager) {
         (void)disconnect(_dataBaseManager, nullptr, this, nullptr);
     }
+    RidDataWorker *worker = std::exchange(_worker, nullptr);
+    (void)disconnect(worker, nullptr, this, nullptr);
+    delete worker;
 }
 
 bool UomSettings::_forceBind() const
@@ -125,8 +135,15 @@ void UomSettings::_updateMsg()
                || _appId.isEmpty() || _appKey.isEmpty()) {
         type = InvalidError;
         message = tr("Incomplete information,Not yet submitted");
+    } else if (_worker && !_worker->lastError().isEmpty()) {
+        type = ErrorType(_worker->lastErrorType());
+        message = _worker->lastError();
     } else if (_enabled) {
-        message = _vehicle->armed() && _vehicle->flying() ? tr("Start submitting") : tr("Vehicle not flying");
+        if (_vehicle->armed() && _vehicle->flying()) {
+            message = _worker && _worker->sending() ? tr("Submitting") : tr("Start submitting");
+        } else {
+            message = tr("Vehicle not flying");
+        }
     }
     setErrorType(type);
     setSubmitErrorMsg(message);

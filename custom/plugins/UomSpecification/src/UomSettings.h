@@ -8,12 +8,14 @@
 #include <QtCore/QStringList>
 
 class DroneCANMonitor;
+class RidDataWorker;
 class Vehicle;
 
 // One aircraft's settings for the flight-data reports to the operation-management service: its UPIC, model,
 // registration mark, class and category, the operator's credit code, the reporting service's application id and
 // key, and whether reporting can go on (errorType, submitErrorMsg). The values are kept through the vehicle's
-// UomDataBaseManager once it has loaded them.
+// UomDataBaseManager once it has loaded them. Its upload worker sends the vehicle's remote-ID records while
+// reporting is enabled.
 class UomSettings : public QObject
 {
     Q_OBJECT
@@ -110,6 +112,7 @@ public:
 
     void setDataBaseManager(UomDataBaseManager *dataBaseManager);
     UomDataBaseManager *dataBaseManager() const { return _dataBaseManager; }
+    RidDataWorker *worker() const { return _worker; }
 
     /// The registration mark has 8 characters after an optional "UAS" prefix (any letter case).
     static bool markLengthValid(const QString &uasID);
@@ -169,4 +172,5 @@ private:
     QPointer<UomDataBaseManager> _dataBaseManager;
     QPointer<DroneCANMonitor> _monitor;
     bool _loaded = false;
+    RidDataWorker *_worker = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "QmlObjectListModel.h"
 #include "RemoteIDSettings.h"
 #include "SettingsManager.h"
+#include "TimerWorkerInterface.h"
 #include "UomDeployment.h"
 #include "UomSettings.h"
 #include "UomSpecificationSettings.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtQml/QQmlEngine>
 
 #include <memory>
@@ -45,6 +47,8 @@ UomSpecification::UomSpecification(QObject *parent)
     if (ZvtApplication *app = zvtApp()) {
         (void)connect(app, &ZvtApplication::appInitialized, this, &UomSpecification::_onApplicationInit);
     }
+    // Once, nobody waits for it: it touches only record files older than any the workers write.
+    QThreadPool::globalInstance()->start([]() { TimerWorkerInterface::removeExpiredRecordFiles(); });
 }
 
 UomSpecification::~UomSpecification()
