@@ -7,6 +7,7 @@
 #include "MrvAPMBatteryGroup.h"
 #include "MrvAPMBatteryManager.h"
 #include "MrvBattery.h"
+#include "ParamSetLog.h"
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
 #include "RebootManager.h"
@@ -153,40 +154,18 @@ QByteArray BatteryManagerTest::_cardBytes() const
 
 QJsonValue BatteryManagerTest::_powers() const
 {
-    // A transfer of the settings may follow the one the managers waited for: the card is read once none runs.
-    Mrv::RemoteSettings *settings = RemoteSettingsManager::instance()->getRemoteSettings(_vehicle);
-    if (settings && !QTest::qWaitFor([settings]() { return !settings->saving() && !settings->loading(); },
-                                     ZvtTest::scaledMs(10000))) {
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    if (!QFile::exists(_cardFile())) {
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    return SettingsCardFile::read(_cardFile()).value(_vehicle->sn()).toObject().value(QStringLiteral("powers"));
+    return SettingsCardFile::storedGroup(_vehicle, _cardFile(), QStringLiteral("powers"));
 }
 
 QStringList BatteryManagerTest::_sets(int from) const
 {
     (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
-    QStringList names;
-    for (int i = from; i < _sim->receivedCount(); i++) {
-        const ZvtSimVehicle::Message &m = _sim->received().at(i);
-        if (m.name == QLatin1String("PARAM_SET")) {
-            names << m.text(QStringLiteral("param_id"));
-        }
-    }
-    return names;
+    return ParamSetLog::names(*_sim, from);
 }
 
 double BatteryManagerTest::_lastSetValue(const QString &name) const
 {
-    double value = qQNaN();
-    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("PARAM_SET"))) {
-        if (m.text(QStringLiteral("param_id")) == name) {
-            value = m.number(QStringLiteral("param_value"));
-        }
-    }
-    return value;
+    return ParamSetLog::lastValue(*_sim, name);
 }
 
 void BatteryManagerTest::productValues()

@@ -4,15 +4,20 @@
 // station's local copies of the settings.
 
 #include "LocalSettings.h"
+#include "RemoteSettings.h"
+#include "RemoteSettingsManager.h"
+#include "Vehicle.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/qtestsupport_core.h>
 
 namespace SettingsCardFile {
 
@@ -54,6 +59,21 @@ inline QJsonObject read(const QString &file)
                python(QStringLiteral("import cbor2, json, sys; print(json.dumps(cbor2.loads(open(sys.argv[1], 'rb').read())))"),
                       {file}))
         .object();
+}
+
+/// The vehicle's group key in the card's file, read once no transfer of its settings runs (one may follow the
+/// transfer a plug-in waited for); undefined when the file is not there or the transfers do not end.
+inline QJsonValue storedGroup(Vehicle *vehicle, const QString &file, const QString &key)
+{
+    Mrv::RemoteSettings *settings = RemoteSettingsManager::instance()->getRemoteSettings(vehicle);
+    if (settings && !QTest::qWaitFor([settings]() { return !settings->saving() && !settings->loading(); },
+                                     ZvtTest::scaledMs(10000))) {
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    if (!QFile::exists(file)) {
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    return read(file).value(vehicle->sn()).toObject().value(key);
 }
 
 /// Empties the station's copies of every vehicle's settings (sqlite3 on the database file; a database without

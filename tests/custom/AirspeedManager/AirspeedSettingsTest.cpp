@@ -10,6 +10,7 @@
 #include "MrvBasicAirspeed.h"
 #include "MrvParameter.h"
 #include "MrvParameterGroup.h"
+#include "ParamSetLog.h"
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
 #include "RebootManager.h"
@@ -155,39 +156,18 @@ QByteArray AirspeedSettingsTest::_cardBytes() const
 
 QJsonValue AirspeedSettingsTest::_stored() const
 {
-    Mrv::RemoteSettings *settings = RemoteSettingsManager::instance()->getRemoteSettings(_vehicle);
-    if (settings && !QTest::qWaitFor([settings]() { return !settings->saving() && !settings->loading(); },
-                                     ZvtTest::scaledMs(10000))) {
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    if (!QFile::exists(_cardFile())) {
-        return QJsonValue(QJsonValue::Undefined);
-    }
-    return SettingsCardFile::read(_cardFile()).value(_vehicle->sn()).toObject().value(QStringLiteral("airspeed"));
+    return SettingsCardFile::storedGroup(_vehicle, _cardFile(), QStringLiteral("airspeed"));
 }
 
 QStringList AirspeedSettingsTest::_sets(int from) const
 {
     (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
-    QStringList names;
-    for (int i = from; i < _sim->receivedCount(); i++) {
-        const ZvtSimVehicle::Message &m = _sim->received().at(i);
-        if (m.name == QLatin1String("PARAM_SET")) {
-            names << m.text(QStringLiteral("param_id"));
-        }
-    }
-    return names;
+    return ParamSetLog::names(*_sim, from);
 }
 
 double AirspeedSettingsTest::_lastSetValue(const QString &name) const
 {
-    double value = qQNaN();
-    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("PARAM_SET"))) {
-        if (m.text(QStringLiteral("param_id")) == name) {
-            value = m.number(QStringLiteral("param_value"));
-        }
-    }
-    return value;
+    return ParamSetLog::lastValue(*_sim, name);
 }
 
 void AirspeedSettingsTest::productValues()
