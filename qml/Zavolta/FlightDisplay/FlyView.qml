@@ -306,6 +306,17 @@ Item {
         onClicked: viewer3D.isOpen ? viewer3D.close() : viewer3D.open()
     }
 
+    // The remote-ID scanner view, while the fly-view setting offers it.
+    Button {
+        objectName: "remoteIdScannerButton"
+        anchors { top: parent.top; left: parent.left; margins: ScreenTools.defaultFontPixelWidth }
+        anchors.topMargin: ScreenTools.defaultFontPixelHeight * 4
+        visible: root._settingOn("remoteIdScannerDisplay")
+        text: qsTr("Remote ID")
+        icon.source: "qrc:/Plugins/RemoteIdScanner/img/image_remote_id_scanner_normal.svg"
+        onClicked: if (ApplicationWindow.window && ApplicationWindow.window.showRemoteIdScanner) ApplicationWindow.window.showRemoteIdScanner()
+    }
+
     Menu {
         id: mapClickMenu
         objectName: "mapClickMenu"

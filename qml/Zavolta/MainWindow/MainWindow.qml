@@ -102,6 +102,29 @@ ApplicationWindow {
         showView("setup")
     }
 
+    /// The edition's remote-ID scanner view, as a popup over the window; one at a time.
+    property var remoteIdScannerView: null
+    function showRemoteIdScanner() {
+        if (remoteIdScannerView) {
+            return
+        }
+        var component = Qt.createComponent("qrc:/Plugins/RemoteIdScanner/qml/Indicator/RemoteIDScannerView.qml")
+        if (component.status !== Component.Ready) {
+            console.warn("Cannot open the remote-ID scanner view", component.errorString())
+            return
+        }
+        var view = component.createObject(mainWindow.contentItem)
+        if (!view) {
+            return
+        }
+        remoteIdScannerView = view
+        view.closed.connect(function() {
+            remoteIdScannerView = null
+            view.destroy()
+        })
+        view.open()
+    }
+
     // ---- Closing sequence: each check that finds something asks; a "close anyway" moves on to the next.
 
     /// The reasons closing now would lose something, in the order they are asked.

@@ -3,6 +3,7 @@
 #include "DroneCan.h"
 #include "Identification.h"
 #include "Location.h"
+#include "MrvQmlModuleFiles.h"
 #include "OpenDroneID.h"
 #include "OpenDroneIDManager.h"
 #include "OperatorID.h"
@@ -84,6 +85,10 @@ bool RemoteIdScanner::registerQmlTypes(QQmlEngine *engine, const QString &uri, i
     qmlRegisterUncreatableType<SelfID>(name, 1, 0, "SelfID", ridReferenceOnly);
     qmlRegisterUncreatableType<System>(name, 1, 0, "System", ridReferenceOnly);
     qmlRegisterUncreatableType<Location>(name, 1, 0, "Location", ridReferenceOnly);
+    // The scanner view and its dialogs are types of the module too.
+    MrvQmlModuleFiles::registerFiles(name, QStringLiteral("qrc:/Plugins/RemoteIdScanner/qml/Indicator/"),
+                                     {QStringLiteral("RemoteIDScannerView"), QStringLiteral("RemoteIdScannerTools"),
+                                      QStringLiteral("ScannerTimingDialog"), QStringLiteral("ProximityAlarmDialog")});
     return true;
 }
 

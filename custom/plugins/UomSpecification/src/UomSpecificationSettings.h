@@ -87,10 +87,12 @@ public:
     bool proxyPasswordLoaded() const { return _proxyPasswordLoaded; }
 
     Q_INVOKABLE bool vehicleIsSimulator(Vehicle *vehicle) const;
-    Q_INVOKABLE UomSettings *getUomSettings(Vehicle *vehicle) const;
+    // The text overloads come first: of two equally good overloads QML calls the one declared last, and a
+    // vehicle converts to text as well as to a vehicle.
     Q_INVOKABLE UomSettings *getUomSettings(const QString &fcSn) const;
-    Q_INVOKABLE UomVerifyManager *getUomVerifyManager(Vehicle *vehicle) const;
+    Q_INVOKABLE UomSettings *getUomSettings(Vehicle *vehicle) const;
     Q_INVOKABLE UomVerifyManager *getUomVerifyManager(const QString &fcSn) const;
+    Q_INVOKABLE UomVerifyManager *getUomVerifyManager(Vehicle *vehicle) const;
     Q_INVOKABLE QString getClipboardText() const;
     UomDataBaseManager *getDataBaseManager(Vehicle *vehicle) const { return _dataBaseManagers.value(vehicle, nullptr); }
 

@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+import Morvane.Plugins.QmlModes 1.0
+
+// The edition's settings screen: the core's pages, the core plug-in's pages and, while the remote-ID region is
+// CN (2), the operation-management page, over which ten quick presses open its maintenance dialog.
+Rectangle {
+    id: root
+    color: zvtPal.window
+
+    readonly property var sm: Zavolta.settingsManager
+    /// The pages offered: { title, group } for a settings group, { title, links: true } for the links; a page
+    /// of its own names its file in source.
+    readonly property var pages: {
+        var all = [
+            { title: qsTr("General"), group: sm.appSettings },
+            { title: qsTr("Units"), group: sm.unitsSettings },
+            { title: qsTr("Fly View"), group: sm.flyViewSettings },
+            { title: qsTr("Plan View"), group: sm.planViewSettings },
+            { title: qsTr("Flight Map"), group: sm.flightMapSettings },
+            { title: qsTr("Maps"), group: sm.mapsSettings },
+            { title: qsTr("Offline Maps"), group: sm.offlineMapsSettings, source: "OfflineMapsPage.qml" },
+            { title: qsTr("MAVLink"), group: sm.mavlinkSettings },
+            { title: qsTr("Auto Connect"), group: sm.autoConnectSettings },
+            { title: qsTr("Video"), group: sm.videoSettings },
+            { title: qsTr("ADS-B"), group: sm.adsbVehicleManagerSettings, source: "ADSBServerSettings.qml" },
+            { title: qsTr("Remote ID"), group: sm.remoteIDSettings },
+            { title: qsTr("RTK"), group: sm.rtkSettings },
+            { title: qsTr("Battery Indicator"), group: sm.batteryIndicatorSettings },
+            { title: qsTr("Flight Modes"), group: sm.flightModeSettings },
+            { title: qsTr("Gimbal"), group: sm.gimbalControllerSettings },
+            { title: qsTr("Brand Image"), group: sm.brandImageSettings },
+            { title: qsTr("Firmware Upgrade"), group: sm.firmwareUpgradeSettings },
+            { title: qsTr("MAVLink Actions"), group: sm.mavlinkActionsSettings },
+            { title: qsTr("ArduPilot Stream Rates"), group: sm.apmMavlinkStreamRateSettings },
+            { title: qsTr("Log Viewer"), group: sm.logViewerSettings },
+            { title: qsTr("3D View"), group: sm.viewer3DSettings }
+        ]
+        var shown = [{ title: qsTr("Comm Links"), links: true }]
+        for (var i = 0; i < all.length; i++) {
+            if (all[i].group && all[i].group.visible) {
+                shown.push(all[i])
+            }
+        }
+        // The core plug-in's own pages.
+        var extra = Zavolta.corePlugin && Zavolta.corePlugin.settingsPages ? Zavolta.corePlugin.settingsPages : []
+        for (var j = 0; j < extra.length; j++) {
+            shown.push({ title: extra[j].title, source: extra[j].url.toString() })
+        }
+        if (uomPageListed) {
+            shown.push({ title: qsTr("UOM Specification"), source: uomPageSource })
+        }
+        return shown
+    }
+    property int currentPage: 1
+
+    readonly property string uomPageSource: "qrc:/Plugins/UomSpecification/qml/UomSpecificationSetup.qml"
+    readonly property bool uomPageListed: typeof UomSpecification !== "undefined" && sm.remoteIDSettings
+                                          && Number(sm.remoteIDSettings.region.rawValue) === 2
+    property int _uomPresses: 0
+
+    /// Opens the page with this title; false when there is none.
+    function showPage(title) {
+        for (var i = 0; i < pages.length; i++) {
+            if (pages[i].title === title) {
+                currentPage = i
+                return true
+            }
+        }
+        return false
+    }
+
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ListView {
+            id: pageList
+            objectName: "settingsPageList"
+            Layout.fillHeight: true
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
+            clip: true
+            model: root.pages
+            delegate: ItemDelegate {
+                required property var modelData
+                required property int index
+                objectName: "settingsPage_" + modelData.title
+                width: pageList.width
+                text: modelData.title
+                highlighted: index === root.currentPage
+                onClicked: root.currentPage = index
+            }
+        }
+
+        Rectangle { width: 1; Layout.fillHeight: true; color: zvtPal.text; opacity: 0.3 }
+
+        Loader {
+            id: pageLoader
+            objectName: "settingsPageLoader"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: ScreenTools.defaultFontPixelWidth * 2
+            readonly property var page: root.pages[root.currentPage]
+            source: page && page.links ? "LinksPage.qml" : (page && page.source ? page.source : "SettingsGroupPage.qml")
+            onLoaded: _bind()
+            onPageChanged: _bind()
+            function _bind() {
+                if (item && page && !page.links && page.group) {
+                    item.group = page.group
+                    item.title = page.title
+                }
+            }
+
+            // Counts the presses on the operation-management page and lets each through to the page. A press
+            // nothing takes is offered to the area twice at once: the second offer is not counted.
+            MouseArea {
+                objectName: "uomPagePressCounter"
+                anchors.fill: parent
+                z: 1
+                enabled: pageLoader.page !== undefined && pageLoader.page.source === root.uomPageSource
+                acceptedButtons: Qt.LeftButton
+                property real _lastPressMs: 0
+                property point _lastPressAt
+                onPressed: function(mouse) {
+                    mouse.accepted = false
+                    var now = Date.now()
+                    if (now - _lastPressMs < 2 && _lastPressAt.x === mouse.x && _lastPressAt.y === mouse.y) {
+                        return
+                    }
+                    _lastPressMs = now
+                    _lastPressAt = Qt.point(mouse.x, mouse.y)
+                    root._uomPresses += 1
+                    uomPressTimer.restart()
+                    if (root._uomPresses >= 10) {
+                        root._uomPresses = 0
+                        if (pageLoader.item && pageLoader.item.showParameterEditor) {
+                            pageLoader.item.showParameterEditor()
+                        }
+                    }
+                }
+            }
+            Timer {
+                id: uomPressTimer
+                interval: 1000
+                onTriggered: root._uomPresses = 0
+            }
+        }
+    }
+}
