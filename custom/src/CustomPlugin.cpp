@@ -4,8 +4,9 @@
 
 #include "CustomOptions.h"
 #include "CustomOverrideInterceptor.h"
-#include "DroneCANMonitor.h"
 #include "DroneCan.h"
+#include "DroneCANMonitor.h"
+#include "Fact.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "InstrumentValueData.h"
@@ -16,12 +17,14 @@
 #include "PluginsFactory.h"
 #include "PluginsRegistry.h"
 #include "QmlComponentInfo.h"
-#include "UomSpecification.h"
-#include "VideoForwarder.h"
 #include "QmlObjectListModel.h"
-#include "RebootManager.h"
 #include "Rebooter.h"
+#include "RebootManager.h"
+#include "RemoteIDSettings.h"
+#include "SettingsManager.h"
+#include "UomSpecification.h"
 #include "Vehicle.h"
+#include "VideoForwarder.h"
 #include "WindowsWindowHelper.h"
 #include "ZvtLoggingCategory.h"
 
@@ -377,6 +380,17 @@ QVariantList CustomPlugin::settingsPages()
         _settingsPages.append(QVariant::fromValue(new QmlComponentInfo(
             tr("Limit"), QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/qml/NoFlyZoneSetup.qml")),
             QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/img/noflyzone_settings_icon.svg")), this)));
+    }
+    // The operation-management page, offered while the remote-ID region is CN (2).
+    if (UomSpecification::instance()) {
+        auto *uom = new QmlComponentInfo(tr("UOM Specification"),
+                                         QUrl(QStringLiteral("qrc:/Plugins/UomSpecification/qml/UomSpecificationSetup.qml")),
+                                         QUrl(), this);
+        Fact *region = SettingsManager::instance()->remoteIDSettings()->region();
+        const auto follow = [uom, region]() { uom->setVisible(region->rawValue().toInt() == 2); };
+        follow();
+        (void)connect(region, &Fact::rawValueChanged, uom, follow);
+        _settingsPages.append(QVariant::fromValue(uom));
     }
     // The simulators, beside the links, while their plug-in is there.
     const QList<PluginsBase *> plugins = PluginsRegistry::instance()->plugins();

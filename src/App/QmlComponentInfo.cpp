@@ -7,3 +7,11 @@ QmlComponentInfo::QmlComponentInfo(const QString &title, const QUrl &url, const 
     , _icon(icon)
 {
 }
+
+void QmlComponentInfo::setVisible(bool visible)
+{
+    if (visible != _visible) {
+        _visible = visible;
+        emit visibleChanged();
+    }
+}

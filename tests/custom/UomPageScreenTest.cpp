@@ -149,9 +149,11 @@ void UomPageScreenTest::cleanupTestCase()
 
 void UomPageScreenTest::init()
 {
-    // The settings view counts presses on the page across the cases; each case starts its own count, so that
-    // the clicks of one case never add up with the next's to the maintenance dialog.
-    _settingsView()->setProperty("_uomPresses", 0);
+    // The page counts presses across the cases; each case starts its own count, so that the clicks of one case
+    // never add up with the next's to the maintenance dialog.
+    if (QQuickItem *page = _page()) {
+        page->setProperty("_uomPresses", 0);
+    }
 }
 
 void UomPageScreenTest::_connectVehicle()
@@ -487,7 +489,7 @@ void UomPageScreenTest::tenPressesOpenParameterEditor()
     QVERIFY(editor);
     QQuickItem *producer = _item(QStringLiteral("uomProducerId"));
     _reveal(producer);
-    QQuickItem *view = _settingsView();
+    QQuickItem *view = _page();
     // Nine presses and a pause start the count again.
     for (int i = 0; i < 9; ++i) {
         _press(scenePoint(_page(), 0.98, 0.5));

@@ -48,7 +48,9 @@ Rectangle {
         // The core plug-in's own pages.
         var extra = Zavolta.corePlugin && Zavolta.corePlugin.settingsPages ? Zavolta.corePlugin.settingsPages : []
         for (var j = 0; j < extra.length; j++) {
-            shown.push({ title: extra[j].title, source: extra[j].url.toString() })
+            if (extra[j].visible) {
+                shown.push({ title: extra[j].title, source: extra[j].url.toString() })
+            }
         }
         return shown
     }

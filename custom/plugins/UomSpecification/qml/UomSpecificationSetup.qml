@@ -57,6 +57,39 @@ Flickable {
 
     readonly property alias reasonDialog: reasonDialog
     readonly property alias parameterEditor: parameterEditor
+    /// Presses on the page counted towards the maintenance dialog: ten, each within a second of the last.
+    property int _uomPresses: 0
+
+    // Counts the presses on the page and lets each through to what lies below. A press nothing takes is offered
+    // to the area twice at once: the second offer is not counted.
+    MouseArea {
+        objectName: "uomPagePressCounter"
+        anchors.fill: parent
+        z: 1
+        acceptedButtons: Qt.LeftButton
+        property real _lastPressMs: 0
+        property point _lastPressAt
+        onPressed: function(mouse) {
+            mouse.accepted = false
+            var now = Date.now()
+            if (now - _lastPressMs < 2 && _lastPressAt.x === mouse.x && _lastPressAt.y === mouse.y) {
+                return
+            }
+            _lastPressMs = now
+            _lastPressAt = Qt.point(mouse.x, mouse.y)
+            root._uomPresses += 1
+            uomPressTimer.restart()
+            if (root._uomPresses >= 10) {
+                root._uomPresses = 0
+                root.showParameterEditor()
+            }
+        }
+    }
+    Timer {
+        id: uomPressTimer
+        interval: 1000
+        onTriggered: root._uomPresses = 0
+    }
 
     /// The maintenance dialog of the three service switches.
     function showParameterEditor() {
