@@ -148,7 +148,7 @@ void RemoteIdScreensTest::cleanup()
 void RemoteIdScreensTest::flyViewButtonOpensEmptyView()
 {
     QVERIFY(QMetaObject::invokeMethod(_window(), "showView", Q_ARG(QVariant, QStringLiteral("fly"))));
-    QQuickItem *button = find(_window(), QStringLiteral("remoteIdScannerButton"));
+    QQuickItem *button = find(_window(), QStringLiteral("toolStripButton_remoteIdScannerButton"));
     QVERIFY(button);
     QTRY_VERIFY(button->isVisible());
     QVERIFY(click(_window(), button));

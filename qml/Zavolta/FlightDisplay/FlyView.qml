@@ -35,6 +35,11 @@ Item {
     readonly property bool viewer3DEnabled: settings !== null && settings.viewer3DSettings.enabled.rawValue === true
 
 
+    function _showRemoteIdScanner() {
+        if (ApplicationWindow.window && ApplicationWindow.window.showRemoteIdScanner) {
+            ApplicationWindow.window.showRemoteIdScanner()
+        }
+    }
     function _settingOn(name) {
         return flyViewSettings !== null && flyViewSettings[name].rawValue === true
     }
@@ -306,17 +311,6 @@ Item {
         onClicked: viewer3D.isOpen ? viewer3D.close() : viewer3D.open()
     }
 
-    // The remote-ID scanner view, while the fly-view setting offers it.
-    Button {
-        objectName: "remoteIdScannerButton"
-        anchors { top: parent.top; left: parent.left; margins: ScreenTools.defaultFontPixelWidth }
-        anchors.topMargin: ScreenTools.defaultFontPixelHeight * 4
-        visible: root._settingOn("remoteIdScannerDisplay")
-        text: qsTr("Remote ID")
-        icon.source: "qrc:/Plugins/RemoteIdScanner/img/image_remote_id_scanner_normal.svg"
-        onClicked: if (ApplicationWindow.window && ApplicationWindow.window.showRemoteIdScanner) ApplicationWindow.window.showRemoteIdScanner()
-    }
-
     Menu {
         id: mapClickMenu
         objectName: "mapClickMenu"
@@ -361,12 +355,15 @@ Item {
         flyViewOptions: root.flyViewOptions
     }
 
-    // The tool strip: the checklist and the core plug-in's actions.
+    // The tool strip: the checklist, the remote-ID scanner and the core plug-in's actions.
     FlyViewToolStripActionList {
         id: toolStripActions
         activeVehicle: root.activeVehicle
         appSettings: root.appSettings
+        flyViewSettings: root.flyViewSettings
         onDisplayPreFlightChecklist: checklistPopup.open()
+        // The remote-ID scanner view, while the fly-view setting offers it.
+        onDisplayRemoteIdScanner: root._showRemoteIdScanner()
     }
     FlyViewToolStrip {
         id: toolStrip

@@ -8,8 +8,10 @@ ToolStripActionList {
 
     property var activeVehicle: null
     property var appSettings: null
+    property var flyViewSettings: null
 
     signal displayPreFlightChecklist()
+    signal displayRemoteIdScanner()
 
     model: [
         ToolStripAction {
@@ -18,6 +20,13 @@ ToolStripActionList {
             visible: actionList.appSettings !== null && actionList.appSettings.useChecklist.rawValue === true
             enabled: actionList.activeVehicle !== null
             onTriggered: actionList.displayPreFlightChecklist()
+        },
+        ToolStripAction {
+            objectName: "remoteIdScannerButton"
+            text: qsTr("Remote ID")
+            iconSource: "qrc:/Plugins/RemoteIdScanner/img/image_remote_id_scanner_normal.svg"
+            visible: actionList.flyViewSettings !== null && actionList.flyViewSettings.remoteIdScannerDisplay.rawValue === true
+            onTriggered: actionList.displayRemoteIdScanner()
         }
     ]
 }
