@@ -148,7 +148,13 @@ void MrvParamsScreensTest::initTestCase()
 
     _auth = _plugin<ParamsAuth>();
     QVERIFY(_auth);
-    _host = new QQuickItem(_window()->contentItem());
+    // The pages stand on a surface of their own, as in the station's views: while one is there, a press none of its
+    // controls takes (a disabled button's) stops there and never reaches the fly view below.
+    QQmlComponent surface(zvtApp()->qmlEngine());
+    surface.setData("import QtQuick\nMouseArea { enabled: children.length > 0 }", QUrl());
+    _host = qobject_cast<QQuickItem *>(surface.create());
+    QVERIFY2(_host, qPrintable(surface.errorString()));
+    _host->setParentItem(_window()->contentItem());
     _host->setSize(_window()->size());
     _host->setZ(1000);
 }
