@@ -125,6 +125,14 @@ ApplicationWindow {
         view.open()
     }
 
+    /// Opens the vehicle setup view at one of its pages (its summary for none).
+    function showVehicleSetupComponent(component) {
+        showView("setup")
+        if (component) {
+            setupView.showComponent(component)
+        }
+    }
+
     // ---- Closing sequence: each check that finds something asks; a "close anyway" moves on to the next.
 
     /// The reasons closing now would lose something, in the order they are asked.

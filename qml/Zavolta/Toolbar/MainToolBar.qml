@@ -138,13 +138,8 @@ Rectangle {
             }
         }
 
-        ToolbarIndicator {
-            objectName: "gpsIndicator"
-            visible: root.activeVehicle !== null
-            readonly property var gps: root.activeVehicle ? root.activeVehicle.gps : null
-            text: gps ? qsTr("GPS %1").arg(gps.count.valueString) : ""
-            textColor: gps && gps.lock.rawValue >= 3 ? zvtPal.text : zvtPal.colorOrange
-            panel: Component { GPSIndicatorPage { gps: root.activeVehicle ? root.activeVehicle.gps : null } }
+        VehicleGPSIndicator {
+            vehicle: root.activeVehicle
         }
 
         ToolbarIndicator {

@@ -39,6 +39,8 @@ Item {
         id: popup
         objectName: root.objectName + "Panel"
         y: root.height
+        // Kept inside the window: a panel wider than the room right of its indicator moves left.
+        margins: 0
         padding: ScreenTools.defaultFontPixelWidth
         background: Rectangle { color: zvtPal.window; border.color: zvtPal.text; radius: 4 }
         contentItem: Loader { sourceComponent: popup.opened ? root.panel : null }
