@@ -65,7 +65,7 @@ private slots:
 
 private:
     /// Writes the card (unless empty), starts the vehicle and waits for its settings to be read; then the slot's
-    /// configurator, once it has looked at the stored record.
+    /// configurator of the vehicle's GPS settings, once it has looked at the stored record.
     MrvGPSConfigurator *_connect(int id, const QString &params, const QByteArray &card = {},
                                  const QStringList &options = {});
     /// Sets the row up and waits until the change has ended.
@@ -135,9 +135,15 @@ MrvGPSConfigurator *GPSConfiguratorTest::_connect(int id, const QString &params,
                                        ZvtTest::scaledMs(20000))) {
         return nullptr;
     }
-    _app()->clearBannerMessages();
-    auto *configurator = new MrvGPSConfigurator(id, _vehicle, _plugin->getGPSSettings(_vehicle));
-    return configurator->initialized() ? configurator : nullptr;
+    // The slot of the vehicle's own GPS settings, once it has looked at the stored record.
+    MrvGPSSettings *gpsSettings = _plugin->getGPSSettings(_vehicle);
+    MrvGPSConfigurator *configurator = id == 1 ? gpsSettings->gps1() : gpsSettings->gps2();
+    const bool ready = QTest::qWaitFor(
+        [configurator]() {
+            return configurator->initialized() && configurator->setupState() != MrvGPSConfigurator::SetupStateRunning;
+        },
+        ZvtTest::scaledMs(10000));
+    return ready ? configurator : nullptr;
 }
 
 bool GPSConfiguratorTest::_select(MrvGPSConfigurator *configurator, int row)
@@ -199,7 +205,7 @@ void GPSConfiguratorTest::catalogue()
     };
     MrvGPSConfigurator *first = _connect(1, table(true));
     QVERIFY(first);
-    auto *second = new MrvGPSConfigurator(2, _vehicle, first->parent());
+    MrvGPSConfigurator *second = _plugin->getGPSSettings(_vehicle)->gps2();
     QVERIFY(second->initialized());
     for (MrvGPSConfigurator *configurator : {first, second}) {
         QCOMPARE(configurator->gpsList()->count(), int(std::size(rows)));
@@ -295,10 +301,10 @@ void GPSConfiguratorTest::setupOnTheWire_data()
                        "GPS1_CAN_OVRIDE=0"}
         << R"([{"name": "Tarn Gum"}])";
     QTest::newRow("slot 2 beside a stored slot 1")
-        << 2 << QStringList() << QByteArray(R"({"gps": [{"name": "Tarn Hazel"}], "Gimbal": {"port": 2}})")
+        << 2 << QStringList() << QByteArray(R"({"gps": [{"name": "Nobody"}], "Gimbal": {"port": 2}})")
         << QStringList{"GPS2_TYPE=1", "EK3_SRC1_YAW=1", "GPS2_MB_TYPE=0", "refresh", "GPS2_POS_X=0", "GPS2_POS_Y=0",
                        "GPS2_POS_Z=0", "SERIAL3_PROTOCOL=5", "GPS2_CAN_OVRIDE=0"}
-        << R"([{"name": "Tarn Hazel"}, {"name": "Tarn Gum"}])";
+        << R"([{"name": "Nobody"}, {"name": "Tarn Gum"}])";
 }
 
 void GPSConfiguratorTest::setupOnTheWire()

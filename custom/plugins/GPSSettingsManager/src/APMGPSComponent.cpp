@@ -5,12 +5,24 @@
 APMGPSComponent::APMGPSComponent(Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent)
     : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::KnownGPSVehicleComponent,
                        {tr("Position"), QString(), QStringLiteral("qrc:/Plugins/GPSSettingsManager/img/gps.png"),
-                        QUrl::fromUserInput(QStringLiteral("qrc:/Plugins/GPSSettingsManager/qml/GPSSettingsComponent.qml"), QString()), QUrl(), false},
+                        QUrl(QStringLiteral("qrc:/Plugins/GPSSettingsManager/qml/GPSSettingsComponent.qml")),
+                        QUrl(QStringLiteral("qrc:/Plugins/GPSSettingsManager/qml/GPSSettingsComponentSummary.qml")),
+                        false},
                        parent)
 {
 }
 
+bool APMGPSComponent::_simulated() const
+{
+    return _vehicle && _vehicle->isSimulation();
+}
+
 QUrl APMGPSComponent::setupSource() const
 {
-    return (_vehicle && _vehicle->isSimulation()) ? QUrl() : VehicleComponent::setupSource();
+    return _simulated() ? QUrl() : VehicleComponent::setupSource();
+}
+
+QUrl APMGPSComponent::summaryQmlSource() const
+{
+    return _simulated() ? QUrl() : VehicleComponent::summaryQmlSource();
 }

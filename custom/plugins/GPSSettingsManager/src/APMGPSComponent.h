@@ -2,7 +2,7 @@
 
 #include "VehicleComponent.h"
 
-// The edition's position (GNSS) page. So far its place in the ArduPilot list: its texts and page.
+// The edition's "Position" (GNSS) page of an ArduPilot vehicle with its summary; neither for a simulated vehicle.
 class APMGPSComponent : public VehicleComponent
 {
     Q_OBJECT
@@ -12,7 +12,11 @@ public:
 
     bool setupComplete() const override { return true; }
     QUrl setupSource() const override;
+    QUrl summaryQmlSource() const override;
     bool allowSetupWhileArmed() const override { return true; }
     bool allowSetupWhileFlying() const override { return true; }
     QStringList triggerParameterNames() const override { return {}; }
+
+private:
+    bool _simulated() const;
 };

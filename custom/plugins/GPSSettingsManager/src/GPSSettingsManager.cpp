@@ -3,8 +3,11 @@
 #include "APMGPSComponent.h"
 #include "MrvAPMGPS.h"
 #include "MrvGPS.h"
+#include "MrvDBCANGPSProvider.h"
+#include "MrvGPSCANListener.h"
 #include "MrvGPSConfigurator.h"
 #include "MrvGPSSettings.h"
+#include "MrvQmlModuleFiles.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "Vehicle.h"
@@ -14,6 +17,15 @@
 #include <QtQml/QQmlEngine>
 
 ZVT_LOGGING_CATEGORY(GPSSettingsManagerLog, "gcs.plugins.gpssettingsmanager")
+
+namespace {
+
+const QStringList kGPSPageTypes{QStringLiteral("GPSSettingsComponent"), QStringLiteral("GPSSelectorGroup"),
+                             QStringLiteral("GPSSelector"), QStringLiteral("GPSDualAntenna"), QStringLiteral("GCSwitch"),
+                             QStringLiteral("GPSConnectionExampleGroup"), QStringLiteral("GPSConnectionExample"),
+                             QStringLiteral("GPSIsContainsTarnParames")};
+
+} // namespace
 
 GPSSettingsManager *GPSSettingsManager::_instance = nullptr;
 
@@ -29,6 +41,8 @@ GPSSettingsManager::GPSSettingsManager(QObject *parent)
     qmlRegisterUncreatableType<MrvGPSSettings>(module, 1, 0, "GPSSettings", reason);
     qmlRegisterUncreatableType<MrvGPS>(module, 1, 0, "GPS", reason);
     qmlRegisterUncreatableType<MrvGPSConfigurator>(module, 1, 0, "GPSConfigurator", reason);
+    qmlRegisterType<MrvGPSCANListener>(module, 1, 0, "GPSCANListener");
+    qmlRegisterType<MrvDBCANGPSProvider>(module, 1, 0, "DBCANGPSProvider");
     if (ZvtApplication *app = zvtApp()) {
         (void)connect(app, &ZvtApplication::appInitialized, this, &GPSSettingsManager::_onAppInitialized);
     }
@@ -49,6 +63,18 @@ QString GPSSettingsManager::displayName() const
 QString GPSSettingsManager::description() const
 {
     return QStringLiteral("这是gps配置管理插件");
+}
+
+bool GPSSettingsManager::registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
+                                          const QString &typeName)
+{
+    if (!PluginsBase::registerQmlTypes(engine, uri, versionMajor, versionMinor, typeName)) {
+        return false;
+    }
+    const QString module = uri.isEmpty() ? QString::fromLatin1(defaultModuleUri) : uri;
+    MrvQmlModuleFiles::registerFiles(MrvQmlModuleFiles::keep(module),
+                                     QStringLiteral("qrc:/Plugins/GPSSettingsManager/qml/"), kGPSPageTypes);
+    return true;
 }
 
 void GPSSettingsManager::registerGPSComponent(Vehicle *vehicle, APMGPSComponent *component)
@@ -94,6 +120,8 @@ void GPSSettingsManager::_onAppInitialized()
                   Qt::UniqueConnection);
     (void)connect(vehicles, &MultiVehicleManager::vehicleRemoved, this, &GPSSettingsManager::onVehicleRemoved,
                   Qt::UniqueConnection);
+    (void)connect(vehicles, &MultiVehicleManager::activeVehicleChanged, this,
+                  &GPSSettingsManager::onActiveVehicleChanged, Qt::UniqueConnection);
     for (int i = 0; i < vehicles->vehicles()->count(); i++) {
         onVehicleAdded(qobject_cast<Vehicle *>(vehicles->vehicles()->get(i)));
     }
@@ -133,9 +161,31 @@ void GPSSettingsManager::onVehicleParametersReady(bool ready)
 
 void GPSSettingsManager::_createGPSSettings(Vehicle *vehicle)
 {
-    _settings.append(new MrvGPSSettings(vehicle, this));
+    auto *settings = new MrvGPSSettings(vehicle, this);
+    (void)connect(settings, &MrvGPSSettings::requestToSetupChanged, this, &GPSSettingsManager::onRequestToSetupChanged);
+    _settings.append(settings);
     qCDebug(GPSSettingsManagerLog) << "GPS settings for vehicle" << vehicle->id();
     emit gpsSettingsAdded();
+    _clearRequestIfActive(settings);
+}
+
+void GPSSettingsManager::_clearRequestIfActive(MrvGPSSettings *settings)
+{
+    MultiVehicleManager *vehicles = MultiVehicleManager::instance();
+    if (settings && settings->requestToSetup() && vehicles && settings->vehicle()
+        && settings->vehicle() == vehicles->activeVehicle()) {
+        settings->setRequestToSetup(false);
+    }
+}
+
+void GPSSettingsManager::onActiveVehicleChanged(Vehicle *vehicle)
+{
+    _clearRequestIfActive(getGPSSettings(vehicle));
+}
+
+void GPSSettingsManager::onRequestToSetupChanged()
+{
+    _clearRequestIfActive(qobject_cast<MrvGPSSettings *>(sender()));
 }
 
 void GPSSettingsManager::onVehicleRemoved(Vehicle *vehicle)

@@ -11,7 +11,8 @@ class MrvGPSSettings;
 class Vehicle;
 
 // The edition's GPSSettingsManager plug-in: one MrvGPSSettings per ArduPilot vehicle whose parameters are ready,
-// and each vehicle's position page as the ArduPilot list made it (an entry goes with its page).
+// each vehicle's position page as the ArduPilot list made it (an entry goes with its page), and the GPS types
+// and position page files for QML.
 class GPSSettingsManager : public PluginsBase
 {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     QString pluginName() const override { return QStringLiteral("GPSSettingsManager"); }
     QString displayName() const override;
     QString description() const override;
+    /// The plug-in's singleton and the position page's QML types.
+    bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
+                          const QString &typeName) override;
 
     /// Records the vehicle's page, replacing an earlier one.
     void registerGPSComponent(Vehicle *vehicle, APMGPSComponent *component);
@@ -45,9 +49,13 @@ public slots:
     void onVehicleAdded(Vehicle *vehicle);
     void onVehicleRemoved(Vehicle *vehicle);
     void onVehicleParametersReady(bool ready);
+    void onActiveVehicleChanged(Vehicle *vehicle);
+    void onRequestToSetupChanged();
 
 private:
     void _createGPSSettings(Vehicle *vehicle);
+    /// A pending CAN configuration is asked for only while its vehicle is not the active one.
+    static void _clearRequestIfActive(MrvGPSSettings *settings);
 
     static GPSSettingsManager *_instance;
 

@@ -1,0 +1,144 @@
+#pragma once
+
+// One simulated ArduPilot vehicle for the GPS settings tests, with the edition's plug-ins that the vehicle's GPS
+// settings use (remote settings with the settings file on the card, flight controllers, reboots): started, its
+// GPS settings found once both slots have looked at the stored records, and closed again.
+
+#include "FlightControllerManager.h"
+#include "GPSSettingsManager.h"
+#include "GPSTestVehicle.h"
+#include "MrvGPSConfigurator.h"
+#include "MrvGPSSettings.h"
+#include "RebootManager.h"
+#include "RemoteSettings.h"
+#include "RemoteSettingsManager.h"
+#include "SettingsCardFile.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestApplication.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+class GPSSettingsFixture
+{
+public:
+    /// The plug-ins, once per test program.
+    bool start(QObject *owner)
+    {
+        if (!_root.isValid() || !SettingsCardFile::available()) {
+            return false;
+        }
+        auto *remoteSettings = new RemoteSettingsManager(owner);
+        auto *flightControllers = new FlightControllerManager(owner);
+        auto *reboots = new RebootManager(owner);
+        plugin = new GPSSettingsManager(owner);
+        plugin->_onAppInitialized();
+        flightControllers->_onAppInitialized();
+        remoteSettings->_onAppInitialized();
+        reboots->_onAppInitialized();
+        return true;
+    }
+
+    /// A clean card and banner list before each test.
+    bool reset()
+    {
+        QDir(_root.path()).removeRecursively();
+        app()->clearBannerMessages();
+        app()->clearAppMessages();
+        return QDir().mkpath(_root.path()) && SettingsCardFile::clearLocalCopies();
+    }
+
+    /// Writes the card (unless empty), starts the vehicle and waits for its GPS settings to be idle.
+    MrvGPSSettings *connect(const QString &params, const QByteArray &card = {}, const QStringList &options = {},
+                            const QString &version = QStringLiteral("4.6.0"))
+    {
+        if (!card.isEmpty() && !SettingsCardFile::write(cardFile(), card)) {
+            return nullptr;
+        }
+        sim = new ZvtSimVehicle();
+        config = VehicleTest::connectSimVehicle(*sim, QStringList{"--rate", "0", "--autopilot", "ardupilot",
+                                                                  "--flight-sw-version", version, "--ftp-root",
+                                                                  _root.path(), "--params", params}
+                                                          + options);
+        if (!config) {
+            return nullptr;
+        }
+        vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
+        if (!vehicle || !QTest::qWaitFor([this]() { return plugin->getGPSSettings(vehicle) != nullptr; },
+                                         ZvtTest::scaledMs(60000))) {
+            return nullptr;
+        }
+        remoteSettings = RemoteSettingsManager::instance()->getRemoteSettings(vehicle);
+        MrvGPSSettings *settings = plugin->getGPSSettings(vehicle);
+        const bool idle = QTest::qWaitFor(
+            [this, settings]() {
+                return remoteSettings->isLoaded() && !remoteSettings->loading() && !remoteSettings->saving()
+                       && settings->gps1()->initialized() && settings->gps2()->initialized() && !settings->running();
+            },
+            ZvtTest::scaledMs(20000));
+        return idle ? settings : nullptr;
+    }
+
+    bool close()
+    {
+        vehicle = nullptr;
+        remoteSettings = nullptr;
+        return VehicleTest::closeSimVehicle(config, sim);
+    }
+
+    /// The sim's received count once the station's sends have arrived; -1 when they did not.
+    int mark() { return VehicleTest::syncToSimVehicle(*sim, vehicle) ? sim->receivedCount() : -1; }
+    /// The PARAM_SETs ("NAME=value") and refreshes since the mark.
+    QStringList sets(int from) { return (void)mark(), GPSTestVehicle::sets(*sim, from); }
+    /// The reboot commands the vehicle received since the mark.
+    int reboots(int from)
+    {
+        (void)mark();
+        int count = 0;
+        for (int i = from; i < sim->receivedCount(); i++) {
+            const ZvtSimVehicle::Message &m = sim->received().at(i);
+            count += m.name == QLatin1String("COMMAND_LONG") && m.number(QStringLiteral("command")) == 246 ? 1 : 0;
+        }
+        return count;
+    }
+    QString cardFile() const { return _root.path() + SettingsCardFile::cardPath; }
+    /// The vehicle's settings on the card once no transfer runs; empty when there is no file.
+    QJsonObject cardSettings() const
+    {
+        if (remoteSettings && !QTest::qWaitFor([this]() { return !remoteSettings->saving() && !remoteSettings->loading(); },
+                                               ZvtTest::scaledMs(10000))) {
+            return {};
+        }
+        if (!QFile::exists(cardFile())) {
+            return {};
+        }
+        const QJsonObject document = SettingsCardFile::read(cardFile());
+        return document.contains(vehicle->sn()) ? document.value(vehicle->sn()).toObject() : document;
+    }
+    /// Waits until the configurator's change has ended.
+    static bool waitIdle(MrvGPSSettings *settings, int productMs = MrvGPSConfigurator::setupTimeoutMs)
+    {
+        return QTest::qWaitFor(
+            [settings]() {
+                return !settings->running()
+                       && settings->gps1()->setupState() != MrvGPSConfigurator::SetupStateRunning
+                       && settings->gps2()->setupState() != MrvGPSConfigurator::SetupStateRunning;
+            },
+            VehicleTest::protocolDeadline(productMs));
+    }
+    static ZvtTestApplication *app() { return qobject_cast<ZvtTestApplication *>(qApp); }
+
+    GPSSettingsManager *plugin = nullptr;
+    ZvtSimVehicle *sim = nullptr;
+    SharedLinkConfigurationPtr config;
+    Vehicle *vehicle = nullptr;
+    Mrv::RemoteSettings *remoteSettings = nullptr;
+
+private:
+    QTemporaryDir _root;
+};
