@@ -51,20 +51,15 @@ ColumnLayout {
 
     /// The product names of the vehicle's configured positioning modules, "Unknown" without one.
     readonly property string moduleNames: {
-        var names = []
         var manager = typeof GPSSettingsManagerPlugin !== "undefined" ? GPSSettingsManagerPlugin : null
         var settings = manager && vehicle ? manager.getGPSSettings(vehicle) : null
-        var slots = settings ? [settings.gps1, settings.gps2] : []
-        for (var i = 0; i < slots.length; i++) {
-            var slot = slots[i]
-            if (slot && slot.currentIndex > 0) {
-                var kind = slot.getGPS(slot.currentIndex)
-                if (kind && kind.productName !== "") {
-                    names.push(kind.productName)
-                }
-            }
+        if (!settings) {
+            return qsTr("Unknown")
         }
-        return names.length > 0 ? names.join(",") : qsTr("Unknown")
+        // Read again whenever either slot's choice changes.
+        void settings.gps1.currentIndex
+        void settings.gps2.currentIndex
+        return settings.productNames()
     }
 
     function coordinateText(value) {
