@@ -117,6 +117,15 @@ void VehicleTestPeer::_readPending()
                     reply.target_component = message.compid;
                     send(VehicleTest::pack(MAVLINK_MSG_ID_FILE_TRANSFER_PROTOCOL, reply, request.target_system,
                                            request.target_component == 0 ? MAV_COMP_ID_AUTOPILOT1 : request.target_component));
+                } else if (_answerPlans && message.msgid == MAVLINK_MSG_ID_MISSION_REQUEST_LIST) {
+                    mavlink_mission_request_list_t request;
+                    mavlink_msg_mission_request_list_decode(&message, &request);
+                    mavlink_mission_count_t count{};
+                    count.target_system = uint8_t(message.sysid);
+                    count.target_component = uint8_t(message.compid);
+                    count.mission_type = request.mission_type;
+                    send(VehicleTest::pack(MAVLINK_MSG_ID_MISSION_COUNT, count, request.target_system,
+                                           request.target_component == 0 ? MAV_COMP_ID_AUTOPILOT1 : request.target_component));
                 } else if (_commandAnswer >= 0 && message.msgid == MAVLINK_MSG_ID_COMMAND_INT) {
                     mavlink_command_int_t command;
                     mavlink_msg_command_int_decode(&message, &command);

@@ -48,6 +48,9 @@ public:
 
     /// Answers PARAM_REQUEST_LIST with a one-parameter table (on by default).
     void setAnswerParameters(bool answer) { _answerParameters = answer; }
+    /// Answers MISSION_REQUEST_LIST with an empty plan of the type asked for (off by default: the station's plan
+    /// requests then fail once their retries are spent, with a message).
+    void setAnswerPlans(bool answer) { _answerPlans = answer; }
 
     /// Frames the station wrote to the link so far, in order.
     const QList<mavlink_message_t> &received() const { return _received; }
@@ -83,6 +86,7 @@ private:
     QList<mavlink_message_t> _received;
     int _commandAnswer = -1;
     bool _answerParameters = true;
+    bool _answerPlans = false;
 };
 
 namespace VehicleTest {

@@ -55,6 +55,7 @@ void GPSIndicatorPageNoRtkTest::initTestCase()
 
     _peer = new VehicleTestPeer(QStringLiteral("GpsPanelLink"));
     _peer->setRefuseCommands(true);
+    _peer->setAnswerPlans(true); // no plan-failure message over the panel
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1, MAV_AUTOPILOT_GENERIC);
     QVERIFY(vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle() == vehicle, ZvtTest::scaledMs(5000));

@@ -76,6 +76,8 @@ void GPSIndicatorPageTest::initTestCase()
 
     _peer = new VehicleTestPeer(QStringLiteral("GpsPanelLink"));
     _peer->setRefuseCommands(true);
+    // Empty plans: a plan request left unanswered ends in a message dialog over the panels, whenever its retries run out.
+    _peer->setAnswerPlans(true);
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1, MAV_AUTOPILOT_GENERIC);
     QVERIFY(vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle() == vehicle, ZvtTest::scaledMs(5000));
