@@ -335,9 +335,11 @@ void NtripConnectTest::silenceReconnectsAndResumes()
     clock.start();
     QList<qint64> at;
     // The connection the caster drops may be reported ("Remote host closed") before the refused attempts.
-    while (at.size() < 3 && clock.elapsed() < ZvtTest::scaledMs(scaled(12000))) {
+    // The deadline is the unshortened one: a loaded machine may run the shortened timers late, and the loop ends
+    // as soon as the third attempt is seen.
+    while (at.size() < 3 && clock.elapsed() < ZvtTest::scaledMs(12000)) {
         const qsizetype before = run.warnings->size();
-        if (run.warnings->wait(ZvtTest::scaledMs(scaled(4000)))) {
+        if (run.warnings->wait(ZvtTest::scaledMs(4000))) {
             for (qsizetype i = before; i < run.warnings->size(); ++i) {
                 if (run.warnings->at(i).at(0).toString() == QStringLiteral("NTRIP: Connection refused")) {
                     at << clock.elapsed();
