@@ -125,8 +125,10 @@ void GPSCANStoreTest::twoCANReceivers()
     QCOMPARE(suppressed, (QList<bool>{true, false}));
     QVERIFY(_fixture.app()->bannerMessages().isEmpty());
     QVERIFY(store->config().isEmpty());
-    const QJsonObject card = _fixture.cardSettings();
-    QCOMPARE(card.value("gps_can_db").toString(), text);
+    // The settings document is written before the parameters; the vehicle may restart before that write has
+    // been read back, so the card is read once it holds the entry (or the deadline passes).
+    QJsonObject card;
+    QTRY_COMPARE_WITH_TIMEOUT((card = _fixture.cardSettings()).value("gps_can_db").toString(), text, ZvtTest::scaledMs(10000));
     QVERIFY(!card.contains("gps"));
     QCOMPARE(card.value("Gimbal").toObject().value("port").toInt(), 2);
 

@@ -9,6 +9,7 @@
 #include "GPSTestVehicle.h"
 #include "MrvGPSConfigurator.h"
 #include "MrvGPSSettings.h"
+#include "MultiVehicleManager.h"
 #include "RebootManager.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
@@ -21,6 +22,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -92,7 +94,23 @@ public:
     }
 
     /// The sim's received count once the station's sends have arrived; -1 when they did not.
-    int mark() { return VehicleTest::syncToSimVehicle(*sim, vehicle) ? sim->receivedCount() : -1; }
+    int mark()
+    {
+        // While a reboot has the vehicle gone there is nothing to wait for.
+        if (!current()) {
+            return sim->receivedCount();
+        }
+        return VehicleTest::syncToSimVehicle(*sim, vehicle) ? sim->receivedCount() : -1;
+    }
+    /// The vehicle of id 1 as it is now (after a reboot the station's new one, once it is there), or null.
+    Vehicle *current() const
+    {
+        if (!vehicle) {
+            vehicle = MultiVehicleManager::instance()->getVehicleById(1);
+            remoteSettings = vehicle ? RemoteSettingsManager::instance()->getRemoteSettings(vehicle) : nullptr;
+        }
+        return vehicle;
+    }
     /// The PARAM_SETs ("NAME=value") and refreshes since the mark.
     QStringList sets(int from) { return (void)mark(), GPSTestVehicle::sets(*sim, from); }
     /// The reboot commands the vehicle received since the mark.
@@ -110,7 +128,10 @@ public:
     /// The vehicle's settings on the card once no transfer runs; empty when there is no file.
     QJsonObject cardSettings() const
     {
-        if (remoteSettings && !QTest::qWaitFor([this]() { return !remoteSettings->saving() && !remoteSettings->loading(); },
+        if (!QTest::qWaitFor([this]() { return current() != nullptr; }, ZvtTest::scaledMs(30000))) {
+            return {};
+        }
+        if (remoteSettings && !QTest::qWaitFor([this]() { return !remoteSettings || (!remoteSettings->saving() && !remoteSettings->loading()); },
                                                ZvtTest::scaledMs(10000))) {
             return {};
         }
@@ -136,8 +157,9 @@ public:
     GPSSettingsManager *plugin = nullptr;
     ZvtSimVehicle *sim = nullptr;
     SharedLinkConfigurationPtr config;
-    Vehicle *vehicle = nullptr;
-    Mrv::RemoteSettings *remoteSettings = nullptr;
+    /// The vehicle and its settings document; a reboot ends both (the station makes them anew), see current().
+    mutable QPointer<Vehicle> vehicle;
+    mutable QPointer<Mrv::RemoteSettings> remoteSettings;
 
 private:
     QTemporaryDir _root;
