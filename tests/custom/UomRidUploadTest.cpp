@@ -305,7 +305,8 @@ void UomRidUploadTest::armingPostsAtOnceThenPeriodically()
         QCOMPARE(QString::fromLatin1(post.headers.value("orderid")), orderAtArm);
         QCOMPARE(QString::fromLatin1(post.headers.value("sign")), opensslHmacSm3(post.raw.toHex().toUpper(), kAppKey));
     }
-    QCOMPARE(_uom->submitErrorMsg(), QStringLiteral("Submitting"));
+    // The service has the posts; the station reads "Submitting" once it has taken an answer.
+    QTRY_COMPARE_WITH_TIMEOUT(_uom->submitErrorMsg(), QStringLiteral("Submitting"), ZvtTest::scaledMs(5000));
 
     // The period's file: one step per record, the first the record posted at arming.
     const QString file = _recordFile();
