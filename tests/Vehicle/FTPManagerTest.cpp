@@ -706,6 +706,11 @@ void FTPManagerTest::cancelUpload()
     QCOMPARE(complete.count(), 1);
     QCOMPARE(complete.first().at(1).toString(), QStringLiteral("Aborted"));
     QVERIFY(!ftp->busy());
+    // The CreateFile already sent still opens a session; the case ends once it has, so the vehicle writes no file
+    // while the cleanup removes its folder.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        _sim->control(QStringLiteral("ftp-sessions")).value(QStringLiteral("result")).toArray().size(), 1,
+        completionTimeoutMs);
 }
 
 // ---- Directory operations

@@ -267,7 +267,8 @@ void AirframeSettingsTest::rebootCheck()
     QFETCH(int, status);
     QVERIFY(_connect({"--type", "quadrotor", "--param", "FRAME_CLASS=1:INT8", "--param", "FRAME_TYPE=1:INT8"}));
     // The boot the mark names, from the time since boot the vehicle will give.
-    const qint64 boot = QDateTime::currentMSecsSinceEpoch() - kUpTimeMs - shift;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    const qint64 boot = start - kUpTimeMs - shift;
     AirframeSettings *settings = _restart(
         QStringLiteral(R"({"AirframeSettings": {"SettingsStatus": 1, "SettingsTimeMs": %1}, "Gimbal": {"port": 2}})")
             .arg(boot)
@@ -279,7 +280,9 @@ void AirframeSettingsTest::rebootCheck()
     QVERIFY(_waitSaved(1));
     QCOMPARE(qint64(_cardEntry().value("AirframeSettings").toObject().value("SettingsTimeMs").toDouble()), boot);
 
-    QVERIFY(_sim->command(QStringLiteral("time-since-boot %1").arg(kUpTimeMs)));
+    // Up kUpTimeMs at the start, however long the restart took: the boots are exactly the shift apart.
+    const qint64 upTime = kUpTimeMs + QDateTime::currentMSecsSinceEpoch() - start;
+    QVERIFY(_sim->command(QStringLiteral("time-since-boot %1").arg(upTime)));
     QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), VehicleTest::protocolDeadline(2000));
     QCOMPARE(settings->settingsStatus(), status);
     if (status == 0) {
