@@ -212,13 +212,14 @@ module.exports = {
           queue.push({ p: hash, fields: { ...valueFields(hash, 65535), param_value: hash.value } })
         }
         own.forEach((p, index) => {
-          if (!p.skipInList && !p.neverAnswer) queue.push({ p, fields: valueFields(p, index) })
+          // Read when sent, as a firmware does: a set during the listing is not undone by it.
+          if (!p.skipInList && !p.neverAnswer) queue.push({ p, index })
         })
       }
       const burst = () => {
         for (let i = 0; i < Math.max(1, config.paramBurst) && queue.length; i++) {
-          const { p, fields: value } = queue.shift()
-          sendValue(p, ctx, value)
+          const { p, index, fields: value } = queue.shift()
+          sendValue(p, ctx, value || valueFields(p, index))
         }
         if (!queue.length) stopListing()
       }
