@@ -484,10 +484,13 @@ void BatteryManagerTest::secondStageAfterReboot()
     mark = _sim->receivedCount();
     QVERIFY(settings->load());
     QTRY_VERIFY_WITH_TIMEOUT(!settings->loading() && _settled(group), VehicleTest::protocolDeadline(5000));
+    // A second stage started by a later read runs outside the manager's running state: it is done once its record
+    // is stored.
+    QTRY_COMPARE_WITH_TIMEOUT(_powers(), QJsonValue(QJsonArray{QJsonObject{{"name", "Zephrin"}, {"reboot", false}}}),
+                              VehicleTest::protocolDeadline(5000));
     QCOMPARE(manager->activeIndex(), 6);
     QCOMPARE(_sets(mark), (QStringList{"BATT_VOLT_MULT", "BATT_AMP_PERVLT"}));
     QCOMPARE(_lastSetValue(QStringLiteral("BATT_VOLT_MULT")), 31.0);
-    QCOMPARE(_powers(), QJsonValue(QJsonArray{QJsonObject{{"name", "Zephrin"}, {"reboot", false}}}));
 
     // Read once more: the second stage is done.
     mark = _sim->receivedCount();
