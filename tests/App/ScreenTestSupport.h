@@ -11,6 +11,8 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
+#include <cstring>
+
 namespace ScreenTest {
 
 /// Every item of this object name in the item tree below root, root included.
@@ -81,11 +83,48 @@ inline bool waitForFrame(QQuickWindow *window)
     return true;
 }
 
+/// Whether the item stands in a popup, above everything of the window's own content.
+inline bool inPopup(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        const char *className = item->metaObject()->className();
+        if (std::strstr(className, "QQuickOverlay") || std::strstr(className, "QQuickPopupItem")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Closes the station's message banners that stand over the item's centre, as a user does before pressing what
+/// they hide (a press on a banner only closes it); a banner that is the item or holds it stays, and a popup
+/// stands above them.
+inline bool clearBannersOver(QQuickWindow *window, QQuickItem *item)
+{
+    if (inPopup(item)) {
+        return true;
+    }
+    for (const QString &name : {QStringLiteral("banner"), QStringLiteral("criticalBanner")}) {
+        QQuickItem *banner = find(window, name);
+        if (!banner || !banner->isVisible() || banner == item || banner->isAncestorOf(item)) {
+            continue;
+        }
+        const QPoint point = scenePoint(item);
+        if (banner->contains(banner->mapFromScene(point))) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
+            if (banner->isVisible() || !waitForFrame(window)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 /// Clicks the centre of an item with the left button, once the window shows it where it stands; false when it
 /// is not on screen.
 inline bool click(QQuickWindow *window, QQuickItem *item)
 {
-    if (!item || !item->isVisible() || !waitForFrame(window) || !item->isVisible()) {
+    if (!item || !item->isVisible() || !waitForFrame(window) || !item->isVisible()
+        || !clearBannersOver(window, item) || !item->isVisible()) {
         return false;
     }
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, scenePoint(item));

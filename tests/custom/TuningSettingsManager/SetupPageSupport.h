@@ -18,6 +18,7 @@
 #include <QtCore/QMutex>
 
 #include <algorithm>
+#include <cstdio>
 #include <QtCore/QStringList>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -138,10 +139,18 @@ inline QQuickItem *openPage(const QString &page, const QString &pageItem)
     QQuickItem *item = nullptr;
     if (!QTest::qWaitFor([&] { return (item = findVisible(window(), button)) != nullptr; }, ZvtTest::scaledMs(5000))
         || !click(window(), item)) {
+        // Past the test's message limit too: what the window showed instead.
+        std::fprintf(stderr, "openPage: no %s; setup view %s, banners %d %d\n", qPrintable(button),
+                     findVisible(window(), QStringLiteral("setupView")) ? "shown" : "hidden",
+                     findVisible(window(), QStringLiteral("banner")) != nullptr,
+                     findVisible(window(), QStringLiteral("criticalBanner")) != nullptr);
         return nullptr;
     }
     item = nullptr;
     (void)QTest::qWaitFor([&] { return (item = findVisible(window(), pageItem)) != nullptr; }, ZvtTest::scaledMs(5000));
+    if (!item) {
+        std::fprintf(stderr, "openPage: %s pressed, no %s\n", qPrintable(button), qPrintable(pageItem));
+    }
     return item;
 }
 
