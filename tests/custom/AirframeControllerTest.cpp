@@ -7,6 +7,7 @@
 #include "MrvAPMFrameClass.h"
 #include "ParameterManager.h"
 #include "TiltServoInfo.h"
+#include "SimVehicleFixture.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -88,18 +89,18 @@ private slots:
 
 private:
     /// The simulated vehicle with these options, connected anew unless it already runs with them.
-    bool _use(const QStringList &options);
-    Fact *_param(const QString &name) const { return _vehicle->parameterManager()->getParameter(-1, name); }
+    bool _use(const QStringList &options)
+    {
+        return _fx.use(QStringList{"--autopilot", "ardupilot", "--rate", "0"} + options, 15000);
+    }
+    Fact *_param(const QString &name) const { return _fx.vehicle->parameterManager()->getParameter(-1, name); }
     bool _setOnVehicle(const QString &name, const QVariant &value);
     /// COMMAND_LONGs with this command the vehicle received from record index from on.
     int _commands(int command, int from = 0) const;
     bool _sendText(const QString &text);
 
     ApmHooks _hooks;
-    ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
-    QStringList _options;
-    Vehicle *_vehicle = nullptr;
+    SimVehicleFixture _fx;
 };
 
 void AirframeControllerTest::initTestCase()
@@ -109,7 +110,7 @@ void AirframeControllerTest::initTestCase()
 
 void AirframeControllerTest::cleanupTestCase()
 {
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    QVERIFY(_fx.close());
     FirmwarePluginHooks::setInstance(nullptr);
 }
 
@@ -119,33 +120,16 @@ void AirframeControllerTest::init()
     MrvAPMAirframeReportedFrame::frameName.clear();
 }
 
-bool AirframeControllerTest::_use(const QStringList &options)
-{
-    if (_sim && options == _options) {
-        return true;
-    }
-    if (!VehicleTest::closeSimVehicle(_config, _sim)) {
-        return false;
-    }
-    _vehicle = nullptr;
-    _options = options;
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--autopilot", "ardupilot", "--rate", "0"} + options);
-    _vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
-    return _vehicle && QTest::qWaitFor([this] { return _vehicle->parameterManager()->parametersReady(); },
-                                       ZvtTest::scaledMs(15000));
-}
-
 bool AirframeControllerTest::_setOnVehicle(const QString &name, const QVariant &value)
 {
     Fact *fact = _param(name);
     if (fact->rawValue() == value) {
         return true;
     }
-    const qsizetype from = _sim->events().size();
+    const qsizetype from = _fx.sim->events().size();
     fact->setRawValue(value);
     return QTest::qWaitFor([this, name, value, from] {
-        for (const QJsonObject &event : _sim->events().mid(from)) {
+        for (const QJsonObject &event : _fx.sim->events().mid(from)) {
             if (event.value("event").toString() == QLatin1String("param-set") && event.value("name").toString() == name
                 && event.value("value").toVariant() == value) {
                 return true;
@@ -158,7 +142,7 @@ bool AirframeControllerTest::_setOnVehicle(const QString &name, const QVariant &
 int AirframeControllerTest::_commands(int command, int from) const
 {
     int count = 0;
-    const auto &all = _sim->received();
+    const auto &all = _fx.sim->received();
     for (qsizetype i = from; i < all.size(); ++i) {
         count += all[i].name == QLatin1String("COMMAND_LONG") && all[i].number("command") == command ? 1 : 0;
     }
@@ -167,8 +151,8 @@ int AirframeControllerTest::_commands(int command, int from) const
 
 bool AirframeControllerTest::_sendText(const QString &text)
 {
-    return _sim->send(QStringLiteral("STATUSTEXT"), QJsonObject{{"severity", 6}, {"text", text}})
-           && VehicleTest::syncFromSimVehicle(*_sim, _vehicle);
+    return _fx.sim->send(QStringLiteral("STATUSTEXT"), QJsonObject{{"severity", 6}, {"text", text}})
+           && VehicleTest::syncFromSimVehicle(*_fx.sim, _fx.vehicle);
 }
 
 void AirframeControllerTest::frameClassList_data()
@@ -352,9 +336,9 @@ void AirframeControllerTest::component()
     QFETCH(QStringList, triggers);
     QFETCH(bool, described);
     QVERIFY(_use(options));
-    _config->setSimulation(simulation);
-    MrvAPMAirframeComponent component(_vehicle, qobject_cast<AutoPilotPlugin *>(_vehicle->autopilotPlugin()));
-    _config->setSimulation(false);
+    _fx.config->setSimulation(simulation);
+    MrvAPMAirframeComponent component(_fx.vehicle, qobject_cast<AutoPilotPlugin *>(_fx.vehicle->autopilotPlugin()));
+    _fx.config->setSimulation(false);
     QCOMPARE(component.name(), QStringLiteral("Frame"));
     QCOMPARE(component.iconResource(), QStringLiteral("/qmlimages/AirframeComponentIcon.png"));
     QCOMPARE(component.requiresSetup(), requiresSetup);
@@ -363,13 +347,13 @@ void AirframeControllerTest::component()
     QCOMPARE(component.description().isEmpty(), !described);
     QVERIFY(!component.allowSetupWhileArmed());
     QVERIFY(!component.allowSetupWhileFlying());
-    _config->setSimulation(simulation);
+    _fx.config->setSimulation(simulation);
     QCOMPARE(component.setupSource(),
              pages ? QUrl(QStringLiteral("qrc:/Plugins/AirframeSettingsManager/qml/MrvAPMAirframeComponent.qml")) : QUrl());
     QCOMPARE(component.summaryQmlSource(),
              pages ? QUrl(QStringLiteral("qrc:/Plugins/AirframeSettingsManager/qml/MrvAPMAirframeComponentSummary.qml"))
                    : QUrl());
-    _config->setSimulation(false);
+    _fx.config->setSimulation(false);
     if (requiresSetup && options == kCopter) {
         // An unset frame class is not set up.
         QVERIFY(_setOnVehicle(QStringLiteral("FRAME_CLASS"), 0));
@@ -381,17 +365,17 @@ void AirframeControllerTest::component()
 void AirframeControllerTest::scriptingMatrixBanner()
 {
     QVERIFY(_use(kCopter));
-    QVERIFY(_sim->command(QStringLiteral("frame-name Hexadeca-Octa PLUS")));
+    QVERIFY(_fx.sim->command(QStringLiteral("frame-name Hexadeca-Octa PLUS")));
     QVERIFY(_setOnVehicle(QStringLiteral("FRAME_CLASS"), 15));
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int from = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int from = _fx.sim->receivedCount();
     {
         MrvAPMAirframeComponentController controller;
         QCOMPARE(controller.frameClassName(), QStringLiteral("Scripting Matrix"));
         QTRY_COMPARE_WITH_TIMEOUT(controller.frameTypeName(), QStringLiteral("Hexadeca-Octa PLUS"), ZvtTest::scaledMs(5000));
-        QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+        QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
         QCOMPARE(_commands(kSendBanner, from), 1);
-        const auto request = _sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 0, [](const ZvtSimVehicle::Message &m) {
+        const auto request = _fx.sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 0, [](const ZvtSimVehicle::Message &m) {
             return m.number("command") == kSendBanner;
         }, from);
         QVERIFY(request);
@@ -404,7 +388,7 @@ void AirframeControllerTest::scriptingMatrixBanner()
     MrvAPMAirframeComponentController second;
     QCOMPARE(second.frameTypeName(), QStringLiteral("Hexadeca-Octa PLUS"));
     second.requestFrameInfo();
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
     QCOMPARE(_commands(kSendBanner, from), 1);
     // Another vehicle's name is not taken over.
     QObject other;
@@ -414,7 +398,7 @@ void AirframeControllerTest::scriptingMatrixBanner()
     QCOMPARE(third.frameTypeName(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(third.frameTypeName(), QStringLiteral("Hexadeca-Octa PLUS"), ZvtTest::scaledMs(5000));
     QCOMPARE(_commands(kSendBanner, from), 2);
-    QVERIFY(_sim->command(QStringLiteral("frame-name")));
+    QVERIFY(_fx.sim->command(QStringLiteral("frame-name")));
     QVERIFY(_setOnVehicle(QStringLiteral("FRAME_CLASS"), 1));
 }
 
@@ -442,8 +426,8 @@ void AirframeControllerTest::bannerTexts()
     QVERIFY(_setOnVehicle(QStringLiteral("FRAME_CLASS"), 15));
     MrvAPMAirframeComponentController controller;
     // The vehicle's own banner, answered before the markers come back, names no frame.
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_fx.sim, _fx.vehicle));
     QCOMPARE(controller.frameTypeName(), QString());
     QVERIFY(_sendText(text));
     QCOMPARE(controller.frameTypeName(), name);
@@ -478,18 +462,18 @@ void AirframeControllerTest::tiltServoRows()
 
     // Undefined as channel writes nothing.
     free->setServoFunc();
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
     const auto paramSets = [this](qsizetype from) {
         QStringList sets;
-        for (qsizetype i = from; i < _sim->events().size(); ++i) {
-            const QJsonObject &event = _sim->events().at(i);
+        for (qsizetype i = from; i < _fx.sim->events().size(); ++i) {
+            const QJsonObject &event = _fx.sim->events().at(i);
             if (event.value("event").toString() == QLatin1String("param-set")) {
                 sets << QStringLiteral("%1=%2").arg(event.value("name").toString()).arg(event.value("value").toInt());
             }
         }
         return sets;
     };
-    qsizetype mark = _sim->events().size();
+    qsizetype mark = _fx.sim->events().size();
     QCOMPARE(paramSets(mark), QStringList());
 
     // The free row takes output 10 for the rear motors; the other row's list follows a moment later.
@@ -503,7 +487,7 @@ void AirframeControllerTest::tiltServoRows()
     QCOMPARE(free->currentChannelIndex(), 1);
 
     // The same choice again: the output is released, then set again.
-    mark = _sim->events().size();
+    mark = _fx.sim->events().size();
     front->setServoFunc();
     QTRY_COMPARE_WITH_TIMEOUT(paramSets(mark), (QStringList{"SERVO9_FUNCTION=0", "SERVO9_FUNCTION=41"}),
                               ZvtTest::scaledMs(5000));
@@ -519,7 +503,7 @@ void AirframeControllerTest::tiltServoRows()
     QCOMPARE(model->value<TiltServoInfo *>(1), free);
 
     // Undefined as channel releases the output the row held, and keeps it as its own.
-    mark = _sim->events().size();
+    mark = _fx.sim->events().size();
     free->setCurrentChannelIndex(0);
     free->setServoFunc();
     QTRY_COMPARE_WITH_TIMEOUT(paramSets(mark), QStringList{"SERVO10_FUNCTION=0"}, ZvtTest::scaledMs(5000));
@@ -532,7 +516,7 @@ void AirframeControllerTest::parameterRefreshes()
     MrvAPMAirframeComponentController controller;
     const auto reads = [this](int from) {
         QStringList names;
-        for (const ZvtSimVehicle::Message &m : _sim->received().mid(from)) {
+        for (const ZvtSimVehicle::Message &m : _fx.sim->received().mid(from)) {
             if (m.name == QLatin1String("PARAM_REQUEST_READ")) {
                 names << m.text("param_id");
             }
@@ -540,25 +524,25 @@ void AirframeControllerTest::parameterRefreshes()
         return names;
     };
     // Not a scripting-matrix frame: nothing.
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    int from = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    int from = _fx.sim->receivedCount();
     controller.refreshServoFuncParameters();
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
     QCOMPARE(reads(from), QStringList());
 
     QVERIFY(_setOnVehicle(QStringLiteral("FRAME_CLASS"), 15));
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    from = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    from = _fx.sim->receivedCount();
     MrvAPMAirframeComponentController matrix;
     matrix.refreshServoFuncParameters();
     QTRY_COMPARE_WITH_TIMEOUT(reads(from), (QStringList{"SERVO1_FUNCTION", "SERVO3_FUNCTION"}), ZvtTest::scaledMs(5000));
 
-    from = _sim->receivedCount();
+    from = _fx.sim->receivedCount();
     matrix.refreshAllParameters();
-    const auto list = _sim->waitForMessage(QStringLiteral("PARAM_REQUEST_LIST"), ZvtTest::scaledMs(5000), {}, from);
+    const auto list = _fx.sim->waitForMessage(QStringLiteral("PARAM_REQUEST_LIST"), ZvtTest::scaledMs(5000), {}, from);
     QVERIFY(list);
     QCOMPARE(list->number("target_component"), 255.0);
-    QVERIFY(QTest::qWaitFor([this] { return _vehicle->parameterManager()->parametersReady(); }, ZvtTest::scaledMs(10000)));
+    QVERIFY(QTest::qWaitFor([this] { return _fx.vehicle->parameterManager()->parametersReady(); }, ZvtTest::scaledMs(10000)));
     QVERIFY(_setOnVehicle(QStringLiteral("FRAME_CLASS"), 1));
 }
 

@@ -3,7 +3,6 @@
 // with python3-cbor2): what a connection finds stored, what a chosen module writes and stores, the reboot hold and
 // the second stage after a reboot. What the station sent is read from the vehicle's record.
 #include "BatterySettingsManager.h"
-#include "FlightControllerManager.h"
 #include "MrvAPMBatteryGroup.h"
 #include "MrvAPMBatteryManager.h"
 #include "MrvBattery.h"
@@ -15,16 +14,15 @@
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
 #include "SettingsCardFile.h"
+#include "SimVehicleFixture.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -66,74 +64,41 @@ private:
     MrvAPMBatteryGroup *_connect(const QStringList &parameters, const QByteArray &card, const QStringList &options = {},
                                  bool settle = true);
     bool _settled(MrvAPMBatteryGroup *group) const;
-    QString _cardFile() const { return _root.path() + SettingsCardFile::cardPath; }
-    QByteArray _cardBytes() const;
     /// The vehicle's "powers" in the card; undefined when there is no file or no such key.
     QJsonValue _powers() const;
     /// The names of the PARAM_SETs the vehicle received since the mark, in order.
     QStringList _sets(int from) const;
     double _lastSetValue(const QString &name) const;
-    static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
 
-    QTemporaryDir _root;
-    ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
-    Vehicle *_vehicle = nullptr;
+    SimVehicleFixture _fx;
     BatterySettingsManager *_plugin = nullptr;
 };
 
 void BatteryManagerTest::initTestCase()
 {
-    QVERIFY(_root.isValid());
-    QVERIFY(SettingsCardFile::available());
-    auto *remoteSettings = new RemoteSettingsManager(this);
-    auto *reboots = new RebootManager(this);
-    auto *flightControllers = new FlightControllerManager(this);
-    _plugin = new BatterySettingsManager(this);
+    QVERIFY(_fx.cardAvailable());
+    _plugin = SimVehicleFixture::startPlugins<BatterySettingsManager>(this);
     QCOMPARE(BatterySettingsManager::instance(), _plugin);
-    // In the station's order of creation: the battery plug-in first.
-    _plugin->_onAppInitialized();
-    flightControllers->_onAppInitialized();
-    reboots->_onAppInitialized();
-    remoteSettings->_onAppInitialized();
 }
 
 void BatteryManagerTest::init()
 {
-    QDir(_root.path()).removeRecursively();
-    QVERIFY(QDir().mkpath(_root.path()));
-    QVERIFY(SettingsCardFile::clearLocalCopies());
-    _app()->clearBannerMessages();
-    _app()->clearAppMessages();
+    QVERIFY(_fx.reset());
 }
 
 void BatteryManagerTest::cleanup()
 {
-    _vehicle = nullptr;
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    QVERIFY(_fx.close());
 }
 
 MrvAPMBatteryGroup *BatteryManagerTest::_connect(const QStringList &parameters, const QByteArray &card,
                                                  const QStringList &options, bool settle)
 {
-    if (!card.isEmpty() && !SettingsCardFile::write(_cardFile(), card)) {
+    if (!_fx.writeCard(card)
+        || !_fx.connect(_fx.cardArguments(SimVehicleFixture::paramArguments(parameters) + options), 60000)) {
         return nullptr;
     }
-    QStringList arguments{"--rate", "0", "--autopilot", "ardupilot", "--ftp-root", _root.path()};
-    for (const QString &parameter : parameters) {
-        arguments << "--param" << parameter;
-    }
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, arguments + options);
-    if (!_config) {
-        return nullptr;
-    }
-    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    if (!_vehicle || !QTest::qWaitFor([this]() { return _vehicle->parameterManager()->parametersReady(); },
-                                      ZvtTest::scaledMs(60000))) {
-        return nullptr;
-    }
-    MrvAPMBatteryGroup *group = _plugin->getBatteryGroup(_vehicle);
+    MrvAPMBatteryGroup *group = _plugin->getBatteryGroup(_fx.vehicle);
     if (!group || (settle && !QTest::qWaitFor([this, group]() { return _settled(group); }, ZvtTest::scaledMs(30000)))) {
         return nullptr;
     }
@@ -146,26 +111,20 @@ bool BatteryManagerTest::_settled(MrvAPMBatteryGroup *group) const
            && group->battery2()->state() != MrvAPMBatteryManager::SetupStateRunning && !group->running();
 }
 
-QByteArray BatteryManagerTest::_cardBytes() const
-{
-    QFile file(_cardFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QJsonValue BatteryManagerTest::_powers() const
 {
-    return SettingsCardFile::storedGroup(_vehicle, _cardFile(), QStringLiteral("powers"));
+    return SettingsCardFile::storedGroup(_fx.vehicle, _fx.cardFile(), QStringLiteral("powers"));
 }
 
 QStringList BatteryManagerTest::_sets(int from) const
 {
-    (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
-    return ParamSetLog::names(*_sim, from);
+    (void)VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle);
+    return ParamSetLog::names(*_fx.sim, from);
 }
 
 double BatteryManagerTest::_lastSetValue(const QString &name) const
 {
-    return ParamSetLog::lastValue(*_sim, name);
+    return ParamSetLog::lastValue(*_fx.sim, name);
 }
 
 void BatteryManagerTest::productValues()
@@ -181,7 +140,7 @@ void BatteryManagerTest::catalogue()
     MrvAPMBatteryGroup *group = _connect({"BATT_MONITOR=0:INT8", "BATT2_MONITOR=0:INT8"}, {});
     QVERIFY(group);
     QCOMPARE(group->parent(), _plugin);
-    QCOMPARE(_plugin->getBatteryGroup(_vehicle), group);
+    QCOMPARE(_plugin->getBatteryGroup(_fx.vehicle), group);
     for (MrvAPMBatteryManager *manager : {group->battery1(), group->battery2()}) {
         QmlObjectListModel *list = manager->supportedBatteryList();
         QStringList names;
@@ -214,13 +173,8 @@ void BatteryManagerTest::catalogue()
 
 void BatteryManagerTest::px4VehicleGetsNoGroup()
 {
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, {"--rate", "0", "--autopilot", "px4"});
-    QVERIFY(_config);
-    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    QVERIFY(_vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));
-    QVERIFY(!_plugin->getBatteryGroup(_vehicle));
+    QVERIFY(_fx.connect({"--rate", "0", "--autopilot", "px4"}, 30000));
+    QVERIFY(!_plugin->getBatteryGroup(_fx.vehicle));
     QVERIFY(!_plugin->getBatteryGroup(nullptr));
 }
 
@@ -292,18 +246,18 @@ void BatteryManagerTest::storedConfiguration()
 
     MrvAPMBatteryGroup *group = _connect(parameters, card, options);
     QVERIFY(group);
-    const QByteArray before = card.isEmpty() ? QByteArray() : _cardBytes();
+    const QByteArray before = card.isEmpty() ? QByteArray() : _fx.cardBytes();
     QCOMPARE(group->battery1()->activeIndex(), active1);
     QCOMPARE(group->battery2()->activeIndex(), active2);
     QCOMPARE(group->battery1()->state(), MrvAPMBatteryManager::SetupStateNone);
     QCOMPARE(group->battery2()->state(), MrvAPMBatteryManager::SetupStateNone);
-    QCOMPARE(_app()->bannerMessages().join(QStringLiteral(" | ")), banners.join(QStringLiteral(" | ")));
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_fx.app()->bannerMessages().join(QStringLiteral(" | ")), banners.join(QStringLiteral(" | ")));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
     QCOMPARE(_sets(0), QStringList());
     if (powersAfter == kUnchanged) {
-        QCOMPARE(_cardBytes(), before);
+        QCOMPARE(_fx.cardBytes(), before);
     } else if (powersAfter.isEmpty()) {
-        QVERIFY(!QFile::exists(_cardFile()));
+        QVERIFY(!QFile::exists(_fx.cardFile()));
     } else {
         QCOMPARE(_powers(), QJsonValue(QJsonDocument::fromJson(powersAfter.toUtf8()).array()));
     }
@@ -367,9 +321,9 @@ void BatteryManagerTest::chosenModule()
     MrvAPMBatteryGroup *group = _connect(parameters, card, options);
     QVERIFY(group);
     MrvAPMBatteryManager *manager = battery == 1 ? group->battery1() : group->battery2();
-    _app()->clearBannerMessages();
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
+    _fx.app()->clearBannerMessages();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
     if (row < 0) {
         manager->setCustomBattery();
     } else {
@@ -379,14 +333,14 @@ void BatteryManagerTest::chosenModule()
     QCOMPARE(int(manager->state()), state);
     QCOMPARE(manager->activeIndex(), active);
     QCOMPARE(_sets(mark), sets);
-    QCOMPARE(_app()->bannerMessages().join(QStringLiteral(" | ")), banners.join(QStringLiteral(" | ")));
+    QCOMPARE(_fx.app()->bannerMessages().join(QStringLiteral(" | ")), banners.join(QStringLiteral(" | ")));
     if (powersAfter.isEmpty()) {
-        QVERIFY(!QFile::exists(_cardFile()));
+        QVERIFY(!QFile::exists(_fx.cardFile()));
     } else {
         QCOMPARE(_powers(), QJsonValue(QJsonDocument::fromJson(powersAfter.toUtf8()).array()));
         if (!card.isEmpty()) {
             // The rest of the vehicle's settings stays.
-            const QJsonObject settings = SettingsCardFile::read(_cardFile()).value(_vehicle->sn()).toObject();
+            const QJsonObject settings = SettingsCardFile::read(_fx.cardFile()).value(_fx.vehicle->sn()).toObject();
             QCOMPARE(settings.value("Gimbal").toObject().value("port").toInt(), 2);
         }
     }
@@ -406,8 +360,8 @@ void BatteryManagerTest::resetClearsEntry()
     QSignalSpy resetDone(manager, &MrvAPMBatteryManager::resetCompleted);
 
     // Nothing to reset on battery 2.
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
     group->battery2()->reset();
     QCOMPARE(group->battery2()->state(), MrvAPMBatteryManager::SetupStateNone);
 
@@ -421,14 +375,14 @@ void BatteryManagerTest::resetClearsEntry()
     QCOMPARE(_sets(mark), QStringList{"BATT_MONITOR"});
     QCOMPARE(_lastSetValue(QStringLiteral("BATT_MONITOR")), 0.0);
     QCOMPARE(_powers(), QJsonValue(QJsonArray{QJsonValue::Null}));
-    QVERIFY(_app()->bannerMessages().isEmpty());
+    QVERIFY(_fx.app()->bannerMessages().isEmpty());
 }
 
 void BatteryManagerTest::rebootHoldWhileWriting()
 {
     MrvAPMBatteryGroup *group = _connect({"BATT_MONITOR=0:INT8", "BATT2_MONITOR=0:INT8", "BATT2_CAPACITY=5000"}, {});
     QVERIFY(group);
-    Rebooter *rebooter = RebootManager::instance()->getRebooter(_vehicle);
+    Rebooter *rebooter = RebootManager::instance()->getRebooter(_fx.vehicle);
     QVERIFY(rebooter);
     QVERIFY(rebooter->enabled());
     QSignalSpy enabledChanged(rebooter, &Rebooter::enabledChanged);
@@ -441,7 +395,7 @@ void BatteryManagerTest::rebootHoldWhileWriting()
     QVERIFY(group->running());
     QVERIFY(!rebooter->enabled());
     QVERIFY(!rebooter->reboot());
-    QVERIFY(_app()->appMessageTexts().contains(kRefused));
+    QVERIFY(_fx.app()->appMessageTexts().contains(kRefused));
 
     QTRY_VERIFY_WITH_TIMEOUT(_settled(group), VehicleTest::protocolDeadline(MrvAPMBatteryManager::setupTimeoutMs));
     QVERIFY(rebooter->enabled());
@@ -462,26 +416,26 @@ void BatteryManagerTest::secondStageAfterReboot()
         {"BATT_MONITOR=8:INT8", "BATT2_MONITOR=0:INT8", "BATT_CAPACITY=5000", "CAN_P1_DRIVER=1:INT8"}, {});
     QVERIFY(group);
     MrvAPMBatteryManager *manager = group->battery1();
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    int mark = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    int mark = _fx.sim->receivedCount();
     manager->setBattery(qobject_cast<MrvBattery *>(manager->supportedBatteryList()->get(6)));
     QTRY_VERIFY_WITH_TIMEOUT(_settled(group), VehicleTest::protocolDeadline(MrvAPMBatteryManager::setupTimeoutMs));
     QCOMPARE(_sets(mark), QStringList{"BATT_MONITOR"});
     QCOMPARE(_powers(), QJsonValue(QJsonArray{QJsonObject{{"name", "Zephrin"}, {"reboot", true}}}));
 
     // The vehicle reboots with the analog monitor and has its multipliers now; its settings are read again.
-    const int events = int(_sim->events().size());
-    QVERIFY(_sim->reboot(200));
-    QVERIFY(_sim->waitForEvent(QStringLiteral("boot"), ZvtTest::scaledMs(10000), events));
-    QVERIFY(_sim->command(QStringLiteral("param-add BATT_VOLT_MULT 10.5")));
-    QVERIFY(_sim->command(QStringLiteral("param-add BATT_AMP_PERVLT 17")));
-    _vehicle->parameterManager()->refreshAllParameters();
-    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parameterExists(-1, QStringLiteral("BATT_AMP_PERVLT")),
+    const int events = int(_fx.sim->events().size());
+    QVERIFY(_fx.sim->reboot(200));
+    QVERIFY(_fx.sim->waitForEvent(QStringLiteral("boot"), ZvtTest::scaledMs(10000), events));
+    QVERIFY(_fx.sim->command(QStringLiteral("param-add BATT_VOLT_MULT 10.5")));
+    QVERIFY(_fx.sim->command(QStringLiteral("param-add BATT_AMP_PERVLT 17")));
+    _fx.vehicle->parameterManager()->refreshAllParameters();
+    QTRY_VERIFY_WITH_TIMEOUT(_fx.vehicle->parameterManager()->parameterExists(-1, QStringLiteral("BATT_AMP_PERVLT")),
                              ZvtTest::scaledMs(5000));
-    Mrv::RemoteSettings *settings = RemoteSettingsManager::instance()->getRemoteSettings(_vehicle);
+    Mrv::RemoteSettings *settings = RemoteSettingsManager::instance()->getRemoteSettings(_fx.vehicle);
     QVERIFY(settings);
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    mark = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    mark = _fx.sim->receivedCount();
     QVERIFY(settings->load());
     QTRY_VERIFY_WITH_TIMEOUT(!settings->loading() && _settled(group), VehicleTest::protocolDeadline(5000));
     // A second stage started by a later read runs outside the manager's running state: it is done once its record
@@ -493,11 +447,11 @@ void BatteryManagerTest::secondStageAfterReboot()
     QCOMPARE(_lastSetValue(QStringLiteral("BATT_VOLT_MULT")), 31.0);
 
     // Read once more: the second stage is done.
-    mark = _sim->receivedCount();
+    mark = _fx.sim->receivedCount();
     QVERIFY(settings->load());
     QTRY_VERIFY_WITH_TIMEOUT(!settings->loading() && _settled(group), VehicleTest::protocolDeadline(5000));
     QCOMPARE(_sets(mark), QStringList());
-    QVERIFY(_app()->bannerMessages().isEmpty());
+    QVERIFY(_fx.app()->bannerMessages().isEmpty());
 }
 
 void BatteryManagerTest::secondStageOnNextConnection()
@@ -508,7 +462,7 @@ void BatteryManagerTest::secondStageOnNextConnection()
                   "BATT_AMP_PERVLT=17"},
                  R"({"powers": [{"name": "Pellory", "reboot": true}]})", {}, false);
     QVERIFY(group);
-    Rebooter *rebooter = RebootManager::instance()->getRebooter(_vehicle);
+    Rebooter *rebooter = RebootManager::instance()->getRebooter(_fx.vehicle);
     QVERIFY(!rebooter->enabled());
     QTRY_VERIFY_WITH_TIMEOUT(_settled(group), VehicleTest::protocolDeadline(MrvAPMBatteryManager::setupTimeoutMs));
     QVERIFY(rebooter->enabled());

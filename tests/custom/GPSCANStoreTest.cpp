@@ -186,7 +186,7 @@ void GPSCANStoreTest::failures()
     MrvDBCANGPSProvider *store = _store(settings);
     QVERIFY(store);
     if (!fault.isEmpty()) {
-        QVERIFY(_fixture.sim->command(fault));
+        QVERIFY(_fixture.card.sim->command(fault));
     }
     const int mark = _fixture.mark();
     (void)store->save(slotsText(9, 8), settings->gps1()->getGPS(9)->rebootRequiredParams(), nullptr);
@@ -330,8 +330,8 @@ void GPSCANStoreTest::listener()
     QVERIFY(!listener.start(_fixture.vehicle));
     QCOMPARE(listener.nodeID(), held);
     for (int i = 0; i < reported.size(); i++) {
-        QVERIFY(_fixture.sim->command(QStringLiteral("param %1 %2").arg(name).arg(reported.at(i))));
-        QVERIFY(VehicleTest::syncFromSimVehicle(*_fixture.sim, _fixture.vehicle));
+        QVERIFY(_fixture.card.sim->command(QStringLiteral("param %1 %2").arg(name).arg(reported.at(i))));
+        QVERIFY(VehicleTest::syncFromSimVehicle(*_fixture.card.sim, _fixture.vehicle));
         QTRY_COMPARE_WITH_TIMEOUT(listener.nodeID(), seen.at(i), ZvtTest::scaledMs(5000));
     }
     listener.stop(_fixture.vehicle);
@@ -357,11 +357,11 @@ void GPSCANStoreTest::nodeOverrides()
     second.setIndex(2);
     QVERIFY(first.start(_fixture.vehicle));
     // The receivers plugged in one after the other.
-    QVERIFY(_fixture.sim->command(QStringLiteral("param GPS1_CAN_NODEID 42")));
+    QVERIFY(_fixture.card.sim->command(QStringLiteral("param GPS1_CAN_NODEID 42")));
     QTRY_COMPARE_WITH_TIMEOUT(first.nodeID(), 42, ZvtTest::scaledMs(5000));
     first.stop(_fixture.vehicle);
     QVERIFY(second.start(_fixture.vehicle));
-    QVERIFY(_fixture.sim->command(QStringLiteral("param GPS2_CAN_NODEID 43")));
+    QVERIFY(_fixture.card.sim->command(QStringLiteral("param GPS2_CAN_NODEID 43")));
     QTRY_COMPARE_WITH_TIMEOUT(second.nodeID(), 43, ZvtTest::scaledMs(5000));
     second.stop(_fixture.vehicle);
 

@@ -15,14 +15,13 @@
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
 #include "SettingsCardFile.h"
+#include "SimVehicleFixture.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -70,73 +69,49 @@ private:
                                  const QStringList &options = {});
     /// Sets the row up and waits until the change has ended.
     bool _select(MrvGPSConfigurator *configurator, int row);
-    int _mark() { return VehicleTest::syncToSimVehicle(*_sim, _vehicle) ? _sim->receivedCount() : -1; }
-    QString _cardFile() const { return _root.path() + SettingsCardFile::cardPath; }
+    int _mark() { return VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle) ? _fx.sim->receivedCount() : -1; }
     /// The vehicle's settings in the card once no transfer runs; empty when there is no file.
     QJsonObject _cardSettings() const;
-    static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
 
-    QTemporaryDir _root;
-    ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
-    Vehicle *_vehicle = nullptr;
+    SimVehicleFixture _fx;
     Mrv::RemoteSettings *_settings = nullptr;
     GPSSettingsManager *_plugin = nullptr;
 };
 
 void GPSConfiguratorTest::initTestCase()
 {
-    QVERIFY(_root.isValid());
-    QVERIFY(SettingsCardFile::available());
-    auto *remoteSettings = new RemoteSettingsManager(this);
-    auto *flightControllers = new FlightControllerManager(this);
-    _plugin = new GPSSettingsManager(this);
-    _plugin->_onAppInitialized();
-    flightControllers->_onAppInitialized();
-    remoteSettings->_onAppInitialized();
+    QVERIFY(_fx.cardAvailable());
+    _plugin = SimVehicleFixture::startPlugins<GPSSettingsManager>(this, false);
 }
 
 void GPSConfiguratorTest::init()
 {
-    QDir(_root.path()).removeRecursively();
-    QVERIFY(QDir().mkpath(_root.path()));
-    QVERIFY(SettingsCardFile::clearLocalCopies());
-    _app()->clearBannerMessages();
+    QVERIFY(_fx.reset(false));
 }
 
 void GPSConfiguratorTest::cleanup()
 {
-    _vehicle = nullptr;
     _settings = nullptr;
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    QVERIFY(_fx.close());
 }
 
 MrvGPSConfigurator *GPSConfiguratorTest::_connect(int id, const QString &params, const QByteArray &card,
                                                   const QStringList &options)
 {
-    if (!card.isEmpty() && !SettingsCardFile::write(_cardFile(), card)) {
+    if (!_fx.writeCard(card)
+        || !_fx.connect(_fx.cardArguments({"--flight-sw-version", "4.6.0", "--params", params}) + options, 0)) {
         return nullptr;
     }
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--rate", "0", "--autopilot", "ardupilot",
-                                                                "--flight-sw-version", "4.6.0", "--ftp-root",
-                                                                _root.path(), "--params", params}
-                                                        + options);
-    if (!_config) {
+    if (!QTest::qWaitFor([this]() { return _plugin->getGPSSettings(_fx.vehicle) != nullptr; }, ZvtTest::scaledMs(60000))) {
         return nullptr;
     }
-    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    if (!_vehicle || !QTest::qWaitFor([this]() { return _plugin->getGPSSettings(_vehicle) != nullptr; },
-                                      ZvtTest::scaledMs(60000))) {
-        return nullptr;
-    }
-    _settings = RemoteSettingsManager::instance()->getRemoteSettings(_vehicle);
+    _settings = RemoteSettingsManager::instance()->getRemoteSettings(_fx.vehicle);
     if (!_settings || !QTest::qWaitFor([this]() { return _settings->isLoaded() && !_settings->loading() && !_settings->saving(); },
                                        ZvtTest::scaledMs(20000))) {
         return nullptr;
     }
     // The slot of the vehicle's own GPS settings, once it has looked at the stored record.
-    MrvGPSSettings *gpsSettings = _plugin->getGPSSettings(_vehicle);
+    MrvGPSSettings *gpsSettings = _plugin->getGPSSettings(_fx.vehicle);
     MrvGPSConfigurator *configurator = id == 1 ? gpsSettings->gps1() : gpsSettings->gps2();
     const bool ready = QTest::qWaitFor(
         [configurator]() {
@@ -159,12 +134,12 @@ QJsonObject GPSConfiguratorTest::_cardSettings() const
                                       ZvtTest::scaledMs(10000))) {
         return {};
     }
-    if (!QFile::exists(_cardFile())) {
+    if (!QFile::exists(_fx.cardFile())) {
         return {};
     }
     // A card the station has not written yet keeps the layout the test wrote (no serial level).
-    const QJsonObject document = SettingsCardFile::read(_cardFile());
-    return document.contains(_vehicle->sn()) ? document.value(_vehicle->sn()).toObject() : document;
+    const QJsonObject document = SettingsCardFile::read(_fx.cardFile());
+    return document.contains(_fx.vehicle->sn()) ? document.value(_fx.vehicle->sn()).toObject() : document;
 }
 
 void GPSConfiguratorTest::productValues()
@@ -205,7 +180,7 @@ void GPSConfiguratorTest::catalogue()
     };
     MrvGPSConfigurator *first = _connect(1, table(true));
     QVERIFY(first);
-    MrvGPSConfigurator *second = _plugin->getGPSSettings(_vehicle)->gps2();
+    MrvGPSConfigurator *second = _plugin->getGPSSettings(_fx.vehicle)->gps2();
     QVERIFY(second->initialized());
     for (MrvGPSConfigurator *configurator : {first, second}) {
         QCOMPARE(configurator->gpsList()->count(), int(std::size(rows)));
@@ -254,13 +229,13 @@ void GPSConfiguratorTest::secondPortWiring()
     // The board id stays 0 until the vehicle reports another one.
     MrvGPSConfigurator *configurator = _connect(1, table(true));
     QVERIFY(configurator);
-    Mrv::FlightController *controller = FlightControllerManager::instance()->getFlightController(_vehicle);
+    Mrv::FlightController *controller = FlightControllerManager::instance()->getFlightController(_fx.vehicle);
     QVERIFY(controller);
     QCOMPARE(controller->boardID(), 0u);
     MrvGPS *row = configurator->getGPS(13);
     QSignalSpy wiringChanged(row, &MrvGPS::wiringDiagramChanged);
     const auto report = [this](quint32 board) {
-        return _sim->send(QStringLiteral("AUTOPILOT_VERSION"),
+        return _fx.sim->send(QStringLiteral("AUTOPILOT_VERSION"),
                           QJsonObject{{"capabilities", 0}, {"flight_sw_version", 0}, {"middleware_sw_version", 0},
                                       {"os_sw_version", 0}, {"board_version", double(board << 16)}, {"vendor_id", 0},
                                       {"product_id", 0}, {"uid", 0}});
@@ -318,7 +293,7 @@ void GPSConfiguratorTest::setupOnTheWire()
     MrvGPSConfigurator *configurator = _connect(id, table(true, {}, missing), card);
     QVERIFY(configurator);
     QCOMPARE(configurator->currentIndex(), -1);
-    QVERIFY(_app()->bannerMessages().isEmpty());
+    QVERIFY(_fx.app()->bannerMessages().isEmpty());
     // When the setup is reported complete, the record is on the card.
     QStringList onCard;
     connect(configurator, &MrvGPSConfigurator::gpsSetupCompleted, this, [this, &onCard]() {
@@ -330,15 +305,15 @@ void GPSConfiguratorTest::setupOnTheWire()
     QVERIFY(_select(configurator, 3));
     QCOMPARE(configurator->setupState(), MrvGPSConfigurator::SetupStateNone);
     QCOMPARE(configurator->currentIndex(), 3);
-    QCOMPARE(GPSTestVehicle::sets(*_sim, mark), sets);
+    QCOMPARE(GPSTestVehicle::sets(*_fx.sim, mark), sets);
     QCOMPARE(onCard, QStringList{"Tarn Gum"});
     const QJsonObject settings = _cardSettings();
     QCOMPARE(settings.value("gps"), QJsonValue(QJsonDocument::fromJson(stored.toUtf8()).array()));
     if (!card.isEmpty()) {
         QCOMPARE(settings.value("Gimbal").toObject().value("port").toInt(), 2);
     }
-    QCOMPARE(_plugin->getGPSSettings(_vehicle)->portOwner(0), id);
-    QVERIFY(_app()->bannerMessages().isEmpty());
+    QCOMPARE(_plugin->getGPSSettings(_fx.vehicle)->portOwner(0), id);
+    QVERIFY(_fx.app()->bannerMessages().isEmpty());
 }
 
 void GPSConfiguratorTest::rowChanges_data()
@@ -369,12 +344,12 @@ void GPSConfiguratorTest::rowChanges()
 
     MrvGPSConfigurator *configurator = _connect(1, table(true));
     QVERIFY(configurator);
-    MrvGPSSettings *settings = _plugin->getGPSSettings(_vehicle);
+    MrvGPSSettings *settings = _plugin->getGPSSettings(_fx.vehicle);
     int mark = _mark();
     QVERIFY(_select(configurator, from));
     QCOMPARE(configurator->currentIndex(), from);
     QStringList ports;
-    for (const QString &set : GPSTestVehicle::sets(*_sim, mark)) {
+    for (const QString &set : GPSTestVehicle::sets(*_fx.sim, mark)) {
         if (set.startsWith(QLatin1String("SERIAL"))) {
             ports << set;
         }
@@ -385,12 +360,12 @@ void GPSConfiguratorTest::rowChanges()
     QVERIFY(_select(configurator, to));
     QCOMPARE(configurator->setupState(), MrvGPSConfigurator::SetupStateNone);
     QCOMPARE(configurator->currentIndex(), to);
-    const QStringList written = GPSTestVehicle::sets(*_sim, mark);
+    const QStringList written = GPSTestVehicle::sets(*_fx.sim, mark);
     QCOMPARE(written.mid(0, 2), secondStart);
     QCOMPARE((QList<int>{settings->portOwner(0), settings->portOwner(1)}), owners);
     QCOMPARE(_cardSettings().value("gps").toArray().at(0).toObject().value("name").toString(),
              configurator->getGPS(to)->name());
-    QVERIFY(_app()->bannerMessages().isEmpty());
+    QVERIFY(_fx.app()->bannerMessages().isEmpty());
 }
 
 void GPSConfiguratorTest::recordCheck_data()
@@ -431,10 +406,10 @@ void GPSConfiguratorTest::recordCheck()
     QSignalSpy saved(_settings, &Mrv::RemoteSettings::saveCompleted);
     QCOMPARE(configurator->currentIndex(), current);
     QCOMPARE(configurator->setupState(), MrvGPSConfigurator::SetupStateNone);
-    QCOMPARE(_app()->bannerMessages(), banner.isEmpty() ? QStringList() : QStringList{banner});
+    QCOMPARE(_fx.app()->bannerMessages(), banner.isEmpty() ? QStringList() : QStringList{banner});
     // Only reported: nothing written, nothing stored.
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    QCOMPARE(GPSTestVehicle::sets(*_sim, 0).filter(QStringLiteral("=")), QStringList());
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    QCOMPARE(GPSTestVehicle::sets(*_fx.sim, 0).filter(QStringLiteral("=")), QStringList());
     QCOMPARE(saved.size(), 0);
     const QJsonObject settings = _cardSettings();
     if (card.contains("Gimbal")) {
@@ -447,9 +422,9 @@ void GPSConfiguratorTest::recordCheck()
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, ZvtTest::scaledMs(10000));
     QCOMPARE(configurator->currentIndex(), current);
     QCOMPARE(configurator->setupState(), MrvGPSConfigurator::SetupStateNone);
-    QCOMPARE(_app()->bannerMessages(), banner.isEmpty() ? QStringList() : (QStringList{banner, banner}));
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    QCOMPARE(GPSTestVehicle::sets(*_sim, 0).filter(QStringLiteral("=")), QStringList());
+    QCOMPARE(_fx.app()->bannerMessages(), banner.isEmpty() ? QStringList() : (QStringList{banner, banner}));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    QCOMPARE(GPSTestVehicle::sets(*_fx.sim, 0).filter(QStringLiteral("=")), QStringList());
 }
 
 void GPSConfiguratorTest::failures_data()
@@ -486,16 +461,16 @@ void GPSConfiguratorTest::failures()
         _connect(1, table(true, {}, missing, behaviour), R"({"Gimbal": {"port": 2}})");
     QVERIFY(configurator);
     if (cardRefuses) {
-        QVERIFY(_sim->command(QStringLiteral(R"(ftp-reset {"faults": {"create": "nak=1", "openwo": "nak=1"}})")));
+        QVERIFY(_fx.sim->command(QStringLiteral(R"(ftp-reset {"faults": {"create": "nak=1", "openwo": "nak=1"}})")));
     }
     QSignalSpy completed(configurator, &MrvGPSConfigurator::gpsSetupCompleted);
     QVERIFY(_select(configurator, 3));
     QCOMPARE(int(configurator->setupState()), state);
     QCOMPARE(configurator->currentIndex(), current);
-    QCOMPARE(_app()->bannerMessages(), QStringList{banner});
+    QCOMPARE(_fx.app()->bannerMessages(), QStringList{banner});
     QCOMPARE(completed.size(), 0);
     if (cardRefuses) {
-        QVERIFY(_sim->command(QStringLiteral("ftp-reset {}")));
+        QVERIFY(_fx.sim->command(QStringLiteral("ftp-reset {}")));
     }
     const QJsonObject settings = _cardSettings();
     QCOMPARE(settings.contains("gps"), stored);
@@ -531,11 +506,11 @@ void GPSConfiguratorTest::primary()
     QVERIFY(QTest::qWaitFor([configurator]() { return configurator->setupState() != MrvGPSConfigurator::SetupStateRunning; },
                             VehicleTest::protocolDeadline(MrvGPSConfigurator::primaryTimeoutMs)));
     QCOMPARE(int(configurator->setupState()), state);
-    QStringList written = GPSTestVehicle::sets(*_sim, mark);
+    QStringList written = GPSTestVehicle::sets(*_fx.sim, mark);
     written.removeDuplicates(); // repeated by the parameter protocol while unanswered
     QCOMPARE(written, QStringList{"GPS_PRIMARY=1"});
     QCOMPARE(configurator->currentIndex(), -1);
-    QCOMPARE(_app()->bannerMessages(), banners);
+    QCOMPARE(_fx.app()->bannerMessages(), banners);
     QVERIFY(configurator->isPrimary());
 }
 

@@ -4,26 +4,23 @@
 // settings use (remote settings with the settings file on the card, flight controllers, reboots): started, its
 // GPS settings found once both slots have looked at the stored records, and closed again.
 
-#include "FlightControllerManager.h"
 #include "GPSSettingsManager.h"
 #include "GPSTestVehicle.h"
 #include "MrvGPSConfigurator.h"
 #include "MrvGPSSettings.h"
 #include "MultiVehicleManager.h"
-#include "RebootManager.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
 #include "SettingsCardFile.h"
+#include "SimVehicleFixture.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 class GPSSettingsFixture
@@ -32,45 +29,24 @@ public:
     /// The plug-ins, once per test program.
     bool start(QObject *owner)
     {
-        if (!_root.isValid() || !SettingsCardFile::available()) {
+        if (!card.cardAvailable()) {
             return false;
         }
-        auto *remoteSettings = new RemoteSettingsManager(owner);
-        auto *flightControllers = new FlightControllerManager(owner);
-        auto *reboots = new RebootManager(owner);
-        plugin = new GPSSettingsManager(owner);
-        plugin->_onAppInitialized();
-        flightControllers->_onAppInitialized();
-        remoteSettings->_onAppInitialized();
-        reboots->_onAppInitialized();
+        plugin = SimVehicleFixture::startPlugins<GPSSettingsManager>(owner);
         return true;
     }
 
     /// A clean card and banner list before each test.
-    bool reset()
-    {
-        QDir(_root.path()).removeRecursively();
-        app()->clearBannerMessages();
-        app()->clearAppMessages();
-        return QDir().mkpath(_root.path()) && SettingsCardFile::clearLocalCopies();
-    }
+    bool reset() { return card.reset(); }
 
     /// Writes the card (unless empty), starts the vehicle and waits for its GPS settings to be idle.
-    MrvGPSSettings *connect(const QString &params, const QByteArray &card = {}, const QStringList &options = {},
+    MrvGPSSettings *connect(const QString &params, const QByteArray &cardText = {}, const QStringList &options = {},
                             const QString &version = QStringLiteral("4.6.0"))
     {
-        if (!card.isEmpty() && !SettingsCardFile::write(cardFile(), card)) {
+        if (!card.writeCard(cardText)) {
             return nullptr;
         }
-        sim = new ZvtSimVehicle();
-        config = VehicleTest::connectSimVehicle(*sim, QStringList{"--rate", "0", "--autopilot", "ardupilot",
-                                                                  "--flight-sw-version", version, "--ftp-root",
-                                                                  _root.path(), "--params", params}
-                                                          + options);
-        if (!config) {
-            return nullptr;
-        }
-        vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
+        vehicle = card.connect(card.cardArguments({"--flight-sw-version", version, "--params", params}) + options, 0);
         if (!vehicle || !QTest::qWaitFor([this]() { return plugin->getGPSSettings(vehicle) != nullptr; },
                                          ZvtTest::scaledMs(60000))) {
             return nullptr;
@@ -90,7 +66,7 @@ public:
     {
         vehicle = nullptr;
         remoteSettings = nullptr;
-        return VehicleTest::closeSimVehicle(config, sim);
+        return card.close();
     }
 
     /// The sim's received count once the station's sends have arrived; -1 when they did not.
@@ -98,9 +74,9 @@ public:
     {
         // While a reboot has the vehicle gone there is nothing to wait for.
         if (!current()) {
-            return sim->receivedCount();
+            return card.sim->receivedCount();
         }
-        return VehicleTest::syncToSimVehicle(*sim, vehicle) ? sim->receivedCount() : -1;
+        return VehicleTest::syncToSimVehicle(*card.sim, vehicle) ? card.sim->receivedCount() : -1;
     }
     /// The vehicle of id 1 as it is now (after a reboot the station's new one, once it is there), or null.
     Vehicle *current() const
@@ -112,19 +88,19 @@ public:
         return vehicle;
     }
     /// The PARAM_SETs ("NAME=value") and refreshes since the mark.
-    QStringList sets(int from) { return (void)mark(), GPSTestVehicle::sets(*sim, from); }
+    QStringList sets(int from) { return (void)mark(), GPSTestVehicle::sets(*card.sim, from); }
     /// The reboot commands the vehicle received since the mark.
     int reboots(int from)
     {
         (void)mark();
         int count = 0;
-        for (int i = from; i < sim->receivedCount(); i++) {
-            const ZvtSimVehicle::Message &m = sim->received().at(i);
+        for (int i = from; i < card.sim->receivedCount(); i++) {
+            const ZvtSimVehicle::Message &m = card.sim->received().at(i);
             count += m.name == QLatin1String("COMMAND_LONG") && m.number(QStringLiteral("command")) == 246 ? 1 : 0;
         }
         return count;
     }
-    QString cardFile() const { return _root.path() + SettingsCardFile::cardPath; }
+    QString cardFile() const { return card.cardFile(); }
     /// The vehicle's settings on the card once no transfer runs; empty when there is no file.
     QJsonObject cardSettings() const
     {
@@ -152,15 +128,12 @@ public:
             },
             VehicleTest::protocolDeadline(productMs));
     }
-    static ZvtTestApplication *app() { return qobject_cast<ZvtTestApplication *>(qApp); }
+    static ZvtTestApplication *app() { return SimVehicleFixture::app(); }
 
     GPSSettingsManager *plugin = nullptr;
-    ZvtSimVehicle *sim = nullptr;
-    SharedLinkConfigurationPtr config;
+    /// The card, the simulated vehicle and its link.
+    SimVehicleFixture card;
     /// The vehicle and its settings document; a reboot ends both (the station makes them anew), see current().
     mutable QPointer<Vehicle> vehicle;
     mutable QPointer<Mrv::RemoteSettings> remoteSettings;
-
-private:
-    QTemporaryDir _root;
 };

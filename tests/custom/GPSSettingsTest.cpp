@@ -96,11 +96,11 @@ void GPSSettingsTest::oneObjectPerArduPilotVehicle()
     QCOMPARE(component->summaryQmlSource(), QUrl("qrc:/Plugins/GPSSettingsManager/qml/GPSSettingsComponentSummary.qml"));
     QVERIFY(QFile::exists(":/Plugins/GPSSettingsManager/qml/GPSSettingsComponent.qml"));
     QVERIFY(QFile::exists(":/Plugins/GPSSettingsManager/qml/GPSSettingsComponentSummary.qml"));
-    _fixture.config->setSimulation(true);
+    _fixture.card.config->setSimulation(true);
     QVERIFY(_fixture.vehicle->isSimulation());
     QVERIFY(component->setupSource().isEmpty());
     QVERIFY(component->summaryQmlSource().isEmpty());
-    _fixture.config->setSimulation(false);
+    _fixture.card.config->setSimulation(false);
     delete component;
     QVERIFY(!_fixture.plugin->gpsComponent(_fixture.vehicle));
 
@@ -114,12 +114,7 @@ void GPSSettingsTest::oneObjectPerArduPilotVehicle()
 
 void GPSSettingsTest::noneForPX4()
 {
-    _fixture.sim = new ZvtSimVehicle();
-    _fixture.config = VehicleTest::connectSimVehicle(*_fixture.sim, {"--rate", "0", "--autopilot", "px4"});
-    QVERIFY(_fixture.config);
-    _fixture.vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    QVERIFY(_fixture.vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(_fixture.vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));
+    QVERIFY((_fixture.vehicle = _fixture.card.connect({"--rate", "0", "--autopilot", "px4"}, 30000)));
     QVERIFY(!_fixture.plugin->getGPSSettings(_fixture.vehicle));
     QVERIFY(_fixture.plugin->findChildren<MrvGPSSettings *>(Qt::FindDirectChildrenOnly).isEmpty());
 }
@@ -189,8 +184,8 @@ void GPSSettingsTest::chain()
     int slot1End = -1;
     int slot2Start = -1;
     bool stored = false;
-    for (int i = mark; i < _fixture.sim->receivedCount(); i++) {
-        const ZvtSimVehicle::Message &m = _fixture.sim->received().at(i);
+    for (int i = mark; i < _fixture.card.sim->receivedCount(); i++) {
+        const ZvtSimVehicle::Message &m = _fixture.card.sim->received().at(i);
         const QString name = m.name == QLatin1String("PARAM_SET") ? m.text(QStringLiteral("param_id")) : QString();
         if (name == QLatin1String("GPS1_CAN_OVRIDE")) {
             slot1End = i;
@@ -294,9 +289,9 @@ void GPSSettingsTest::tamperedDualAntenna()
 
     // Another tool makes the pair base and rover while the station is idle: reported once.
     QSignalSpy enabled(settings, &MrvGPSSettings::dualAntennaEnableChanged);
-    QVERIFY(_fixture.sim->command(QStringLiteral("param GPS1_TYPE 17")));
-    QVERIFY(_fixture.sim->command(QStringLiteral("param GPS2_TYPE 18")));
-    QVERIFY(VehicleTest::syncFromSimVehicle(*_fixture.sim, _fixture.vehicle));
+    QVERIFY(_fixture.card.sim->command(QStringLiteral("param GPS1_TYPE 17")));
+    QVERIFY(_fixture.card.sim->command(QStringLiteral("param GPS2_TYPE 18")));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_fixture.card.sim, _fixture.vehicle));
     QTRY_VERIFY_WITH_TIMEOUT(settings->dualAntennaEnabled(), ZvtTest::scaledMs(5000));
     QCOMPARE(enabled.size(), 1);
     QCOMPARE(_fixture.app()->bannerMessages(),
@@ -324,8 +319,8 @@ void GPSSettingsTest::yawSource()
     QVERIFY(settings);
     QCOMPARE(settings->dualAntennaSrcYaw(), MrvGPSSettings::SourceYawGPSOnly);
     QVERIFY(!settings->showGPS2());
-    QVERIFY(_fixture.sim->command(QStringLiteral("param EK3_SRC1_YAW ") + value));
-    QVERIFY(VehicleTest::syncFromSimVehicle(*_fixture.sim, _fixture.vehicle));
+    QVERIFY(_fixture.card.sim->command(QStringLiteral("param EK3_SRC1_YAW ") + value));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_fixture.card.sim, _fixture.vehicle));
     QTRY_COMPARE_WITH_TIMEOUT(int(settings->dualAntennaSrcYaw()), yaw, ZvtTest::scaledMs(5000));
 }
 

@@ -4,7 +4,6 @@
 // stores, the two switches, time-outs and the reboot hold. What the station sent is read from the vehicle's record.
 #include "AirspeedManager.h"
 #include "Fact.h"
-#include "FlightControllerManager.h"
 #include "MrvAirspeed.h"
 #include "MrvAirspeedSettings.h"
 #include "MrvBasicAirspeed.h"
@@ -18,16 +17,15 @@
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
 #include "SettingsCardFile.h"
+#include "SimVehicleFixture.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -70,8 +68,6 @@ private:
     /// settings to settle; null when the vehicle gets none (settle false: returns them at once).
     MrvAirspeedSettings *_connect(const QStringList &parameters, const QByteArray &card, const QStringList &options = {},
                                   bool settle = true);
-    QString _cardFile() const { return _root.path() + SettingsCardFile::cardPath; }
-    QByteArray _cardBytes() const;
     QJsonValue _stored() const;
     QStringList _sets(int from) const;
     double _lastSetValue(const QString &name) const;
@@ -79,95 +75,58 @@ private:
     {
         return settings->setupState() != MrvAirspeedSettings::SetupStateRunning;
     }
-    static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
 
-    QTemporaryDir _root;
-    ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
-    Vehicle *_vehicle = nullptr;
+    SimVehicleFixture _fx;
     AirspeedManager *_plugin = nullptr;
 };
 
 void AirspeedSettingsTest::initTestCase()
 {
-    QVERIFY(_root.isValid());
-    QVERIFY(SettingsCardFile::available());
-    auto *remoteSettings = new RemoteSettingsManager(this);
-    auto *reboots = new RebootManager(this);
-    auto *flightControllers = new FlightControllerManager(this);
-    _plugin = new AirspeedManager(this);
+    QVERIFY(_fx.cardAvailable());
+    _plugin = SimVehicleFixture::startPlugins<AirspeedManager>(this);
     QCOMPARE(AirspeedManager::instance(), _plugin);
     QCOMPARE(_plugin->pluginName(), QStringLiteral("AirspeedManager"));
     QCOMPARE(PluginsBase::defaultTypeName(_plugin->pluginName()), QStringLiteral("AirspeedManagerPlugin"));
-    _plugin->_onAppInitialized();
-    flightControllers->_onAppInitialized();
-    reboots->_onAppInitialized();
-    remoteSettings->_onAppInitialized();
 }
 
 void AirspeedSettingsTest::init()
 {
-    QDir(_root.path()).removeRecursively();
-    QVERIFY(QDir().mkpath(_root.path()));
-    QVERIFY(SettingsCardFile::clearLocalCopies());
-    _app()->clearBannerMessages();
-    _app()->clearAppMessages();
+    QVERIFY(_fx.reset());
 }
 
 void AirspeedSettingsTest::cleanup()
 {
-    _vehicle = nullptr;
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    QVERIFY(_fx.close());
 }
 
 MrvAirspeedSettings *AirspeedSettingsTest::_connect(const QStringList &parameters, const QByteArray &card,
                                                     const QStringList &options, bool settle)
 {
-    if (!card.isEmpty() && !SettingsCardFile::write(_cardFile(), card)) {
+    const QStringList arguments = QStringList{"--type", "fixedwing"} + options + SimVehicleFixture::paramArguments(parameters);
+    if (!_fx.writeCard(card) || !_fx.connect(_fx.cardArguments(arguments), 60000)) {
         return nullptr;
     }
-    QStringList arguments{"--rate", "0", "--autopilot", "ardupilot", "--type", "fixedwing", "--ftp-root", _root.path()};
-    arguments += options;
-    for (const QString &parameter : parameters) {
-        arguments << "--param" << parameter;
-    }
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, arguments);
-    if (!_config) {
-        return nullptr;
-    }
-    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    if (!_vehicle || !QTest::qWaitFor([this]() { return _vehicle->parameterManager()->parametersReady(); },
-                                      ZvtTest::scaledMs(60000))) {
-        return nullptr;
-    }
-    MrvAirspeedSettings *settings = _plugin->getAirspeedSettings(_vehicle);
+    MrvAirspeedSettings *settings = _plugin->getAirspeedSettings(_fx.vehicle);
     if (!settings || (settle && !QTest::qWaitFor([&]() { return _settled(settings); }, ZvtTest::scaledMs(30000)))) {
         return nullptr;
     }
     return settings;
 }
 
-QByteArray AirspeedSettingsTest::_cardBytes() const
-{
-    QFile file(_cardFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QJsonValue AirspeedSettingsTest::_stored() const
 {
-    return SettingsCardFile::storedGroup(_vehicle, _cardFile(), QStringLiteral("airspeed"));
+    return SettingsCardFile::storedGroup(_fx.vehicle, _fx.cardFile(), QStringLiteral("airspeed"));
 }
 
 QStringList AirspeedSettingsTest::_sets(int from) const
 {
-    (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
-    return ParamSetLog::names(*_sim, from);
+    (void)VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle);
+    return ParamSetLog::names(*_fx.sim, from);
 }
 
 double AirspeedSettingsTest::_lastSetValue(const QString &name) const
 {
-    return ParamSetLog::lastValue(*_sim, name);
+    return ParamSetLog::lastValue(*_fx.sim, name);
 }
 
 void AirspeedSettingsTest::productValues()
@@ -185,7 +144,7 @@ void AirspeedSettingsTest::kinds()
     MrvAirspeedSettings *settings = _connect(kCanOff, {});
     QVERIFY(settings);
     QCOMPARE(settings->parent(), _plugin);
-    QCOMPARE(settings->vehicle(), _vehicle);
+    QCOMPARE(settings->vehicle(), _fx.vehicle);
     QmlObjectListModel *list = settings->airspeedList();
     QStringList names;
     QStringList images;
@@ -236,13 +195,8 @@ void AirspeedSettingsTest::vehicleClasses()
 {
     QFETCH(QStringList, options);
     QFETCH(bool, settings);
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--rate", "0"} + options);
-    QVERIFY(_config);
-    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    QVERIFY(_vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));
-    QCOMPARE(_plugin->getAirspeedSettings(_vehicle) != nullptr, settings);
+    QVERIFY(_fx.connect(QStringList{"--rate", "0"} + options, 30000));
+    QCOMPARE(_plugin->getAirspeedSettings(_fx.vehicle) != nullptr, settings);
     QVERIFY(!_plugin->getAirspeedSettings(nullptr));
 }
 
@@ -295,15 +249,15 @@ void AirspeedSettingsTest::storedConfiguration()
     }
     MrvAirspeedSettings *settings = _connect(parameters, card, options);
     QVERIFY(settings);
-    const QByteArray before = _cardBytes();
+    const QByteArray before = _fx.cardBytes();
     QCOMPARE(settings->currentIndex(), index);
     QCOMPARE(settings->setupState(), int(MrvAirspeedSettings::SetupStateNone));
     QVERIFY(!settings->rebootBlocked());
-    QVERIFY(RebootManager::instance()->getRebooter(_vehicle)->enabled());
-    QCOMPARE(_app()->bannerMessages().join(QStringLiteral(" | ")), banners.join(QStringLiteral(" | ")));
+    QVERIFY(RebootManager::instance()->getRebooter(_fx.vehicle)->enabled());
+    QCOMPARE(_fx.app()->bannerMessages().join(QStringLiteral(" | ")), banners.join(QStringLiteral(" | ")));
     QCOMPARE(_sets(0), QStringList());
     // Reading changes nothing on the card.
-    QCOMPARE(_cardBytes(), before);
+    QCOMPARE(_fx.cardBytes(), before);
 }
 
 void AirspeedSettingsTest::chosenKind_data()
@@ -342,9 +296,9 @@ void AirspeedSettingsTest::chosenKind()
 
     MrvAirspeedSettings *settings = _connect(parameters, card);
     QVERIFY(settings);
-    const QByteArray before = _cardBytes();
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
+    const QByteArray before = _fx.cardBytes();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
     settings->setCurrentIndex(index);
     QTRY_VERIFY_WITH_TIMEOUT(_settled(settings), VehicleTest::protocolDeadline(MrvAirspeedSettings::setupTimeoutMs));
     QCOMPARE(settings->setupState(), state);
@@ -352,14 +306,14 @@ void AirspeedSettingsTest::chosenKind()
     QCOMPARE(_sets(mark), sets);
     const QJsonValue stored = _stored();
     if (storedName == kUnchanged) {
-        QCOMPARE(_cardBytes(), before);
+        QCOMPARE(_fx.cardBytes(), before);
     } else if (storedName.isEmpty()) {
         QVERIFY(stored.isUndefined());
     } else {
         QCOMPARE(stored, QJsonValue(QJsonObject{{"name", storedName}}));
     }
     if (card.contains("Gimbal")) {
-        QCOMPARE(SettingsCardFile::read(_cardFile()).value(_vehicle->sn()).toObject().value("Gimbal"),
+        QCOMPARE(SettingsCardFile::read(_fx.cardFile()).value(_fx.vehicle->sn()).toObject().value("Gimbal"),
                  QJsonValue(QJsonObject{{"port", 2}}));
     }
     if (indexAfter == 0) {
@@ -371,26 +325,26 @@ void AirspeedSettingsTest::chosenKind()
     }
     if (indexAfter == 3) {
         QCOMPARE(_lastSetValue(QStringLiteral("ARSPD_TYPE")), 1.0);
-        QCOMPARE(_vehicle->parameterManager()->getParameter(-1, QStringLiteral("CAN_P1_DRIVER"))->rawValue().toInt(), 1);
+        QCOMPARE(_fx.vehicle->parameterManager()->getParameter(-1, QStringLiteral("CAN_P1_DRIVER"))->rawValue().toInt(), 1);
     }
-    QVERIFY(_app()->bannerMessages().isEmpty());
+    QVERIFY(_fx.app()->bannerMessages().isEmpty());
 }
 
 void AirspeedSettingsTest::rebootHoldAndBusy()
 {
     MrvAirspeedSettings *settings = _connect(kCanOff, {});
     QVERIFY(settings);
-    Rebooter *rebooter = RebootManager::instance()->getRebooter(_vehicle);
+    Rebooter *rebooter = RebootManager::instance()->getRebooter(_fx.vehicle);
     QVERIFY(rebooter && rebooter->enabled());
     QSignalSpy states(settings, &MrvAirspeedSettings::setupStateChanged);
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
     settings->setCurrentIndex(2);
     QCOMPARE(settings->setupState(), int(MrvAirspeedSettings::SetupStateRunning));
     QVERIFY(settings->rebootBlocked());
     QVERIFY(!rebooter->enabled());
     QVERIFY(!rebooter->reboot());
-    QVERIFY(_app()->appMessageTexts().contains(QStringLiteral(
+    QVERIFY(_fx.app()->appMessageTexts().contains(QStringLiteral(
         "A settings operation is currently in progress. Restart is not allowed. Please try again later.")));
     // Nothing else starts while it runs.
     settings->setCurrentIndex(3);
@@ -422,7 +376,7 @@ void AirspeedSettingsTest::kindTimeout()
     QCOMPARE(settings->currentIndex(), -1);
     QVERIFY(!settings->savePending());
     QVERIFY(_stored().isUndefined());
-    QVERIFY(RebootManager::instance()->getRebooter(_vehicle)->enabled());
+    QVERIFY(RebootManager::instance()->getRebooter(_fx.vehicle)->enabled());
 }
 
 void AirspeedSettingsTest::switches_data()
@@ -460,8 +414,8 @@ void AirspeedSettingsTest::switches()
 
     MrvAirspeedSettings *settings = _connect(parameters, {});
     QVERIFY(settings);
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
     if (autoCal) {
         settings->setAirspeedAutoCal(on);
     } else {
@@ -473,8 +427,8 @@ void AirspeedSettingsTest::switches()
     if (!written.isEmpty()) {
         QCOMPARE(_lastSetValue(written), on ? 1.0 : 0.0);
     }
-    QCOMPARE(_app()->bannerMessages().join(QStringLiteral(" | ")), banners.join(QStringLiteral(" | ")));
-    QVERIFY(RebootManager::instance()->getRebooter(_vehicle)->enabled());
+    QCOMPARE(_fx.app()->bannerMessages().join(QStringLiteral(" | ")), banners.join(QStringLiteral(" | ")));
+    QVERIFY(RebootManager::instance()->getRebooter(_fx.vehicle)->enabled());
 }
 
 void AirspeedSettingsTest::saveFailure()
@@ -489,10 +443,10 @@ void AirspeedSettingsTest::saveFailure()
     QCOMPARE(settings->currentIndex(), 4);
     QVERIFY(settings->savePending());
     const QString banner = QStringLiteral("Vehicle [1]: Airspeed: Configuration Save Failed \u2014 Check SD/TF Card Status\u200C");
-    QCOMPARE(_app()->bannerMessages(), QStringList{banner});
+    QCOMPARE(_fx.app()->bannerMessages(), QStringList{banner});
     QMetaObject::invokeMethod(settings, "onSettingsSaveCompleted", Q_ARG(int, 1));
-    QCOMPARE(_app()->bannerMessages(), (QStringList{banner, banner}));
-    QVERIFY(RebootManager::instance()->getRebooter(_vehicle)->enabled());
+    QCOMPARE(_fx.app()->bannerMessages(), (QStringList{banner, banner}));
+    QVERIFY(RebootManager::instance()->getRebooter(_fx.vehicle)->enabled());
 }
 
 ZVT_VEHICLE_TEST_MAIN(AirspeedSettingsTest)

@@ -5,6 +5,7 @@
 #include "FlyCalibration.h"
 #include "FlyProperties.h"
 #include "ParameterManager.h"
+#include "SimVehicleFixture.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -35,13 +36,10 @@ private slots:
     void calibrationFollowsItsVehicle();
 
 private:
-    Vehicle *_connect(const QStringList &options);
+    Vehicle *_connect(const QStringList &options) { return _fx.connect(options, 30000); }
     QList<ZvtSimVehicle::Message> _received(const QString &name, int from) const;
-    static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
 
-    ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
-    Vehicle *_vehicle = nullptr;
+    SimVehicleFixture _fx;
     FlyProperties *_plugin = nullptr;
 };
 
@@ -54,37 +52,21 @@ void FlyPropertiesTest::initTestCase()
 
 void FlyPropertiesTest::init()
 {
-    _app()->clearBannerMessages();
+    _fx.app()->clearBannerMessages();
 }
 
 void FlyPropertiesTest::cleanup()
 {
-    _vehicle = nullptr;
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
-}
-
-Vehicle *FlyPropertiesTest::_connect(const QStringList &options)
-{
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, options);
-    if (!_config) {
-        return nullptr;
-    }
-    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    if (!_vehicle || !QTest::qWaitFor([this]() { return _vehicle->parameterManager()->parametersReady(); },
-                                      ZvtTest::scaledMs(30000))) {
-        return nullptr;
-    }
-    return _vehicle;
+    QVERIFY(_fx.close());
 }
 
 QList<ZvtSimVehicle::Message> FlyPropertiesTest::_received(const QString &name, int from) const
 {
-    (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
+    (void)VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle);
     QList<ZvtSimVehicle::Message> found;
-    for (int i = from; i < _sim->receivedCount(); i++) {
-        if (_sim->received().at(i).name == name) {
-            found.append(_sim->received().at(i));
+    for (int i = from; i < _fx.sim->receivedCount(); i++) {
+        if (_fx.sim->received().at(i).name == name) {
+            found.append(_fx.sim->received().at(i));
         }
     }
     return found;
@@ -122,10 +104,10 @@ void FlyPropertiesTest::noVehicle()
 void FlyPropertiesTest::setSpeed()
 {
     QVERIFY(_connect({"--rate", "0", "--autopilot", "ardupilot", "--type", "fixedwing"}));
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
-    _plugin->setSpeed(_vehicle, 23.5);
-    const auto sent = _sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
+    _plugin->setSpeed(_fx.vehicle, 23.5);
+    const auto sent = _fx.sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
         return m.number("command") == MAV_CMD_DO_CHANGE_SPEED;
     }, mark);
     QVERIFY(sent);
@@ -133,7 +115,7 @@ void FlyPropertiesTest::setSpeed()
     for (int i = 0; i < 7; i++) {
         QCOMPARE(sent->number(QStringLiteral("param%1").arg(i + 1)), expected.at(i));
     }
-    QCOMPARE(int(sent->number("target_component")), _vehicle->defaultComponentId());
+    QCOMPARE(int(sent->number("target_component")), _fx.vehicle->defaultComponentId());
 }
 
 void FlyPropertiesTest::setAltitude_data()
@@ -150,11 +132,11 @@ void FlyPropertiesTest::setAltitude()
     QFETCH(bool, guidedChange);
     QVERIFY(_connect({"--rate", "10", "--telemetry", "GLOBAL_POSITION_INT", "--autopilot", "ardupilot", "--type", type,
                       "--armed", "--set", "state.relativeAlt=100"}));
-    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->altitudeRelative()->rawValue().toDouble(), 100.0, ZvtTest::scaledMs(5000));
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
-    _plugin->setAltitude(_vehicle, 120);
-    const auto item = _sim->waitForMessage("MISSION_ITEM", ZvtTest::scaledMs(5000), {}, mark);
+    QTRY_COMPARE_WITH_TIMEOUT(_fx.vehicle->altitudeRelative()->rawValue().toDouble(), 100.0, ZvtTest::scaledMs(5000));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
+    _plugin->setAltitude(_fx.vehicle, 120);
+    const auto item = _fx.sim->waitForMessage("MISSION_ITEM", ZvtTest::scaledMs(5000), {}, mark);
     QVERIFY(item);
     QCOMPARE(int(item->msgid), 39);
     QCOMPARE(int(item->number("seq")), 0);
@@ -165,11 +147,11 @@ void FlyPropertiesTest::setAltitude()
     QCOMPARE(item->number("z"), 120.0);
     QCOMPARE(item->number("x"), 0.0);
     QCOMPARE(item->number("y"), 0.0);
-    QCOMPARE(int(item->number("target_component")), _vehicle->defaultComponentId());
+    QCOMPARE(int(item->number("target_component")), _fx.vehicle->defaultComponentId());
     QCOMPARE(item->sysid, 255);
     QCOMPARE(item->compid, 190);
     if (guidedChange) {
-        const auto target = _sim->waitForMessage("SET_POSITION_TARGET_LOCAL_NED", ZvtTest::scaledMs(5000), {}, mark);
+        const auto target = _fx.sim->waitForMessage("SET_POSITION_TARGET_LOCAL_NED", ZvtTest::scaledMs(5000), {}, mark);
         QVERIFY(target);
         QCOMPARE(target->number("z"), -20.0);
     } else {
@@ -194,10 +176,10 @@ void FlyPropertiesTest::parameters()
     QFETCH(bool, loiter);
     QVERIFY(_connect({"--rate", "0", "--autopilot", "ardupilot", "--type", type, "--param", "TRIM_ARSPD_CM=1500",
                       "--param", "WPNAV_SPEED=500", "--param", "WP_LOITER_RAD=60:INT16"}));
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
-    _plugin->setCruiseSpeed(_vehicle, 1750);
-    _plugin->setLoiterRadius(_vehicle, 80);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
+    _plugin->setCruiseSpeed(_fx.vehicle, 1750);
+    _plugin->setLoiterRadius(_fx.vehicle, 80);
     QStringList expected;
     if (!cruise.isEmpty()) {
         expected << cruise;
@@ -218,12 +200,12 @@ void FlyPropertiesTest::updateHome()
 {
     QVERIFY(_connect({"--rate", "10", "--telemetry", "GLOBAL_POSITION_INT", "--autopilot", "ardupilot", "--type",
                       "fixedwing", "--set", "state.lat=47.3977", "--set", "state.lon=8.5456", "--set", "state.alt=488"}));
-    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->coordinate().isValid(), ZvtTest::scaledMs(5000));
-    const QGeoCoordinate position = _vehicle->coordinate();
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
-    _plugin->updateHome(_vehicle);
-    const auto sent = _sim->waitForMessage("COMMAND_INT", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
+    QTRY_VERIFY_WITH_TIMEOUT(_fx.vehicle->coordinate().isValid(), ZvtTest::scaledMs(5000));
+    const QGeoCoordinate position = _fx.vehicle->coordinate();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
+    _plugin->updateHome(_fx.vehicle);
+    const auto sent = _fx.sim->waitForMessage("COMMAND_INT", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
         return m.number("command") == MAV_CMD_DO_SET_HOME;
     }, mark);
     QVERIFY(sent);
@@ -256,20 +238,20 @@ void FlyPropertiesTest::calibration()
     QFETCH(QString, policy);
     QFETCH(QString, outcome);
     QVERIFY(_connect({"--rate", "0", "--autopilot", autopilot, "--type", "fixedwing", "--command", "241=" + policy}));
-    FlyCalibration *calibration = _plugin->getCalibration(_vehicle);
+    FlyCalibration *calibration = _plugin->getCalibration(_fx.vehicle);
     QVERIFY(calibration);
-    QCOMPARE(calibration->parent(), _vehicle);
-    QCOMPARE(calibration->vehicle(), _vehicle);
+    QCOMPARE(calibration->parent(), _fx.vehicle);
+    QCOMPARE(calibration->vehicle(), _fx.vehicle);
     QVERIFY(calibration->enabled());
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
     QSignalSpy enabled(calibration, &FlyCalibration::enabledChanged);
     calibration->startAirspeed();
     QVERIFY(!calibration->enabled());
     calibration->startAirspeed();
     QTRY_VERIFY_WITH_TIMEOUT(calibration->enabled(), VehicleTest::protocolDeadline(FlyCalibration::timeoutMs));
     QCOMPARE(enabled.size(), 2);
-    QCOMPARE(_app()->bannerMessages(), QStringList{QStringLiteral("Vehicle[1]: ") + outcome});
+    QCOMPARE(_fx.app()->bannerMessages(), QStringList{QStringLiteral("Vehicle[1]: ") + outcome});
     QList<ZvtSimVehicle::Message> sent;
     for (const ZvtSimVehicle::Message &m : _received("COMMAND_LONG", mark)) {
         if (m.number("command") == MAV_CMD_PREFLIGHT_CALIBRATION) {
@@ -286,7 +268,7 @@ void FlyPropertiesTest::calibration()
 void FlyPropertiesTest::calibrationFollowsItsVehicle()
 {
     QVERIFY(_connect({"--rate", "0", "--autopilot", "ardupilot", "--type", "fixedwing", "--command", "241=never"}));
-    FlyCalibration calibration(_vehicle);
+    FlyCalibration calibration(_fx.vehicle);
     QSignalSpy vehicleChanged(&calibration, &FlyCalibration::vehicleChanged);
     calibration.startAirspeed();
     QVERIFY(!calibration.enabled());
@@ -296,15 +278,15 @@ void FlyPropertiesTest::calibrationFollowsItsVehicle()
     QCOMPARE(vehicleChanged.size(), 1);
     calibration.setVehicle(nullptr);
     QCOMPARE(vehicleChanged.size(), 1);
-    QVERIFY(_sim->send("COMMAND_ACK", {{"command", 241}, {"result", 0}, {"target_system", 255}, {"target_component", 190}}));
-    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
-    QVERIFY(_app()->bannerMessages().isEmpty());
+    QVERIFY(_fx.sim->send("COMMAND_ACK", {{"command", 241}, {"result", 0}, {"target_system", 255}, {"target_component", 190}}));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_fx.sim, _fx.vehicle));
+    QVERIFY(_fx.app()->bannerMessages().isEmpty());
     // The plug-in's object goes with its vehicle.
-    QPointer<FlyCalibration> own(_plugin->getCalibration(_vehicle));
+    QPointer<FlyCalibration> own(_plugin->getCalibration(_fx.vehicle));
     QVERIFY(own);
-    Vehicle *gone = _vehicle;
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
-    _vehicle = nullptr;
+    Vehicle *gone = _fx.vehicle;
+    QVERIFY(VehicleTest::closeSimVehicle(_fx.config, _fx.sim));
+    _fx.vehicle = nullptr;
     QVERIFY(!_plugin->getCalibration(gone));
     QTRY_VERIFY_WITH_TIMEOUT(!own, ZvtTest::scaledMs(5000));
 }

@@ -15,6 +15,7 @@
 #include "PrecheckSafeAction.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
+#include "SimVehicleFixture.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -63,13 +64,11 @@ private slots:
     void motorTestAll();
 
 private:
-    Vehicle *_connect(const QStringList &options);
+    Vehicle *_connect(const QStringList &options) { return _fx.connect(options, 30000); }
     /// The COMMAND_LONGs with this command the vehicle received since the mark.
     QList<ZvtSimVehicle::Message> _commands(int command, int from = 0) const;
 
-    ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
-    Vehicle *_vehicle = nullptr;
+    SimVehicleFixture _fx;
     PrecheckList *_plugin = nullptr;
     CriticalMessages _critical;
 };
@@ -92,31 +91,15 @@ void PrecheckActionsTest::init()
 
 void PrecheckActionsTest::cleanup()
 {
-    _vehicle = nullptr;
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
-}
-
-Vehicle *PrecheckActionsTest::_connect(const QStringList &options)
-{
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, options);
-    if (!_config) {
-        return nullptr;
-    }
-    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    if (!_vehicle || !QTest::qWaitFor([this]() { return _vehicle->parameterManager()->parametersReady(); },
-                                      ZvtTest::scaledMs(30000))) {
-        return nullptr;
-    }
-    return _vehicle;
+    QVERIFY(_fx.close());
 }
 
 QList<ZvtSimVehicle::Message> PrecheckActionsTest::_commands(int command, int from) const
 {
-    (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
+    (void)VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle);
     QList<ZvtSimVehicle::Message> found;
-    for (int i = from; i < _sim->receivedCount(); i++) {
-        const ZvtSimVehicle::Message &m = _sim->received().at(i);
+    for (int i = from; i < _fx.sim->receivedCount(); i++) {
+        const ZvtSimVehicle::Message &m = _fx.sim->received().at(i);
         if (m.name == QLatin1String("COMMAND_LONG") && int(m.number(QStringLiteral("command"))) == command) {
             found.append(m);
         }
@@ -181,7 +164,7 @@ void PrecheckActionsTest::cloneIsFresh()
 {
     QVERIFY(_connect({"--rate", "0", "--autopilot", "ardupilot", "--type", "fixedwing", "--command", "241=failed"}));
     PrecheckAirspeedAction source;
-    source.setVehicle(_vehicle);
+    source.setVehicle(_fx.vehicle);
     source.setAirspeedPassValue(12.5);
     source.clearAirspeed();
     QTRY_COMPARE_WITH_TIMEOUT(source.status(), PrecheckAirspeedAction::AirspeedClearErrorStatus, ZvtTest::scaledMs(5000));
@@ -252,10 +235,10 @@ void PrecheckActionsTest::clearAirspeed()
     QFETCH(bool, waitTimeout);
 
     QVERIFY(_connect({"--rate", "0", "--autopilot", autopilot, "--type", "fixedwing", "--command", "241=" + policy}));
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
     PrecheckAirspeedAction action;
-    action.setVehicle(_vehicle);
+    action.setVehicle(_fx.vehicle);
     action.clearAirspeed();
     QCOMPARE(action.status(), PrecheckAirspeedAction::AirspeedClearingStatus);
     // A second request while one runs sends nothing.
@@ -281,18 +264,18 @@ void PrecheckActionsTest::clearAirspeedIgnoresOtherAcks()
 {
     QVERIFY(_connect({"--rate", "0", "--autopilot", "ardupilot", "--type", "fixedwing", "--command", "241=never"}));
     PrecheckAirspeedAction action;
-    action.setVehicle(_vehicle);
+    action.setVehicle(_fx.vehicle);
     // Not clearing: a calibration acknowledgement changes nothing.
-    QVERIFY(_sim->send("COMMAND_ACK", {{"command", 241}, {"result", 0}, {"target_system", 255}, {"target_component", 190}}));
-    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QVERIFY(_fx.sim->send("COMMAND_ACK", {{"command", 241}, {"result", 0}, {"target_system", 255}, {"target_component", 190}}));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_fx.sim, _fx.vehicle));
     QCOMPARE(action.status(), PrecheckAirspeedAction::NoneStatus);
     action.clearAirspeed();
     // Another command's acknowledgement changes nothing.
-    QVERIFY(_sim->send("COMMAND_ACK", {{"command", 400}, {"result", 0}, {"target_system", 255}, {"target_component", 190}}));
-    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QVERIFY(_fx.sim->send("COMMAND_ACK", {{"command", 400}, {"result", 0}, {"target_system", 255}, {"target_component", 190}}));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_fx.sim, _fx.vehicle));
     QCOMPARE(action.status(), PrecheckAirspeedAction::AirspeedClearingStatus);
     // A truncated MAVLink 2 payload: result 0 cut off, reads as accepted.
-    QVERIFY(_sim->send("COMMAND_ACK", {{"command", 241}, {"result", 0}, {"target_system", 0}, {"target_component", 0}}));
+    QVERIFY(_fx.sim->send("COMMAND_ACK", {{"command", 241}, {"result", 0}, {"target_system", 0}, {"target_component", 0}}));
     QTRY_COMPARE_WITH_TIMEOUT(action.status(), PrecheckAirspeedAction::AirspeedClearedStatus, ZvtTest::scaledMs(5000));
     QVERIFY(_critical.messages.isEmpty());
 }
@@ -306,7 +289,7 @@ void PrecheckActionsTest::airspeedTest()
     QCOMPARE(unbound.status(), PrecheckAirspeedAction::AirspeedTestErrorStatus);
 
     PrecheckAirspeedAction action;
-    action.setVehicle(_vehicle);
+    action.setVehicle(_fx.vehicle);
     QSignalSpy passed(&action, &PrecheckAction::passed);
     QSignalSpy passValue(&action, &PrecheckAirspeedAction::airspeedPassValueChanged);
     action.setAirspeedPassValue(20.0);
@@ -314,15 +297,15 @@ void PrecheckActionsTest::airspeedTest()
     action.airspeedTest();
     action.airspeedTest();
     QCOMPARE(action.status(), PrecheckAirspeedAction::AirspeedTestingStatus);
-    QVERIFY(_sim->setState({{"airspeed", 19.5}}));
-    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->airSpeed()->rawValue().toDouble(), 19.5, ZvtTest::scaledMs(5000));
+    QVERIFY(_fx.sim->setState({{"airspeed", 19.5}}));
+    QTRY_COMPARE_WITH_TIMEOUT(_fx.vehicle->airSpeed()->rawValue().toDouble(), 19.5, ZvtTest::scaledMs(5000));
     QCOMPARE(passed.size(), 0);
     // The pass value counts as reached.
-    QVERIFY(_sim->setState({{"airspeed", 20.0}}));
+    QVERIFY(_fx.sim->setState({{"airspeed", 20.0}}));
     QTRY_COMPARE_WITH_TIMEOUT(passed.size(), 1, ZvtTest::scaledMs(5000));
     QCOMPARE(action.status(), PrecheckAirspeedAction::AirspeedTestDoneStatus);
-    QVERIFY(_sim->setState({{"airspeed", 25.0}}));
-    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->airSpeed()->rawValue().toDouble(), 25.0, ZvtTest::scaledMs(5000));
+    QVERIFY(_fx.sim->setState({{"airspeed", 25.0}}));
+    QTRY_COMPARE_WITH_TIMEOUT(_fx.vehicle->airSpeed()->rawValue().toDouble(), 25.0, ZvtTest::scaledMs(5000));
     QCOMPARE(passed.size(), 1);
 
     // A new vehicle drops the subscriptions: the old vehicle's airspeed no longer counts.
@@ -370,7 +353,7 @@ void PrecheckActionsTest::rudder()
     PrecheckRudderAction action;
     QVERIFY(!action.start());
     QVERIFY(!action.next());
-    action.setVehicle(_vehicle);
+    action.setVehicle(_fx.vehicle);
     QSignalSpy passed(&action, &PrecheckAction::passed);
     const QString initialTips = action.currentTips();
     if (startFirst) {
@@ -378,7 +361,7 @@ void PrecheckActionsTest::rudder()
         QCOMPARE(action.step(), started ? 1 : 0);
         QCOMPARE(action.currentTips() != initialTips, started);
         if (started) {
-            QCOMPARE(_vehicle->flightMode(), QStringLiteral("Manual"));
+            QCOMPARE(_fx.vehicle->flightMode(), QStringLiteral("Manual"));
             QCOMPARE(action.currentTips(), QStringLiteral("Please move the control stick to check whether the control "
                                                           "surfaces respond correctly to the control stick\u2019s direction."));
         }
@@ -388,7 +371,7 @@ void PrecheckActionsTest::rudder()
     }
     QCOMPARE(passed.size(), passes);
     if (!modeAfter.isEmpty()) {
-        QCOMPARE(_vehicle->flightMode(), modeAfter);
+        QCOMPARE(_fx.vehicle->flightMode(), modeAfter);
     }
     if (modeAfter == QLatin1String("FBW A")) {
         QCOMPARE(action.currentTips(), QStringLiteral("Please swing the drone to simulate flight conditions and check "
@@ -402,10 +385,10 @@ void PrecheckActionsTest::rudderVehicleGoneWhileSwitching()
     QVERIFY(_connect({"--rate", "0", "--autopilot", "ardupilot", "--type", "fixedwing", "--custom-mode", "10",
                       "--ignore-set-mode"}));
     PrecheckRudderAction action;
-    action.setVehicle(_vehicle);
+    action.setVehicle(_fx.vehicle);
     // The link goes while the check waits for the mode: the vehicle is removed meanwhile.
-    QPointer<Vehicle> vehicle(_vehicle);
-    LinkInterface *link = _config->link();
+    QPointer<Vehicle> vehicle(_fx.vehicle);
+    LinkInterface *link = _fx.config->link();
     QVERIFY(link);
     QTimer::singleShot(ZvtTest::scaledMs(50), link, [link]() { link->disconnect(); });
     QVERIFY(!action.start());
@@ -413,7 +396,7 @@ void PrecheckActionsTest::rudderVehicleGoneWhileSwitching()
     QCOMPARE(action.step(), 0);
     QVERIFY(!action.vehicle());
     QVERIFY(!action.next());
-    _vehicle = nullptr;
+    _fx.vehicle = nullptr;
 }
 
 void PrecheckActionsTest::rudderCheckGoneWhileSwitching()
@@ -422,7 +405,7 @@ void PrecheckActionsTest::rudderCheckGoneWhileSwitching()
                       "--ignore-set-mode"}));
     // The page closes while its check waits: the check goes, the wait ends without touching it.
     auto *action = new PrecheckRudderAction();
-    action->setVehicle(_vehicle);
+    action->setVehicle(_fx.vehicle);
     QPointer<PrecheckRudderAction> guard(action);
     QTimer::singleShot(ZvtTest::scaledMs(100), this, [action]() { delete action; });
     QVERIFY(!action->start());
@@ -447,17 +430,17 @@ void PrecheckActionsTest::motorTestAll()
     QFETCH(int, result);
 
     QVERIFY(_connect({"--rate", "0", "--autopilot", "ardupilot", "--type", type}));
-    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    const int mark = _sim->receivedCount();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
     PrecheckMotorAction action;
     QCOMPARE(action.motorTestAll(nullptr, 15, 5, 3), 0);
-    QCOMPARE(action.motorTestAll(_vehicle, 15, 5, numOfMotors), result);
+    QCOMPARE(action.motorTestAll(_fx.vehicle, 15, 5, numOfMotors), result);
     if (result == 0) {
-        QVERIFY(_sim->silence());
+        QVERIFY(_fx.sim->silence());
         QVERIFY(_commands(MAV_CMD_DO_MOTOR_TEST, mark).isEmpty());
         return;
     }
-    const auto sent = _sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
+    const auto sent = _fx.sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
         return m.number("command") == MAV_CMD_DO_MOTOR_TEST;
     }, mark);
     QVERIFY(sent);
@@ -465,7 +448,7 @@ void PrecheckActionsTest::motorTestAll()
     for (int i = 0; i < 7; i++) {
         QCOMPARE(sent->number(QStringLiteral("param%1").arg(i + 1)), expected.at(i));
     }
-    QCOMPARE(int(sent->number("target_component")), _vehicle->defaultComponentId());
+    QCOMPARE(int(sent->number("target_component")), _fx.vehicle->defaultComponentId());
 }
 
 ZVT_VEHICLE_TEST_MAIN(PrecheckActionsTest)

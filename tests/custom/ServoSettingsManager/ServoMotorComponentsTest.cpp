@@ -14,6 +14,7 @@
 #include "RadioSettings.h"
 #include "ServoInfo.h"
 #include "ServoSettingsManager.h"
+#include "SimVehicleFixture.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "WindDirectionpointer.h"
@@ -118,17 +119,17 @@ private slots:
     void switchPluginSingleton();
 
 private:
-    bool _use(const QStringList &options);
+    bool _use(const QStringList &options)
+    {
+        return _fx.use(QStringList{"--autopilot", "ardupilot", "--rate", "0"} + options, 15000);
+    }
     bool _setOnVehicle(const QString &name, const QVariant &value);
     bool _sendServoOutputs(const QJsonObject &request);
     QList<int> _values(const MrvAPMServoComponentController &controller) const;
-    AutoPilotPlugin *_autopilot() const { return qobject_cast<AutoPilotPlugin *>(_vehicle->autopilotPlugin()); }
+    AutoPilotPlugin *_autopilot() const { return qobject_cast<AutoPilotPlugin *>(_fx.vehicle->autopilotPlugin()); }
 
     ApmHooks _hooks;
-    ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
-    QStringList _options;
-    Vehicle *_vehicle = nullptr;
+    SimVehicleFixture _fx;
 };
 
 void ServoMotorComponentsTest::initTestCase()
@@ -138,30 +139,13 @@ void ServoMotorComponentsTest::initTestCase()
 
 void ServoMotorComponentsTest::cleanupTestCase()
 {
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    QVERIFY(_fx.close());
     FirmwarePluginHooks::setInstance(nullptr);
-}
-
-bool ServoMotorComponentsTest::_use(const QStringList &options)
-{
-    if (_sim && options == _options) {
-        return true;
-    }
-    if (!VehicleTest::closeSimVehicle(_config, _sim)) {
-        return false;
-    }
-    _vehicle = nullptr;
-    _options = options;
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--autopilot", "ardupilot", "--rate", "0"} + options);
-    _vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
-    return _vehicle && QTest::qWaitFor([this] { return _vehicle->parameterManager()->parametersReady(); },
-                                       ZvtTest::scaledMs(15000));
 }
 
 bool ServoMotorComponentsTest::_setOnVehicle(const QString &name, const QVariant &value)
 {
-    Fact *fact = _vehicle->parameterManager()->getParameter(-1, name);
+    Fact *fact = _fx.vehicle->parameterManager()->getParameter(-1, name);
     if (fact->rawValue() == value) {
         return true;
     }
@@ -175,9 +159,9 @@ bool ServoMotorComponentsTest::_setOnVehicle(const QString &name, const QVariant
 
 bool ServoMotorComponentsTest::_sendServoOutputs(const QJsonObject &request)
 {
-    return _sim->command(QStringLiteral("servo-output ")
+    return _fx.sim->command(QStringLiteral("servo-output ")
                          + QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)))
-           && VehicleTest::syncFromSimVehicle(*_sim, _vehicle);
+           && VehicleTest::syncFromSimVehicle(*_fx.sim, _fx.vehicle);
 }
 
 QList<int> ServoMotorComponentsTest::_values(const MrvAPMServoComponentController &controller) const
@@ -228,20 +212,20 @@ void ServoMotorComponentsTest::gpioMask()
     expected[0] = expected[2] = true;
     QCOMPARE(gpio, expected);
 
-    Fact *mask = _vehicle->parameterManager()->getParameter(-1, QStringLiteral("SERVO_GPIO_MASK"));
+    Fact *mask = _fx.vehicle->parameterManager()->getParameter(-1, QStringLiteral("SERVO_GPIO_MASK"));
     auto *row1 = controller.servoModel()->value<ServoInfo *>(0);
     auto *row2 = controller.servoModel()->value<ServoInfo *>(1);
     QSignalSpy changed(row2, &ServoInfo::gpioMaskChanged);
-    const int mark = _sim->receivedCount();
+    const int mark = _fx.sim->receivedCount();
     row2->setGpioMask(true);
     QCOMPARE(changed.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(mask->rawValue().toInt(), 7, VehicleTest::protocolDeadline(3000));
-    QVERIFY(_sim->waitForMessage(QStringLiteral("PARAM_SET"), ZvtTest::scaledMs(3000), [](const ZvtSimVehicle::Message &m) {
+    QVERIFY(_fx.sim->waitForMessage(QStringLiteral("PARAM_SET"), ZvtTest::scaledMs(3000), [](const ZvtSimVehicle::Message &m) {
         return m.text("param_id") == QLatin1String("SERVO_GPIO_MASK") && m.number("param_value") == 7;
     }, mark));
     row1->setGpioMask(false);
     QTRY_COMPARE_WITH_TIMEOUT(mask->rawValue().toInt(), 6, VehicleTest::protocolDeadline(3000));
-    QVERIFY(_sim->waitForMessage(QStringLiteral("PARAM_SET"), ZvtTest::scaledMs(3000), [](const ZvtSimVehicle::Message &m) {
+    QVERIFY(_fx.sim->waitForMessage(QStringLiteral("PARAM_SET"), ZvtTest::scaledMs(3000), [](const ZvtSimVehicle::Message &m) {
         return m.text("param_id") == QLatin1String("SERVO_GPIO_MASK") && m.number("param_value") == 6;
     }, mark));
     QVERIFY(!row1->gpioMask());
@@ -265,8 +249,8 @@ void ServoMotorComponentsTest::servoOutputs()
     QVERIFY(_sendServoOutputs(QJsonObject{{"servos", widths}, {"length", 21}, {"port", 1}}));
     QTRY_COMPARE(_values(controller), sixteen.mid(0, 8) + QList<int>(8, 0));
     // Another message leaves the rows as they are.
-    QVERIFY(_sim->send(QStringLiteral("RC_CHANNELS"), QJsonObject{{"chancount", 16}, {"chan1_raw", 1234}}));
-    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QVERIFY(_fx.sim->send(QStringLiteral("RC_CHANNELS"), QJsonObject{{"chancount", 16}, {"chan1_raw", 1234}}));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_fx.sim, _fx.vehicle));
     QCOMPARE(_values(controller), sixteen.mid(0, 8) + QList<int>(8, 0));
     QVERIFY(_sendServoOutputs(QJsonObject{{"servos", widths}}));
     QTRY_COMPARE(_values(controller), sixteen);
@@ -295,7 +279,7 @@ void ServoMotorComponentsTest::rowNumberFromQml()
 void ServoMotorComponentsTest::servoComponent()
 {
     QVERIFY(_use(servoCopter()));
-    MrvAPMServoComponent component(_vehicle, _autopilot());
+    MrvAPMServoComponent component(_fx.vehicle, _autopilot());
     QCOMPARE(component.name(), QStringLiteral("Servo"));
     QCOMPARE(component.description(),
              QStringLiteral("Set the functions of each Servo channel, such as motor, servo, mission load, etc. Test and set "
@@ -310,9 +294,9 @@ void ServoMotorComponentsTest::servoComponent()
     QCOMPARE(component.setupSource(), QUrl(QStringLiteral("qrc:/Plugins/ServoSettingsManager/qml/MrvAPMServoComponent.qml")));
     QVERIFY(QFile::exists(QStringLiteral(":/Plugins/ServoSettingsManager/qml/MrvAPMServoComponent.qml")));
     QVERIFY(QFile::exists(QStringLiteral(":/Plugins/ServoSettingsManager/img/ServoComponentIcon.svg")));
-    _config->setSimulation(true);
+    _fx.config->setSimulation(true);
     const QUrl simulated = component.setupSource();
-    _config->setSimulation(false);
+    _fx.config->setSimulation(false);
     QCOMPARE(simulated, QUrl());
 }
 
@@ -334,7 +318,7 @@ void ServoMotorComponentsTest::motorComponent()
     QFETCH(bool, simulation);
     QFETCH(QString, page);
     QVERIFY(_use(options));
-    MrvAPMMotorComponent component(_vehicle, _autopilot());
+    MrvAPMMotorComponent component(_fx.vehicle, _autopilot());
     QCOMPARE(component.name(), QStringLiteral("Motor"));
     QCOMPARE(component.description(), QStringLiteral("Motors Setup is used to manually test motor control and direction."));
     QCOMPARE(component.iconResource(), QStringLiteral("/qmlimages/MotorComponentIcon.svg"));
@@ -343,9 +327,9 @@ void ServoMotorComponentsTest::motorComponent()
     QVERIFY(component.allowSetupWhileArmed());
     QVERIFY(!component.allowSetupWhileFlying());
     QCOMPARE(component.summaryQmlSource(), QUrl());
-    _config->setSimulation(simulation);
+    _fx.config->setSimulation(simulation);
     const QUrl source = component.setupSource();
-    _config->setSimulation(false);
+    _fx.config->setSimulation(false);
     QCOMPARE(source, page.isEmpty() ? QUrl() : QUrl(page));
     if (!page.isEmpty()) {
         QVERIFY(QFile::exists(QLatin1Char(':') + QUrl(page).path()));
@@ -357,7 +341,7 @@ void ServoMotorComponentsTest::motorComponent()
 void ServoMotorComponentsTest::quadPlaneSwitch()
 {
     QVERIFY(_use(kPlaneWithoutQuadPlane));
-    MrvAPMMotorComponent component(_vehicle, _autopilot());
+    MrvAPMMotorComponent component(_fx.vehicle, _autopilot());
     QCOMPARE(component.setupSource(), QUrl());
     QSignalSpy changed(&component, &VehicleComponent::setupSourceChanged);
     QVERIFY(_setOnVehicle(QStringLiteral("Q_ENABLE"), 1));
