@@ -92,11 +92,12 @@ struct SimVehicleFixture
         sim = new ZvtSimVehicle();
         config = VehicleTest::connectSimVehicle(*sim, arguments);
         vehicle = config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
-        if (!vehicle || (parametersMs > 0 && !QTest::qWaitFor([this]() { return vehicle->parameterManager()->parametersReady(); },
-                                                              ZvtTest::scaledMs(parametersMs)))) {
-            return nullptr;
+        if (!vehicle || parametersMs <= 0) {
+            return vehicle;
         }
-        return vehicle;
+        const bool ready = QTest::qWaitFor([this]() { return vehicle->parameterManager()->parametersReady(); },
+                                           ZvtTest::scaledMs(parametersMs));
+        return ready ? vehicle : nullptr;
     }
 
     /// The vehicle started with these arguments, kept from an earlier call with the same ones (else closed and
@@ -109,8 +110,12 @@ struct SimVehicleFixture
         if (!close()) {
             return false;
         }
+        started.clear();
+        if (!connect(arguments, parametersMs)) {
+            return false;
+        }
         started = arguments;
-        return connect(arguments, parametersMs) != nullptr;
+        return true;
     }
 
     static ZvtTestApplication *app() { return qobject_cast<ZvtTestApplication *>(qApp); }
