@@ -95,6 +95,39 @@ inline bool inPopup(const QQuickItem *item)
     return false;
 }
 
+/// What stands over the window's content, for a test's failure message: the shown popups with their first
+/// texts, and the shown banners' texts.
+inline QString describeOverlays(QQuickWindow *window)
+{
+    const auto firstTexts = [](QQuickItem *root) {
+        QStringList texts;
+        QList<QQuickItem *> pending{root};
+        while (!pending.isEmpty() && texts.size() < 3) {
+            QQuickItem *item = pending.takeFirst();
+            const QString text = item->property("text").toString();
+            if (item->isVisible() && !text.isEmpty()) {
+                texts.append(text.left(80));
+            }
+            pending.append(item->childItems());
+        }
+        return texts.join(QLatin1String(" | "));
+    };
+    QStringList shown;
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        const bool popup = std::strstr(item->metaObject()->className(), "QQuickPopupItem") != nullptr;
+        const bool banner = item->objectName() == QLatin1String("banner") || item->objectName() == QLatin1String("criticalBanner");
+        if ((popup || banner) && item->isVisible()) {
+            const QString name = item->objectName().isEmpty() && item->parent() ? item->parent()->objectName() : item->objectName();
+            shown.append(QStringLiteral("%1 \"%2\"").arg(name.isEmpty() ? QStringLiteral("popup") : name, firstTexts(item)));
+            continue;
+        }
+        pending.append(item->childItems());
+    }
+    return shown.isEmpty() ? QStringLiteral("nothing over the content") : shown.join(QLatin1String("; "));
+}
+
 /// Closes the station's message banners that stand over the item's centre, as a user does before pressing what
 /// they hide (a press on a banner only closes it); a banner that is the item or holds it stays, and a popup
 /// stands above them.

@@ -122,12 +122,48 @@ struct Connection
     }
 };
 
+/// What the setup view shows, for a note on a page that did not open: its buttons (the checked one marked), its
+/// prerequisite or locked note, the loader's state and what stands over the window.
+inline QString describeSetupView()
+{
+    using namespace ScreenTest;
+    QStringList buttons;
+    QList<QQuickItem *> pending{window()->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *shown = pending.takeFirst();
+        if (shown->isVisible() && shown->objectName().startsWith(QLatin1String("setupButton_"))) {
+            buttons.append(shown->objectName().mid(12) + (shown->property("checked").toBool() ? QStringLiteral("*") : QString()));
+        }
+        pending.append(shown->childItems());
+    }
+    QString text = QStringLiteral("setup view %1 with [%2]")
+                       .arg(findVisible(window(), QStringLiteral("setupView")) ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                            buttons.join(QLatin1String(", ")));
+    for (const QString &name : {QStringLiteral("setupPrerequisite"), QStringLiteral("setupLockedNote")}) {
+        if (QQuickItem *note = findVisible(window(), name)) {
+            text += QStringLiteral("; %1 \"%2\"").arg(name, note->property("text").toString());
+        }
+    }
+    if (QQuickItem *loader = find(window(), QStringLiteral("setupPageLoader"))) {
+        text += QStringLiteral("; loader status %1, source %2")
+                    .arg(loader->property("status").toInt())
+                    .arg(loader->property("source").toString());
+    }
+    return text + QStringLiteral("; ") + describeOverlays(window());
+}
+
 /// Opens the setup page of this button and returns its item of this object name, once it shows.
 inline QQuickItem *openPage(const QString &page, const QString &pageItem)
 {
     using namespace ScreenTest;
-    if (!click(window(), findVisible(window(), QStringLiteral("viewButton_setup")))) {
+    const QString button = QStringLiteral("setupButton_") + page;
+    // Past the test's message limit too: what the window showed instead.
+    const auto fail = [&](const char *what) -> QQuickItem * {
+        std::fprintf(stderr, "   Note: openPage(%s): %s; %s\n", qPrintable(page), what, qPrintable(describeSetupView()));
         return nullptr;
+    };
+    if (!click(window(), findVisible(window(), QStringLiteral("viewButton_setup")))) {
+        return fail("the setup view button could not be pressed");
     }
     // From the summary, so that the page is made anew.
     QQuickItem *summary = nullptr;
@@ -135,21 +171,16 @@ inline QQuickItem *openPage(const QString &page, const QString &pageItem)
                         ZvtTest::scaledMs(5000))) {
         (void)click(window(), summary);
     }
-    const QString button = QStringLiteral("setupButton_") + page;
     QQuickItem *item = nullptr;
-    if (!QTest::qWaitFor([&] { return (item = findVisible(window(), button)) != nullptr; }, ZvtTest::scaledMs(5000))
-        || !click(window(), item)) {
-        // Past the test's message limit too: what the window showed instead.
-        std::fprintf(stderr, "openPage: no %s; setup view %s, banners %d %d\n", qPrintable(button),
-                     findVisible(window(), QStringLiteral("setupView")) ? "shown" : "hidden",
-                     findVisible(window(), QStringLiteral("banner")) != nullptr,
-                     findVisible(window(), QStringLiteral("criticalBanner")) != nullptr);
-        return nullptr;
+    if (!QTest::qWaitFor([&] { return (item = findVisible(window(), button)) != nullptr; }, ZvtTest::scaledMs(5000))) {
+        return fail("no such button");
+    }
+    if (!click(window(), item)) {
+        return fail("its button could not be pressed");
     }
     item = nullptr;
-    (void)QTest::qWaitFor([&] { return (item = findVisible(window(), pageItem)) != nullptr; }, ZvtTest::scaledMs(5000));
-    if (!item) {
-        std::fprintf(stderr, "openPage: %s pressed, no %s\n", qPrintable(button), qPrintable(pageItem));
+    if (!QTest::qWaitFor([&] { return (item = findVisible(window(), pageItem)) != nullptr; }, ZvtTest::scaledMs(5000))) {
+        return fail(qPrintable(QStringLiteral("pressed, no ") + pageItem));
     }
     return item;
 }
