@@ -496,6 +496,8 @@ void NTRIPTest::autoConnect()
     _settings->ntripUsername()->setRawValue(QStringLiteral("user"));
     _settings->setNtripPassword(QStringLiteral("pw"));
     _settings->ntripServerAutoConnect()->setRawValue(true);
+    // The caster stays silent after the mount: only a new tick could connect a third time, not a read time-out.
+    _settings->ntripReadTimeout()->setRawValue(1000000);
     NTRIP controller(_settings.get());
     QElapsedTimer clock;
     clock.start();
