@@ -499,13 +499,18 @@ void JoystickTest::manualControlAndButtons()
     QVERIFY(sim->waitForMessage("MANUAL_CONTROL", ZvtTest::scaledMs(5000),
                                 [](const ZvtSimVehicle::Message &m) { return m.number("buttons") == 9; }, from));
 
-    // At 25 Hz the samples are never handed over closer than the 40 ms period.
+    // At 25 Hz a sample is read once the 40 ms period has passed since the reading before. It is handed over
+    // after its reading, so a thread held up in between brings one handover nearer the next, never the whole
+    // run: the run keeps the period, and no two come as close as the poll loop's few milliseconds.
     QTRY_VERIFY_WITH_TIMEOUT(sim->received("MANUAL_CONTROL").size() >= 8, ZvtTest::scaledMs(3000));
     {
         QMutexLocker locker(&handed->lock);
-        QVERIFY(handed->ns.size() >= 8);
-        for (qsizetype i = 1; i < handed->ns.size(); ++i) {
-            QVERIFY2(handed->ns[i] - handed->ns[i - 1] >= 39'000'000, qPrintable(QString::number(handed->ns[i] - handed->ns[i - 1])));
+        const qsizetype count = handed->ns.size();
+        QVERIFY(count >= 8);
+        const qint64 span = handed->ns.last() - handed->ns.first();
+        QVERIFY2(span >= (count - 1) * 39'000'000, qPrintable(QStringLiteral("%1 ns for %2").arg(span).arg(count)));
+        for (qsizetype i = 1; i < count; ++i) {
+            QVERIFY2(handed->ns[i] - handed->ns[i - 1] >= 10'000'000, qPrintable(QString::number(handed->ns[i] - handed->ns[i - 1])));
         }
     }
 
