@@ -269,11 +269,13 @@ void TuningPagesTest::notchFilterWaitsForItsParameters()
     QVERIFY(VehicleTest::syncToSimVehicle(*_vehicle.sim, _vehicle.vehicle));
     const int mark = _vehicle.sim->receivedCount();
     QVERIFY(clickScrolled(visibleIn(notch, QStringLiteral("notchSwitch"))));
-    QTRY_VERIFY(visibleIn(notch, QStringLiteral("notchSettings")));
-    // Shown, but not to be set before the vehicle offers the mode.
-    QQuickItem *settings = visibleIn(notch, QStringLiteral("notchSettings"));
+    // Shown at once, but not to be set before the vehicle offers the mode: looked at before the test lets the
+    // station read the vehicle's new list, which may come before the settings are laid out.
+    QQuickItem *settings = find(notch, QStringLiteral("notchSettings"));
+    QVERIFY(settings && settings->isVisible());
     QVERIFY(!settings->isEnabled());
     QVERIFY(!_vehicle.vehicle->parameterManager()->parameterExists(-1, QStringLiteral("INS_HNTCH_MODE")));
+    QTRY_VERIFY(visibleIn(notch, QStringLiteral("notchSettings")));
     QVERIFY(_vehicle.sim->waitForMessage(QStringLiteral("PARAM_REQUEST_LIST"), ZvtTest::scaledMs(5000), {}, mark));
     QTRY_COMPARE_WITH_TIMEOUT(parameter(_vehicle.vehicle, QStringLiteral("INS_HNTCH_ENABLE")).toInt(), 1,
                               VehicleTest::protocolDeadline(3000));
