@@ -28,8 +28,9 @@ QStringList copterOptions(const QString &cardRoot)
     // Channel 6 carries another function, channel 7 the AutoTune switch.
     entries.replace(entries.indexOf(QStringLiteral("RC6_OPTION=0:INT16")), QStringLiteral("RC6_OPTION=1:INT16"));
     entries.replace(entries.indexOf(QStringLiteral("RC7_OPTION=0:INT16")), QStringLiteral("RC7_OPTION=17:INT16"));
-    // The notch filter's mode comes with the vehicle's next parameter list.
-    const QJsonArray later{QJsonObject{{"name", "INS_HNTCH_MODE"}, {"type", "INT8"}, {"value", 1}, {"listAfter", 1}}};
+    // The notch filter's mode comes once the filter is enabled (a list asked for again while the vehicle
+    // connects does not bring it).
+    const QJsonArray later{QJsonObject{{"name", "INS_HNTCH_MODE"}, {"type", "INT8"}, {"value", 1}, {"afterSet", "INS_HNTCH_ENABLE"}}};
     return TuningTestVehicles::paramsOption(entries, later)
            + QStringList{"--type", "quadrotor", "--flight-sw-version", "4.5.0", "--ftp-root", cardRoot};
 }

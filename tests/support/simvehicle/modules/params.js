@@ -103,7 +103,9 @@ module.exports = {
                           REAL32), "value", "component"?, "skipInList"?, "neverAnswer"?, "readonly"?,
                           "dropSets"? N, "dropReads"? N, "echo"? VALUE (a PARAM_SET is answered, and kept,
                           with this value instead), "listAfter"? N (the parameter exists only from the
-                          N+1-th PARAM_REQUEST_LIST on, as one a firmware adds after a change)}]
+                          N+1-th PARAM_REQUEST_LIST on, as one a firmware adds after a change), "afterSet"?
+                          NAME (it exists only once a PARAM_SET of NAME was taken, as a group's parameters
+                          a firmware adds when the group is enabled)}]
                           (default: six parameters, one of each kind)
   --param NAME=VALUE[:TYPE]  add or change one parameter (type default REAL32 for new ones)
   --param-table N         N more parameters GEN_0000 ... (types UINT8, INT16, INT32, REAL32 in turn)
@@ -167,9 +169,11 @@ module.exports = {
     }
     const RawValue = mav.withRawField(mav.byName('PARAM_VALUE'), 'param_value')
     const cast = () => config.paramEncoding === 'cast'
-    // Lists served so far: a parameter with listAfter N is hidden until the N+1-th list.
+    // Lists served so far: a parameter with listAfter N is hidden until the N+1-th list; one with afterSet
+    // until that parameter has been set.
     let listsServed = 0
-    const visible = p => !(p.listAfter > 0 && listsServed <= p.listAfter)
+    const setNames = new Set()
+    const visible = p => !(p.listAfter > 0 && listsServed <= p.listAfter) && !(p.afterSet && !setNames.has(p.afterSet))
     const ofComponent = component => table.filter(p => p.component === component && visible(p))
     const byName = fields => table.find(p => visible(p) && p.name === fields.param_id &&
       (fields.target_component === 0 || p.component === fields.target_component))
@@ -258,6 +262,7 @@ module.exports = {
         }
         sim.event({ event: 'param-set', name: p.name, component: p.component, value: p.value, t: ctx.t })
       }
+      if (p.echo !== undefined || !p.readonly) setNames.add(p.name)
       sendValue(p, ctx)
     })
 
