@@ -1,5 +1,6 @@
 #include "GStreamer.h"
 #include "SettingsManager.h"
+#include "SettingsTestSupport.h"
 #include "VideoSettings.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
@@ -231,6 +232,8 @@ void GStreamerSetUpTest::lastSampleIsReadOnly()
 
 int main(int argc, char *argv[])
 {
+    // Its own settings file: tests side by side each clear theirs when they start.
+    SettingsTest::useTemporaryHome();
     ZvtTest::shareGStreamerRegistry();
     if (argc > 1 && qstrcmp(argv[1], kPrintThreshold) == 0) {
         return printThreshold(argc, argv);

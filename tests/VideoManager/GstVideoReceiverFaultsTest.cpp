@@ -2,6 +2,7 @@
 #include "GStreamer.h"
 #include "GstVideoReceiver.h"
 #include "SettingsManager.h"
+#include "SettingsTestSupport.h"
 #include "VideoForwardingHooks.h"
 #include "VideoTestSupport.h"
 #include "VideoTestWindow.h"
@@ -215,6 +216,8 @@ void GstVideoReceiverFaultsTest::stalledDecoderIsStopped()
 
 int main(int argc, char *argv[])
 {
+    // Its own settings file: tests side by side each clear theirs when they start.
+    SettingsTest::useTemporaryHome();
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     ZvtTest::shareGStreamerRegistry();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

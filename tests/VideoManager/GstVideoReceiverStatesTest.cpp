@@ -1,6 +1,7 @@
 #include "GStreamer.h"
 #include "GstVideoReceiver.h"
 #include "SettingsManager.h"
+#include "SettingsTestSupport.h"
 #include "VideoTestSupport.h"
 #include "ZvtTestApplication.h"
 
@@ -130,6 +131,8 @@ void GstVideoReceiverStatesTest::silentSenderTimesOut()
 
 int main(int argc, char *argv[])
 {
+    // Its own settings file: tests side by side each clear theirs when they start.
+    SettingsTest::useTemporaryHome();
     ZvtTest::shareGStreamerRegistry();
     ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();

@@ -1,6 +1,7 @@
 #include "GStreamer.h"
 #include "GstVideoReceiver.h"
 #include "SettingsManager.h"
+#include "SettingsTestSupport.h"
 #include "VideoTestSupport.h"
 #include "VideoTestWindow.h"
 #include "ZvtTestApplication.h"
@@ -115,6 +116,8 @@ void GstVideoReceiverTest::liveStream()
 
 int main(int argc, char *argv[])
 {
+    // Its own settings file: tests side by side each clear theirs when they start.
+    SettingsTest::useTemporaryHome();
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     ZvtTest::shareGStreamerRegistry();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

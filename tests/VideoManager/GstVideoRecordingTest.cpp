@@ -1,6 +1,7 @@
 #include "GStreamer.h"
 #include "GstVideoReceiver.h"
 #include "SettingsManager.h"
+#include "SettingsTestSupport.h"
 #include "VideoTestSupport.h"
 #include "ZvtTestApplication.h"
 
@@ -158,6 +159,8 @@ void GstVideoRecordingTest::forwarding()
 
 int main(int argc, char *argv[])
 {
+    // Its own settings file: tests side by side each clear theirs when they start.
+    SettingsTest::useTemporaryHome();
     ZvtTest::shareGStreamerRegistry();
     ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();

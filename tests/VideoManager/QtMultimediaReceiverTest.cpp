@@ -2,6 +2,7 @@
 // with the station's device list (none here) and an injected one.
 #include "QtMultimediaReceiver.h"
 #include "SettingsManager.h"
+#include "SettingsTestSupport.h"
 #include "UVCReceiver.h"
 #include "VideoSettings.h"
 #include "VideoTestSupport.h"
@@ -165,6 +166,8 @@ void QtMultimediaReceiverTest::usbCameras()
 
 int main(int argc, char *argv[])
 {
+    // Its own settings file: tests side by side each clear theirs when they start.
+    SettingsTest::useTemporaryHome();
     ZvtTest::shareGStreamerRegistry();
     ZvtTestApplication app(argc, argv);
     SettingsManager::instance()->init();

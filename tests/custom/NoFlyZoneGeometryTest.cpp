@@ -2,6 +2,7 @@
 // and latitude: a square given without its closing vertex, a U-shaped zone and an open line outline.
 #include "NoFlyZoneData.h"
 #include "NoFlyZoneTestFiles.h"
+#include "SettingsTestSupport.h"
 #include "ZvtTestApplication.h"
 
 #include <QtTest/QtTest>
@@ -168,6 +169,8 @@ void NoFlyZoneGeometryTest::pointOnTheOutline()
 
 int main(int argc, char *argv[])
 {
+    // Its own settings file: tests side by side each clear theirs when they start.
+    SettingsTest::useTemporaryHome();
     ZvtTestApplication app(argc, argv);
     NoFlyZoneGeometryTest test;
     return QTest::qExec(&test, argc, argv);
