@@ -273,8 +273,9 @@ void PX4FirmwarePluginSimTest::pause()
 void PX4FirmwarePluginSimTest::goToLocation()
 {
     const QGeoCoordinate target = _vehicle->coordinate().atDistanceAndAzimuth(120, 45);
-    const double amsl = _vehicle->altitudeAMSL()->rawValue().toDouble();
     int from = _mark();
+    // The vehicle may still be moving from a case before: its altitude is the one at the command.
+    double amsl = _vehicle->altitudeAMSL()->rawValue().toDouble();
     _vehicle->guidedModeGotoLocation(target);
     auto reposition = _command(MAV_CMD_DO_REPOSITION, from);
     QVERIFY(reposition);
@@ -294,6 +295,7 @@ void PX4FirmwarePluginSimTest::goToLocation()
     const uint64_t capabilities = _vehicle->capabilityBits();
     _vehicle->setCapabilities(capabilities & ~uint64_t(MAV_PROTOCOL_CAPABILITY_COMMAND_INT));
     from = _mark();
+    amsl = _vehicle->altitudeAMSL()->rawValue().toDouble();
     _vehicle->guidedModeGotoLocation(target, 80);
     reposition = _command(MAV_CMD_DO_REPOSITION, from);
     _vehicle->setCapabilities(capabilities);
