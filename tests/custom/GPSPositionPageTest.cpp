@@ -21,12 +21,15 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <cstdio>
 
 using namespace ScreenTest;
 
@@ -311,8 +314,17 @@ void GPSPositionPageTest::twoCANReceivers()
     _vehicle = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((_vehicle = VehicleTest::waitForVehicle(1, 100)) != nullptr && _settings() != nullptr,
                              ZvtTest::scaledMs(30000));
-    // The user opens the page again.
-    QTRY_VERIFY_WITH_TIMEOUT(_openPage(), ZvtTest::scaledMs(20000));
+    // The user opens the page again, once the setup view lists it for the returning vehicle. (Not in QTRY: a
+    // try that waits itself would stretch its deadline many times over.)
+    QDeadlineTimer deadline(ZvtTest::scaledMs(40000));
+    bool opened = _openPage();
+    while (!opened && !deadline.hasExpired()) {
+        opened = _openPage();
+    }
+    if (!opened) {
+        std::fprintf(stderr, "   Note: the Position page did not open again; %s\n", qPrintable(describeOverlays(_window())));
+    }
+    QVERIFY(opened);
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gpsConnectionExampleGroup")), ZvtTest::scaledMs(20000));
     page = _page();
     QCOMPARE(page->property("choice1").toInt(), 9);
