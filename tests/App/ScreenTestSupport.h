@@ -15,19 +15,26 @@
 
 namespace ScreenTest {
 
-/// Every item of this object name in the item tree below root, root included.
-inline QList<QQuickItem *> items(QQuickItem *root, const QString &name)
+/// Every item in the item tree below root, root included, for which the test holds.
+template<typename Test>
+QList<QQuickItem *> itemsWhere(QQuickItem *root, Test test)
 {
     QList<QQuickItem *> found;
     QList<QQuickItem *> pending{root};
     while (!pending.isEmpty()) {
         QQuickItem *item = pending.takeFirst();
-        if (item->objectName() == name) {
+        if (test(item)) {
             found.append(item);
         }
         pending.append(item->childItems());
     }
     return found;
+}
+
+/// Every item of this object name in the item tree below root, root included.
+inline QList<QQuickItem *> items(QQuickItem *root, const QString &name)
+{
+    return itemsWhere(root, [&name](const QQuickItem *item) { return item->objectName() == name; });
 }
 
 /// Every item of this object name in the window's item tree.

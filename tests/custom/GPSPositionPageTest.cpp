@@ -29,8 +29,6 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
-#include <cstdio>
-
 using namespace ScreenTest;
 
 class GPSPositionPageTest : public QObject
@@ -322,7 +320,7 @@ void GPSPositionPageTest::twoCANReceivers()
         opened = _openPage();
     }
     if (!opened) {
-        std::fprintf(stderr, "   Note: the Position page did not open again; %s\n", qPrintable(describeOverlays(_window())));
+        ZvtTest::note(QStringLiteral("the Position page did not open again; ") + describeOverlays(_window()));
     }
     QVERIFY(opened);
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gpsConnectionExampleGroup")), ZvtTest::scaledMs(20000));

@@ -64,6 +64,12 @@ void headlessUnlessChosen()
     }
 }
 
+void note(const QString &text)
+{
+    std::fprintf(stderr, "   Note: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
 void useHome(const QString &home)
 {
     const QString runDir = home + QStringLiteral("/run");

@@ -34,6 +34,10 @@ int runProgram(const QString &program, const QStringList &args, QByteArray *out 
 /// started by hand, before their application object is made.
 void headlessUnlessChosen();
 
+/// Prints a line that the test run's failure digest shows ("   Note: …" on standard error): the state behind a
+/// failure, past the test's message limit too.
+void note(const QString &text);
+
 /// Points HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR (an owner-only "run" folder) into home, before the
 /// application object of a test is made.
 void useHome(const QString &home);

@@ -18,7 +18,6 @@
 #include <QtCore/QMutex>
 
 #include <algorithm>
-#include <cstdio>
 #include <QtCore/QStringList>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -128,13 +127,11 @@ inline QString describeSetupView()
 {
     using namespace ScreenTest;
     QStringList buttons;
-    QList<QQuickItem *> pending{window()->contentItem()};
-    while (!pending.isEmpty()) {
-        QQuickItem *shown = pending.takeFirst();
-        if (shown->isVisible() && shown->objectName().startsWith(QLatin1String("setupButton_"))) {
-            buttons.append(shown->objectName().mid(12) + (shown->property("checked").toBool() ? QStringLiteral("*") : QString()));
-        }
-        pending.append(shown->childItems());
+    const auto setupButton = [](const QQuickItem *item) {
+        return item->isVisible() && item->objectName().startsWith(QLatin1String("setupButton_"));
+    };
+    for (const QQuickItem *shown : itemsWhere(window()->contentItem(), setupButton)) {
+        buttons.append(shown->objectName().mid(12) + (shown->property("checked").toBool() ? QStringLiteral("*") : QString()));
     }
     QString text = QStringLiteral("setup view %1 with [%2]")
                        .arg(findVisible(window(), QStringLiteral("setupView")) ? QStringLiteral("shown") : QStringLiteral("hidden"),
@@ -158,12 +155,12 @@ inline QQuickItem *openPage(const QString &page, const QString &pageItem)
     using namespace ScreenTest;
     const QString button = QStringLiteral("setupButton_") + page;
     // Past the test's message limit too: what the window showed instead.
-    const auto fail = [&](const char *what) -> QQuickItem * {
-        std::fprintf(stderr, "   Note: openPage(%s): %s; %s\n", qPrintable(page), what, qPrintable(describeSetupView()));
+    const auto fail = [&](const QString &what) -> QQuickItem * {
+        ZvtTest::note(QStringLiteral("openPage(%1): %2; %3").arg(page, what, describeSetupView()));
         return nullptr;
     };
     if (!click(window(), findVisible(window(), QStringLiteral("viewButton_setup")))) {
-        return fail("the setup view button could not be pressed");
+        return fail(QStringLiteral("the setup view button could not be pressed"));
     }
     // From the summary, so that the page is made anew.
     QQuickItem *summary = nullptr;
@@ -173,14 +170,14 @@ inline QQuickItem *openPage(const QString &page, const QString &pageItem)
     }
     QQuickItem *item = nullptr;
     if (!QTest::qWaitFor([&] { return (item = findVisible(window(), button)) != nullptr; }, ZvtTest::scaledMs(5000))) {
-        return fail("no such button");
+        return fail(QStringLiteral("no such button"));
     }
     if (!click(window(), item)) {
-        return fail("its button could not be pressed");
+        return fail(QStringLiteral("its button could not be pressed"));
     }
     item = nullptr;
     if (!QTest::qWaitFor([&] { return (item = findVisible(window(), pageItem)) != nullptr; }, ZvtTest::scaledMs(5000))) {
-        return fail(qPrintable(QStringLiteral("pressed, no ") + pageItem));
+        return fail(QStringLiteral("pressed, no ") + pageItem);
     }
     return item;
 }
