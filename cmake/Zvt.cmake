@@ -150,7 +150,7 @@ function(zvt_add_test name)
         string(APPEND env_extra ";ZVT_TIMER_SCALE=${ARG_TIMER_SCALE}")
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ZvtTestSupport ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE Qt6::Test ZvtTestSupport ZvtTestLogging ${ARG_LIBS})
     if(NOT ARG_OWN_FLAGS)
         zvt_use_test_pch(${name}) # tests/CMakeLists.txt
         # A test's own moc output is included by its source: the target's moc file is most often empty, and

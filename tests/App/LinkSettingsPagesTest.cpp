@@ -708,9 +708,11 @@ int main(int argc, char *argv[])
     SettingsTest::useTemporaryHome();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     ZvtApplication app(argc, argv, true);
+    ZvtTest::useLogRules();
     SettingsManager::instance()->init();
     LinkSettingsPagesTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
 #include "LinkSettingsPagesTest.moc"
+#include "ZvtTestSupport.h"

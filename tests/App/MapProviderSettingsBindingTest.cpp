@@ -118,8 +118,10 @@ int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
     ZvtApplication app(argc, argv, true);
+    ZvtTest::useLogRules();
     MapProviderSettingsBindingTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
 #include "MapProviderSettingsBindingTest.moc"
+#include "ZvtTestSupport.h"

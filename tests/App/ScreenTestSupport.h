@@ -241,6 +241,7 @@ inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
         QTemporaryDir home;                                                                                        \
         ZvtTest::useHome(home.path());                                                                             \
         ZvtApplication app(argc, argv, false);                                                                     \
+        ZvtTest::useLogRules();                                                                                    \
         app.setQuitOnLastWindowClosed(false);                                                                      \
         TestClass test;                                                                                            \
         const int result = QTest::qExec(&test, argc, argv);                                                        \

@@ -56,6 +56,7 @@ int runChild(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
     ZvtApplication app(argc, argv, true);
+    ZvtTest::useLogRules();
     SettingsTest::resetSettingsFile({{QStringLiteral("indoorPalette"), 0}});
     app.init();
     Metrics metrics;
@@ -289,6 +290,7 @@ int main(int argc, char *argv[])
     }
     SettingsTest::useTemporaryHome();
     ZvtApplication app(argc, argv, true);
+    ZvtTest::useLogRules();
     // The application object starts the tests on an empty settings file; the settings read it at init.
     SettingsTest::resetSettingsFile({{QStringLiteral("indoorPalette"), 1}});
     app.init();
@@ -297,3 +299,4 @@ int main(int argc, char *argv[])
 }
 
 #include "ScreenToolsTest.moc"
+#include "ZvtTestSupport.h"

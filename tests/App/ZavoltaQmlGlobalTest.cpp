@@ -392,8 +392,10 @@ int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
     ZvtApplication app(argc, argv, true);
+    ZvtTest::useLogRules();
     ZavoltaQmlGlobalTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
 #include "ZavoltaQmlGlobalTest.moc"
+#include "ZvtTestSupport.h"

@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
 
     ZvtApplication app(argc, argv, false);
+    ZvtTest::useLogRules();
     app.setQuitOnLastWindowClosed(false);
 
     QTcpServer vehicle;

@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
     broken.close();
 
     ZvtApplication app(argc, argv, false);
+    ZvtTest::useLogRules();
     app.init();
     if (!app.qmlEngine() || !app.mainWindow()) {
         std::fprintf(stderr, "FAIL: the normal boot made no main window\n");

@@ -59,6 +59,7 @@ int main(int argc, char *argv[])
     QPointer<QThread> lateThread;
     {
         ZvtApplication app(argc, argv, true);
+        ZvtTest::useLogRules();
         app.init();
         ZvtApplicationShutdownTest test;
         result = QTest::qExec(&test, argc, argv);

@@ -625,6 +625,7 @@ int main(int argc, char *argv[])
     VehicleTest::prepareEnvironment();
     QStandardPaths::setTestModeEnabled(true);
     ZvtApplication app(argc, argv, true);
+    ZvtTest::useLogRules();
     app.init();
     ZvtCorePluginTest test;
     return QTest::qExec(&test, argc, argv);

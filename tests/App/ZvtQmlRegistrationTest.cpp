@@ -156,6 +156,7 @@ int main(int argc, char *argv[])
     const QStringList categoriesAtMain = ZvtLoggingCategoryRegister::instance()->registeredCategories();
     SettingsTest::useTemporaryHome();
     ZvtApplication app(argc, argv, true);
+    ZvtTest::useLogRules();
     app.init();
     ZvtQmlRegistrationTest test;
     test.categoriesAtMain = categoriesAtMain;
@@ -163,3 +164,4 @@ int main(int argc, char *argv[])
 }
 
 #include "ZvtQmlRegistrationTest.moc"
+#include "ZvtTestSupport.h"

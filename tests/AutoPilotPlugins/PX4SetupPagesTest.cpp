@@ -363,7 +363,11 @@ void PX4SetupPagesTest::airframeFile()
                              QRegularExpression(QRegularExpression::escape(message)));
     }
     AirframeGroupTable table;
-    QCOMPARE(PX4AirframeLoader::readAirframeFile(path, table), complete);
+    // The loader's notes are plain debug lines.
+    ZvtTest::useLogRules(QStringLiteral("default.debug=true\n"));
+    const bool read = PX4AirframeLoader::readAirframeFile(path, table);
+    ZvtTest::useLogRules();
+    QCOMPARE(read, complete);
     QCOMPARE(PX4SetupPages::airframeCount(table), airframes);
     for (const QString &expected : groups) {
         const QStringList parts = expected.split('|');

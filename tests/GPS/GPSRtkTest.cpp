@@ -418,7 +418,10 @@ void GPSRtkTest::missingDeviceIsRetried()
         }
     }
     QCOMPARE(steps.mid(0, 8), (QStringList{"Open", "Fail", "Open", "Fail", "Open", "Fail", "All ", "Open"}));
-    QVERIFY(log.messages().last().contains(QStringLiteral("Exiting GPS thread")));
+    // The thread's own last word; other categories may log after it.
+    const QStringList providerLines = ZvtTest::matching(log.messages(), QStringLiteral("zvt.gps.gpsprovider: "));
+    QVERIFY(!providerLines.isEmpty());
+    QVERIFY2(providerLines.last().contains(QStringLiteral("Exiting GPS thread")), qPrintable(providerLines.last()));
 }
 
 void GPSRtkTest::stopEndsPauseAtOnce()

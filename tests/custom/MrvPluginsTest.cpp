@@ -516,6 +516,7 @@ int main(int argc, char *argv[])
     VehicleTest::prepareEnvironment();
     QStandardPaths::setTestModeEnabled(true);
     ZvtApplication app(argc, argv, true);
+    ZvtTest::useLogRules();
     app.init();
     // The normal boot's edition steps: plug-ins, engine, main window.
     CustomPlugin::instance()->init();

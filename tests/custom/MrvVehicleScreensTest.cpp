@@ -166,6 +166,7 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
+    ZvtTest::useLogRules();
     app.setQuitOnLastWindowClosed(false);
     MrvVehicleScreensTest test;
     const int result = QTest::qExec(&test, argc, argv);

@@ -32,7 +32,8 @@ const QString kKeyId = QStringLiteral("01234567-89ab-cdef-FEDC-BA9876543210");
 const QString kProducer = QStringLiteral("PRODUCER-01");
 const QByteArray kRegistered = R"({"code":200,"body":{"value":0}})";
 
-// Every message of the process, for the check that no secret is logged.
+// Every message of the process, debug lines included, for the check that no secret is logged; only warnings and
+// above are printed.
 QMutex s_logMutex;
 QStringList s_log;
 QtMessageHandler s_previousHandler = nullptr;
@@ -42,7 +43,9 @@ void collectMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         QMutexLocker locker(&s_logMutex);
         s_log << message;
     }
-    s_previousHandler(type, context, message);
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        s_previousHandler(type, context, message);
+    }
 }
 
 QStringList operateRows(const QString &fcsn)
@@ -96,6 +99,7 @@ private:
 
 void UomVerifyManagerTest::initTestCase()
 {
+    ZvtTest::useLogRules(QStringLiteral("*.debug=true\n*.info=true\nqt.*.debug=false\nqt.*.info=false\n"));
     s_previousHandler = qInstallMessageHandler(collectMessage);
     _service = std::make_unique<UomServiceStandIn>(kKeyId);
     QVERIFY(_service->listen());

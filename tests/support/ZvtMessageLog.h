@@ -4,21 +4,30 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "ZvtTestSupport.h"
+
 #include <mutex>
 
 namespace ZvtTest {
 
-// Collects "category: text" of every message while it lives, with the debug output of the categories given
-// (names, or patterns such as "zvt.firmwareplugin.*") switched on.
+// Collects "category: text" of every message while it lives (they are not printed), with the debug and info output
+// of the categories given (names or patterns such as "zvt.firmwareplugin.*", separated by commas) switched on, or of
+// every category when none is given; outside its life the test logs warnings and above.
 class MessageLog
 {
 public:
     explicit MessageLog(const QString &debugCategories = {})
-        : _debugCategories(debugCategories)
     {
-        if (!_debugCategories.isEmpty()) {
-            QLoggingCategory::setFilterRules(_debugCategories + QStringLiteral(".debug=true"));
+        QString rules;
+        const QStringList categories = debugCategories.isEmpty() ? QStringList{QStringLiteral("*")}
+                                                                 : debugCategories.split(QLatin1Char(','));
+        for (const QString &category : categories) {
+            rules += category.trimmed() + QStringLiteral(".debug=true\n") + category.trimmed() + QStringLiteral(".info=true\n");
         }
+        if (debugCategories.isEmpty()) {
+            rules += QStringLiteral("qt.*.debug=false\nqt.*.info=false\n"); // Qt's own stay as by default
+        }
+        ZvtTest::useLogRules(rules);
         std::lock_guard<std::mutex> lock(mutex());
         active() = this;
         _previous = qInstallMessageHandler(keep);
@@ -30,9 +39,7 @@ public:
             qInstallMessageHandler(_previous);
             active() = nullptr;
         }
-        if (!_debugCategories.isEmpty()) {
-            QLoggingCategory::setFilterRules(_debugCategories + QStringLiteral(".debug=false"));
-        }
+        ZvtTest::useLogRules();
     }
     MessageLog(const MessageLog &) = delete;
     MessageLog &operator=(const MessageLog &) = delete;
@@ -72,7 +79,6 @@ private:
         }
     }
 
-    const QString _debugCategories;
     QtMessageHandler _previous = nullptr;
     QStringList _messages;
     QStringList _warnings;

@@ -1,6 +1,6 @@
 #include "ZvtTestApplication.h"
 
-#include "ZvtLoggingCategory.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -31,8 +31,7 @@ ZvtTestApplication::ZvtTestApplication(int &argc, char *argv[])
     settings->setValue(QStringLiteral("SettingsVersion"), 9);
     settings->sync();
 
-    const bool qtCreator = qEnvironmentVariableIsSet("QTC_RUN") && qEnvironmentVariableIntValue("QTC_RUN") == 1;
-    ZvtLoggingCategoryRegister::instance()->setFilterRulesFromSettings(qtCreator ? QString() : QStringLiteral("full"));
+    ZvtTest::useLogRules();
 }
 
 ZvtTestApplication::~ZvtTestApplication()

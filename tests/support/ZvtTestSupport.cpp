@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QtEndian>
@@ -19,6 +20,19 @@ int timeScale()
 {
     static const int scale = dlsym(RTLD_DEFAULT, "__asan_init") ? 3 : 1;
     return scale;
+}
+
+QString baseLogRules()
+{
+    if (qgetenv("ZVT_TEST_LOGGING") == "full") {
+        return QStringLiteral("qt.qml.connections=false\n");
+    }
+    return QStringLiteral("*.debug=false\n*.info=false\n");
+}
+
+void useLogRules(const QString &extra)
+{
+    QLoggingCategory::setFilterRules(baseLogRules() + extra);
 }
 
 QString supportDir() { return QStringLiteral(ZVT_TEST_SUPPORT_DIR); }

@@ -38,6 +38,13 @@ void headlessUnlessChosen();
 /// failure, past the test's message limit too.
 void note(const QString &text);
 
+/// The logging rules of a test program: warnings and above, so that a failed test's output stays short. A test
+/// that checks a debug line switches its category on (MessageLog, useLogRules). ZVT_TEST_LOGGING=full in the
+/// environment logs every category, for a developer chasing a fault.
+QString baseLogRules();
+/// Installs baseLogRules() followed by extra rules ("name.debug=true", one a line).
+void useLogRules(const QString &extra = {});
+
 /// Points HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR (an owner-only "run" folder) into home, before the
 /// application object of a test is made.
 void useHome(const QString &home);

@@ -402,7 +402,9 @@ void FTPManager::_burstReadFileAckOrNak(const Request *reply)
         _expectedSeqNumber = reply->seqNumber;
         _burstReadFileWorker(true);
     } else {
-        qCDebug(FTPManagerLog) << "burst read nak" << _nakText(reply);
+        // Read whether or not the line is logged: it keeps the error code.
+        const QString nakText = _nakText(reply);
+        qCDebug(FTPManagerLog) << "burst read nak" << nakText;
         _downloadComplete(tr("Download failed"));
     }
 }
@@ -486,7 +488,9 @@ void FTPManager::_fillMissingBlocksAckOrNak(const Request *reply)
         (!_downloadState.checkSize || _downloadState.bytesWritten == _downloadState.fileSize)) {
         _nextStep();
     } else {
-        qCDebug(FTPManagerLog) << "read nak" << _nakText(reply);
+        // Read whether or not the line is logged: it keeps the error code.
+        const QString nakText = _nakText(reply);
+        qCDebug(FTPManagerLog) << "read nak" << nakText;
         _downloadComplete(tr("Download failed"));
     }
 }
@@ -613,7 +617,9 @@ void FTPManager::_resetSessionsAckOrNak(const Request *reply)
     }
     // The transfer is complete either way.
     if (reply->opcode == kRspNak) {
-        qCDebug(FTPManagerLog) << "ResetSessions nak" << _nakText(reply);
+        // Read whether or not the line is logged: it keeps the error code.
+        const QString nakText = _nakText(reply);
+        qCDebug(FTPManagerLog) << "ResetSessions nak" << nakText;
     }
     _runFinalStep();
 }

@@ -98,7 +98,9 @@ void FTPManager::_listDirectoryAckOrNak(const Request *reply)
                                << reply->seqNumber << _expectedSeqNumber;
         _ackTimer.start();
     } else {
-        qCDebug(FTPManagerLog) << "list directory nak" << _nakText(reply);
+        // Read whether or not the line is logged: it keeps the error code.
+        const QString nakText = _nakText(reply);
+        qCDebug(FTPManagerLog) << "list directory nak" << nakText;
         _listDirectoryComplete(tr("List directory failed"));
     }
 }

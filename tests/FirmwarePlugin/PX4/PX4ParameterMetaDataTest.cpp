@@ -144,7 +144,7 @@ QMap<QString, BuildFileParameter> readBuildFile()
 void PX4ParameterMetaDataTest::initTestCase()
 {
     QVERIFY(_dir.isValid());
-    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog,default"));
     _fixture.loadParameterFactMetaDataFile(QStringLiteral(":/unittest/PX4/Parameters.xml"));
     _fixtureMessages = log.messages();
 
@@ -172,7 +172,7 @@ QString PX4ParameterMetaDataTest::_writeFile(const QString &name, const QByteArr
 void PX4ParameterMetaDataTest::builtInFile()
 {
     PX4ParameterMetaData metaData;
-    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog,default"));
     metaData.loadParameterFactMetaDataFile(QString::fromLatin1(PX4ParameterMetaData::kBuiltInMetaDataFile));
     QVERIFY(metaData.loaded());
     QCOMPARE(log.warnings(), QStringList());
@@ -506,7 +506,7 @@ void PX4ParameterMetaDataTest::structure()
     const QString path = _writeFile(QStringLiteral("structure.xml"), xml);
     QVERIFY(!path.isEmpty());
     PX4ParameterMetaData metaData;
-    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog,default"));
     metaData.loadParameterFactMetaDataFile(path);
     QVERIFY2(metaData.metaDataByName().keys() == names, qPrintable(log.messages().join(QLatin1Char('\n'))));
     if (message.isEmpty()) {
@@ -524,7 +524,7 @@ void PX4ParameterMetaDataTest::fileProblems()
 {
     {
         PX4ParameterMetaData metaData;
-        ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
+        ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog,default"));
         metaData.loadParameterFactMetaDataFile(_dir.filePath(QStringLiteral("missing.xml")));
         QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("default: Internal error: metaDataFile mission")).size(), 1);
         QVERIFY(metaData.metaDataByName().isEmpty());
@@ -533,7 +533,7 @@ void PX4ParameterMetaDataTest::fileProblems()
         const QString directory = _dir.filePath(QStringLiteral("a-directory.xml"));
         QVERIFY(QDir().mkpath(directory));
         PX4ParameterMetaData metaData;
-        ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
+        ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog,default"));
         metaData.loadParameterFactMetaDataFile(directory);
         QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("default: Internal error: Unable to open parameter file:")).size(), 1);
         QVERIFY(metaData.metaDataByName().isEmpty());
@@ -551,7 +551,7 @@ void PX4ParameterMetaDataTest::loadTwice()
     const FactMetaData *first = metaData.metaDataByName().value(QStringLiteral("A"));
     QVERIFY(first);
 
-    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog,default"));
     metaData.loadParameterFactMetaDataFile(QString::fromLatin1(PX4ParameterMetaData::kBuiltInMetaDataFile));
     QCOMPARE(log.warnings(), QStringList({QStringLiteral("default: Internal error: parameter meta data loaded more than once")}));
     QCOMPARE(metaData.metaDataByName().keys(), QStringList({QStringLiteral("A")}));
@@ -616,7 +616,7 @@ void PX4ParameterMetaDataTest::versionInfo()
     } else if (file == QLatin1String("missing")) {
         file = _dir.filePath(QStringLiteral("missing.xml"));
     }
-    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog,default"));
     int foundMajor = 99;
     int foundMinor = 99;
     PX4ParameterMetaData::readVersionInfo(file, foundMajor, foundMinor);
@@ -659,7 +659,7 @@ void PX4ParameterMetaDataTest::overrideFile()
 
     // Another file by name is read as it is.
     PX4ParameterMetaData fixture;
-    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog,default"));
     fixture.loadParameterFactMetaDataFile(QStringLiteral(":/unittest/PX4/Parameters.xml"));
     QVERIFY(fixture.metaDataByName().contains(QStringLiteral("FIRST_PARAM")));
 }
@@ -675,7 +675,7 @@ void PX4ParameterMetaDataTest::malformedOverrideFile()
     file.close();
 
     PX4ParameterMetaData metaData;
-    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog"));
+    ZvtTest::MessageLog log(QStringLiteral("PX4ParameterMetaDataLog,default"));
     metaData.loadParameterFactMetaDataFile(QString::fromLatin1(PX4ParameterMetaData::kBuiltInMetaDataFile));
     QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("default: Badly formed XML")).size(), 1);
     QCOMPARE(metaData.metaDataByName().keys(), QStringList({QStringLiteral("FROM_BUILD")}));
