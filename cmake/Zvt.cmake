@@ -129,8 +129,11 @@ function(zvt_add_test name)
     if(ZVT_SANITIZE)
         # The sanitizers make a test several times slower (ZvtTest::timeScale in the test code).
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
-        string(APPEND env_extra ";QTEST_FUNCTION_TIMEOUT=900000")
     endif()
+    # A test function that hangs is stopped by Qt Test before ctest kills the program, so that its output names
+    # the function and the stack it hung in.
+    math(EXPR function_timeout "(${ARG_TIMEOUT} - 20) * 1000")
+    string(APPEND env_extra ";QTEST_FUNCTION_TIMEOUT=${function_timeout}")
     if(ARG_TIMER_SCALE)
         if(NOT ARG_TIMER_SCALE MATCHES "^0\\.([0-9][0-9]?[0-9]?)$")
             message(FATAL_ERROR "zvt_add_test(${name}): TIMER_SCALE is 0.01 to 0.999, not ${ARG_TIMER_SCALE}")

@@ -269,18 +269,30 @@ void TuningPagesTest::notchFilterWaitsForItsParameters()
     QVERIFY(!visibleIn(notch, QStringLiteral("notchSettings")));
     QVERIFY(VehicleTest::syncToSimVehicle(*_vehicle.sim, _vehicle.vehicle));
     const int mark = _vehicle.sim->receivedCount();
-    QVERIFY(clickScrolled(visibleIn(notch, QStringLiteral("notchSwitch"))));
-    // Shown at once, but not to be set before the vehicle offers the mode: looked at before the test lets the
-    // station read the vehicle's new list, which may come before the settings are laid out.
+    // Shown at once, but not to be set before the vehicle offers the mode. The click lets the station handle
+    // what has come in meanwhile, and the vehicle's new list may come that fast: the settings are watched for
+    // being enabled while the station has no mode.
     QQuickItem *settings = find(notch, QStringLiteral("notchSettings"));
-    QVERIFY(settings && settings->isVisible());
-    QVERIFY(!settings->isEnabled());
-    QVERIFY(!_vehicle.vehicle->parameterManager()->parameterExists(-1, QStringLiteral("INS_HNTCH_MODE")));
+    QVERIFY(settings);
+    ParameterManager *parameters = _vehicle.vehicle->parameterManager();
+    const auto hasMode = [parameters]() { return parameters->parameterExists(-1, QStringLiteral("INS_HNTCH_MODE")); };
+    QVERIFY(!hasMode());
+    QStringList enabledEarly;
+    const QMetaObject::Connection watch = connect(settings, &QQuickItem::enabledChanged, this, [&]() {
+        if (settings->isEnabled() && !hasMode()) {
+            enabledEarly.append(QStringLiteral("enabled without INS_HNTCH_MODE"));
+        }
+    });
+    QVERIFY(clickScrolled(visibleIn(notch, QStringLiteral("notchSwitch"))));
+    QVERIFY(settings->isVisible());
+    QVERIFY(!settings->isEnabled() || hasMode());
     QTRY_VERIFY(visibleIn(notch, QStringLiteral("notchSettings")));
     QVERIFY(_vehicle.sim->waitForMessage(QStringLiteral("PARAM_REQUEST_LIST"), ZvtTest::scaledMs(5000), {}, mark));
     QTRY_COMPARE_WITH_TIMEOUT(parameter(_vehicle.vehicle, QStringLiteral("INS_HNTCH_ENABLE")).toInt(), 1,
                               VehicleTest::protocolDeadline(3000));
     QTRY_VERIFY_WITH_TIMEOUT(settings->isEnabled(), VehicleTest::protocolDeadline(5000));
+    disconnect(watch);
+    QCOMPARE(enabledEarly, QStringList());
     QCOMPARE(visibleIn(notch, QStringLiteral("notchMode"))->property("currentIndex").toInt(), 1);
     // The filter takes effect after a reboot: the station's prompt says so; the test declines.
     QObject *reboot = window()->findChild<QObject *>(QStringLiteral("rebootMessageDialog"));
