@@ -16,7 +16,9 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
+#include <QtNetwork/QNetworkProxy>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -88,12 +90,14 @@ private slots:
     void cleanup();
 
     void px4StableFlashedEndToEnd();
-    void imageTooLargeIsNotErased();
+    void imageAgainstFlashSize_data();
+    void imageAgainstFlashSize();
     void digestListGuardsDownloads_data();
     void digestListGuardsDownloads();
     void downloadThatCannotStartFails();
     void downloadPolicy_data();
     void downloadPolicy();
+    void remoteHttpImageRefused();
     void selfSignedServerRefused();
     void manifestCachedAndNamesBuilt();
     void badCatalogueKeepsEntries();
@@ -213,21 +217,44 @@ void FirmwareUpgradeControllerTest::px4StableFlashedEndToEnd()
     delete controller;
 }
 
-void FirmwareUpgradeControllerTest::imageTooLargeIsNotErased()
+void FirmwareUpgradeControllerTest::imageAgainstFlashSize_data()
 {
+    // The served image has 1000 bytes.
+    QTest::addColumn<int>("flashSize");
+    QTest::addColumn<bool>("flashed");
+    QTest::newRow("half the image") << 512 << false;
+    QTest::newRow("one byte short") << 999 << false;
+    QTest::newRow("exactly the image") << 1000 << true;
+}
+
+void FirmwareUpgradeControllerTest::imageAgainstFlashSize()
+{
+    QFETCH(int, flashSize);
+    QFETCH(bool, flashed);
     FakeBootloader fake;
-    QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50"), QStringLiteral("--flash-size"), QStringLiteral("512")}),
+    QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50"), QStringLiteral("--flash-size"), QString::number(flashSize)}),
              qPrintable(fake.errorString()));
     FirmwareUpgradeController *controller = _controller();
     QVERIFY(_connectBoard(controller, fake));
+    QSignalSpy complete(controller, &FirmwareUpgradeController::flashComplete);
     QSignalSpy error(controller, &FirmwareUpgradeController::error);
     controller->flash(FirmwareUpgradeController::AutoPilotStackPX4, FirmwareUpgradeController::StableFirmware);
-    QVERIFY(error.wait(ZvtTest::scaledMs(10000)));
-    QVERIFY(_log->lines.contains(QStringLiteral("Image size of 1000 is too large for board flash size 512")));
-    QCOMPARE(_log->lines.at(_log->lines.size() - 2), QStringLiteral("<font color=\"yellow\">Upgrade cancelled</font>"));
+    QTRY_VERIFY_WITH_TIMEOUT(complete.count() + error.count() > 0, ZvtTest::scaledMs(10000));
+    const QString tooLarge = QStringLiteral("Image size of 1000 is too large for board flash size %1").arg(flashSize);
+    if (flashed) {
+        QVERIFY2(error.isEmpty(), qPrintable(_log->lines.join(QLatin1Char('\n'))));
+        QCOMPARE(complete.count(), 1);
+        QVERIFY(!_log->lines.contains(tooLarge));
+        QVERIFY(fake.requests().contains(QStringLiteral("23 20")));
+    } else {
+        QCOMPARE(error.count(), 1);
+        QCOMPARE(complete.count(), 0);
+        QVERIFY2(_log->lines.contains(tooLarge), qPrintable(_log->lines.join(QLatin1Char('\n'))));
+        QCOMPARE(_log->lines.at(_log->lines.size() - 2), QStringLiteral("<font color=\"yellow\">Upgrade cancelled</font>"));
+        QTRY_VERIFY_WITH_TIMEOUT(fake.requests().contains(QStringLiteral("30 20")), ZvtTest::scaledMs(5000)); // cancelled: rebooted
+        QVERIFY(!fake.requests().contains(QStringLiteral("23 20")));
+    }
     QVERIFY(!LinkManager::instance()->connectionsSuspended());
-    QTRY_VERIFY_WITH_TIMEOUT(fake.requests().contains(QStringLiteral("30 20")), ZvtTest::scaledMs(5000)); // cancelled: rebooted
-    QVERIFY(!fake.requests().contains(QStringLiteral("23 20")));
     delete controller;
 }
 
@@ -311,6 +338,43 @@ void FirmwareUpgradeControllerTest::downloadPolicy()
     QCOMPARE(FirmwareUpgradeController::isAllowedDownload(location, reason), allowed);
     QCOMPARE(reason.isEmpty(), allowed);
     ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
+}
+
+void FirmwareUpgradeControllerTest::remoteHttpImageRefused()
+{
+    // A plain http image on a remote host is refused before any request: the local server stands as the proxy
+    // every request would go through, and serves the image should one get there.
+    FakeBootloader fake;
+    QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50")}), qPrintable(fake.errorString()));
+    FirmwareUpgradeController *controller = _controller();
+    QVERIFY(_connectBoard(controller, fake));
+
+    const QString location = QStringLiteral("http://firmware.invalid/fw.px4");
+    _server.setRoute(location.toUtf8(), px4Image(50, 1000));
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), _server.port()));
+    ZvtServiceUrls::setHostOverride(QUrl());
+    const auto restore = qScopeGuard([&proxy, this] {
+        QNetworkProxy::setApplicationProxy(proxy);
+        ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
+    });
+    const auto imageRequests = [this] {
+        return std::count_if(_server.requests().begin(), _server.requests().end(),
+                             [](const ZvtTestHttpServer::Request &request) { return request.path.endsWith("/fw.px4"); });
+    };
+    QSignalSpy complete(controller, &FirmwareUpgradeController::flashComplete);
+    QSignalSpy error(controller, &FirmwareUpgradeController::error);
+    controller->flashFirmwareUrl(location);
+    QTRY_VERIFY_WITH_TIMEOUT(complete.count() + error.count() > 0, ZvtTest::scaledMs(10000));
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(complete.count(), 0);
+    QVERIFY2(_log->lines.contains(QStringLiteral("Firmware is only downloaded over https: ") + location),
+             qPrintable(_log->lines.join(QLatin1Char('\n'))));
+    QCOMPARE(_log->lines.at(_log->lines.size() - 2), QStringLiteral("<font color=\"yellow\">Upgrade cancelled</font>"));
+    QCOMPARE(imageRequests(), 0);
+    QVERIFY(!fake.requests().contains(QStringLiteral("23 20")));
+    QVERIFY(!LinkManager::instance()->connectionsSuspended());
+    delete controller;
 }
 
 void FirmwareUpgradeControllerTest::selfSignedServerRefused()

@@ -39,6 +39,8 @@ private slots:
     void noBoardThenPluggedIn();
     void goodRunInOrder();
     void eraseFailureEndsRun();
+    void verifyFailureEndsRun_data();
+    void verifyFailureEndsRun();
     void flashWithoutBootloaderIsRefused();
     void cancelReleasesBoard();
 
@@ -207,6 +209,48 @@ void PX4FirmwareUpgradeThreadTest::eraseFailureEndsRun()
     QCOMPARE(_events, (QStringList{QStringLiteral("eraseStarted"), QStringLiteral("status Erasing previous program..."),
                                    QStringLiteral("error Erase failed: Send Command: Command failed: 0x11 (PROTO_FAILED)")}));
     QVERIFY(!fake.requests().contains(QStringLiteral("27 40 [64] 20")));
+}
+
+void PX4FirmwareUpgradeThreadTest::verifyFailureEndsRun_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("failure");
+    // Byte 0x64 of the image ('z') reads back inverted.
+    QTest::newRow("read-back differs") << QStringList{QStringLiteral("--revision"), QStringLiteral("2"), QStringLiteral("--corrupt-at"),
+                                                      QStringLiteral("100")}
+                                       << QStringLiteral("Compare failed: expected(0x7a) actual(0x85) at address: 0x00000064");
+    QTest::newRow("CRC differs") << QStringList{QStringLiteral("--crc-xor"), QStringLiteral("1")} << QStringLiteral("CRC mismatch: ");
+}
+
+void PX4FirmwareUpgradeThreadTest::verifyFailureEndsRun()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, failure);
+    FakeBootloader fake;
+    QVERIFY2(fake.start(options), qPrintable(fake.errorString()));
+    FirmwareImage *image = _image(300);
+    QVERIFY(image);
+    PX4FirmwareUpgradeThreadController controller;
+    QVERIFY(_plugIn(controller, fake));
+    controller.flash(image);
+    const auto failed = [this] {
+        return std::any_of(_events.begin(), _events.end(), [](const QString &event) { return event.startsWith(QLatin1String("error ")); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(failed(), ZvtTest::scaledMs(10000));
+    // The worker takes requests in turn: a second flash is answered once the first run has ended, and finds the
+    // board released.
+    controller.flash(image);
+    QTRY_COMPARE_WITH_TIMEOUT(_events.last(), QStringLiteral("error No board is ready for flashing"), ZvtTest::scaledMs(10000));
+    QStringList steps = _events;
+    steps.removeAll(QStringLiteral("progress"));
+    QCOMPARE(steps.mid(0, 7), (QStringList{QStringLiteral("eraseStarted"), QStringLiteral("status Erasing previous program..."),
+                                           QStringLiteral("status Erase complete"), QStringLiteral("eraseComplete"),
+                                           QStringLiteral("status Programming new version..."), QStringLiteral("status Program complete"),
+                                           QStringLiteral("status Verifying program...")}));
+    QVERIFY2(steps.value(7).startsWith(QStringLiteral("error ") + failure), qPrintable(steps.value(7)));
+    QCOMPARE(steps.mid(8), QStringList{QStringLiteral("error No board is ready for flashing")});
+    QVERIFY(!_events.contains(QStringLiteral("flashComplete")));
+    QTRY_COMPARE_WITH_TIMEOUT(fake.requests().last(), QStringLiteral("30 20"), ZvtTest::scaledMs(5000));
 }
 
 void PX4FirmwareUpgradeThreadTest::flashWithoutBootloaderIsRefused()

@@ -134,6 +134,8 @@ private slots:
     void errorMidwayKeepsEarlierSet();
     void badInput_data();
     void badInput();
+    void tamperedBuildRefused_data();
+    void tamperedBuildRefused();
     void managerDiscardsPendingOnError();
     void untrustedServerRefused();
 
@@ -445,6 +447,46 @@ void SITLDownloadTest::badInput()
     if (digest.trimmed().isEmpty() && !digest.isEmpty()) {
         QCOMPARE(_server->requests().size(), 0);
     }
+}
+
+void SITLDownloadTest::tamperedBuildRefused_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("vehicleType");
+    QTest::addColumn<QByteArray>("tampered");
+    QTest::addColumn<bool>("earlierSet");
+    QTest::newRow("latest program") << int(Simulator::MasterVersion) << int(Simulator::CopterVehicleType)
+                                    << QByteArray("ArduCopter.elf") << false;
+    QTest::newRow("library") << int(Simulator::MasterVersion) << int(Simulator::CopterVehicleType) << QByteArray("cygwin1.dll")
+                             << false;
+    QTest::newRow("stable program") << int(Simulator::StableVersion) << int(Simulator::HeliVehicleType)
+                                    << QByteArray("CopterStable/ArduHeli.elf") << false;
+    QTest::newRow("over an earlier set") << int(Simulator::MasterVersion) << int(Simulator::CopterVehicleType)
+                                         << QByteArray("ArduCopter.elf") << true;
+}
+
+void SITLDownloadTest::tamperedBuildRefused()
+{
+    // The server sends a build whose bytes are not the ones the trusted manifest lists.
+    QFETCH(int, version);
+    QFETCH(int, vehicleType);
+    QFETCH(QByteArray, tampered);
+    QFETCH(bool, earlierSet);
+    _serveSet();
+    if (earlierSet) {
+        QCOMPARE(_download(version, vehicleType), QString());
+    }
+    const QMap<QString, QString> before = snapshot(_folder);
+    _server->setRoute(kBuilds + tampered, build(tampered) + "tampered");
+    _server->clearRequests();
+    int type = -1;
+    const QString error = _download(version, vehicleType, &type);
+    QCOMPARE(error, QString::fromUtf8(tampered) + QStringLiteral(": SHA-256 digest does not match the manifest"));
+    QCOMPARE(type, int(SimulationDownloader::VerificationError));
+    QCOMPARE(_server->count(kBuilds + tampered), 1);
+    QCOMPARE(snapshot(_folder), before);
+    QCOMPARE(temporaries(_folder), QStringList());
+    QVERIFY(!_simulator->downloader()->isDownloading());
 }
 
 void SITLDownloadTest::managerDiscardsPendingOnError()
