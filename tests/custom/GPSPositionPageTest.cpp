@@ -9,6 +9,7 @@
 #include "MrvDBCANGPSProvider.h"
 #include "MrvGPSConfigurator.h"
 #include "MrvGPSSettings.h"
+#include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
@@ -308,10 +309,22 @@ void GPSPositionPageTest::twoCANReceivers()
     QTRY_VERIFY_WITH_TIMEOUT(_sets(mark).contains("CAN_P2_DRIVER=1"), ZvtTest::scaledMs(20000));
     const QStringList written = _sets(mark);
     QCOMPARE(written.mid(0, 2), (QStringList{"GPS_TYPE=9", "GPS_TYPE2=9"}));
-    QTRY_VERIFY_WITH_TIMEOUT(_settings() == nullptr || _vehicle != VehicleTest::waitForVehicle(1, 100), ZvtTest::scaledMs(20000));
+    // (The tries look the vehicle up without waiting: a try whose check waits itself stretches its deadline.)
+    const auto current = []() { return MultiVehicleManager::instance()->getVehicleById(1); };
+    const auto rebooted = [&]() { return _settings() == nullptr || _vehicle != current(); };
+    if (!QTest::qWaitFor(rebooted, ZvtTest::scaledMs(20000))) {
+        QStringList received;
+        for (const ZvtSimVehicle::Message &message : _sim->received().mid(mark)) {
+            if (message.name != QLatin1String("HEARTBEAT")) {
+                received.append(message.name);
+            }
+        }
+        ZvtTest::note(QStringLiteral("the vehicle did not go for its reboot; the last it received: ")
+                      + received.mid(qMax(0, int(received.size()) - 8)).join(QLatin1String(", ")));
+    }
+    QVERIFY(_settings() == nullptr || _vehicle != current());
     _vehicle = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((_vehicle = VehicleTest::waitForVehicle(1, 100)) != nullptr && _settings() != nullptr,
-                             ZvtTest::scaledMs(30000));
+    QTRY_VERIFY_WITH_TIMEOUT((_vehicle = current()) != nullptr && _settings() != nullptr, ZvtTest::scaledMs(30000));
     // The user opens the page again, once the setup view lists it for the returning vehicle. (Not in QTRY: a
     // try that waits itself would stretch its deadline many times over.)
     QDeadlineTimer deadline(ZvtTest::scaledMs(40000));
