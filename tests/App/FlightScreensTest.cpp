@@ -1,9 +1,10 @@
 // The station's screens in a real window, against a simulated vehicle and a local tile server: the fly view
 // draws tiles and the vehicle where the map puts it, turned along its heading, in both palettes and two window
 // sizes; the toolbar follows the vehicle's mode, arming and link; a guided action taken with the mouse reaches
-// the vehicle only when confirmed; a setting entered in the settings view reaches the settings file only when
-// valid; closing with a parameter write pending asks first; the 3D view opened from the fly view shows the OSM
-// buildings on the tile-textured ground around the vehicle and keeps the vehicle in view as it moves.
+// the vehicle only when confirmed, and a go-to beyond the limit is refused before any confirmation; a setting
+// entered in the settings view reaches the settings file only when valid; closing with a parameter write pending
+// asks first; the 3D view opened from the fly view shows the OSM buildings on the tile-textured ground around the
+// vehicle and keeps the vehicle in view as it moves.
 // ADS-B traffic the vehicle reports is drawn where the map puts it; the ADS-B server page edits host and port
 // only while the feed is on.
 #include "ADSBVehicleManagerSettings.h"
@@ -30,6 +31,7 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -68,6 +70,7 @@ private slots:
     void adsbServerSettingsPage();
     void lostLinkShown();
     void guidedActionConfirmedOrCancelled();
+    void goToBeyondLimitRefused();
     void settingStoredOnlyWhenValid();
     void closeWithPendingWriteAsks();
     void cleanupTestCase();
@@ -688,6 +691,57 @@ void FlightScreensTest::guidedActionConfirmedOrCancelled()
     QVERIFY(reposition);
     QVERIFY(std::abs(reposition->number(QStringLiteral("x")) / 1e7 - target.latitude()) < 1e-5);
     QVERIFY(std::abs(reposition->number(QStringLiteral("y")) / 1e7 - target.longitude()) < 1e-5);
+}
+
+void FlightScreensTest::goToBeyondLimitRefused()
+{
+    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    QVERIFY(vehicle);
+    // Going somewhere is offered while flying.
+    if (!vehicle->armed()) {
+        vehicle->guidedModeTakeoff(10);
+        QTRY_VERIFY_WITH_TIMEOUT(vehicle->armed(), ZvtTest::scaledMs(10000));
+    }
+    QQuickItem *guided = _find(QStringLiteral("guidedActions"));
+    QVERIFY(guided);
+    QTRY_VERIFY_WITH_TIMEOUT(guided->property("gotoAvailable").toBool(), ZvtTest::scaledMs(5000));
+    auto *confirm = guided->property("confirmDialog").value<QObject *>();
+    QVERIFY(confirm);
+    // A confirmation or message this test opens does not outlive it.
+    const auto tidy = qScopeGuard([&]() {
+        if (confirm->property("visible").toBool()) {
+            (void)QMetaObject::invokeMethod(confirm, "reject");
+        }
+        (void)_dismissMessages();
+    });
+
+    // A tap twice the limit east of the vehicle, with the map centred half way.
+    const double limit =
+        SettingsManager::instance()->flyViewSettings()->maxGoToLocationDistance()->rawValue().toDouble();
+    auto *map = _find<ZvtQuickMap>(QStringLiteral("flightMap"));
+    QVERIFY(map);
+    map->setZoomLevel(14);
+    map->setCenter(vehicle->coordinate().atDistanceAndAzimuth(limit, 90));
+    const QPointF tapped = map->fromCoordinate(vehicle->coordinate().atDistanceAndAzimuth(limit * 2, 90), false);
+    QVERIFY2(QRectF(0, 0, map->width(), map->height()).contains(tapped),
+             qPrintable(QStringLiteral("%1 %2").arg(tapped.x()).arg(tapped.y())));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(tapped).toPoint());
+    QQuickItem *goTo = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((goTo = _findVisible(QStringLiteral("menuGoTo"))), ZvtTest::scaledMs(5000));
+    const auto clicked = guided->property("clickCoordinate").value<QGeoCoordinate>();
+    QVERIFY(clicked.distanceTo(vehicle->coordinate()) > limit * 1.5);
+    QVERIFY(_click(goTo));
+
+    // The message says why, and no confirmation opened.
+    const QString text = QStringLiteral("Going to a location more than %1 m away is not allowed.").arg(limit);
+    const auto shown = [&]() { return _window()->property("shownMessages").toStringList(); };
+    QTRY_VERIFY_WITH_TIMEOUT(shown().contains(QStringLiteral("Go To Location: ") + text), ZvtTest::scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("messageText")), text, ZvtTest::scaledMs(5000));
+    QVERIFY(_findVisible(QStringLiteral("messageText")));
+    QVERIFY(_window()->grabWindow().save(QDir(_shotDir).filePath(QStringLiteral("goto-refused.png"))));
+    QVERIFY(!confirm->property("visible").toBool());
+    QVERIFY(!_findVisible(QStringLiteral("guidedConfirm")));
+    QCOMPARE(guided->property("pendingAction").toString(), QString());
 }
 
 void FlightScreensTest::settingStoredOnlyWhenValid()

@@ -1,5 +1,6 @@
 // A MAVLink camera of the simulated vehicle: status polling and its retries, the definition document over
-// HTTP (cached) and MAVLink FTP (xz), the extended parameters, the commands and the video streams.
+// HTTP (cached) and MAVLink FTP (xz) and a local one refused unread, the extended parameters, the commands and the
+// video streams.
 #include "AppSettings.h"
 #include "Fact.h"
 #include "FirmwarePluginHooks.h"
@@ -29,6 +30,9 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 // The video manager as the cameras see it: recording state and screenshots.
 class FakeCameraVideoManager : public QObject
@@ -90,6 +94,39 @@ const QByteArray kDefinition = R"(<?xml version="1.0" encoding="UTF-8" ?>
 
 const char *const kParams = R"({"CAM_MODE":{"type":5,"value":0},"CAM_EV":{"type":9,"value":0.5},)"
                             R"("CAM_SIXTEENCHARS":{"type":4,"value":-3},"CAM_LABEL":{"type":11,"value":"abc"}})";
+
+// Whether anything opened or read a file since the watch began.
+class FileOpenWatch
+{
+public:
+    explicit FileOpenWatch(const QString &path)
+        : _fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        _valid = _fd >= 0 && inotify_add_watch(_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS) >= 0;
+    }
+    ~FileOpenWatch()
+    {
+        if (_fd >= 0) {
+            (void)::close(_fd);
+        }
+    }
+    FileOpenWatch(const FileOpenWatch &) = delete;
+    FileOpenWatch &operator=(const FileOpenWatch &) = delete;
+    bool valid() const { return _valid; }
+    bool touched()
+    {
+        alignas(inotify_event) char events[4096];
+        while (_fd >= 0 && ::read(_fd, events, sizeof(events)) > 0) {
+            _touched = true;
+        }
+        return _touched;
+    }
+
+private:
+    int _fd = -1;
+    bool _valid = false;
+    bool _touched = false;
+};
 
 } // namespace
 
@@ -344,7 +381,19 @@ void VehicleCameraControlTest::definitionOverHttp()
     QVERIFY(server.listen());
     server.setRoute("/cam.xml", kDefinition);
     server.setRoute("/missing.xml", ZvtTestHttpServer::Route{404, "Not Found", "<html>gone</html>"});
-    const QString uri = path == QLatin1String("file") ? QStringLiteral("file:///etc/hostname") : server.base() + path;
+    // A definition in a local file, watched for any open or read.
+    QTemporaryDir local;
+    QVERIFY(local.isValid());
+    const QString localFile = local.filePath(QStringLiteral("cam.xml"));
+    {
+        QFile file(localFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(kDefinition), kDefinition.size());
+    }
+    FileOpenWatch watch(localFile);
+    QVERIFY(watch.valid());
+    const QString uri = path == QLatin1String("file") ? QUrl::fromLocalFile(localFile).toString()
+                                                      : server.base() + path;
     const QStringList options = {"--camera-uri", uri, "--camera-definition-version", "3", "--set", "camera.vendor=Vendor",
                                  "--set", "camera.model=Model", "--set", QStringLiteral("camera.params=%1").arg(kParams)};
     ZvtTest::MessageLog log;
@@ -355,12 +404,17 @@ void VehicleCameraControlTest::definitionOverHttp()
         QTRY_VERIFY_WITH_TIMEOUT(camera->paramComplete(), VehicleTest::protocolDeadline(2000));
         QVERIFY(camera->isBasic());
         QVERIFY(!QFile::exists(cache));
-        const QString warning = status == 404 ? QStringLiteral("Camera Definition (%1) download error:").arg(uri)
-                                              : QStringLiteral("Camera Definition (file:///etc/hostname) download error");
-        QVERIFY(!ZvtTest::matching(log.warnings(), warning).isEmpty());
         if (status == 404) {
+            const QString warning = QStringLiteral("Camera Definition (%1) download error:").arg(uri);
+            QVERIFY(!ZvtTest::matching(log.warnings(), warning).isEmpty());
             QVERIFY(!ZvtTest::matching(log.warnings(), "status: 404").isEmpty());
+            return;
         }
+        // Refused before any request: the file was never opened, and the refusal names the scheme.
+        QVERIFY(!watch.touched());
+        const QString refusal = QStringLiteral("CameraControlLog: Camera Definition (%1) download error: "
+                                               "unsupported scheme status: ").arg(uri);
+        QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("download error")), QStringList{refusal});
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(!camera->isBasic(), VehicleTest::protocolDeadline(2000));

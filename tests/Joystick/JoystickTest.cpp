@@ -197,6 +197,7 @@ private slots:
     void normalize();
     void managerNamesAndActive();
     void manualControlAndButtons();
+    void outputFollowsVehicleSwitch();
     void calibration();
     void transmitterModeRemap();
     void buttonActions();
@@ -537,6 +538,54 @@ void JoystickTest::manualControlAndButtons()
     // The last vehicle going stops the poll thread.
     QVERIFY(VehicleTest::closeSimVehicle(config, sim));
     QTRY_VERIFY_WITH_TIMEOUT(!joystick->isRunning(), ZvtTest::scaledMs(5000));
+}
+
+void JoystickTest::outputFollowsVehicleSwitch()
+{
+    const QString name = "Switch Stick";
+    storeCalibrated(name);
+    VirtualJoystick device(name.toUtf8().constData(), 4, 1, 0);
+    QVERIFY(device.valid());
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    QVERIFY(joystick->calibrated());
+    device.axis(0, 32767); // roll full right
+    EventLog log;
+    connect(joystick, &Joystick::rawAxisValueChanged, this, [&log](int index, int) {
+        if (index == 0) {
+            log.add("axis");
+        }
+    }, Qt::DirectConnection);
+    connect(joystick, &Joystick::axisValues, this, [&log]() { log.add("handed"); }, Qt::DirectConnection);
+    const auto close = qScopeGuard([&]() { _closeSim(joystick); });
+    Vehicle *vehicle = _connectSim(joystick);
+    QVERIFY(vehicle);
+    const auto rollRight = [](const ZvtSimVehicle::Message &m) { return m.number("y") == 1000; };
+    QVERIFY(_sim->waitForMessage("MANUAL_CONTROL", ZvtTest::scaledMs(5000), rollRight));
+
+    // Switched off for the vehicle: a sample read before the switch may still go out, none after the next reading.
+    vehicle->setJoystickEnabled(false);
+    log.add("off");
+    QVERIFY(log.waitPast("off", ZvtTest::scaledMs(3000)));
+    // What was handed over before has reached the vehicle after the first round trip.
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, vehicle));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, vehicle));
+    const int quiet = _sim->receivedCount();
+    const qsizetype readings = log.events().count("axis");
+    QVERIFY(QTest::qWaitFor([&log, readings]() { return log.events().count("axis") >= readings + 8; },
+                            ZvtTest::scaledMs(3000)));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, vehicle));
+    QVERIFY(!_sim->waitForMessage("MANUAL_CONTROL", 0, {}, quiet));
+    const QStringList events = log.events();
+    const qsizetype next = events.indexOf("axis", events.lastIndexOf("off"));
+    QVERIFY(next > 0);
+    QVERIFY2(!events.mid(next).contains("handed"), qPrintable(events.mid(next, 12).join(' ')));
+    QVERIFY(joystick->isRunning());
+
+    // Switched on again: manual control comes back.
+    const int resumed = _sim->receivedCount();
+    vehicle->setJoystickEnabled(true);
+    QVERIFY(_sim->waitForMessage("MANUAL_CONTROL", ZvtTest::scaledMs(5000), rollRight, resumed));
 }
 
 void JoystickTest::calibration()

@@ -1,6 +1,7 @@
 // The no-fly-zone gate against the simulated ArduPilot vehicle over UDP: the plan view's upload gate on plans of a
 // plan controller, arming and take-off inside a zone, guided moves, mission start and the mission mode (what
-// reaches the vehicle read from its record), the authorised areas and the guided-action confirmations.
+// reaches the vehicle read from its record), the moves a height-limit zone refuses, the authorised areas and the
+// guided-action confirmations.
 #include "AppSettings.h"
 #include "Fact.h"
 #include "MissionController.h"
@@ -8,6 +9,7 @@
 #include "MissionManager.h"
 #include "MissionSettingsItem.h"
 #include "MultiVehicleManager.h"
+#include "NoFlyZoneData.h"
 #include "NoFlyZoneManager.h"
 #include "NoFlyZoneSettings.h"
 #include "NoFlyZoneTestFiles.h"
@@ -26,6 +28,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <cmath>
 
 using NoFlyZoneTestFiles::offset;
 using NoFlyZoneTestFiles::offsets;
@@ -94,6 +98,8 @@ private slots:
     void missionStartKeptOffTheWire();
     void missionHeight_data();
     void missionHeight();
+    void heightLimitZone_data();
+    void heightLimitZone();
     void authorisedAreas();
     void confirmationWithoutPosition();
     void confirmationsJudged();
@@ -102,7 +108,7 @@ private:
     void _writeZones(const QList<QPair<QString, QList<QPointF>>> &zones);
     bool _writeMission(const QList<MissionItem *> &items);
     MissionItem *_waypoint(int seq, double east, double north, double altitude, MAV_FRAME frame = MAV_FRAME_GLOBAL_RELATIVE_ALT);
-    bool _moveTo(double east, double north);
+    bool _moveTo(double east, double north, double relativeAltitude = 0);
     WarmingMsg *_banner() const { return _manager->warmingMsg4(); }
     int _commands(int command, int from) const;
     NoFlyZoneSettings *_settings() const { return _manager->noFlyZoneSettings(); }
@@ -145,6 +151,8 @@ void NoFlyZoneGateTest::init()
     _settings()->setEnableLicenseZone(false);
     _settings()->setEnabledControlForNoFly(false);
     _settings()->setEnabledControlForNoFly(true);
+    _settings()->setEnabledControlForLimitHieght(false);
+    _settings()->setEnabledMissionAcrosForLimitHieght(false);
     _settings()->setEnabledOverGlobalMaxHeightWarningInMission(false);
     _settings()->setGlobalMaxHeight(120);
     _banner()->setVisible(false);
@@ -161,13 +169,17 @@ void NoFlyZoneGateTest::_writeZones(const QList<QPair<QString, QList<QPointF>>> 
     _manager->loadFlyZoneData();
 }
 
-bool NoFlyZoneGateTest::_moveTo(double east, double north)
+bool NoFlyZoneGateTest::_moveTo(double east, double north, double relativeAltitude)
 {
     const QGeoCoordinate target = offset(kHome, east, north);
-    if (!_sim->setState(QJsonObject{{"lat", target.latitude()}, {"lon", target.longitude()}})) {
+    const QJsonObject state{{"lat", target.latitude()}, {"lon", target.longitude()}, {"relativeAlt", relativeAltitude}};
+    if (!_sim->setState(state)) {
         return false;
     }
-    return QTest::qWaitFor([&]() { return _vehicle->coordinate().distanceTo(target) < 1.0; }, ZvtTest::scaledMs(10000));
+    return QTest::qWaitFor([&]() {
+        return _vehicle->coordinate().distanceTo(target) < 1.0
+               && std::abs(_vehicle->altitudeRelative()->rawValue().toDouble() - relativeAltitude) < 0.5;
+    }, ZvtTest::scaledMs(10000));
 }
 
 MissionItem *NoFlyZoneGateTest::_waypoint(int seq, double east, double north, double altitude, MAV_FRAME frame)
@@ -384,6 +396,63 @@ void NoFlyZoneGateTest::missionHeight()
     }
     // Arming and take-off never meet the mission's height.
     QVERIFY(_manager->isCanFly(_vehicle, 3, QVariant()));
+}
+
+void NoFlyZoneGateTest::heightLimitZone_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QVariant>("actionData");
+    QTest::addColumn<double>("vehicleAltitude"); // above home, while the action is confirmed
+    QTest::addColumn<double>("legAltitude");     // of the mission's leg through the zone
+    QTest::addColumn<QString>("message");        // the refusal on the banner; none when the action passes
+
+    const QVariant inZone = QVariant::fromValue(offset(kHome, 500, 0));
+    const QString limit = QStringLiteral("Detectedvehicle will enter Limit Height \"h\"(height limit50meter), ");
+    const QString mission = limit + QStringLiteral("this mission cannot be executed,plan the mission again.");
+    QTest::newRow("go-to above the limit") << 8 << inZone << 80.0 << 30.0
+                                           << limit + QStringLiteral("please re-specify the location.");
+    QTest::newRow("go-to below the limit") << 8 << inZone << 30.0 << 80.0 << QString();
+    QTest::newRow("set waypoint before a leg above the limit")
+        << 9 << QVariant(1) << 0.0 << 80.0 << limit + QStringLiteral("Do not switch to this waypoint.");
+    QTest::newRow("start mission with a leg above the limit") << 12 << QVariant() << 0.0 << 80.0 << mission;
+    QTest::newRow("continue mission with a leg above the limit") << 13 << QVariant() << 0.0 << 80.0 << mission;
+    QTest::newRow("start mission with the leg below the limit") << 12 << QVariant() << 0.0 << 30.0 << QString();
+    QTest::newRow("return with a leg above the limit") << 1 << QVariant() << 80.0 << 80.0 << QString();
+    QTest::newRow("land with a leg above the limit") << 2 << QVariant() << 80.0 << 80.0 << QString();
+    QTest::newRow("pause with a leg above the limit") << 5 << QVariant() << 80.0 << 80.0 << QString();
+}
+
+// A height-limit zone of 50 m east of home: the fly view's confirmations of what would take the vehicle into it
+// higher than that are cancelled with the reason on the banner; the others stay open.
+void NoFlyZoneGateTest::heightLimitZone()
+{
+    QFETCH(int, action);
+    QFETCH(QVariant, actionData);
+    QFETCH(double, vehicleAltitude);
+    QFETCH(double, legAltitude);
+    QFETCH(QString, message);
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/h.kml"), kZoneX}});
+    // Zone files load as no-fly zones; the kind is the zone's own.
+    NoFlyZoneData *zone = nullptr;
+    for (NoFlyZoneData *nearby : _manager->nearbyNoFlyZones()) {
+        zone = nearby->zoneName() == QLatin1String("h") ? nearby : zone;
+    }
+    QVERIFY(zone);
+    zone->setType(NoFlyZoneData::LimitHeight);
+    QCOMPARE(zone->maxHeightCanFly(), 50);
+    _settings()->setEnabledControlForLimitHieght(true);
+    QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, 0, 0, legAltitude),
+                           _waypoint(2, 1000, 0, legAltitude)}));
+    QVERIFY(_moveTo(-100, 0, vehicleAltitude));
+    _banner()->setVisible(false);
+
+    FakeGuidedController controller;
+    FakeConfirmDialog dialog;
+    _manager->setGuidedControllerConfirmDialogVisible(&controller, &dialog, true, action, actionData,
+                                                      QStringLiteral("confirm"));
+    QCOMPARE(_banner()->msg(), message);
+    QCOMPARE(dialog.cancelled, message.isEmpty() ? 0 : 1);
+    QCOMPARE(dialog.visible, message.isEmpty());
 }
 
 void NoFlyZoneGateTest::authorisedAreas()
