@@ -218,6 +218,12 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(LinkInterface *link, int vehicle
     if (getVehicleById(vehicleId) || vehicleId == 0) {
         return;
     }
+    // A heartbeat read before its link went down (the link a reboot closes, say) makes no vehicle: it would go at
+    // once with the link, and would end the wait for the vehicle to come back.
+    if (!link || !link->isConnected()) {
+        qCDebug(MultiVehicleManagerLog) << "Ignoring heartbeat on a link that is not connected" << linkName << vehicleId;
+        return;
+    }
 
     bool makeActive = false;
     if (_reconnectInProgress && vehicleId == _reconnectVehicleId) {

@@ -518,8 +518,16 @@ void MultiVehicleManagerTest::autoReconnect()
              QStringLiteral("Waiting for the vehicle to restart, it will connect automatically once done."));
 
     // The vehicle goes away with its link; the manager opens the link again by itself.
+    SharedLinkInterfacePtr closing = peer->configuration()->sharedLink();
+    QVERIFY(closing);
     vehicle->vehicleLinkManager()->closeVehicle();
     QTRY_VERIFY(!_manager()->getVehicleById(5));
+    // A heartbeat read from the link before it went down makes no vehicle and keeps the wait going.
+    QTRY_VERIFY(!closing->isConnected());
+    _manager()->_vehicleHeartbeatInfo(closing.get(), 5, 1, MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
+    QVERIFY(!_manager()->getVehicleById(5));
+    QVERIFY(_manager()->reconnectInProgress());
+    closing.reset();
     QTRY_VERIFY(!peer->configuration()->sharedLink());
     QTRY_VERIFY_WITH_TIMEOUT(peer->configuration()->sharedLink() && peer->configuration()->sharedLink()->isConnected(),
                              VehicleTest::protocolDeadline(MultiVehicleManager::autoReconnectAttemptMSecs));

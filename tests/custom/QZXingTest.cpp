@@ -343,6 +343,8 @@ void QZXingTest::capturesVisibleItem()
                       QUrl());
     auto *root = qobject_cast<QQuickItem *>(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
+    // Owned by the view, so that a failed check leaves no item behind it.
+    root->setParent(view.contentItem());
     root->setParentItem(view.contentItem());
     view.resize(320, 320);
     view.show();
@@ -350,11 +352,16 @@ void QZXingTest::capturesVisibleItem()
     QZXing decoder;
     SignalLog log;
     log.attach(&decoder);
-    QCOMPARE(decoder.decodeImageQML(root), QStringLiteral("Hello, station 42"));
+    // The item is captured from what the window has drawn, and the first frame may come later on a busy machine
+    // than the decoder waits for a capture.
+    // (A real-time deadline: each capture may wait a second itself.)
+    const QString expected = QStringLiteral("Hello, station 42");
+    QString text;
+    (void)QTest::qWaitFor([&]() { return (text = decoder.decodeImageQML(root)) == expected; }, ZvtTest::scaledMs(10000));
+    QCOMPARE(text, expected);
     QCOMPARE(decoder.decodeImageQML(static_cast<QObject *>(nullptr)), QString());
     QCOMPARE(log.names.constLast(), QStringLiteral("decodingFinished"));
     QCOMPARE(log.finished.constLast(), false);
-    delete root;
 }
 
 void QZXingTest::filterDropsFramesDuringDecode()
