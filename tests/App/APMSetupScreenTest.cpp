@@ -29,6 +29,7 @@ class APMSetupScreenTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void pageOrder();
     void pagesOpen_data();
@@ -80,6 +81,12 @@ void APMSetupScreenTest::initTestCase()
 void APMSetupScreenTest::cleanupTestCase()
 {
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+void APMSetupScreenTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 bool APMSetupScreenTest::_use(const QStringList &options)

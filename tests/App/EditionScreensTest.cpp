@@ -28,6 +28,7 @@ class EditionScreensTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void copiesLoadFromTheEdition_data();
     void copiesLoadFromTheEdition();
     void brandFollowsPalette_data();
@@ -50,6 +51,12 @@ QString EditionScreensTest::_fileOf(QObject *object)
 void EditionScreensTest::initTestCase()
 {
     QVERIFY(startStation());
+}
+
+void EditionScreensTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void EditionScreensTest::copiesLoadFromTheEdition_data()

@@ -59,6 +59,7 @@ class FlightScreensTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void firstPositionZoomsIn();
     void flyViewScreens_data();
     void flyViewScreens();
@@ -809,6 +810,12 @@ void FlightScreensTest::cleanupTestCase()
         _config.reset();
     }
     (void)_sim.stop();
+}
+
+void FlightScreensTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 ZVT_SCREEN_TEST_MAIN(FlightScreensTest)

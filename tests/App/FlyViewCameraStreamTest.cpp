@@ -27,6 +27,7 @@ class FlyViewCameraStreamTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void announcedStreamShows();
     void cleanupTestCase();
 
@@ -96,6 +97,12 @@ void FlyViewCameraStreamTest::cleanupTestCase()
         _server->kill();
         (void)_server->waitForFinished(5000);
     }
+}
+
+void FlyViewCameraStreamTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 int main(int argc, char *argv[])

@@ -128,6 +128,7 @@ class FlyViewSwitchesTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void trackSwitches_data();
     void trackSwitches();
     void tracksRecordedWhileArmed();
@@ -568,6 +569,12 @@ void FlyViewSwitchesTest::cleanupTestCase()
         _config.reset();
     }
     (void)_sim.stop();
+}
+
+void FlyViewSwitchesTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 ZVT_SCREEN_TEST_MAIN(FlyViewSwitchesTest)

@@ -45,6 +45,7 @@ class FlyViewVideoTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void liveVideo();
     void simulatedCameraRecording();
     void cleanupTestCase();
@@ -192,9 +193,10 @@ void FlyViewVideoTest::simulatedCameraRecording()
     (void)connect(manager, &VideoManager::recordingChanged, &camera,
                   [manager, &managerRecordings]() { managerRecordings += manager->recording() ? 1 : 0; });
 
-    // No save path: the manager refuses, so the camera shows no recording and has nothing to stop.
+    // No save path: the manager refuses and says why, so the camera shows no recording and has nothing to stop.
     QVERIFY(camera.startVideoRecording());
     QVERIFY(!manager->recording());
+    QVERIFY(acknowledgeMessage(_window, QStringLiteral("Video save path must be specified in Settings.")));
     QCOMPARE(camera.captureVideoState(), MavlinkCameraControl::CaptureVideoStateIdle);
     QCOMPARE(camera.recordTime(), 0u);
     QVERIFY(!camera.stopVideoRecording());
@@ -251,6 +253,12 @@ void FlyViewVideoTest::cleanupTestCase()
     if (VideoManager::instance()) {
         VideoManager::instance()->stopVideo();
     }
+}
+
+void FlyViewVideoTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 int main(int argc, char *argv[])

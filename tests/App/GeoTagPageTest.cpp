@@ -20,6 +20,7 @@ class GeoTagPageTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void editionCopy();
     void buttonFollowsInputs();
     void timeOffsetField();
@@ -59,6 +60,12 @@ void GeoTagPageTest::initTestCase()
 void GeoTagPageTest::cleanupTestCase()
 {
     delete _page;
+}
+
+void GeoTagPageTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void GeoTagPageTest::_saveScreen(const QString &what)

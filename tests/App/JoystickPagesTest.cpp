@@ -26,6 +26,7 @@ class JoystickPagesTest : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void tabsLoad();
     void calibrationDots();
     void cleanupTestCase();
@@ -87,6 +88,12 @@ void JoystickPagesTest::initTestCase()
 void JoystickPagesTest::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("VehicleSetup/(JoystickConfig|SetupView)")));
+}
+
+void JoystickPagesTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void JoystickPagesTest::tabsLoad()

@@ -22,6 +22,7 @@ class LinksPageTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void addLink();
     void refusedEditStoresNothing_data();
     void refusedEditStoresNothing();
@@ -122,6 +123,12 @@ void LinksPageTest::initTestCase()
     QVERIFY(click(_window(), page));
     QTRY_VERIFY(findVisible(_window(), QStringLiteral("addLinkButton")));
     QCOMPARE(_storedCount(), 0);
+}
+
+void LinksPageTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void LinksPageTest::addLink()

@@ -30,6 +30,7 @@ class LogViewerPageTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void ulogPlotAndTrack();
     void localTimeAxis();
     void failedParseDialog();
@@ -87,6 +88,15 @@ void LogViewerPageTest::cleanupTestCase()
 {
     delete _pageItem;
     LinkManager::instance()->disconnectAll();
+}
+
+void LogViewerPageTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    // A case's replay takes its recorded vehicle with it.
+    QVERIFY2(QTest::qWaitFor([]() { return MultiVehicleManager::instance()->vehicles()->count() == 0; }, ZvtTest::scaledMs(5000)),
+             "a vehicle stayed after the case");
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void LogViewerPageTest::_open(const QString &path)

@@ -27,6 +27,7 @@ class MAVLinkInspectorPageTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void plotTwoFields();
 
 private:
@@ -112,6 +113,12 @@ void MAVLinkInspectorPageTest::cleanupTestCase()
 {
     _feeder.stop();
     delete _page;
+}
+
+void MAVLinkInspectorPageTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void MAVLinkInspectorPageTest::plotTwoFields()

@@ -12,6 +12,7 @@
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
+#include "VehicleLinkManager.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtSimVehicle.h"
@@ -37,6 +38,7 @@ class MainWindowVehicleTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void vehicleShownWithTelemetry();
     void analyzeViewShowsBuiltPages();
     void logsListedAndDownloaded();
@@ -393,6 +395,21 @@ void MainWindowVehicleTest::cleanupTestCase()
         _config.reset();
     }
     (void)_sim.stop();
+}
+
+void MainWindowVehicleTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    // A case's log replay takes its recorded vehicle with it; the test's own vehicle stays for the next case.
+    const auto replayed = []() {
+        const QList<QObject *> &vehicles = MultiVehicleManager::instance()->vehicles()->objectList();
+        return std::any_of(vehicles.cbegin(), vehicles.cend(), [](QObject *vehicle) {
+            const auto *shown = qobject_cast<Vehicle *>(vehicle);
+            return shown && qobject_cast<LogReplayLink *>(shown->vehicleLinkManager()->primaryLink().get());
+        });
+    };
+    QVERIFY2(QTest::qWaitFor([&replayed]() { return !replayed(); }, ZvtTest::scaledMs(5000)), "a replayed vehicle stayed after the case");
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 int main(int argc, char *argv[])

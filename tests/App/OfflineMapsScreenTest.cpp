@@ -57,6 +57,7 @@ class OfflineMapsScreenTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void editorEstimatesAndLimits();
     void downloadPausesAndResumes();
     void flyViewShowsTheSetOffline();
@@ -193,6 +194,12 @@ void OfflineMapsScreenTest::initTestCase()
     mapSettings->mapType()->setRawValue(QStringLiteral("Custom"));
     _shotDir = QDir::current().absoluteFilePath(QStringLiteral("OfflineMapsScreenTest-shots"));
     QVERIFY(QDir().mkpath(_shotDir));
+}
+
+void OfflineMapsScreenTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void OfflineMapsScreenTest::editorEstimatesAndLimits()
@@ -439,6 +446,7 @@ void OfflineMapsScreenTest::badImportShowsTheError()
     QTRY_VERIFY((text = findVisible(_window(), QStringLiteral("offlineMapErrorText"))));
     QVERIFY2(text->property("text").toString().startsWith(QStringLiteral("Error in task: ")), qPrintable(text->property("text").toString()));
     _shots(QStringLiteral("error-dialog"));
+    QVERIFY(answerDialog(_window(), QStringLiteral("offlineMapErrorDialog"), QStringLiteral("OK")));
     // The sets are as they were.
     QTRY_COMPARE_WITH_TIMEOUT(_manager()->importAction(), ZvtMapEngineManager::ActionDone, ZvtTest::scaledMs(30000));
     QTRY_VERIFY(_set(kSetName));

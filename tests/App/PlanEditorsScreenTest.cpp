@@ -31,6 +31,7 @@ class PlanEditorsScreenTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void fenceShapes();
     void breachReturnPoint();
     void rallyPoints();
@@ -136,6 +137,12 @@ void PlanEditorsScreenTest::initTestCase()
     QVERIFY(map->setProperty("zoomLevel", 16.0));
     QVERIFY(_fence()->supported());
     QVERIFY(_rally()->supported());
+}
+
+void PlanEditorsScreenTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void PlanEditorsScreenTest::fenceShapes()

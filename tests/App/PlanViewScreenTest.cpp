@@ -50,6 +50,7 @@ class PlanViewScreenTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void kmlExportWantsAnItem();
     void takeoffAndWaypointsByMapClicks();
     void incompletePlanIsNotUploaded();
@@ -399,6 +400,12 @@ void PlanViewScreenTest::cleanupTestCase()
         _config.reset();
     }
     (void)_sim.stop();
+}
+
+void PlanViewScreenTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 ZVT_SCREEN_TEST_MAIN(PlanViewScreenTest)

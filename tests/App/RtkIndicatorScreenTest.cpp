@@ -23,6 +23,7 @@ class RtkIndicatorScreenTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void indicatorAndPage();
     void cleanupTestCase();
 
@@ -70,6 +71,9 @@ void RtkIndicatorScreenTest::indicatorAndPage()
     QCOMPARE(settings->fixedBasePositionLongitude()->rawValue().toDouble(), 8.5455938);
     QCOMPARE(settings->fixedBasePositionAltitude()->rawValue().toFloat(), 488.25f);
     QVERIFY(std::fabs(settings->fixedBasePositionAccuracy()->rawValue().toDouble() - 1.8) < 1e-6);
+    // The stored base position takes effect on a restart, which the station says.
+    QVERIFY(acknowledgeMessage(_window(), QStringLiteral("Restart application for changes to take effect.")));
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("rtkGpsIndicatorPanel")));
 
     _rtk()->disconnectGPS();
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("rtkGpsIndicator")));
@@ -78,6 +82,12 @@ void RtkIndicatorScreenTest::indicatorAndPage()
 void RtkIndicatorScreenTest::cleanupTestCase()
 {
     _rtk()->disconnectGPS();
+}
+
+void RtkIndicatorScreenTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 ZVT_SCREEN_TEST_MAIN(RtkIndicatorScreenTest)

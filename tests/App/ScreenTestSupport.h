@@ -6,11 +6,13 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ScreenTest {
@@ -102,35 +104,62 @@ inline bool inPopup(const QQuickItem *item)
     return false;
 }
 
+/// The first shown texts below root (three at most), for a failure message.
+inline QString firstTexts(QQuickItem *root)
+{
+    QStringList texts;
+    QList<QQuickItem *> pending{root};
+    while (!pending.isEmpty() && texts.size() < 3) {
+        QQuickItem *item = pending.takeFirst();
+        const QString text = item->property("text").toString();
+        if (item->isVisible() && !text.isEmpty()) {
+            texts.append(text.left(80));
+        }
+        pending.append(item->childItems());
+    }
+    return texts.join(QLatin1String(" | "));
+}
+
+inline bool isPopupItem(const QQuickItem *item)
+{
+    return std::strstr(item->metaObject()->className(), "QQuickPopupItem") != nullptr;
+}
+
+inline bool isBanner(const QQuickItem *item)
+{
+    return item->objectName() == QLatin1String("banner") || item->objectName() == QLatin1String("criticalBanner");
+}
+
+/// A shown popup or banner as a failure message names it: its (popup's) object name and first texts.
+inline QString describeOverlay(QQuickItem *item)
+{
+    const QString name = item->objectName().isEmpty() && item->parent() ? item->parent()->objectName() : item->objectName();
+    return QStringLiteral("%1 \"%2\"").arg(name.isEmpty() ? QStringLiteral("popup") : name, firstTexts(item));
+}
+
+/// The shown popups' items (dialogs, menus, drawers, under the window's overlay) and the shown banners.
+inline QList<QQuickItem *> shownOverlays(QQuickWindow *window)
+{
+    QList<QQuickItem *> shown;
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if ((isPopupItem(item) || isBanner(item)) && item->isVisible()) {
+            shown.append(item);
+            continue;
+        }
+        pending.append(item->childItems());
+    }
+    return shown;
+}
+
 /// What stands over the window's content, for a test's failure message: the shown popups with their first
 /// texts, and the shown banners' texts.
 inline QString describeOverlays(QQuickWindow *window)
 {
-    const auto firstTexts = [](QQuickItem *root) {
-        QStringList texts;
-        QList<QQuickItem *> pending{root};
-        while (!pending.isEmpty() && texts.size() < 3) {
-            QQuickItem *item = pending.takeFirst();
-            const QString text = item->property("text").toString();
-            if (item->isVisible() && !text.isEmpty()) {
-                texts.append(text.left(80));
-            }
-            pending.append(item->childItems());
-        }
-        return texts.join(QLatin1String(" | "));
-    };
     QStringList shown;
-    QList<QQuickItem *> pending{window->contentItem()};
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeFirst();
-        const bool popup = std::strstr(item->metaObject()->className(), "QQuickPopupItem") != nullptr;
-        const bool banner = item->objectName() == QLatin1String("banner") || item->objectName() == QLatin1String("criticalBanner");
-        if ((popup || banner) && item->isVisible()) {
-            const QString name = item->objectName().isEmpty() && item->parent() ? item->parent()->objectName() : item->objectName();
-            shown.append(QStringLiteral("%1 \"%2\"").arg(name.isEmpty() ? QStringLiteral("popup") : name, firstTexts(item)));
-            continue;
-        }
-        pending.append(item->childItems());
+    for (QQuickItem *item : shownOverlays(window)) {
+        shown.append(describeOverlay(item));
     }
     return shown.isEmpty() ? QStringLiteral("nothing over the content") : shown.join(QLatin1String("; "));
 }
@@ -212,6 +241,123 @@ inline bool dismissMessages(QQuickWindow *window)
         QTest::qWait(300);
     }
     return messages != nullptr;
+}
+
+/// The shown popup (a dialog or panel) of this object name, or null.
+inline QObject *shownPopup(QQuickWindow *window, const QString &name)
+{
+    for (QQuickItem *item : shownOverlays(window)) {
+        if (isPopupItem(item) && item->parent() && item->parent()->objectName() == name) {
+            return item->parent();
+        }
+    }
+    return nullptr;
+}
+
+/// Clicks the button of this text in the shown dialog of this object name, as a user answers it, and waits until
+/// the dialog has closed (a message dialog may open again with the next message); false when no such dialog or
+/// button showed, or the dialog stayed.
+inline bool answerDialog(QQuickWindow *window, const QString &dialogName, const QString &button)
+{
+    QObject *dialog = nullptr;
+    if (!QTest::qWaitFor([&]() { return (dialog = shownPopup(window, dialogName)) && dialog->property("opened").toBool(); },
+                         ZvtTest::scaledMs(5000))) {
+        return false;
+    }
+    auto *footer = dialog->property("footer").value<QQuickItem *>();
+    const auto isButton = [&button](const QQuickItem *item) {
+        return item->isVisible() && item->property("text").toString() == button;
+    };
+    const QList<QQuickItem *> buttons = footer ? itemsWhere(footer, isButton) : QList<QQuickItem *>();
+    QSignalSpy closed(dialog, SIGNAL(closed()));
+    return !buttons.isEmpty() && click(window, buttons.first()) && (!closed.isEmpty() || closed.wait(ZvtTest::scaledMs(5000)));
+}
+
+/// Waits until the message dialog shows a message with this text and acknowledges it with OK, as a user does;
+/// false when no such message showed.
+inline bool acknowledgeMessage(QQuickWindow *window, const QString &text)
+{
+    QObject *shown = window->findChild<QObject *>(QStringLiteral("messageText"));
+    return shown
+           && QTest::qWaitFor([&]() {
+                  return shownPopup(window, QStringLiteral("messageDialog")) && shown->property("text").toString().contains(text);
+              }, ZvtTest::scaledMs(5000))
+           && answerDialog(window, QStringLiteral("messageDialog"), QStringLiteral("OK"));
+}
+
+/// Clicks beside the shown popup of this object name, on the toolbar's connection label (which takes no click), as
+/// a user closes a panel by pressing outside it, and waits until the popup has closed; false when it was not
+/// shown or stayed.
+inline bool closeByPressOutside(QQuickWindow *window, const QString &name)
+{
+    const QPointer<QObject> popup = shownPopup(window, name);
+    return popup && click(window, findVisible(window, QStringLiteral("connectionState")))
+           && QTest::qWaitFor([&popup]() { return !popup || !popup->property("visible").toBool(); }, ZvtTest::scaledMs(5000));
+}
+
+/// Whether the item is a banner or a tool tip's popup: both go by themselves, and the vehicle may bring a banner
+/// at any time.
+inline bool isPassing(const QQuickItem *item)
+{
+    return isBanner(item) || (isPopupItem(item) && item->parent() && item->parent()->inherits("QQuickToolTip"));
+}
+
+/// Closes what a test case left over the window, as its cleanup does: every shown popup (a dialog, panel, menu or
+/// drawer; the message dialog's queue one after another), every shown platform dialog, then the tool tips and
+/// the message banners (a banner by a click, as a user closes it), waiting until each is gone. Returns what
+/// stood there besides tips and banners, empty when nothing did; the tips and banners go into a note.
+inline QString closeLeftOvers(QQuickWindow *window)
+{
+    QStringList closed;
+    // A closed message dialog shows the next queued message: rounds until nothing stands, a few at most.
+    for (int round = 0; round < 20; ++round) {
+        QList<QPointer<QObject>> closing;
+        for (QQuickItem *item : shownOverlays(window)) {
+            if (!isPassing(item)) {
+                closed.append(describeOverlay(item));
+                closing.append(item);
+                (void)QMetaObject::invokeMethod(item->parent(), "close");
+            }
+        }
+        for (QObject *dialog : window->findChildren<QObject *>()) {
+            if (dialog->inherits("QQuickAbstractDialog") && dialog->property("visible").toBool()) {
+                closed.append(QStringLiteral("%1 (%2)").arg(dialog->objectName(), QLatin1String(dialog->metaObject()->className())));
+                closing.append(dialog);
+                (void)QMetaObject::invokeMethod(dialog, "close");
+            }
+        }
+        if (closing.isEmpty()) {
+            break;
+        }
+        const auto gone = [&closing]() {
+            return std::all_of(closing.cbegin(), closing.cend(),
+                               [](const QPointer<QObject> &o) { return !o || !o->property("visible").toBool(); });
+        };
+        if (!QTest::qWaitFor(gone, ZvtTest::scaledMs(5000))) {
+            closed.append(QStringLiteral("(still open after close)"));
+            break;
+        }
+    }
+    QStringList passed;
+    for (QQuickItem *item : shownOverlays(window)) {
+        if (!isPassing(item)) {
+            continue;
+        }
+        passed.append(describeOverlay(item));
+        if (isBanner(item)) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, scenePoint(item));
+        } else {
+            (void)QMetaObject::invokeMethod(item->parent(), "close");
+        }
+        if (!QTest::qWaitFor([item]() { return !item->isVisible(); }, ZvtTest::scaledMs(5000))) {
+            passed.append(QStringLiteral("(still shown)"));
+        }
+    }
+    if (!passed.isEmpty()) {
+        ZvtTest::note(QStringLiteral("%1: closed the banners and tips left shown: %2")
+                          .arg(QLatin1String(QTest::currentTestFunction()), passed.join(QLatin1String("; "))));
+    }
+    return closed.join(QLatin1String("; "));
 }
 
 /// Starts the station in a shown window of this size and acknowledges the disclaimer and the start-up messages

@@ -21,6 +21,7 @@ class ScreensPaletteTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void controlsTakeThePalette_data();
     void controlsTakeThePalette();
 
@@ -42,6 +43,12 @@ QColor ScreensPaletteTest::_background(const QImage &shot, QQuickItem *item)
 void ScreensPaletteTest::initTestCase()
 {
     QVERIFY(startStation());
+}
+
+void ScreensPaletteTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void ScreensPaletteTest::controlsTakeThePalette_data()

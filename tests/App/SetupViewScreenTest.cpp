@@ -103,6 +103,7 @@ class SetupViewScreenTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void motorButtons_data();
     void motorButtons();
@@ -152,6 +153,12 @@ void SetupViewScreenTest::initTestCase()
 void SetupViewScreenTest::cleanupTestCase()
 {
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+void SetupViewScreenTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 bool SetupViewScreenTest::_use(const QString &autopilot, const QString &link, const QString &type)

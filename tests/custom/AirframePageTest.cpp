@@ -57,6 +57,7 @@ class AirframePageTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void frameClassPage();
     void quadPlanePage();
     void planeBecomesVtol();
@@ -95,6 +96,12 @@ void AirframePageTest::initTestCase()
 void AirframePageTest::cleanupTestCase()
 {
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+void AirframePageTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 bool AirframePageTest::_connect(const QStringList &options)

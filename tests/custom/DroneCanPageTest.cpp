@@ -53,6 +53,7 @@ class DroneCanPageTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void remoteIdModule();
     void page();
 
@@ -92,6 +93,12 @@ void DroneCanPageTest::initTestCase()
 void DroneCanPageTest::cleanupTestCase()
 {
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+void DroneCanPageTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 QList<int> DroneCanPageTest::_forwardRequests(int from) const

@@ -38,6 +38,7 @@ class GPSIndicatorPageNoRtkTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void panelWithoutNetworkRtk();
 
 private:
@@ -69,6 +70,12 @@ void GPSIndicatorPageNoRtkTest::cleanupTestCase()
     _peer = nullptr;
 }
 
+void GPSIndicatorPageNoRtkTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+}
+
 void GPSIndicatorPageNoRtkTest::panelWithoutNetworkRtk()
 {
     QQuickItem *indicator = nullptr;
@@ -94,6 +101,7 @@ void GPSIndicatorPageNoRtkTest::panelWithoutNetworkRtk()
     QVERIFY(!find(page, QStringLiteral("crosRtkStatus"))->isVisible());
     rtk->disconnectGPS();
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("gpsRtkMark")));
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("gpsIndicatorPanel")));
 }
 
 ZVT_SCREEN_TEST_MAIN(GPSIndicatorPageNoRtkTest)

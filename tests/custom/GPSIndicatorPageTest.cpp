@@ -118,9 +118,11 @@ void GPSIndicatorPageTest::init()
 void GPSIndicatorPageTest::cleanup()
 {
     _closePanel();
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     _rtk()->disconnectGPS();
     QTRY_VERIFY(!_rtk()->statusFactGroup()->connected()->rawValue().toBool());
     _ntrip()->disconnectFrom();
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 QQuickItem *GPSIndicatorPageTest::_openExpandedPanel()

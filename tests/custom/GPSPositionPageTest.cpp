@@ -39,6 +39,7 @@ class GPSPositionPageTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void firstConfiguration();
     void summary();
     void configuredVehicleReopens();
@@ -102,6 +103,12 @@ void GPSPositionPageTest::initTestCase()
 void GPSPositionPageTest::cleanupTestCase()
 {
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+void GPSPositionPageTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 bool GPSPositionPageTest::_clickVisible(const QString &name)

@@ -165,7 +165,8 @@ void MrvParamsScreensTest::cleanup()
         delete object.data();
     }
     _created.clear();
-    (void)dismissMessages(_window());
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void MrvParamsScreensTest::cleanupTestCase()
@@ -466,8 +467,7 @@ void MrvParamsScreensTest::cameraSourceGroup()
     // The vehicle never answers: its command queue's failure makes the source settable again.
     QTRY_VERIFY_WITH_TIMEOUT(find(group, QStringLiteral("cameraSourceSet"))->isEnabled(), ZvtTest::scaledMs(20000));
     // The vehicle's queue tells the user of the missing answer.
-    QTRY_VERIFY(_window()->findChild<QObject *>(QStringLiteral("messageDialog"))->property("visible").toBool());
-    QVERIFY(dismissMessages(_window()));
+    QVERIFY(acknowledgeMessage(_window(), QStringLiteral("Vehicle did not respond to command")));
     QVERIFY(primary->setProperty("currentIndex", -1));
     QVERIFY(secondary->setProperty("currentIndex", 3));
     QVERIFY(_clickNamed(QStringLiteral("cameraSourceSet")));
@@ -476,6 +476,7 @@ void MrvParamsScreensTest::cameraSourceGroup()
     QCOMPARE(sent.last().number(QStringLiteral("param2")), 0.0);
     QCOMPARE(sent.last().number(QStringLiteral("param3")), 3.0);
     QTRY_VERIFY_WITH_TIMEOUT(find(group, QStringLiteral("cameraSourceSet"))->isEnabled(), ZvtTest::scaledMs(20000));
+    QVERIFY(acknowledgeMessage(_window(), QStringLiteral("Vehicle did not respond to command")));
 }
 
 void MrvParamsScreensTest::altitudeCorrectorInPlanView()

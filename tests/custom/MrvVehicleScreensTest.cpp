@@ -34,6 +34,7 @@ class MrvVehicleScreensTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void unhealthyCardBanner();
     void promptShownOnceAndRebootsThroughRebooter();
     void cleanupTestCase();
@@ -159,6 +160,12 @@ void MrvVehicleScreensTest::cleanupTestCase()
         LinkManager::instance()->disconnectAll();
     }
     QVERIFY(_sim.stop());
+}
+
+void MrvVehicleScreensTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 int main(int argc, char *argv[])

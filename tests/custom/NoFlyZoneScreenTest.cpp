@@ -47,6 +47,7 @@ class NoFlyZoneScreenTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void oneBannerLayerPerView();
     void licenseZonesGreyTheMap();
     void takeoffOutsideAuthorisedAreas();
@@ -100,6 +101,12 @@ void NoFlyZoneScreenTest::cleanupTestCase()
         LinkManager::instance()->disconnectAll();
         QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->vehicles()->count() == 0, ZvtTest::scaledMs(10000));
     }
+}
+
+void NoFlyZoneScreenTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void NoFlyZoneScreenTest::oneBannerLayerPerView()

@@ -36,6 +36,7 @@ class PowerPageTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void pageForOnePowerPort();
     void voltageMultiplierFromMeasurement();
     void dragModuleOntoPanel();
@@ -95,6 +96,12 @@ void PowerPageTest::initTestCase()
 void PowerPageTest::cleanupTestCase()
 {
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+void PowerPageTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 bool PowerPageTest::_dialogVisible(const QString &name) const

@@ -141,8 +141,10 @@ void RemoteIdScreensTest::init()
 void RemoteIdScreensTest::cleanup()
 {
     _closeView();
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     _manager()->removeAll();
     QTRY_COMPARE(_manager()->openDroneIDList()->count(), 0);
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void RemoteIdScreensTest::flyViewButtonOpensEmptyView()

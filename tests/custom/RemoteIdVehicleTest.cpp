@@ -86,12 +86,12 @@ void RemoteIdVehicleTest::initTestCase()
 
 void RemoteIdVehicleTest::cleanup()
 {
-    if (_sim || _config) {
-        QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
-    }
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    // The case's own vehicle is gone with its link, and no other came.
     _vehicle = nullptr;
+    QVERIFY2(VehicleTest::closeSimVehicle(_config, _sim), "a vehicle stayed after the case");
     QTRY_COMPARE(_helper->remoteIDVehicles()->count(), 0);
-    (void)ScreenTest::dismissMessages(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 RemoteIdVehicle *RemoteIdVehicleTest::_connect(const QStringList &params)
@@ -167,6 +167,7 @@ void RemoteIdVehicleTest::writeIsLockedByTheFlightController()
     QTRY_VERIFY_WITH_TIMEOUT(_shownMessages().contains(
                                  QStringLiteral("Transmission Successful: Reboot Flight controller to Apply UAS ID")),
                              ZvtTest::scaledMs(5000));
+    QVERIFY(ScreenTest::answerDialog(zvtApp()->mainWindow(), QStringLiteral("rebootMessageDialog"), QStringLiteral("Reboot later")));
 }
 
 void RemoteIdVehicleTest::noAnswerTimesOut()
@@ -185,6 +186,7 @@ void RemoteIdVehicleTest::noAnswerTimesOut()
     QTRY_VERIFY(_shownMessages().contains(QStringLiteral(
         "Transmission timeout: Write response timeout. Write status is unconfirmed, and subsequent attempts are blocked. "
         "Please reboot the flight controller and verify configuration.")));
+    QVERIFY(ScreenTest::answerDialog(zvtApp()->mainWindow(), QStringLiteral("rebootMessageDialog"), QStringLiteral("Reboot later")));
 
     // A lock text after the time-out is no longer heard.
     QSignalSpy configured(ridv, &RemoteIdVehicle::basicIdConfigured);
@@ -220,6 +222,7 @@ void RemoteIdVehicleTest::refusals()
     _helper->writeRemoteId(ridv, QStringLiteral("SN-1"), 1, 2, true, false);
     QVERIFY(!_helper->running());
     QTRY_VERIFY(_shownMessages().contains(shown));
+    QVERIFY(ScreenTest::answerDialog(zvtApp()->mainWindow(), QStringLiteral("messageDialog"), QStringLiteral("OK")));
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     QVERIFY(_sim->received(QStringLiteral("OPEN_DRONE_ID_BASIC_ID")).isEmpty());
 }

@@ -45,6 +45,7 @@ class SDCardPageTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void pageListsTheCard();
     void selectionInStatusBar();
     void downloadBatch();
@@ -114,6 +115,12 @@ void SDCardPageTest::initTestCase()
 void SDCardPageTest::cleanupTestCase()
 {
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+}
+
+void SDCardPageTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 FileSystemTableModel *SDCardPageTest::_table() const

@@ -38,6 +38,7 @@ class SITLPagesTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void linksPanelRequestShowsForm();
     void createButtonsFollowTheRange();
     void cardOfChainedGroup();
@@ -100,6 +101,12 @@ void SITLPagesTest::cleanupTestCase()
     for (const SharedLinkInterfacePtr &link : LinkManager::instance()->links()) {
         QVERIFY(!link->linkConfiguration() || !link->linkConfiguration()->isSimulation());
     }
+}
+
+void SITLPagesTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 bool SITLPagesTest::_setField(const QString &name, const QString &text)

@@ -42,6 +42,7 @@ class UomArmCheckScreenTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void refusedArmShowsBanner();
     void registeredArmGoesOut();
     void cleanupTestCase();
@@ -175,6 +176,12 @@ void UomArmCheckScreenTest::cleanupTestCase()
         LinkManager::instance()->disconnectAll();
     }
     QVERIFY(_sim.stop());
+}
+
+void UomArmCheckScreenTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 int main(int argc, char *argv[])

@@ -56,6 +56,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
     void listedOnlyInCnRegion();
     void editsWrittenTrimmedAndKeysMasked();
     void activationButtonRules_data();
@@ -154,6 +155,12 @@ void UomPageScreenTest::init()
     if (QQuickItem *page = _page()) {
         page->setProperty("_uomPresses", 0);
     }
+}
+
+void UomPageScreenTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void UomPageScreenTest::_connectVehicle()

@@ -106,7 +106,9 @@ void ServoMotorPagesTest::cleanupTestCase()
 
 void ServoMotorPagesTest::cleanup()
 {
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join(QLatin1Char('\n'))));
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 QQuickItem *ServoMotorPagesTest::_openMotor()

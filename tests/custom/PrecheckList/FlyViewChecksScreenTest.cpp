@@ -69,8 +69,12 @@ void FlyViewChecksScreenTest::initTestCase()
 
 void FlyViewChecksScreenTest::cleanup()
 {
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    // The case's own vehicle is gone with its link, and no other came.
     _vehicle = nullptr;
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+    QVERIFY2(VehicleTest::waitForNoVehicles(), "a vehicle or link stayed after the case");
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 bool FlyViewChecksScreenTest::_connect(const QStringList &options)
@@ -247,6 +251,7 @@ void FlyViewChecksScreenTest::vtolChecklistPasses()
     QVERIFY(click(_window(), findVisible(_window(), "checklistReset")));
     QTRY_COMPARE_WITH_TIMEOUT(int(_vehicle->checkListState()), int(Vehicle::CheckListFailed), ZvtTest::scaledMs(5000));
     QVERIFY(!_passed("hardwareCheck"));
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("checklistPopup")));
 }
 
 void FlyViewChecksScreenTest::multirotorPages()
@@ -296,6 +301,7 @@ void FlyViewChecksScreenTest::multirotorPages()
     QCOMPARE(sets.first().text("param_id"), QStringLiteral("RTL_LOIT_TIME"));
     QCOMPARE(sets.first().number("param_value"), 60000.0);
     QVERIFY(_closePage(page));
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("checklistPopup")));
 }
 
 void FlyViewChecksScreenTest::propertiesAndAirspeedPage()
@@ -338,6 +344,7 @@ void FlyViewChecksScreenTest::propertiesAndAirspeedPage()
     QVERIFY(click(_window(), findVisible(_window(), "gotoAirspeedCalibration")));
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), "mrvFlyProperties"), ZvtTest::scaledMs(5000));
     QCOMPARE(_window()->property("currentView").toString(), QStringLiteral("fly"));
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("toolStripDropPanel")));
 }
 
 ZVT_SCREEN_TEST_MAIN(FlyViewChecksScreenTest)

@@ -81,7 +81,9 @@ void RadioWindScreenTest::cleanupTestCase()
 
 void RadioWindScreenTest::cleanup()
 {
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join(QLatin1Char('\n'))));
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 bool RadioWindScreenTest::_sendWind(double direction, double speed)

@@ -60,7 +60,9 @@ void SafetyPageTest::cleanupTestCase()
 
 void SafetyPageTest::cleanup()
 {
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join(QLatin1Char('\n'))));
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 QQuickItem *SafetyPageTest::_open()

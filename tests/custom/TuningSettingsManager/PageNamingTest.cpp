@@ -39,7 +39,9 @@ void PageNamingTest::cleanupTestCase()
 
 void PageNamingTest::cleanup()
 {
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join(QLatin1Char('\n'))));
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 void PageNamingTest::names_data()

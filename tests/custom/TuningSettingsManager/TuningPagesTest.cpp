@@ -90,7 +90,9 @@ void TuningPagesTest::cleanupTestCase()
 
 void TuningPagesTest::cleanup()
 {
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join(QLatin1Char('\n'))));
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
 bool TuningPagesTest::_step(const QString &button, const QString &stepItem)
