@@ -213,6 +213,10 @@ void Joystick::_processPresses(const std::array<ButtonState, 256> &before)
                 if (complete) {
                     qCDebug(JoystickButtonsLog) << "Action triggered" << set << assignment->action;
                     _runButtonAction(assignment->action, true);
+                    // Buttons of the set that went down in this same cycle are taken: the action fires once.
+                    for (const int j : std::as_const(set)) {
+                        _buttons[size_t(j)] = ButtonState::Held;
+                    }
                 }
             }
             state = ButtonState::Held;

@@ -63,6 +63,15 @@ public:
     bool valid() const { return _handle != nullptr; }
     void axis(int axis, int value) { (void)SDL_JoystickSetVirtualAxis(_handle, axis, Sint16(value)); }
     void button(int button, bool down) { (void)SDL_JoystickSetVirtualButton(_handle, button, down ? 1 : 0); }
+    /// Sets the buttons at once: no read of the device comes between them.
+    void buttons(std::initializer_list<int> buttons, bool down)
+    {
+        SDL_LockJoysticks();
+        for (const int b : buttons) {
+            button(b, down);
+        }
+        SDL_UnlockJoysticks();
+    }
 
 private:
     SDL_JoystickID _id = -1;
@@ -201,6 +210,7 @@ private slots:
     void calibration();
     void transmitterModeRemap();
     void buttonActions();
+    void buttonChord();
     void repeatTiming();
     void managerReplug();
     void gameControllerDefaults();
@@ -772,6 +782,41 @@ void JoystickTest::buttonActions()
     QTRY_COMPARE_WITH_TIMEOUT(gimbal, QStringList({"start 1"}), ZvtTest::scaledMs(3000));
     device.button(4, false);
     QTRY_COMPARE_WITH_TIMEOUT(gimbal, QStringList({"start 1", "stop"}), ZvtTest::scaledMs(3000));
+}
+
+void JoystickTest::buttonChord()
+{
+    const QString name = "Chord Stick";
+    storeCalibrated(name);
+    {
+        const auto settings = joystickSettings(name);
+        settings->setValue("ButtonActionName1", "Toggle Recording Video");
+        settings->setValue("ButtonActionName2", "Toggle Recording Video");
+    }
+    VirtualJoystick device(name.toUtf8().constData(), 4, 4, 0);
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    EventLog log;
+    connect(joystick, &Joystick::rawButtonPressedChanged, this, [&log](int index, int pressed) {
+        log.add(QString("%1 %2").arg(pressed ? "down" : "up").arg(index));
+    }, Qt::DirectConnection);
+    connect(joystick, &Joystick::rawAxisValueChanged, this, [&log](int index, int) {
+        if (index == 0) {
+            log.add("axis");
+        }
+    }, Qt::DirectConnection);
+    connect(joystick, &Joystick::toggleVideoRecord, this, [&log]() { log.add("toggle"); }, Qt::DirectConnection);
+    const auto close = qScopeGuard([&]() { _closeSim(joystick); });
+    QVERIFY(_connectSim(joystick));
+
+    // Both buttons of the action go down in one poll cycle: the action runs once.
+    device.buttons({1, 2}, true);
+    QVERIFY(log.waitPast("down 2", ZvtTest::scaledMs(3000)));
+    device.buttons({1, 2}, false);
+    QVERIFY(log.waitPast("up 2", ZvtTest::scaledMs(3000)));
+    const QStringList events = log.events();
+    QVERIFY2(events.indexOf("down 2") == events.indexOf("down 1") + 1, qPrintable(events.join(", ")));
+    QCOMPARE(events.count("toggle"), 1);
 }
 
 void JoystickTest::repeatTiming()
