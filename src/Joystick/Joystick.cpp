@@ -280,7 +280,7 @@ void Joystick::setCalibrationActive(bool active)
         QMutexLocker locker(&_lock);
         _calibrationActive = active;
     }
-    if (active && !isRunning()) {
+    if (active && !_pollLoopLive()) {
         _pollingStartedForCalibration = true;
         startPolling(MultiVehicleManager::instance()->activeVehicle());
     } else if (_pollingStartedForCalibration) {
@@ -316,10 +316,26 @@ void Joystick::startPolling(Vehicle *vehicle)
             _connectVehicle(vehicle);
         }
     }
-    if (!isRunning()) {
-        (void)_exitThread.exchange(false);
-        start(QThread::InheritPriority);
+    _startPollLoop();
+}
+
+bool Joystick::_pollLoopLive() const
+{
+    return isRunning() && !_exitThread.load();
+}
+
+void Joystick::_startPollLoop()
+{
+    if (_pollLoopLive()) {
+        return;
     }
+    // A loop told to end may still be winding down: it ends within one cycle and the device close, and only then
+    // can the thread start again.
+    if (isRunning()) {
+        (void)wait();
+    }
+    (void)_exitThread.exchange(false);
+    start(QThread::InheritPriority);
 }
 
 void Joystick::stopPolling()

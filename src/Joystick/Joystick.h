@@ -212,6 +212,9 @@ private:
     bool _validButton(int button) const;
     bool _validAxis(int axis) const;
     bool _vehicleTakesJoystick() const;
+    /// The poll thread runs and has not been told to end.
+    bool _pollLoopLive() const;
+    void _startPollLoop();
     void _connectVehicle(Vehicle *vehicle);
     void _disconnectVehicle(Vehicle *vehicle);
     void _selectTxModeKey(Vehicle *vehicle);

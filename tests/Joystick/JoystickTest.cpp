@@ -175,6 +175,54 @@ Joystick *waitForJoystick(const QString &name)
     return manager->joysticks().at(int(manager->joystickNames().indexOf(name))).value<Joystick *>();
 }
 
+// The throttle axis of a calibration walk: where it rests, and its raw value when up and when down.
+struct ThrottleTravel
+{
+    int rest;
+    int up;
+    int down;
+};
+
+// Walks a started calibration in mode 2 (yaw 0, throttle 1, roll 2, pitch 3, the other sticks centring) up to
+// its last step; false, with a warning, where a step did not come.
+bool walkCalibration(VirtualJoystick &device, JoystickConfigController &controller, const ThrottleTravel &throttle)
+{
+    const int rests[] = {0, throttle.rest, 0, 0};
+    for (int axis = 0; axis < 4; ++axis) {
+        device.axis(axis, rests[axis]);
+    }
+    // The trims are taken from the values the controller has seen.
+    QSignalSpy values(&controller, &JoystickConfigController::axisValueChanged);
+    controller.nextButtonClicked();
+    if (!controller.calibrating() || !QTest::qWaitFor([&]() { return values.contains(QVariantList({1, throttle.rest})); },
+                                                      ZvtTest::scaledMs(3000))) {
+        qWarning() << "the calibration did not start with the throttle at rest";
+        return false;
+    }
+    controller.nextButtonClicked();
+    const struct { int axis; int value; const char *next; } moves[] = {
+        {1, throttle.up, "Move the Throttle stick all the way down"},
+        {1, throttle.down, "Move the Yaw stick all the way to the right"},
+        {0, 32767, "Move the Yaw stick all the way to the left"},
+        {0, -32768, "Move the Roll stick all the way to the right"},
+        {2, 32767, "Move the Roll stick all the way to the left"},
+        {2, -32768, "Move the Pitch stick all the way up"},
+        {3, 32767, "Move the Pitch stick all the way down"},
+        {3, -32768, "Allow the Pitch stick to move back to center"},
+        {3, 0, "All settings have been captured"},
+    };
+    for (const auto &move : moves) {
+        device.axis(move.axis, move.value);
+        if (!QTest::qWaitFor([&]() { return controller.statusText().startsWith(QLatin1String(move.next)); },
+                             ZvtTest::scaledMs(4000))) {
+            qWarning() << "no step" << move.next << "after" << controller.statusText();
+            return false;
+        }
+        device.axis(move.axis, rests[move.axis]);
+    }
+    return true;
+}
+
 // The joystick hooks the core plug-in answers in the assembled station.
 class JoystickHooks : public ZvtVehicleHooks
 {
@@ -208,6 +256,8 @@ private slots:
     void manualControlAndButtons();
     void outputFollowsVehicleSwitch();
     void calibration();
+    void calibratedThrottle_data();
+    void calibratedThrottle();
     void transmitterModeRemap();
     void buttonActions();
     void buttonChord();
@@ -656,6 +706,69 @@ void JoystickTest::calibration()
     QCOMPARE(joystick->calibrationForAxis(1).deadband, 1100);
     QCOMPARE(joystick->calibrationForAxis(0).max, 32767);
     QVERIFY(!joystick->calibrationForAxis(0).reversed);
+}
+
+void JoystickTest::calibratedThrottle_data()
+{
+    QTest::addColumn<int>("rest");
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("down");
+    // The throttle at mid travel in centre-stick mode: zero for a stick that centres, half for one that does not.
+    QTest::addColumn<int>("centreModeMid");
+    QTest::newRow("centring stick") << 0 << 32767 << -32768 << 0;
+    QTest::newRow("centring stick, reversed") << 0 << -32768 << 32767 << 0;
+}
+
+void JoystickTest::calibratedThrottle()
+{
+    QFETCH(int, rest);
+    QFETCH(int, up);
+    QFETCH(int, down);
+    QFETCH(int, centreModeMid);
+    // The vehicle is there first with its joystick output stored off: the joystick plugged in after it is not
+    // polled until the calibration starts its poll thread.
+    std::unique_ptr<QSettings>(ZvtAppServices::createSettings())->setValue("Vehicle1/JoystickEnabled", false);
+    _sim = new ZvtSimVehicle;
+    _config = VehicleTest::connectSimVehicle(*_sim, {"--autopilot", "px4"});
+    QVERIFY(_config);
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
+    QVERIFY(vehicle);
+    QTRY_COMPARE_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), vehicle, ZvtTest::scaledMs(5000));
+    const QString name = QString("Throttle %1").arg(QTest::currentDataTag());
+    VirtualJoystick device(name.toUtf8().constData(), 4, 2, 0);
+    QVERIFY(device.valid());
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    const auto close = qScopeGuard([&]() { _closeSim(joystick); });
+    JoystickManager::instance()->setActiveJoystick(joystick);
+    QVERIFY(!vehicle->joystickEnabled());
+    QVERIFY(!joystick->isRunning());
+
+    JoystickConfigController controller;
+    controller.start();
+    QVERIFY(walkCalibration(device, controller, {rest, up, down}));
+    controller.nextButtonClicked();
+    QVERIFY(!controller.calibrating());
+    QVERIFY(vehicle->joystickEnabled());
+
+    // Down, up and mid travel in each throttle mode, each position's z unlike the one before.
+    const int mid = 0;
+    const struct { int mode; int raw; int z; } checks[] = {
+        {Joystick::FullDown, down, 0},      {Joystick::FullDown, up, 1000},      {Joystick::FullDown, mid, 500},
+        {Joystick::CenterStick, down, 0},   {Joystick::CenterStick, up, 1000},   {Joystick::CenterStick, mid, centreModeMid},
+    };
+    for (const auto &check : checks) {
+        joystick->setThrottleMode(check.mode);
+        device.axis(1, check.raw);
+        const int from = _sim->receivedCount();
+        // Mid travel may come out one below half: the travel has an odd number of steps.
+        const auto sent = _sim->waitForMessage("MANUAL_CONTROL", ZvtTest::scaledMs(5000), [&check](const ZvtSimVehicle::Message &m) {
+            return std::abs(m.number("z") - check.z) <= (check.raw == 0 ? 1 : 0);
+        }, from);
+        QVERIFY2(sent, qPrintable(QString("mode %1, raw %2: no z %3; last %4").arg(check.mode).arg(check.raw).arg(check.z)
+                                      .arg(_sim->received("MANUAL_CONTROL").isEmpty() ? QString("none")
+                                           : QString::number(_sim->received("MANUAL_CONTROL").last().number("z")))));
+    }
 }
 
 void JoystickTest::transmitterModeRemap()
