@@ -463,6 +463,20 @@ void Joystick::_processButtons()
     _processPresses(before);
 }
 
+float Joystick::travelAxis(int value, const AxisCalibration &calibration)
+{
+    const float length = float(calibration.max) - float(calibration.min);
+    if (length <= 0.0f) {
+        // No travel: the bottom.
+        return -1.0f;
+    }
+    float x = 2.0f * (float(value) - float(calibration.min)) / length - 1.0f;
+    if (calibration.reversed) {
+        x = -x;
+    }
+    return std::clamp(x, -1.0f, 1.0f);
+}
+
 float Joystick::normalizeAxis(int value, const AxisCalibration &calibration, bool withDeadband)
 {
     float n;
@@ -519,7 +533,13 @@ void Joystick::_processAxes()
     float roll = axisValue(Roll, _deadband);
     float pitch = axisValue(Pitch, _deadband);
     float yaw = axisValue(Yaw, _deadband);
-    float throttle = axisValue(Throttle, _deadband && _throttleMode != FullDown);
+    // Full down is zero throttle: the throttle's whole travel counts, wherever the stick rests.
+    float throttle = 0.0f;
+    if (_throttleMode != FullDown) {
+        throttle = axisValue(Throttle, _deadband);
+    } else if (const int axis = _functionAxes[Throttle]; _validAxis(axis)) {
+        throttle = travelAxis(_rawValues[size_t(axis)], _calibration[size_t(axis)]);
+    }
     const float gimbalPitch = _axisCount > 4 ? axisValue(GimbalPitch, _deadband) : 0.0f;
     const float gimbalYaw = _axisCount > 5 ? axisValue(GimbalYaw, _deadband) : 0.0f;
 

@@ -128,6 +128,8 @@ public:
     static int transmitterMode();
     void setTransmitterMode(int mode);
 
+    /// A raw value's place in the axis's travel from min (-1) to max (1), turned round when the axis is reversed.
+    static float travelAxis(int value, const AxisCalibration &calibration);
     /// The normalised value of a raw axis value, -1 to 1.
     static float normalizeAxis(int value, const AxisCalibration &calibration, bool withDeadband);
     /// The settings group of every joystick.

@@ -717,6 +717,8 @@ void JoystickTest::calibratedThrottle_data()
     QTest::addColumn<int>("centreModeMid");
     QTest::newRow("centring stick") << 0 << 32767 << -32768 << 0;
     QTest::newRow("centring stick, reversed") << 0 << -32768 << 32767 << 0;
+    QTest::newRow("non-centring throttle, rest low") << -32768 << 32767 << -32768 << 500;
+    QTest::newRow("non-centring throttle, rest high (reversed)") << 32767 << -32768 << 32767 << 500;
 }
 
 void JoystickTest::calibratedThrottle()
