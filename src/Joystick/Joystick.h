@@ -8,6 +8,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <QtCore/QVariant>
 
 #include <array>
 #include <atomic>
@@ -207,6 +208,7 @@ private:
         bool repeat = false;
     };
     using FunctionMap = std::array<int, AxisFunctionCount>;
+    using SettingsWrites = QList<std::pair<QString, QVariant>>;
 
     void _processButtons();
     void _processAxes();
@@ -223,6 +225,10 @@ private:
     void _changeTransmitterMode(int mode);
     bool _canRepeat(const QString &action) const;
     std::unique_ptr<QSettings> _openGroup() const;
+    /// The keys of a button's assignment (none when unassigned); called with the lock held.
+    SettingsWrites _buttonSettingValues(int button) const;
+    /// Writes and removes keys of the joystick's sub-group; called without the lock.
+    void _writeButtonSettings(const SettingsWrites &values, const QStringList &removed) const;
 
     /// Every live joystick (GUI thread), so that a transmitter-mode change converts all their maps.
     static QSet<Joystick *> &_registry();

@@ -109,11 +109,11 @@ void Joystick::setButtonAction(int button, const QString &action)
         return;
     }
     qCWarning(JoystickButtonsLog) << "setButtonAction:" << button << action;
+    SettingsWrites values;
+    QStringList removed;
     {
         QMutexLocker locker(&_lock);
         std::unique_ptr<ButtonAssignment> &assignment = _assignments[size_t(button)];
-        const auto settings = _openGroup();
-        settings->beginGroup(_name);
         if (!action.isEmpty() && action != kNoAction) {
             if (!assignment) {
                 assignment = std::make_unique<ButtonAssignment>();
@@ -123,14 +123,14 @@ void Joystick::setButtonAction(int button, const QString &action)
             if (!_canRepeat(action)) {
                 assignment->repeat = false;
             }
-            settings->setValue(QStringLiteral("ButtonActionName%1").arg(button), assignment->action);
-            settings->setValue(QStringLiteral("ButtonActionRepeat%1").arg(button), assignment->repeat);
+            values = _buttonSettingValues(button);
         } else if (assignment) {
             assignment.reset();
-            settings->remove(QStringLiteral("ButtonActionName%1").arg(button));
-            settings->remove(QStringLiteral("ButtonActionRepeat%1").arg(button));
+            removed = {QStringLiteral("ButtonActionName%1").arg(button), QStringLiteral("ButtonActionRepeat%1").arg(button)};
         }
     }
+    // Written outside the lock: the poll loop never waits for the settings file.
+    _writeButtonSettings(values, removed);
     emit buttonActionsChanged();
 }
 
@@ -151,17 +151,19 @@ void Joystick::setButtonRepeat(int button, bool repeat)
         qCWarning(JoystickButtonsLog) << "Invalid button index" << button;
         return;
     }
-    QMutexLocker locker(&_lock);
-    const auto &assignment = _assignments[size_t(button)];
-    if (!assignment) {
-        return;
+    bool stored = false;
+    {
+        QMutexLocker locker(&_lock);
+        const auto &assignment = _assignments[size_t(button)];
+        if (!assignment) {
+            return;
+        }
+        // An action that cannot repeat never repeats.
+        assignment->repeat = repeat && _canRepeat(assignment->action);
+        assignment->repeatTimer.start();
+        stored = assignment->repeat;
     }
-    // An action that cannot repeat never repeats.
-    assignment->repeat = repeat && _canRepeat(assignment->action);
-    assignment->repeatTimer.start();
-    const auto settings = _openGroup();
-    settings->beginGroup(_name);
-    settings->setValue(QStringLiteral("ButtonActionRepeat%1").arg(button), assignment->repeat);
+    _writeButtonSettings({{QStringLiteral("ButtonActionRepeat%1").arg(button), stored}}, {});
 }
 
 bool Joystick::getButtonRepeat(int button) const

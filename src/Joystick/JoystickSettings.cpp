@@ -271,58 +271,86 @@ void Joystick::_loadSettings()
 
 void Joystick::_saveSettings()
 {
-    QMutexLocker locker(&_lock);
-    const auto settings = _openGroup();
-    if (!_txModeKey.isEmpty()) {
-        settings->setValue(_txModeKey, _transmitterModeValue);
+    // Copied under the lock and written outside it: the poll loop never waits for the settings file.
+    SettingsWrites values;
+    {
+        QMutexLocker locker(&_lock);
+        values = {
+            {QStringLiteral("Calibrated4"), _calibrated},      {QStringLiteral("Exponential"), _exponential},
+            {QStringLiteral("Accumulator"), _accumulator},     {QStringLiteral("Deadband"), _deadband},
+            {QStringLiteral("AxisFrequency"), _axisFrequencyHz}, {QStringLiteral("ButtonFrequency"), _buttonFrequencyHz},
+            {QStringLiteral("ThrottleMode"), _throttleMode},   {QStringLiteral("NegativeThrust"), _negativeThrust},
+            {QStringLiteral("Circle_Correction"), _circleCorrection},
+        };
+        qCDebug(JoystickSettingsLog) << "Joystick::_saveSettings calibrated:throttlemode:deadband:txmode" << _calibrated
+                                     << _throttleMode << _deadband << _circleCorrection << _transmitterModeValue;
+        for (int axis = 0; axis < _axisCount; ++axis) {
+            const AxisCalibration &calibration = _calibration[size_t(axis)];
+            values.append({QStringLiteral("Axis%1Trim").arg(axis), calibration.center});
+            values.append({QStringLiteral("Axis%1Min").arg(axis), calibration.min});
+            values.append({QStringLiteral("Axis%1Max").arg(axis), calibration.max});
+            values.append({QStringLiteral("Axis%1Rev").arg(axis), calibration.reversed});
+            values.append({QStringLiteral("Axis%1Deadbnd").arg(axis), calibration.deadband});
+            qCDebug(JoystickSettingsLog) << "Joystick::_saveSettings name:axis:min:max:trim:reversed:deadband" << _name
+                                         << axis << calibration.min << calibration.max << calibration.center
+                                         << calibration.reversed << calibration.deadband;
+        }
+        const FunctionMap mode2 = _remapFunctionAxes(_functionAxes, _transmitterModeValue, 2);
+        for (int function = 0; function < AxisFunctionCount; ++function) {
+            values.append({QLatin1String(kFunctionKeys[function]), mode2[size_t(function)]});
+            qCDebug(JoystickSettingsLog) << "Joystick::_saveSettings name:function:axis" << _name << function
+                                         << mode2[size_t(function)];
+        }
     }
-    settings->beginGroup(_name);
-    settings->setValue(QStringLiteral("Calibrated4"), _calibrated);
-    settings->setValue(QStringLiteral("Exponential"), _exponential);
-    settings->setValue(QStringLiteral("Accumulator"), _accumulator);
-    settings->setValue(QStringLiteral("Deadband"), _deadband);
-    settings->setValue(QStringLiteral("AxisFrequency"), _axisFrequencyHz);
-    settings->setValue(QStringLiteral("ButtonFrequency"), _buttonFrequencyHz);
-    settings->setValue(QStringLiteral("ThrottleMode"), _throttleMode);
-    settings->setValue(QStringLiteral("NegativeThrust"), _negativeThrust);
-    settings->setValue(QStringLiteral("Circle_Correction"), _circleCorrection);
-    qCDebug(JoystickSettingsLog) << "Joystick::_saveSettings calibrated:throttlemode:deadband:txmode" << _calibrated
-                                 << _throttleMode << _deadband << _circleCorrection << _transmitterModeValue;
-    for (int axis = 0; axis < _axisCount; ++axis) {
-        const AxisCalibration &calibration = _calibration[size_t(axis)];
-        settings->setValue(QStringLiteral("Axis%1Trim").arg(axis), calibration.center);
-        settings->setValue(QStringLiteral("Axis%1Min").arg(axis), calibration.min);
-        settings->setValue(QStringLiteral("Axis%1Max").arg(axis), calibration.max);
-        settings->setValue(QStringLiteral("Axis%1Rev").arg(axis), calibration.reversed);
-        settings->setValue(QStringLiteral("Axis%1Deadbnd").arg(axis), calibration.deadband);
-        qCDebug(JoystickSettingsLog) << "Joystick::_saveSettings name:axis:min:max:trim:reversed:deadband" << _name
-                                     << axis << calibration.min << calibration.max << calibration.center
-                                     << calibration.reversed << calibration.deadband;
+    {
+        const auto settings = _openGroup();
+        if (!_txModeKey.isEmpty()) {
+            settings->setValue(_txModeKey, _transmitterModeValue);
+        }
+        settings->beginGroup(_name);
+        for (const auto &[key, value] : std::as_const(values)) {
+            settings->setValue(key, value);
+        }
     }
-    const FunctionMap mode2 = _remapFunctionAxes(_functionAxes, _transmitterModeValue, 2);
-    for (int function = 0; function < AxisFunctionCount; ++function) {
-        settings->setValue(QLatin1String(kFunctionKeys[function]), mode2[size_t(function)]);
-        qCDebug(JoystickSettingsLog) << "Joystick::_saveSettings name:function:axis" << _name << function
-                                     << mode2[size_t(function)];
-    }
-    settings->endGroup();
-    settings->endGroup();
     _saveButtonSettings();
+}
+
+Joystick::SettingsWrites Joystick::_buttonSettingValues(int button) const
+{
+    const auto &assignment = _assignments[size_t(button)];
+    if (!assignment) {
+        return {};
+    }
+    return {{QStringLiteral("ButtonActionName%1").arg(button), assignment->action},
+            {QStringLiteral("ButtonActionRepeat%1").arg(button), assignment->repeat}};
+}
+
+void Joystick::_writeButtonSettings(const SettingsWrites &values, const QStringList &removed) const
+{
+    const auto settings = _openGroup();
+    settings->beginGroup(_name);
+    for (const auto &[key, value] : values) {
+        settings->setValue(key, value);
+    }
+    for (const QString &key : removed) {
+        settings->remove(key);
+    }
 }
 
 void Joystick::_saveButtonSettings()
 {
-    QMutexLocker locker(&_lock);
-    const auto settings = _openGroup();
-    settings->beginGroup(_name);
-    for (int button = 0; button < _totalButtonCount; ++button) {
-        if (const auto &assignment = _assignments[size_t(button)]) {
-            settings->setValue(QStringLiteral("ButtonActionName%1").arg(button), assignment->action);
-            settings->setValue(QStringLiteral("ButtonActionRepeat%1").arg(button), assignment->repeat);
-            qCDebug(JoystickSettingsLog) << "Joystick::_saveButtonSettings button:action:repeat" << button
-                                         << assignment->action << assignment->repeat;
+    SettingsWrites values;
+    {
+        QMutexLocker locker(&_lock);
+        for (int button = 0; button < _totalButtonCount; ++button) {
+            if (const auto &assignment = _assignments[size_t(button)]) {
+                values.append(_buttonSettingValues(button));
+                qCDebug(JoystickSettingsLog) << "Joystick::_saveButtonSettings button:action:repeat" << button
+                                             << assignment->action << assignment->repeat;
+            }
         }
     }
+    _writeButtonSettings(values, {});
 }
 
 void Joystick::_applyGameControllerDefaults()

@@ -14,6 +14,8 @@
 #include "ZvtVehicleHooks.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
 #include <QtCore/QMutex>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
@@ -23,7 +25,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -261,6 +265,7 @@ private slots:
     void transmitterModeRemap();
     void buttonActions();
     void buttonChord();
+    void savingKeepsSampling();
     void repeatTiming();
     void managerReplug();
     void gameControllerDefaults();
@@ -932,6 +937,42 @@ void JoystickTest::buttonChord()
     const QStringList events = log.events();
     QVERIFY2(events.indexOf("down 2") == events.indexOf("down 1") + 1, qPrintable(events.join(", ")));
     QCOMPARE(events.count("toggle"), 1);
+}
+
+void JoystickTest::savingKeepsSampling()
+{
+    const QString name = "Saving Stick";
+    storeCalibrated(name);
+    VirtualJoystick device(name.toUtf8().constData(), 4, 2, 0);
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    const auto samples = std::make_shared<std::atomic<int>>(0);
+    connect(joystick, &Joystick::axisValues, this, [samples]() { ++*samples; }, Qt::DirectConnection);
+    const auto close = qScopeGuard([&]() { _closeSim(joystick); });
+    QVERIFY(_connectSim(joystick));
+    QTRY_VERIFY_WITH_TIMEOUT(*samples > 0, ZvtTest::scaledMs(3000));
+
+    // Another writer holds the settings file: a save waits for it, and the samples go on meanwhile. The file is
+    // let go once three more samples came, or after the deadline.
+    QLockFile lock(QFileInfo(ZvtAppServices::settingsFilePath()).absoluteFilePath() + ".lock");
+    QVERIFY(lock.tryLock(0));
+    std::atomic<bool> sampledWhileSaving{false};
+    std::thread holder([&]() {
+        const int before = *samples;
+        QElapsedTimer clock;
+        clock.start();
+        // Below the age at which a lock of a live process counts as stale.
+        const qint64 deadline = std::min<qint64>(ZvtTest::scaledMs(4000), 20000);
+        while (clock.elapsed() < deadline && *samples < before + 3) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        sampledWhileSaving = *samples >= before + 3;
+        lock.unlock();
+    });
+    joystick->setExponential(-0.3f);
+    holder.join();
+    QVERIFY(sampledWhileSaving);
+    QCOMPARE(joystickSettings(name)->value("Exponential").toFloat(), -0.3f);
 }
 
 void JoystickTest::repeatTiming()
