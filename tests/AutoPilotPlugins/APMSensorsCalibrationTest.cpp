@@ -77,12 +77,14 @@ private slots:
     void onboardCompass_data();
     void onboardCompass();
     void compassCancelRejected();
+    void compassDoubleStartCancelled();
     void compassFitRestoredOnClose();
     void fastCompass();
     void badInput_data();
     void badInput();
     void missingItem();
     void pageRunsCalibration();
+    void pageCompassStartPending();
     void pageCompassCheck_data();
     void pageCompassCheck();
     void motorInterference();
@@ -455,6 +457,40 @@ void APMSensorsCalibrationTest::compassCancelRejected()
     QCOMPARE(_param("COMPASS_CAL_FIT")->rawValue().toFloat(), 16.0F);
 }
 
+void APMSensorsCalibrationTest::compassDoubleStartCancelled()
+{
+    // A second start while the first one's preparatory cancel waits for its answer starts nothing more, and
+    // Cancel then ends the calibration for good.
+    QVERIFY(_sim->setConfig(QJsonObject{{"magcalInterval", 600000},
+                                        {"commands", QJsonObject{{"42426", "accepted,delay=300"}}}}));
+    const int from = _sim->receivedCount();
+    _controller->calibrateCompass();
+    QVERIFY(_controller->compassStartPending());
+    _controller->calibrateCompass();
+    QVERIFY(_sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000),
+        [](const ZvtSimVehicle::Message &m) { return m.number("command") == 42424; }, from));
+    QVERIFY(QTest::qWaitFor([this] { return _controller->calibrationType() == 3; }, ZvtTest::scaledMs(5000)));
+    QVERIFY(!_controller->compassStartPending());
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
+
+    QVERIFY(_sim->setConfig(QJsonObject{{"commands", QJsonObject{{"42426", "accepted"}}}}));
+    const int cancelled = _sim->receivedCount();
+    _controller->cancelCalibration();
+    QCOMPARE(_controller->calibrationType(), 0);
+    QVERIFY(_sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000),
+        [](const ZvtSimVehicle::Message &m) { return m.number("command") == 42426; }, cancelled));
+    // The cancel's answer has come back and been handled: no calibration started again.
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
+    QVERIFY(QTest::qWaitFor([this] { return !_vehicle->parameterManager()->pendingWrites(); }, ZvtTest::scaledMs(5000)));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
+    QCOMPARE(_controller->calibrationType(), 0);
+    QCOMPARE(_param("COMPASS_CAL_FIT")->rawValue().toFloat(), 16.0F);
+    QCOMPARE(_commandsFrom(cancelled, 42424), 0);
+    QVERIFY(!_sim->waitForMessage("PARAM_SET", 0, [](const ZvtSimVehicle::Message &m) {
+        return m.text("param_id") == QLatin1String("COMPASS_CAL_FIT") && m.number("param_value") == 100.0;
+    }, cancelled));
+}
+
 void APMSensorsCalibrationTest::compassFitRestoredOnClose()
 {
     // The vehicle reports nothing yet: the page closes with the calibration running.
@@ -601,6 +637,29 @@ void APMSensorsCalibrationTest::pageRunsCalibration()
     QVERIFY(QTest::qWaitFor([&] { return complete.count() == 2; }, ZvtTest::scaledMs(5000)));
     QCOMPARE(complete.last().at(0).toInt(), 4);
     QVERIFY(root->findChild<QObject *>("accelButton")->property("enabled").toBool());
+}
+
+void APMSensorsCalibrationTest::pageCompassStartPending()
+{
+    // The calibration buttons are closed from the compass start until the vehicle has answered it.
+    QVERIFY(_sim->setConfig(QJsonObject{{"magcalInterval", 600000},
+                                        {"commands", QJsonObject{{"42426", "accepted,delay=300"}}}}));
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root(_page(engine));
+    QVERIFY(root);
+    auto *controller = root->findChild<APMSensorsComponentController *>();
+    QVERIFY(controller);
+    QObject *compass = root->findChild<QObject *>("compassButton");
+    QVERIFY(compass->property("enabled").toBool());
+    controller->calibrateCompass();
+    QVERIFY(!compass->property("enabled").toBool());
+    QVERIFY(QTest::qWaitFor([&] { return controller->calibrationType() == 3; }, ZvtTest::scaledMs(5000)));
+    QVERIFY(!compass->property("enabled").toBool());
+    QVERIFY(root->findChild<QObject *>("cancelButton")->property("enabled").toBool());
+    controller->cancelCalibration();
+    QVERIFY(compass->property("enabled").toBool());
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
+    QVERIFY(QTest::qWaitFor([this] { return !_vehicle->parameterManager()->pendingWrites(); }, ZvtTest::scaledMs(5000)));
 }
 
 QObject *APMSensorsCalibrationTest::_page(QQmlEngine &engine)

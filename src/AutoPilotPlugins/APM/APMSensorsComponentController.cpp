@@ -108,8 +108,9 @@ void APMSensorsComponentController::_beginLoggedCalibration()
 {
     _setShowOrientationCalArea(false);
     if (_vehicle) {
+        (void)disconnect(_textConnection);
         _textConnection = connect(_vehicle, &Vehicle::textMessageReceived, this,
-                                  &APMSensorsComponentController::_handleTextMessage, Qt::UniqueConnection);
+                                  &APMSensorsComponentController::_handleTextMessage);
     }
     emit setAllCalButtonsEnabled(false);
     if (_calType == ZvtMAVLink::CalibrationAccel || _calType == ZvtMAVLink::CalibrationAPMCompassMot) {
@@ -117,8 +118,9 @@ void APMSensorsComponentController::_beginLoggedCalibration()
     }
     _setCancelEnabled(_calType == ZvtMAVLink::CalibrationMag);
     if (_vehicle) {
+        (void)disconnect(_messageConnection);
         _messageConnection = connect(_vehicle, &Vehicle::mavlinkMessageReceived, this,
-                                     &APMSensorsComponentController::_mavlinkMessageReceived, Qt::UniqueConnection);
+                                     &APMSensorsComponentController::_mavlinkMessageReceived);
     }
 }
 
@@ -178,8 +180,9 @@ void APMSensorsComponentController::calibrateAccel(bool doSimpleAccelCal)
     _markAllSidesDone();
     _setProgress(0);
     if (_vehicle) {
+        (void)disconnect(_messageConnection);
         _messageConnection = connect(_vehicle, &Vehicle::mavlinkMessageReceived, this,
-                                     &APMSensorsComponentController::_mavlinkMessageReceived, Qt::UniqueConnection);
+                                     &APMSensorsComponentController::_mavlinkMessageReceived);
     }
     _setCancelEnabled(false);
     _setHelpText(tr("Hold still in the current orientation and press Next when ready"));
@@ -202,9 +205,13 @@ void APMSensorsComponentController::calibrateCompass()
     if (!_vehicle) {
         return;
     }
+    if (_compassStartPending) {
+        // One start at a time: its answer is awaited.
+        return;
+    }
     _fastCompassPending = false;
-    _commandResultConnection = connect(_vehicle, &Vehicle::mavCommandResult, this,
-                                       &APMSensorsComponentController::_mavCommandResult, Qt::UniqueConnection);
+    _setCompassStartPending(true);
+    _connectCommandResult();
     _vehicle->sendMavCommand(_vehicle->defaultComponentId(), MAV_CMD_DO_CANCEL_MAG_CAL, false);
 }
 
@@ -213,10 +220,12 @@ void APMSensorsComponentController::calibrateCompassNorth(float lat, float lon, 
     if (!_vehicle) {
         return;
     }
+    if (_compassStartPending) {
+        return;
+    }
     _beginLoggedCalibration();
     _fastCompassPending = true;
-    _commandResultConnection = connect(_vehicle, &Vehicle::mavCommandResult, this,
-                                       &APMSensorsComponentController::_mavCommandResult, Qt::UniqueConnection);
+    _connectCommandResult();
     _vehicle->sendMavCommand(_vehicle->defaultComponentId(), MAV_CMD_FIXED_MAG_CAL_YAW, true, 0, float(mask), lat, lon);
 }
 
@@ -226,8 +235,9 @@ void APMSensorsComponentController::_mavCommandResult(int vehicleId, int /*targe
     if (!_vehicle || vehicleId != _vehicle->id()) {
         return;
     }
-    if (command == MAV_CMD_DO_CANCEL_MAG_CAL && !_fastCompassPending && _calType != ZvtMAVLink::CalibrationMag) {
+    if (command == MAV_CMD_DO_CANCEL_MAG_CAL && _compassStartPending) {
         (void)disconnect(_commandResultConnection);
+        _setCompassStartPending(false);
         if (ackResult != MAV_RESULT_ACCEPTED) {
             return;
         }
@@ -271,6 +281,22 @@ void APMSensorsComponentController::_mavCommandResult(int vehicleId, int /*targe
         }
     } else if (command == MAV_CMD_DO_START_MAG_CAL && ackResult != MAV_RESULT_ACCEPTED) {
         _restoreCompassCalFitness();
+    }
+}
+
+void APMSensorsComponentController::_connectCommandResult()
+{
+    // One connection at a time: a handle of a connection made before is never lost.
+    (void)disconnect(_commandResultConnection);
+    _commandResultConnection = connect(_vehicle, &Vehicle::mavCommandResult, this,
+                                       &APMSensorsComponentController::_mavCommandResult);
+}
+
+void APMSensorsComponentController::_setCompassStartPending(bool pending)
+{
+    if (pending != _compassStartPending) {
+        _compassStartPending = pending;
+        emit compassStartPendingChanged();
     }
 }
 

@@ -16,6 +16,8 @@ class APMSensorsComponentController : public SensorsCalibrationController
     Q_PROPERTY(QQuickItem *nextButton MEMBER _nextButton)
     Q_PROPERTY(bool compassSetupNeeded READ compassSetupNeeded NOTIFY setupNeededChanged)
     Q_PROPERTY(bool accelSetupNeeded READ accelSetupNeeded NOTIFY setupNeededChanged)
+    /// An onboard compass calibration's preparatory cancel waits for its answer.
+    Q_PROPERTY(bool compassStartPending READ compassStartPending NOTIFY compassStartPendingChanged)
     Q_PROPERTY(bool compass1CalSucceeded READ compass1CalSucceeded NOTIFY compass1CalSucceededChanged)
     Q_PROPERTY(bool compass2CalSucceeded READ compass2CalSucceeded NOTIFY compass2CalSucceededChanged)
     Q_PROPERTY(bool compass3CalSucceeded READ compass3CalSucceeded NOTIFY compass3CalSucceededChanged)
@@ -42,6 +44,7 @@ public:
 
     bool compassSetupNeeded() const;
     bool accelSetupNeeded() const;
+    bool compassStartPending() const { return _compassStartPending; }
     bool compass1CalSucceeded() const { return _compassCalSucceeded[0]; }
     bool compass2CalSucceeded() const { return _compassCalSucceeded[1]; }
     bool compass3CalSucceeded() const { return _compassCalSucceeded[2]; }
@@ -52,6 +55,7 @@ public:
     int calibrationType() const { return _calType; }
 
 signals:
+    void compassStartPendingChanged();
     void setupNeededChanged();
     void compass1CalSucceededChanged(bool succeeded);
     void compass2CalSucceededChanged(bool succeeded);
@@ -81,6 +85,8 @@ private:
     void _setItemProperty(QQuickItem *item, const char *name, const QVariant &value);
     void _setCommunicationLostEnabled(bool enabled);
     Fact *_fact(const QString &name) const;
+    void _connectCommandResult();
+    void _setCompassStartPending(bool pending);
 
     QPointer<APMSensorsComponent> _sensorsComponent;
     QPointer<QQuickItem> _nextButton;
@@ -99,4 +105,5 @@ private:
     QMetaObject::Connection _commandResultConnection;
     /// The fast compass calibration's command is the one awaited.
     bool _fastCompassPending = false;
+    bool _compassStartPending = false;
 };

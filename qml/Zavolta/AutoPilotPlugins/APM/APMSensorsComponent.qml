@@ -18,6 +18,8 @@ Item {
     readonly property var vehicle: controller.vehicle
     readonly property string defaultLogText: qsTr("Select a calibration to begin.")
     property bool settingsAfterCheck: false
+    /// The calibration buttons as the controller last set them.
+    property bool calButtonsEnabled: true
 
     APMSensorsComponentController {
         id: controller
@@ -28,7 +30,7 @@ Item {
         orientationCalAreaHelpText: orientationHelp
 
         onResetStatusTextArea: statusTextArea.text = root.defaultLogText
-        onSetAllCalButtonsEnabled: function(enabled) { calibrationButtons.enabled = enabled }
+        onSetAllCalButtonsEnabled: function(enabled) { root.calButtonsEnabled = enabled }
         onCalibrationComplete: function(calType) {
             if (calType === 4) {
                 rebootDialog.open()
@@ -197,7 +199,10 @@ Item {
 
             ColumnLayout {
                 id: calibrationButtons
+                objectName: "calibrationButtons"
                 Layout.fillWidth: true
+                // Closed too while a compass calibration's start waits for the vehicle's answer.
+                enabled: root.calButtonsEnabled && !controller.compassStartPending
                 SetupButton { objectName: "accelButton"; text: qsTr("Accelerometer"); onClicked: accelDialog.open() }
                 SetupButton {
                     objectName: "compassButton"; text: qsTr("Compass")
