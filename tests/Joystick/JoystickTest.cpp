@@ -260,6 +260,9 @@ private slots:
     void manualControlAndButtons();
     void outputFollowsVehicleSwitch();
     void calibration();
+    void calibrationRefusesThreeAxes();
+    void calibrationJitterNeverSettles();
+    void calibrationCancelKeepsStored();
     void calibratedThrottle_data();
     void calibratedThrottle();
     void transmitterModeRemap();
@@ -711,6 +714,108 @@ void JoystickTest::calibration()
     QCOMPARE(joystick->calibrationForAxis(1).deadband, 1100);
     QCOMPARE(joystick->calibrationForAxis(0).max, 32767);
     QVERIFY(!joystick->calibrationForAxis(0).reversed);
+}
+
+void JoystickTest::calibrationRefusesThreeAxes()
+{
+    const QString name = "Three Axes";
+    VirtualJoystick device(name.toUtf8().constData(), 3, 1, 0);
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    JoystickManager::instance()->setActiveJoystick(joystick);
+    auto *app = qobject_cast<ZvtTestApplication *>(QCoreApplication::instance());
+    QVERIFY(app);
+    app->clearAppMessages();
+    JoystickConfigController controller;
+    controller.start();
+    controller.nextButtonClicked();
+    QVERIFY(!controller.calibrating());
+    QCOMPARE(app->appMessages(), (QList<QPair<QString, QString>>{
+        {QString(), "Detected 3 joystick axes. To operate PX4, you need at least 4 axes."}}));
+}
+
+void JoystickTest::calibrationJitterNeverSettles()
+{
+    const QString name = "Jitter Stick";
+    VirtualJoystick device(name.toUtf8().constData(), 4, 1, 0);
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    JoystickManager::instance()->setActiveJoystick(joystick);
+    JoystickConfigController controller;
+    controller.start();
+    for (int axis = 0; axis < 4; ++axis) {
+        device.axis(axis, 0);
+    }
+    QSignalSpy values(&controller, &JoystickConfigController::axisValueChanged);
+    controller.nextButtonClicked();
+    QVERIFY(QTest::qWaitFor([&]() { return values.contains(QVariantList({1, 0})); }, ZvtTest::scaledMs(3000)));
+    controller.nextButtonClicked();
+    const auto stop = qScopeGuard([joystick, this]() { disconnect(joystick, &Joystick::rawAxisValueChanged, this, nullptr); });
+    const QString throttleUp = controller.statusText();
+    QVERIFY(throttleUp.startsWith("Move the Throttle stick all the way up"));
+
+    // The throttle held up but jumping by 601 at every sample: the poll thread sets the other value right after
+    // each reading, for well past the settle time.
+    const auto jitter = connect(joystick, &Joystick::rawAxisValueChanged, this, [&device](int axis, int value) {
+        if (axis == 1) {
+            device.axis(1, value == -32768 ? -32768 + 601 : -32768);
+        }
+    }, Qt::DirectConnection);
+    device.axis(1, -32768);
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < ZvtTest::scaledMs(2500)) {
+        QTest::qWait(20);
+        QCOMPARE(controller.statusText(), throttleUp);
+    }
+    disconnect(jitter);
+    device.axis(1, -32768);
+    // Held still, it settles.
+    QTRY_VERIFY_WITH_TIMEOUT(controller.statusText() != throttleUp, ZvtTest::scaledMs(4000));
+    controller.cancelButtonClicked();
+}
+
+void JoystickTest::calibrationCancelKeepsStored()
+{
+    const QString name = "Cancel Stick";
+    storeCalibrated(name);
+    VirtualJoystick device(name.toUtf8().constData(), 4, 1, 0);
+    Joystick *joystick = waitForJoystick(name);
+    QVERIFY(joystick);
+    JoystickManager::instance()->setActiveJoystick(joystick);
+    const QVariantMap stored = storedValues(name);
+    JoystickConfigController controller;
+    controller.start();
+    QVERIFY(controller.rollAxisMapped() && controller.throttleAxisMapped());
+
+    // Cancelled in the roll step: the throttle and yaw it learnt are not written.
+    ThrottleTravel travel{0, -32768, 32767};
+    for (int axis = 0; axis < 4; ++axis) {
+        device.axis(axis, 0);
+    }
+    QSignalSpy values(&controller, &JoystickConfigController::axisValueChanged);
+    controller.nextButtonClicked();
+    QVERIFY(QTest::qWaitFor([&]() { return values.contains(QVariantList({1, 0})); }, ZvtTest::scaledMs(3000)));
+    controller.nextButtonClicked();
+    const struct { int axis; int value; const char *next; } moves[] = {
+        {1, travel.up, "Move the Throttle stick all the way down"},
+        {1, travel.down, "Move the Yaw stick all the way to the right"},
+        {0, 32767, "Move the Yaw stick all the way to the left"},
+        {0, -32768, "Move the Roll stick all the way to the right"},
+    };
+    for (const auto &move : moves) {
+        device.axis(move.axis, move.value);
+        QTRY_VERIFY_WITH_TIMEOUT(controller.statusText().startsWith(QLatin1String(move.next)), ZvtTest::scaledMs(4000));
+        device.axis(move.axis, 0);
+    }
+    controller.cancelButtonClicked();
+    QVERIFY(!controller.calibrating());
+    QCOMPARE(storedValues(name), stored);
+    QCOMPARE(joystick->axisForFunction(Joystick::Roll), 0);
+    QCOMPARE(joystick->axisForFunction(Joystick::Throttle), 3);
+    QVERIFY(controller.rollAxisMapped() && controller.pitchAxisMapped() && controller.yawAxisMapped()
+            && controller.throttleAxisMapped());
+    QCOMPARE(controller.throttleAxisReversed(), 0);
 }
 
 void JoystickTest::calibratedThrottle_data()
