@@ -58,7 +58,7 @@ Item {
             currentIndex: tabs.currentIndex
 
             JoystickConfigGeneral { controller: controller; joystick: root.joystick }
-            JoystickConfigButtons { joystick: root.joystick }
+            JoystickConfigButtons { controller: controller; joystick: root.joystick }
             JoystickConfigCalibration { controller: controller; joystick: root.joystick }
             JoystickConfigAdvanced { controller: controller; joystick: root.joystick }
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
+import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
@@ -11,6 +12,15 @@ ScrollView {
     objectName: "joystickButtons"
 
     property var joystick: null
+    /// The page's controller, for the vehicle's parameters.
+    property var controller: null
+    readonly property var vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
+    /// The vehicle's firmware runs button functions of its own on the button bits of manual control.
+    readonly property bool firmwareButtons: vehicle !== null && vehicle.supportsJSButton
+    /// The station actions offered beside the firmware's functions.
+    readonly property var stationTitles: joystick ? joystick.assignableActionTitles.filter(function (title) {
+        return ["Camera", "Stream", "Zoom", "Gimbal", "No Action"].some(function (part) { return title.indexOf(part) !== -1 })
+    }) : []
     /// The buttons down, by index.
     property var pressed: []
     readonly property int maxButtons: 64
@@ -38,7 +48,7 @@ ScrollView {
         }
 
         Repeater {
-            model: root.buttonCount
+            model: root.firmwareButtons ? 0 : root.buttonCount
             delegate: Rectangle {
                 id: row
                 required property int index
@@ -83,6 +93,65 @@ ScrollView {
                         enabled: row.entry !== null && row.entry.canRepeat && root.joystick.calibrated
                         checked: root.joystick ? root.joystick.getButtonRepeat(row.index) : false
                         onClicked: root.joystick.setButtonRepeat(row.index, checked)
+                    }
+                }
+            }
+        }
+
+        Repeater {
+            model: root.firmwareButtons && root.controller ? root.buttonCount : 0
+            delegate: RowLayout {
+                id: firmwareRow
+                required property int index
+                objectName: "joystickFirmwareButtonRow" + index
+                readonly property string functionName: "BTN" + index + "_FUNCTION"
+                readonly property var functionFact: root.controller.parameterExists(-1, functionName)
+                                                    ? root.controller.getParameterFact(-1, functionName) : null
+                readonly property var firmwareTitles: functionFact ? functionFact.enumStrings : []
+                visible: functionFact !== null
+                spacing: ScreenTools.defaultFontPixelWidth
+
+                function setParameter(name, value) {
+                    if (root.controller.parameterExists(-1, name)) {
+                        root.controller.getParameterFact(-1, name).rawValue = value
+                    }
+                }
+                // The firmware's function when it has one, else the station's action.
+                function selection() {
+                    if (functionFact && functionFact.rawValue > 0) {
+                        var at = functionFact.enumValues.indexOf(functionFact.rawValue)
+                        return at >= 0 ? root.stationTitles.length + at : -1
+                    }
+                    return root.stationTitles.indexOf(root.joystick.buttonActions[index])
+                }
+
+                Component.onCompleted: {
+                    if (functionFact && functionFact.rawValue > 0 && root.joystick.getButtonAction(index) !== root.joystick.disabledActionName) {
+                        root.joystick.setButtonAction(index, root.joystick.disabledActionName)
+                    }
+                }
+
+                Label {
+                    Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 4
+                    horizontalAlignment: Text.AlignRight
+                    text: firmwareRow.index
+                    color: root.pressed[firmwareRow.index] === true ? zvtPal.buttonHighlight : zvtPal.text
+                }
+                ComboBox {
+                    objectName: "joystickFirmwareButton" + firmwareRow.index
+                    Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30
+                    model: root.stationTitles.concat(firmwareRow.firmwareTitles)
+                    currentIndex: firmwareRow.functionFact ? firmwareRow.selection() : -1
+                    onActivated: function (choice) {
+                        if (choice >= root.stationTitles.length) {
+                            firmwareRow.functionFact.rawValue = firmwareRow.functionFact.enumValues[choice - root.stationTitles.length]
+                            root.joystick.setButtonAction(firmwareRow.index, root.joystick.disabledActionName)
+                        } else {
+                            root.joystick.setButtonAction(firmwareRow.index, root.stationTitles[choice])
+                            firmwareRow.setParameter("BTN" + firmwareRow.index + "_FUNCTION", 0)
+                            firmwareRow.setParameter("BTN" + firmwareRow.index + "_SFUNCTION", 0)
+                        }
+                        currentIndex = Qt.binding(function () { return firmwareRow.selection() })
                     }
                 }
             }
