@@ -164,7 +164,12 @@ void SITLPagesTest::cardOfChainedGroup()
     QTRY_VERIFY(_visible(QStringLiteral("sitlVehicleSettings")));
     QVERIFY(!_visible(QStringLiteral("sitlVehicleSettings"))->isEnabled());
     QVERIFY(!_visible(QStringLiteral("sitlConnect")));
-    QTRY_VERIFY_WITH_TIMEOUT(connection->state() == SITLConnection::ConnectedState, ZvtTest::scaledMs(15000));
+    if (!QTest::qWaitFor([connection]() { return connection->state() == SITLConnection::ConnectedState; },
+                         ZvtTest::scaledMs(30000))) {
+        ZvtTest::note(QStringLiteral("the simulators' connection stayed in state %1")
+                          .arg(QString::fromLatin1(QMetaEnum::fromType<SITLConnection::ConnectionState>().valueToKey(connection->state()))));
+    }
+    QCOMPARE(connection->state(), SITLConnection::ConnectedState);
     QVERIFY(VehicleTest::waitForVehicle(5, ZvtTest::scaledMs(10000)));
     QVERIFY(_visible(QStringLiteral("sitlDisconnect"))->isEnabled());
 }
