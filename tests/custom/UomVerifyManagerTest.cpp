@@ -19,6 +19,7 @@
 #include "ZvtTestApplication.h"
 #include "ZvtTimerScale.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
 #include <QtTest/QSignalSpy>
@@ -124,6 +125,7 @@ void UomVerifyManagerTest::cleanupTestCase()
     delete _peer;
     _peer = nullptr;
     qInstallMessageHandler(s_previousHandler);
+    ZvtTest::useLogRules();
 }
 
 void UomVerifyManagerTest::_restartSettings(int minInterval)
@@ -467,6 +469,10 @@ void UomVerifyManagerTest::requestLimitAcrossRestart()
 void UomVerifyManagerTest::waitForResult()
 {
     auto manager = _manager(QStringLiteral("wait"));
+    // The answered waits must not run out before a slow machine's answer: they wait the product's time.
+    const double factor = ZvtTimerScale::factor();
+    ZvtTimerScale::setFactor(1.0);
+    auto restoreFactor = qScopeGuard([factor]() { ZvtTimerScale::setFactor(factor); });
     _service->setAnswer(UomServiceStandIn::verifyPath, R"({"code":200,"body":{"value":3}})");
     QCOMPARE(manager->queryRegisterStatusWaitResult(), QString());
     QCOMPARE(manager->registerStatus(), UomVerifyManager::Deactivated);
@@ -482,6 +488,8 @@ void UomVerifyManagerTest::waitForResult()
     QCOMPARE(manager->registerStatus(), UomVerifyManager::UnRegisteredStatus);
     QCOMPARE(_service->count(), 2);
     QVERIFY(_waitApiEnabled(manager.get()));
+    restoreFactor.dismiss();
+    ZvtTimerScale::setFactor(factor);
 
     _service->setSilent(UomServiceStandIn::verifyPath);
     QElapsedTimer elapsed;
