@@ -183,7 +183,8 @@ void DroneCanPageTest::page()
     QVERIFY(name);
     QCOMPARE(name->property("text").toString(), QStringLiteral("GNSS_MODE"));
 
-    // "Mavlink-CAN2": the next request carries bus 2, and the node table empties a moment later.
+    // "Mavlink-CAN2": the next request carries bus 2, and the node table empties a moment later. (A keep-alive for
+    // bus 1 that the vehicle had not answered yet may still be sent again first; none follows bus 2.)
     QQuickItem *combo = findVisible(_window(), QStringLiteral("droneCanBusCombo"));
     QVERIFY(combo);
     QCOMPARE(combo->property("currentIndex").toInt(), 0);
@@ -193,7 +194,8 @@ void DroneCanPageTest::page()
     QCOMPARE(controller->busNumber(), 2);
     QTRY_COMPARE(combo->property("currentIndex").toInt(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(_forwardRequests(beforeBus2).contains(2), VehicleTest::protocolDeadline(1000));
-    QCOMPARE(_forwardRequests(beforeBus2).first(), 2);
+    const QList<int> afterSwitch = _forwardRequests(beforeBus2);
+    QCOMPARE(afterSwitch.mid(afterSwitch.indexOf(2)), QList<int>(afterSwitch.size() - afterSwitch.indexOf(2), 2));
     QTRY_COMPARE_WITH_TIMEOUT(controller->currentNodeInfoIndex(), -1, VehicleTest::protocolDeadline(1000));
     QTRY_VERIFY_WITH_TIMEOUT(controller->manager()->nodeInfoIndex(20) < 0, VehicleTest::protocolDeadline(1000));
     QCOMPARE(controller->parameters()->count(), 0);
