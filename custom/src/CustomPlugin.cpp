@@ -392,13 +392,17 @@ QVariantList CustomPlugin::settingsPages()
         (void)connect(region, &Fact::rawValueChanged, uom, follow);
         _settingsPages.append(QVariant::fromValue(uom));
     }
-    // The simulators, beside the links, while their plug-in is there.
+    // The pages of plug-ins that are there: the simulators, the MAVLink forwarding and the About page.
     const QList<PluginsBase *> plugins = PluginsRegistry::instance()->plugins();
-    if (std::any_of(plugins.cbegin(), plugins.cend(),
-                    [](const PluginsBase *plugin) { return plugin && plugin->pluginName() == QLatin1String("SITL"); })) {
-        _settingsPages.append(QVariant::fromValue(new QmlComponentInfo(
-            tr("Simulator"), QUrl(QStringLiteral("qrc:/Plugins/SITL/qml/SITLV2.qml")), QUrl(), this)));
-    }
+    const auto addPage = [this, &plugins](const char *plugin, const QString &title, const char *url) {
+        const QString name = QString::fromLatin1(plugin);
+        if (std::any_of(plugins.cbegin(), plugins.cend(), [&name](const PluginsBase *p) { return p && p->pluginName() == name; })) {
+            _settingsPages.append(QVariant::fromValue(new QmlComponentInfo(title, QUrl(QString::fromLatin1(url)), QUrl(), this)));
+        }
+    };
+    addPage("SITL", tr("Simulator"), "qrc:/Plugins/SITL/qml/SITLV2.qml");
+    addPage("MavlinkForwarding", tr("Forwarding to Vehicle"), "qrc:/Plugins/MavlinkForwarding/qml/MavlinkForwardingSettings.qml");
+    addPage("About", tr("About"), "qrc:/Plugins/About/qml/About.qml");
     return _settingsPages;
 }
 

@@ -34,7 +34,7 @@ public:
     bool isMissionStartAllowed(Vehicle *vehicle) override;
     /// The no-fly-zone manager gives the vehicle's arming parameters back before it reboots.
     void vehicleRebooting(Vehicle *vehicle) override;
-    /// The "Limit" page while the no-fly-zone manager exists.
+    /// The pages of the edition's plug-ins that are there ("Limit", "Simulator", "Forwarding to Vehicle", "About"...).
     QVariantList settingsPages() override;
     /// The operation-management plug-in's registration check of the CN region.
     bool isArmAllowed(Vehicle *vehicle) override;

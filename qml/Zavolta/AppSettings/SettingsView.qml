@@ -25,7 +25,7 @@ Rectangle {
             { title: qsTr("Offline Maps"), group: sm.offlineMapsSettings, source: "OfflineMapsPage.qml" },
             { title: qsTr("MAVLink"), group: sm.mavlinkSettings },
             { title: qsTr("Auto Connect"), group: sm.autoConnectSettings },
-            { title: qsTr("Video"), group: sm.videoSettings },
+            { title: qsTr("Video"), group: sm.videoSettings, source: "VideoSettingsPage.qml" },
             { title: qsTr("ADS-B"), group: sm.adsbVehicleManagerSettings, source: "ADSBServerSettings.qml" },
             { title: qsTr("Remote ID"), group: sm.remoteIDSettings },
             { title: qsTr("RTK"), group: sm.rtkSettings },
@@ -104,7 +104,7 @@ Rectangle {
             onLoaded: _bind()
             onPageChanged: _bind()
             function _bind() {
-                if (item && page && !page.links && page.group) {
+                if (item && page && !page.links && page.group && "group" in item) {
                     item.group = page.group
                     item.title = page.title
                 }

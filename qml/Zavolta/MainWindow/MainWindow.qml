@@ -290,6 +290,10 @@ ApplicationWindow {
         id: toolbar
         currentView: mainWindow.currentView
         onViewRequested: function(name) { mainWindow.showView(name) }
+        onSettingsPageRequested: function(title) {
+            mainWindow.showView("settings")
+            settingsView.showPage(title)
+        }
     }
 
     StackLayout {

@@ -17,6 +17,7 @@ Rectangle {
 
     property string currentView: "fly"
     signal viewRequested(string name)
+    signal settingsPageRequested(string title)
 
     readonly property var vehicleManager: Zavolta.multiVehicleManager
     readonly property var activeVehicle: vehicleManager ? vehicleManager.activeVehicle : null
@@ -41,16 +42,13 @@ Rectangle {
         anchors.rightMargin: ScreenTools.defaultFontPixelWidth
         spacing: ScreenTools.defaultFontPixelWidth
 
-        Repeater {
-            model: root.views
-            delegate: Button {
-                required property var modelData
-                objectName: "viewButton_" + modelData.name
-                text: modelData.title
-                checkable: true
-                checked: root.currentView === modelData.name
-                onClicked: root.viewRequested(modelData.name)
-            }
+        ViewSwitcher {
+            Layout.fillHeight: true
+            spacing: ScreenTools.defaultFontPixelWidth
+            currentView: root.currentView
+            views: root.views
+            onViewRequested: function(name) { root.viewRequested(name) }
+            onSettingsPageRequested: function(title) { root.settingsPageRequested(title) }
         }
 
         Rectangle { width: 1; Layout.fillHeight: true; Layout.margins: 4; color: zvtPal.text; opacity: 0.4 }

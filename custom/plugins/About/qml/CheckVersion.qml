@@ -13,6 +13,10 @@ Item {
     objectName: "checkVersion"
     signal closeRequested()
 
+    // Its own size where nothing sizes it (a popup); a drawer fills it to the layer.
+    implicitWidth: ScreenTools.defaultFontPixelWidth * 64
+    implicitHeight: column.implicitHeight + ScreenTools.defaultFontPixelHeight * 3
+
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
     Rectangle {
@@ -30,6 +34,7 @@ Item {
 
             Label {
                 text: qsTr("New version found") + " " + AboutPlugin.lastVersion
+                textFormat: Text.PlainText
                 color: zvtPal.text
                 font.bold: true
             }
@@ -41,10 +46,12 @@ Item {
             }
             RowLayout {
                 Button {
+                    objectName: "checkVersionDownload"
                     text: qsTr("Download")
                     onClicked: { Qt.openUrlExternally("https://download.morvane.example/"); root.closeRequested() }
                 }
                 Button {
+                    objectName: "checkVersionDismiss"
                     text: qsTr("I known")
                     onClicked: root.closeRequested()
                 }

@@ -2,7 +2,7 @@ import QtQuick
 
 // The application settings.
 MrvToolBarButton {
-    objectName: "mrvAppSettingsIndicator"
+    objectName: "viewButton_settings"
     text: qsTr("Settings")
     view: "settings"
 }

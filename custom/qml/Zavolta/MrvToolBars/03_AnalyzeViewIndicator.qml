@@ -2,7 +2,7 @@ import QtQuick
 
 // The analysis tools.
 MrvToolBarButton {
-    objectName: "mrvAnalyzeViewIndicator"
+    objectName: "viewButton_analyze"
     text: qsTr("Analyze")
     view: "analyze"
 }

@@ -2,7 +2,7 @@ import QtQuick
 
 // The vehicle set-up.
 MrvToolBarButton {
-    objectName: "mrvVehicleSetupIndicator"
+    objectName: "viewButton_setup"
     text: qsTr("Vehicle Setup")
     view: "setup"
 }

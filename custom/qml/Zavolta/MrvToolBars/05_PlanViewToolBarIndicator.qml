@@ -2,7 +2,7 @@ import QtQuick
 
 // The plan view.
 MrvToolBarButton {
-    objectName: "mrvPlanViewIndicator"
+    objectName: "viewButton_plan"
     text: qsTr("Plan")
     view: "plan"
 }

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The video settings: every visible setting of the group (an edition may show more).
+SettingsGroupPage {
+    objectName: "videoSettingsPage"
+}
