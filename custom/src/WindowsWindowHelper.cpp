@@ -6,7 +6,10 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 
 ZVT_LOGGING_CATEGORY(WindowsWindowHelperLog, "gcs.custom.windowswindowhelper")
@@ -35,6 +38,23 @@ Qt::Edges edgesOf(int hit)
     case WindowsWindowHelper::BottomRight: return Qt::BottomEdge | Qt::RightEdge;
     default: return {};
     }
+}
+
+// Whether the item or one of its children, shown and enabled, takes a left press at the scene point.
+bool takesPress(QQuickItem *item, const QPointF &scenePoint)
+{
+    if (!item->isVisible() || !item->isEnabled()) {
+        return false;
+    }
+    const bool inside = item->contains(item->mapFromScene(scenePoint));
+    if (!inside && item->clip()) {
+        return false;
+    }
+    if (inside && item->acceptedMouseButtons().testFlag(Qt::LeftButton)) {
+        return true;
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [&scenePoint](QQuickItem *child) { return takesPress(child, scenePoint); });
 }
 
 } // namespace
@@ -121,6 +141,12 @@ void WindowsWindowHelper::_updateMetrics()
     _resizeBorder = qMax(1, roundHalfAway(double(kResizeBorderAtDefaultDpi) * _dpi() / kDefaultDpi));
 }
 
+bool WindowsWindowHelper::_controlAt(const QPointF &position) const
+{
+    auto *quickWindow = qobject_cast<QQuickWindow *>(_window);
+    return quickWindow && takesPress(quickWindow->contentItem(), position);
+}
+
 bool WindowsWindowHelper::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != _window || event->type() != QEvent::MouseButtonPress) {
@@ -138,7 +164,7 @@ bool WindowsWindowHelper::eventFilter(QObject *watched, QEvent *event)
     const bool maximised = states.testFlag(Qt::WindowMaximized) || states.testFlag(Qt::WindowFullScreen);
     const int hit = hitTest(point, client, _resizeBorder, _titleBarHeight, maximised);
     if (hit == Caption) {
-        return _window->startSystemMove();
+        return !_controlAt(mouse->position()) && _window->startSystemMove();
     }
     const Qt::Edges edges = edgesOf(hit);
     return edges != Qt::Edges() && _window->startSystemResize(edges);

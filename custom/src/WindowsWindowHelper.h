@@ -2,13 +2,15 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
+#include <QtCore/QPointF>
 #include <QtCore/QSize>
 
 class QVariant;
 class QWindow;
 
 // Gives the frameless main window the behaviour of a native frame: dragging by the title band, resizing from
-// every edge and corner. On this platform the window's own presses start the system move or resize.
+// every edge and corner. On this platform the window's own presses start the system move or resize; a press on
+// a control in the caption band (a button, a mouse area) stays the control's.
 class WindowsWindowHelper : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ private:
     int _dpi() const;
     void _updateMetrics();
     void _updateTitleBarHeight();
+    /// Whether an item of the window under the point (window coordinates) takes a left press itself.
+    bool _controlAt(const QPointF &position) const;
 
     QWindow *_window;
     int _resizeBorder = 8;

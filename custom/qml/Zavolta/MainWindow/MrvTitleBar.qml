@@ -47,6 +47,7 @@ Rectangle {
         anchors { right: buttons.left; rightMargin: ScreenTools.defaultFontPixelWidth; verticalCenter: parent.verticalCenter }
         visible: !AboutPlugin.isLast
         text: qsTr("New version found") + " " + AboutPlugin.lastVersion
+        textFormat: Text.PlainText
         color: zvtPal.text
         font.pointSize: ScreenTools.defaultFontPointSize
         MouseArea { anchors.fill: parent; onClicked: AboutPlugin.showCheckVersion() }
