@@ -37,6 +37,11 @@ Item {
         objectName: "newVersionPopup"
         anchors.centerIn: parent
         modal: true
+        // The notice draws its own frame, centred in the popup's size.
+        width: ScreenTools.defaultFontPixelWidth * 64
+        height: ScreenTools.defaultFontPixelHeight * 10
+        padding: 0
+        background: null
         visible: AboutPlugin.newVersionDownloadVisible
         onClosed: AboutPlugin.newVersionDownloadVisible = false
         contentItem: Loader {

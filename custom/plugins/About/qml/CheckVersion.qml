@@ -13,10 +13,6 @@ Item {
     objectName: "checkVersion"
     signal closeRequested()
 
-    // Its own size where nothing sizes it (a popup); a drawer fills it to the layer.
-    implicitWidth: ScreenTools.defaultFontPixelWidth * 64
-    implicitHeight: column.implicitHeight + ScreenTools.defaultFontPixelHeight * 3
-
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
     Rectangle {
