@@ -585,6 +585,11 @@ void InitialTuneTest::batteryConfigDialog()
     _use(2);
     MrvAPMTuningComponentController quadPlane;
     quadPlane.checkAndShowBatteryConfig();
+    for (const auto &message : testApp()->appMessages()) {
+        if (testApp()->appMessages().size() != 1) {
+            ZvtTest::note(QStringLiteral("message \"%1\": %2").arg(message.first, message.second));
+        }
+    }
     QCOMPARE(testApp()->appMessages(),
              (QList<QPair<QString, QString>>{
                  {QStringLiteral("Configure"),
