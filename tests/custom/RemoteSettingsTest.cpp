@@ -1,6 +1,7 @@
 // The vehicle-kept settings against the simulated vehicle's MAVLink FTP server over UDP on 127.0.0.1: card files
 // written and read with python3-cbor2, the station's local copy in its SQLite file, what the station asked for
 // read from the vehicle's record.
+#include "BadInputRunner.h"
 #include "FTPManager.h"
 #include "LocalSettings.h"
 #include "MultiVehicleManager.h"
@@ -48,9 +49,12 @@ private slots:
     void timeoutsRetried();
     void failFourTimesUnhealthy();
     void savesWhileBusyOneUpload();
+    void savesAroundProbeReachCard();
     void newerLocalCopyUploaded();
-    void badInputLeavesCardAndLocalCopy_data();
-    void badInputLeavesCardAndLocalCopy();
+    void badCardFileToldAndReplacedBySave_data();
+    void badCardFileToldAndReplacedBySave();
+    void cutUploadKeepsCardFile();
+    void twoVehiclesSaveTheirOwnDocuments();
     void unknownVehicleGetsNothing();
 
 private:
@@ -64,7 +68,7 @@ private:
     /// The card file decoded by python3-cbor2, as JSON.
     QJsonObject _readCard() const;
     QByteArray _cardBytes() const;
-    /// The FTP requests with this opcode for the card file, from component 1.
+    /// The FTP requests with this opcode for the card file (or a file beside it named after it), from component 1.
     int _cardRequests(int opcode, QList<double> *times = nullptr) const;
     bool _waitLoaded(QSignalSpy &spy);
 
@@ -154,7 +158,7 @@ int RemoteSettingsTest::_cardRequests(int opcode, QList<double> *times) const
         if (payload.size() < 12 || quint8(payload[3]) != opcode || m.number(QStringLiteral("target_component")) != 1) {
             continue;
         }
-        if (payload.mid(12, quint8(payload[4])) == kCardPath.toUtf8()) {
+        if (payload.mid(12, quint8(payload[4])).startsWith(kCardPath.toUtf8())) {
             count++;
             if (times) {
                 times->append(m.t);
@@ -316,7 +320,8 @@ void RemoteSettingsTest::savesWhileBusyOneUpload()
 {
     // The first open goes unanswered, so the load lasts a retry: the saves meanwhile are queued.
     QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=drop=1"}));
-    _writeCard(QStringLiteral(R"({"%1": {"lastUpdateTime": "2026-01-01 00:00:00.000"}})").arg(_serial).toUtf8());
+    _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "Airframe": {"kind": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"},
+                                  "OTHER": {"k": 1}})").arg(_serial).toUtf8());
     Mrv::RemoteSettings *settings = _settings();
     QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
     QSignalSpy saved(settings, &Mrv::RemoteSettings::saveCompleted);
@@ -325,8 +330,12 @@ void RemoteSettingsTest::savesWhileBusyOneUpload()
     QSignalSpy firstSaved(&first, &Mrv::RemoteSettingsProxy::saveCompleted);
     QSignalSpy secondSaved(&second, &Mrv::RemoteSettingsProxy::saveCompleted);
     QVERIFY(settings->load());
+    // Each user changes its own group while the card is still being read.
+    first.settings()["Battery"] = {{"cells", 6}};
     QVERIFY(first.save());
+    second.settings()["Gimbal"] = {{"port", 4}};
     QVERIFY(second.save());
+    first.settings()["Battery"]["cells"] = 8;
     QVERIFY(first.save());
     QVERIFY(_waitLoaded(loaded));
     QCOMPARE(loaded.at(0).at(0).toInt(), 0);
@@ -338,6 +347,58 @@ void RemoteSettingsTest::savesWhileBusyOneUpload()
     QCOMPARE(saved.at(0).at(1).toInt(), 0);
     QCOMPARE(firstSaved.size(), 1);
     QCOMPARE(secondSaved.size(), 1);
+
+    // The card holds both changes over what it had, with a new time, and so does the station's copy.
+    const QJsonObject card = _readCard();
+    const QJsonObject entry = card.value(_serial).toObject();
+    QCOMPARE(entry.value("Battery").toObject().value("cells").toInt(), 8);
+    QCOMPARE(entry.value("Gimbal").toObject().value("port").toInt(), 4);
+    QCOMPARE(entry.value("Airframe").toObject().value("kind").toInt(), 1);
+    QCOMPARE(card.value("OTHER").toObject().value("k").toInt(), 1);
+    const QString time = entry.value("lastUpdateTime").toString();
+    QVERIFY2(time > QStringLiteral("2026-01-01 00:00:00.000"), qPrintable(time));
+    const QJsonObject local = QJsonDocument::fromJson(LocalSettings::instance()->queryJson(_serial)).object();
+    QCOMPARE(local.value("Battery").toObject().value("cells").toInt(), 8);
+    QCOMPARE(local.value("Gimbal").toObject().value("port").toInt(), 4);
+    QCOMPARE(QString::fromUtf8(LocalSettings::instance()->queryLastUpdateTime(_serial)), time);
+}
+
+void RemoteSettingsTest::savesAroundProbeReachCard()
+{
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"}})").arg(_serial).toUtf8());
+    Mrv::RemoteSettings *settings = _settings();
+    Mrv::RemoteSettingsProxy proxy(settings);
+    QSignalSpy checked(settings, &Mrv::RemoteSettings::checkCompleted);
+    QSignalSpy saved(&proxy, &Mrv::RemoteSettingsProxy::saveCompleted);
+
+    // A save after a probe, before any load read the card.
+    QVERIFY(settings->check());
+    QVERIFY(QTest::qWaitFor([&]() { return !checked.isEmpty(); }, ZvtTest::scaledMs(20000)));
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
+    proxy.settings()["Battery"] = {{"cells", 6}};
+    QVERIFY(proxy.save());
+    QVERIFY(saved.wait(ZvtTest::scaledMs(20000)));
+    QCOMPARE(saved.at(0).at(0).toInt(), 0);
+    QJsonObject entry = _readCard().value(_serial).toObject();
+    QCOMPARE(entry.value("Battery").toObject().value("cells").toInt(), 6);
+    QCOMPARE(entry.value("Gimbal").toObject().value("port").toInt(), 1);
+
+    // A save queued behind a running probe.
+    saved.clear();
+    checked.clear();
+    QVERIFY(settings->check());
+    QVERIFY(settings->checking());
+    proxy.settings()["Gimbal"] = {{"port", 5}};
+    QVERIFY(proxy.save());
+    QVERIFY(saved.wait(ZvtTest::scaledMs(20000)));
+    QCOMPARE(saved.at(0).at(0).toInt(), 0);
+    QCOMPARE(checked.size(), 1);
+    entry = _readCard().value(_serial).toObject();
+    QCOMPARE(entry.value("Battery").toObject().value("cells").toInt(), 6);
+    QCOMPARE(entry.value("Gimbal").toObject().value("port").toInt(), 5);
+    const QJsonObject local = QJsonDocument::fromJson(LocalSettings::instance()->queryJson(_serial)).object();
+    QCOMPARE(local.value("Gimbal").toObject().value("port").toInt(), 5);
 }
 
 void RemoteSettingsTest::newerLocalCopyUploaded()
@@ -359,7 +420,7 @@ void RemoteSettingsTest::newerLocalCopyUploaded()
     QCOMPARE(card.value("OTHER").toObject().value("k").toArray(), (QJsonArray{1, 2}));
 }
 
-void RemoteSettingsTest::badInputLeavesCardAndLocalCopy_data()
+void RemoteSettingsTest::badCardFileToldAndReplacedBySave_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("json");  // CBOR of this JSON when bytes are empty; %1 is the serial
@@ -370,9 +431,19 @@ void RemoteSettingsTest::badInputLeavesCardAndLocalCopy_data()
     QTest::newRow("document not an object") << QByteArray() << QByteArray("[1, 2, 3]");
     QTest::newRow("entry not an object") << QByteArray() << QByteArray(R"({"%1": 5, "lastUpdateTime": 1})");
     QTest::newRow("time not a text") << QByteArray() << QByteArray(R"({"%1": {"lastUpdateTime": 5}})");
+    // 200,000 nested one-element arrays: a decoder that recurses per level runs out of stack.
+    QTest::newRow("nested too deep") << QByteArray(200000, char(0x81)) + QByteArray::fromHex("00") << QByteArray();
+    QByteArray deepMap = QByteArray::fromHex("a1616b");
+    for (int i = 0; i < 100; i++) {
+        deepMap += QByteArray::fromHex("a1616b");
+    }
+    QTest::newRow("maps nested too deep") << deepMap + QByteArray::fromHex("00") << QByteArray();
+    // A well-formed document far larger than any settings: one text of 300 KB.
+    QByteArray large = QByteArray::fromHex("a161787a") + QByteArray::fromHex("000493e0") + QByteArray(300000, 'x');
+    QTest::newRow("too large") << large << QByteArray();
 }
 
-void RemoteSettingsTest::badInputLeavesCardAndLocalCopy()
+void RemoteSettingsTest::badCardFileToldAndReplacedBySave()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, json);
@@ -386,25 +457,130 @@ void RemoteSettingsTest::badInputLeavesCardAndLocalCopy()
     QVERIFY(!card.isEmpty());
     const QByteArray localJson = QByteArrayLiteral(R"({"Gimbal":{"port":7},"lastUpdateTime":"2030-01-01 00:00:00.000"})");
     LocalSettings::instance()->save(_serial, localJson, QStringLiteral("2030-01-01 00:00:00.000"));
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
 
+    Mrv::RemoteSettings *settings = _settings();
+    Mrv::RemoteSettingsProxy proxy(settings);
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QSignalSpy saved(&proxy, &Mrv::RemoteSettingsProxy::saveCompleted);
+    {
+        // The load refuses the file, keeps the station running and tells the user; card and local copy stay.
+        ZvtTest::BadInputRunner runner(QStringLiteral("remote-settings-card"), 30000);
+        runner.begin(0, card);
+        QVERIFY(settings->load());
+        QVERIFY(_waitLoaded(loaded));
+        const int ecode = loaded.at(0).at(0).toInt();
+        QVERIFY2(runner.end(false, ecode == Mrv::RemoteSettings::errorUnreadable ? QString() : QStringLiteral("load ended %1").arg(ecode)).isEmpty(),
+                 qPrintable(QString::number(ecode)));
+    }
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_cardRequests(kCreateFile), 0);
+    QCOMPARE(_cardBytes(), card);
+    QCOMPARE(app->appMessageTexts().size(), 1);
+    QVERIFY2(app->appMessageTexts().constFirst().contains(QStringLiteral("could not be read")), qPrintable(app->appMessageTexts().constFirst()));
+    QCOMPARE(QString::fromUtf8(LocalSettings::instance()->queryLastUpdateTime(_serial)), QStringLiteral("2030-01-01 00:00:00.000"));
+
+    // The next save replaces the file with the station's copy and the change.
+    proxy.settings()["Battery"] = {{"cells", 3}};
+    QVERIFY(proxy.save());
+    QVERIFY(saved.wait(ZvtTest::scaledMs(20000)));
+    QCOMPARE(saved.at(0).at(0).toInt(), 0);
+    const QJsonObject entry = _readCard().value(_serial).toObject();
+    QCOMPARE(entry.value("Gimbal").toObject().value("port").toInt(), 7);
+    QCOMPARE(entry.value("Battery").toObject().value("cells").toInt(), 3);
+    const QJsonObject local = QJsonDocument::fromJson(LocalSettings::instance()->queryJson(_serial)).object();
+    QCOMPARE(local.value("Gimbal").toObject().value("port").toInt(), 7);
+    QCOMPARE(local.value("Battery").toObject().value("cells").toInt(), 3);
+    QCOMPARE(entry.value("lastUpdateTime").toString(), QString::fromUtf8(LocalSettings::instance()->queryLastUpdateTime(_serial)));
+}
+
+void RemoteSettingsTest::cutUploadKeepsCardFile()
+{
+    // A card whose rename keeps an existing target, as FAT cards do.
+    QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "rename=keep"}));
+    const QString padding(600, QLatin1Char('p'));
+    _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"}, "OTHER": {"k": "%2"}})")
+                   .arg(_serial, padding).toUtf8());
     Mrv::RemoteSettings *settings = _settings();
     Mrv::RemoteSettingsProxy proxy(settings);
     QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
     QSignalSpy saved(&proxy, &Mrv::RemoteSettingsProxy::saveCompleted);
     QVERIFY(settings->load());
     QVERIFY(_waitLoaded(loaded));
-    QVERIFY(loaded.at(0).at(0).toInt() != 0);
-    // A save after it is kept in the local copy and waits for a load that reads the card; that load fails too.
-    proxy.settings()["Battery"] = {{"cells", 3}};
+    QCOMPARE(loaded.at(0).at(0).toInt(), 0);
+    const QByteArray card = _cardBytes();
+
+    // The link goes after the first piece of every upload.
+    QVERIFY(_sim->command(QStringLiteral(R"(ftp-reset {"faults": {"write": "cut=1", "rename": "keep"}})")));
+    proxy.settings()["Battery"] = {{"cells", 6}};
+    QVERIFY(proxy.save());
+    QVERIFY(saved.wait(ZvtTest::scaledMs(60000)));
+    QVERIFY(saved.at(0).at(0).toInt() != 0);
+    QCOMPARE(_cardBytes(), card);
+
+    // The link is back: the card reads as before and the next save reaches it.
+    QVERIFY(_sim->command(QStringLiteral(R"(ftp-reset {"faults": {"rename": "keep"}})")));
+    loaded.clear();
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 0);
+    QVERIFY(QTest::qWaitFor([settings]() { return !settings->saving(); }, ZvtTest::scaledMs(20000)));
+    saved.clear();
+    proxy.settings()["Gimbal"] = {{"port", 2}};
     QVERIFY(proxy.save());
     QVERIFY(saved.wait(ZvtTest::scaledMs(20000)));
-    QVERIFY(saved.at(0).at(0).toInt() != 0);
-    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
-    QCOMPARE(_cardRequests(kCreateFile), 0);
-    QCOMPARE(_cardBytes(), card);
-    const QJsonObject local = QJsonDocument::fromJson(LocalSettings::instance()->queryJson(_serial)).object();
-    QCOMPARE(local.value("Gimbal").toObject().value("port").toInt(), 7);
-    QCOMPARE(local.value("Battery").toObject().value("cells").toInt(), 3);
+    QCOMPARE(saved.at(0).at(0).toInt(), 0);
+    const QJsonObject written = _readCard();
+    QCOMPARE(written.value(_serial).toObject().value("Battery").toObject().value("cells").toInt(), 6);
+    QCOMPARE(written.value(_serial).toObject().value("Gimbal").toObject().value("port").toInt(), 2);
+    QCOMPARE(written.value("OTHER").toObject().value("k").toString(), padding);
+}
+
+void RemoteSettingsTest::twoVehiclesSaveTheirOwnDocuments()
+{
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    QTemporaryDir secondRoot;
+    QVERIFY(secondRoot.isValid());
+    ZvtSimVehicle *secondSim = new ZvtSimVehicle();
+    SharedLinkConfigurationPtr secondConfig = VehicleTest::connectSimVehicle(
+        *secondSim, {"--rate", "0", "--autopilot", "px4", "--sysid", "2", "--ftp-root", secondRoot.path()}, QStringLiteral("SecondSim"));
+    auto closeSecond = qScopeGuard([&]() { (void)VehicleTest::closeSimVehicle(secondConfig, secondSim, 2); });
+    QVERIFY(secondConfig);
+    Vehicle *secondVehicle = VehicleTest::waitForVehicle(2, ZvtTest::scaledMs(10000));
+    QVERIFY(secondVehicle);
+    QVERIFY(QTest::qWaitFor([&]() { return secondVehicle->isInitialConnectComplete() && !secondVehicle->sn().isEmpty(); },
+                            ZvtTest::scaledMs(60000)));
+    QVERIFY(secondVehicle->sn() != _serial);
+
+    Mrv::RemoteSettings *settings[2] = {_settings(), _manager->getRemoteSettings(secondVehicle)};
+    const QString cards[2] = {_cardFile(), secondRoot.path() + kCardPath};
+    const QString serials[2] = {_serial, secondVehicle->sn()};
+    for (Mrv::RemoteSettings *s : settings) {
+        QSignalSpy loaded(s, &Mrv::RemoteSettings::loadCompleted);
+        QVERIFY(s->load());
+        QVERIFY(_waitLoaded(loaded));
+    }
+    // Saves of both vehicles started together, again and again: each card gets its own vehicle's document.
+    for (int round = 1; round <= 10; round++) {
+        QSignalSpy saved0(settings[0], &Mrv::RemoteSettings::saveCompleted);
+        QSignalSpy saved1(settings[1], &Mrv::RemoteSettings::saveCompleted);
+        quint64 id = 0;
+        for (int i = 0; i < 2; i++) {
+            settings[i]->vehicleSettings()["Round"] = {{"n", round}, {"vehicle", i}};
+        }
+        QVERIFY(settings[0]->save(id));
+        QVERIFY(settings[1]->save(id));
+        QVERIFY(QTest::qWaitFor([&]() { return !saved0.isEmpty() && !saved1.isEmpty(); }, ZvtTest::scaledMs(20000)));
+        QCOMPARE(saved0.at(0).at(1).toInt(), 0);
+        QCOMPARE(saved1.at(0).at(1).toInt(), 0);
+        for (int i = 0; i < 2; i++) {
+            const QJsonObject card = SettingsCardFile::read(cards[i]);
+            QVERIFY2(!card.contains(serials[1 - i]), qPrintable(QStringLiteral("round %1, card %2").arg(round).arg(i)));
+            QCOMPARE(card.value(serials[i]).toObject().value("Round").toObject().value("vehicle").toInt(), i);
+            QCOMPARE(card.value(serials[i]).toObject().value("Round").toObject().value("n").toInt(), round);
+        }
+    }
 }
 
 void RemoteSettingsTest::unknownVehicleGetsNothing()

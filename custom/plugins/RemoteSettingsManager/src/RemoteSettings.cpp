@@ -3,6 +3,7 @@
 #include "FTPManager.h"
 #include "LocalSettings.h"
 #include "Vehicle.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
 #include "ZvtTimerScale.h"
@@ -11,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTemporaryFile>
 
 ZVT_LOGGING_CATEGORY(RemoteSettingsLog, "gcs.plugins.remotesettingsmanager.remotesettings")
 
@@ -49,6 +51,49 @@ quint64 timeMs(const QString &text)
     return time.isValid() ? quint64(time.toMSecsSinceEpoch()) : 0;
 }
 
+// The library's document builder behind a nesting bound: the reader recurses per level, so a deep file would
+// run the stack out; refusing the level past the bound stops it there.
+class BoundedCborSax
+{
+public:
+    using Json = nlohmann::json;
+    BoundedCborSax(Json &value, int maxDepth) : _dom(value, false), _maxDepth(maxDepth) {}
+
+    bool null() { return _dom.null(); }
+    bool boolean(bool value) { return _dom.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return _dom.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return _dom.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t &text) { return _dom.number_float(value, text); }
+    bool string(Json::string_t &value) { return _dom.string(value); }
+    bool binary(Json::binary_t &value) { return _dom.binary(value); }
+    bool key(Json::string_t &value) { return _dom.key(value); }
+    bool start_object(std::size_t size) { return _enter() && _dom.start_object(size); }
+    bool end_object() { _depth--; return _dom.end_object(); }
+    bool start_array(std::size_t size) { return _enter() && _dom.start_array(size); }
+    bool end_array() { _depth--; return _dom.end_array(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
+    {
+        _reason = QString::fromUtf8(error.what());
+        return false;
+    }
+    QString reason() const { return _reason; }
+
+private:
+    bool _enter()
+    {
+        if (++_depth > _maxDepth) {
+            _reason = QStringLiteral("the document is nested deeper than %1 levels").arg(_maxDepth);
+            return false;
+        }
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> _dom;
+    int _maxDepth;
+    int _depth = 0;
+    QString _reason;
+};
+
 } // namespace
 
 RemoteSettings::RemoteSettings(Vehicle *vehicle, const QString &remotePath, QObject *parent)
@@ -62,6 +107,8 @@ RemoteSettings::RemoteSettings(Vehicle *vehicle, const QString &remotePath, QObj
     if (_ftp) {
         connect(_ftp, &FTPManager::downloadComplete, this, &RemoteSettings::downloadCompleted);
         connect(_ftp, &FTPManager::uploadComplete, this, &RemoteSettings::uploadCompleted);
+        connect(_ftp, &FTPManager::renameComplete, this, &RemoteSettings::renameCompleted);
+        connect(_ftp, &FTPManager::deleteComplete, this, &RemoteSettings::deleteCompleted);
     }
     connect(&_retryTimer, &QTimer::timeout, this, &RemoteSettings::retryTimeout);
 }
@@ -188,22 +235,26 @@ bool RemoteSettings::save(quint64 &id)
         return false;
     }
     id = _nextSaveId++;
+    if (_cardFile == CardNotRead) {
+        // The card file was not read: a load reads it first, and the change goes onto what it holds.
+        qCWarning(RemoteSettingsLog) << "remote settings not read from the card yet, the save waits for a load";
+        _enqueue(QueuedSave);
+        _startDownload();
+        return true;
+    }
+    _commitAndUpload();
+    return true;
+}
+
+void RemoteSettings::_commitAndUpload()
+{
     if (_synced) {
         const QString time = QDateTime::currentDateTime().toString(kTimeFormat);
         nlohmann::json &settings = vehicleSettings();
         settings[kLastUpdateTime] = time.toStdString();
         LocalSettings::instance()->save(_serial(), compact(settings).toUtf8(), time);
     }
-    if (!_cardRead) {
-        // The card file was not read: the change stays in the local copy until a load reads the card.
-        qCWarning(RemoteSettingsLog) << "remote settings not read from the card yet, the save waits for a load";
-        _saveWaitingForCard = true;
-        _enqueue(QueuedSave);
-        _startDownload();
-        return true;
-    }
     _startUpload();
-    return true;
 }
 
 void RemoteSettings::_startDownload()
@@ -231,20 +282,31 @@ void RemoteSettings::_startUpload()
     _setSaving(true);
     _uploadedVersion = _nextSaveId > 0 ? _nextSaveId - 1 : 0;
     _uploadedOnce = true;
+    _replaceTried = false;
+    _baseline = vehicleSettings();
     const std::vector<uint8_t> bytes = nlohmann::json::to_cbor(_document);
-    const QString path = temporaryDirectory() + QStringLiteral("/.mrv_")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".cfg");
-    QFile file(path);
+    // A file of its own per upload: the FTP client reads it while the upload runs.
+    _uploadFile = std::make_unique<QTemporaryFile>(temporaryDirectory() + QStringLiteral("/.mrv_XXXXXX.cfg"));
     bool written = false;
-    if (file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        written = file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
-        file.close();
+    if (_uploadFile->open()) {
+        written = _uploadFile->write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
+        _uploadFile->close();
     }
-    if (!written || !_ftp || !_ftp->upload(kComponentId, _remotePath, path)) {
+    // The card file is replaced only by a complete upload: the bytes go beside it first.
+    if (!written || !_ftp || !_ftp->upload(kComponentId, stagingPath(), _uploadFile->fileName())) {
         _uploadFailed(errorStartFailed);
         return;
     }
     _uploadInFlight = true;
+}
+
+void RemoteSettings::_startRename()
+{
+    if (!_ftp || !_ftp->rename(kComponentId, stagingPath(), _remotePath)) {
+        _uploadFailed(errorStartFailed);
+        return;
+    }
+    _renameInFlight = true;
 }
 
 // ---- Downloads
@@ -261,14 +323,21 @@ void RemoteSettings::downloadCompleted(const QString &fileName, const QString &e
     _downloadInFlight = false;
     _retryTimer.stop();
 
+    // The changes of a waiting save, measured before the card's document replaces the one in memory.
+    const nlohmann::json changes = _pendingChanges();
     int ecode = 0;
     QByteArray data;
     bool readable = true;
+    QString reason;
     if (errorMsg.isEmpty()) {
         QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly)) {
+        if (file.size() > maxFileBytes) {
+            reason = QStringLiteral("the file has %1 bytes, more than %2").arg(file.size()).arg(maxFileBytes);
+            readable = false;
+        } else if (file.open(QIODevice::ReadOnly)) {
             data = file.readAll();
         } else {
+            reason = file.errorString();
             readable = false;
         }
     } else {
@@ -284,14 +353,25 @@ void RemoteSettings::downloadCompleted(const QString &fileName, const QString &e
             return;
         }
         // File Not Found: the card answers and holds no file yet. Another answer leaves the file unknown.
-        readable = ecode == FTPManager::kErrFileNotFound;
+        if (ecode != FTPManager::kErrFileNotFound) {
+            _cardFile = CardNotRead;
+        }
     }
-    if (readable && !data.isEmpty()) {
-        readable = _readDocument(data);
+    if (ecode == 0 || ecode == FTPManager::kErrFileNotFound) {
+        if (readable && !data.isEmpty()) {
+            readable = _readDocument(data, reason);
+        } else if (!readable) {
+            qCWarning(RemoteSettingsLog).noquote() << "could not load remote settings: " + reason;
+        }
+        _cardFile = readable ? CardRead : CardUnreadable;
     }
-    _cardRead = readable;
-    if (!readable && ecode == 0) {
+    if (_cardFile == CardUnreadable) {
         ecode = errorUnreadable;
+        ZvtAppServices::instance()->showAppMessage(
+            tr("The settings file on the SD card of vehicle %1 could not be read (%2). It is left as it is; the next "
+               "save replaces it with this station's copy of the settings.")
+                .arg(_vehicle ? _vehicle->id() : 0)
+                .arg(reason));
     }
 
     _loaded = true;
@@ -299,54 +379,100 @@ void RemoteSettings::downloadCompleted(const QString &fileName, const QString &e
     setHealthy(Healthy);
     _setLoading(false);
     _syncWithLocal();
-    if (_cardRead) {
-        // The queued save now uploads the document read from the card.
-        _saveWaitingForCard = false;
-    } else {
-        _answerSavesWaitingForCard(ecode);
+    _applyChanges(changes);
+    if (_cardFile == CardNotRead) {
+        _answerPendingSaves(ecode);
     }
     emit loadCompleted(ecode);
     _processQueue();
 }
 
-bool RemoteSettings::_readDocument(const QByteArray &bytes)
+bool RemoteSettings::decodeCard(const QByteArray &bytes, nlohmann::json &value, QString &reason)
+{
+    if (bytes.size() > maxFileBytes) {
+        reason = QStringLiteral("the file has %1 bytes, more than %2").arg(bytes.size()).arg(maxFileBytes);
+        return false;
+    }
+    BoundedCborSax sax(value, maxDepth);
+    bool decoded = false;
+    try {
+        decoded = nlohmann::json::sax_parse(bytes.cbegin(), bytes.cend(), &sax, nlohmann::json::input_format_t::cbor, true /* strict */);
+    } catch (const nlohmann::json::exception &error) {
+        reason = QString::fromUtf8(error.what());
+        return false;
+    }
+    if (!decoded) {
+        reason = sax.reason().isEmpty() ? QStringLiteral("not a CBOR document") : sax.reason();
+    }
+    return decoded;
+}
+
+bool RemoteSettings::_readDocument(const QByteArray &bytes, QString &reason)
 {
     nlohmann::json value;
-    try {
-        value = nlohmann::json::from_cbor(bytes.cbegin(), bytes.cend(), true /* strict */, true,
-                                          nlohmann::json::cbor_tag_handler_t::error);
-    } catch (const nlohmann::json::exception &error) {
-        qCWarning(RemoteSettingsLog).noquote() << "could not load remote settings: " + QString::fromUtf8(error.what());
+    if (!decodeCard(bytes, value, reason)) {
+        qCWarning(RemoteSettingsLog).noquote() << "could not load remote settings: " + reason;
         return false;
     }
     qCInfo(RemoteSettingsLog).noquote() << "Origin remote settings: " + compact(value);
+    reason.clear();
     if (!value.is_object()) {
-        qCWarning(RemoteSettingsLog) << "could not load remote settings: the document is not an object";
+        reason = QStringLiteral("the document is not an object");
+    } else {
+        const auto entry = value.find(_serial().toStdString());
+        if (entry == value.end() && !bytes.contains(kLastUpdateTime)) {
+            // A file of the older layout: one vehicle's settings without the serial level.
+            if (!_document.is_object()) {
+                _document = nlohmann::json::object();
+            }
+            _document[_serial().toStdString()] = value;
+            return true;
+        }
+        if (entry != value.end() && !entry->is_object()) {
+            reason = QStringLiteral("the vehicle's entry is not an object");
+        } else if (entry != value.end() && entry->contains(kLastUpdateTime) && !entry->at(kLastUpdateTime).is_string()) {
+            reason = QStringLiteral("lastUpdateTime is not a text");
+        }
+    }
+    if (!reason.isEmpty()) {
+        qCWarning(RemoteSettingsLog).noquote() << "could not load remote settings: " + reason;
         return false;
-    }
-    const std::string serial = _serial().toStdString();
-    const auto entry = value.find(serial);
-    if (entry == value.end() && !bytes.contains(kLastUpdateTime)) {
-        // A file of the older layout: one vehicle's settings without the serial level.
-        if (!_document.is_object()) {
-            _document = nlohmann::json::object();
-        }
-        _document[serial] = value;
-        return true;
-    }
-    if (entry != value.end()) {
-        if (!entry->is_object()) {
-            qCWarning(RemoteSettingsLog) << "could not load remote settings: the vehicle's entry is not an object";
-            return false;
-        }
-        const auto time = entry->find(kLastUpdateTime);
-        if (time != entry->end() && !time->is_string()) {
-            qCWarning(RemoteSettingsLog) << "could not load remote settings: lastUpdateTime is not a text";
-            return false;
-        }
     }
     _document = std::move(value);
     return true;
+}
+
+nlohmann::json RemoteSettings::_pendingChanges()
+{
+    nlohmann::json changes = {{"set", nlohmann::json::object()}, {"removed", nlohmann::json::array()}};
+    if (!_queue.contains(QueuedSave)) {
+        return changes;
+    }
+    const nlohmann::json &current = vehicleSettings();
+    for (auto it = current.begin(); it != current.end(); ++it) {
+        const auto before = _baseline.find(it.key());
+        if (it.key() != kLastUpdateTime && (before == _baseline.end() || *before != it.value())) {
+            changes["set"][it.key()] = it.value();
+        }
+    }
+    for (auto it = _baseline.begin(); it != _baseline.end(); ++it) {
+        if (it.key() != kLastUpdateTime && !current.contains(it.key())) {
+            changes["removed"].push_back(it.key());
+        }
+    }
+    return changes;
+}
+
+void RemoteSettings::_applyChanges(const nlohmann::json &changes)
+{
+    nlohmann::json &settings = vehicleSettings();
+    for (auto it = changes["set"].begin(); it != changes["set"].end(); ++it) {
+        settings[it.key()] = it.value();
+    }
+    for (const nlohmann::json &key : changes["removed"]) {
+        settings.erase(key.get<std::string>());
+    }
+    _baseline = settings;
 }
 
 void RemoteSettings::_downloadFailed(int code)
@@ -360,22 +486,30 @@ void RemoteSettings::_downloadFailed(int code)
         _retryTimer.start();
         return;
     }
+    const nlohmann::json changes = _pendingChanges();
     _operation = OperationNone;
     setHealthy(isCardError(code) ? Unhealthy : Healthy);
-    _cardRead = false;
+    _cardFile = CardNotRead;
     _setLoading(false);
     _syncWithLocal();
-    _answerSavesWaitingForCard(code);
+    _applyChanges(changes);
+    _answerPendingSaves(code);
     emit loadCompleted(code);
 }
 
-void RemoteSettings::_answerSavesWaitingForCard(int ecode)
+void RemoteSettings::_answerPendingSaves(int ecode)
 {
-    if (!_saveWaitingForCard) {
+    if (!_queue.contains(QueuedSave)) {
         return;
     }
-    _saveWaitingForCard = false;
     _queue.removeAll(QueuedSave);
+    // Not on the card: the change is kept in the station's copy, and the next load's reconciliation uploads it.
+    if (_synced) {
+        const QString time = QDateTime::currentDateTime().toString(kTimeFormat);
+        nlohmann::json &settings = vehicleSettings();
+        settings[kLastUpdateTime] = time.toStdString();
+        LocalSettings::instance()->save(_serial(), compact(settings).toUtf8(), time);
+    }
     emit saveCompleted(_nextSaveId > 0 ? _nextSaveId - 1 : 0, ecode != 0 ? ecode : errorUnreadable);
 }
 
@@ -432,29 +566,80 @@ void RemoteSettings::_probeFailed(int code)
 void RemoteSettings::uploadCompleted(const QString &fileName, const QString &errorMsg)
 {
     // The client reports the vehicle path: only our own upload in flight ends our save.
-    if (!_saving || !_uploadInFlight || !fileName.endsWith(_remotePath)) {
+    if (!_saving || !_uploadInFlight || !fileName.endsWith(stagingPath())) {
         return;
     }
     _uploadInFlight = false;
     _retryTimer.stop();
-    int ecode = 0;
-    if (!errorMsg.isEmpty()) {
-        ecode = _ftp ? _ftp->lastErrorCode() : errorStartFailed;
-        if (ecode < 0) {
-            qCWarning(RemoteSettingsLog) << "could not save remote settings: timeout";
-            _uploadFailed(ecode);
-            return;
-        }
-        qCWarning(RemoteSettingsLog).noquote() << "could not save remote settings: " + MavlinkFTP::errorCodeToString(uint8_t(ecode));
-        if (ecode == FTPManager::kErrFileNotFound) {
-            _uploadFailed(ecode);
-            return;
-        }
-        if (ecode == 0) {
-            // An error the vehicle did not name.
-            ecode = errorStartFailed;
-        }
+    if (errorMsg.isEmpty()) {
+        _startRename();
+        return;
     }
+    int ecode = _ftp ? _ftp->lastErrorCode() : errorStartFailed;
+    if (ecode < 0) {
+        qCWarning(RemoteSettingsLog) << "could not save remote settings: timeout";
+        _uploadFailed(ecode);
+        return;
+    }
+    qCWarning(RemoteSettingsLog).noquote() << "could not save remote settings: " + MavlinkFTP::errorCodeToString(uint8_t(ecode));
+    if (ecode == FTPManager::kErrFileNotFound) {
+        _uploadFailed(ecode);
+        return;
+    }
+    // An error the vehicle did not name.
+    _finishUpload(ecode == 0 ? errorStartFailed : ecode);
+}
+
+void RemoteSettings::renameCompleted(const QString &fromPath, const QString &toPath, const QString &errorMsg)
+{
+    if (!_renameInFlight || !fromPath.endsWith(stagingPath()) || !toPath.endsWith(_remotePath)) {
+        return;
+    }
+    _renameInFlight = false;
+    if (errorMsg.isEmpty()) {
+        _finishUpload(0);
+        return;
+    }
+    const int ecode = _ftp ? _ftp->lastErrorCode() : errorStartFailed;
+    if (ecode < 0) {
+        qCWarning(RemoteSettingsLog) << "could not save remote settings: rename timeout";
+        _uploadFailed(ecode);
+        return;
+    }
+    if (!_replaceTried && (ecode == FTPManager::kErrFailFileExists || isCardError(ecode))) {
+        // A card whose rename keeps an existing target: the old file goes first.
+        _replaceTried = true;
+        if (!_ftp || !_ftp->deleteFile(kComponentId, _remotePath)) {
+            _uploadFailed(errorStartFailed);
+            return;
+        }
+        _deleteInFlight = true;
+        return;
+    }
+    qCWarning(RemoteSettingsLog).noquote() << "could not save remote settings: rename: " + MavlinkFTP::errorCodeToString(uint8_t(ecode));
+    _finishUpload(ecode == 0 ? errorStartFailed : ecode);
+}
+
+void RemoteSettings::deleteCompleted(const QString &path, const QString &errorMsg)
+{
+    if (!_deleteInFlight || !path.endsWith(_remotePath)) {
+        return;
+    }
+    _deleteInFlight = false;
+    const int ecode = errorMsg.isEmpty() ? 0 : (_ftp ? _ftp->lastErrorCode() : errorStartFailed);
+    if (ecode < 0) {
+        _uploadFailed(ecode);
+    } else if (ecode != 0 && ecode != FTPManager::kErrFileNotFound) {
+        qCWarning(RemoteSettingsLog).noquote() << "could not save remote settings: remove: " + MavlinkFTP::errorCodeToString(uint8_t(ecode));
+        _finishUpload(ecode);
+    } else {
+        _startRename();
+    }
+}
+
+void RemoteSettings::_finishUpload(int ecode)
+{
+    _uploadFile.reset();
     _operation = OperationNone;
     _setSaving(false);
     emit saveCompleted(_uploadedVersion, ecode);
@@ -464,6 +649,8 @@ void RemoteSettings::uploadCompleted(const QString &fileName, const QString &err
 void RemoteSettings::_uploadFailed(int code)
 {
     _uploadInFlight = false;
+    _renameInFlight = false;
+    _deleteInFlight = false;
     const int n = _operation == OperationUpload ? s_uploadRetries + 1 : 0;
     s_uploadRetries = n;
     qCDebug(RemoteSettingsLog) << "retry upload timece:" << n;
@@ -472,6 +659,7 @@ void RemoteSettings::_uploadFailed(int code)
         _retryTimer.start();
         return;
     }
+    _uploadFile.reset();
     _operation = OperationNone;
     setHealthy(isCardError(code) ? Unhealthy : Healthy);
     _setSaving(false);
@@ -509,13 +697,12 @@ void RemoteSettings::_processQueue()
         const int next = _queue.takeFirst();
         switch (next) {
         case QueuedSave:
-            if (!_cardRead) {
+            if (_cardFile == CardNotRead) {
                 // Saved after a probe, before any load read the card.
-                _saveWaitingForCard = true;
                 _enqueue(QueuedSave);
                 _startDownload();
             } else if (!_uploadedOnce || (_nextSaveId > 0 && _nextSaveId - 1 > _uploadedVersion)) {
-                _startUpload();
+                _commitAndUpload();
             }
             return;
         case QueuedLoad:
@@ -569,8 +756,11 @@ void RemoteSettings::_syncWithLocal()
             remote = localObject;
             if (_healthy != Healthy) {
                 qCWarning(RemoteSettingsLog).noquote() << "SD卡故障！数据同步到SD卡失败！";
-            } else if (!_cardRead) {
+            } else if (_cardFile != CardRead) {
                 qCWarning(RemoteSettingsLog).noquote() << "数据同步到SD卡失败！" << "(the card file was not read)";
+            } else if (_queue.contains(QueuedSave)) {
+                // The waiting save uploads the local copy together with its change.
+                qCInfo(RemoteSettingsLog) << "the local copy goes to the card with the waiting save";
             } else {
                 quint64 id = 0;
                 if (save(id)) {

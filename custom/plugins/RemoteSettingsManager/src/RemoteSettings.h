@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 class FTPManager;
+class QTemporaryFile;
 class Vehicle;
 
 namespace Mrv {
@@ -36,6 +39,13 @@ public:
     static constexpr int errorStartFailed = -2;   ///< the transfer could not be started
     static constexpr int errorUnreadable = -3;    ///< the card file could not be decoded or is not a settings document
     static constexpr int errorCardUnhealthy = 2;  ///< a save refused because the card is not healthy
+    /// A card file larger than this, or nested deeper, is refused unread.
+    static constexpr int maxFileBytes = 256 * 1024;
+    static constexpr int maxDepth = 64;
+
+    /// Decodes card file bytes strictly: one CBOR item, no tags, within maxFileBytes and maxDepth. False, with
+    /// the reason, for anything else.
+    static bool decodeCard(const QByteArray &bytes, nlohmann::json &value, QString &reason);
 
     RemoteSettings(Vehicle *vehicle, const QString &remotePath, QObject *parent = nullptr);
     ~RemoteSettings() override;
@@ -64,6 +74,8 @@ public:
     bool isLoaded() const { return _loaded; }
     Vehicle *vehicle() const { return _vehicle; }
     QString remotePath() const { return _remotePath; }
+    /// Where an upload goes first on the card; it is renamed over remotePath once complete.
+    QString stagingPath() const { return _remotePath + QStringLiteral(".new"); }
 
     /// The names of the local files, in the process-wide temporary directory.
     static QString temporaryDirectory();
@@ -87,11 +99,15 @@ protected slots:
     void downloadCompleted(const QString &fileName, const QString &errorMsg);
     void uploadCompleted(const QString &fileName, const QString &errorMsg);
     void testCompleted(const QString &fileName, const QString &errorMsg);
+    void renameCompleted(const QString &fromPath, const QString &toPath, const QString &errorMsg);
+    void deleteCompleted(const QString &path, const QString &errorMsg);
     void retryTimeout();
 
 private:
     enum Operation { OperationNone = -1, OperationUpload = 0, OperationDownload = 1, OperationCheck = 2 };
     enum Queued { QueuedSave = 0, QueuedLoad = 1, QueuedCheck = 2 };
+    /// What the last load made of the card file.
+    enum CardFile { CardNotRead, CardRead, CardUnreadable };
 
     QString _serial() const;
     void _setLoading(bool loading);
@@ -100,15 +116,24 @@ private:
     void _processQueue();
     void _startDownload();
     void _startProbe();
+    /// Stamps the vehicle's object and keeps it in the local copy (once reconciled), then uploads.
+    void _commitAndUpload();
     void _startUpload();
+    void _startRename();
+    void _finishUpload(int ecode);
     void _downloadFailed(int code);
     void _probeFailed(int code);
     void _uploadFailed(int code);
-    /// Decodes the card file into the document; false (document unchanged) for bytes that are no settings document.
-    bool _readDocument(const QByteArray &bytes);
+    /// Decodes the card file into the document; false (document unchanged, reason set) for bytes that are no
+    /// settings document.
+    bool _readDocument(const QByteArray &bytes, QString &reason);
     void _syncWithLocal();
-    /// Answers saves that waited for a load that did not read the card.
-    void _answerSavesWaitingForCard(int ecode);
+    /// The groups of the vehicle's object changed since the last load or upload, while a save waits.
+    nlohmann::json _pendingChanges();
+    /// Puts the changes into the vehicle's object after a load; the object is the new baseline.
+    void _applyChanges(const nlohmann::json &changes);
+    /// Answers waiting saves after a load that did not read the card; their change stays in the local copy.
+    void _answerPendingSaves(int ecode);
 
     QString _remotePath;
     QPointer<FTPManager> _ftp;
@@ -126,14 +151,20 @@ private:
     bool _synced = false;
     QList<int> _queue;
     HealthyType _healthy = UnknowType;
-    /// The last load read the card file (or found none): only then may an upload replace it.
-    bool _cardRead = false;
-    /// A save waits for a load that reads the card.
-    bool _saveWaitingForCard = false;
+    /// An upload replaces the card file only once a load read it, found none or told the user it is unreadable.
+    CardFile _cardFile = CardNotRead;
+    /// The vehicle's object as the last load or upload left it: what a waiting save changed is measured from it.
+    nlohmann::json _baseline = nlohmann::json::object();
+    /// The local file of the upload in flight, one per upload.
+    std::unique_ptr<QTemporaryFile> _uploadFile;
+    /// The old card file was removed because the card's rename keeps an existing target.
+    bool _replaceTried = false;
     // The transfers of this object now in the FTP client; its completions of other users' transfers are not ours.
     bool _downloadInFlight = false;
     bool _probeInFlight = false;
     bool _uploadInFlight = false;
+    bool _renameInFlight = false;
+    bool _deleteInFlight = false;
 };
 
 } // namespace Mrv

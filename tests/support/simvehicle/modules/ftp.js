@@ -49,7 +49,9 @@ function parseFault(text) {
     switch (key) {
       case 'nak': fault.nak = value.split(':').map(v => util.parseNumber(v)); break
       case 'drop': fault.drop = util.parseNumber(value); break
+      case 'cut': fault.cut = util.parseNumber(value); break
       case 'never': fault.never = true; break
+      case 'keep': fault.keep = true; break
       case 'dup': fault.dup = true; break
       case 'old': fault.old = true; break
       case 'ahead': fault.ahead = util.parseNumber(value); break
@@ -86,6 +88,8 @@ module.exports = {
     '                          mkdir, rmdir, openwo, truncate, rename, crc, burst. FAULTS, comma separated:',
     '                            nak=B[:B...]  NAK with these data bytes (size = their count), e.g. nak=2:13',
     '                            drop=N        ignore the first N such requests;  never  ignore them all',
+    '                            cut=N         answer the first N such requests and ignore the rest (a lost link)',
+    '                            keep          rename refuses an existing target (FailErrno EEXIST), as FAT cards do',
     '                            dup           send every reply twice',
     '                            old           first a copy numbered like the request (an old packet)',
     '                            ahead=K       number the replies K more than they should be',
@@ -185,7 +189,7 @@ module.exports = {
       const fault = faultOf(opcode)
       const count = (receipts.get(opcode) || 0) + 1
       receipts.set(opcode, count)
-      if (fault.never || count <= (fault.drop || 0)) return
+      if (fault.never || count <= (fault.drop || 0) || (fault.cut !== undefined && count > fault.cut)) return
 
       const seq = request.readUInt16LE(0)
       const from = fields.target_component || sim.config.compid
@@ -331,6 +335,7 @@ module.exports = {
           const fromLocal = resolve(bytes.subarray(0, nul).toString('utf8'))
           const toLocal = resolve(bytes.subarray(nul + 1).toString('utf8').replace(/\0.*$/s, ''))
           if (fromLocal === null || toLocal === null) return nak([ERR.notFound])
+          if (fault.keep && fs.existsSync(toLocal)) return nak([ERR.errno, 17])
           fs.renameSync(fromLocal, toLocal)
           return ack()
         }
