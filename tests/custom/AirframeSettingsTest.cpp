@@ -412,8 +412,10 @@ void AirframeSettingsTest::badDocuments()
     // A frame change writes its group and leaves the rest.
     QVERIFY(_tellTime(settings) > 0);
     QVERIFY(_set(QStringLiteral("FRAME_TYPE"), 0));
+    // The written status has its bit set; a stored -1 (odd as it is) is not one written.
     QVERIFY(QTest::qWaitFor([this] {
-        return _cardEntry().value("AirframeSettings").toObject().value("SettingsStatus").toInt() & 1;
+        const int stored = _cardEntry().value("AirframeSettings").toObject().value("SettingsStatus").toInt();
+        return stored > 0 && (stored & 1);
     }, ZvtTest::scaledMs(30000)));
     const QJsonObject entry = _cardEntry();
     QCOMPARE(entry.value("Gimbal").toObject().value("port").toInt(), 3);

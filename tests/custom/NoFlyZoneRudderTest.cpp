@@ -62,7 +62,7 @@ private slots:
     void backupLeftByAnEarlierRun_data();
     void backupLeftByAnEarlierRun();
     void groupThatIsNoObjectIsKept();
-    void unreadableCardIsNotReplaced();
+    void unreadableCardToldAndReplaced();
     void forwardingStartedElsewhereStaysOn();
 
 private:
@@ -337,7 +337,7 @@ void NoFlyZoneRudderTest::groupThatIsNoObjectIsKept()
     QVERIFY(!ZvtTest::matching(log.warnings(), QStringLiteral("save failed.")).isEmpty());
 }
 
-void NoFlyZoneRudderTest::unreadableCardIsNotReplaced()
+void NoFlyZoneRudderTest::unreadableCardToldAndReplaced()
 {
     const QByteArray garbage("\xff\x00 not a settings document", 25);
     {
@@ -345,14 +345,16 @@ void NoFlyZoneRudderTest::unreadableCardIsNotReplaced()
         QVERIFY(out.open(QIODevice::WriteOnly));
         QCOMPARE(out.write(garbage), qint64(garbage.size()));
     }
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
     ZvtTest::MessageLog log;
     QVERIFY(_connect({"--param", "ARMING_RUDDER=0:INT8"}, false));
     QVERIFY(!ZvtTest::matching(log.warnings(), QStringLiteral("could not load settings: ")).isEmpty());
     QVERIFY(ZvtTest::matching(log.messages(), QStringLiteral("init successful.")).isEmpty());
-    QTest::qWait(ZvtTimerScale::ms(NoFlyZoneManager::flyIntervalMs) * 3);
-    QFile in(_cardFile());
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QCOMPARE(in.readAll(), garbage);
+    // The user is told that the file cannot be read; the module's next save replaces it with a readable one.
+    QVERIFY(!ZvtTest::matching(app->appMessageTexts(), QStringLiteral("could not be read")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(SettingsCardFile::read(_cardFile()).contains(_vehicle->sn()), ZvtTest::scaledMs(20000));
+    QVERIFY(_cardGroup().contains(QStringLiteral("ARMING_RUDDER")));
 }
 
 void NoFlyZoneRudderTest::forwardingStartedElsewhereStaysOn()

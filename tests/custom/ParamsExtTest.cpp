@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kCreateFile = 6;
+constexpr int kRename = 13;
 // Newer than any copy the station keeps, so that the card written by the test is what a load takes.
 const QString kCardTime = QStringLiteral("2099-01-01 00:00:00.000");
 
@@ -176,8 +176,9 @@ qint64 ParamsExtTest::_cardCreateAfter(int from) const
         for (const QJsonValue &value : m.fields.value(QStringLiteral("payload")).toArray()) {
             payload.append(char(value.toInt()));
         }
-        return payload.size() >= 12 && quint8(payload[3]) == kCreateFile
-               && payload.mid(12, quint8(payload[4])) == SettingsCardFile::cardPath.toUtf8();
+        // The card file is replaced when the complete upload beside it is renamed over it.
+        return payload.size() >= 12 && quint8(payload[3]) == kRename
+               && payload.mid(12, quint8(payload[4])).contains(QByteArray(1, '\0') + SettingsCardFile::cardPath.toUtf8());
     });
 }
 
