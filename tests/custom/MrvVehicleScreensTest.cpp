@@ -1,11 +1,13 @@
 // The edition's vehicle framework in the assembled station, in a real window: a confirmed change of a parameter
 // that needs a reboot reaches the main window through the edition's reboot manager, "Reboot now" asks the
-// vehicle's rebooter, and a second prompt within two minutes is not shown; an SD card that fails every load
-// brings the settings widget's banner, and a save is refused.
+// vehicle's rebooter, and a second prompt within two minutes is not shown; with a second vehicle, a prompt the
+// window refused starts no interval and a prompt whose vehicle went away reboots no other; an SD card that fails
+// every load brings the settings widget's banner, and a save is refused.
 #include "AutoConnectSettings.h"
 #include "Fact.h"
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
 #include "ParameterManager.h"
 #include "RebootManager.h"
 #include "Rebooter.h"
@@ -20,6 +22,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
@@ -37,12 +40,18 @@ private slots:
     void cleanup();
     void unhealthyCardBanner();
     void promptShownOnceAndRebootsThroughRebooter();
+    void secondVehiclePrompts();
     void cleanupTestCase();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
     QObject *_dialog() const { return _window()->findChild<QObject *>(QStringLiteral("rebootMessageDialog")); }
-    int _rebootCommands() const;
+    static int _rebootCommands(const ZvtSimVehicle &sim);
+    int _rebootCommands() const { return _rebootCommands(_sim); }
+    /// Starts the simulated ArduPilot vehicle with these arguments more and opens the station's link to it.
+    static SharedLinkConfigurationPtr _startSim(ZvtSimVehicle &sim, const QString &name, const QStringList &more);
+    /// Confirms a change of the reboot-requiring BATT_MONITOR of the vehicle to value.
+    static bool _changeBattMonitor(Vehicle *vehicle, int value);
 
     ZvtSimVehicle _sim;
     QTemporaryDir _card;
@@ -50,10 +59,10 @@ private:
     Vehicle *_vehicle = nullptr;
 };
 
-int MrvVehicleScreensTest::_rebootCommands() const
+int MrvVehicleScreensTest::_rebootCommands(const ZvtSimVehicle &sim)
 {
     int count = 0;
-    for (const ZvtSimVehicle::Message &m : _sim.received(QStringLiteral("COMMAND_LONG"))) {
+    for (const ZvtSimVehicle::Message &m : sim.received(QStringLiteral("COMMAND_LONG"))) {
         count += m.number(QStringLiteral("command")) == 246 ? 1 : 0;
     }
     return count;
@@ -68,22 +77,39 @@ void MrvVehicleScreensTest::initTestCase()
     QVERIFY(ScreenTest::acceptDisclaimer(app->mainWindow()));
     QVERIFY(_dialog());
 
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 stationPort = probe.localPort();
-    probe.close();
-    QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "0",
-                        "--autopilot", "ardupilot", "--command", "246=never", "--param", "BATT_MONITOR=4:UINT8",
-                        "--param", "BATT2_MONITOR=0:UINT8",
-                        "--ftp-root", _card.path()}));
-    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
-    config->setDynamic(true);
-    config->setLocalPort(stationPort);
-    config->addHost(QStringLiteral("127.0.0.1"), _sim.port());
-    _config = LinkManager::instance()->_appendConfiguration(config);
-    QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
+    _config = _startSim(_sim, QStringLiteral("SimLink"), {"--ftp-root", _card.path()});
+    QVERIFY(_config);
     QTRY_VERIFY_WITH_TIMEOUT((_vehicle = MultiVehicleManager::instance()->getVehicleById(1)), ZvtTest::scaledMs(15000));
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(60000));
+}
+
+SharedLinkConfigurationPtr MrvVehicleScreensTest::_startSim(ZvtSimVehicle &sim, const QString &name, const QStringList &more)
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress::LocalHost, 0)) {
+        return {};
+    }
+    const quint16 stationPort = probe.localPort();
+    probe.close();
+    if (!sim.start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "0",
+                               "--autopilot", "ardupilot", "--command", "246=never", "--param", "BATT_MONITOR=4:UINT8",
+                               "--param", "BATT2_MONITOR=0:UINT8"} + more)) {
+        return {};
+    }
+    auto *config = new UDPConfiguration(name);
+    config->setDynamic(true);
+    config->setLocalPort(stationPort);
+    config->addHost(QStringLiteral("127.0.0.1"), sim.port());
+    SharedLinkConfigurationPtr shared = LinkManager::instance()->_appendConfiguration(config);
+    return LinkManager::instance()->createConnectedLink(shared, false) ? shared : SharedLinkConfigurationPtr();
+}
+
+bool MrvVehicleScreensTest::_changeBattMonitor(Vehicle *vehicle, int value)
+{
+    Fact *fact = vehicle->parameterManager()->getParameter(-1, QStringLiteral("BATT_MONITOR"));
+    QSignalSpy updated(fact, &Fact::vehicleUpdated);
+    fact->setRawValue(value);
+    return QTest::qWaitFor([&]() { return !updated.isEmpty() && fact->rawValue().toInt() == value; }, ZvtTest::scaledMs(10000));
 }
 
 void MrvVehicleScreensTest::promptShownOnceAndRebootsThroughRebooter()
@@ -114,6 +140,64 @@ void MrvVehicleScreensTest::promptShownOnceAndRebootsThroughRebooter()
     QVERIFY(ScreenTest::waitForFrame(_window()));
     QVERIFY(!_dialog()->property("visible").toBool());
     QCOMPARE(_window()->property("shownMessages").toStringList(), before);
+}
+
+void MrvVehicleScreensTest::secondVehiclePrompts()
+{
+    // Two vehicles of this case's own (the first one of the station may have gone with its reboot): the one
+    // started first is the active one, the prompts are the other's.
+    QTemporaryDir cards[2];
+    ZvtSimVehicle sims[2];
+    SharedLinkConfigurationPtr configs[2];
+    Vehicle *vehicles[2] = {nullptr, nullptr};
+    auto closeAll = qScopeGuard([&]() {
+        for (int i = 0; i < 2; i++) {
+            if (configs[i] && configs[i]->link()) {
+                configs[i]->link()->disconnect();
+            }
+            (void)sims[i].stop();
+        }
+    });
+    for (int i = 0; i < 2; i++) {
+        const int id = 2 + i;
+        configs[i] = _startSim(sims[i], QStringLiteral("SimLink%1").arg(id), {"--sysid", QString::number(id), "--ftp-root", cards[i].path()});
+        QVERIFY(configs[i]);
+        QTRY_VERIFY_WITH_TIMEOUT((vehicles[i] = MultiVehicleManager::instance()->getVehicleById(id)), ZvtTest::scaledMs(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(vehicles[i]->parameterManager()->parametersReady(), ZvtTest::scaledMs(60000));
+    }
+    Vehicle *active = MultiVehicleManager::instance()->activeVehicle();
+    QVERIFY(active && active != vehicles[1]);
+    Vehicle *second = vehicles[1];
+    Rebooter *rebooter = RebootManager::instance()->getRebooter(second);
+    QVERIFY(rebooter);
+    (void)ScreenTest::dismissMessages(_window());
+
+    // A prompt refused while a configuration suppresses it starts no two-minute interval.
+    rebooter->addSuppressRequest();
+    QVERIFY(_changeBattMonitor(second, 5));
+    QVERIFY(ScreenTest::waitForFrame(_window()));
+    QVERIFY(!_dialog()->property("visible").toBool());
+    rebooter->removeSuppressRequest();
+    QVERIFY(_changeBattMonitor(second, 6));
+    QTRY_VERIFY_WITH_TIMEOUT(_dialog()->property("visible").toBool(), ZvtTest::scaledMs(10000));
+
+    // The vehicle of the open prompt goes away; "Reboot now" then reboots no other vehicle.
+    Rebooter *first = RebootManager::instance()->getRebooter(active);
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(first->rebootState() != int(Rebooter::RebootStateWaitResponse)
+                                 && first->rebootState() != int(Rebooter::RebootStateRebooting),
+                             ZvtTest::scaledMs(30000));
+    const int activeState = first->rebootState();
+    configs[1]->link()->disconnect();
+    LinkManager::instance()->removeConfiguration(configs[1].get());
+    configs[1].reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(3), ZvtTest::scaledMs(10000));
+    QVERIFY(ScreenTest::waitForFrame(_window()));
+    QVERIFY(ScreenTest::click(_window(), ScreenTest::findVisible(_window(), QStringLiteral("rebootNowButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!_dialog()->property("visible").toBool(), ZvtTest::scaledMs(5000));
+    // No reboot of the active vehicle was asked for.
+    QCOMPARE(first->rebootState(), activeState);
+    QCOMPARE(_rebootCommands(sims[0]), 0);
 }
 
 void MrvVehicleScreensTest::unhealthyCardBanner()

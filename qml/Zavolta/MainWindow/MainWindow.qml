@@ -74,10 +74,13 @@ ApplicationWindow {
     }
 
     /// The reboot prompt of a change that needs a vehicle reboot; an empty title becomes "Setup Complete".
+    /// True when the prompt is shown.
     function showRebootMessageDialog(vehicle, dialogTitle, dialogText) {
-        if (rebootMessageDialog.showFor(vehicle, dialogTitle, dialogText)) {
-            shownMessages = shownMessages.concat([rebootMessageDialog.title + ": " + dialogText])
+        if (!rebootMessageDialog.showFor(vehicle, dialogTitle, dialogText)) {
+            return false
         }
+        shownMessages = shownMessages.concat([rebootMessageDialog.title + ": " + dialogText])
+        return true
     }
 
     function showCriticalVehicleMessage(message) {

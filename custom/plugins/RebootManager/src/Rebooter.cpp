@@ -157,9 +157,13 @@ void Rebooter::showRebootMessage(const QString &text, const QString &title)
     if (!engine || engine->rootObjects().isEmpty()) {
         return;
     }
-    _lastMessageTime.start();
     QObject *root = engine->rootObjects().constFirst();
-    (void)QMetaObject::invokeMethod(root, "showRebootMessageDialog",
-                                    Q_ARG(QVariant, QVariant::fromValue(static_cast<Vehicle *>(_vehicle.data()))),
-                                    Q_ARG(QVariant, QVariant(title)), Q_ARG(QVariant, QVariant(text)));
+    QVariant shown;
+    const bool invoked = QMetaObject::invokeMethod(root, "showRebootMessageDialog", Q_RETURN_ARG(QVariant, shown),
+                                                   Q_ARG(QVariant, QVariant::fromValue(static_cast<Vehicle *>(_vehicle.data()))),
+                                                   Q_ARG(QVariant, QVariant(title)), Q_ARG(QVariant, QVariant(text)));
+    // The interval starts with a prompt the window showed, not with one it refused.
+    if (invoked && shown.toBool()) {
+        _lastMessageTime.start();
+    }
 }

@@ -6,7 +6,8 @@ import Zavolta.ScreenTools 1.0
 import Morvane.Plugins.QmlModes 1.0
 
 // The edition's reboot prompt: it asks the vehicle's rebooter, stays away while that vehicle's reboot prompt is
-// suppressed or a reboot of it is under way, and closes only once the rebooter took the reboot.
+// suppressed or a reboot of it is under way, and closes only once the rebooter took the reboot. A prompt whose
+// vehicle has gone closes without rebooting any other.
 Dialog {
     id: dialog
     objectName: "rebootMessageDialog"
@@ -17,6 +18,8 @@ Dialog {
 
     property var vehicle: null
     property var rebooter: null
+    // The prompt was shown for a vehicle: its rebooter reads null once the vehicle is gone.
+    property bool forVehicle: false
     property alias text: rebootText.text
 
     // Rebooter.RebootStateWaitResponse and Rebooter.RebootStateRebooting
@@ -38,6 +41,7 @@ Dialog {
         }
         vehicle = v
         rebooter = r
+        forVehicle = !!v
         title = dialogTitle === "" ? qsTr("Setup Complete") : dialogTitle
         text = dialogText
         open()
@@ -45,6 +49,11 @@ Dialog {
     }
 
     function rebootNow() {
+        if (forVehicle && !rebooter) {
+            console.warn("The vehicle of the reboot prompt is gone; nothing is rebooted.")
+            close()
+            return
+        }
         var r = rebooter ? rebooter : _rebooterOf(Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null)
         if (r && r.reboot()) {
             close()
