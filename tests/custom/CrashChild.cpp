@@ -21,6 +21,14 @@ void writeToNull(int value)
     *reinterpret_cast<volatile int *>(address) = value;
 }
 
+// Recursion that runs the stack out; the volatile buffer keeps each frame.
+int overflowStack(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    return overflowStack(depth + 1) + frame[0];
+}
+
 class MarkerCleaner : public CrashMonitor::Cleaner
 {
 public:
@@ -63,6 +71,8 @@ int main(int argc, char *argv[])
         std::raise(SIGFPE);
     } else if (mode == QLatin1String("bus")) {
         std::raise(SIGBUS);
+    } else if (mode == QLatin1String("stack-overflow")) {
+        (void)overflowStack(0);
     } else if (mode == QLatin1String("segv-in-cleaner")) {
         // A second fault inside a cleaner ends the process too, without a hang.
         class Crashing : public CrashMonitor::Cleaner

@@ -61,6 +61,8 @@ void CrashMonitorTest::childEnds_data()
     QTest::newRow("bus error, no directory") << "bus" << int(SIGBUS) << false << 0;
     // The first signal's dump; the fault in the cleaner then ends the process by its own signal.
     QTest::newRow("fault inside a cleaner") << "segv-in-cleaner" << int(SIGSEGV) << true << int(SIGILL);
+    // The handler runs on a stack of its own: an overflowed stack still gets its dump and its clean-up.
+    QTest::newRow("stack overflow") << "stack-overflow" << int(SIGSEGV) << true << int(SIGSEGV);
     QTest::newRow("normal exit") << "exit" << 0 << true << 0;
 }
 

@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -164,6 +166,21 @@ QString withoutTrailingSeparators(const QString &directory)
     return path;
 }
 
+// The calling thread's alternate signal stack, given back when the thread ends.
+struct SignalStack
+{
+    std::unique_ptr<char[]> memory;
+    ~SignalStack()
+    {
+        if (memory) {
+            stack_t none = {};
+            none.ss_flags = SS_DISABLE;
+            (void)::sigaltstack(&none, nullptr);
+        }
+    }
+};
+thread_local SignalStack t_signalStack;
+
 long localUtcOffset()
 {
     const time_t now = ::time(nullptr);
@@ -249,12 +266,30 @@ void CrashMonitor::install()
     struct sigaction action;
     memset(&action, 0, sizeof(action));
     action.sa_sigaction = [](int signalNumber, siginfo_t *info, void *context) { _onFatalSignal(signalNumber, info, context); };
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int signalNumber : kFatalSignals) {
         ::sigaction(signalNumber, &action, nullptr);
     }
     std::atexit(&CrashMonitor::_runCleanersAtExit);
+    installSignalStack();
+}
+
+void CrashMonitor::installSignalStack()
+{
+    if (t_signalStack.memory) {
+        return;
+    }
+    // Room for the dump's backtrace and the cleaners.
+    const size_t size = std::max<size_t>(size_t(SIGSTKSZ), 256 * 1024);
+    t_signalStack.memory = std::make_unique<char[]>(size);
+    stack_t stack = {};
+    stack.ss_sp = t_signalStack.memory.get();
+    stack.ss_size = size;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        qCWarning(CrashMonitorLog) << "No signal stack for this thread:" << strerror(errno);
+        t_signalStack.memory.reset();
+    }
 }
 
 bool CrashMonitor::setCrashDirectory(const QString &directory)

@@ -32,6 +32,9 @@ public:
     /// process by the signal's default action; normal exit runs the handlers too. SIGTERM stays the station's
     /// own quit. Once per process.
     static void install();
+    /// Gives the calling thread a stack of its own for the fatal-signal handler, so that a thread whose stack
+    /// ran out still writes its dump; install() does it for its own thread. Once per thread.
+    static void installSignalStack();
     /// Where the dumps go; empty for none. False, with a log line, for a directory too long for a dump path.
     static bool setCrashDirectory(const QString &directory);
     /// The dump file of a crash at that local time: "<directory>/Morvane_YYYY_MM_DD_HH_MM_SS.dmp".
