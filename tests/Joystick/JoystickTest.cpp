@@ -1,4 +1,5 @@
 #include "Joystick.h"
+#include "JoystickCalibrationWalk.h"
 #include "JoystickConfigController.h"
 #include "JoystickManager.h"
 #include "JoystickSDL.h"
@@ -30,6 +31,8 @@
 #include <thread>
 
 namespace {
+
+using JoystickCalibrationWalk::ThrottleTravel;
 
 // An SDL virtual joystick for the length of a test.
 class VirtualJoystick
@@ -191,21 +194,13 @@ Joystick *waitForJoystick(const QString &name)
     return manager->joysticks().at(int(manager->joystickNames().indexOf(name))).value<Joystick *>();
 }
 
-// The throttle axis of a calibration walk: where it rests, and its raw value when up and when down.
-struct ThrottleTravel
-{
-    int rest;
-    int up;
-    int down;
-};
-
 // Walks a started calibration in mode 2 (yaw 0, throttle 1, roll 2, pitch 3, the other sticks centring) up to
 // its last step; false, with a warning, where a step did not come.
 bool walkCalibration(VirtualJoystick &device, JoystickConfigController &controller, const ThrottleTravel &throttle)
 {
-    const int rests[] = {0, throttle.rest, 0, 0};
+    const std::array<int, 4> rests = JoystickCalibrationWalk::rests(throttle);
     for (int axis = 0; axis < 4; ++axis) {
-        device.axis(axis, rests[axis]);
+        device.axis(axis, rests[size_t(axis)]);
     }
     // The trims are taken from the values the controller has seen.
     QSignalSpy values(&controller, &JoystickConfigController::axisValueChanged);
@@ -216,27 +211,8 @@ bool walkCalibration(VirtualJoystick &device, JoystickConfigController &controll
         return false;
     }
     controller.nextButtonClicked();
-    const struct { int axis; int value; const char *next; } moves[] = {
-        {1, throttle.up, "Move the Throttle stick all the way down"},
-        {1, throttle.down, "Move the Yaw stick all the way to the right"},
-        {0, 32767, "Move the Yaw stick all the way to the left"},
-        {0, -32768, "Move the Roll stick all the way to the right"},
-        {2, 32767, "Move the Roll stick all the way to the left"},
-        {2, -32768, "Move the Pitch stick all the way up"},
-        {3, 32767, "Move the Pitch stick all the way down"},
-        {3, -32768, "Allow the Pitch stick to move back to center"},
-        {3, 0, "All settings have been captured"},
-    };
-    for (const auto &move : moves) {
-        device.axis(move.axis, move.value);
-        if (!QTest::qWaitFor([&]() { return controller.statusText().startsWith(QLatin1String(move.next)); },
-                             ZvtTest::scaledMs(4000))) {
-            qWarning() << "no step" << move.next << "after" << controller.statusText();
-            return false;
-        }
-        device.axis(move.axis, rests[move.axis]);
-    }
-    return true;
+    return JoystickCalibrationWalk::walkSticks([&device](int axis, int value) { device.axis(axis, value); },
+                                               [&controller]() { return controller.statusText(); }, throttle);
 }
 
 // The joystick hooks the core plug-in answers in the assembled station.
@@ -809,17 +785,8 @@ void JoystickTest::calibrationCancelKeepsStored()
     controller.nextButtonClicked();
     QVERIFY(QTest::qWaitFor([&]() { return values.contains(QVariantList({1, 0})); }, ZvtTest::scaledMs(3000)));
     controller.nextButtonClicked();
-    const struct { int axis; int value; const char *next; } moves[] = {
-        {1, travel.up, "Move the Throttle stick all the way down"},
-        {1, travel.down, "Move the Yaw stick all the way to the right"},
-        {0, 32767, "Move the Yaw stick all the way to the left"},
-        {0, -32768, "Move the Roll stick all the way to the right"},
-    };
-    for (const auto &move : moves) {
-        device.axis(move.axis, move.value);
-        QTRY_VERIFY_WITH_TIMEOUT(controller.statusText().startsWith(QLatin1String(move.next)), ZvtTest::scaledMs(4000));
-        device.axis(move.axis, 0);
-    }
+    QVERIFY(JoystickCalibrationWalk::walkSticks([&device](int axis, int value) { device.axis(axis, value); },
+                                                [&controller]() { return controller.statusText(); }, travel, 4));
     controller.cancelButtonClicked();
     QVERIFY(!controller.calibrating());
     QCOMPARE(storedValues(name), stored);
