@@ -511,6 +511,11 @@ QObject *CustomPlugin::canRemoteIDMonitor(Vehicle *vehicle)
 
 bool CustomPlugin::isArmAllowed(Vehicle *vehicle)
 {
+    // Every arm path (toolbar, joystick, checklist, guided take-off) meets the zone gate, then the service check.
+    NoFlyZoneManager *zones = NoFlyZoneManager::instance();
+    if (zones && !zones->isCanFly(vehicle, zones->actionArm(), QVariant())) {
+        return false;
+    }
     UomSpecification *plugin = UomSpecification::instance();
     return plugin ? plugin->isArmAllowed(vehicle) : true;
 }

@@ -289,7 +289,7 @@ void NoFlyZoneGateTest::armAndTakeoffInsideZone()
     QCOMPARE(_banner()->msg(), QStringLiteral("Detectedvehicle current position in No-Fly zone \"home\",  cannot arm.\n"
                                               "Detectedvehicle current position in No-Fly zone \"home\",  cannot takeoff."));
     // Return, land and the other actions that go nowhere new pass inside the zone.
-    for (const int action : {1, 2, 5, 6, 7, 99}) {
+    for (const int action : {1, 2, 5, 6, 99}) {
         QVERIFY(_manager->isCanFly(_vehicle, action, QVariant()));
     }
     // Arming allowed inside zones ("No Arming" unticked), or the zones only shown, lets both pass.
@@ -331,14 +331,19 @@ void NoFlyZoneGateTest::gotoPaths()
                  {QStringLiteral("NoFlyZone/noflyzone_00ff00_50/y.kml"), {{1300, -200}, {1700, -200}, {1700, 200}, {1300, 200}}}});
     QVERIFY(_moveTo(from.x(), from.y()));
     const QVariant target = QVariant::fromValue(offset(kHome, to.x(), to.y()));
-    QCOMPARE(_manager->isCanFly(_vehicle, 8, target), allowed);
-    if (!allowed) {
-        QCOMPARE(_banner()->msg(),
-                 QStringLiteral("Detectedvehicle flight path will enter No-Fly zone \"%1\", please re-specify the location.").arg(zone));
+    // A go-to (8) and an orbit around the point (7) meet the same test.
+    for (const int action : {8, 7}) {
+        _banner()->setVisible(false);
+        QCOMPARE(_manager->isCanFly(_vehicle, action, target), allowed);
+        if (!allowed) {
+            QCOMPARE(_banner()->msg(),
+                     QStringLiteral("Detectedvehicle flight path will enter No-Fly zone \"%1\", please re-specify the location.").arg(zone));
+        }
     }
-    // Crossing allowed: every goto passes.
+    // Crossing allowed: every goto and orbit passes.
     _settings()->setEnabledMissionAcrosForNoFly(true);
     QVERIFY(_manager->isCanFly(_vehicle, 8, target));
+    QVERIFY(_manager->isCanFly(_vehicle, 7, target));
 }
 
 void NoFlyZoneGateTest::missionStartKeptOffTheWire()

@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "AutoConnectSettings.h"
 #include "Fact.h"
+#include "FlyViewSettings.h"
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
 #include "NoFlyZoneManager.h"
@@ -32,6 +33,8 @@ using NoFlyZoneTestFiles::offsets;
 namespace {
 
 const QGeoCoordinate kHome(46.5191, 6.5668, 402.0);
+constexpr int kCommandArm = 400;
+constexpr int kCommandTakeoff = 22;
 
 bool greyish(const QColor &c)
 {
@@ -50,7 +53,11 @@ private slots:
     void cleanup();
     void oneBannerLayerPerView();
     void licenseZonesGreyTheMap();
+    void takeoffShownAgainConfirms();
     void takeoffOutsideAuthorisedAreas();
+    void toolbarArmInsideZone();
+    void toolbarArmFarFromTheMap();
+    void guidedAltitudeClampedToTheLimit();
     void limitPage();
     void closeAsksTheManagerFirst();
 
@@ -60,6 +67,16 @@ private:
     NoFlyZoneSettings *_settings() const { return _manager()->noFlyZoneSettings(); }
     QColor _pixel(QQuickItem *item, double fx, double fy);
     void _showView(const QString &name);
+    /// Connects the simulated vehicle once, with these options for its start.
+    bool _connectVehicle(const QStringList &options = {}, bool withPosition = true);
+    /// The visible button with this text.
+    QQuickItem *_button(const QString &text) const;
+    bool _moveVehicle(const QGeoCoordinate &target);
+    /// The COMMAND_LONGs of this command (and first parameter, unless negative) the vehicle received.
+    int _commands(int command, int param1 = -1) const;
+    /// "Arm", then "Confirm" in the toolbar's armed indicator.
+    void _armFromToolbar();
+    void _writeZone(const QString &name, const QGeoCoordinate &centre);
 
     QTemporaryDir _save;
     ZvtSimVehicle _sim;
@@ -81,6 +98,62 @@ void NoFlyZoneScreenTest::_showView(const QString &name)
 {
     QVERIFY(QMetaObject::invokeMethod(_window(), "showView", Q_ARG(QVariant, name)));
     QVERIFY(waitForFrame(_window()));
+}
+
+bool NoFlyZoneScreenTest::_connectVehicle(const QStringList &options, bool withPosition)
+{
+    if (_vehicle) {
+        return true;
+    }
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress::LocalHost, 0)) {
+        return false;
+    }
+    const quint16 stationPort = probe.localPort();
+    probe.close();
+    if (!_sim.start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10",
+                     "--autopilot", "ardupilot", "--type", "quadrotor"} + options)) {
+        return false;
+    }
+    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
+    config->setDynamic(true);
+    config->setLocalPort(stationPort);
+    config->addHost(QStringLiteral("127.0.0.1"), _sim.port());
+    _config = LinkManager::instance()->_appendConfiguration(config);
+    if (!LinkManager::instance()->createConnectedLink(_config, false)
+        || !QTest::qWaitFor([this]() { return (_vehicle = MultiVehicleManager::instance()->getVehicleById(1)) != nullptr; },
+                            ZvtTest::scaledMs(15000))
+        || !QTest::qWaitFor([this, withPosition]() {
+               return _vehicle->isInitialConnectComplete() && (!withPosition || _vehicle->coordinate().isValid());
+           }, ZvtTest::scaledMs(60000))) {
+        return false;
+    }
+    (void)dismissMessages(_window());
+    return true;
+}
+
+QQuickItem *NoFlyZoneScreenTest::_button(const QString &text) const
+{
+    const QList<QQuickItem *> found = itemsWhere(_window()->contentItem(), [&text](const QQuickItem *item) {
+        return item->inherits("QQuickAbstractButton") && item->isVisible() && item->width() > 0
+               && item->property("text").toString() == text;
+    });
+    return found.value(0);
+}
+
+bool NoFlyZoneScreenTest::_moveVehicle(const QGeoCoordinate &target)
+{
+    return _sim.setState(QJsonObject{{"lat", target.latitude()}, {"lon", target.longitude()}})
+           && QTest::qWaitFor([&]() { return _vehicle->coordinate().distanceTo(target) < 1.0; }, ZvtTest::scaledMs(10000));
+}
+
+int NoFlyZoneScreenTest::_commands(int command, int param1) const
+{
+    int count = 0;
+    for (const ZvtSimVehicle::Message &m : _sim.received(QStringLiteral("COMMAND_LONG"))) {
+        count += int(m.number(QStringLiteral("command"))) == command && (param1 < 0 || int(m.number(QStringLiteral("param1"))) == param1);
+    }
+    return count;
 }
 
 void NoFlyZoneScreenTest::initTestCase()
@@ -162,21 +235,7 @@ void NoFlyZoneScreenTest::licenseZonesGreyTheMap()
 void NoFlyZoneScreenTest::takeoffOutsideAuthorisedAreas()
 {
     _showView(QStringLiteral("fly"));
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 stationPort = probe.localPort();
-    probe.close();
-    QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10",
-                        "--autopilot", "ardupilot", "--type", "quadrotor"}));
-    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
-    config->setDynamic(true);
-    config->setLocalPort(stationPort);
-    config->addHost(QStringLiteral("127.0.0.1"), _sim.port());
-    _config = LinkManager::instance()->_appendConfiguration(config);
-    QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
-    QTRY_VERIFY_WITH_TIMEOUT((_vehicle = MultiVehicleManager::instance()->getVehicleById(1)), ZvtTest::scaledMs(15000));
-    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->isInitialConnectComplete() && _vehicle->coordinate().isValid(), ZvtTest::scaledMs(60000));
-    (void)dismissMessages(_window());
+    QVERIFY(_connectVehicle());
 
     // The only authorised area lies 5 km north of the vehicle.
     QDir(_save.path() + QStringLiteral("/data/FlyZone")).removeRecursively();
@@ -210,6 +269,167 @@ void NoFlyZoneScreenTest::takeoffOutsideAuthorisedAreas()
     QVERIFY(region.contains(offset(kHome, -450, 5050)) && region.contains(offset(kHome, 450, 5950)));
     QVERIFY(!region.contains(kHome));
     _settings()->setEnableLicenseZone(false);
+}
+
+void NoFlyZoneScreenTest::_writeZone(const QString &name, const QGeoCoordinate &centre)
+{
+    QVERIFY(NoFlyZoneTestFiles::writeKml(_save.path() + QStringLiteral("/data/NoFlyZone/noflyzone_ff0000_0/%1.kml").arg(name),
+                                         offsets(centre, {{-300, -300}, {300, -300}, {300, 300}, {-300, 300}})));
+    _manager()->loadNoFlyZoneData();
+}
+
+void NoFlyZoneScreenTest::_armFromToolbar()
+{
+    QQuickItem *indicator = findVisible(_window(), QStringLiteral("armedIndicator"));
+    QVERIFY(indicator);
+    QVERIFY(click(_window(), indicator));
+    QQuickItem *arm = nullptr;
+    QTRY_VERIFY((arm = _button(QStringLiteral("Arm"))));
+    QVERIFY(click(_window(), arm));
+    QQuickItem *confirm = nullptr;
+    QTRY_VERIFY((confirm = _button(QStringLiteral("Confirm"))));
+    QVERIFY(click(_window(), confirm));
+    QTRY_VERIFY(!_button(QStringLiteral("Confirm")));
+}
+
+// "No Arming" inside a no-fly zone holds for the toolbar's arm as for the guided confirmations.
+void NoFlyZoneScreenTest::toolbarArmInsideZone()
+{
+    _showView(QStringLiteral("fly"));
+    QVERIFY(_connectVehicle());
+    QVERIFY(_moveVehicle(kHome));
+    _writeZone(QStringLiteral("here"), kHome);
+    _settings()->setEnabledControlForNoFly(true);
+    _settings()->setEnabledArmdForNoFly(false);
+    const int armed = _commands(kCommandArm, 1);
+    WarmingMsg *banner = _manager()->warmingMsg4();
+    banner->setVisible(false);
+    _armFromToolbar();
+    QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), ZvtTest::scaledMs(5000));
+    QCOMPARE(banner->msg(), QStringLiteral("Detectedvehicle current position in No-Fly zone \"here\",  cannot arm."));
+    QTest::qWait(ZvtTest::scaledMs(1500));
+    QCOMPARE(_commands(kCommandArm, 1), armed);
+    QVERIFY(!_vehicle->armed());
+
+    // Arming allowed inside zones: the same clicks arm the vehicle.
+    _settings()->setEnabledArmdForNoFly(true);
+    banner->setVisible(false);
+    _armFromToolbar();
+    QTRY_VERIFY_WITH_TIMEOUT(_commands(kCommandArm, 1) == armed + 1 && _vehicle->armed(), ZvtTest::scaledMs(5000));
+    QVERIFY(!banner->visible());
+    _vehicle->setArmed(false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->armed(), ZvtTest::scaledMs(5000));
+
+    _settings()->setEnabledArmdForNoFly(false);
+    _settings()->setEnabledControlForNoFly(false);
+    QVERIFY(QDir(_save.path() + QStringLiteral("/data/NoFlyZone/noflyzone_ff0000_0")).removeRecursively());
+    _manager()->loadNoFlyZoneData();
+}
+
+// A vehicle far from where the map looks is tested against the zones around itself.
+void NoFlyZoneScreenTest::toolbarArmFarFromTheMap()
+{
+    _showView(QStringLiteral("fly"));
+    QVERIFY(_connectVehicle());
+    QQuickItem *map = find(_window(), QStringLiteral("flightMap"));
+    QVERIFY(map);
+    map->setProperty("_disableVehicleTracking", true);
+    map->setProperty("center", QVariant::fromValue(kHome));
+    QTRY_VERIFY(_manager()->flightMapPosition().distanceTo(kHome) < 1.0);
+    const QGeoCoordinate far = offset(kHome, 300000, 0);
+    _writeZone(QStringLiteral("far"), far);
+    _settings()->setEnabledControlForNoFly(true);
+    _settings()->setEnabledWarningForNoFly(true);
+    _settings()->setEnabledArmdForNoFly(false);
+    const int armed = _commands(kCommandArm, 1);
+    QTest::qWait(ZvtTest::scaledMs(500)); // the list around the map centre is built
+    QVERIFY(_moveVehicle(far));
+    QVERIFY(_manager()->flightMapPosition().distanceTo(kHome) < 1.0);
+    // The in-flight cycle sees it inside the zone (the red glow of a vehicle on the ground) ...
+    QTRY_VERIFY_WITH_TIMEOUT(_manager()->warmingMsg1()->visible(), ZvtTest::scaledMs(3000));
+    // ... and the toolbar's arm is refused.
+    WarmingMsg *banner = _manager()->warmingMsg4();
+    banner->setVisible(false);
+    _armFromToolbar();
+    QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), ZvtTest::scaledMs(5000));
+    QCOMPARE(banner->msg(), QStringLiteral("Detectedvehicle current position in No-Fly zone \"far\",  cannot arm."));
+    QTest::qWait(ZvtTest::scaledMs(1000));
+    QCOMPARE(_commands(kCommandArm, 1), armed);
+    banner->setVisible(false);
+
+    QVERIFY(_moveVehicle(kHome));
+    QTRY_VERIFY_WITH_TIMEOUT(!_manager()->warmingMsg1()->visible(), ZvtTest::scaledMs(3000));
+    _settings()->setEnabledWarningForNoFly(false);
+    _settings()->setEnabledControlForNoFly(false);
+    QVERIFY(QDir(_save.path() + QStringLiteral("/data/NoFlyZone/noflyzone_ff0000_0")).removeRecursively());
+    _manager()->loadNoFlyZoneData();
+}
+
+// A take-off confirmation held back for want of a position comes back by itself once the position is known, and
+// its Confirm takes off.
+void NoFlyZoneScreenTest::takeoffShownAgainConfirms()
+{
+    _showView(QStringLiteral("fly"));
+    // The vehicle starts with no position of its own.
+    QVERIFY(_connectVehicle({"--set", "state.lat=0", "--set", "state.lon=0"}, false));
+    QVERIFY(_vehicle->coordinate().latitude() == 0.0 || !_vehicle->coordinate().isValid());
+    QQuickItem *takeoff = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((takeoff = findVisible(_window(), QStringLiteral("guided_takeoff"))), ZvtTest::scaledMs(15000));
+    QObject *dialog = _window()->findChild<QObject *>(QStringLiteral("guidedConfirmDialog"));
+    QVERIFY(dialog);
+    QVERIFY(click(_window(), takeoff));
+    // Opened, reported, cancelled.
+    QTRY_VERIFY_WITH_TIMEOUT(!_manager()->confirmationShown() && !dialog->property("visible").toBool(), ZvtTest::scaledMs(5000));
+    QTest::qWait(ZvtTest::scaledMs(1500));
+    QVERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(_commands(kCommandTakeoff), 0);
+
+    // On the ground at the known place (relative altitude 0) the dialog is shown again; Confirm takes off.
+    QVERIFY(_moveVehicle(kHome));
+    QQuickItem *confirm = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((confirm = findVisible(_window(), QStringLiteral("guidedConfirm"))), ZvtTest::scaledMs(3000));
+    QVERIFY(click(_window(), confirm));
+    QTRY_VERIFY_WITH_TIMEOUT(_commands(kCommandTakeoff) == 1, ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->armed(), ZvtTest::scaledMs(10000));
+    // Back on the ground for the cases after.
+    _vehicle->setArmed(false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->armed(), ZvtTest::scaledMs(5000));
+    QVERIFY(_sim.setState(QJsonObject{{"relativeAlt", 0}}));
+}
+
+// With "No Path Exceeding Limit" the change-altitude slider ends at the global height limit.
+void NoFlyZoneScreenTest::guidedAltitudeClampedToTheLimit()
+{
+    _showView(QStringLiteral("fly"));
+    QVERIFY(_connectVehicle());
+    _settings()->setGlobalMaxHeight(60);
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(true);
+    _vehicle->setArmed(true, true);
+    QQuickItem *change = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((change = findVisible(_window(), QStringLiteral("guided_changeAltitude"))), ZvtTest::scaledMs(10000));
+    QVERIFY(click(_window(), change));
+    QQuickItem *slider = nullptr;
+    QTRY_VERIFY((slider = findVisible(_window(), QStringLiteral("guidedAltitude"))));
+    QCOMPARE(slider->property("to").toDouble(), 60.0);
+    // Dragged to its end it stops at the limit.
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(slider, 0.995, 0.5));
+    QTRY_VERIFY(slider->property("value").toDouble() > 50.0);
+    QVERIFY(slider->property("value").toDouble() <= 60.0);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("guidedCancel"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("guidedConfirm")));
+
+    // Without the limit it runs to the fly view's maximum.
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(false);
+    QVERIFY(click(_window(), change));
+    QTRY_VERIFY((slider = findVisible(_window(), QStringLiteral("guidedAltitude"))));
+    QCOMPARE(slider->property("to").toDouble(),
+             SettingsManager::instance()->flyViewSettings()->guidedMaximumAltitude()->rawValue().toDouble());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("guidedCancel"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("guidedConfirm")));
+    _settings()->setGlobalMaxHeight(120);
+    _vehicle->setArmed(false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->armed(), ZvtTest::scaledMs(5000));
 }
 
 void NoFlyZoneScreenTest::limitPage()

@@ -62,6 +62,13 @@ Rectangle {
     readonly property real minimumAltitude: flyViewSettings ? flyViewSettings.guidedMinimumAltitude.rawValue : 2
     readonly property real maximumAltitude: flyViewSettings ? flyViewSettings.guidedMaximumAltitude.rawValue : 121.92
 
+    /// The guided altitude ceiling now: the setting, lowered to the edition's height limit while one applies.
+    function altitudeCeiling() {
+        var zones = ApplicationWindow.window && ApplicationWindow.window._noFlyZone ? ApplicationWindow.window._noFlyZone() : null
+        var limit = zones && vehicle ? zones.getCurrentLimitHeight() : -1
+        return limit > 0 ? Math.min(maximumAltitude, limit) : maximumAltitude
+    }
+
     readonly property var _titles: ({
         takeoff: qsTr("Takeoff"), land: qsTr("Land"), rtl: qsTr("Return"), pause: qsTr("Pause"),
         changeAltitude: qsTr("Change Altitude"), goto: qsTr("Go To Location"), orbit: qsTr("Orbit")
@@ -87,18 +94,20 @@ Rectangle {
             }
         }
         pendingAction = action
+        confirmDialog.actionName = action
         confirmText.text = _messages[action]
         altitudeRow.visible = action === "takeoff" || action === "changeAltitude" || action === "orbit"
+        var ceiling = altitudeCeiling()
         if (action === "takeoff") {
             altitudeSlider.from = Math.max(minimumAltitude, vehicle.minimumTakeoffAltitudeMeters())
-            altitudeSlider.to = maximumAltitude
-            altitudeSlider.value = Math.max(altitudeSlider.from, Math.min(10, maximumAltitude))
+            altitudeSlider.to = ceiling
+            altitudeSlider.value = Math.max(altitudeSlider.from, Math.min(10, ceiling))
             altitudeLabel.text = qsTr("Altitude (m)")
         } else if (action === "changeAltitude") {
             var current = vehicle.altitudeRelative.rawValue
             altitudeSlider.from = minimumAltitude
-            altitudeSlider.to = maximumAltitude
-            altitudeSlider.value = isNaN(current) ? minimumAltitude : Math.max(minimumAltitude, Math.min(current, maximumAltitude))
+            altitudeSlider.to = ceiling
+            altitudeSlider.value = isNaN(current) ? minimumAltitude : Math.max(minimumAltitude, Math.min(current, ceiling))
             altitudeLabel.text = qsTr("Altitude (m)")
         } else if (action === "orbit") {
             altitudeSlider.from = 10
@@ -115,18 +124,22 @@ Rectangle {
     }
 
     function _execute() {
-        var action = pendingAction
+        // A dialog shown again after a cancellation still carries its action.
+        var action = confirmDialog.actionName
         pendingAction = ""
+        confirmDialog.actionName = ""
         if (!vehicle) {
             return
         }
         console.info("Guided action confirmed:", action)
         switch (action) {
-        case "takeoff": vehicle.guidedModeTakeoff(altitudeSlider.value); break
+        case "takeoff": vehicle.guidedModeTakeoff(Math.min(altitudeSlider.value, altitudeCeiling())); break
         case "land": vehicle.guidedModeLand(); break
         case "rtl": vehicle.guidedModeRTL(false); break
         case "pause": vehicle.pauseVehicle(); break
-        case "changeAltitude": vehicle.guidedModeChangeAltitude(altitudeSlider.value - vehicle.altitudeRelative.rawValue, false); break
+        case "changeAltitude":
+            vehicle.guidedModeChangeAltitude(Math.min(altitudeSlider.value, altitudeCeiling()) - vehicle.altitudeRelative.rawValue, false)
+            break
         case "goto":
             vehicle.guidedModeGotoLocation(clickCoordinate,
                                            flyViewSettings ? flyViewSettings.forwardFlightGoToLocationLoiterRad.rawValue : 80)
@@ -182,6 +195,8 @@ Rectangle {
         property int action: 0
         property var actionData
         property string message: ""
+        /// The action confirmed by Accept; kept while a cancelled dialog may be shown again.
+        property string actionName: ""
 
         /// Drops the action without carrying it out.
         function confirmCancelled() {
@@ -204,6 +219,6 @@ Rectangle {
             Button { objectName: "guidedCancel"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }
         onAccepted: root._execute()
-        onRejected: root.pendingAction = ""
+        onRejected: { root.pendingAction = ""; actionName = "" }
     }
 }

@@ -25,6 +25,7 @@
 #include <QtCore/QSettings>
 #include <QtQml/QQmlEngine>
 
+#include <algorithm>
 #include <memory>
 
 ZVT_LOGGING_CATEGORY(NoFlyZoneManagerLog, "gcs.plugins.noflyzone.manager")
@@ -213,6 +214,7 @@ void NoFlyZoneManager::loadNoFlyZoneData()
     {
         QMutexLocker locker(&_catalogueLock);
         _nearbyNoFlyZoneList->clear();
+        _nearbyCentres.clear();
     }
     _clearZones(_noFlyZoneList);
     _loadZoneDirectory(QLatin1String(builtInZoneDir), true);
@@ -263,6 +265,7 @@ void NoFlyZoneManager::disLoadNoFlyZoneData()
     {
         QMutexLocker locker(&_catalogueLock);
         _nearbyNoFlyZoneList->clear();
+        _nearbyCentres.clear();
     }
     _clearZones(_noFlyZoneList);
 }
@@ -383,9 +386,38 @@ void NoFlyZoneManager::_addZoneFromKMLFile(const QString &file, bool noFly)
     }
 }
 
+void NoFlyZoneManager::_ensureNearby(const QList<QGeoCoordinate> &points)
+{
+    if (!_flightMapPosition.isValid()) {
+        return; // every zone is near an unknown map position
+    }
+    for (const QGeoCoordinate &point : points) {
+        if (!point.isValid()) {
+            continue;
+        }
+        const bool covered = std::any_of(_nearbyCentres.cbegin(), _nearbyCentres.cend(), [&point](const QGeoCoordinate &centre) {
+            return centre.distanceTo(point) < nearbyCoverMeters;
+        });
+        if (!covered) {
+            _refreshNearby(points);
+            return;
+        }
+    }
+}
+
 void NoFlyZoneManager::_processTask()
 {
+    _refreshNearby({});
+}
+
+void NoFlyZoneManager::_refreshNearby(const QList<QGeoCoordinate> &extra)
+{
     QList<QGeoCoordinate> positions;
+    for (const QGeoCoordinate &point : extra) {
+        if (point.isValid()) {
+            positions.append(point);
+        }
+    }
     QmlObjectListModel *vehicles = MultiVehicleManager::instance()->vehicles();
     for (int i = 0; i < vehicles->count(); ++i) {
         const QGeoCoordinate position = _vehiclePosition(qobject_cast<Vehicle *>(vehicles->get(i)));
@@ -408,6 +440,10 @@ void NoFlyZoneManager::_processTask()
         if (near) {
             nearby.append(zone);
         }
+    }
+    _nearbyCentres = positions;
+    if (_flightMapPosition.isValid()) {
+        _nearbyCentres.append(_flightMapPosition);
     }
     QMutexLocker locker(&_catalogueLock);
     _nearbyNoFlyZoneList->clear();

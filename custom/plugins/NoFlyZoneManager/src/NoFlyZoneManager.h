@@ -62,6 +62,8 @@ public:
     static constexpr int taskDelayMs = 100;
     static constexpr int rebootResumeDelayMs = 200;
     static constexpr double nearbyDistanceMeters = 200000.0;
+    /// A point this close to a place the nearby list was built around is covered by it.
+    static constexpr double nearbyCoverMeters = nearbyDistanceMeters / 2;
     static constexpr double minimumLegMeters = 20.0;
     static constexpr int disarmGraceMinMs = 2;
     static constexpr int disarmGraceMaxMs = 1199;
@@ -104,6 +106,9 @@ public:
     /// The no-fly zones near the map centre or a vehicle, in catalogue order.
     QList<NoFlyZoneData *> nearbyNoFlyZones() const;
     bool flyTimerActive() const { return _flyTimer.isActive(); }
+    QGeoCoordinate flightMapPosition() const { return _flightMapPosition; }
+    /// False while a confirmation stands cancelled for want of a vehicle position.
+    bool confirmationShown() const { return _confirmationShown; }
     const VehicleStatus_t *vehicleStatus(Vehicle *vehicle) const { return _vehicleStatusMap.value(vehicle, nullptr); }
     QQuickItem *planViewBannerLayer() const { return _planViewBannerLayer; }
     QQuickItem *flyViewBannerLayer() const { return _flyViewBannerLayer; }
@@ -132,8 +137,9 @@ public:
 
     /// The gate: false refuses the action (its reason is on banner 4).
     bool isCanFly(Vehicle *vehicle, int action, const QVariant &actionData);
-    /// The action is one of the six that arm, take off or move the vehicle along a path.
+    /// The action is one of those that arm, take off or move the vehicle along a path or around a point.
     bool isGatedAction(int action) const;
+    int actionArm() const { return _actionArm; }
     int actionStartMission() const { return _actionStartMission; }
 
     // View hooks
@@ -150,6 +156,11 @@ public:
 
     /// The vehicle's coordinate, with its altitude above home when withAltitude; invalid for no vehicle.
     static QGeoCoordinate _vehiclePosition(Vehicle *vehicle, bool withAltitude = true);
+    /// Rebuilds the nearby list when a point lies outside the places it was built around, so that tests of
+    /// far vehicles, targets and plans never meet a stale list.
+    void _ensureNearby(const QList<QGeoCoordinate> &points);
+    /// The nearby list around the map centre, every vehicle and the extra points.
+    void _refreshNearby(const QList<QGeoCoordinate> &extra);
 
 public slots:
     void _onApplicationInit();
@@ -215,6 +226,8 @@ private:
     QmlObjectListModel *_nearbyNoFlyZoneList = nullptr;
     NoFlyZoneSettings *_settings = nullptr;
     QGeoCoordinate _flightMapPosition;
+    /// The places (map centre, vehicles, tested points) the nearby list was last built around.
+    QList<QGeoCoordinate> _nearbyCentres;
     QTimer _taskTimer;
     QTimer _flyTimer;
     NoFlyZoneRemoteParamManager *_remoteParamManager = nullptr;
@@ -225,6 +238,7 @@ private:
     bool _confirmationShown = true;
     int _actionTakeoff = 3;
     int _actionArm = 4;
+    int _actionOrbit = 7;
     int _actionGoto = 8;
     int _actionSetWaypoint = 9;
     int _actionStartMission = 12;

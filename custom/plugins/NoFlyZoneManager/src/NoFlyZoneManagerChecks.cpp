@@ -45,6 +45,7 @@ bool ungatedVehicle(Vehicle *vehicle)
 bool NoFlyZoneManager::_checkNoFlyZones(const QGeoCoordinate &coordinate, QMap<int, NoFlyZoneData *> &hits)
 {
     hits.clear();
+    _ensureNearby({coordinate});
     QMutexLocker locker(&_catalogueLock);
     for (int i = 0; i < _nearbyNoFlyZoneList->count(); ++i) {
         auto *zone = _nearbyNoFlyZoneList->value<NoFlyZoneData *>(i);
@@ -75,6 +76,7 @@ bool NoFlyZoneManager::_checkPathZones(const QGeoCoordinate &from, const QGeoCoo
                                        QMap<int, NoFlyZoneData *> &hits)
 {
     hits.clear();
+    _ensureNearby({from, to});
     QMutexLocker locker(&_catalogueLock);
     for (int i = 0; i < _nearbyNoFlyZoneList->count(); ++i) {
         auto *zone = _nearbyNoFlyZoneList->value<NoFlyZoneData *>(i);

@@ -84,8 +84,8 @@ void NoFlyZoneManager::_processVehiclePositionOnFly()
     // 1. A confirmation held back for want of a position is shown again once the position is known.
     if (active) {
         const QGeoCoordinate position = _vehiclePosition(active);
-        if (position.isValid() && position.latitude() != 0.0 && position.longitude() != 0.0 && position.altitude() != 0.0
-            && !_confirmationShown) {
+        // A vehicle on the ground has a relative altitude of 0: the position alone decides.
+        if (position.isValid() && position.latitude() != 0.0 && position.longitude() != 0.0 && !_confirmationShown) {
             if (_confirmation.dialog) {
                 _confirmation.dialog->setProperty("visible", true);
             }

@@ -31,7 +31,8 @@ bool nullIsland(const QGeoCoordinate &coordinate)
 
 bool NoFlyZoneManager::isGatedAction(int action) const
 {
-    return action == _actionTakeoff || action == _actionArm || action == _actionGoto || action == _actionSetWaypoint
+    return action == _actionTakeoff || action == _actionArm || action == _actionGoto || action == _actionOrbit
+           || action == _actionSetWaypoint
            || action == _actionStartMission || action == _actionContinueMission;
 }
 
@@ -91,7 +92,8 @@ bool NoFlyZoneManager::isCanFly(Vehicle *vehicle, int action, const QVariant &ac
         return true;
     }
 
-    if (action == _actionGoto) {
+    // An orbit flies around its centre: judged as a go-to there.
+    if (action == _actionGoto || action == _actionOrbit) {
         const QGeoCoordinate target = actionData.value<QGeoCoordinate>();
         QMap<int, NoFlyZoneData *> crossed;
         (void)_checkPathZones(position, target, crossed);
@@ -214,6 +216,7 @@ void NoFlyZoneManager::setGuidedControllerConfirmDialogVisible(QObject *guidedCo
         readCode("actionTakeoff", _actionTakeoff);
         readCode("actionArm", _actionArm);
         readCode("actionGoto", _actionGoto);
+        readCode("actionOrbit", _actionOrbit);
         readCode("actionSetWaypoint", _actionSetWaypoint);
         readCode("actionStartMission", _actionStartMission);
         readCode("actionContinueMission", _actionContinueMission);
