@@ -236,6 +236,7 @@ void NoFlyZoneRudderTest::rebootGivesItBackFirst()
     QVERIFY(_connect({"--param", "ARMING_RUDDER=3:INT8"}));
     QTRY_COMPARE_WITH_TIMEOUT(_armingRudder()->rawValue().toInt(), 0, cycles(3));
     QTRY_COMPARE_WITH_TIMEOUT(_cardGroup().value(QStringLiteral("ARMING_RUDDER")).toInt(-1), 3, VehicleTest::protocolDeadline(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(_gcsArmableWrites(), QList<int>{0}, VehicleTest::protocolDeadline(3000));
     const int from = _sim->receivedCount();
     _vehicle->rebootVehicle();
     QVERIFY(_sim->waitForMessage(QStringLiteral("COMMAND_LONG"), ZvtTest::scaledMs(5000),
@@ -248,6 +249,8 @@ void NoFlyZoneRudderTest::rebootGivesItBackFirst()
     }, from);
     QVERIFY(restore >= 0);
     QVERIFY(restore < reboot);
+    // The remote-ID module may arm again too.
+    QTRY_COMPARE_WITH_TIMEOUT(_gcsArmableWrites().mid(0, 2), (QList<int>{0, 1}), VehicleTest::protocolDeadline(3000));
     QVERIFY(!_manager->flyTimerActive());
     QTRY_VERIFY_WITH_TIMEOUT(_manager->flyTimerActive(), ZvtTest::scaledMs(2000));
 }
@@ -257,6 +260,7 @@ void NoFlyZoneRudderTest::closeWaitsForTheVehicle()
     QVERIFY(_connect({"--param", "ARMING_RUDDER=2:INT8"}));
     QTRY_COMPARE_WITH_TIMEOUT(_armingRudder()->rawValue().toInt(), 0, cycles(3));
     QTRY_COMPARE_WITH_TIMEOUT(_cardGroup().value(QStringLiteral("ARMING_RUDDER")).toInt(-1), 2, VehicleTest::protocolDeadline(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(_gcsArmableWrites(), QList<int>{0}, VehicleTest::protocolDeadline(3000));
     QSignalSpy restoring(_manager, &NoFlyZoneManager::restoringChanged);
     // The main window's close: no nested wait, the restore goes out and the vehicle confirms it.
     _manager->vehicleDisconnect();
@@ -266,6 +270,7 @@ void NoFlyZoneRudderTest::closeWaitsForTheVehicle()
     QVERIFY(!_manager->restoring());
     QCOMPARE(_armingRudderSets(), (QList<int>{0, 2}));
     QCOMPARE(_armingRudder()->rawValue().toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(_gcsArmableWrites(), (QList<int>{0, 1}), VehicleTest::protocolDeadline(3000));
     // Nothing more: the timer stays stopped without a link.
     QTest::qWait(ZvtTimerScale::ms(NoFlyZoneManager::flyIntervalMs) * 2);
     QCOMPARE(_armingRudderSets(), (QList<int>{0, 2}));

@@ -531,7 +531,7 @@ void NoFlyZoneManager::vehicleDisconnect(LinkInterface *link)
         }
         // Every vehicle of a lost link is restored, while the link can still carry the value.
         if (!link || vehicle->vehicleLinkManager()->containsLink(link)) {
-            _remoteParamManager->recoverParam(vehicle);
+            _remoteParamManager->release(vehicle);
         }
     }
     if (link && vehicles->count() > 0) {
@@ -543,7 +543,7 @@ void NoFlyZoneManager::onVehicleReboot(Vehicle *vehicle)
 {
     qCDebug(NoFlyZoneManagerLog) << "start recover on reboot vehicle";
     _flyTimer.stop();
-    _remoteParamManager->recoverParam(vehicle);
+    _remoteParamManager->release(vehicle);
     QTimer::singleShot(rebootResumeDelayMs, this, [this]() {
         if (MultiVehicleManager::instance()->vehicles()->count() > 0) {
             _flyTimer.start();

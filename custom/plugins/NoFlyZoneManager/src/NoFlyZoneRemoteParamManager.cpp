@@ -275,8 +275,13 @@ void NoFlyZoneRemoteParamManager::applyBlockedVehicles(const QStringList &vehicl
             backupAndDisableParam(vehicle);
             setGcsArmable(vehicle, false);
         } else {
-            recoverParam(vehicle);
-            setGcsArmable(vehicle, true);
+            release(vehicle);
         }
     }
+}
+
+void NoFlyZoneRemoteParamManager::release(Vehicle *vehicle)
+{
+    recoverParam(vehicle);
+    setGcsArmable(vehicle, true);
 }

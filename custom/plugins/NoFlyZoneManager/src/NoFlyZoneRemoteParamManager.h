@@ -38,6 +38,8 @@ public:
     /// Blocks arming on the disarmed vehicles whose ids (decimal) are listed, releases every other vehicle.
     void applyBlockedVehicles(const QStringList &vehicleIds);
     void backupAndDisableParam(Vehicle *vehicle);
+    /// Gives the vehicle back both: ARMING_RUDDER from its backup and the remote-ID module's GCS_ARMABLE 1 (saved).
+    void release(Vehicle *vehicle);
     void recoverParam(Vehicle *vehicle);
     void setGcsArmable(Vehicle *vehicle, bool armable);
 
