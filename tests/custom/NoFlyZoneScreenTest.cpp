@@ -15,14 +15,13 @@
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
-#include "UDPConfiguration.h"
 #include "Vehicle.h"
+#include "VehicleTestSupport.h"
 #include "WarmingMsg.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 
 #include <QtCore/QTemporaryDir>
-#include <QtNetwork/QUdpSocket>
 #include <QtPositioning/QGeoRectangle>
 #include <QtTest/QtTest>
 
@@ -105,22 +104,11 @@ bool NoFlyZoneScreenTest::_connectVehicle(const QStringList &options, bool withP
     if (_vehicle) {
         return true;
     }
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::LocalHost, 0)) {
-        return false;
-    }
-    const quint16 stationPort = probe.localPort();
-    probe.close();
-    if (!_sim.start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10",
-                     "--autopilot", "ardupilot", "--type", "quadrotor"} + options)) {
-        return false;
-    }
-    auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
-    config->setDynamic(true);
-    config->setLocalPort(stationPort);
-    config->addHost(QStringLiteral("127.0.0.1"), _sim.port());
-    _config = LinkManager::instance()->_appendConfiguration(config);
-    if (!LinkManager::instance()->createConnectedLink(_config, false)
+    // The station's link takes its port before the vehicle starts, so no other test is handed it meanwhile.
+    _config = VehicleTest::connectSimVehicle(_sim, QStringList{"--rate", "10", "--autopilot", "ardupilot", "--type", "quadrotor"}
+                                                       + options,
+                                             QStringLiteral("SimLink"));
+    if (!_config
         || !QTest::qWaitFor([this]() { return (_vehicle = MultiVehicleManager::instance()->getVehicleById(1)) != nullptr; },
                             ZvtTest::scaledMs(15000))
         || !QTest::qWaitFor([this, withPosition]() {
