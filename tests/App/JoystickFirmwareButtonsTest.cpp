@@ -3,6 +3,7 @@
 // and a choice writes the vehicle's button parameters or the station's assignment.
 #include "Fact.h"
 #include "Joystick.h"
+#include "JoystickVirtualDevice.h"
 #include "JoystickManager.h"
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
@@ -48,7 +49,7 @@ private:
 
     ZvtSimVehicle _sim;
     SharedLinkConfigurationPtr _config;
-    SDL_Joystick *_device = nullptr;
+    std::unique_ptr<VirtualJoystick> _device;
 };
 
 bool JoystickFirmwareButtonsTest::_choose(int button, const QString &text)
@@ -87,16 +88,8 @@ void JoystickFirmwareButtonsTest::initTestCase()
         std::unique_ptr<QSettings> settings(ZvtAppServices::createSettings());
         settings->setValue(QStringLiteral("Joysticks/Sub Stick/ButtonActionName0"), QStringLiteral("Trigger Camera"));
     }
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
-    desc.naxes = 4;
-    desc.nbuttons = 4;
-    desc.name = "Sub Stick";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    QVERIFY(index >= 0);
-    _device = SDL_JoystickOpen(index);
-    QVERIFY(_device);
+    _device = std::make_unique<VirtualJoystick>("Sub Stick", 4, 4, 0);
+    QVERIFY(_device->valid());
     QTRY_VERIFY_WITH_TIMEOUT(_joystick() && _joystick()->name() == QStringLiteral("Sub Stick"), ZvtTest::scaledMs(5000));
 
     QStringList options{QStringLiteral("--autopilot"), QStringLiteral("ardupilot"), QStringLiteral("--type"), QStringLiteral("sub")};
@@ -185,15 +178,7 @@ void JoystickFirmwareButtonsTest::cleanupTestCase()
         _config.reset();
     }
     (void)_sim.stop();
-    if (_device) {
-        const SDL_JoystickID id = SDL_JoystickInstanceID(_device);
-        SDL_JoystickClose(_device);
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
-                (void)SDL_JoystickDetachVirtual(i);
-            }
-        }
-    }
+    _device.reset();
 }
 
 ZVT_SCREEN_TEST_MAIN(JoystickFirmwareButtonsTest)

@@ -2,6 +2,7 @@
 // calibration tab's stick dots follow the steps as an SDL virtual joystick is moved, and a joystick calibrated on
 // the page drives the vehicle at its rate while its settings change.
 #include "Joystick.h"
+#include "JoystickVirtualDevice.h"
 #include "JoystickCalibrationWalk.h"
 #include "JoystickManager.h"
 #include "LinkManager.h"
@@ -95,7 +96,7 @@ private slots:
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
     Vehicle *_vehicle() const { return MultiVehicleManager::instance()->activeVehicle(); }
-    void _axis(int axis, int value) { (void)SDL_JoystickSetVirtualAxis(_device, axis, Sint16(value)); }
+    void _axis(int axis, int value) { _device->axis(axis, value); }
     QString _status() const;
     /// Drags the Exponential slider from end to end and back, step by step with the poll loop running meanwhile.
     bool _dragExponential();
@@ -104,7 +105,7 @@ private:
 
     ZvtSimVehicle _sim;
     SharedLinkConfigurationPtr _config;
-    SDL_Joystick *_device = nullptr;
+    std::unique_ptr<VirtualJoystick> _device;
 };
 
 QPointF JoystickPagesTest::_dot(int stick) const
@@ -152,16 +153,8 @@ void JoystickPagesTest::initTestCase()
     // Any warning from a joystick page or the setup view fails the test.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("VehicleSetup/(JoystickConfig|SetupView)")));
     QVERIFY(startStation(QSize(1280, 800)));
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
-    desc.naxes = 4;
-    desc.nbuttons = 6;
-    desc.name = "Page Stick";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    QVERIFY(index >= 0);
-    _device = SDL_JoystickOpen(index);
-    QVERIFY(_device);
+    _device = std::make_unique<VirtualJoystick>("Page Stick", 4, 6, 0);
+    QVERIFY(_device->valid());
     QTRY_VERIFY_WITH_TIMEOUT(JoystickManager::instance()->joystickNames().contains(QStringLiteral("Page Stick")),
                              ZvtTest::scaledMs(5000));
 
@@ -389,15 +382,7 @@ void JoystickPagesTest::cleanupTestCase()
         _config.reset();
     }
     (void)_sim.stop();
-    if (_device) {
-        const SDL_JoystickID id = SDL_JoystickInstanceID(_device);
-        SDL_JoystickClose(_device);
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
-                (void)SDL_JoystickDetachVirtual(i);
-            }
-        }
-    }
+    _device.reset();
 }
 
 ZVT_SCREEN_TEST_MAIN(JoystickPagesTest)

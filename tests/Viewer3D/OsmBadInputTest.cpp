@@ -49,12 +49,11 @@ void OsmBadInputTest::mutatedFiles()
     ZvtTest::BadInputRunner runner(QStringLiteral("osm"));
     const QString failure = runner.runFileMutations(
         QStringLiteral("map.osm"), seedFile(), 400, 7, [&](const QString &path, bool &accepted) -> QString {
-            QSignalSpy parsed(&parser, &OsmParserThread::fileParsed);
-            parser.parseOsmFile(path);
-            if (parsed.isEmpty() && !parsed.wait(ZvtTest::scaledMs(10000))) {
+            const std::optional<bool> parsed = OsmTest::parse(parser, path, this, 10000);
+            if (!parsed) {
                 return QStringLiteral("no answer");
             }
-            accepted = parsed.first().first().toBool();
+            accepted = *parsed;
             if (accepted) {
                 QCoreApplication::processEvents();
                 if (!osmParser.mapLoaded()) {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace OsmTest;
 
@@ -90,16 +91,11 @@ bool OsmParserThreadTest::_load(OsmParserThread &parser, const FileBuilder &file
         qWarning() << "osmium check-refs refuses" << path << report;
         return false;
     }
-    QSignalSpy parsed(&parser, &OsmParserThread::fileParsed);
-    parser.parseOsmFile(path);
-    // The spy records on the worker thread: the answer may be in before the wait starts.
-    if (parsed.isEmpty() && !parsed.wait(ZvtTest::scaledMs(20000))) {
-        return false;
+    const std::optional<bool> parsed = OsmTest::parse(parser, path, this, 20000);
+    if (parsed && valid) {
+        *valid = *parsed;
     }
-    if (valid) {
-        *valid = parsed.first().first().toBool();
-    }
-    return true;
+    return parsed.has_value();
 }
 
 void OsmParserThreadTest::fileWithoutBounds()

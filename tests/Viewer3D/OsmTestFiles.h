@@ -5,8 +5,13 @@
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QString>
+#include <QtTest/QTest>
+
+#include "OsmParserThread.h"
+#include "ZvtTestSupport.h"
 
 #include <cmath>
+#include <optional>
 
 // OSM XML files for the 3D view tests: bounds, then nodes, ways and relations, each in the order the calls come.
 namespace OsmTest {
@@ -102,5 +107,19 @@ private:
     QString _ways;
     QString _relations;
 };
+
+/// Has the parser thread parse the file and waits for its answer (whether the map is valid), none when it gave
+/// none in time. The answer is queued to the caller's thread (context), so it cannot come between a look and a
+/// wait and be missed.
+inline std::optional<bool> parse(OsmParserThread &parser, const QString &path, QObject *context, int timeoutMs)
+{
+    std::optional<bool> parsed;
+    const QMetaObject::Connection answer =
+        QObject::connect(&parser, &OsmParserThread::fileParsed, context, [&parsed](bool isValid) { parsed = isValid; });
+    parser.parseOsmFile(path);
+    (void)QTest::qWaitFor([&parsed]() { return parsed.has_value(); }, ZvtTest::scaledMs(timeoutMs));
+    QObject::disconnect(answer);
+    return parsed;
+}
 
 } // namespace OsmTest
