@@ -167,6 +167,10 @@ void AirframeSettingsTest::_disconnect()
 AirframeSettings *AirframeSettingsTest::_restart(const QByteArray &entry)
 {
     _manager->_onVehicleRemoved(_vehicle);
+    // A save of the case before may still be on its way to the card: it would land on the new card file.
+    if (!QTest::qWaitFor([this] { return !_settings->saving(); }, ZvtTest::scaledMs(30000))) {
+        return nullptr;
+    }
     // As text, so that the numbers reach the card as written.
     QByteArray card = "{\"" + _serial.toUtf8() + "\":{\"lastUpdateTime\":\"" + kCardTime + "\"";
     card += entry.isEmpty() ? QByteArray("}}") : "," + entry.mid(1) + "}";
