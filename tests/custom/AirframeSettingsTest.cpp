@@ -416,10 +416,12 @@ void AirframeSettingsTest::badDocuments()
     // A frame change writes its group and leaves the rest.
     QVERIFY(_tellTime(settings) > 0);
     QVERIFY(_set(QStringLiteral("FRAME_TYPE"), 0));
-    // The written status has its bit set; a stored -1 (odd as it is) is not one written.
+    // The written status has its bit set and the boot time told; a stored -1 (odd as it is) is not one written,
+    // nor a status the settings stored before the vehicle told its time.
     QVERIFY(QTest::qWaitFor([this] {
-        const int stored = _cardEntry().value("AirframeSettings").toObject().value("SettingsStatus").toInt();
-        return stored > 0 && (stored & 1);
+        const QJsonObject stored = _cardEntry().value("AirframeSettings").toObject();
+        const int status = stored.value("SettingsStatus").toInt();
+        return status > 0 && (status & 1) && stored.value("SettingsTimeMs").isDouble();
     }, ZvtTest::scaledMs(30000)));
     const QJsonObject entry = _cardEntry();
     QCOMPARE(entry.value("Gimbal").toObject().value("port").toInt(), 3);

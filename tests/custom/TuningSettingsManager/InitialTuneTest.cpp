@@ -579,18 +579,25 @@ void InitialTuneTest::batteryConfigDialog()
     // The multicopter has BATT_ARM_VOLT: no question.
     _use(0);
     MrvAPMTuningComponentController copter;
+    const auto questions = []() {
+        QList<QPair<QString, QString>> found;
+        for (const auto &message : testApp()->appMessages()) {
+            if (message.first == QLatin1String("Configure")) {
+                found.append(message);
+            } else {
+                ZvtTest::note(QStringLiteral("message \"%1\": %2").arg(message.first, message.second));
+            }
+        }
+        return found;
+    };
     copter.checkAndShowBatteryConfig();
-    QVERIFY(testApp()->appMessages().isEmpty());
+    QVERIFY(questions().isEmpty());
     // The QuadPlane has not.
     _use(2);
     MrvAPMTuningComponentController quadPlane;
     quadPlane.checkAndShowBatteryConfig();
-    for (const auto &message : testApp()->appMessages()) {
-        if (testApp()->appMessages().size() != 1) {
-            ZvtTest::note(QStringLiteral("message \"%1\": %2").arg(message.first, message.second));
-        }
-    }
-    QCOMPARE(testApp()->appMessages(),
+    // The question, once; a write of an earlier case that a loaded vehicle answered too late may report here too.
+    QCOMPARE(questions(),
              (QList<QPair<QString, QString>>{
                  {QStringLiteral("Configure"),
                   QStringLiteral("The power-related parameters cannot be found. Please configure the power module.")}}));
