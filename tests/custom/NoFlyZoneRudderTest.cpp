@@ -75,7 +75,7 @@ private:
     QJsonObject _cardGroup() const;
     /// The values ARMING_RUDDER was set to over the wire, from the record index from on.
     QList<int> _armingRudderSets(int from = 0) const;
-    /// The values written to GCS_ARMABLE on the bus, in order.
+    /// The values written to GCS_ARMABLE on the bus, in order, a value sent again in a row once.
     QList<int> _gcsArmableWrites() const;
     int _indexOf(const QString &name, const std::function<bool(const ZvtSimVehicle::Message &)> &match, int from = 0) const;
     Fact *_armingRudder() const { return _vehicle->parameterManager()->getParameter(-1, QStringLiteral("ARMING_RUDDER")); }
@@ -185,7 +185,11 @@ QList<int> NoFlyZoneRudderTest::_gcsArmableWrites() const
     for (const QJsonObject &event : _sim->events()) {
         if (event.value(QStringLiteral("event")).toString() == QLatin1String("dronecan-request")
             && event.value(QStringLiteral("name")).toString() == QLatin1String("GCS_ARMABLE") && !event.value(QStringLiteral("value")).isNull()) {
-            values.append(event.value(QStringLiteral("value")).toInt());
+            // A write that a loaded module answers late goes again: the values in their order count, not the sends.
+            const int value = event.value(QStringLiteral("value")).toInt();
+            if (values.isEmpty() || values.constLast() != value) {
+                values.append(value);
+            }
         }
     }
     return values;
