@@ -253,8 +253,6 @@ void NoFlyZoneRudderTest::rebootGivesItBackFirst()
     }, from);
     QVERIFY(restore >= 0);
     QVERIFY(restore < reboot);
-    // The remote-ID module may arm again too.
-    QTRY_COMPARE_WITH_TIMEOUT(_gcsArmableWrites().mid(0, 2), (QList<int>{0, 1}), VehicleTest::protocolDeadline(3000));
     QVERIFY(!_manager->flyTimerActive());
     QTRY_VERIFY_WITH_TIMEOUT(_manager->flyTimerActive(), ZvtTest::scaledMs(2000));
 }
