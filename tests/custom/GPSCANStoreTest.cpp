@@ -15,6 +15,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtTest/QSignalSpy>
 
+#include <memory>
+
 namespace {
 
 using Overrides = QMap<QString, double>;
@@ -285,16 +287,28 @@ void GPSCANStoreTest::requestOnlyWhileInactive()
                         [&requests, settings]() { requests << settings->requestToSetup(); });
             }
         }
-        // Another vehicle is being looked at when the card is read.
+        // Another vehicle is being looked at when the card is read (the manager makes a new vehicle active a
+        // moment later: it is taken back until the card is in).
         MultiVehicleManager::instance()->setActiveVehicle(nullptr);
     });
+    const auto holding = std::make_shared<bool>(true);
+    const QMetaObject::Connection keepInactive =
+        connect(MultiVehicleManager::instance(), &MultiVehicleManager::activeVehicleChanged, this, [&followed, holding](Vehicle *active) {
+            if (active && !followed.isEmpty()) {
+                QMetaObject::invokeMethod(MultiVehicleManager::instance(), [holding] {
+                    if (*holding) {
+                        MultiVehicleManager::instance()->setActiveVehicle(nullptr);
+                    }
+                }, Qt::QueuedConnection);
+            }
+        });
     MrvGPSSettings *settings = _fixture.connect(GPSTestVehicle::table(true), cardWith(slotsText(4, 7)));
+    *holding = false;
     disconnect(added);
+    disconnect(keepInactive);
     QVERIFY(settings);
-    // Raised from the card while the vehicle is not the active one, cleared once it is (the manager may already
-    // have made it active again by itself).
-    QVERIFY(!requests.isEmpty());
-    QCOMPARE(requests.first(), true);
+    // Raised from the card while the vehicle is not the active one, cleared once it is.
+    QCOMPARE(requests, QList<bool>{true});
     MultiVehicleManager::instance()->setActiveVehicle(_fixture.vehicle);
     QTRY_COMPARE_WITH_TIMEOUT(requests, (QList<bool>{true, false}), ZvtTest::scaledMs(5000));
 
