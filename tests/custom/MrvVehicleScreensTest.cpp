@@ -144,8 +144,7 @@ void MrvVehicleScreensTest::promptShownOnceAndRebootsThroughRebooter()
 
 void MrvVehicleScreensTest::secondVehiclePrompts()
 {
-    // Two vehicles of this case's own (the first one of the station may have gone with its reboot): the one
-    // started first is the active one, the prompts are the other's.
+    // Two vehicles of this case's own: the first is the active one, the prompts are the other's.
     QTemporaryDir cards[2];
     ZvtSimVehicle sims[2];
     SharedLinkConfigurationPtr configs[2];
@@ -165,8 +164,10 @@ void MrvVehicleScreensTest::secondVehiclePrompts()
         QTRY_VERIFY_WITH_TIMEOUT((vehicles[i] = MultiVehicleManager::instance()->getVehicleById(id)), ZvtTest::scaledMs(15000));
         QTRY_VERIFY_WITH_TIMEOUT(vehicles[i]->parameterManager()->parametersReady(), ZvtTest::scaledMs(60000));
     }
-    Vehicle *active = MultiVehicleManager::instance()->activeVehicle();
-    QVERIFY(active && active != vehicles[1]);
+    // The station's own vehicle may still be active (or going with its reboot): this case's first is made active.
+    Vehicle *active = vehicles[0];
+    MultiVehicleManager::instance()->setActiveVehicle(active);
+    QTRY_COMPARE_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), active, ZvtTest::scaledMs(10000));
     Vehicle *second = vehicles[1];
     Rebooter *rebooter = RebootManager::instance()->getRebooter(second);
     QVERIFY(rebooter);
