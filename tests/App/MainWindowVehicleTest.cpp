@@ -44,6 +44,7 @@ private slots:
     void logsListedAndDownloaded();
     void consoleRunsCommand();
     void lostLinkShown();
+    void bannersTakeTheirRoom();
     void panelEmptiesWhenLinkGoes();
     void replayBarShownWhileReplaying();
     void cleanupTestCase();
@@ -335,6 +336,48 @@ void MainWindowVehicleTest::lostLinkShown()
     QTRY_COMPARE_WITH_TIMEOUT(_linkState(), QStringLiteral("Communication lost"), 15000);
     QVERIFY(_sim.resume());
     QTRY_COMPARE_WITH_TIMEOUT(_linkState(), QStringLiteral("Link: SimLink"), 15000);
+}
+
+void MainWindowVehicleTest::bannersTakeTheirRoom()
+{
+    // A vehicle's critical text at the bottom, a station banner at the top: the view shrinks between them, and
+    // neither text is read as markup.
+    QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), ZvtTest::scaledMs(15000));
+    const QString vehicleText = QStringLiteral("<b>Motor</b> 2 & 3 failed");
+    QVERIFY(_sim.send(QStringLiteral("STATUSTEXT"), {{"severity", 2}, {"text", vehicleText}}));
+    auto *critical = ScreenTest::find<QQuickItem>(_window(), QStringLiteral("criticalBanner"));
+    auto *banner = ScreenTest::find<QQuickItem>(_window(), QStringLiteral("banner"));
+    QVERIFY(critical && banner);
+    QTRY_VERIFY_WITH_TIMEOUT(critical->isVisible(), ZvtTest::scaledMs(10000));
+    zvtApp()->showBannerMessage(QStringLiteral("Vehicle [1]: <i>a</i> & b"));
+    QTRY_VERIFY(banner->isVisible());
+    QVERIFY(ScreenTest::waitForFrame(_window()));
+
+    const auto textOf = [](QQuickItem *item) -> QQuickItem * {
+        const QList<QQuickItem *> children = item->childItems();
+        const auto it = std::find_if(children.cbegin(), children.cend(), [](QQuickItem *c) { return c->property("textFormat").isValid(); });
+        return it == children.cend() ? nullptr : *it;
+    };
+    QQuickItem *criticalText = textOf(critical);
+    QQuickItem *bannerText = textOf(banner);
+    QVERIFY(criticalText && bannerText);
+    QCOMPARE(criticalText->property("text").toString(), vehicleText.toHtmlEscaped());
+    QCOMPARE(criticalText->property("textFormat").toInt(), 4); // Text.StyledText
+    QCOMPARE(bannerText->property("textFormat").toInt(), int(Qt::PlainText));
+    QCOMPARE(bannerText->property("text").toString(), QStringLiteral("Vehicle [1]: <i>a</i> & b"));
+
+    QQuickItem *view = ScreenTest::findVisible(_window(), QStringLiteral("viewStack"));
+    QVERIFY(view);
+    const QRectF viewRect = view->mapRectToScene(view->boundingRect());
+    QVERIFY(viewRect.top() >= banner->mapRectToScene(banner->boundingRect()).bottom() - 0.5);
+    QVERIFY(viewRect.bottom() <= critical->mapRectToScene(critical->boundingRect()).top() + 0.5);
+
+    // A click dismisses each, and the view takes the room back.
+    QVERIFY(ScreenTest::click(_window(), banner));
+    QVERIFY(ScreenTest::click(_window(), critical));
+    QTRY_VERIFY(!banner->isVisible() && !critical->isVisible());
+    const qreal shared = viewRect.height() + banner->height() + critical->height();
+    QTRY_COMPARE(view->height(), shared);
 }
 
 void MainWindowVehicleTest::panelEmptiesWhenLinkGoes()

@@ -299,8 +299,15 @@ ApplicationWindow {
         }
     }
 
+    // The banners take their room from the views rather than cover the top or bottom of a page.
     StackLayout {
-        anchors.fill: parent
+        objectName: "viewStack"
+        anchors {
+            left: parent.left
+            right: parent.right
+            top: banner.visible ? banner.bottom : parent.top
+            bottom: criticalBanner.visible ? criticalBanner.top : parent.bottom
+        }
         currentIndex: Math.max(0, ["fly", "plan", "settings", "setup", "analyze"].indexOf(mainWindow.currentView))
 
         FlyView {
@@ -337,7 +344,16 @@ ApplicationWindow {
         anchors { top: parent.top; left: parent.left; right: parent.right }
         height: bannerText.implicitHeight + ScreenTools.defaultFontPixelHeight
         color: zvtPal.colorBlue
-        Text { id: bannerText; anchors.centerIn: parent; color: "white"; font.pointSize: ScreenTools.defaultFontPointSize }
+        Text {
+            id: bannerText
+            anchors.centerIn: parent
+            width: parent.width - ScreenTools.defaultFontPixelWidth * 2
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            color: "white"
+            font.pointSize: ScreenTools.defaultFontPointSize
+        }
         MouseArea { anchors.fill: parent; onClicked: banner.visible = false }
     }
 
@@ -349,7 +365,17 @@ ApplicationWindow {
         anchors { bottom: parent.bottom; left: parent.left; right: parent.right }
         height: criticalText.implicitHeight + ScreenTools.defaultFontPixelHeight
         color: zvtPal.colorRed
-        Text { id: criticalText; anchors.centerIn: parent; color: "white"; font.pointSize: ScreenTools.defaultFontPointSize }
+        Text {
+            id: criticalText
+            anchors.centerIn: parent
+            width: parent.width - ScreenTools.defaultFontPixelWidth * 2
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            // A vehicle's text comes HTML-escaped.
+            textFormat: Text.StyledText
+            color: "white"
+            font.pointSize: ScreenTools.defaultFontPointSize
+        }
         MouseArea { anchors.fill: parent; onClicked: criticalBanner.visible = false }
     }
 

@@ -23,11 +23,13 @@ Item {
             objectName: "checkForUpdates"
             text: "<a href=\"check\">" + qsTr("Check for updates") + "</a>"
             color: zvtPal.text
+            linkColor: zvtPal.text
             onLinkActivated: AboutPlugin.checkIsLast(false)
         }
         Label {
             text: "<a href=\"mail\">" + qsTr("Communication and feedback") + "</a>"
             color: zvtPal.text
+            linkColor: zvtPal.text
             onLinkActivated: AboutPlugin.openDefaultMailClient()
         }
     }
