@@ -108,18 +108,19 @@ void ZvtMapEngineTest::defaultSetAtTheLimitIsNotPruned()
 void ZvtMapEngineTest::oneByteOverPrunes()
 {
     save(100, 1);
-    // The prune of one byte takes the oldest tile, and ends.
-    if (!QTest::qWaitFor([this] { return _tileCount() == 16; }, 30000)) {
+    // The prune of one byte takes the oldest tile, and ends. (The tile count alone would also read 16 before the
+    // save is stored.)
+    if (!_waitForDefaultTotals(16, kLimit - kTileSize + 1)) {
         QStringList totals;
         for (const QList<QVariant> &row : std::as_const(*_totals)) {
             totals.append(QStringLiteral("%1/%2").arg(row[2].toUInt()).arg(row[3].toULongLong()));
         }
         ZvtTest::note(QStringLiteral("prune in progress: %1; default totals seen: %2")
                           .arg(ZvtMapEngine::instance()->pruneInProgress()).arg(totals.mid(qMax(0, int(totals.size()) - 6)).join(QLatin1String(", "))));
+        QFAIL("no totals after the prune");
     }
-    QCOMPARE(_tileCount(), 16);
-    QVERIFY(_waitForDefaultTotals(16, kLimit - kTileSize + 1));
     QTRY_VERIFY(!ZvtMapEngine::instance()->pruneInProgress());
+    QCOMPARE(_tileCount(), 16);
     QCOMPARE(sqliteNumber(_path, QStringLiteral("SELECT MIN(tileID) FROM Tiles")), 2);
 }
 
