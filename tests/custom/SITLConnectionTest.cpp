@@ -100,10 +100,12 @@ private:
     QTemporaryDir _save;
     QString _folder;
     std::unique_ptr<Simulator> _simulator;
+    std::unique_ptr<QLockFile> _portsLock;
 };
 
 void SITLConnectionTest::initTestCase()
 {
+    QVERIFY((_portsLock = SITLTest::lockPorts(ZvtTest::scaledMs(120000))));
     QVERIFY(_save.isValid());
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(_save.path());
     _folder = QDir(_save.path()).absolutePath() + QStringLiteral("/SITL/");

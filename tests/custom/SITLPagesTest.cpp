@@ -63,10 +63,12 @@ private:
     QQuickItem *_page = nullptr;
     /// Every web service of the station goes here (the home's height query included), which knows none.
     ZvtTestHttpServer _services;
+    std::unique_ptr<QLockFile> _portsLock;
 };
 
 void SITLPagesTest::initTestCase()
 {
+    QVERIFY((_portsLock = SITLTest::lockPorts(ZvtTest::scaledMs(120000))));
     QVERIFY(_services.listen());
     ZvtServiceUrls::setHostOverride(QUrl(_services.base()));
     QVERIFY(startStation(QSize(1400, 1000)));

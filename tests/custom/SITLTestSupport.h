@@ -10,11 +10,24 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
+#include <QtCore/QLockFile>
 #include <QtCore/QStringList>
+
+#include <memory>
 
 // Simulator folders for the tests: a complete installed set (check list, vehicle information file, merged
 // parameter files, programs and their digest manifest), and the records the fake simulator leaves.
 namespace SITLTest {
+
+/// The simulators' base ports are fixed: the test programs of two runs on one machine take turns with them. Null
+/// when the other run held them for longer than waitMs.
+inline std::unique_ptr<QLockFile> lockPorts(int waitMs)
+{
+    auto lock = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/mrv-sitl-ports.lock"));
+    // Held only while a program runs: a lock whose program is gone is taken over, however young.
+    lock->setStaleLockTime(0);
+    return lock->tryLock(waitMs) ? std::move(lock) : nullptr;
+}
 
 inline QString sha256(const QByteArray &bytes)
 {
