@@ -307,8 +307,10 @@ void GPSCANStoreTest::requestOnlyWhileInactive()
     disconnect(added);
     disconnect(keepInactive);
     QVERIFY(settings);
-    // Raised from the card while the vehicle is not the active one, cleared once it is.
-    QCOMPARE(requests, QList<bool>{true});
+    // Raised from the card while the vehicle is not the active one, cleared once it is (on a slow machine the
+    // manager may have made it active before the card's settings were handed back).
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.first(), true);
     MultiVehicleManager::instance()->setActiveVehicle(_fixture.vehicle);
     QTRY_COMPARE_WITH_TIMEOUT(requests, (QList<bool>{true, false}), ZvtTest::scaledMs(5000));
 
