@@ -20,7 +20,7 @@ Rectangle {
             { title: qsTr("Units"), group: sm.unitsSettings },
             { title: qsTr("Fly View"), group: sm.flyViewSettings },
             { title: qsTr("Plan View"), group: sm.planViewSettings },
-            { title: qsTr("Flight Map"), group: sm.flightMapSettings },
+            { title: qsTr("Flight Map"), group: sm.flightMapSettings, source: "FlightMapSettingsPage.qml" },
             { title: qsTr("Maps"), group: sm.mapsSettings },
             { title: qsTr("Offline Maps"), group: sm.offlineMapsSettings, source: "OfflineMapsPage.qml" },
             { title: qsTr("MAVLink"), group: sm.mavlinkSettings },
@@ -49,7 +49,7 @@ Rectangle {
         var extra = Zavolta.corePlugin && Zavolta.corePlugin.settingsPages ? Zavolta.corePlugin.settingsPages : []
         for (var j = 0; j < extra.length; j++) {
             if (extra[j].visible) {
-                shown.push({ title: extra[j].title, source: extra[j].url.toString() })
+                shown.push({ title: extra[j].title, source: extra[j].url.toString(), plugin: true })
             }
         }
         return shown
@@ -80,6 +80,11 @@ Rectangle {
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
             clip: true
             model: root.pages
+            // The list runs below the fold on small windows: a bar says so and moves it.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "settingsPageListScrollBar"
+                policy: pageList.contentHeight > pageList.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
             delegate: ItemDelegate {
                 required property var modelData
                 required property int index
@@ -93,12 +98,28 @@ Rectangle {
 
         Rectangle { width: 1; Layout.fillHeight: true; color: zvtPal.text; opacity: 0.3 }
 
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: ScreenTools.defaultFontPixelWidth * 2
+            spacing: ScreenTools.defaultFontPixelHeight / 2
+
+        // A plug-in's page gets its title as heading, unless it shows one of its own (ownTitle).
+        Label {
+            objectName: "settingsPageTitle"
+            visible: pageLoader.page !== undefined && pageLoader.page.plugin === true && pageLoader.item !== null
+                     && pageLoader.item.ownTitle !== true
+            text: visible ? pageLoader.page.title : ""
+            font.pointSize: ScreenTools.largeFontPointSize
+            font.bold: true
+            color: zvtPal.text
+        }
+
         Loader {
             id: pageLoader
             objectName: "settingsPageLoader"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: ScreenTools.defaultFontPixelWidth * 2
             readonly property var page: root.pages[root.currentPage]
             source: page && page.links ? "LinksPage.qml" : (page && page.source ? page.source : "SettingsGroupPage.qml")
             onLoaded: _bind()
@@ -109,6 +130,7 @@ Rectangle {
                     item.title = page.title
                 }
             }
+        }
         }
     }
 }

@@ -72,6 +72,13 @@ RowLayout {
                     }
                 }
                 onTextEdited: root.errorText = ""
+                // A long text (a path) shows its end while the field is not being edited, all of it on hover.
+                onTextChanged: if (!activeFocus) cursorPosition = text.length
+                onActiveFocusChanged: if (!activeFocus) cursorPosition = text.length
+                Component.onCompleted: cursorPosition = text.length
+                ToolTip.visible: fieldHover.hovered && !root.secret && contentWidth > width
+                ToolTip.text: text
+                HoverHandler { id: fieldHover }
             }
             Label {
                 visible: root.fact && root.fact.units !== ""

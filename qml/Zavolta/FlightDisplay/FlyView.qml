@@ -49,7 +49,7 @@ Item {
         return colors.length > 0 && colors[0] !== "" ? colors[Math.max(n, 0) % colors.length].trim() : "#ff3030"
     }
 
-    FlightMapType { map: flightMap }
+    FlightMapType { id: flightMapType; map: flightMap }
 
     // The fly view's plan controller: the active vehicle's plan as the vehicle holds it.
     PlanMasterController {
@@ -419,6 +419,25 @@ Item {
         id: logReplayBar
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth }
         visible: root.flyViewSettings && root.flyViewSettings.showLogReplayStatusBar.rawValue && replayLink !== null
+    }
+
+    // A chosen map type the map cannot show: said over the map, which keeps its last type.
+    Rectangle {
+        objectName: "mapTypeUnavailable"
+        visible: !flightMapType.available
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: parent.height * 0.2
+        width: unavailableText.implicitWidth + ScreenTools.defaultFontPixelWidth * 2
+        height: unavailableText.implicitHeight + ScreenTools.defaultFontPixelHeight
+        radius: ScreenTools.defaultFontPixelWidth / 2
+        color: Qt.rgba(0, 0, 0, 0.7)
+        Label {
+            id: unavailableText
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            color: "white"
+            text: qsTr("Map type \"%1\" cannot be shown; choose another on the Flight Map settings page.").arg(flightMapType.mapTypeName)
+        }
     }
 
     // The layer over the fly view on which the edition's plug-ins open their dialogs (pop-ups).

@@ -13,6 +13,8 @@ import Morvane.Plugins.QmlModes 1.0
 ScrollView {
     id: root
     objectName: "mavlinkForwardingSettings"
+    /// The page shows its title itself.
+    readonly property bool ownTitle: true
     clip: true
     contentWidth: availableWidth
 

@@ -27,22 +27,9 @@ Item {
             qsTr("Calibration failed. The throttle channel on your transmitter is reversed. You must correct this on your transmitter in order to complete calibration."))
         onFunctionMappingChangedAPMReboot: messageDialog.show(qsTr("Reboot required"),
             qsTr("Your stick mappings have changed, you must reboot the vehicle for correct operation."))
-        onChannelRCValueChanged: function (channel, rcValue) {
-            if (channel < monitorModel.count) {
-                monitorModel.setProperty(channel, "value", rcValue)
-            }
-        }
-        onChannelCountChanged: function (count) {
-            monitorModel.clear()
-            for (var i = 0; i < count; i++) {
-                monitorModel.append({ value: 1500 })
-            }
-        }
     }
 
     Component.onCompleted: controller.start()
-
-    ListModel { id: monitorModel }
 
     Dialog {
         id: messageDialog
@@ -223,34 +210,9 @@ Item {
                 }
             }
 
-            ColumnLayout {
+            RCChannelMonitor {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
-                Label { text: qsTr("Channel Monitor"); font.bold: true }
-                GridLayout {
-                    objectName: "radioChannelMonitor"
-                    columns: 2
-                    Layout.fillWidth: true
-                    Repeater {
-                        model: monitorModel
-                        RowLayout {
-                            Layout.fillWidth: true
-                            Label { text: index + 1; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 3 }
-                            Item {
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20
-                                Layout.preferredHeight: ScreenTools.defaultFontPixelHeight
-                                Rectangle { anchors.fill: parent; color: "#30808080"; radius: 2 }
-                                Rectangle {
-                                    width: 4
-                                    height: parent.height
-                                    color: "#3a7bd5"
-                                    x: Math.max(0, Math.min(1, (model.value - 800) / 1400)) * (parent.width - width)
-                                }
-                            }
-                        }
-                    }
-                }
             }
         }
     }

@@ -14,9 +14,15 @@ QtObject {
     readonly property string mapTypeName: flightMapSettings
                                           ? flightMapSettings.mapProvider.rawValue + " " + flightMapSettings.mapType.rawValue : ""
 
+    /// False while the map cannot show the chosen type (the map keeps the type it had).
+    property bool available: true
+
     function apply() {
-        if (map && map.mapReady && mapTypeName !== "" && !map.setActiveMapTypeByName(mapTypeName)) {
-            console.warn("Map type not available:", mapTypeName)
+        if (map && map.mapReady && mapTypeName !== "") {
+            available = map.setActiveMapTypeByName(mapTypeName)
+            if (!available) {
+                console.warn("Map type not available:", mapTypeName)
+            }
         }
     }
 
