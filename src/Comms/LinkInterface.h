@@ -55,7 +55,7 @@ public:
     bool initMavlinkSigning();
 
     Q_INVOKABLE virtual void disconnect() = 0;
-    virtual bool isConnected() const = 0;
+    Q_INVOKABLE virtual bool isConnected() const = 0;
     virtual bool isLogReplay() const { return false; }
     /// True for a link that needs no signing (a loopback or USB-direct link).
     virtual bool isSecureConnection() const { return false; }

@@ -39,7 +39,7 @@ private slots:
     void udpPortField();
     void udpServerAddresses();
     void udpUnresolvableHostShown();
-    void udpAutoConnectFillsListenPort();
+    void udpAutoConnectKeepsPort();
     void serialPorts_data();
     void serialPorts();
     void serialPortListChanges();
@@ -223,7 +223,7 @@ void LinkSettingsPagesTest::pageTexts_data()
                                         "High Latency"};
     QTest::newRow("udp") << int(LinkConfiguration::TypeUdp)
                          << QStringList{"Port", "Name", "Automatically Connect",
-                                        "Note: For best perfomance, please disable AutoConnect to UDP devices on the General page.",
+                                        "Note: For best perfomance, please disable AutoConnect to UDP devices on the Auto Connect page.",
                                         "More", "Server Addresses (optional)", "Example: 127.0.0.1:14550", "Add Server",
                                         "High Latency"};
     QTest::newRow("serial") << int(LinkConfiguration::TypeSerial)
@@ -490,18 +490,24 @@ void LinkSettingsPagesTest::udpUnresolvableHostShown()
     QTRY_VERIFY(!label->property("visible").toBool());
 }
 
-void LinkSettingsPagesTest::udpAutoConnectFillsListenPort()
+void LinkSettingsPagesTest::udpAutoConnectKeepsPort()
 {
     auto *udp = new UDPConfiguration(QStringLiteral("udp"));
     _config.reset(udp);
     QVERIFY(_load(udp));
     QCOMPARE(_find("portField")->property("text").toString(), QStringLiteral("0"));
 
-    // The switch goes through the configuration's own setter, which fills in the listen port.
+    // The switch goes through the configuration's own setter, and the port in the field stays, both ways.
+    _find("portField")->setProperty("text", QStringLiteral("14600"));
+    QCOMPARE(int(udp->localPort()), 14600);
     _click(QStringLiteral("autoConnectSwitch"));
     QVERIFY(udp->isAutoConnect());
-    QCOMPARE(int(udp->localPort()), 14550);
-    QCOMPARE(_find("portField")->property("text").toString(), QStringLiteral("14550"));
+    QCOMPARE(int(udp->localPort()), 14600);
+    QCOMPARE(_find("portField")->property("text").toString(), QStringLiteral("14600"));
+    _click(QStringLiteral("autoConnectSwitch"));
+    QVERIFY(!udp->isAutoConnect());
+    QCOMPARE(int(udp->localPort()), 14600);
+    QCOMPARE(_find("portField")->property("text").toString(), QStringLiteral("14600"));
 }
 
 void LinkSettingsPagesTest::serialPorts_data()

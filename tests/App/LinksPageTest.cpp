@@ -3,14 +3,18 @@
 // a cancelled edit and a cancelled delete leave the file as it was.
 #include "LinkConfiguration.h"
 #include "LinkManager.h"
+#include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
 #include "ScreenTestSupport.h"
 #include "TCPConfiguration.h"
+#include "UDPConfiguration.h"
 #include "ZvtApplication.h"
+#include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QUdpSocket>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
@@ -29,6 +33,7 @@ private slots:
     void editLink();
     void cancelledEditKeepsLink();
     void deleteLink();
+    void udpLinkKeepsTypedPort();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -244,6 +249,63 @@ void LinksPageTest::deleteLink()
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("editLink_Bench 2")));
     QCOMPARE(_storedCount(), 0);
     QVERIFY(!_stored(0, QStringLiteral("name")).isValid());
+}
+
+void LinksPageTest::udpLinkKeepsTypedPort()
+{
+    // A new UDP link starts at the usual port; the port typed stays through the auto-connect switch.
+    _startAdd(QStringLiteral("UDP"));
+    QQuickItem *port = nullptr;
+    QTRY_VERIFY((port = _editorField(QStringLiteral("portField"))));
+    QCOMPARE(port->property("text").toString(), QStringLiteral("14550"));
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const QString typed = QString::number(probe.localPort());
+    probe.close();
+    QVERIFY(typeInto(_window(), port, typed));
+    QQuickItem *autoConnect = _editorField(QStringLiteral("autoConnectSwitch"));
+    QVERIFY(autoConnect);
+    for (const bool on : {true, false, true}) {
+        QVERIFY(click(_window(), autoConnect));
+        QTRY_COMPARE(autoConnect->property("checked").toBool(), on);
+        QCOMPARE(port->property("text").toString(), typed);
+    }
+    QQuickItem *note = _editorField(QStringLiteral("udpAutoConnectNote"));
+    QVERIFY(note);
+    QVERIFY(note->property("text").toString().contains(QStringLiteral("on the Auto Connect page")));
+    QVERIFY(typeInto(_window(), _editorField(QStringLiteral("nameField")), QStringLiteral("Bench UDP")));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("linkEditorOk"))));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("editLink_Bench UDP")));
+    auto *config = qobject_cast<UDPConfiguration *>(_listed(QStringLiteral("Bench UDP")));
+    QVERIFY(config);
+    QCOMPARE(QString::number(config->localPort()), typed);
+    QVERIFY(config->isAutoConnect());
+    QCOMPARE(_stored(0, QStringLiteral("port")).toString(), typed);
+    QCOMPARE(_stored(0, QStringLiteral("auto")).toBool(), true);
+
+    // Saved as auto-connect, the station opens it by itself; a vehicle sending to the port comes.
+    QQuickItem *row = find(_window(), QStringLiteral("linkRow_Bench UDP"));
+    QVERIFY(row);
+    QTRY_VERIFY_WITH_TIMEOUT(find(row, QStringLiteral("linkState"))->property("text").toString() == QStringLiteral("Connected"),
+                             ZvtTest::scaledMs(10000));
+    QCOMPARE(find(row, QStringLiteral("linkDetails"))->property("text").toString(), QStringLiteral("port ") + typed);
+    ZvtSimVehicle sim;
+    QVERIFY(sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:") + typed, "--rate", "10"}));
+    MultiVehicleManager *vehicles = MultiVehicleManager::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(vehicles->activeVehicle(), ZvtTest::scaledMs(15000));
+    QCOMPARE(vehicles->activeVehicle()->vehicleLinkManager()->primaryLink()->linkConfiguration().get(),
+             static_cast<LinkConfiguration *>(config));
+    QVERIFY(_window()->grabWindow().save(QStringLiteral("LinksPageTest-udp.png")));
+
+    // Gone with its link: disconnected by hand, then deleted.
+    QVERIFY(sim.stop());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("connectLink_Bench UDP"))));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicles->vehicles()->count() == 0, ZvtTest::scaledMs(15000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("deleteLink_Bench UDP"))));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("deleteLinkYes")));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("deleteLinkYes"))));
+    QTRY_VERIFY(!_listed(QStringLiteral("Bench UDP")));
+    QCOMPARE(_storedCount(), 0);
 }
 
 ZVT_SCREEN_TEST_MAIN(LinksPageTest)

@@ -43,11 +43,40 @@ ScrollView {
         return false
     }
 
+    readonly property var autoConnectSettings: Zavolta.settingsManager ? Zavolta.settingsManager.autoConnectSettings : null
+
+    /// A new configuration of this type under a name of its own; a UDP link starts at the usual listening port.
+    function _newConfiguration(type, name) {
+        var config = linkManager.createConfiguration(type, name)
+        if (config && type === 1 && autoConnectSettings) {
+            config.localPort = autoConnectSettings.udpListenPort.rawValue
+        }
+        return config
+    }
+
     function startAdd(type) {
         cancelEdit()
         originalConfig = null
         editorError = ""
-        editConfig = linkManager.createConfiguration(type, _proposedName(type))
+        editConfig = _newConfiguration(type, _proposedName(type))
+    }
+
+    /// Where a configuration leads: its device, address and port, or file.
+    function linkDetails(config) {
+        switch (config.linkType) {
+        case 0:
+            return config.portDisplayName !== "" ? config.portDisplayName : config.portName
+        case 1:
+            var text = qsTr("port %1").arg(config.localPort)
+            return config.hostList.length > 0 ? text + ", " + config.hostList.join(", ") : text
+        case 2:
+            return config.host + ":" + config.port
+        case 3:
+            return config.deviceName
+        case 4:
+            return config.filename
+        }
+        return ""
     }
 
     function startEdit(config) {
@@ -66,7 +95,7 @@ ScrollView {
         var oldName = editConfig.name
         var proposed = oldName === _proposedName(editConfig.linkType)
         linkManager.cancelConfigurationEditing(editConfig)
-        editConfig = linkManager.createConfiguration(type, proposed ? _proposedName(type) : oldName)
+        editConfig = _newConfiguration(type, proposed ? _proposedName(type) : oldName)
     }
 
     function cancelEdit() {
@@ -122,6 +151,38 @@ ScrollView {
 
         Label { text: root.title; font.pointSize: ScreenTools.largeFontPointSize; font.bold: true; color: zvtPal.text }
 
+        // ---- What the station connects to by itself
+        Label {
+            visible: root.editConfig === null && root.autoConnectSettings !== null
+            text: qsTr("AutoConnect")
+            font.bold: true
+            color: zvtPal.text
+        }
+        Flow {
+            objectName: "autoConnectSwitches"
+            visible: root.editConfig === null && root.autoConnectSettings !== null
+            Layout.fillWidth: true
+            spacing: ScreenTools.defaultFontPixelWidth * 2
+            Repeater {
+                model: root.autoConnectSettings ? [
+                    { text: qsTr("Pixhawk"), fact: root.autoConnectSettings.autoConnectPixhawk },
+                    { text: qsTr("SiK Radio"), fact: root.autoConnectSettings.autoConnectSiKRadio },
+                    { text: qsTr("LibrePilot"), fact: root.autoConnectSettings.autoConnectLibrePilot },
+                    { text: qsTr("UDP"), fact: root.autoConnectSettings.autoConnectUDP },
+                    { text: qsTr("Zero-Conf"), fact: root.autoConnectSettings.autoConnectZeroConf },
+                    { text: qsTr("RTK"), fact: root.autoConnectSettings.autoConnectRTKGPS }
+                ] : []
+                delegate: Switch {
+                    required property var modelData
+                    objectName: "autoConnectSwitch_" + modelData.fact.name
+                    visible: modelData.fact.visible
+                    text: modelData.text
+                    checked: modelData.fact.value === true
+                    onToggled: modelData.fact.value = checked
+                }
+            }
+        }
+
         // ---- The list
         ColumnLayout {
             objectName: "linkList"
@@ -136,32 +197,70 @@ ScrollView {
             Repeater {
                 id: linkRepeater
                 model: root.linkManager ? root.linkManager.linkConfigurations : null
+                // The saved links, and the ones the station made itself while they are open.
                 delegate: RowLayout {
+                    id: linkRow
                     required property var object
-                    visible: !object.dynamic
+                    objectName: "linkRow_" + object.name
+                    visible: !object.dynamic || object.link !== null
+                    /// Whether the live link is connected; followed through its signals.
+                    property bool connected: object.link ? object.link.isConnected() : false
+                    Connections {
+                        target: linkRow.object.link
+                        function onConnected() { linkRow.connected = true }
+                        function onDisconnected() { linkRow.connected = false }
+                    }
+                    Connections {
+                        target: linkRow.object
+                        function onLinkChanged() { linkRow.connected = linkRow.object.link ? linkRow.object.link.isConnected() : false }
+                    }
                     Label {
                         text: object.name
+                        textFormat: Text.PlainText
                         color: zvtPal.text
                         elide: Text.ElideRight
-                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30
+                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28
                     }
                     Label {
                         text: root.linkManager.linkTypeStrings[object.linkType]
                         color: zvtPal.text
-                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 12
+                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 9
+                    }
+                    Label {
+                        objectName: "linkDetails"
+                        text: root.linkDetails(object)
+                        textFormat: Text.PlainText
+                        color: zvtPal.text
+                        elide: Text.ElideMiddle
+                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
+                    }
+                    Label {
+                        objectName: "linkState"
+                        text: linkRow.connected ? qsTr("Connected") : qsTr("Not connected")
+                        color: linkRow.connected ? zvtPal.colorGreen : zvtPal.text
+                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 14
+                    }
+                    Label {
+                        visible: object.dynamic
+                        text: qsTr("made automatically")
+                        color: zvtPal.text
+                        opacity: 0.7
                     }
                     Button {
                         objectName: "connectLink_" + object.name
+                        visible: !object.dynamic
                         text: object.link ? qsTr("Disconnect") : qsTr("Connect")
                         onClicked: object.link ? object.link.disconnect() : root.linkManager.createConnectedLink(object)
                     }
                     Button {
                         objectName: "editLink_" + object.name
+                        visible: !object.dynamic
                         text: qsTr("Edit")
                         onClicked: root.startEdit(object)
                     }
                     Button {
                         objectName: "deleteLink_" + object.name
+                        visible: !object.dynamic
                         text: qsTr("Delete")
                         onClicked: {
                             deleteDialog.config = object

@@ -44,13 +44,24 @@ ColumnLayout {
         objectName: "autoConnectSwitch"
         text: qsTr("Automatically Connect")
         checked: root.subEditConfig ? root.subEditConfig.autoConnect : false
-        onToggled: if (root.subEditConfig) root.subEditConfig.autoConnect = checked
+        // The configuration takes the auto-connect port when switched; the port the user typed stays.
+        onToggled: {
+            if (!root.subEditConfig) {
+                return
+            }
+            var typed = portField.acceptableInput ? parseInt(portField.text, 10) : -1
+            root.subEditConfig.autoConnect = checked
+            if (typed >= 0) {
+                root.subEditConfig.localPort = typed
+            }
+        }
     }
 
     Label {
+        objectName: "udpAutoConnectNote"
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
-        text: qsTr("Note: For best perfomance, please disable AutoConnect to UDP devices on the General page.")
+        text: qsTr("Note: For best perfomance, please disable AutoConnect to UDP devices on the Auto Connect page.")
     }
 
     Button {
