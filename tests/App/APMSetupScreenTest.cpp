@@ -8,7 +8,9 @@
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
+#include "AppSettings.h"
 #include "ZvtApplication.h"
+#include "ZvtPalette.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
@@ -36,6 +38,10 @@ private slots:
     void pagesOpen();
     void followPage_data();
     void followPage();
+    void summaryNamesModes_data();
+    void summaryNamesModes();
+    void droneCanEmptyTable();
+    void radioChannelMonitor();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -226,6 +232,83 @@ void APMSetupScreenTest::followPage()
         // X 0, Y 5, Z -5 read as 90 degrees, 5 m, 5 m.
         QCOMPARE(page->property("maintainOffsets").toBool(), false);
     }
+}
+
+void APMSetupScreenTest::summaryNamesModes_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("light") << int(ZvtPalette::Light);
+    QTest::newRow("dark") << int(ZvtPalette::Dark);
+}
+
+void APMSetupScreenTest::summaryNamesModes()
+{
+    QFETCH(int, theme);
+    QVERIFY(_use(kCopter));
+    SettingsManager::instance()->appSettings()->indoorPalette()->setRawValue(theme == int(ZvtPalette::Dark) ? 1 : 0);
+    QVERIFY(_openSetup(QStringLiteral("summary"), QStringLiteral("setupSummary")));
+    // The mode numbers as the copter's firmware names them.
+    const QStringList names{"Stabilize", "Altitude Hold", "Auto", "Loiter", "RTL", "Land"};
+    for (int slot = 1; slot <= 6; ++slot) {
+        QQuickItem *label = nullptr;
+        QTRY_VERIFY((label = findVisible(_window(), QStringLiteral("flightModeSummary%1").arg(slot))));
+        QTRY_COMPARE(label->property("text").toString(), QStringLiteral("Flight Mode %1: %2").arg(slot).arg(names.at(slot - 1)));
+    }
+    // The safety and position cards say something.
+    QQuickItem *safety = findVisible(_window(), QStringLiteral("setupSummary_Safety"));
+    QVERIFY(safety);
+    QVERIFY(findVisible(_window(), QStringLiteral("apmSafetySummary")));
+    QVERIFY(safety->isAncestorOf(findVisible(_window(), QStringLiteral("apmSafetySummary"))));
+    QQuickItem *position = findVisible(_window(), QStringLiteral("setupSummary_Position"));
+    QVERIFY(position);
+    QQuickItem *none = findVisible(_window(), QStringLiteral("gpsSummaryNone"));
+    QVERIFY(none && position->isAncestorOf(none));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(_window()->grabWindow().save(QStringLiteral("APMSetupScreenTest-summary-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+    SettingsManager::instance()->appSettings()->indoorPalette()->setRawValue(1);
+}
+
+void APMSetupScreenTest::droneCanEmptyTable()
+{
+    QVERIFY(_use(kCopter));
+    QQuickItem *table = _openSetup(QStringLiteral("DroneCAN"), QStringLiteral("droneCanNodeTable"));
+    QVERIFY(table);
+    QQuickItem *empty = nullptr;
+    QTRY_VERIFY((empty = findVisible(_window(), QStringLiteral("droneCanNoNodes"))));
+    QVERIFY(empty->property("text").toString().startsWith(QStringLiteral("No nodes found.")));
+    // No heading runs into the next: each one's text fits its column.
+    QList<QQuickItem *> headers;
+    for (QQuickItem *item : items(table, QString())) {
+        if (item->inherits("QQuickLabel") && item->property("font").value<QFont>().bold() && item->isVisible()) {
+            headers.append(item);
+        }
+    }
+    QCOMPARE(headers.size(), 7);
+    for (QQuickItem *header : std::as_const(headers)) {
+        QVERIFY2(header->property("contentWidth").toDouble() <= header->width() - 1, qPrintable(header->property("text").toString()));
+    }
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(_window()->grabWindow().save(QStringLiteral("APMSetupScreenTest-dronecan.png")));
+}
+
+void APMSetupScreenTest::radioChannelMonitor()
+{
+    QVERIFY(_use(kCopter));
+    QQuickItem *monitor = _openSetup(QStringLiteral("Radio"), QStringLiteral("rcChannelMonitor"));
+    QVERIFY(monitor);
+    // The bars follow what the vehicle's receiver reports, channel by channel.
+    QJsonObject fields{{"chancount", 8}};
+    const QList<int> pwm{1100, 1200, 1300, 1400, 1600, 1700, 1800, 1900};
+    for (int channel = 0; channel < pwm.size(); ++channel) {
+        fields.insert(QStringLiteral("chan%1_raw").arg(channel + 1), pwm.at(channel));
+    }
+    QVERIFY(_sim->send(QStringLiteral("RC_CHANNELS"), fields));
+    for (int channel = 0; channel < pwm.size(); ++channel) {
+        QQuickItem *bar = nullptr;
+        QTRY_VERIFY((bar = find(monitor, QStringLiteral("rcChannel%1").arg(channel + 1))));
+        QTRY_COMPARE(bar->property("pwm").toInt(), pwm.at(channel));
+    }
+    QVERIFY(!find(monitor, QStringLiteral("rcChannel9")));
 }
 
 ZVT_SCREEN_TEST_MAIN(APMSetupScreenTest)

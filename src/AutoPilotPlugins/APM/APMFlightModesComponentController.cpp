@@ -2,6 +2,7 @@
 #include "VehicleComponent.h"
 
 #include "Fact.h"
+#include "FirmwarePlugin.h"
 #include "Vehicle.h"
 #include "ZvtLoggingCategory.h"
 
@@ -173,4 +174,18 @@ void APMFlightModesComponentController::_setBit(Fact *fact, int index, bool enab
         value &= ~(1U << index);
     }
     fact->setRawValue(int(uint8_t(value)));
+}
+
+QString APMFlightModesComponentController::flightModeName(int modeNumber) const
+{
+    auto *vehicle = qobject_cast<Vehicle *>(this->vehicle());
+    if (!vehicle || !vehicle->firmwarePlugin() || modeNumber < 0) {
+        return QString();
+    }
+    for (const FirmwareFlightMode &mode : vehicle->firmwarePlugin()->flightModeList()) {
+        if (mode.custom_mode == uint32_t(modeNumber)) {
+            return mode.mode_name;
+        }
+    }
+    return QString();
 }

@@ -38,6 +38,8 @@ public:
     /// Sets or clears the simple (super-simple) bit of a mode slot 0..5; other slots are ignored.
     Q_INVOKABLE void setSimpleMode(int fltModeIndex, bool enabled);
     Q_INVOKABLE void setSuperSimpleMode(int fltModeIndex, bool enabled);
+    /// The name the vehicle's firmware gives to this mode number; empty when it knows none.
+    Q_INVOKABLE QString flightModeName(int modeNumber) const;
 
     int activeFlightMode() const { return _activeFlightMode; }
     QVariantList channelOptionEnabled() const { return _channelOptionEnabled; }

@@ -19,9 +19,13 @@ Item {
         id: header
         Repeater {
             model: root.headers
+            // A heading longer than its column wraps inside it.
             Label {
                 width: root.columnWidth
+                leftPadding: ScreenTools.defaultFontPixelWidth / 2
+                rightPadding: ScreenTools.defaultFontPixelWidth / 2
                 horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
                 text: modelData
                 font.bold: true
                 color: zvtPal.text
@@ -76,5 +80,17 @@ Item {
             ignoreUnknownSignals: true
             function onLayoutChanged() { Qt.callLater(table.forceLayout) }
         }
+    }
+
+    Label {
+        objectName: "droneCanNoNodes"
+        visible: table.rows === 0
+        anchors.fill: table
+        anchors.margins: ScreenTools.defaultFontPixelWidth
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        color: zvtPal.text
+        text: qsTr("No nodes found. Check that the vehicle is connected, that the CAN bus chosen above is the one the nodes are on, that CAN is enabled on the vehicle for that bus, and that the nodes are powered.")
     }
 }

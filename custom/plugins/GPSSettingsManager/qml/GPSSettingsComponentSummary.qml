@@ -117,6 +117,16 @@ GridLayout {
         Value { objectName: "gpsSummaryDual" + slot.number; visible: slot.single; text: summary.singleModuleDualText() }
     }
 
+    Label {
+        objectName: "gpsSummaryNone"
+        visible: !summary.valid1 && !summary.valid2
+        Layout.columnSpan: 2
+        text: qsTr("No positioning module is chosen yet; choose one on the Position page.")
+        color: zvtPal.text
+        wrapMode: Text.WordWrap
+        Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 40
+    }
+
     SlotRows { number: 1; row: summary.row1; valid: summary.valid1 }
     SlotRows { number: 2; row: summary.row2; valid: summary.valid2 }
 

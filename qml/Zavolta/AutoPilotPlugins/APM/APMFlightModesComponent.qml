@@ -55,7 +55,14 @@ Flickable {
                     Label { text: qsTr("Flight Mode %1").arg(index + 1); font.bold: active }
                     Label { text: root.pwmRanges[index]; font.pointSize: ScreenTools.smallFontPointSize }
                 }
-                FactEditor { fact: root.fact(controller.modeParamPrefix + (index + 1)) }
+                FactEditor { id: modeEditor; fact: root.fact(controller.modeParamPrefix + (index + 1)) }
+                // A mode number the parameter's description does not name: the firmware's name for it.
+                Label {
+                    objectName: "flightModeName" + (index + 1)
+                    visible: modeEditor.fact !== null && modeEditor.fact.enumStrings.length === 0 && text !== ""
+                    text: modeEditor.fact ? controller.flightModeName(Math.round(Number(modeEditor.fact.rawValue))) : ""
+                    textFormat: Text.PlainText
+                }
                 CheckBox {
                     visible: controller.simpleModesSupported && controller.simpleMode === APMFlightModesComponentController.SimpleModeCustom
                     text: qsTr("Simple")
