@@ -278,10 +278,18 @@ ApplicationWindow {
     palette.link: zvtPal.colorBlue
     palette.toolTipBase: zvtPal.windowShade
     palette.toolTipText: zvtPal.text
-    palette.disabled.windowText: zvtPalDisabled.text
-    palette.disabled.text: zvtPalDisabled.text
-    palette.disabled.button: zvtPalDisabled.button
-    palette.disabled.buttonText: zvtPalDisabled.buttonText
+    // A disabled control is drawn faded on every page: its text at half strength and its face sunk towards the
+    // window, so it never reads as a control that takes a click.
+    palette.disabled.windowText: _faded(zvtPalDisabled.text, 0.5)
+    palette.disabled.text: _faded(zvtPalDisabled.text, 0.5)
+    palette.disabled.button: Qt.tint(zvtPalDisabled.button, Qt.rgba(zvtPal.window.r, zvtPal.window.g, zvtPal.window.b, 0.6))
+    palette.disabled.buttonText: _faded(zvtPalDisabled.buttonText, 0.45)
+    palette.disabled.highlight: _faded(zvtPal.buttonHighlight, 0.4)
+    palette.disabled.mid: _faded(zvtPal.buttonBorder, 0.4)
+
+    function _faded(color, alpha) {
+        return Qt.rgba(color.r, color.g, color.b, alpha)
+    }
 
     Connections {
         target: planView
