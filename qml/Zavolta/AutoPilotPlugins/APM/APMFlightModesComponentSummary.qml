@@ -11,7 +11,19 @@ GridLayout {
     property var vehicleComponent: null
     columns: 2
 
-    APMFlightModesComponentController { id: controller }
+    FactPanelController { id: controller }
+    readonly property string prefix: controller.parameterExists(-1, "MODE1") ? "MODE" : "FLTMODE"
+    readonly property bool allModes: {
+        for (var n = 1; n <= 6; n++) {
+            if (!controller.parameterExists(-1, prefix + n)) {
+                return false
+            }
+        }
+        return true
+    }
+    // The mode controller reports missing mode parameters to the user: made only when all six are there.
+    Component { id: modesComponent; APMFlightModesComponentController { } }
+    readonly property var modes: allModes ? modesComponent.createObject(root) : null
 
     /// The mode's name: the parameter's own name for the value, else the firmware's, else the number.
     function modeText(fact) {
@@ -21,7 +33,7 @@ GridLayout {
         if (fact.enumStringValue !== "") {
             return fact.enumStringValue
         }
-        var name = controller.flightModeName(Math.round(Number(fact.rawValue)))
+        var name = modes ? modes.flightModeName(Math.round(Number(fact.rawValue))) : ""
         return name !== "" ? name : fact.valueString
     }
 
@@ -29,7 +41,7 @@ GridLayout {
         model: 6
         delegate: Label {
             objectName: "flightModeSummary" + (index + 1)
-            readonly property string paramName: controller.modeParamPrefix + (index + 1)
+            readonly property string paramName: root.prefix + (index + 1)
             readonly property var modeFact: controller.parameterExists(-1, paramName)
                                             ? controller.getParameterFact(-1, paramName, false) : null
             text: qsTr("Flight Mode %1: %2").arg(index + 1).arg(root.modeText(modeFact))
