@@ -523,7 +523,11 @@ int main(int argc, char *argv[])
     s_engine = CustomPlugin::instance()->createQmlApplicationEngine(&app);
     CustomPlugin::instance()->createRootWindow(s_engine);
     MrvPluginsTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    // The window's bindings must not outlive the application they draw with.
+    delete s_engine;
+    s_engine = nullptr;
+    return result;
 }
 
 #include "MrvPluginsTest.moc"
