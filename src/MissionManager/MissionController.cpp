@@ -373,9 +373,23 @@ void MissionController::_seedPlannedHome(const QGeoCoordinate &clickCoordinate)
     }
     if (coordinate.isValid()) {
         QGeoCoordinate home = coordinate.atDistanceAndAzimuth(kHomeOffsetMeters, 0);
-        home.setAltitude(0);
+        home.setAltitude(_knownVehicleAltitude());
         _settingsItem->setInitialHomePositionFromUser(home);
     }
+}
+
+double MissionController::_knownVehicleAltitude() const
+{
+    // The vehicle's home altitude, else its own; 0 without a vehicle.
+    Vehicle *vehicle = _masterController && !_masterController->offline() ? _masterController->managerVehicle() : nullptr;
+    if (vehicle) {
+        for (const QGeoCoordinate &known : {vehicle->homePosition(), vehicle->coordinate()}) {
+            if (known.isValid() && !qIsNaN(known.altitude())) {
+                return known.altitude();
+            }
+        }
+    }
+    return 0;
 }
 
 void MissionController::_updateContainsItems()

@@ -340,6 +340,7 @@ private:
     void _detachVisualItems();
     void _connectItemSignals(VisualMissionItem *item);
     void _seedPlannedHome(const QGeoCoordinate &clickCoordinate);
+    double _knownVehicleAltitude() const;
     void _insertOrAppend(VisualMissionItem *item, int visualItemIndex);
     VisualMissionItem *_completeInsertion(VisualMissionItem *item, int visualItemIndex,
                                           const QGeoCoordinate &seedCoordinate, bool makeCurrentItem);

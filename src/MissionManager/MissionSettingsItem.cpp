@@ -109,10 +109,18 @@ void MissionSettingsItem::setInitialHomePositionFromUser(const QGeoCoordinate &c
 
 void MissionSettingsItem::_setCoordinateWorker(const QGeoCoordinate &coordinate)
 {
-    if (coordinate != _plannedHomePositionCoordinate) {
-        _plannedHomePositionCoordinate = coordinate;
-        emit coordinateChanged(coordinate);
-        emit exitCoordinateChanged(coordinate);
+    // A home with an altitude (the vehicle's, a file's) sets the planned altitude; one without keeps it.
+    QGeoCoordinate home = coordinate;
+    if (home.isValid() && qIsNaN(home.altitude())) {
+        home.setAltitude(_plannedHomePositionAltitudeFact.rawValue().toDouble());
+    }
+    if (home != _plannedHomePositionCoordinate) {
+        _plannedHomePositionCoordinate = home;
+        emit coordinateChanged(home);
+        emit exitCoordinateChanged(home);
+    }
+    if (home.isValid() && !Zvt::fuzzyCompare(_plannedHomePositionAltitudeFact.rawValue().toDouble(), home.altitude())) {
+        _plannedHomePositionAltitudeFact.setRawValue(home.altitude());
     }
 }
 

@@ -110,6 +110,12 @@ public:
     /// Why the plan may not be sent to its manager vehicle without asking anyone, as the user is told; empty
     /// when it may. A plan made for another vehicle type is refused too: no one confirmed it.
     QString uploadRefusal() const;
+    /// A check every upload passes besides the plan's own (the edition's no-fly zones): the refusal text, or
+    /// empty to let the plan go. One at a time; an empty function removes it.
+    using UploadGuard = std::function<QString(const PlanMasterController *)>;
+    static void setUploadGuard(UploadGuard guard);
+    /// The guard's answer for this plan; empty without a guard.
+    QString guardRefusal() const;
     Q_INVOKABLE void importPlanFiles(const QVariantList &paths, bool overwriteAll, bool autoRename);
     Q_INVOKABLE QStringList planImportCheckConflicts(const QVariantList &paths) const;
     Q_INVOKABLE bool renamePlanFile(const QString &path, const QString &newBaseName);

@@ -12,6 +12,7 @@
 #include "PlanMasterControllerConstants.h"
 #include "PlanThumbnailJobGuard.h"
 #include "QmlObjectListModel.h"
+#include "RallyPointController.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VisualMissionItem.h"
@@ -248,8 +249,30 @@ void PlanMasterController::discardPlanUpload(PlanMasterController *upload)
     }
 }
 
+namespace {
+PlanMasterController::UploadGuard &uploadGuard()
+{
+    static PlanMasterController::UploadGuard guard;
+    return guard;
+}
+} // namespace
+
+void PlanMasterController::setUploadGuard(UploadGuard guard)
+{
+    uploadGuard() = std::move(guard);
+}
+
+QString PlanMasterController::guardRefusal() const
+{
+    return uploadGuard() ? uploadGuard()(this) : QString();
+}
+
 QString PlanMasterController::uploadRefusal() const
 {
+    const QString guarded = guardRefusal();
+    if (!guarded.isEmpty()) {
+        return guarded;
+    }
     const QString verb = tr("Upload");
     switch (_missionController->readyForSaveState()) {
     case VisualMissionItem::NotReadyForSaveTerrain:
@@ -261,7 +284,7 @@ QString PlanMasterController::uploadRefusal() const
     }
     switch (_missionController->sendToVehiclePreCheck()) {
     case MissionController::SendToVehiclePreCheckStateOk:
-        return {};
+        return _rallyPointController->altitudeRefusal();
     case MissionController::SendToVehiclePreCheckStateActiveMission:
         return tr("Current mission must be paused prior to uploading a new Plan");
     case MissionController::SendToVehiclePreCheckStateFirwmareVehicleMismatch:

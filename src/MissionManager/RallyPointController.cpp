@@ -251,14 +251,10 @@ void RallyPointController::removeAllFromVehicle()
 
 void RallyPointController::addPoint(const QGeoCoordinate &point)
 {
-    double altitude = 0.0;
+    // A new point flies where the last one does, the first at the altitude the waypoints get.
+    double altitude = SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue().toDouble();
     if (_points->count() > 0) {
         altitude = qobject_cast<RallyPoint *>(_points->get(_points->count() - 1))->coordinate().altitude();
-    } else if (_masterController && _masterController->controllerVehicle()
-               && _masterController->controllerVehicle()->fixedWing()) {
-        altitude = SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue().toDouble();
-    } else {
-        altitude = RallyPoint::defaultAltitude();
     }
     QGeoCoordinate coordinate = point;
     coordinate.setAltitude(altitude);
@@ -267,6 +263,23 @@ void RallyPointController::addPoint(const QGeoCoordinate &point)
     _points->append(rallyPoint);
     setCurrentRallyPoint(rallyPoint);
     _markDirty();
+}
+
+QString RallyPointController::altitudeRefusal() const
+{
+    Vehicle *vehicle = _masterController ? _masterController->controllerVehicle() : nullptr;
+    if (!vehicle || vehicle->rover() || vehicle->sub()) {
+        return {};
+    }
+    for (int i = 0; i < _points->count(); i++) {
+        const double altitude = qobject_cast<RallyPoint *>(_points->get(i))->coordinate().altitude();
+        if (!(altitude > 0)) {
+            return tr("Rally point %1 is at %2 m: an aircraft would rally into the ground. Give it an altitude above home.")
+                .arg(i + 1)
+                .arg(altitude);
+        }
+    }
+    return {};
 }
 
 void RallyPointController::removePoint(QObject *rallyPoint)

@@ -29,6 +29,8 @@ public:
 
     Q_INVOKABLE void addPoint(const QGeoCoordinate &point);
     Q_INVOKABLE void removePoint(QObject *rallyPoint);
+    /// Why the points may not go to an aircraft (one at or below home would rally into the ground); empty when they may.
+    Q_INVOKABLE QString altitudeRefusal() const;
 
     QmlObjectListModel *points() const { return _points; }
     static QString editorQml() { return QStringLiteral("qrc:/FirmwarePlugin/RallyPointEditor.qml"); }

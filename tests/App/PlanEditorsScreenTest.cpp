@@ -240,14 +240,15 @@ void PlanEditorsScreenTest::rallyPoints()
 {
     QVERIFY(_press(QStringLiteral("layerRally")));
     QVERIFY(_press(QStringLiteral("toolAdd")));
-    // The first point of a multirotor plan starts at 0 m: the altitude editor opens on it at once.
+    // The first point starts at the waypoints' default altitude; the altitude editor opens on it at once.
     QVERIFY(_clickMap(0.35, 0.35));
     QTRY_COMPARE(_rally()->points()->count(), 1);
     QQuickItem *field = nullptr;
     QTRY_VERIFY((field = findVisible(_window(), QStringLiteral("planAltitudeField"))));
     QCOMPARE(findVisible(_window(), QStringLiteral("planAltitudeTitle"))->property("text").toString(),
              QStringLiteral("Rally Point"));
-    QCOMPARE(field->property("text").toString().toDouble(), 0.0);
+    QCOMPARE(field->property("text").toString().toDouble(),
+             SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue().toDouble());
     // A value the fact refuses stays in the editor with its error.
     QVERIFY(typeInto(_window(), field, QStringLiteral("abc")));
     QTRY_VERIFY(findVisible(_window(), QStringLiteral("planAltitudeError")));

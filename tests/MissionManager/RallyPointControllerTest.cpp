@@ -60,8 +60,9 @@ void RallyPointControllerTest::addPointAltitudes_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<double>("firstAltitude");
-    QTest::newRow("multirotor") << int(MAV_TYPE_QUADROTOR) << 0.0;
+    QTest::newRow("multirotor") << int(MAV_TYPE_QUADROTOR) << 73.0;
     QTest::newRow("fixed wing") << int(MAV_TYPE_FIXED_WING) << 73.0;
+    QTest::newRow("rover") << int(MAV_TYPE_GROUND_ROVER) << 73.0;
 }
 
 void RallyPointControllerTest::addPointAltitudes()

@@ -489,8 +489,6 @@ void MrvParamsScreensTest::altitudeCorrectorInPlanView()
     QTRY_VERIFY((planView = findVisible(_window(), QStringLiteral("planView"))));
     auto *pmc = planView->property("planMasterController").value<PlanMasterController *>();
     QVERIFY(pmc);
-    QQuickItem *button = nullptr;
-    QTRY_VERIFY((button = findVisible(_window(), QStringLiteral("altitudeCorrectorButton"))));
 
     // Two waypoints 200 m apart, 50 m above home, under terrain 100 m above home.
     const QGeoCoordinate home(46.5191, 6.5668, 402);
@@ -504,8 +502,31 @@ void MrvParamsScreensTest::altitudeCorrectorInPlanView()
     second->altitude()->setRawValue(50);
     QTRY_VERIFY(!_heldTerrain.isEmpty());
 
+    // The button sits in the terrain panel under the plan.
+    QQuickItem *button = nullptr;
+    QTRY_VERIFY((button = findVisible(_window(), QStringLiteral("altitudeCorrectorButton"))));
+    QQuickItem *panel = findVisible(_window(), QStringLiteral("terrainStatus"));
+    QVERIFY(panel);
+    QVERIFY(panel->mapRectToScene(panel->boundingRect()).contains(button->mapRectToScene(button->boundingRect())));
     QVERIFY(click(_window(), button));
     QTRY_VERIFY(findVisible(_window(), QStringLiteral("altitudeCorrectorApply")));
+
+    // What is not a number of at least 5 m is refused before anything changes; the field does not stop the first
+    // digit of a larger number on its way.
+    const double offsetBefore = corrector->altOffset();
+    for (const QString &bad : {QString(), QStringLiteral("abc"), QStringLiteral("4"), QStringLiteral("1e"),
+                               QStringLiteral("-"), QStringLiteral(".")}) {
+        QVERIFY(find(_window(), QStringLiteral("altitudeCorrectorOffset"))->setProperty("text", bad));
+        QVERIFY(_clickNamed(QStringLiteral("altitudeCorrectorApply")));
+        QTRY_COMPARE(_text(QStringLiteral("altitudeCorrectorError")),
+                     QStringLiteral("Alt offset must be a number of at least 5 m."));
+        QVERIFY2(!corrector->running(), qPrintable(bad));
+        QCOMPARE(corrector->altOffset(), offsetBefore);
+    }
+    QCOMPARE(first->altitude()->rawValue().toDouble(), 50.0);
+    QCOMPARE(second->altitude()->rawValue().toDouble(), 50.0);
+    QVERIFY(_type(QStringLiteral("altitudeCorrectorOffset"), QStringLiteral("45")));
+    QCOMPARE(_text(QStringLiteral("altitudeCorrectorOffset")), QStringLiteral("45"));
     QVERIFY(_type(QStringLiteral("altitudeCorrectorOffset"), QStringLiteral("70")));
     QVERIFY(_type(QStringLiteral("altitudeCorrectorMinDiff"), QStringLiteral("25")));
     QVERIFY(_clickNamed(QStringLiteral("altitudeCorrectorApply")));

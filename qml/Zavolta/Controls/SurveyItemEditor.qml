@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import Zavolta 1.0
 import QtQuick.Layouts
 
 // The editor of a survey: the transect-style editor with the grid angle, the turnaround distance, the survey's
@@ -9,6 +9,7 @@ TransectStyleComplexItemEditor {
     id: root
     objectName: "surveyItemEditor"
 
+    readonly property var _appSettings: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings : null
     readonly property var _vehicle: missionItem && missionItem.masterController
                                     ? missionItem.masterController.controllerVehicle : null
 
@@ -99,14 +100,14 @@ TransectStyleComplexItemEditor {
     Button {
         objectName: "polygonFileButton"
         text: qsTr("Load KML/SHP...")
-        onClicked: polygonFileDialog.open()
+        onClicked: polygonFileDialog.openIn(_appSettings ? _appSettings.missionSavePath : "", "")
     }
 
-    FileDialog {
+    ZvtFileDialog {
         id: polygonFileDialog
+        objectName: "polygonFileDialog"
         title: qsTr("Select Polygon File")
         nameFilters: [qsTr("KML or SHP files (*.kml *.shp)"), qsTr("All Files (*)")]
-        onAccepted: root.missionItem.surveyAreaPolygon.loadKMLOrSHPFile(
-                        decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, "")))
+        onAccepted: root.missionItem.surveyAreaPolygon.loadKMLOrSHPFile(selectedPath)
     }
 }

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
+import Zavolta 1.0
+
 // The editor of a transect pattern (survey, corridor scan). Until the pattern's shape is complete it shows only
 // the help text; then three tabs: the pattern's own values with the camera and statistics, terrain following,
 // and presets. The pattern's values come from transectValuesComponent, loaded in the first tab and again in
@@ -20,6 +22,7 @@ ColumnLayout {
     property bool vehicleFlightIsFrontal: true
 
     readonly property var _cameraCalc: missionItem ? missionItem.cameraCalc : null
+    readonly property var _planViewSettings: Zavolta.settingsManager ? Zavolta.settingsManager.planViewSettings : null
     readonly property real _minTriggerInterval: _cameraCalc ? _cameraCalc.minTriggerInterval.rawValue : 0
     readonly property bool _intervalTooShort: missionItem !== null && missionItem.cameraShots > 0
                                               && _minTriggerInterval !== 0
@@ -60,6 +63,8 @@ ColumnLayout {
             id: tabBar
             objectName: "editorTabs"
             Layout.fillWidth: true
+            // Opens on the presets when the plan view's setting asks for them first.
+            Component.onCompleted: currentIndex = root._planViewSettings && root._planViewSettings.displayPresetsTabFirst.rawValue ? 2 : 0
             TabButton { text: qsTr("Grid") }
             TabButton { text: qsTr("Terrain") }
             TabButton { text: qsTr("Presets") }

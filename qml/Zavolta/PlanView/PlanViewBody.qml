@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtPositioning
 
@@ -11,6 +10,7 @@ import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
 import "../FlightMap/MapItems"
+import "../Controls"
 
 // The plan view's screen: its own plan controller, the map with the plan, the tool strip, the item list, the
 // file panel and the prompts. The core's and the edition's plan views are made of it; the edition adds its
@@ -27,6 +27,7 @@ Item {
     property bool addROIOnClick: false
     property bool addWaypointOnClick: false
     property bool addFenceOnClick: false
+    property bool addFenceCircleOnClick: false
     property bool breachReturnOnClick: false
     property bool addRallyOnClick: false
     property bool promptForPlanUsageShowing: false
@@ -40,6 +41,8 @@ Item {
     property var uploadGuard: null
     /// The file panel's contents; the view's own plain one unless replaced.
     property Component filePanelContent: plainFilePanel
+    /// Placed in the terrain panel's heading (the edition's altitude corrector).
+    property Component terrainStatusTools: null
     /// While false map clicks are ignored (the main window forbids switching views).
     property bool mapClicksEnabled: true
 
@@ -115,6 +118,12 @@ Item {
         var done = function(sent) { if (onDone) onDone(sent) }
         var send = function() { controller.sendToVehicle(); done(true) }
         if (!readyFor(qsTr("Upload"), controller)) {
+            done(false)
+            return
+        }
+        var rallyRefusal = controller.rallyPointController.altitudeRefusal()
+        if (rallyRefusal !== "") {
+            showMessage(qsTr("Unable to %1").arg(qsTr("Upload")), rallyRefusal)
             done(false)
             return
         }
@@ -202,13 +211,15 @@ Item {
             if (!geoFenceController.supported) {
                 break
             }
-            if (addFenceOnClick) {
+            if (addFenceOnClick || addFenceCircleOnClick) {
+                // A shape half the size of the map's view, centred on the click.
                 var region = planMap.visibleRegion.boundingGeoRectangle()
                 var halfHeight = region.height / 4
                 var halfWidth = region.width / 4
-                geoFenceController.addInclusionPolygon(
-                    QtPositioning.coordinate(coordinate.latitude + halfHeight, coordinate.longitude - halfWidth),
-                    QtPositioning.coordinate(coordinate.latitude - halfHeight, coordinate.longitude + halfWidth))
+                var topLeft = QtPositioning.coordinate(coordinate.latitude + halfHeight, coordinate.longitude - halfWidth)
+                var bottomRight = QtPositioning.coordinate(coordinate.latitude - halfHeight, coordinate.longitude + halfWidth)
+                if (addFenceOnClick) geoFenceController.addInclusionPolygon(topLeft, bottomRight)
+                else geoFenceController.addInclusionCircle(topLeft, bottomRight)
             } else if (breachReturnOnClick) {
                 geoFenceController.breachReturnPoint = QtPositioning.coordinate(
                     coordinate.latitude, coordinate.longitude, geoFenceController.breachReturnAltitude.rawValue)
@@ -325,16 +336,16 @@ Item {
 
     // ---- files
 
-    function loadFromSelectedFile() { loadDialog.open() }
+    function loadFromSelectedFile() { loadDialog.openIn(missionFolder, "") }
     function saveToSelectedFile() {
-        if (readyFor(qsTr("Save"))) saveDialog.open()
+        if (readyFor(qsTr("Save"))) saveDialog.openIn(missionFolder, "")
     }
     function saveKmlToSelectedFile() {
         if (missionController.visualItems.count < 2) {
             showMessage(qsTr("KML"), qsTr("You need at least one item to create a KML."))
             return
         }
-        kmlDialog.open()
+        kmlDialog.openIn(missionFolder, "")
     }
     /// The local path of a file URL from a file dialog.
     function localPath(url) {
@@ -347,34 +358,31 @@ Item {
         missionController.setCurrentPlanViewSeqNum(0, true)
     }
 
-    readonly property url _missionFolder: appSettings && appSettings.missionSavePath !== "" ? "file://" + appSettings.missionSavePath : ""
+    /// Where plans are saved, imported from and opened: the mission folder.
+    readonly property string missionFolder: appSettings ? appSettings.missionSavePath : ""
 
-
-    FileDialog {
+    ZvtFileDialog {
         id: loadDialog
         objectName: "planLoadDialog"
         title: qsTr("Select Plan File")
         nameFilters: _planMasterController.loadNameFilters
-        currentFolder: planView._missionFolder
-        onAccepted: planView.loadFile(planView.localPath(selectedFile))
+        onAccepted: planView.loadFile(selectedPath)
     }
-    FileDialog {
+    ZvtFileDialog {
         id: saveDialog
         objectName: "planSaveDialog"
         title: qsTr("Save Plan")
-        fileMode: FileDialog.SaveFile
+        fileMode: saveFile
         nameFilters: _planMasterController.saveNameFilters
-        currentFolder: planView._missionFolder
-        onAccepted: _planMasterController.saveToFile(planView.localPath(selectedFile))
+        onAccepted: _planMasterController.saveToFile(selectedPath)
     }
-    FileDialog {
+    ZvtFileDialog {
         id: kmlDialog
         objectName: "planKmlDialog"
         title: qsTr("Save KML")
-        fileMode: FileDialog.SaveFile
+        fileMode: saveFile
         nameFilters: [qsTr("KML Files (*.kml)")]
-        currentFolder: planView._missionFolder
-        onAccepted: _planMasterController.saveToKml(planView.localPath(selectedFile))
+        onAccepted: _planMasterController.saveToKml(selectedPath)
     }
 
     // ---- controller
@@ -575,7 +583,25 @@ Item {
                         planView.addRallyOnClick = checked
                     } else {
                         planView.addFenceOnClick = checked
-                        if (checked) planView.breachReturnOnClick = false
+                        if (checked) {
+                            planView.breachReturnOnClick = false
+                            planView.addFenceCircleOnClick = false
+                        }
+                    }
+                }
+            }
+            PlanToolButton {
+                objectName: "toolFenceCircle"
+                text: qsTr("Circle Fence")
+                visible: planView.editingLayer === planView.layerFence
+                enabled: planView.geoFenceController.supported
+                checkable: true
+                checked: planView.addFenceCircleOnClick
+                onClicked: {
+                    planView.addFenceCircleOnClick = checked
+                    if (checked) {
+                        planView.addFenceOnClick = false
+                        planView.breachReturnOnClick = false
                     }
                 }
             }
@@ -592,7 +618,10 @@ Item {
                 onClicked: {
                     if (planView.editingLayer === planView.layerFence) {
                         planView.breachReturnOnClick = checked
-                        if (checked) planView.addFenceOnClick = false
+                        if (checked) {
+                            planView.addFenceOnClick = false
+                            planView.addFenceCircleOnClick = false
+                        }
                     } else if (planView.missionController.isROIActive) {
                         planView.missionController.insertCancelROIMissionItem(planView.insertIndex(), true)
                     } else {
@@ -679,6 +708,16 @@ Item {
             onBreachReturnDeleteRequested: planView.deleteBreachReturn()
             onRallyPointDeleteRequested: function(point) { planView.deleteRallyPoint(point) }
         }
+    }
+
+    TerrainStatus {
+        id: terrainStatus
+        visible: planView.missionController.visualItems.count > 1
+                 && !(planView.planViewSettings && !planView.planViewSettings.showMissionItemStatus.rawValue)
+        anchors { right: rightPanel.left; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth }
+        anchors.left: filePanel.visible ? filePanel.right : toolStrip.right
+        missionController: planView.missionController
+        tools: planView.terrainStatusTools
     }
 
     PlanShapeTools {

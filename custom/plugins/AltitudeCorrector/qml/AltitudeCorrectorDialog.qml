@@ -21,15 +21,29 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width * 0.9 : 600, ScreenTools.defaultFontPixelWidth * 56)
 
-    /// Takes the fields' values and starts the correction; nothing while one runs.
+    /// Takes the fields' values and starts the correction; nothing while one runs, nor when a field does not
+    /// hold a number in its range (the dialog says which).
     function apply() {
         if (!corrector || corrector.running) {
             return false
         }
-        corrector.smoothMinDiff = parseFloat(minDiffField.text)
-        corrector.altOffset = Math.max(offsetField.min, parseFloat(offsetField.text))
+        var offset = offsetField.number()
+        var minDiff = minDiffField.number()
+        if (isNaN(offset) || offset < offsetField.min) {
+            errorText.text = qsTr("Alt offset must be a number of at least %1 m.").arg(offsetField.min)
+            return false
+        }
+        if (isNaN(minDiff) || minDiff < minDiffField.min) {
+            errorText.text = qsTr("Minimum smoothing difference must be a number of at least %1 m.").arg(minDiffField.min)
+            return false
+        }
+        errorText.text = ""
+        corrector.smoothMinDiff = minDiff
+        corrector.altOffset = offset
         return corrector.correct(planMasterController)
     }
+
+    onOpened: errorText.text = ""
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
@@ -70,6 +84,14 @@ Dialog {
                 value: dialog.corrector ? dialog.corrector.smoothMinDiff : 20
             }
             Label { text: qsTr("m"); color: zvtPal.text }
+        }
+        Label {
+            id: errorText
+            objectName: "altitudeCorrectorError"
+            Layout.fillWidth: true
+            visible: text !== ""
+            color: zvtPal.colorRed
+            wrapMode: Text.WordWrap
         }
     }
 

@@ -16,10 +16,20 @@ TextField {
 
     signal numberChanged(real number)
 
+    /// The number the text holds; NaN when it holds none. The range is checked by whoever takes the value:
+    /// a check per keystroke would refuse the first digits of a number in range (1 on the way to 10).
+    function number() {
+        var trimmed = text.trim()
+        if (!/^[-+]?(\d+\.?\d*|\.\d+)$/.test(trimmed) || (integer && trimmed.indexOf(".") >= 0)) {
+            return NaN
+        }
+        return Number(trimmed)
+    }
+
     function _announce() {
-        var number = integer ? parseInt(text) : parseFloat(text)
-        if (!isNaN(number) && number !== value) {
-            numberChanged(number)
+        var parsed = number()
+        if (!isNaN(parsed) && parsed >= min && parsed !== value) {
+            numberChanged(parsed)
         }
     }
 
@@ -34,7 +44,7 @@ TextField {
         }
     }
 
-    IntValidator { id: intValidator; bottom: input.min }
-    DoubleValidator { id: doubleValidator; bottom: input.min; notation: DoubleValidator.StandardNotation }
+    IntValidator { id: intValidator }
+    DoubleValidator { id: doubleValidator; notation: DoubleValidator.StandardNotation }
     Timer { id: debounceTimer; interval: input.debounceTimeout; onTriggered: input._announce() }
 }

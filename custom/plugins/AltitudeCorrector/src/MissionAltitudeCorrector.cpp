@@ -50,6 +50,11 @@ MissionAltitudeCorrector::~MissionAltitudeCorrector()
 
 void MissionAltitudeCorrector::setAltOffset(double altOffset)
 {
+    // Not a number (an emptied field) would end up in every raised altitude.
+    if (!std::isfinite(altOffset)) {
+        qCWarning(MissionAltitudeCorrectorLog) << "altOffset refused:" << altOffset;
+        return;
+    }
     if (!sameDistance(_altOffset, altOffset)) {
         _altOffset = altOffset;
         emit altOffsetChanged();
@@ -82,6 +87,10 @@ void MissionAltitudeCorrector::setSmoothed(bool smoothed)
 
 void MissionAltitudeCorrector::setSmoothMinDiff(double smoothMinDiff)
 {
+    if (!std::isfinite(smoothMinDiff)) {
+        qCWarning(MissionAltitudeCorrectorLog) << "smoothMinDiff refused:" << smoothMinDiff;
+        return;
+    }
     if (!sameDistance(_smoothMinDiff, smoothMinDiff)) {
         _smoothMinDiff = smoothMinDiff;
         emit smoothMinDiffChanged();
@@ -365,7 +374,7 @@ QGeoCoordinate MissionAltitudeCorrector::position(VisualMissionItem *item)
 void MissionAltitudeCorrector::raise(VisualMissionItem *item, double delta)
 {
     Fact *fact = item ? altitudeFact(item) : nullptr;
-    if (delta < 0 || !fact) {
+    if (!(delta >= 0) || !std::isfinite(delta) || !fact) {
         return;
     }
     fact->setRawValue(fact->rawValue().toDouble() + delta);

@@ -7,6 +7,7 @@
 #include "NoFlyZoneData.h"
 #include "NoFlyZoneRemoteParamManager.h"
 #include "NoFlyZoneSettings.h"
+#include "PlanMasterController.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "ShapeFileHelper.h"
@@ -54,6 +55,13 @@ NoFlyZoneManager::NoFlyZoneManager(QObject *parent)
             manager->vehicleDisconnect(link);
         }
     });
+    // Uploads that no one is asked about (a plan file sent from code, the library's upload) meet the zones too.
+    PlanMasterController::setUploadGuard([](const PlanMasterController *plan) {
+        NoFlyZoneManager *manager = NoFlyZoneManager::instance();
+        return manager && manager->planCrossesZones(plan)
+                   ? tr("The flight route includes a no-fly zone; uploading is prohibited. Please exit the no-fly zone and replan the route.")
+                   : QString();
+    });
     logEnabledState(NoFlyZoneManagerLog(), pluginName());
     if (ZvtApplication *app = zvtApp()) {
         (void)connect(app, &ZvtApplication::appInitialized, this, &NoFlyZoneManager::_onApplicationInit);
@@ -65,6 +73,7 @@ NoFlyZoneManager::~NoFlyZoneManager()
     if (_instance == this) {
         _instance = nullptr;
         LinkInterface::setDisconnectHook(nullptr);
+        PlanMasterController::setUploadGuard(nullptr);
     }
     _flyTimer.stop();
     _taskTimer.stop();

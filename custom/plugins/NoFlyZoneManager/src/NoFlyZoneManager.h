@@ -132,6 +132,8 @@ public:
     bool _checkMissionHeight(Vehicle *vehicle, int action, const QVariant &actionData);
     /// The plan view's mission may not be uploaded (its message is on banner 4).
     Q_INVOKABLE bool isInNoFlyZone();
+    /// The same test for any plan, against its own vehicle.
+    bool planCrossesZones(const PlanMasterController *plan);
     Q_INVOKABLE bool isOverLimitHeight(float height, bool showError = true);
     Q_INVOKABLE float getCurrentLimitHeight();
 

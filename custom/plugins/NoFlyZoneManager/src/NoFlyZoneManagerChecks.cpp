@@ -105,7 +105,15 @@ bool NoFlyZoneManager::isInNoFlyZone()
     if (ungatedVehicle(vehicle) || !_planMasterControllerPlanView) {
         return false;
     }
-    QmlObjectListModel *visualItems = _planMasterControllerPlanView->missionController()->visualItems();
+    return planCrossesZones(_planMasterControllerPlanView);
+}
+
+bool NoFlyZoneManager::planCrossesZones(const PlanMasterController *plan)
+{
+    if (!plan || ungatedVehicle(plan->managerVehicle())) {
+        return false;
+    }
+    QmlObjectListModel *visualItems = plan->missionController()->visualItems();
     std::unique_ptr<QObject, void (*)(QObject *)> parent(new QObject, [](QObject *object) { object->deleteLater(); });
     QList<MissionItem *> items;
     for (int i = 0; visualItems && i < visualItems->count(); ++i) {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Zavolta 1.0
@@ -8,6 +7,7 @@ import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
 import "qrc:/qml/Zavolta/PlanView"
+import "qrc:/qml/Zavolta/Controls"
 // The edition's own pieces beside this file (relative lookups resolve against the core path it replaces).
 import "qrc:/Custom/qml/Zavolta/Controls"
 
@@ -23,13 +23,37 @@ ColumnLayout {
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
     // ---- Create Plan
+    // Two choices, so the one in force is the one that reads as chosen.
+    readonly property bool _overwrite: controller !== null && controller.createPlanOverwriteDefault
+    /// The file a template would clear: the plan being edited, when it has one; "" when a new file is made.
+    readonly property string _clearedFile: controller && (controller.planEditContext === 2
+                                               || (controller.planEditContext === 1 && controller.currentPlanFile !== ""))
+                                           ? controller.currentPlanFile.replace(/^.*[\\/]/, "") : ""
     RowLayout {
+        Layout.fillWidth: true
         Label { text: qsTr("Create Plan"); font.bold: true; Layout.fillWidth: true }
-        Button {
-            objectName: "createPlanOverwriteToggle"
-            text: root.controller && root.controller.createPlanOverwriteDefault ? qsTr("Overwrite file") : qsTr("New file")
-            onClicked: root.controller.createPlanOverwriteDefault = !root.controller.createPlanOverwriteDefault
+        RadioButton {
+            objectName: "createPlanNewFile"
+            text: qsTr("New file")
+            checked: !root._overwrite
+            onClicked: root.controller.createPlanOverwriteDefault = false
         }
+        RadioButton {
+            objectName: "createPlanOverwrite"
+            text: qsTr("Overwrite file")
+            checked: root._overwrite
+            onClicked: root.controller.createPlanOverwriteDefault = true
+        }
+    }
+    Label {
+        objectName: "createPlanTarget"
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
+        color: root._overwrite && root._clearedFile !== "" ? zvtPal.colorOrange : zvtPal.text
+        text: root._overwrite && root._clearedFile !== ""
+              ? qsTr("A template replaces all items of %1.").arg(root._clearedFile)
+              : qsTr("A template starts a new plan file.")
     }
     GridLayout {
         columns: 4
@@ -57,6 +81,7 @@ ColumnLayout {
 
     function createFromTemplate(creator) {
         var overwrite = controller.createPlanOverwriteDefault
+        var cleared = _clearedFile
         var create = function() {
             creator.createPlan(planView.map.center)
             controller.finalizeCreatePlanFromTemplate(overwrite)
@@ -66,8 +91,9 @@ ColumnLayout {
             return
         }
         planView.ask(qsTr("Create Plan"),
-                     overwrite ? qsTr("The current operation will clear all nodes in the schedule file. Do you want to continue?")
-                               : qsTr("Create a new plan file with this template. Current unsaved edits will be discarded. Continue?"),
+                     overwrite && cleared !== ""
+                     ? qsTr("The current operation will clear all nodes in the schedule file. Do you want to continue?") + "\n\n" + cleared
+                     : qsTr("Create a new plan file with this template. Current unsaved edits will be discarded. Continue?"),
                      qsTr("Yes"), qsTr("No"), "", function(accepted) { if (accepted) create() })
     }
 
@@ -77,7 +103,7 @@ ColumnLayout {
     // ---- Plan List
     RowLayout {
         Label { text: qsTr("Plan List"); font.bold: true; Layout.fillWidth: true }
-        Button { objectName: "planImport"; text: qsTr("Import"); onClicked: importDialog.open() }
+        Button { objectName: "planImport"; text: qsTr("Import"); onClicked: importDialog.openIn(root.planView.missionFolder, "") }
         Button {
             objectName: "planListTypes"
             text: root.controller && root.controller.planListShowAllVehicleTypes ? qsTr("Current types") : qsTr("All types")
@@ -106,13 +132,13 @@ ColumnLayout {
         }
     }
 
-    FileDialog {
+    ZvtFileDialog {
         id: importDialog
         objectName: "planImportDialog"
         title: qsTr("Import")
-        fileMode: FileDialog.OpenFiles
+        fileMode: openFiles
         nameFilters: root.controller ? root.controller.loadNameFilters : []
-        onAccepted: root.importFiles(selectedFiles.map(function(url) { return root.planView.localPath(url) }))
+        onAccepted: root.importFiles(selectedPaths)
     }
 
     function importFiles(paths) {

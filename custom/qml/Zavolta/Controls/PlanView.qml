@@ -59,6 +59,10 @@ Item {
         id: body
         anchors { left: parent.left; right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
         quickDeletionEnabled: true
+        // The altitude corrector, beside the plan's terrain profile.
+        terrainStatusTools: Component {
+            AltitudeCorrectorIndicator { planMasterController: root.planMasterController }
+        }
         filePanelContent: libraryPanel
         uploadGuard: function(controller) {
             var zones = root.noFlyZone()
@@ -90,11 +94,6 @@ Item {
         }
     }
 
-    // The altitude corrector, where the plan's terrain profile sits.
-    AltitudeCorrectorIndicator {
-        anchors { horizontalCenter: body.horizontalCenter; bottom: body.bottom; margins: ScreenTools.defaultFontPixelHeight }
-        planMasterController: root.planMasterController
-    }
 
     Component.onCompleted: {
         var zones = noFlyZone()

@@ -1,0 +1,259 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt.labs.folderlistmodel
+
+import Zavolta.Controllers 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+// The station's file dialog: a folder's files by name filter, a file name field and "Open" or "Save". A saved
+// name gets the filter's extension when it has none; a name that cannot be a file, a missing file to open and a
+// file that a save would replace are told in the dialog. Opened with openIn(folder, name).
+Dialog {
+    id: root
+
+    readonly property int openFile: 0
+    readonly property int openFiles: 1
+    readonly property int saveFile: 2
+
+    property int fileMode: openFile
+    property var nameFilters: []
+    /// The folder shown (a local path).
+    property string folder: ""
+    /// What was chosen, as local paths and as file URLs (the first of several for the single forms).
+    property string selectedPath: ""
+    property var selectedPaths: []
+    readonly property url selectedFile: selectedPath !== "" ? "file://" + selectedPath : ""
+    readonly property var selectedFiles: selectedPaths.map(function(path) { return "file://" + path })
+
+    readonly property bool _saving: fileMode === saveFile
+    property var _picked: ({})
+
+    modal: true
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width * 0.9 : 800, ScreenTools.defaultFontPixelWidth * 80)
+    height: Math.min(parent ? parent.height * 0.9 : 600, ScreenTools.defaultFontPixelHeight * 30)
+    closePolicy: Popup.CloseOnEscape
+
+    function openIn(folderPath, name) {
+        folder = folderPath
+        nameField.text = name || ""
+        errorText.text = ""
+        _picked = ({})
+        open()
+        nameField.forceActiveFocus()
+    }
+
+    /// The shell patterns of a filter such as "Plan Files (*.plan)".
+    function patternsOf(filter) {
+        var inner = /\(([^)]*)\)/.exec(filter || "")
+        return (inner ? inner[1] : (filter || "*")).split(/\s+/).filter(function(p) { return p !== "" })
+    }
+
+    function _allPatterns() {
+        var patterns = []
+        for (var i = 0; i < nameFilters.length; i++) patterns = patterns.concat(patternsOf(nameFilters[i]))
+        return patterns
+    }
+
+    function _shownPatterns() {
+        return nameFilters.length > 0 ? patternsOf(nameFilters[Math.max(0, filterCombo.currentIndex)]) : ["*"]
+    }
+
+    /// Why a typed name cannot be a file in the folder; empty when it can.
+    function nameRefusal(name) {
+        if (name === "") return qsTr("Type a file name.")
+        if (name.indexOf("/") >= 0 || name.indexOf("\\") >= 0) return qsTr("A file name cannot contain \"/\" or \"\\\".")
+        if (name === "." || name === "..") return qsTr("\"%1\" cannot be a file name.").arg(name)
+        return ""
+    }
+
+    function _finish(paths) {
+        selectedPaths = paths
+        selectedPath = paths.length > 0 ? paths[0] : ""
+        accept()
+    }
+
+    function tryAccept() {
+        var picked = Object.keys(_picked)
+        if (fileMode === openFiles && picked.length > 0) {
+            _finish(picked.map(function(name) { return folder + "/" + name }))
+            return
+        }
+        var name = nameField.text.trim()
+        var refusal = nameRefusal(name)
+        if (refusal !== "") {
+            errorText.text = refusal
+            return
+        }
+        if (!_saving) {
+            var path = folder + "/" + name
+            if (!files.fileExists(path)) {
+                errorText.text = qsTr("There is no file \"%1\" in this folder.").arg(name)
+                return
+            }
+            _finish([path])
+            return
+        }
+        var target = files.fullyQualifiedFilename(folder, name, _shownPatterns())
+        if (files.fileExists(target)) {
+            replaceDialog.target = target
+            replaceDialog.open()
+            return
+        }
+        _finish([target])
+    }
+
+    ZvtFileDialogController { id: files }
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
+
+    FolderListModel {
+        id: folderModel
+        folder: root.folder !== "" ? "file://" + root.folder : ""
+        nameFilters: root._shownPatterns()
+        showDirsFirst: true
+        showDotAndDotDot: false
+        sortCaseSensitive: false
+    }
+
+    contentItem: ColumnLayout {
+        spacing: ScreenTools.defaultFontPixelHeight / 2
+
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                objectName: "fileDialogUp"
+                text: qsTr("Up")
+                enabled: root.folder !== "" && root.folder !== "/"
+                onClicked: {
+                    var up = root.folder.replace(/\/[^\/]*$/, "")
+                    root.folder = up === "" ? "/" : up
+                }
+            }
+            Label {
+                objectName: "fileDialogFolder"
+                Layout.fillWidth: true
+                text: root.folder
+                textFormat: Text.PlainText
+                color: zvtPal.text
+                elide: Text.ElideLeft
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: zvtPal.windowShade
+            border.color: zvtPal.buttonBorder
+            ListView {
+                id: fileList
+                objectName: "fileDialogList"
+                anchors.fill: parent
+                anchors.margins: 1
+                clip: true
+                model: folderModel
+                ScrollBar.vertical: ScrollBar { }
+                delegate: ItemDelegate {
+                    objectName: "fileDialogEntry_" + fileName
+                    width: fileList.width
+                    highlighted: root._picked[fileName] === true || (!fileIsDir && nameField.text === fileName)
+                    contentItem: Label {
+                        text: fileIsDir ? fileName + "/" : fileName
+                        textFormat: Text.PlainText
+                        color: parent.highlighted ? zvtPal.buttonHighlightText : zvtPal.text
+                        elide: Text.ElideMiddle
+                    }
+                    background: Rectangle { color: parent.highlighted ? zvtPal.buttonHighlight : "transparent" }
+                    onClicked: {
+                        if (fileIsDir) return
+                        if (root.fileMode === root.openFiles) {
+                            var picked = Object.assign({}, root._picked)
+                            if (picked[fileName]) delete picked[fileName]; else picked[fileName] = true
+                            root._picked = picked
+                        }
+                        nameField.text = fileName
+                        errorText.text = ""
+                    }
+                    onDoubleClicked: {
+                        if (fileIsDir) {
+                            root.folder = filePath
+                        } else if (root.fileMode !== root.openFiles) {
+                            nameField.text = fileName
+                            root.tryAccept()
+                        }
+                    }
+                }
+            }
+        }
+
+        GridLayout {
+            columns: 2
+            Layout.fillWidth: true
+            Label { text: qsTr("File name"); color: zvtPal.text }
+            TextField {
+                id: nameField
+                objectName: "fileDialogName"
+                Layout.fillWidth: true
+                selectByMouse: true
+                onTextEdited: errorText.text = ""
+                onAccepted: root.tryAccept()
+            }
+            Label { text: qsTr("Type"); color: zvtPal.text; visible: root.nameFilters.length > 0 }
+            ComboBox {
+                id: filterCombo
+                objectName: "fileDialogFilter"
+                Layout.fillWidth: true
+                visible: root.nameFilters.length > 0
+                model: root.nameFilters
+            }
+        }
+
+        Label {
+            id: errorText
+            objectName: "fileDialogError"
+            Layout.fillWidth: true
+            visible: text !== ""
+            color: zvtPal.colorRed
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "fileDialogAccept"
+            text: root._saving ? qsTr("Save") : qsTr("Open")
+            onClicked: root.tryAccept()
+        }
+        Button {
+            objectName: "fileDialogCancel"
+            text: qsTr("Cancel")
+            onClicked: root.reject()
+        }
+    }
+
+    Dialog {
+        id: replaceDialog
+        objectName: "fileDialogReplace"
+        property string target: ""
+        title: qsTr("Replace File")
+        modal: true
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width * 0.8 : 600, ScreenTools.defaultFontPixelWidth * 60)
+        Label {
+            objectName: "fileDialogReplaceText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            color: zvtPal.text
+            text: qsTr("\"%1\" already exists. Do you want to replace it?").arg(replaceDialog.target.replace(/^.*\//, ""))
+        }
+        footer: DialogButtonBox {
+            Button { objectName: "fileDialogReplaceYes"; text: qsTr("Replace"); onClicked: { replaceDialog.close(); root._finish([replaceDialog.target]) } }
+            Button { objectName: "fileDialogReplaceNo"; text: qsTr("Cancel"); onClicked: replaceDialog.close() }
+        }
+    }
+}
