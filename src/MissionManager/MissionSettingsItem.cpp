@@ -109,18 +109,15 @@ void MissionSettingsItem::setInitialHomePositionFromUser(const QGeoCoordinate &c
 
 void MissionSettingsItem::_setCoordinateWorker(const QGeoCoordinate &coordinate)
 {
-    // A home with an altitude (the vehicle's, a file's) sets the planned altitude; one without keeps it.
-    QGeoCoordinate home = coordinate;
-    if (home.isValid() && qIsNaN(home.altitude())) {
-        home.setAltitude(_plannedHomePositionAltitudeFact.rawValue().toDouble());
+    if (coordinate != _plannedHomePositionCoordinate) {
+        _plannedHomePositionCoordinate = coordinate;
+        emit coordinateChanged(coordinate);
+        emit exitCoordinateChanged(coordinate);
     }
-    if (home != _plannedHomePositionCoordinate) {
-        _plannedHomePositionCoordinate = home;
-        emit coordinateChanged(home);
-        emit exitCoordinateChanged(home);
-    }
-    if (home.isValid() && !Zvt::fuzzyCompare(_plannedHomePositionAltitudeFact.rawValue().toDouble(), home.altitude())) {
-        _plannedHomePositionAltitudeFact.setRawValue(home.altitude());
+    // A home with an altitude (the vehicle's, a file's) sets the planned altitude that is sent.
+    if (coordinate.isValid() && !qIsNaN(coordinate.altitude())
+        && !Zvt::fuzzyCompare(_plannedHomePositionAltitudeFact.rawValue().toDouble(), coordinate.altitude())) {
+        _plannedHomePositionAltitudeFact.setRawValue(coordinate.altitude());
     }
 }
 

@@ -66,6 +66,7 @@ private:
     bool _listShows(const QString &fileName) const;
     /// Opens Save As and checks the dialog as it opens: the mission folder, no name, "Save".
     void _openSaveAs();
+    void _shoot(const QString &tag);
     /// The open plan prompt's text, then its answer.
     bool _answerPrompt(bool accept, QString *text = nullptr);
     bool _clickMap(double fx, double fy);
@@ -96,6 +97,25 @@ void PlanFilesScreenTest::_openSaveAs()
     QCOMPARE(accept->property("text").toString(), QStringLiteral("Save"));
     QCOMPARE(QDir(_text(QStringLiteral("fileDialogFolder"))).canonicalPath(), QDir(_folder()).canonicalPath());
     QCOMPARE(_text(QStringLiteral("fileDialogName")), QString());
+    _shoot(QStringLiteral("save-dialog"));
+}
+
+void PlanFilesScreenTest::_shoot(const QString &tag)
+{
+    // For a look by eye: ZVT_SHOT_DIR names the folder; both palettes.
+    const QString dir = qEnvironmentVariable("ZVT_SHOT_DIR");
+    if (dir.isEmpty()) {
+        return;
+    }
+    Fact *indoor = SettingsManager::instance()->appSettings()->indoorPalette();
+    const QVariant kept = indoor->rawValue();
+    for (int dark : {0, 1}) {
+        indoor->setRawValue(dark);
+        QVERIFY(waitForFrame(_window()));
+        QTest::qWait(300);
+        QVERIFY(_window()->grabWindow().save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(tag, dark ? "dark" : "light"))));
+    }
+    indoor->setRawValue(kept);
 }
 
 bool PlanFilesScreenTest::_answerPrompt(bool accept, QString *text)
@@ -222,6 +242,7 @@ void PlanFilesScreenTest::newFileLeavesSavedPlan()
     QVERIFY(findVisible(_window(), QStringLiteral("createPlanNewFile"))->property("checked").toBool());
     QVERIFY(!findVisible(_window(), QStringLiteral("createPlanOverwrite"))->property("checked").toBool());
     QCOMPARE(_text(QStringLiteral("createPlanTarget")), QStringLiteral("A template starts a new plan file."));
+    _shoot(QStringLiteral("template-panel"));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planCreator_1"))));
     QString question;
     QVERIFY(_answerPrompt(true, &question));

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Zavolta 1.0
 import QtQuick.Layouts
 
 // The editor of a survey: the transect-style editor with the grid angle, the turnaround distance, the survey's
@@ -9,7 +8,6 @@ TransectStyleComplexItemEditor {
     id: root
     objectName: "surveyItemEditor"
 
-    readonly property var _appSettings: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings : null
     readonly property var _vehicle: missionItem && missionItem.masterController
                                     ? missionItem.masterController.controllerVehicle : null
 
@@ -100,14 +98,27 @@ TransectStyleComplexItemEditor {
     Button {
         objectName: "polygonFileButton"
         text: qsTr("Load KML/SHP...")
-        onClicked: polygonFileDialog.openIn(_appSettings ? _appSettings.missionSavePath : "", "")
+        onClicked: root.openPolygonFile()
     }
 
-    ZvtFileDialog {
-        id: polygonFileDialog
-        objectName: "polygonFileDialog"
-        title: qsTr("Select Polygon File")
-        nameFilters: [qsTr("KML or SHP files (*.kml *.shp)"), qsTr("All Files (*)")]
-        onAccepted: root.missionItem.surveyAreaPolygon.loadKMLOrSHPFile(selectedPath)
+    /// The station's file dialog, made when first asked for, in the mission folder.
+    property var _polygonFileDialog: null
+    function openPolygonFile() {
+        if (!_polygonFileDialog) {
+            var component = Qt.createComponent("qrc:/qml/Zavolta/Controls/ZvtFileDialog.qml")
+            if (component.status !== Component.Ready) {
+                console.warn("File dialog not available:", component.errorString())
+                return
+            }
+            _polygonFileDialog = component.createObject(root, {
+                objectName: "polygonFileDialog",
+                title: qsTr("Select Polygon File"),
+                nameFilters: [qsTr("KML or SHP files (*.kml *.shp)"), qsTr("All Files (*)")]
+            })
+            _polygonFileDialog.accepted.connect(function() {
+                root.missionItem.surveyAreaPolygon.loadKMLOrSHPFile(root._polygonFileDialog.selectedPath)
+            })
+        }
+        _polygonFileDialog.openIn(_polygonFileDialog.missionFolder, "")
     }
 }

@@ -2,8 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-import Zavolta 1.0
-
 // The editor of a transect pattern (survey, corridor scan). Until the pattern's shape is complete it shows only
 // the help text; then three tabs: the pattern's own values with the camera and statistics, terrain following,
 // and presets. The pattern's values come from transectValuesComponent, loaded in the first tab and again in
@@ -22,7 +20,8 @@ ColumnLayout {
     property bool vehicleFlightIsFrontal: true
 
     readonly property var _cameraCalc: missionItem ? missionItem.cameraCalc : null
-    readonly property var _planViewSettings: Zavolta.settingsManager ? Zavolta.settingsManager.planViewSettings : null
+    /// Open on the presets tab (the plan view's setting, set by the item list as the editor loads).
+    property bool presetsTabFirst: false
     readonly property real _minTriggerInterval: _cameraCalc ? _cameraCalc.minTriggerInterval.rawValue : 0
     readonly property bool _intervalTooShort: missionItem !== null && missionItem.cameraShots > 0
                                               && _minTriggerInterval !== 0
@@ -63,8 +62,10 @@ ColumnLayout {
             id: tabBar
             objectName: "editorTabs"
             Layout.fillWidth: true
-            // Opens on the presets when the plan view's setting asks for them first.
-            Component.onCompleted: currentIndex = root._planViewSettings && root._planViewSettings.displayPresetsTabFirst.rawValue ? 2 : 0
+            Connections {
+                target: root
+                function onPresetsTabFirstChanged() { tabBar.currentIndex = root.presetsTabFirst ? 2 : 0 }
+            }
             TabButton { text: qsTr("Grid") }
             TabButton { text: qsTr("Terrain") }
             TabButton { text: qsTr("Presets") }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.folderlistmodel
 
+import Zavolta 1.0
 import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
@@ -27,6 +28,8 @@ Dialog {
     readonly property url selectedFile: selectedPath !== "" ? "file://" + selectedPath : ""
     readonly property var selectedFiles: selectedPaths.map(function(path) { return "file://" + path })
 
+    /// Where plans and shapes are kept.
+    readonly property string missionFolder: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.missionSavePath : ""
     readonly property bool _saving: fileMode === saveFile
     property var _picked: ({})
 

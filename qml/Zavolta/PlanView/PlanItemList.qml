@@ -85,6 +85,10 @@ Rectangle {
                     onLoaded: {
                         if (item.hasOwnProperty("missionItem")) item.missionItem = row.missionItem
                         if (item.hasOwnProperty("masterController")) item.masterController = root.planMasterController
+                        if (item.hasOwnProperty("presetsTabFirst")) {
+                            var settings = Zavolta.settingsManager ? Zavolta.settingsManager.planViewSettings : null
+                            item.presetsTabFirst = settings !== null && !!settings.displayPresetsTabFirst.rawValue
+                        }
                     }
                 }
             }

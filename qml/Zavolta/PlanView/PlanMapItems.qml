@@ -2,6 +2,7 @@ import QtQuick
 import QtPositioning
 
 import Zavolta 1.0
+import Zavolta.FlightMap 1.0
 import Zavolta.Map
 import Zavolta.Palette 1.0
 
@@ -94,7 +95,8 @@ MapItemGroup {
         objectName: "planFenceCircles"
         model: root.geoFenceController ? root.geoFenceController.circles : null
         delegate: ShapeCircleEditor {
-            mapCircle: object
+            readonly property ZvtMapCircle fenceCircle: object
+            mapCircle: fenceCircle
             borderColor: object.inclusion ? zvtPal.mapMissionTrajectory : "#e04040"
             interiorColor: object.inclusion ? "#2030d0ff" : "#30e04040"
         }

@@ -1,14 +1,13 @@
 import QtQuick
 import QtPositioning
 
-import Zavolta.FlightMap 1.0
 import Zavolta.Map
 
 // Draws a map circle and, while it is interactive, a centre handle (drag to move it) and a radius handle east of
 // the centre (drag to change the radius). With showRotation an arrow on the rim shows the direction of travel.
 MapItemGroup {
     id: root
-    property ZvtMapCircle mapCircle: null
+    property var mapCircle: null
     property color interiorColor: "transparent"
     property real interiorOpacity: 1
     property color borderColor: "#30d0ff"
