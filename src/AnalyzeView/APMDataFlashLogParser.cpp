@@ -3,6 +3,7 @@
 #include "APMDataFlashUtility.h"
 #include "DataFlashParser.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
@@ -105,7 +106,11 @@ void APMDataFlashLogParser::parseFileAsync(const QString &filePath)
 {
     const qint64 generation = ++_parseGeneration;
     clear();
-    _watchParse<ParseResult>(QtConcurrent::run(QThreadPool::globalInstance(), _parseDataFlashFile, filePath), filePath,
+    _watchParse<ParseResult>(QtConcurrent::run(QThreadPool::globalInstance(),
+                                               [filePath]() {
+                                                   ZvtThreadStartHook::run();
+                                                   return _parseDataFlashFile(filePath);
+                                               }), filePath,
                              generation, [this](const ParseResult &result) { _applyResult(result); });
 }
 

@@ -5,6 +5,7 @@
 #include "ExifParser.h"
 #include "GeoTagControllerConstants.h"
 #include "ULogParser.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QDirIterator>
@@ -76,7 +77,10 @@ void GeoTagController::_startParseExif()
 {
     const RunPtr run = _run;
     const QFuture<ExifResult> future = QtConcurrent::mapped(
-        _imageList, std::function<ExifResult(const QFileInfo &)>([run](const QFileInfo &info) { return _readImageTime(run, info); }));
+        _imageList, std::function<ExifResult(const QFileInfo &)>([run](const QFileInfo &info) {
+            ZvtThreadStartHook::run();
+            return _readImageTime(run, info);
+        }));
     _exifRunId = run->id;
     _exifWatcher.setFuture(future); // always a new future
 }

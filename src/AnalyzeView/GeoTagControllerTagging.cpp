@@ -3,6 +3,7 @@
 
 #include "ExifParser.h"
 #include "ZvtFileHelper.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QHash>
@@ -38,7 +39,10 @@ void GeoTagController::_startTagImages()
     }
     const RunPtr run = _run;
     const QFuture<TagResult> future = QtConcurrent::mapped(
-        tasks, std::function<TagResult(const TagTask &)>([run](const TagTask &task) { return _tagImage(run, task); }));
+        tasks, std::function<TagResult(const TagTask &)>([run](const TagTask &task) {
+            ZvtThreadStartHook::run();
+            return _tagImage(run, task);
+        }));
     _tagRunId = run->id;
     _tagWatcher.setFuture(future); // always a new future
 }

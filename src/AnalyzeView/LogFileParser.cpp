@@ -4,6 +4,7 @@
 #include "LogViewerParamMetaData.h"
 #include "ULogParser.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
@@ -158,6 +159,7 @@ void LogFileParser::startParsingAsync(const QString &filePath)
 
     const QPointer<LogFileParser> guard(this);
     const QFuture<LogParseResult> future = QtConcurrent::run(QThreadPool::globalInstance(), [guard, filePath, generation, cancel]() {
+        ZvtThreadStartHook::run();
         const LogParseProgress progress = [guard, generation](float value) {
             if (!guard) {
                 return;

@@ -4,6 +4,7 @@
 #include "BluetoothWorker.h"
 #include "ZvtBluetoothPermission.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QThread>
 
@@ -18,6 +19,7 @@ BluetoothLink::BluetoothLink(SharedLinkConfigurationPtr config, QObject *parent)
     Q_ASSERT(_bluetoothConfig);
     _workerThread->setObjectName(QStringLiteral("Bluetooth_%1").arg(config->name()));
     _worker->moveToThread(_workerThread);
+    ZvtThreadStartHook::watch(_workerThread);
 
     (void)connect(_workerThread, &QThread::started, _worker, &BluetoothWorker::setupSocket);
     (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);

@@ -5,6 +5,7 @@
 #include "LogReplayWorker.h"
 #include "MAVLinkProtocol.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QThread>
 
@@ -23,6 +24,7 @@ LogReplayLink::LogReplayLink(SharedLinkConfigurationPtr &config, QObject *parent
 
     _workerThread->setObjectName(QStringLiteral("LogReplay_%1").arg(_replayConfig->name()));
     _worker->moveToThread(_workerThread);
+    ZvtThreadStartHook::watch(_workerThread);
 
     (void)connect(_workerThread, &QThread::started, _worker, &LogReplayWorker::setup);
     (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);

@@ -3,6 +3,7 @@
 #include "SerialConfiguration.h"
 #include "SerialWorker.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QThread>
 #include <QtSerialPort/QSerialPort>
@@ -18,6 +19,7 @@ SerialLink::SerialLink(SharedLinkConfigurationPtr config, QObject *parent)
     Q_ASSERT(_serialConfig);
     _workerThread->setObjectName(QStringLiteral("Serial_%1").arg(config->name()));
     _worker->moveToThread(_workerThread);
+    ZvtThreadStartHook::watch(_workerThread);
 
     (void)connect(_workerThread, &QThread::started, _worker, &SerialWorker::setupPort);
     (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);

@@ -3,6 +3,7 @@
 #include "TCPConfiguration.h"
 #include "TCPWorker.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QThread>
 #include <QtNetwork/QHostAddress>
@@ -18,6 +19,7 @@ TCPLink::TCPLink(SharedLinkConfigurationPtr &config, QObject *parent)
 
     _workerThread->setObjectName(QStringLiteral("TCP_%1").arg(_tcpConfig->name()));
     _worker->moveToThread(_workerThread);
+    ZvtThreadStartHook::watch(_workerThread);
 
     (void)connect(_workerThread, &QThread::started, _worker, &TCPWorker::setupSocket);
     (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);

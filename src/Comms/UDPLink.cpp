@@ -2,6 +2,7 @@
 
 #include "UDPConfiguration.h"
 #include "UDPWorker.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QThread>
 
@@ -15,6 +16,7 @@ UDPLink::UDPLink(SharedLinkConfigurationPtr &config, QObject *parent)
 
     _workerThread->setObjectName(QStringLiteral("UDP_%1").arg(_udpConfig->name()));
     _worker->moveToThread(_workerThread);
+    ZvtThreadStartHook::watch(_workerThread);
 
     (void)connect(_workerThread, &QThread::started, _worker, &UDPWorker::setupSocket);
     (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);

@@ -1,6 +1,7 @@
 #include "PX4FirmwareUpgradeThreadController.h"
 #include "FirmwareUpgradeLog.h"
 #include "PX4FirmwareUpgradeThreadWorker.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QThread>
 
@@ -12,6 +13,7 @@ PX4FirmwareUpgradeThreadController::PX4FirmwareUpgradeThreadController(QObject *
     (void)qRegisterMetaType<ZvtSerialPortInfo>("ZvtSerialPortInfo");
     _workerThread->setObjectName(QStringLiteral("PX4FirmwareUpgrade"));
     _worker->moveToThread(_workerThread);
+    ZvtThreadStartHook::watch(_workerThread);
     // The worker has no parent: it goes with its thread.
     (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);
     relay(_worker, this);

@@ -5,6 +5,7 @@
 #include "GPSDriverSBF.h"
 #include "GPSDriverUBX.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -32,6 +33,7 @@ GPSProvider::GPSProvider(const QString &device, int kind, const RtkBaseSettings 
     , _settings(settings)
     , _requestStop(requestStop)
 {
+    ZvtThreadStartHook::watch(this);
     qCDebug(GPSProviderLog) << QStringLiteral("Survey in accuracy: %1 | duration: %2")
                                    .arg(settings.surveyInAccuracyLimit)
                                    .arg(settings.surveyInMinDuration);

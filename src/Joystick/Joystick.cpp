@@ -9,6 +9,7 @@
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QSet>
 
@@ -32,6 +33,7 @@ Joystick::Joystick(const QString &name, int axisCount, int buttonCount, int hatC
     , _buttons(size_t(_totalButtonCount), ButtonState::Up)
     , _assignments(size_t(_totalButtonCount))
 {
+    ZvtThreadStartHook::watch(this);
     _functionAxes.fill(-1);
     _assignableActions = new QmlObjectListModel(this);
     Fact *actionsFile = nullptr;

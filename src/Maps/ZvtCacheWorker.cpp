@@ -4,6 +4,7 @@
 #include "ZvtImportTileTask.h"
 #include "ZvtMapTask.h"
 #include "ZvtResetTask.h"
+#include "ZvtThreadStartHook.h"
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -21,6 +22,7 @@ ZvtCacheWorker::ZvtCacheWorker(QObject *parent)
         _updateTimer.start();
     })
 {
+    ZvtThreadStartHook::watch(this);
 }
 
 ZvtCacheWorker::~ZvtCacheWorker()

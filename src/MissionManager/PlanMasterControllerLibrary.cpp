@@ -18,6 +18,7 @@
 #include "VisualMissionItem.h"
 #include "ZvtAppServices.h"
 #include "ZvtMAVLink.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -683,6 +684,7 @@ void PlanMasterController::_startPlanThumbnailJob(const QString &thumbnailPath, 
     }
     const std::shared_ptr<PlanThumbnailJobGuard> guard = _thumbnailGuard;
     QThreadPool::globalInstance()->start([guard, counter, render, thumbnailPath, generation, retry]() {
+        ZvtThreadStartHook::run();
         const auto current = [&]() { return counter->load() == generation; };
         {
             const QMutexLocker locker(&guard->mutex);

@@ -2,6 +2,7 @@
 
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -537,6 +538,7 @@ void ZvtLogging::writeMessages(const QString &fileName)
     const QStringList rows = stringList();
     const std::shared_ptr<SaveTarget> target = _saveTarget;
     QThreadPool::globalInstance()->start([target, rows, fileName]() {
+        ZvtThreadStartHook::run();
         target->notify([](ZvtLogging *logging) { emit logging->writeStarted(); });
         const bool success = saveLines(fileName, rows);
         target->notify([success](ZvtLogging *logging) { emit logging->writeFinished(success); });

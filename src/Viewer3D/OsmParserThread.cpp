@@ -2,6 +2,7 @@
 
 #include "Viewer3DUtils.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QFile>
 #include <QtXml/QDomDocument>
@@ -25,6 +26,7 @@ OsmParserThread::OsmParserThread(QObject *parent)
 {
     _thread = new QThread();
     _thread->setObjectName(QStringLiteral("OsmParser"));
+    ZvtThreadStartHook::watch(_thread);
     connect(this, &OsmParserThread::startThread, this, &OsmParserThread::startThreadEvent);
     moveToThread(_thread);
     _thread->start(QThread::InheritPriority);

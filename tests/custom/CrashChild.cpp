@@ -1,8 +1,13 @@
 // A small program for the crash handling's tests: installs the crash handling with a dump directory and a
 // cleaner that appends a line to a marker file, then ends as its mode says.
 #include "CrashMonitor.h"
+#include "OsmParserThread.h"
+#include "UDPConfiguration.h"
+#include "UDPLink.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QString>
+#include <QtCore/QThread>
 
 #include <csignal>
 #include <cstdint>
@@ -46,6 +51,31 @@ private:
     const char *_path;
 };
 
+// Runs the stack out on the thread that the object lives on, from its event loop.
+[[noreturn]] void overflowOnThreadOf(QObject *object)
+{
+    (void)QMetaObject::invokeMethod(object, []() { (void)overflowStack(0); }, Qt::QueuedConnection);
+    for (;;) {
+        QThread::msleep(100);
+    }
+}
+
+// The worker thread of a UDP link on a free local port.
+[[noreturn]] void overflowInLinkWorker()
+{
+    auto *config = new UDPConfiguration(QStringLiteral("crash"));
+    config->setLocalPort(0);
+    SharedLinkConfigurationPtr shared(config);
+    UDPLink link(shared);
+    QThread *worker = link.findChild<QThread *>();
+    if (!worker) {
+        std::exit(3);
+    }
+    QObject target;
+    target.moveToThread(worker);
+    overflowOnThreadOf(&target);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -53,6 +83,7 @@ int main(int argc, char *argv[])
     if (argc != 4) {
         return 2;
     }
+    QCoreApplication app(argc, argv);
     // No core files from the deliberate crashes.
     const struct rlimit noCore = {0, 0};
     (void)::setrlimit(RLIMIT_CORE, &noCore);
@@ -73,6 +104,11 @@ int main(int argc, char *argv[])
         std::raise(SIGBUS);
     } else if (mode == QLatin1String("stack-overflow")) {
         (void)overflowStack(0);
+    } else if (mode == QLatin1String("stack-overflow-link-worker")) {
+        overflowInLinkWorker();
+    } else if (mode == QLatin1String("stack-overflow-3d-parser")) {
+        OsmParserThread parser;
+        overflowOnThreadOf(&parser);
     } else if (mode == QLatin1String("segv-in-cleaner")) {
         // A second fault inside a cleaner ends the process too, without a hang.
         class Crashing : public CrashMonitor::Cleaner

@@ -63,6 +63,9 @@ void CrashMonitorTest::childEnds_data()
     QTest::newRow("fault inside a cleaner") << "segv-in-cleaner" << int(SIGSEGV) << true << int(SIGILL);
     // The handler runs on a stack of its own: an overflowed stack still gets its dump and its clean-up.
     QTest::newRow("stack overflow") << "stack-overflow" << int(SIGSEGV) << true << int(SIGSEGV);
+    // So does each thread the station starts.
+    QTest::newRow("stack overflow, link worker") << "stack-overflow-link-worker" << int(SIGSEGV) << true << int(SIGSEGV);
+    QTest::newRow("stack overflow, 3D parser") << "stack-overflow-3d-parser" << int(SIGSEGV) << true << int(SIGSEGV);
     QTest::newRow("normal exit") << "exit" << 0 << true << 0;
 }
 

@@ -1,6 +1,7 @@
 #include "CrashMonitor.h"
 
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
@@ -273,6 +274,8 @@ void CrashMonitor::install()
     }
     std::atexit(&CrashMonitor::_runCleanersAtExit);
     installSignalStack();
+    // Every thread the station starts from now on gets its own.
+    ZvtThreadStartHook::set(&CrashMonitor::installSignalStack);
 }
 
 void CrashMonitor::installSignalStack()

@@ -30,10 +30,11 @@ public:
     static bool handlingFatalSignal();
     /// Fatal signals (SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGBUS) write a dump, run the handlers and then end the
     /// process by the signal's default action; normal exit runs the handlers too. SIGTERM stays the station's
-    /// own quit. Once per process.
+    /// own quit. Once per process; the threads the station starts afterwards get their signal stacks.
     static void install();
     /// Gives the calling thread a stack of its own for the fatal-signal handler, so that a thread whose stack
-    /// ran out still writes its dump; install() does it for its own thread. Once per thread.
+    /// ran out still writes its dump; install() does it for its own thread and sets it as the thread start hook.
+    /// Once per thread.
     static void installSignalStack();
     /// Where the dumps go; empty for none. False, with a log line, for a directory too long for a dump path.
     static bool setCrashDirectory(const QString &directory);

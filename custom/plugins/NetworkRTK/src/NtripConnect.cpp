@@ -3,6 +3,7 @@
 #include "NtripSocket.h"
 #include "RTCMMessage.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QDateTime>
@@ -31,6 +32,7 @@ NtripConnect::NtripConnect(const NtripConnectConfig &config)
     , _ownerThread(QThread::currentThread())
 {
     moveToThread(_thread.get());
+    ZvtThreadStartHook::watch(_thread.get());
     connect(_thread.get(), &QThread::started, this, &NtripConnect::_run);
     connect(this, &NtripConnect::_requestStop, this, &NtripConnect::_onRequestStop, Qt::QueuedConnection);
     connect(this, &NtripConnect::connectionStateChanged, this,

@@ -1,6 +1,7 @@
 #include "QZXingFilter.h"
 
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QTransform>
@@ -76,6 +77,7 @@ void QZXingFilter::processFrame(const QVideoFrame &frame)
     _decoding = true;
     const QImage image = frame.toImage();
     _task = QtConcurrent::run([this, image, rect = _captureRect, orientation = _orientation]() {
+        ZvtThreadStartHook::run();
         _decode(image, rect, orientation);
     });
 }

@@ -14,6 +14,7 @@
 #include "ZvtAppServices.h"
 #include "ZvtApplication.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtThreadStartHook.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
@@ -48,7 +49,10 @@ UomSpecification::UomSpecification(QObject *parent)
         (void)connect(app, &ZvtApplication::appInitialized, this, &UomSpecification::_onApplicationInit);
     }
     // Once, nobody waits for it: it touches only record files older than any the workers write.
-    QThreadPool::globalInstance()->start([]() { TimerWorkerInterface::removeExpiredRecordFiles(); });
+    QThreadPool::globalInstance()->start([]() {
+        ZvtThreadStartHook::run();
+        TimerWorkerInterface::removeExpiredRecordFiles();
+    });
 }
 
 UomSpecification::~UomSpecification()

@@ -1,8 +1,11 @@
 #include "GstVideoWorker.h"
 
+#include "ZvtThreadStartHook.h"
+
 GstVideoWorker::GstVideoWorker(QObject *parent)
     : QThread(parent)
 {
+    ZvtThreadStartHook::watch(this);
 }
 
 GstVideoWorker::~GstVideoWorker()
