@@ -159,6 +159,11 @@ void UomArmCheckTest::armCheck_data()
     QTest::newRow("HTTP error") << QByteArray("404") << true << true << QVariantMap{} << false << kNetwork;
     QTest::newRow("refusal without message") << QByteArray(R"({"code":500,"msg":""})") << true << true << QVariantMap{}
                                              << false << "Registration verification failed!";
+    // After a registered answer: a proxy's error page or a cut body refuses, never keeps that registration.
+    QTest::newRow("proxy error page") << QByteArray("<html><body>502 Bad Gateway</body></html>") << true << true
+                                      << QVariantMap{} << false << "Registration verification failed!";
+    QTest::newRow("cut answer") << QByteArray(R"({"code":200,"bo)") << true << true << QVariantMap{} << false
+                                << "Registration verification failed!";
     QTest::newRow("no check wanted") << QByteArray(R"({"code":200,"body":{"value":99}})") << false << true
                                      << QVariantMap{{"needToActive", false}} << true << "-";
     QTest::newRow("not the CN region") << QByteArray(R"({"code":200,"body":{"value":99}})") << false << true

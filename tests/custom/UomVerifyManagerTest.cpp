@@ -226,8 +226,13 @@ void UomVerifyManagerTest::verifyOnTheWire_data()
     QTest::newRow("no body: status kept") << QByteArray(R"({"code":200})") << registered << noError << QString() << QString();
     QTest::newRow("body not an object: status kept") << QByteArray(R"({"code":200,"body":[0]})") << registered << noError
                                                      << QString() << QString();
-    QTest::newRow("not JSON: nothing changes") << QByteArray("<html>busy</html>") << registered << noError << QString()
-                                               << QString();
+    // A proxy's error page or a cut body is a failed answer: never the registration of an earlier answer.
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << unknown << responseError
+                              << "Registration verification failed!" << "Error -1:Registration verification failed!";
+    QTest::newRow("cut body") << QByteArray(R"({"code":200,"body":{"val)") << unknown << responseError
+                              << "Registration verification failed!" << "Error -1:Registration verification failed!";
+    QTest::newRow("JSON array") << QByteArray(R"([{"code":200,"body":{"value":0}}])") << unknown << responseError
+                                << "Registration verification failed!" << "Error -1:Registration verification failed!";
 }
 
 void UomVerifyManagerTest::verifyOnTheWire()

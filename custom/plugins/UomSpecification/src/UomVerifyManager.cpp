@@ -524,59 +524,58 @@ void UomVerifyManager::_onClientResponseReceived(quint64 requestId, const QByteA
         _setApiEnabled(kind, false);
     }
 
+    // An answer that is not a JSON object (a proxy's error page, a cut body) is a failed answer, like "{}".
     const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (document.isObject()) {
-        const QJsonObject answer = document.object();
-        const int code = answer.contains(QStringLiteral("code")) ? answer.value(QStringLiteral("code")).toInt(0) : -1;
-        const QString msg = answer.contains(QStringLiteral("msg")) ? textOf(answer.value(QStringLiteral("msg")))
-                            : answer.contains(QStringLiteral("result")) ? textOf(answer.value(QStringLiteral("result")))
-                                                                        : QString();
-        const QJsonObject body = answer.value(QStringLiteral("body")).toObject();
-        if (code == 200) {
-            setErrorType(NoError);
-            setSubmitErrorMsg(QString());
-            if (!body.isEmpty()) {
-                switch (kind) {
-                case Request::Verify:
-                    _handleVerifyBody(body);
-                    break;
-                case Request::Activate:
-                case Request::Deactivate:
-                case Request::CancelActiveAndRegister:
-                    _handleActiveStateBody(kind, body);
-                    break;
-                case Request::CancelRegister:
-                    _handleCancelRegisterBody(body);
-                    break;
-                }
-            }
-        } else {
-            QString text;
-            QString op;
+    const QJsonObject answer = document.isObject() ? document.object() : QJsonObject();
+    const int code = answer.contains(QStringLiteral("code")) ? answer.value(QStringLiteral("code")).toInt(0) : -1;
+    const QString msg = answer.contains(QStringLiteral("msg")) ? textOf(answer.value(QStringLiteral("msg")))
+                        : answer.contains(QStringLiteral("result")) ? textOf(answer.value(QStringLiteral("result")))
+                                                                    : QString();
+    const QJsonObject body = answer.value(QStringLiteral("body")).toObject();
+    if (code == 200) {
+        setErrorType(NoError);
+        setSubmitErrorMsg(QString());
+        if (!body.isEmpty()) {
             switch (kind) {
             case Request::Verify:
-                text = tr("Registration verification failed!") + msg;
-                op = QStringLiteral("实名状态验证");
-                setRegisterStatus(UnknownStatus);
+                _handleVerifyBody(body);
                 break;
             case Request::Activate:
-                text = tr("Activation failed!") + msg;
-                op = QStringLiteral("激活状态上报");
-                break;
             case Request::Deactivate:
             case Request::CancelActiveAndRegister:
-                text = tr("Activation cancellation failed!") + msg;
-                op = QStringLiteral("激活状态上报");
+                _handleActiveStateBody(kind, body);
                 break;
             case Request::CancelRegister:
-                text = tr("Registration cancellation failed!") + msg;
-                op = QStringLiteral("注销实名登记");
+                _handleCancelRegisterBody(body);
                 break;
             }
-            setErrorType(ResponseError);
-            setSubmitErrorMsg(text);
-            _log(op, QStringLiteral("Error %1:%2").arg(code).arg(text));
         }
+    } else {
+        QString text;
+        QString op;
+        switch (kind) {
+        case Request::Verify:
+            text = tr("Registration verification failed!") + msg;
+            op = QStringLiteral("实名状态验证");
+            setRegisterStatus(UnknownStatus);
+            break;
+        case Request::Activate:
+            text = tr("Activation failed!") + msg;
+            op = QStringLiteral("激活状态上报");
+            break;
+        case Request::Deactivate:
+        case Request::CancelActiveAndRegister:
+            text = tr("Activation cancellation failed!") + msg;
+            op = QStringLiteral("激活状态上报");
+            break;
+        case Request::CancelRegister:
+            text = tr("Registration cancellation failed!") + msg;
+            op = QStringLiteral("注销实名登记");
+            break;
+        }
+        setErrorType(ResponseError);
+        setSubmitErrorMsg(text);
+        _log(op, QStringLiteral("Error %1:%2").arg(code).arg(text));
     }
     _requestAnswered(requestId);
 }
