@@ -12,6 +12,7 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
+#include "ZvtMessageLog.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTimerScale.h"
 
@@ -56,6 +57,7 @@ private slots:
     void cutUploadKeepsCardFile();
     void twoVehiclesSaveTheirOwnDocuments();
     void unknownVehicleGetsNothing();
+    void serviceKeysNeverLogged();
 
 private:
     /// Starts the simulated vehicle serving the card directory and returns its vehicle, initial connection done.
@@ -590,6 +592,41 @@ void RemoteSettingsTest::unknownVehicleGetsNothing()
     QVERIFY(!_manager->getRemoteSettings(nullptr));
     QVERIFY(!_manager->getRemoteSettings(reinterpret_cast<Vehicle *>(&notAVehicle)));
     QCOMPARE(int(_manager->findChildren<Mrv::RemoteSettings *>().size()), before);
+}
+
+void RemoteSettingsTest::serviceKeysNeverLogged()
+{
+    // The operation-management keys on the card reach the log of neither the card's document nor the local copy.
+    const QByteArray appKey = "c0ffee11c0ffee22c0ffee33c0ffee44";
+    const QByteArray keyId = "5eed-1111-2222-3333-4444-5555";
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    _writeCard(QStringLiteral(R"({"%1": {"UOMSettings": {"appKey": "%2", "keyId": "%3", "appId": "APP-9"},
+                                          "lastUpdateTime": "2026-01-01 00:00:00.000"}})")
+                   .arg(_serial, QString::fromLatin1(appKey), QString::fromLatin1(keyId))
+                   .toUtf8());
+    Mrv::RemoteSettings *settings = _settings();
+    QVERIFY(settings);
+    const ZvtTest::MessageLog log(QStringLiteral("gcs.plugins.remotesettingsmanager.remotesettings"));
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    // The first load keeps the card in the local copy, the second one logs both.
+    for (int round = 0; round < 2; round++) {
+        loaded.clear();
+        QVERIFY(settings->load());
+        QVERIFY(_waitLoaded(loaded));
+        QCOMPARE(loaded.at(0).at(0).toInt(), 0);
+    }
+    QCOMPARE(QString::fromStdString(settings->vehicleSettings()["UOMSettings"]["appKey"].get<std::string>()),
+             QString::fromLatin1(appKey));
+    QVERIFY(LocalSettings::instance()->queryJson(_serial).contains(appKey));
+
+    const QStringList lines = log.messages();
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("Origin remote settings")), qPrintable(all.left(2000)));
+    QVERIFY2(all.contains(QStringLiteral("Local:")) && all.contains(QStringLiteral("APP-9")), qPrintable(all.left(2000)));
+    QVERIFY(all.contains(QStringLiteral("\"appKey\":\"***\"")));
+    for (const QByteArray &secret : {appKey, keyId, appKey.left(12), keyId.mid(5, 14)}) {
+        QVERIFY2(!all.toUtf8().contains(secret), secret.constData());
+    }
 }
 
 ZVT_VEHICLE_TEST_MAIN(RemoteSettingsTest)

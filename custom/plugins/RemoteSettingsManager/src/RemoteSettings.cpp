@@ -42,6 +42,36 @@ QString compact(const nlohmann::json &value)
     return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+// The service keys of the operation-management settings: never in the log.
+bool isSecretKey(const std::string &key)
+{
+    return key == "appKey" || key == "keyId";
+}
+
+void maskSecrets(nlohmann::json &value)
+{
+    if (value.is_object()) {
+        for (auto entry = value.begin(); entry != value.end(); ++entry) {
+            if (isSecretKey(entry.key())) {
+                entry.value() = "***";
+            } else {
+                maskSecrets(entry.value());
+            }
+        }
+    } else if (value.is_array()) {
+        for (nlohmann::json &element : value) {
+            maskSecrets(element);
+        }
+    }
+}
+
+// The document as the log shows it.
+QString forLog(nlohmann::json value)
+{
+    maskSecrets(value);
+    return compact(value);
+}
+
 quint64 timeMs(const QString &text)
 {
     if (text.isEmpty()) {
@@ -414,7 +444,7 @@ bool RemoteSettings::_readDocument(const QByteArray &bytes, QString &reason)
         qCWarning(RemoteSettingsLog).noquote() << "could not load remote settings: " + reason;
         return false;
     }
-    qCInfo(RemoteSettingsLog).noquote() << "Origin remote settings: " + compact(value);
+    qCInfo(RemoteSettingsLog).noquote() << "Origin remote settings: " + forLog(value);
     reason.clear();
     if (!value.is_object()) {
         reason = QStringLiteral("the document is not an object");
@@ -735,8 +765,8 @@ void RemoteSettings::_syncWithLocal()
     if (time != remote.end() && time->is_string()) {
         remoteTime = QString::fromStdString(time->get<std::string>());
     }
-    qCDebug(RemoteSettingsLog).noquote() << "Local:" << QString::fromUtf8(localJson) << localTime;
-    qCDebug(RemoteSettingsLog).noquote() << "Remote:" << remoteJson << remoteTime;
+    qCDebug(RemoteSettingsLog).noquote() << "Local:" << (localObject.is_discarded() ? QString() : forLog(localObject)) << localTime;
+    qCDebug(RemoteSettingsLog).noquote() << "Remote:" << forLog(remote) << remoteTime;
 
     if (localTime.isEmpty() && remoteTime.isEmpty()) {
         if (!remote.empty()) {
