@@ -64,6 +64,8 @@ private slots:
     void lastSeen();
     void statusIcons();
     void removeOld();
+    void notHeardRecordsExpire();
+    void rotatingAddressesStayBounded();
     void activeIndex();
     void ownAircraft();
     void proximityAlarm_data();
@@ -247,6 +249,58 @@ void RemoteIdRegistryTest::removeOld()
     QCOMPARE(_record(0), recent);
     QVERIFY(gone.isNull());
     QCOMPARE(OpenDroneIDManager::oldRecordMinutes, 5.0);
+}
+
+void RemoteIdRegistryTest::notHeardRecordsExpire()
+{
+    // At the tick: not heard for longer than the time the scanner view shows, gone; the shown record stays shown.
+    const qulonglong limitMs = qulonglong(OpenDroneIDManager::expireRecordMinutes) * 60000;
+    _receive(pack({basicId(1, 2, "SN-NEW")}), addressB);
+    auto *expired = new OpenDroneID(_manager.get());
+    auto *kept = new OpenDroneID(_manager.get());
+    expired->setUpdateTime(now() - limitMs - 1000);
+    kept->setUpdateTime(now() - limitMs + 60000);
+    _manager->openDroneIDList()->insert(0, expired);
+    _manager->openDroneIDList()->append(kept);
+    OpenDroneID *heard = _record(1);
+    _manager->setActiveOpenDroneIDIndex(1);
+    QPointer<OpenDroneID> gone(expired);
+    _manager->onTimerout();
+    QVERIFY(gone.isNull());
+    QCOMPARE(_manager->openDroneIDList()->count(), 2);
+    QCOMPARE(_record(0), heard);
+    QCOMPARE(_record(1), kept);
+    QCOMPARE(_manager->activeOpenDroneIDIndex(), 0);
+    QCOMPARE(_manager->expireMinutes(), OpenDroneIDManager::expireRecordMinutes);
+    // The heard record's address still finds it.
+    _receive(pack({basicId(1, 2, "SN-NEW")}), addressB);
+    QCOMPARE(_manager->openDroneIDList()->count(), 2);
+}
+
+void RemoteIdRegistryTest::rotatingAddressesStayBounded()
+{
+    // A transmitter rotating random addresses: the list stops at its bound, the least recently heard go first,
+    // and each address still leads to its own record.
+    const int extra = 20;
+    const auto address = [](int i) { return QStringLiteral("02:00:00:00:%1:%2").arg(i / 256, 2, 16, QLatin1Char('0')).arg(i % 256, 2, 16, QLatin1Char('0')); };
+    const auto serial = [](int i) { return QStringLiteral("SN-%1").arg(i).toLatin1(); };
+    for (int i = 0; i < OpenDroneIDManager::maxRecords + extra; i++) {
+        _receive(pack({basicId(1, 2, serial(i).constData())}), address(i));
+    }
+    QCOMPARE(_manager->openDroneIDList()->count(), OpenDroneIDManager::maxRecords);
+    QCOMPARE(_record(0)->basicID()->uasID(), QString::fromLatin1(serial(extra)));
+    QCOMPARE(_record(OpenDroneIDManager::maxRecords - 1)->basicID()->uasID(),
+             QString::fromLatin1(serial(OpenDroneIDManager::maxRecords + extra - 1)));
+    // Heard again at a kept address: the same record, nothing removed.
+    OpenDroneID *middle = _record(100);
+    _receive(pack({basicId(1, 2, serial(extra + 100).constData())}), address(extra + 100));
+    QCOMPARE(_manager->openDroneIDList()->count(), OpenDroneIDManager::maxRecords);
+    QCOMPARE(_record(100), middle);
+    QCOMPARE(middle->bssid(), address(extra + 100).toUpper());
+    // A removed address makes a new record, in place of the least recently heard.
+    _receive(pack({basicId(1, 2, serial(0).constData())}), address(0));
+    QCOMPARE(_manager->openDroneIDList()->count(), OpenDroneIDManager::maxRecords);
+    QCOMPARE(_record(OpenDroneIDManager::maxRecords - 1)->bssid(), address(0).toUpper());
 }
 
 void RemoteIdRegistryTest::activeIndex()

@@ -80,6 +80,7 @@ void OpenDroneIDManager::shutdown()
     _openDroneIDList->disconnect(this);
     setActiveOpenDroneIDIndex(-1);
     const QList<QObject *> records = _openDroneIDList->swapObjectList({});
+    _recordsByAddress.clear();
     qDeleteAll(records);
     delete _alarmSound.data();
 }
@@ -228,6 +229,7 @@ void OpenDroneIDManager::_onDisplayChanged()
         (void)scanner->stop();
     }
     setActiveOpenDroneIDIndex(-1);
+    _recordsByAddress.clear();
     _openDroneIDList->clearAndDeleteContents();
 }
 
@@ -242,6 +244,7 @@ void OpenDroneIDManager::onIsOpenedChanged()
 void OpenDroneIDManager::removeAll()
 {
     setActiveOpenDroneIDIndex(-1);
+    _recordsByAddress.clear();
     _openDroneIDList->clearAndDeleteContents();
 }
 
@@ -252,7 +255,7 @@ void OpenDroneIDManager::removeOld()
         OpenDroneID *item = record(i);
         const float minutes = float(now - qint64(item->lastUpdateTime())) / 60000.0f;
         if (minutes > float(oldRecordMinutes)) {
-            delete _openDroneIDList->removeAt(i);
+            _removeRecord(i);
         } else {
             i++;
         }
@@ -267,13 +270,73 @@ void OpenDroneIDManager::setShowIndicator(int index)
 
 OpenDroneID *OpenDroneIDManager::_findRecord(const QString &address) const
 {
-    for (QObject *object : _openDroneIDList->objectList()) {
-        auto *item = qobject_cast<OpenDroneID *>(object);
-        if (item && item->bssid().contains(address)) {
-            return item;
+    return _recordsByAddress.value(address).data();
+}
+
+OpenDroneID *OpenDroneIDManager::_newRecord(const QString &address)
+{
+    // Full: the aircraft heard least recently makes room (a transmitter rotating its address would grow the
+    // list for ever).
+    if (_openDroneIDList->count() >= maxRecords) {
+        int oldest = 0;
+        for (int i = 1; i < _openDroneIDList->count(); i++) {
+            if (record(i)->lastUpdateTime() < record(oldest)->lastUpdateTime()) {
+                oldest = i;
+            }
+        }
+        _removeRecord(oldest);
+    }
+    auto *item = new OpenDroneID(this);
+    item->appendBssid(address);
+    _indexAddresses(item);
+    _openDroneIDList->append(item);
+    (void)connect(item, &OpenDroneID::isMyChanged, this, &OpenDroneIDManager::onIsMyChanged);
+    return item;
+}
+
+void OpenDroneIDManager::_indexAddresses(OpenDroneID *item)
+{
+    for (const QString &address : item->bssid().split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        _recordsByAddress.insert(address, item);
+    }
+}
+
+void OpenDroneIDManager::_forgetAddresses(const OpenDroneID *item)
+{
+    for (const QString &address : item->bssid().split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const auto entry = _recordsByAddress.constFind(address);
+        if (entry != _recordsByAddress.cend() && entry.value() == item) {
+            _recordsByAddress.erase(entry);
         }
     }
-    return nullptr;
+}
+
+void OpenDroneIDManager::_removeRecord(int index)
+{
+    OpenDroneID *item = record(index);
+    if (!item) {
+        return;
+    }
+    _forgetAddresses(item);
+    const int shown = _activeOpenDroneIDIndex;
+    (void)_openDroneIDList->removeAt(index);
+    if (index < shown) {
+        setActiveOpenDroneIDIndex(shown - 1);
+    }
+    delete item;
+}
+
+void OpenDroneIDManager::_expireRecords()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 limitMs = qint64(expireRecordMinutes) * 60000;
+    for (int i = 0; i < _openDroneIDList->count();) {
+        if (now - qint64(record(i)->lastUpdateTime()) > limitMs) {
+            _removeRecord(i);
+        } else {
+            i++;
+        }
+    }
 }
 
 void OpenDroneIDManager::onReceiveData(const QByteArray &data, qulonglong timestamp, const QString &macAddress,
@@ -289,10 +352,7 @@ void OpenDroneIDManager::onReceiveData(const QByteArray &data, qulonglong timest
     }
     OpenDroneID *item = _findRecord(address);
     if (!item) {
-        item = new OpenDroneID(this);
-        item->appendBssid(address);
-        _openDroneIDList->append(item);
-        (void)connect(item, &OpenDroneID::isMyChanged, this, &OpenDroneIDManager::onIsMyChanged);
+        item = _newRecord(address);
     }
     item->appendTransportType(transportType);
     if (transportType.contains(QLatin1String("WiFi-Beacon"), Qt::CaseInsensitive)) {
@@ -436,6 +496,7 @@ void OpenDroneIDManager::_mergeDuplicate(OpenDroneID *item)
         other->appendBssid(item->bssid());
         // The survivor lists both in the order they were first heard.
         item->takeHeardFrom(other);
+        _indexAddresses(item);
         setActiveOpenDroneIDIndex(-1);
         (void)_openDroneIDList->removeAt(i);
         other->disconnect(this);
@@ -456,6 +517,7 @@ void OpenDroneIDManager::onTimerout()
     if (!_displayEnabled()) {
         return;
     }
+    _expireRecords();
     for (QObject *object : _openDroneIDList->objectList()) {
         if (auto *item = qobject_cast<OpenDroneID *>(object)) {
             item->updateStatus();

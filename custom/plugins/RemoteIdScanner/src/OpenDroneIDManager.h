@@ -3,6 +3,7 @@
 #include "MessageParser.h"
 #include "RemoteIdScannerInterface.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
@@ -28,10 +29,15 @@ class OpenDroneIDManager : public QObject
     Q_PROPERTY(QmlObjectListModel *openDroneIDList READ openDroneIDList CONSTANT)
     Q_PROPERTY(int activeOpenDroneIDIndex READ activeOpenDroneIDIndex WRITE setActiveOpenDroneIDIndex NOTIFY activeOpenDroneIDIndexChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    Q_PROPERTY(int expireMinutes READ expireMinutes CONSTANT)
 
 public:
     static constexpr int tickMs = 1000;
     static constexpr double oldRecordMinutes = 5.0;
+    /// Records not heard for this long go at the next tick.
+    static constexpr int expireRecordMinutes = 30;
+    /// At most this many records: a new aircraft beyond it replaces the one heard least recently.
+    static constexpr int maxRecords = 256;
     static constexpr const char *alarmSource = "qrc:/Plugins/RemoteIdScanner/sounds/beep-02.wav";
 
     /// Reads its options from settings, which must outlive it.
@@ -42,6 +48,7 @@ public:
     int activeOpenDroneIDIndex() const { return _activeOpenDroneIDIndex; }
     void setActiveOpenDroneIDIndex(int index);
     bool running() const;
+    int expireMinutes() const { return expireRecordMinutes; }
     QList<RemoteIdScannerInterface *> scanners() const { return _scanners; }
     /// The record at index, null outside the list.
     OpenDroneID *record(int index) const;
@@ -86,6 +93,13 @@ private:
     void _onDisplayChanged();
     void _onTransportSettingChanged(RemoteIdScannerInterface::ScannerType type, bool enabled);
     OpenDroneID *_findRecord(const QString &address) const;
+    OpenDroneID *_newRecord(const QString &address);
+    /// Every address the record was heard under leads to it.
+    void _indexAddresses(OpenDroneID *record);
+    void _forgetAddresses(const OpenDroneID *record);
+    /// Removes and destroys the record at index; the shown record stays the same one where it remains.
+    void _removeRecord(int index);
+    void _expireRecords();
     void _fileMessages(OpenDroneID *record, const QList<Message *> &messages, qulonglong timestamp,
                        const QString &transportType);
     void _fileGB46750(OpenDroneID *record, const GB46750Message *message, qulonglong timestamp);
@@ -98,6 +112,7 @@ private:
     MessageParser *_parser = nullptr;
     QList<RemoteIdScannerInterface *> _scanners;
     QmlObjectListModel *_openDroneIDList = nullptr;
+    QHash<QString, QPointer<OpenDroneID>> _recordsByAddress;
     QTimer _timer;
     int _activeOpenDroneIDIndex = -1;
     QMutex _receiveLock;

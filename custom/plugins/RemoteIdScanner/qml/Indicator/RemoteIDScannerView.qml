@@ -233,6 +233,10 @@ Popup {
                     }
                     RemoteIdValueRow { label: qsTr("Last seen"); value: root._text(root.active, "lastSeen") }
                     RemoteIdValueRow {
+                        label: qsTr("Kept for")
+                        value: qsTr("%1 min after last seen").arg(root.manager ? root.manager.expireMinutes : 0)
+                    }
+                    RemoteIdValueRow {
                         visible: root.transports.indexOf("BT") >= 0
                         label: qsTr("Bluetooth")
                         value: root._text(root.active, "bssidBT")
