@@ -80,11 +80,12 @@ QByteArray build(const QByteArray &name)
     return "build of " + name + QByteArray(2000, 'x');
 }
 
-QByteArray manifestOf(const QList<QByteArray> &names)
+// The digests of the builds, each followed by the edition's mark.
+QByteArray manifestOf(const QList<QByteArray> &names, const QByteArray &edition = {})
 {
     QByteArray manifest;
     for (const QByteArray &name : names) {
-        manifest += SITLTest::sha256(build(name)).toLatin1() + "  " + name + "\n";
+        manifest += SITLTest::sha256(build(name) + edition).toLatin1() + "  " + name + "\n";
     }
     return manifest;
 }
@@ -132,6 +133,7 @@ private slots:
     void pageWithoutTable();
     void listingTimeLimit();
     void errorMidwayKeepsEarlierSet();
+    void failedInstallKeepsEarlierSet();
     void badInput_data();
     void badInput();
     void tamperedBuildRefused_data();
@@ -386,6 +388,60 @@ void SITLDownloadTest::errorMidwayKeepsEarlierSet()
     QCOMPARE(temporaries(_folder), QStringList());
     QVERIFY(_simulator->downloader()->checkFiles({"vehicleinfo.py"}, false));
     QVERIFY(!_simulator->downloader()->isDownloading());
+}
+
+void SITLDownloadTest::failedInstallKeepsEarlierSet()
+{
+    _serveSet();
+    QCOMPARE(_download(Simulator::MasterVersion, Simulator::CopterVehicleType), QString());
+    // A folder in the place of one of the last files of the set: the new files before it are in place already
+    // when it is met.
+    const QString blocked = _folder + QStringLiteral("default_params/sailboat_merged.parm");
+    QVERIFY(QFile::remove(blocked));
+    QVERIFY(SITLTest::writeFile(blocked + QStringLiteral("/notes.txt"), "mine"));
+    const QMap<QString, QString> before = snapshot(_folder);
+
+    _server->setRoute(kBuilds + "ArduCopter.elf", build("ArduCopter.elf") + "new");
+    _server->setRoute(kBuilds + "cygwin1.dll", build("cygwin1.dll") + "new");
+    const QByteArray manifest = manifestOf({"ArduCopter.elf", "cygwin1.dll", "CopterStable/ArduHeli.elf"}, "new");
+    _server->setRoute(kBuilds + "SHA256SUMS", manifest);
+    _simulator->settings()->manifestDigest()->setRawValue(SITLTest::sha256(manifest).toUpper());
+    for (const char *name : {"copter", "copter-quad", "rover", "sailboat"}) {
+        _server->setRoute(kParams + "default_params/" + name + ".parm", QByteArray(name) + "_P,2\n");
+    }
+    QSignalSpy complete(_simulator->downloader(), &SimulationDownloader::complete);
+    int type = -1;
+    const QString error = _download(Simulator::MasterVersion, Simulator::CopterVehicleType, &type);
+    QCOMPARE(type, int(SimulationDownloader::FileError));
+    QCOMPARE(error, QStringLiteral("The simulators were not installed (sailboat_merged.parm is in the way); the ones installed "
+                                   "before are kept"));
+    QVERIFY(complete.isEmpty());
+    QCOMPARE(snapshot(_folder), before);
+    QCOMPARE(temporaries(_folder), QStringList());
+    QVERIFY(!_simulator->downloader()->isDownloading());
+    // The earlier set still runs under its own digest.
+    const QString newDigest = _simulator->settings()->manifestDigest()->rawValue().toString();
+    _simulator->settings()->manifestDigest()->setRawValue(
+        SITLTest::sha256(manifestOf({"ArduCopter.elf", "cygwin1.dll", "CopterStable/ArduHeli.elf"})).toUpper());
+    QString buildError;
+    QVERIFY2(_simulator->downloader()->verifyInstalledBuild(Simulator::CopterVehicleType, &buildError), qPrintable(buildError));
+    _simulator->settings()->manifestDigest()->setRawValue(newDigest);
+    // The user is told.
+    const QStringList banners = static_cast<ZvtTestApplication *>(qApp)->bannerMessages();
+    QVERIFY2(banners.contains(QStringLiteral("SITL: Download failed: ") + error), qPrintable(banners.join('|')));
+
+    // With the way clear, the next download installs the new set whole.
+    QVERIFY(QDir(blocked).removeRecursively());
+    QCOMPARE(_download(Simulator::MasterVersion, Simulator::CopterVehicleType), QString());
+    QCOMPARE(SITLTest::readFile(_folder + "ArduCopter"), build("ArduCopter.elf") + "new");
+    QCOMPARE(SITLTest::readFile(_folder + "default_params/sailboat_merged.parm"), QByteArray("rover_P,2\nsailboat_P,2\n"));
+    QStringList leftAside;
+    for (const QString &path : snapshot(_folder).keys()) {
+        if (path.endsWith(QLatin1String(SimulationDownloader::setAsideSuffix)) || path.endsWith(QLatin1String(".temp"))) {
+            leftAside << path;
+        }
+    }
+    QCOMPARE(leftAside, QStringList());
 }
 
 void SITLDownloadTest::badInput_data()

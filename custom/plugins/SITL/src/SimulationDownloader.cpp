@@ -645,18 +645,52 @@ bool SimulationDownloader::_verifyBuilds()
 void SimulationDownloader::_install()
 {
     const QStringList destinations = std::exchange(_destinations, {});
-    QStringList programs;
-    for (int type = Simulator::CopterVehicleType; type <= Simulator::PlaneVehicleType; ++type) {
-        programs << _folder() + sitlExecutableName(type);
-    }
+    // The earlier set stays beside the new one until every new file is in place, and comes back when one
+    // cannot be.
+    QStringList setAside;
+    QStringList placed;
+    QString failure;
     for (const QString &destination : destinations) {
-        (void)QFile::remove(destination);
-        if (!QFile::rename(destination + QLatin1String(temporarySuffix), destination)) {
-            qCWarning(SimulationDownloaderLog) << "Could not move into place:" << destination;
-            continue;
+        const QFileInfo info(destination);
+        const QString aside = destination + QLatin1String(setAsideSuffix);
+        if (info.exists() && !info.isFile()) {
+            failure = tr("%1 is in the way").arg(info.fileName());
+            break;
         }
-        if (programs.contains(destination)) {
-            (void)QFile::setPermissions(destination, QFile::permissions(destination) | QFile::ExeOwner | QFile::ExeGroup);
+        if (info.exists()) {
+            (void)QFile::remove(aside);
+            if (!QFile::rename(destination, aside)) {
+                failure = tr("%1 could not be replaced").arg(info.fileName());
+                break;
+            }
+            setAside << destination;
+        }
+        if (!QFile::rename(destination + QLatin1String(temporarySuffix), destination)) {
+            failure = tr("%1 could not be moved into place").arg(info.fileName());
+            break;
+        }
+        placed << destination;
+    }
+    if (!failure.isEmpty()) {
+        for (const QString &destination : std::as_const(placed)) {
+            (void)QFile::remove(destination);
+        }
+        for (const QString &destination : std::as_const(setAside)) {
+            if (!QFile::rename(destination + QLatin1String(setAsideSuffix), destination)) {
+                qCWarning(SimulationDownloaderLog) << "Could not put back:" << destination;
+            }
+        }
+        _destinations = destinations;
+        _fail(FileError, 1, tr("The simulators were not installed (%1); the ones installed before are kept").arg(failure));
+        return;
+    }
+    for (const QString &destination : std::as_const(setAside)) {
+        (void)QFile::remove(destination + QLatin1String(setAsideSuffix));
+    }
+    for (int type = Simulator::CopterVehicleType; type <= Simulator::PlaneVehicleType; ++type) {
+        const QString program = _folder() + sitlExecutableName(type);
+        if (placed.contains(program)) {
+            (void)QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner | QFile::ExeGroup);
         }
     }
     _tasks.clear();

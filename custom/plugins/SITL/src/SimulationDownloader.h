@@ -69,6 +69,8 @@ public:
     static constexpr const char *checkListName = "checkList.txt";
     static constexpr const char *manifestName = "SHA256SUMS";
     static constexpr const char *temporarySuffix = ".temp";
+    /// The earlier file while its new one is moved into place.
+    static constexpr const char *setAsideSuffix = ".old";
     static constexpr int listingTimeoutMs = 30000;
     static constexpr qint64 maxListingBytes = 1024 * 1024;
     static constexpr qsizetype maxErrorBodyBytes = 4096;
