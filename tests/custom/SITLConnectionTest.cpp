@@ -88,6 +88,7 @@ private slots:
     void userStopNeverRestarts();
     void startsOneAtATime();
     void unverifiedBuildNotStarted();
+    void buildThatCannotRunEndsInError();
     void leftoverProcessesEnded();
 
 private:
@@ -353,6 +354,41 @@ void SITLConnectionTest::unverifiedBuildNotStarted()
              QStringList{"SITL: Simulator not started: ArduCopter: SHA-256 digest does not match the manifest"});
     QVERIFY(!QFileInfo::exists(_dir("quad", 1)));
     QCOMPARE(_simulator->numOfRunningConn(), 0);
+}
+
+void SITLConnectionTest::buildThatCannotRunEndsInError()
+{
+    // A build that verifies but is no program this machine can execute.
+    const QString notAProgram = _save.filePath(QStringLiteral("not-a-program"));
+    QVERIFY(SITLTest::writeFile(notAProgram, QByteArray(64, '\x7f')));
+    const QString digest = SITLTest::installSet(_folder, notAProgram);
+    QVERIFY(!digest.isEmpty());
+    QVERIFY(QFile::setPermissions(_folder + QStringLiteral("ArduCopter"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    _simulator->settings()->manifestDigest()->setRawValue(digest);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SITL process error"));
+    QVERIFY(_simulator->addConnection(QGeoCoordinate(), Simulator::QuadrotorStructure, 1, 1, Simulator::NoneVersion, false));
+    SITLConnection *connection = _connection(0);
+    QVERIFY(_waitState(connection, SITLConnection::ErrorState, ZvtTest::scaledMs(10000)));
+    const QStringList banners = static_cast<ZvtTestApplication *>(qApp)->bannerMessages();
+    QCOMPARE(banners.size(), 1);
+    QVERIFY2(banners.first().startsWith(QLatin1String("SITL: Simulator not started: ")) && banners.first().size() > 30,
+             qPrintable(banners.first()));
+    // Nothing is left waiting: no link, no process, and the state stays.
+    QTest::qWait(ZvtTimerScale::ms(SITLConnection::tcpStartDelayMs + SITLConnection::restartDelayMs) * 2);
+    QCOMPARE(connection->state(), SITLConnection::ErrorState);
+    QVERIFY(linksNamed(QStringLiteral("Simulator:1")).isEmpty());
+    QCOMPARE(_simulator->numOfRunningConn(), 0);
+
+    // With a build that runs, Connect starts it.
+    const QString goodDigest = SITLTest::installSet(_folder, QStringLiteral(MRV_FAKE_SITL));
+    _simulator->settings()->manifestDigest()->setRawValue(goodDigest);
+    connection->connectTo();
+    QVERIFY(_waitState(connection, SITLConnection::ConnectedState, deadline(SITLConnection::tcpStartDelayMs)));
+    QVERIFY(VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)));
+
+    // A stop now ends in the disconnected state.
+    connection->disconnectFrom();
+    QVERIFY(_waitState(connection, SITLConnection::DisconnectedState, ZvtTest::scaledMs(10000)));
 }
 
 void SITLConnectionTest::leftoverProcessesEnded()

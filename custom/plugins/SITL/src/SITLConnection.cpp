@@ -507,16 +507,50 @@ void SITLConnection::_restart(int attempt)
 void SITLConnection::onProcessErrorOccurred(QProcess::ProcessError error)
 {
     auto *process = qobject_cast<QProcess *>(sender());
-    if (!process) {
+    if (!process || !_processes.contains(process)) {
         return;
     }
-    if (error == QProcess::FailedToStart) {
-        _instanceReady(process);
-    }
+    const QString reason = process->errorString();
     if (_state != DisconnectingState) {
-        qCWarning(SITLConnectionLog) << "SITL process error: " << process->errorString();
-        emit errorOccurred(error, process->errorString());
+        qCWarning(SITLConnectionLog) << "SITL process error: " << reason;
+        emit errorOccurred(error, reason);
     }
+    if (error != QProcess::FailedToStart) {
+        return;
+    }
+    // A process that never ran sends no finished: it goes here, and a stop waiting for it ends.
+    if (_state == DisconnectingState) {
+        const qsizetype index = _processes.indexOf(process);
+        process->deleteLater();
+        _processes.removeAt(index);
+        _instances.removeAt(index);
+        if (_processes.isEmpty()) {
+            _setState(DisconnectedState);
+        }
+        return;
+    }
+    _startFailed(reason);
+}
+
+void SITLConnection::_startFailed(const QString &reason)
+{
+    // The group cannot come up whole: its other instances end too, with no restart, and Connect starts again.
+    _tcpStartTimer.stop();
+    for (Instance &record : _instances) {
+        _disconnectLink(record);
+    }
+    _instances.clear();
+    for (QProcess *process : std::exchange(_processes, {})) {
+        process->disconnect(this);
+        if (process->state() == QProcess::NotRunning) {
+            process->deleteLater();
+        } else {
+            (void)connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            process->kill();
+        }
+    }
+    _setState(ErrorState);
+    ZvtAppServices::instance()->showBannerMessage(tr("SITL: Simulator not started: %1").arg(reason));
 }
 
 void SITLConnection::onProcessFinished(int, QProcess::ExitStatus)

@@ -137,6 +137,8 @@ private:
     void _setState(ConnectionState state);
     void _start();
     void _instanceReady(QProcess *process);
+    /// A process of the group could not be started: the group ends in the error state with the reason shown.
+    void _startFailed(const QString &reason);
     bool _launchInstance(const QGeoCoordinate &home, int index, quint16 instance, quint16 sysId);
     quint16 _nextFreeBasePort(quint16 &instance) const;
     void _restart(int attempt);
