@@ -253,6 +253,11 @@ void NoFlyZoneRudderTest::rebootGivesItBackFirst()
     }, from);
     QVERIFY(restore >= 0);
     QVERIFY(restore < reboot);
+    // The remote-ID module's write goes on the bus before the reboot too, and reaches the module.
+    const int moduleWrite = _indexOf(QStringLiteral("CAN_FRAME"), [](const ZvtSimVehicle::Message &) { return true; }, from);
+    QVERIFY(moduleWrite >= 0);
+    QVERIFY(moduleWrite < reboot);
+    QTRY_COMPARE_WITH_TIMEOUT(_gcsArmableWrites(), (QList<int>{0, 1}), VehicleTest::protocolDeadline(3000));
     QVERIFY(!_manager->flyTimerActive());
     QTRY_VERIFY_WITH_TIMEOUT(_manager->flyTimerActive(), ZvtTest::scaledMs(2000));
 }
@@ -283,9 +288,11 @@ void NoFlyZoneRudderTest::linkLossGivesItBackOnTheLink()
     QVERIFY(_connect({"--param", "ARMING_RUDDER=2:INT8"}));
     QTRY_COMPARE_WITH_TIMEOUT(_armingRudder()->rawValue().toInt(), 0, cycles(3));
     QTRY_COMPARE_WITH_TIMEOUT(_cardGroup().value(QStringLiteral("ARMING_RUDDER")).toInt(-1), 2, VehicleTest::protocolDeadline(5000));
-    // The link goes: the restore is written before the link lets go of its socket, with no wait for an answer.
+    QTRY_COMPARE_WITH_TIMEOUT(_gcsArmableWrites(), QList<int>{0}, VehicleTest::protocolDeadline(3000));
+    // The link goes: both restores are written before the link lets go of its socket, with no wait for an answer.
     _config->link()->disconnect();
     QVERIFY(QTest::qWaitFor([this]() { return _armingRudderSets() == QList<int>{0, 2}; }, VehicleTest::protocolDeadline(2000)));
+    QVERIFY(QTest::qWaitFor([this]() { return _gcsArmableWrites() == QList<int>{0, 1}; }, VehicleTest::protocolDeadline(2000)));
     QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(1), ZvtTest::scaledMs(15000));
     _vehicle = nullptr;
 }

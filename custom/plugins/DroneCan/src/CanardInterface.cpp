@@ -242,6 +242,11 @@ void CanardInterface::_process1HzTasks()
 
 void CanardInterface::_process200HzTasks()
 {
+    sendPendingFrames();
+}
+
+void CanardInterface::sendPendingFrames()
+{
     if (!_driver) {
         return;
     }

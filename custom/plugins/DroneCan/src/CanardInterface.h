@@ -43,6 +43,8 @@ public:
     bool setParameter(const QString &name, const QVariant &value);
     void saveParameters();
     void requestNodeInfo(int nodeId);
+    /// Hands every queued frame to the driver now rather than at the next drain.
+    void sendPendingFrames();
     void requestNextParameter();
 
     bool readingAll() const { return _readingAll; }

@@ -337,6 +337,13 @@ void DroneCANManager::saveAllParameters()
     }
 }
 
+void DroneCANManager::sendPendingFrames()
+{
+    if (_node) {
+        _node->sendPendingFrames();
+    }
+}
+
 DroneCanFact *DroneCANManager::getFact(const QString &name) const
 {
     for (int i = 0; i < _parameters->count(); ++i) {

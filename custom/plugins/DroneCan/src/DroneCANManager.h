@@ -52,6 +52,8 @@ public:
     void requestAllParameters();
     void requestOneParameter(const QString &name);
     void saveAllParameters();
+    /// Sends the bus frames still queued at once (before a link goes or a reboot).
+    void sendPendingFrames();
     DroneCanFact *getFact(const QString &name) const;
     int nodeInfoIndex(int nodeId) const;
 

@@ -253,6 +253,8 @@ void NoFlyZoneRemoteParamManager::setGcsArmable(Vehicle *vehicle, bool armable)
     }
     (void)fact->setValue(value, false);
     manager->saveAllParameters();
+    // On the link now: a link that goes or a reboot that follows this call would leave it queued.
+    manager->sendPendingFrames();
     if (startedHere) {
         const QPointer<DroneCANManager> guarded(manager);
         QTimer::singleShot(ZvtTimerScale::ms(canForwardStopDelayMs), this, [guarded]() {
