@@ -170,6 +170,8 @@ void RemoteIdScreensTest::flyViewButtonOpensEmptyView()
         QCOMPARE(_value(section, label), QStringLiteral("N/A"));
     }
     QCOMPARE(_value(QStringLiteral("ridSectionOther"), QStringLiteral("First discovery")), QStringLiteral("00:00:00"));
+    // How long an aircraft not heard stays listed.
+    QCOMPARE(_value(QStringLiteral("ridSectionOther"), QStringLiteral("Kept for")), QStringLiteral("30 min after last seen"));
     QVERIFY(!_viewItem(QStringLiteral("ridVehicleDistance"))->isVisible());
     QCOMPARE(_viewItem(QStringLiteral("ridStartStop"))->property("text").toString(), QStringLiteral("Start"));
     QCOMPARE(items(_viewItem(QStringLiteral("ridRecordList")), QStringLiteral("ridRecordButton")).size(), 0);
