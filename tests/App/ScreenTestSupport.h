@@ -8,6 +8,7 @@
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWheelEvent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -241,6 +242,75 @@ inline bool dismissMessages(QQuickWindow *window)
         QTest::qWait(300);
     }
     return messages != nullptr;
+}
+
+/// Scrolls the list or page that holds the item with the mouse wheel, as a user does, until the item shows whole;
+/// a message shown meanwhile is acknowledged first. False when it does not come into view.
+inline bool scrollIntoView(QQuickWindow *window, QQuickItem *item)
+{
+    // A message the station showed meanwhile (a vehicle's missing parameters) is acknowledged first.
+    QObject *messages = window->findChild<QObject *>(QStringLiteral("messageDialog"));
+    if (messages && messages->property("visible").toBool() && !dismissMessages(window)) {
+        return false;
+    }
+    QQuickItem *flickable = item->parentItem();
+    while (flickable && !flickable->inherits("QQuickFlickable")) {
+        flickable = flickable->parentItem();
+    }
+    const auto shown = [&]() {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QRectF view = flickable ? flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height()))
+                                      : QRectF(QPointF(0, 0), window->size());
+        return view.contains(rect) && QRectF(QPointF(0, 0), window->size()).contains(rect);
+    };
+    // The mouse wheel over the list or page, as a user scrolls it, until the item stands in it.
+    for (int turn = 0; flickable && turn < 100 && !shown(); ++turn) {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QPointF centre = flickable->mapToScene(QPointF(flickable->width() / 2, flickable->height() / 2));
+        const int delta = rect.center().y() > centre.y() ? -120 : 120;
+        QWheelEvent wheel(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+        if (!waitForFrame(window)) {
+            return false;
+        }
+    }
+    return shown();
+}
+
+/// Waits until two frames show the item at the same place (a drawer that slides in has stopped).
+inline bool waitStill(QQuickWindow *window, QQuickItem *item)
+{
+    // A drawer slides in: the item stands where it is pressed once two frames show it at the same place.
+    QPointF last(-1e9, -1e9);
+    return QTest::qWaitFor([&]() {
+        if (!waitForFrame(window)) {
+            return false;
+        }
+        const QPointF now = item->mapToScene(QPointF(0, 0));
+        const bool still = now == last;
+        last = now;
+        return still;
+    }, ZvtTest::scaledMs(5000));
+}
+
+/// Clicks the shown item of this name once it stands still, scrolled into its list or page first.
+inline bool clickVisible(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = nullptr;
+    return QTest::qWaitFor([&]() { return (item = findVisible(window, name)); }, ZvtTest::scaledMs(5000))
+           && waitStill(window, item) && scrollIntoView(window, item) && click(window, item);
+}
+
+/// Opens the settings page of this title through the toolbar and the page list, as a user does.
+inline bool openSettingsPage(QQuickWindow *window, const QString &title)
+{
+    return clickVisible(window, QStringLiteral("viewButton_settings"))
+           && clickVisible(window, QStringLiteral("settingsPage_") + title)
+           && QTest::qWaitFor([window, &title]() {
+                  QQuickItem *page = findVisible(window, QStringLiteral("settingsPage_") + title);
+                  return page && page->property("highlighted").toBool();
+              }, ZvtTest::scaledMs(5000));
 }
 
 /// The shown popup (a dialog or panel) of this object name, or null.

@@ -71,12 +71,9 @@ private slots:
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
-    /// Clicks the shown item of this name once it stands still, scrolled into its list or page first.
-    bool _clickVisible(const QString &name);
-    bool _scrollIntoView(QQuickItem *item);
-    bool _waitStill(QQuickItem *item);
-    /// Opens the settings page of this title through the toolbar and the page list.
-    bool _openSettingsPage(const QString &title);
+    bool _clickVisible(const QString &name) { return clickVisible(_window(), name); }
+    bool _scrollIntoView(QQuickItem *item) { return scrollIntoView(_window(), item); }
+    bool _openSettingsPage(const QString &title) { return openSettingsPage(_window(), title); }
     /// Closes the new-version notice through its "I known" button.
     bool _dismissNotice();
     QString _text(const QString &name) const;
@@ -86,70 +83,6 @@ private:
     SharedLinkConfigurationPtr _configs[kVehicles];
     Vehicle *_vehicles[kVehicles] = {};
 };
-
-bool MrvEditionPagesTest::_scrollIntoView(QQuickItem *item)
-{
-    // A message the station showed meanwhile (a vehicle's missing parameters) is acknowledged first.
-    QObject *messages = _window()->findChild<QObject *>(QStringLiteral("messageDialog"));
-    if (messages && messages->property("visible").toBool() && !dismissMessages(_window())) {
-        return false;
-    }
-    QQuickItem *flickable = item->parentItem();
-    while (flickable && !flickable->inherits("QQuickFlickable")) {
-        flickable = flickable->parentItem();
-    }
-    const auto shown = [&]() {
-        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        const QRectF view = flickable ? flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height()))
-                                      : QRectF(QPointF(0, 0), _window()->size());
-        return view.contains(rect) && QRectF(QPointF(0, 0), _window()->size()).contains(rect);
-    };
-    // The mouse wheel over the list or page, as a user scrolls it, until the item stands in it.
-    for (int turn = 0; flickable && turn < 100 && !shown(); ++turn) {
-        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        const QPointF centre = flickable->mapToScene(QPointF(flickable->width() / 2, flickable->height() / 2));
-        const int delta = rect.center().y() > centre.y() ? -120 : 120;
-        QWheelEvent wheel(centre, _window()->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(_window(), &wheel);
-        if (!waitForFrame(_window())) {
-            return false;
-        }
-    }
-    return shown();
-}
-
-bool MrvEditionPagesTest::_waitStill(QQuickItem *item)
-{
-    // A drawer slides in: the item stands where it is pressed once two frames show it at the same place.
-    QPointF last(-1e9, -1e9);
-    return QTest::qWaitFor([&]() {
-        if (!waitForFrame(_window())) {
-            return false;
-        }
-        const QPointF now = item->mapToScene(QPointF(0, 0));
-        const bool still = now == last;
-        last = now;
-        return still;
-    }, ZvtTest::scaledMs(5000));
-}
-
-bool MrvEditionPagesTest::_clickVisible(const QString &name)
-{
-    QQuickItem *item = nullptr;
-    return QTest::qWaitFor([&]() { return (item = findVisible(_window(), name)); }, ZvtTest::scaledMs(5000))
-           && _waitStill(item) && _scrollIntoView(item) && click(_window(), item);
-}
-
-bool MrvEditionPagesTest::_openSettingsPage(const QString &title)
-{
-    return _clickVisible(QStringLiteral("viewButton_settings"))
-           && _clickVisible(QStringLiteral("settingsPage_") + title)
-           && QTest::qWaitFor([this, &title]() {
-                  QQuickItem *page = findVisible(_window(), QStringLiteral("settingsPage_") + title);
-                  return page && page->property("highlighted").toBool();
-              }, ZvtTest::scaledMs(5000));
-}
 
 bool MrvEditionPagesTest::_dismissNotice()
 {

@@ -88,17 +88,9 @@ bool MrvTitleBarTest::_dismissNotice()
 {
     // The notice slides in; its button is pressed once it stands still.
     QQuickItem *button = nullptr;
-    QPointF last(-1e9, -1e9);
-    const bool still = QTest::qWaitFor([&]() {
-        button = findVisible(_window(), QStringLiteral("checkVersionDismiss"));
-        if (!button || !waitForFrame(_window())) {
-            return false;
-        }
-        const QPointF now = button->mapToScene(QPointF(0, 0));
-        const bool same = now == last;
-        last = now;
-        return same;
-    }, ZvtTest::scaledMs(5000));
+    const bool still = QTest::qWaitFor([&]() { return (button = findVisible(_window(), QStringLiteral("checkVersionDismiss"))); },
+                                       ZvtTest::scaledMs(5000))
+                       && waitStill(_window(), button);
     return still && _pointerClick(button) && QTest::qWaitFor([this]() { return !_noticeShown(); }, ZvtTest::scaledMs(5000));
 }
 

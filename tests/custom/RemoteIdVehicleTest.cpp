@@ -8,6 +8,7 @@
 #include "ParameterManager.h"
 #include "PluginsRegistry.h"
 #include "QmlObjectListModel.h"
+#include "RemoteIDSettings.h"
 #include "RemoteIDSettingsHelper.h"
 #include "RemoteIdVehicle.h"
 #include "ScreenTestSupport.h"
@@ -56,6 +57,7 @@ private slots:
     void noAnswerTimesOut();
     void refusals_data();
     void refusals();
+    void settingsPageWritesBasicId();
     void cleanupTestCase();
 
 private:
@@ -225,6 +227,55 @@ void RemoteIdVehicleTest::refusals()
     QVERIFY(ScreenTest::answerDialog(zvtApp()->mainWindow(), QStringLiteral("messageDialog"), QStringLiteral("OK")));
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     QVERIFY(_sim->received(QStringLiteral("OPEN_DRONE_ID_BASIC_ID")).isEmpty());
+}
+
+void RemoteIdVehicleTest::settingsPageWritesBasicId()
+{
+    // The ID type and UA type the page sends are the settings' own; the ID is typed in on the page.
+    RemoteIDSettings *settings = SettingsManager::instance()->remoteIDSettings();
+    settings->basicIDType()->setRawValue(1);
+    settings->basicIDUaType()->setRawValue(4);
+    settings->basicID()->setRawValue(QString());
+    RemoteIdVehicle *ridv = _connect({"DID_OPTIONS=4:UINT8", "DID_ENABLE=1:UINT8"});
+    QVERIFY(ridv);
+    QQuickWindow *window = zvtApp()->mainWindow();
+    QVERIFY(ScreenTest::openSettingsPage(window, QStringLiteral("Remote ID")));
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY((page = ScreenTest::findVisible(window, QStringLiteral("remoteIdSettingsPage"))));
+    QQuickItem *write = ScreenTest::find(page, QStringLiteral("ridWriteVehicle_1"));
+    QVERIFY(write);
+    QCOMPARE(write->property("text").toString(), QStringLiteral("Vehicle 1"));
+    QVERIFY(!write->isEnabled());
+    QVERIFY(ScreenTest::find(page, QStringLiteral("ridWriteNoId"))->isVisible());
+    QVERIFY(ScreenTest::find(page, QStringLiteral("ridSaveToVehicle_1"))->property("checked").toBool());
+
+    QQuickItem *field = ScreenTest::find(ScreenTest::find(page, QStringLiteral("factEditor_basicID")), QStringLiteral("textField"));
+    QVERIFY(field);
+    QVERIFY(ScreenTest::scrollIntoView(window, field) && ScreenTest::typeInto(window, field, QStringLiteral("SN-PAGE-7")));
+    QTRY_COMPARE(settings->basicID()->rawValue().toString(), QStringLiteral("SN-PAGE-7"));
+    QTRY_VERIFY(write->isEnabled());
+
+    // Cancelled: nothing goes out.
+    QVERIFY(ScreenTest::clickVisible(window, QStringLiteral("ridWriteVehicle_1")));
+    QVERIFY(ScreenTest::answerDialog(window, QStringLiteral("ridWriteConfirmDialog"), QStringLiteral("Cancel")));
+    QVERIFY(!_helper->running());
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QVERIFY(_sim->received(QStringLiteral("OPEN_DRONE_ID_BASIC_ID")).isEmpty());
+
+    // Confirmed: the Basic ID with the settings' types, and no second write while the answer is awaited.
+    QVERIFY(ScreenTest::clickVisible(window, QStringLiteral("ridWriteVehicle_1")));
+    QVERIFY(ScreenTest::answerDialog(window, QStringLiteral("ridWriteConfirmDialog"), QStringLiteral("OK")));
+    const auto message = _basicIdMessage(ZvtTest::scaledMs(10000));
+    QVERIFY(message);
+    QCOMPARE(int(message->number("id_type")), 1);
+    QCOMPARE(int(message->number("ua_type")), 4);
+    QCOMPARE(bytesOf(message->fields.value("uas_id")), QByteArray("SN-PAGE-7").leftJustified(20, '\0'));
+    QTRY_VERIFY(!write->isEnabled());
+    QVERIFY(_sim->send(QStringLiteral("STATUSTEXT"), {{"severity", 6}, {"text", "OpenDroneID: ID is locked as SN-PAGE-7"}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!_helper->running(), ZvtTest::scaledMs(10000));
+    QVERIFY(ScreenTest::answerDialog(window, QStringLiteral("rebootMessageDialog"), QStringLiteral("Reboot later")));
+    settings->basicID()->setRawValue(QString());
+    QVERIFY(ScreenTest::clickVisible(window, QStringLiteral("viewButton_fly")));
 }
 
 void RemoteIdVehicleTest::cleanupTestCase()

@@ -27,7 +27,7 @@ Rectangle {
             { title: qsTr("Auto Connect"), group: sm.autoConnectSettings },
             { title: qsTr("Video"), group: sm.videoSettings, source: "VideoSettingsPage.qml" },
             { title: qsTr("ADS-B"), group: sm.adsbVehicleManagerSettings, source: "ADSBServerSettings.qml" },
-            { title: qsTr("Remote ID"), group: sm.remoteIDSettings },
+            { title: qsTr("Remote ID"), group: sm.remoteIDSettings, source: "RemoteIDSettingsPage.qml" },
             { title: qsTr("RTK"), group: sm.rtkSettings },
             { title: qsTr("Battery Indicator"), group: sm.batteryIndicatorSettings },
             { title: qsTr("Flight Modes"), group: sm.flightModeSettings },
