@@ -109,6 +109,15 @@ ScrollView {
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width * 0.8 : 600, ScreenTools.defaultFontPixelWidth * 60)
         standardButtons: Dialog.Ok | Dialog.Cancel
+        palette.window: zvtPal.window
+        palette.windowText: zvtPal.text
+        header: Label {
+            text: confirmDialog.title
+            font.bold: true
+            color: zvtPal.text
+            padding: ScreenTools.defaultFontPixelWidth
+            elide: Label.ElideRight
+        }
 
         onAccepted: {
             if (target && root.group && root.helper) {
@@ -121,6 +130,7 @@ ScrollView {
             objectName: "ridWriteConfirmText"
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
+            color: zvtPal.text
             width: confirmDialog.availableWidth
             text: qsTr("Write the Basic ID %1 to vehicle %2? The flight controller locks it once written.")
                   .arg(root.basicId).arg(confirmDialog.target && confirmDialog.target.vehicle ? confirmDialog.target.vehicle.id : "")
