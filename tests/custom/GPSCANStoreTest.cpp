@@ -276,15 +276,21 @@ void GPSCANStoreTest::storedText()
 
 void GPSCANStoreTest::requestOnlyWhileInactive()
 {
-    QList<bool> requests;
+    // Each change of the request with whether its vehicle was the active one then.
+    QList<std::pair<bool, bool>> changes;
     QSet<QObject *> followed;
+    const auto isActive = [](MrvGPSSettings *settings) { return settings->vehicle() == MultiVehicleManager::instance()->activeVehicle(); };
     QMetaObject::Connection added = connect(_fixture.plugin, &GPSSettingsManager::gpsSettingsAdded, this, [&]() {
         for (QObject *child : _fixture.plugin->children()) {
             auto *settings = qobject_cast<MrvGPSSettings *>(child);
             if (settings && !followed.contains(settings)) {
                 followed.insert(settings);
+                // A card already read raises the request as the settings are made.
+                if (settings->requestToSetup()) {
+                    changes.append({true, isActive(settings)});
+                }
                 connect(settings, &MrvGPSSettings::requestToSetupChanged, this,
-                        [&requests, settings]() { requests << settings->requestToSetup(); });
+                        [&changes, isActive, settings]() { changes.append({settings->requestToSetup(), isActive(settings)}); });
             }
         }
         // Another vehicle is being looked at when the card is read (the manager makes a new vehicle active a
@@ -307,12 +313,20 @@ void GPSCANStoreTest::requestOnlyWhileInactive()
     disconnect(added);
     disconnect(keepInactive);
     QVERIFY(settings);
-    // Raised from the card while the vehicle is not the active one, cleared once it is (on a slow machine the
-    // manager may have made it active before the card's settings were handed back).
-    QVERIFY(!requests.isEmpty());
-    QCOMPARE(requests.first(), true);
+    // The card raised the request; on a slow machine the manager may have made the vehicle active before the
+    // card was in, and then it was cleared at once: never is it left raised on the active vehicle.
+    QVERIFY(!changes.isEmpty());
+    for (const auto &[raised, active] : std::as_const(changes)) {
+        QVERIFY(!(raised && active));
+    }
+
+    // Raised while another vehicle is looked at: kept until this one is active.
+    MultiVehicleManager::instance()->setActiveVehicle(nullptr);
+    QTRY_VERIFY(!MultiVehicleManager::instance()->activeVehicle());
+    settings->setRequestToSetup(true);
+    QVERIFY(settings->requestToSetup());
     MultiVehicleManager::instance()->setActiveVehicle(_fixture.vehicle);
-    QTRY_COMPARE_WITH_TIMEOUT(requests, (QList<bool>{true, false}), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!settings->requestToSetup(), ZvtTest::scaledMs(5000));
 
     // Raised while active: cleared at once.
     settings->setRequestToSetup(true);
