@@ -132,7 +132,14 @@ void GimbalController::gimbalYawStop()
 
 void GimbalController::sendRate()
 {
+    const bool moving = _activeGimbal && (_activeGimbal->pitchRate() != 0 || _activeGimbal->yawRate() != 0);
+    // A stop with no rate in force has nothing to end (the rate was refused or never sent).
+    if (_activeGimbal && !moving && !_rateSenderTimer.isActive()) {
+        return;
+    }
     if (!_tryGetGimbalControl()) {
+        // A refused rate is not in force: nothing repeats it.
+        _rateSenderTimer.stop();
         return;
     }
     const float flags = _activeGimbal->yawLock() ? 28 : 12;
@@ -154,6 +161,7 @@ void GimbalController::_rateSenderTimeout()
 void GimbalController::sendGimbalRate(float pitch_rate_deg_s, float yaw_rate_deg_s)
 {
     if (!_tryGetGimbalControl()) {
+        _rateSenderTimer.stop();
         return;
     }
     _sendGimbalAttitudeRates(pitch_rate_deg_s, yaw_rate_deg_s);

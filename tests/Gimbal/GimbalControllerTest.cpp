@@ -79,6 +79,7 @@ private slots:
     void pointing();
     void rates();
     void takingControl();
+    void rateTakenOver();
     void attitudeRatesMessage();
     void badInput_data();
     void badInput();
@@ -472,6 +473,28 @@ void GimbalControllerTest::takingControl()
     QVERIFY(release);
     QCOMPARE(release->number("param1"), -3.0);
     QCOMPARE(release->number("param2"), -3.0);
+}
+
+// A held rate whose control another station takes: one question, then nothing repeats, not even on release.
+void GimbalControllerTest::rateTakenOver()
+{
+    QVERIFY(_connect({}));
+    QVERIFY(_setPrimary(MAVLinkProtocol::getSystemId(), 190));
+    GimbalController *controller = _controller();
+    QSignalSpy popup(controller, &GimbalController::showAcquireGimbalControlPopup);
+    controller->gimbalPitchStart(-1);
+    QVERIFY(_sim->waitForMessage(QStringLiteral("COMMAND_LONG"), VehicleTest::protocolDeadline(1000),
+                                 [](const ZvtSimVehicle::Message &m) { return isCommand(m, 1000); }));
+    QVERIFY(_setPrimary(2, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(popup.count(), 1, VehicleTest::protocolDeadline(4 * GimbalController::rateSendIntervalMs));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const int from = _mark();
+    QTest::qWait(ZvtTimerScale::ms(3 * GimbalController::rateSendIntervalMs));
+    controller->gimbalPitchStop();
+    QTest::qWait(ZvtTimerScale::ms(2 * GimbalController::rateSendIntervalMs));
+    QCOMPARE(popup.count(), 1);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QVERIFY(_commands(1000, from).isEmpty());
 }
 
 void GimbalControllerTest::attitudeRatesMessage()
