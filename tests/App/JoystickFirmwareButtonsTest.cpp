@@ -54,28 +54,11 @@ private:
 
 bool JoystickFirmwareButtonsTest::_choose(int button, const QString &text)
 {
-    QQuickItem *combo = _combo(button);
-    if (!combo || !click(_window(), combo)) {
-        qWarning() << "no combo box for button" << button;
+    if (!chooseInCombo(_window(), _combo(button), text)) {
+        qWarning() << "no entry" << text << "for button" << button;
         return false;
     }
-    QQuickItem *entry = nullptr;
-    // The popup's list shows the entry once it has scrolled there: the list is positioned at it first.
-    QObject *popup = combo->property("popup").value<QObject *>();
-    const int index = combo->property("model").toStringList().indexOf(text);
-    QQuickItem *list = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
-    if (index < 0 || !list || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0))) {
-        qWarning() << "no entry" << text << "in the list of button" << button;
-        return false;
-    }
-    const bool shown = QTest::qWaitFor([&]() {
-        const QList<QQuickItem *> found = itemsWhere(list, [&text](QQuickItem *item) {
-            return item->isVisible() && item->property("text").toString() == text && item->inherits("QQuickItemDelegate");
-        });
-        entry = found.isEmpty() ? nullptr : found.first();
-        return entry != nullptr;
-    }, ZvtTest::scaledMs(3000));
-    return shown && waitForFrame(_window()) && click(_window(), entry);
+    return true;
 }
 
 void JoystickFirmwareButtonsTest::initTestCase()

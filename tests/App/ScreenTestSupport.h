@@ -201,6 +201,30 @@ inline bool click(QQuickWindow *window, QQuickItem *item)
     return true;
 }
 
+/// Opens a combo box with a click and clicks its entry of that text, once its list has scrolled there; false
+/// when the box or the entry does not show.
+inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString &text)
+{
+    if (!combo || !click(window, combo)) {
+        return false;
+    }
+    QQuickItem *entry = nullptr;
+    QObject *popup = combo->property("popup").value<QObject *>();
+    const int index = combo->property("model").toStringList().indexOf(text);
+    QQuickItem *list = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (index < 0 || !list || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0))) {
+        return false;
+    }
+    const bool shown = QTest::qWaitFor([&]() {
+        const QList<QQuickItem *> found = itemsWhere(list, [&text](QQuickItem *item) {
+            return item->isVisible() && item->property("text").toString() == text && item->inherits("QQuickItemDelegate");
+        });
+        entry = found.isEmpty() ? nullptr : found.first();
+        return entry != nullptr;
+    }, ZvtTest::scaledMs(3000));
+    return shown && waitForFrame(window) && click(window, entry);
+}
+
 /// Clicks a text field, replaces its text by typing, and ends with Return; false when it took no focus.
 inline bool typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
 {

@@ -254,6 +254,10 @@ Item {
             }
         }
 
+        GimbalAzimuthMapItem {
+            vehicle: root.activeVehicle
+        }
+
         MapItemView {
             model: root.vehicleManager ? root.vehicleManager.vehicles : null
             delegate: VehicleMapItem {
@@ -345,6 +349,11 @@ Item {
         VehicleSummary {
             Layout.alignment: Qt.AlignRight
         }
+    }
+
+    // Photo and video of the active vehicle's camera.
+    PhotoVideoControl {
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter; margins: ScreenTools.defaultFontPixelWidth }
     }
 
     GuidedActionsBar {

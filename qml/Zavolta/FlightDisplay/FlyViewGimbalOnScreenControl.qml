@@ -4,8 +4,8 @@ import QtQuick.Controls
 import Zavolta 1.0
 
 // Points the active vehicle's gimbal from the video: a click turns it towards the point (by the camera's field
-// of view), a held drag moves it at a speed that grows with the distance from the press. Asks before taking
-// control of a gimbal that another station commands.
+// of view), a held drag moves it at a speed that grows with the distance from the press. The gimbal indicator
+// asks before taking control of a gimbal that another station commands.
 MouseArea {
     id: root
     objectName: "gimbalOnScreenControl"
@@ -51,28 +51,5 @@ MouseArea {
         running: root.pressed && root.clickAndDrag
         onTriggered: root.gimbalController.gimbalOnScreenControl(root._dragX - root._pressX,
                                                                  root._dragY - root._pressY, false, true, true)
-    }
-
-    Connections {
-        target: root.gimbalController
-        function onShowAcquireGimbalControlPopup() { acquireControlDialog.open() }
-    }
-
-    Dialog {
-        id: acquireControlDialog
-        objectName: "acquireGimbalControlDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: qsTr("Request Gimbal Control?")
-        Label {
-            objectName: "acquireGimbalControlText"
-            text: qsTr("Command not sent. Another user has control of the gimbal.")
-        }
-        footer: DialogButtonBox {
-            Button { objectName: "acquireGimbalControlYes"; text: qsTr("Yes"); DialogButtonBox.buttonRole: DialogButtonBox.YesRole }
-            Button { objectName: "acquireGimbalControlNo"; text: qsTr("No"); DialogButtonBox.buttonRole: DialogButtonBox.NoRole }
-        }
-        onAccepted: if (root.gimbalController) root.gimbalController.acquireGimbalControl()
     }
 }

@@ -140,6 +140,8 @@ Rectangle {
             vehicle: root.activeVehicle
         }
 
+        GimbalIndicator {}
+
         ToolbarIndicator {
             objectName: "batteryIndicator"
             visible: root.activeVehicle !== null

@@ -1,0 +1,454 @@
+// The camera, video and gimbal controls of the fly view in a real window, against an H.264 RTP sender and the
+// simulated vehicle: the station's own camera records an MP4 and saves a JPEG with each photo; the video
+// settings fit the picture, draw its grid and show the record control; a MAVLink camera takes photos, zooms,
+// tracks a point and has its settings written from the settings dialog; the gimbal indicator shows the
+// attitude, takes control and sets the camera source.
+#include "AppSettings.h"
+#include "FlyViewSettings.h"
+#include "Gimbal.h"
+#include "GimbalController.h"
+#include "GimbalControllerSettings.h"
+#include "MAVLinkProtocol.h"
+#include "MavlinkCameraControl.h"
+#include "MultiVehicleManager.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "VideoManager.h"
+#include "VideoSettings.h"
+#include "ZvtApplication.h"
+#include "ZvtCameraManager.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestHttpServer.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtNetwork/QUdpSocket>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace ScreenTest;
+
+namespace {
+
+const QByteArray kDefinition = R"(<?xml version="1.0" encoding="UTF-8" ?>
+<mavlinkcamera>
+    <definition version="3"><model>Model</model><vendor>Vendor</vendor></definition>
+    <parameters>
+        <parameter name="CAM_MODE" type="uint32" default="0" control="0">
+            <description>Camera Mode</description>
+            <options><option name="Photo" value="0"/><option name="Video" value="1"/></options>
+        </parameter>
+        <parameter name="CAM_ISO" type="uint32" default="100">
+            <description>ISO</description>
+            <options><option name="100" value="100"/><option name="200" value="200"/><option name="400" value="400"/></options>
+        </parameter>
+        <parameter name="CAM_EV" type="float" default="0" min="-2" max="2" step="0.5">
+            <description>Exposure</description>
+        </parameter>
+    </parameters>
+</mavlinkcamera>
+)";
+const char *const kParams = R"({"CAM_MODE":{"type":5,"value":0},"CAM_ISO":{"type":5,"value":100},)"
+                            R"("CAM_EV":{"type":9,"value":0}})";
+constexpr int kCameraFlags = CAMERA_CAP_FLAGS_CAPTURE_VIDEO | CAMERA_CAP_FLAGS_CAPTURE_IMAGE | CAMERA_CAP_FLAGS_HAS_MODES
+                             | CAMERA_CAP_FLAGS_HAS_BASIC_ZOOM | CAMERA_CAP_FLAGS_HAS_TRACKING_POINT;
+
+const QStringList kPx4Params = {"--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
+                                "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
+                                "--param", "RC_MAP_YAW=4:INT32", "--param", "RC_MAP_THROTTLE=3:INT32"};
+
+bool isCommand(const ZvtSimVehicle::Message &m, int command, int compid)
+{
+    return m.name == QLatin1String("COMMAND_LONG") && int(m.number("command")) == command
+           && int(m.number("target_component")) == compid;
+}
+
+} // namespace
+
+class FlyViewCameraControlsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void simulatedCamera();
+    void videoSettings();
+    void mavlinkCamera();
+    void gimbalIndicator();
+    void cleanupTestCase();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    Vehicle *_vehicle() const { return MultiVehicleManager::instance()->activeVehicle(); }
+    MavlinkCameraControl *_camera() const;
+    bool _connect(const QStringList &options);
+    bool _disconnect();
+    /// The first command of that number to the component since the mark.
+    std::optional<ZvtSimVehicle::Message> _waitCommand(int command, int compid, int from);
+    QList<QJsonObject> _paramSets(const QString &name) const;
+
+    QTemporaryDir _save;
+    QProcess _sender;
+    ZvtSimVehicle _sim;
+    SharedLinkConfigurationPtr _config;
+    ZvtTestHttpServer _server;
+};
+
+MavlinkCameraControl *FlyViewCameraControlsTest::_camera() const
+{
+    auto *manager = _vehicle() ? qobject_cast<ZvtCameraManager *>(_vehicle()->cameraManager()) : nullptr;
+    return manager ? manager->currentCameraInstance() : nullptr;
+}
+
+bool FlyViewCameraControlsTest::_connect(const QStringList &options)
+{
+    if (!_disconnect()) {
+        return false;
+    }
+    _config = VehicleTest::connectSimVehicle(_sim, QStringList{"--rate", "10"} + options + kPx4Params);
+    return _config && QTest::qWaitFor([this]() { return _vehicle() && _camera(); }, ZvtTest::scaledMs(15000));
+}
+
+bool FlyViewCameraControlsTest::_disconnect()
+{
+    if (!_config) {
+        return true;
+    }
+    ZvtSimVehicle *sim = nullptr;
+    // The station's own links stay: only the simulated vehicle goes.
+    const bool closed = VehicleTest::closeSimVehicle(_config, sim, 1);
+    (void)_sim.stop();
+    return closed;
+}
+
+std::optional<ZvtSimVehicle::Message> FlyViewCameraControlsTest::_waitCommand(int command, int compid, int from)
+{
+    return _sim.waitForMessage(QStringLiteral("COMMAND_LONG"), VehicleTest::protocolDeadline(2000),
+                               [command, compid](const ZvtSimVehicle::Message &m) { return isCommand(m, command, compid); },
+                               from);
+}
+
+QList<QJsonObject> FlyViewCameraControlsTest::_paramSets(const QString &name) const
+{
+    QList<QJsonObject> sets;
+    for (const QJsonObject &event : _sim.events()) {
+        if (event.value("event").toString() == QLatin1String("camera-param-set") && event.value("name").toString() == name) {
+            sets.append(event);
+        }
+    }
+    return sets;
+}
+
+void FlyViewCameraControlsTest::initTestCase()
+{
+    QVERIFY(_save.isValid());
+    QVERIFY(startStation(QSize(1280, 800)));
+    QVERIFY(_server.listen());
+    _server.setRoute("/cam.xml", kDefinition);
+    // A sender on a free port, held until its packets arrive, so that the receiver starts on a flowing stream.
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.localPort();
+    _sender.start(QStringLiteral("gst-launch-1.0"),
+                  QProcess::splitCommand(QStringLiteral(
+                      "-q videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
+                      "! x264enc tune=zerolatency key-int-max=10 ! rtph264pay config-interval=1 "
+                      "! udpsink host=127.0.0.1 port=%1").arg(port)));
+    QVERIFY(_sender.waitForStarted(ZvtTest::scaledMs(5000)));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.hasPendingDatagrams(), ZvtTest::scaledMs(15000));
+    probe.close();
+    SettingsManager::instance()->appSettings()->savePath()->setRawValue(_save.path());
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    video->recordingFormat()->setRawValue(2);
+    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(port));
+    video->videoSource()->setRawValue(QStringLiteral("UDP h.264 Video Stream"));
+    video->streamEnabled()->setRawValue(true);
+    QTRY_VERIFY_WITH_TIMEOUT(VideoManager::instance()->decoding(), ZvtTest::scaledMs(15000));
+}
+
+// The station's own camera: the record button records an MP4 of about the recorded time, and a photo both
+// triggers the vehicle's camera and saves a JPEG of the video.
+void FlyViewCameraControlsTest::simulatedCamera()
+{
+    QVERIFY(_connect({}));
+    MavlinkCameraControl *camera = _camera();
+    QCOMPARE(camera->modelName(), QStringLiteral("Simulated Camera"));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
+    QCOMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO);
+    QVERIFY(!findVisible(_window(), QStringLiteral("zoomSlider")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("streamSelector")));
+
+    const QString videoDir = SettingsManager::instance()->appSettings()->videoSavePath();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(VideoManager::instance()->recording(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(camera->recordTime() >= 3000, ZvtTest::scaledMs(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(find<QQuickItem>(_window(), QStringLiteral("recordTime"))->property("text").toString(),
+                              camera->recordTimeStr(), ZvtTest::scaledMs(3000));
+    const double recorded = camera->recordTime() / 1000.0;
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!VideoManager::instance()->recording(), ZvtTest::scaledMs(10000));
+    const QStringList movies = QDir(videoDir).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    QCOMPARE(movies.size(), 1);
+    QByteArray out;
+    QCOMPARE(ZvtTest::runProgram(QStringLiteral("ffprobe"),
+                                 {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                  videoDir + "/" + movies.first()},
+                                 &out, nullptr, 30000),
+             0);
+    const double duration = out.trimmed().toDouble();
+    QVERIFY2(duration > recorded - 1.5 && duration < recorded + 2.0,
+             qPrintable(QStringLiteral("%1 s recorded, %2 s in the file").arg(recorded).arg(duration)));
+
+    // Photo mode: the vehicle's camera is triggered and the picture saved.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("photoModeButton"))));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO, ZvtTest::scaledMs(3000));
+    const int from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QVERIFY(_waitCommand(MAV_CMD_DO_DIGICAM_CONTROL, 1, from));
+    const QString photoDir = SettingsManager::instance()->appSettings()->photoSavePath();
+    const auto photos = [&photoDir]() { return QDir(photoDir).entryList({QStringLiteral("*.jpg")}, QDir::Files); };
+    QTRY_COMPARE_WITH_TIMEOUT(photos().size(), 1, ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!QImage(photoDir + "/" + photos().first()).isNull(), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("videoModeButton"))));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO, ZvtTest::scaledMs(3000));
+}
+
+// The video settings over the picture: the fit of each mode in full screen, the grid lines and the record control.
+void FlyViewCameraControlsTest::videoSettings()
+{
+    QVERIFY(_vehicle());
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    VideoManager *manager = VideoManager::instance();
+    QQuickItem *content = findVisible(_window(), QStringLiteral("videoContent"));
+    QVERIFY(content);
+    manager->setFullScreen(true);
+    QQuickItem *area = content->parentItem();
+    QTRY_VERIFY_WITH_TIMEOUT(area->width() > 0.9 * _window()->width(), ZvtTest::scaledMs(3000));
+    const double w = area->width();
+    const double h = area->height();
+    const double a = manager->aspectRatio();
+    const struct {
+        int fit;
+        double width, height;
+    } rows[] = {{0, w, w / a}, {1, h * a, h}, {2, w, h}, {3, std::min(w, h * a), std::min(w, h * a) / a}};
+    for (const auto &row : rows) {
+        video->videoFit()->setRawValue(row.fit);
+        QTRY_VERIFY2_WITH_TIMEOUT(std::fabs(content->width() - row.width) < 1 && std::fabs(content->height() - row.height) < 1,
+                                  qPrintable(QStringLiteral("fit %1: %2 x %3").arg(row.fit).arg(content->width()).arg(content->height())),
+                                  ZvtTest::scaledMs(3000));
+        QCOMPARE(content->property("forceAspectRatio").toBool(), row.fit != 2);
+    }
+    video->videoFit()->setRawValue(1);
+    manager->setFullScreen(false);
+
+    for (const bool on : {true, false}) {
+        video->gridLines()->setRawValue(on);
+        QTRY_COMPARE_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoGridLines")) != nullptr, on, ZvtTest::scaledMs(3000));
+    }
+    for (const bool on : {false, true}) {
+        video->showRecControl()->setRawValue(on);
+        QTRY_COMPARE_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoModeButton")) != nullptr, on, ZvtTest::scaledMs(3000));
+        QCOMPARE(findVisible(_window(), QStringLiteral("recordTime")) != nullptr, on);
+        QVERIFY(findVisible(_window(), QStringLiteral("photoModeButton")));
+    }
+    QVERIFY(_disconnect());
+}
+
+// A MAVLink camera: a photo sends the capture command, the zoom slider the zoom level, a click on the video
+// the tracked point, and a setting chosen in the dialog is written and confirmed; a reset asks first.
+void FlyViewCameraControlsTest::mavlinkCamera()
+{
+    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--with", "gimbal", "--camera-uri", _server.base() + "/cam.xml",
+                      "--camera-definition-version", "3", "--set", "camera.vendor=Vendor", "--set", "camera.model=Model",
+                      "--set", QStringLiteral("camera.params=%1").arg(kParams),
+                      "--set", QStringLiteral("camera.flags=%1").arg(kCameraFlags),
+                      "--set", R"(camera.status={"mode":0,"storage_status":2,"total":8000,"available":4000})"}));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Model") && _camera()->paramComplete()
+                                 && !_camera()->isBasic(),
+                             VehicleTest::protocolDeadline(5000));
+    MavlinkCameraControl *camera = _camera();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO, VehicleTest::protocolDeadline(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
+
+    int from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    const auto photo = _waitCommand(MAV_CMD_IMAGE_START_CAPTURE, 100, from);
+    QVERIFY(photo);
+    QCOMPARE(photo->number("param3"), 1.0);
+
+    // The zoom slider sends the level where it is let go.
+    QQuickItem *zoom = find<QQuickItem>(find<QQuickItem>(_window(), QStringLiteral("zoomSlider")), QStringLiteral("slider"));
+    QVERIFY(zoom && zoom->isVisible());
+    from = _sim.receivedCount();
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(zoom, 0.75, 0.5));
+    const auto zoomed = _waitCommand(MAV_CMD_SET_CAMERA_ZOOM, 100, from);
+    QVERIFY(zoomed);
+    QCOMPARE(zoomed->number("param1"), 2.0);
+    QVERIFY2(zoomed->number("param2") > 55 && zoomed->number("param2") < 95, qPrintable(QString::number(zoomed->number("param2"))));
+
+    // Tracking on: a click on the video tracks that point.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("trackingSwitch"))));
+    QTRY_VERIFY_WITH_TIMEOUT(camera->trackingEnabled(), ZvtTest::scaledMs(3000));
+    QQuickItem *tracking = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tracking = findVisible(_window(), QStringLiteral("cameraTrackingControl"))), ZvtTest::scaledMs(3000));
+    from = _sim.receivedCount();
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(tracking, 0.25, 0.75));
+    const auto tracked = _waitCommand(MAV_CMD_CAMERA_TRACK_POINT, 100, from);
+    QVERIFY(tracked);
+    QVERIFY(std::fabs(tracked->number("param1") - 0.25) < 0.02);
+    QVERIFY(std::fabs(tracked->number("param2") - 0.75) < 0.02);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("trackingSwitch"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!camera->trackingEnabled(), ZvtTest::scaledMs(3000));
+
+    // The settings dialog: one row per setting the camera offers, the chosen ISO written and confirmed.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("cameraSettingsButton"))));
+    QQuickItem *iso = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((iso = findVisible(_window(), QStringLiteral("cameraSetting_CAM_ISO"))), ZvtTest::scaledMs(3000));
+    QVERIFY(findVisible(_window(), QStringLiteral("cameraSetting_CAM_EV")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("cameraSetting_CAM_MODE")));
+    QVERIFY(find<QQuickItem>(findVisible(_window(), QStringLiteral("cameraSetting_CAM_EV")), QStringLiteral("slider"))->isVisible());
+    QVERIFY(chooseInCombo(_window(), find<QQuickItem>(iso, QStringLiteral("comboBox")), QStringLiteral("400")));
+    QTRY_COMPARE_WITH_TIMEOUT(_paramSets(QStringLiteral("CAM_ISO")).size(), 1, VehicleTest::protocolDeadline(3000));
+    QVERIFY(_paramSets(QStringLiteral("CAM_ISO")).first().value("hex").toString().startsWith(QLatin1String("90010000")));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->getFact(QStringLiteral("CAM_ISO"))->rawValue().toInt(), 400, VehicleTest::protocolDeadline(3000));
+
+    // Reset: nothing before Yes, the reset command after it.
+    from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("resetCameraButton"))));
+    QQuickItem *yes = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((yes = findVisible(_window(), QStringLiteral("cameraConfirmYes"))), ZvtTest::scaledMs(3000));
+    QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+    for (qsizetype i = from; i < _sim.received().size(); ++i) {
+        QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_RESET_CAMERA_SETTINGS, 100));
+    }
+    QVERIFY(click(_window(), yes));
+    QVERIFY(_waitCommand(MAV_CMD_RESET_CAMERA_SETTINGS, 100, from));
+    QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
+}
+
+// The gimbal indicator: the attitude as the settings choose, control taken and given up, the question when
+// another station has the gimbal, and the camera source set from its panel.
+void FlyViewCameraControlsTest::gimbalIndicator()
+{
+    QVERIFY(_vehicle());
+    auto *controller = qobject_cast<GimbalController *>(_vehicle()->gimbalController());
+    QTRY_VERIFY_WITH_TIMEOUT(controller->activeGimbal(), VehicleTest::protocolDeadline(5000));
+    GimbalControllerSettings *settings = SettingsManager::instance()->gimbalControllerSettings();
+    // Pitch -30, yaw 40 relative to the vehicle (w, x, y, z of the device's attitude).
+    const double p = -30 * M_PI / 360, y = 40 * M_PI / 360;
+    const QJsonArray q{std::cos(p) * std::cos(y), -std::sin(p) * std::sin(y), std::sin(p) * std::cos(y), std::cos(p) * std::sin(y)};
+    QVERIFY(_sim.command(QStringLiteral("gimbal %1").arg(QString::fromUtf8(QJsonDocument(QJsonObject{{"q", q}, {"flags", 12}}).toJson(QJsonDocument::Compact)))));
+    QQuickItem *indicator = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((indicator = findVisible(_window(), QStringLiteral("gimbalIndicator"))), ZvtTest::scaledMs(5000));
+    settings->toolbarIndicatorShowAzimuth()->setRawValue(false);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->property("text").toString(), QStringLiteral("P -30° Y 40°"), ZvtTest::scaledMs(5000));
+    settings->toolbarIndicatorShowAzimuth()->setRawValue(true);
+    Gimbal *gimbal = controller->activeGimbal();
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->property("text").toString(),
+                              QStringLiteral("P -30° Az %1°").arg(std::lround(gimbal->absoluteYaw()->rawValue().toDouble())),
+                              ZvtTest::scaledMs(5000));
+
+    // The map's azimuth wedge follows its setting.
+    for (const bool on : {true, false}) {
+        settings->showAzimuthIndicatorOnMap()->setRawValue(on);
+        QTRY_COMPARE_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gimbalAzimuthIndicator")) != nullptr, on, ZvtTest::scaledMs(5000));
+    }
+    settings->showAzimuthIndicatorOnMap()->setRawValue(true);
+
+    // Acquire and release show only with their setting.
+    settings->toolbarIndicatorShowAcquireReleaseControl()->setRawValue(false);
+    QVERIFY(click(_window(), indicator));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gimbalCenter")), ZvtTest::scaledMs(3000));
+    QVERIFY(!findVisible(_window(), QStringLiteral("gimbalAcquire")));
+    settings->toolbarIndicatorShowAcquireReleaseControl()->setRawValue(true);
+    QQuickItem *acquire = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((acquire = findVisible(_window(), QStringLiteral("gimbalAcquire"))), ZvtTest::scaledMs(3000));
+    int from = _sim.receivedCount();
+    QVERIFY(click(_window(), acquire));
+    const auto configure = _waitCommand(MAV_CMD_DO_GIMBAL_MANAGER_CONFIGURE, 154, from);
+    QVERIFY(configure);
+    QCOMPARE(configure->number("param1"), double(MAVLinkProtocol::getSystemId()));
+    QCOMPARE(configure->number("param2"), 190.0);
+    QVERIFY(_sim.command(QStringLiteral("gimbal {\"primary\":[%1,190]}").arg(MAVLinkProtocol::getSystemId())));
+    QTRY_VERIFY_WITH_TIMEOUT(gimbal->gimbalHaveControl(), VehicleTest::protocolDeadline(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gimbalRelease"))->isEnabled(), ZvtTest::scaledMs(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle()->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+    from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("gimbalCenter"))));
+    const auto centred = _waitCommand(MAV_CMD_DO_GIMBAL_MANAGER_PITCHYAW, 154, from);
+    QVERIFY(centred);
+    QCOMPARE(centred->number("param1"), 0.0);
+    QCOMPARE(centred->number("param2"), 0.0);
+
+    // The edition's camera source.
+    QQuickItem *primary = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((primary = findVisible(_window(), QStringLiteral("cameraSourcePrimary"))), ZvtTest::scaledMs(3000));
+    QVERIFY(chooseInCombo(_window(), primary, QStringLiteral("Infrared Spectroscopy")));
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle()->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+    from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("cameraSourceSet"))));
+    const auto source = _waitCommand(MAV_CMD_SET_CAMERA_SOURCE, 1, from);
+    QVERIFY(source);
+    QCOMPARE(source->number("param2"), 2.0);
+    QCOMPARE(source->number("param3"), 0.0);
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("gimbalIndicatorPanel")));
+
+    // Another station takes the gimbal: a centre asks once; No sends nothing.
+    QVERIFY(_sim.command(QStringLiteral("gimbal {\"primary\":[2,1]}")));
+    QTRY_VERIFY_WITH_TIMEOUT(gimbal->gimbalOthersHaveControl(), VehicleTest::protocolDeadline(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle()->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+    from = _sim.receivedCount();
+    controller->centerGimbal();
+    QVERIFY(answerDialog(_window(), QStringLiteral("acquireGimbalControlDialog"), QStringLiteral("No")));
+    QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+    for (qsizetype i = from; i < _sim.received().size(); ++i) {
+        QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_DO_GIMBAL_MANAGER_PITCHYAW, 154));
+        QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_DO_GIMBAL_MANAGER_CONFIGURE, 154));
+    }
+    QVERIFY(_disconnect());
+}
+
+void FlyViewCameraControlsTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+}
+
+void FlyViewCameraControlsTest::cleanupTestCase()
+{
+    VideoManager::instance()->stopVideo();
+    (void)_disconnect();
+    _sender.kill();
+    (void)_sender.waitForFinished(5000);
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    ZvtTest::shareGStreamerRegistry();
+    QTemporaryDir home;
+    ZvtTest::useHome(home.path());
+    ZvtApplication app(argc, argv, false);
+    ZvtTest::useLogRules();
+    app.setQuitOnLastWindowClosed(false);
+    FlyViewCameraControlsTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    app.shutdown();
+    return result;
+}
+
+#include "FlyViewCameraControlsTest.moc"
