@@ -351,9 +351,9 @@ Item {
         }
     }
 
-    // Photo and video of the active vehicle's camera.
+    // Photo and video of the active vehicle's camera, in the lower right corner.
     PhotoVideoControl {
-        anchors { right: parent.right; verticalCenter: parent.verticalCenter; margins: ScreenTools.defaultFontPixelWidth }
+        anchors { right: parent.right; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth }
     }
 
     GuidedActionsBar {

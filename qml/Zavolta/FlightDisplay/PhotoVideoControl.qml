@@ -86,61 +86,68 @@ Rectangle {
             }
         }
 
-        // The shutter: white for a photo, red for a recording; a square while recording or in an interval.
-        Rectangle {
-            id: shutter
-            objectName: "shutterButton"
-            Layout.alignment: Qt.AlignHCenter
-            width: ScreenTools.defaultFontPixelHeight * 3
-            height: width
-            radius: width / 2
-            color: "transparent"
-            border.color: zvtPal.text
-            border.width: 2
-            opacity: root.canShoot ? 1 : 0.4
+        // The shutter beside the recording time and the camera's state.
+        RowLayout {
+            spacing: ScreenTools.defaultFontPixelWidth
+            // The shutter: white for a photo, red for a recording; a square while recording or in an interval.
             Rectangle {
-                anchors.centerIn: parent
-                readonly property bool square: root.recording || root.intervalRunning
-                width: square ? parent.width * 0.45 : parent.width * 0.75
+                id: shutter
+                objectName: "shutterButton"
+                Layout.alignment: Qt.AlignLeft
+                width: ScreenTools.defaultFontPixelHeight * 3
                 height: width
-                radius: square ? 3 : width / 2
-                color: root.videoMode ? "#e02020" : "white"
-                border.color: "#606060"
+                radius: width / 2
+                color: "transparent"
+                border.color: zvtPal.text
+                border.width: 2
+                opacity: root.canShoot ? 1 : 0.4
+                Rectangle {
+                    anchors.centerIn: parent
+                    readonly property bool square: root.recording || root.intervalRunning
+                    width: square ? parent.width * 0.45 : parent.width * 0.75
+                    height: width
+                    radius: square ? 3 : width / 2
+                    color: root.videoMode ? "#e02020" : "white"
+                    border.color: "#606060"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: root.canShoot
+                    onClicked: root.shoot()
+                }
             }
-            MouseArea {
-                anchors.fill: parent
-                enabled: root.canShoot
-                onClicked: root.shoot()
+
+            ColumnLayout {
+                spacing: 0
+                Label {
+                    objectName: "recordTime"
+                    Layout.alignment: Qt.AlignLeft
+                    visible: root.videoMode && root.showRecControl
+                    text: root.camera ? root.camera.recordTimeStr : ""
+                    color: root.recording ? zvtPal.colorRed : zvtPal.text
+                    font.bold: root.recording
+                }
+
+                Label {
+                    objectName: "cameraStatus"
+                    Layout.alignment: Qt.AlignLeft
+                    Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 22
+                    horizontalAlignment: Text.AlignLeft
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
+                    color: zvtPal.text
+                    text: root._statusText()
+                }
+
+                Label {
+                    objectName: "photoModeLabel"
+                    Layout.alignment: Qt.AlignLeft
+                    visible: root.photoMode && root.camera.capturesPhotos
+                    color: zvtPal.text
+                    text: root.camera && root.camera.photoCaptureMode === MavlinkCameraControl.PHOTO_CAPTURE_TIMELAPSE
+                          ? qsTr("Interval %1 s").arg(root.camera.photoLapse) : qsTr("Single photo")
+                }
             }
-        }
-
-        Label {
-            objectName: "recordTime"
-            Layout.alignment: Qt.AlignHCenter
-            visible: root.videoMode && root.showRecControl
-            text: root.camera ? root.camera.recordTimeStr : ""
-            color: root.recording ? zvtPal.colorRed : zvtPal.text
-            font.bold: root.recording
-        }
-
-        Label {
-            objectName: "cameraStatus"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 22
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
-            color: zvtPal.text
-            text: root._statusText()
-        }
-
-        Label {
-            objectName: "photoModeLabel"
-            Layout.alignment: Qt.AlignHCenter
-            visible: root.photoMode && root.camera.capturesPhotos
-            color: zvtPal.text
-            text: root.camera && root.camera.photoCaptureMode === MavlinkCameraControl.PHOTO_CAPTURE_TIMELAPSE
-                  ? qsTr("Interval %1 s").arg(root.camera.photoLapse) : qsTr("Single photo")
         }
 
         CameraLevelSlider {
@@ -168,19 +175,20 @@ Rectangle {
             onActivated: function(index) { root.camera.currentStream = index }
         }
 
-        Switch {
-            objectName: "trackingSwitch"
-            visible: root.camera !== null && root.camera.hasTracking
-            text: qsTr("Tracking")
-            checked: root.camera !== null && root.camera.trackingEnabled
-            onToggled: { root.camera.trackingEnabled = checked; checked = Qt.binding(function() { return root.camera !== null && root.camera.trackingEnabled }) }
-        }
-
-        Button {
-            objectName: "cameraSettingsButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: qsTr("Settings")
-            onClicked: settingsDialog.open()
+        RowLayout {
+            Switch {
+                objectName: "trackingSwitch"
+                visible: root.camera !== null && root.camera.hasTracking
+                text: qsTr("Tracking")
+                checked: root.camera !== null && root.camera.trackingEnabled
+                onToggled: { root.camera.trackingEnabled = checked; checked = Qt.binding(function() { return root.camera !== null && root.camera.trackingEnabled }) }
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "cameraSettingsButton"
+                text: qsTr("Settings")
+                onClicked: settingsDialog.open()
+            }
         }
     }
 
