@@ -432,7 +432,10 @@ void VehicleCameraControl::handleCameraCaptureStatus(const mavlink_camera_captur
     } else if (_photoCaptureStatus != 0 && _photoCaptureMode == PHOTO_CAPTURE_SINGLE) {
         _captureStatusTimer.start(ZvtTimerScale::ms(statusRetryMs));
     }
-    if (_photoCaptureStatus == 2 || _photoCaptureStatus == 3) {
+    // One picture of the station's own per photo the camera reports taken, not per status message.
+    const bool photoTaken = _imageCount >= 0 && capStatus.image_count > _imageCount;
+    _imageCount = capStatus.image_count;
+    if ((_photoCaptureStatus == 2 || _photoCaptureStatus == 3) && photoTaken) {
         // Without a save path there is nowhere to keep the station's own picture.
         const QString savePath = SettingsManager::instance()->appSettings()->savePath()->rawValue().toString();
         if (!savePath.isEmpty()) {

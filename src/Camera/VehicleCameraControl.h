@@ -296,4 +296,6 @@ private:
     QPointF _trackingImagePoint;
     double _trackingImageRadius = 0.0;
     mavlink_camera_tracking_image_status_t _trackingImageStatus{};
+    /// The camera's image count of its last capture status; -1 before the first.
+    qint64 _imageCount = -1;
 };

@@ -329,15 +329,25 @@ void VehicleCameraControlTest::statusMessages()
     QTRY_COMPARE(camera->capturePhotosState(), MavlinkCameraControl::CapturePhotosStateDisabled);
     QCOMPARE(camera->storageFree(), 100u);
 
-    // Interval capture: the station grabs its own picture into <save>/Photo, and nowhere without a save path.
-    QVERIFY(_sim->command(QStringLiteral("camera {\"status\":{\"image_status\":2}}")));
-    QVERIFY(_sim->send("CAMERA_CAPTURE_STATUS", {{"image_status", 2}}, {{"compid", 100}}));
-    QTRY_VERIFY(!_videoHooks.video.grabs.isEmpty());
+    // Interval capture (a mission's or another station's): the station grabs its own picture into <save>/Photo
+    // once per photo the camera counts, whatever number of statuses report it, and nowhere without a save path.
+    // The camera's polled answers carry the same count as the statuses sent here.
+    for (const int count : {0, 1, 2}) {
+        QVERIFY(_sim->command(QStringLiteral("camera {\"status\":{\"image_status\":2,\"image_count\":%1}}").arg(count)));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(_sim->send("CAMERA_CAPTURE_STATUS", {{"image_status", 2}, {"image_count", count}}, {{"compid", 100}}));
+        }
+        QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+        QCOMPARE(_videoHooks.video.grabs.size(), count);
+    }
+    QCOMPARE(_videoHooks.video.grabs.size(), 2);
     QVERIFY(_videoHooks.video.grabs[0].startsWith(_save->path() + QStringLiteral("/Photo/")));
     QVERIFY(_videoHooks.video.grabs[0].endsWith(QStringLiteral(".jpg")));
     QVERIFY(QDir(_save->filePath(QStringLiteral("Photo"))).exists());
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(QString());
     const qsizetype grabs = _videoHooks.video.grabs.size();
+    // A new photo the polls report.
+    QVERIFY(_sim->command(QStringLiteral("camera {\"status\":{\"image_status\":2,\"image_count\":3}}")));
     const int polls = int(_commands(512, 262).size() + _commands(527).size());
     QTRY_VERIFY(_commands(512, 262).size() + _commands(527).size() >= polls + 2);
     QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));

@@ -90,7 +90,7 @@ function attach(sim, c, forCamera) {
     [MSG.capture]: () => ({
       time_boot_ms: sim.timeBootMs(), image_status: state().image_status ?? 0,
       video_status: state().video_status ?? 0, image_interval: 0, recording_time_ms: state().recording_ms ?? 0,
-      available_capacity: state().available ?? 30000, image_count: 0,
+      available_capacity: state().available ?? 30000, image_count: state().image_count ?? 0,
     }),
   }
   const streamInfo = (stream, count) => ({

@@ -35,7 +35,7 @@ module.exports = {
   "params" {NAME: {"type" 1-11, "value"}}, "paramSet" (accept, failed, failed3 = three FAILED answers,
   progress, unsupported, silent), "paramRead" (answer, silent), "silent" [message names never sent],
   "status" {"mode", "zoom", "focus", "image_status", "video_status", "storage_status", "total", "used",
-  "available", "recording_ms"},
+  "available", "recording_ms", "image_count"},
   "streams" [{"id", "name", "uri", "type", "flags", "encoding"}], "results" {command: MAV_RESULT}};
   camera-info and camera-fov send those messages now; camera-param NAME sends PARAM_EXT_VALUE of it now`,
   options: [
