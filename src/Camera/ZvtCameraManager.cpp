@@ -248,6 +248,7 @@ void ZvtCameraManager::_vehicleReady(bool ready)
     if (!ready) {
         return;
     }
+    _apmInfoRequests = 0;
     if (_vehicle && MultiVehicleManager::instance()->activeVehicle() == _vehicle) {
         if (QObject *joysticks = ZvtVehicleHooks::instance()->joystickManager()) {
             _activeJoystickChanged(nullptr);

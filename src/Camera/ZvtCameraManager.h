@@ -104,6 +104,9 @@ protected slots:
     virtual void _toggleVideoRecording();
     void _setCurrentZoomLevel(int level);
     void _requestAPMCameraInfo();
+    /// The wait after the autopilot's latest camera information request: the base wait, longer as the camera
+    /// schedule's waits grow.
+    int _apmInfoDelayMs(int baseMs) const;
     void _waitCameraInfoTimeout();
 
 protected:
@@ -140,5 +143,7 @@ private:
     QMap<QString, CameraStruct *> _cameraInfoRequest;
     SimulatedCameraControl *_simulatedCameraControl = nullptr;
     QTimer _waitCameraInfoTimer;
+    /// Camera information requests sent to the autopilot since the vehicle was last ready.
+    int _apmInfoRequests = 0;
     QHash<int, double> _aspectByCompId;
 };

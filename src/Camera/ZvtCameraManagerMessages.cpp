@@ -13,6 +13,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -292,6 +293,13 @@ void ZvtCameraManager::_requestAPMCameraInfo()
     if (!_vehicle || !_vehicle->apmFirmware()) {
         return;
     }
+    // An autopilot without a camera is asked as often as a silent camera component, then no more.
+    if (_apmInfoRequests >= maxInfoRequests) {
+        qCDebug(ZvtCameraManagerLog) << "Giving up requesting camera info from the autopilot after" << _apmInfoRequests
+                                     << "attempts";
+        return;
+    }
+    ++_apmInfoRequests;
     Vehicle::MavCmdAckHandlerInfo_s handlers;
     handlers.resultContext = this;
     handlers.onResult = [](void *context, int /*compId*/, const mavlink_command_ack_t &ack,
@@ -301,13 +309,20 @@ void ZvtCameraManager::_requestAPMCameraInfo()
             return;
         }
         if (failureCode == Vehicle::MavCmdResultOnly) {
-            manager->_waitCameraInfoTimer.start(ZvtTimerScale::ms(apmInfoWaitMs));
+            manager->_waitCameraInfoTimer.start(ZvtTimerScale::ms(manager->_apmInfoDelayMs(apmInfoWaitMs)));
         } else {
-            QTimer::singleShot(ZvtTimerScale::ms(apmInfoRetryMs), manager, &ZvtCameraManager::_requestAPMCameraInfo);
+            QTimer::singleShot(ZvtTimerScale::ms(manager->_apmInfoDelayMs(apmInfoRetryMs)), manager,
+                               &ZvtCameraManager::_requestAPMCameraInfo);
         }
     };
     _vehicle->sendMavCommandWithHandler(&handlers, _vehicle->defaultComponentId(), MAV_CMD_REQUEST_MESSAGE,
                                         MAVLINK_MSG_ID_CAMERA_INFORMATION);
+}
+
+int ZvtCameraManager::_apmInfoDelayMs(int baseMs) const
+{
+    const int n = _apmInfoRequests;
+    return (n >= 2 && n % 2 == 0) ? std::max(baseMs, retryDelayMs(n)) : baseMs;
 }
 
 void ZvtCameraManager::_waitCameraInfoTimeout()

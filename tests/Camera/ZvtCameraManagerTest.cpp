@@ -150,6 +150,7 @@ private slots:
     void fieldOfView_data();
     void fieldOfView();
     void arduPilotAutopilotCamera();
+    void arduPilotWithoutCameraGivesUp();
     void joystickDebounce();
     void simulatedCameraPhotos();
     void simulatedCameraUndefinedMode();
@@ -380,6 +381,28 @@ void ZvtCameraManagerTest::arduPilotAutopilotCamera()
     // The autopilot answers for its camera.
     QVERIFY(_sim->command(QStringLiteral("camera-info {\"compid\":1,\"model\":\"AP Cam\"}")));
     QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"AP Cam"}), VehicleTest::protocolDeadline(3000));
+}
+
+// An ArduPilot vehicle without a camera: ten requests with growing waits, as for a silent camera, then none.
+void ZvtCameraManagerTest::arduPilotWithoutCameraGivesUp()
+{
+    ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
+    ZvtCameraManager *manager = _connect({"--autopilot", "ardupilot"});
+    QVERIFY(manager);
+    const auto requests = [this]() {
+        int n = 0;
+        for (const ZvtSimVehicle::Message &m : _sim->received("COMMAND_LONG")) {
+            n += (m.number("command") == 512 && m.number("param1") == 259 && m.number("target_component") == 1) ? 1 : 0;
+        }
+        return n;
+    };
+    // The waits: 3 s after each, longer after the 4th, 6th and 8th (4, 8 and 16 s).
+    QTRY_VERIFY_WITH_TIMEOUT(!ZvtTest::matching(log.messages(), "Giving up requesting camera info from the autopilot").isEmpty(),
+                             VehicleTest::protocolDeadline(5 * 3000 + 4000 + 8000 + 16000, 20000));
+    QCOMPARE(requests(), ZvtCameraManager::maxInfoRequests);
+    QTest::qWait(ZvtTimerScale::ms(2 * ZvtCameraManager::apmInfoWaitMs));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(requests(), ZvtCameraManager::maxInfoRequests);
 }
 
 void ZvtCameraManagerTest::joystickDebounce()
