@@ -40,6 +40,9 @@ public:
     static constexpr int maxStatusRetries = 5;
     static constexpr int streamInfoFirstRetryMs = 2000;
     static constexpr int pendingUpdatesDelayMs = 500;
+    /// Bounds of a definition download: a server silent this long, or a body larger than this, ends it.
+    static constexpr int definitionTimeoutMs = 10000;
+    static constexpr qint64 definitionMaxBytes = 1 << 20;
     static constexpr int resetReadDelayMs = 500;
     static constexpr int resetSettingsDelayMs = 2500;
     static constexpr int trackingStatusIntervalUs = 500000;

@@ -5,9 +5,12 @@
 #include "FTPManager.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
+#include "ZvtAppServices.h"
 #include "ZvtCameraHooks.h"
 #include "ZvtLZMA.h"
+#include "ZvtTimerScale.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -134,7 +137,15 @@ void VehicleCameraControl::_requestDefinitionHttp(const QString &uri)
     _netManager->setProxy(proxy);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(ZvtTimerScale::ms(definitionTimeoutMs));
     QNetworkReply *reply = _netManager->get(request);
+    // A body past the bound (announced or received) ends the download before it grows further.
+    (void)connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > definitionMaxBytes || total > definitionMaxBytes) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
     (void)connect(reply, &QNetworkReply::finished, this, &VehicleCameraControl::_onDefinitionReplyFinished);
     _netManager->setProxy(savedProxy);
 }
@@ -148,12 +159,23 @@ void VehicleCameraControl::_onDefinitionReplyFinished()
     reply->deleteLater();
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    QByteArray data = reply->readAll();
-    if (error != QNetworkReply::NoError || status.toInt() != 200) {
+    const bool tooLarge = reply->property("tooLarge").toBool();
+    QByteArray data = tooLarge ? QByteArray() : reply->readAll();
+    if (tooLarge || error != QNetworkReply::NoError || status.toInt() != 200) {
         data.clear();
+        const QString why = tooLarge ? QStringLiteral("larger than %1 bytes").arg(definitionMaxBytes) : reply->errorString();
         qCWarning(CameraControlLog).noquote()
             << QStringLiteral("Camera Definition (%1) download error: %2 status: %3")
-                   .arg(reply->url().toDisplayString(), reply->errorString(), status.toString());
+                   .arg(reply->url().toDisplayString(), why, status.toString());
+        // The camera then offers no settings: say why where nothing else would.
+        if (tooLarge || error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+            ZvtAppServices::instance()->showAppMessage(
+                QCoreApplication::translate("VehicleCameraControl", "The camera's settings could not be loaded: its "
+                                                                    "definition from %1 %2.")
+                    .arg(reply->url().toDisplayString(),
+                         tooLarge ? QCoreApplication::translate("VehicleCameraControl", "is too large")
+                                  : QCoreApplication::translate("VehicleCameraControl", "did not arrive in time")));
+        }
     } else {
         data.append('\n');
     }

@@ -381,6 +381,8 @@ void VehicleCameraControlTest::definitionOverHttp_data()
     QTest::newRow("200") << "/cam.xml" << 200;
     QTest::newRow("404") << "/missing.xml" << 404;
     QTest::newRow("file scheme") << "file" << 0;
+    QTest::newRow("silent server") << "/silent.xml" << -1;
+    QTest::newRow("too large") << "/large.xml" << -2;
 }
 
 void VehicleCameraControlTest::definitionOverHttp()
@@ -391,6 +393,12 @@ void VehicleCameraControlTest::definitionOverHttp()
     QVERIFY(server.listen());
     server.setRoute("/cam.xml", kDefinition);
     server.setRoute("/missing.xml", ZvtTestHttpServer::Route{404, "Not Found", "<html>gone</html>"});
+    ZvtTestHttpServer::Route silent;
+    silent.silent = true;
+    server.setRoute("/silent.xml", silent);
+    server.setRoute("/large.xml", QByteArray(2 * VehicleCameraControl::definitionMaxBytes, 'x'));
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
     // A definition in a local file, watched for any open or read.
     QTemporaryDir local;
     QVERIFY(local.isValid());
@@ -414,10 +422,14 @@ void VehicleCameraControlTest::definitionOverHttp()
         QTRY_VERIFY_WITH_TIMEOUT(camera->paramComplete(), VehicleTest::protocolDeadline(2000));
         QVERIFY(camera->isBasic());
         QVERIFY(!QFile::exists(cache));
-        if (status == 404) {
+        if (status != 0) {
+            // A silent or endless server is given up on, and the user told; a refusal is only logged.
             const QString warning = QStringLiteral("Camera Definition (%1) download error:").arg(uri);
             QVERIFY(!ZvtTest::matching(log.warnings(), warning).isEmpty());
-            QVERIFY(!ZvtTest::matching(log.warnings(), "status: 404").isEmpty());
+            QCOMPARE(!ZvtTest::matching(log.warnings(), "status: 404").isEmpty(), status == 404);
+            const QString told = app->appMessages().isEmpty() ? QString() : app->appMessages().last().second;
+            QCOMPARE(told.contains(uri), status < 0);
+            QCOMPARE(told.contains(QStringLiteral("too large")), status == -2);
             return;
         }
         // Refused before any request: the file was never opened, and the refusal names the scheme.
