@@ -16,6 +16,8 @@ private slots:
     void initTestCase();
     void recording_data();
     void recording();
+    void stopRightAfterRecording_data();
+    void stopRightAfterRecording();
     void badRecordingFormat();
     void forwarding();
 
@@ -90,6 +92,42 @@ void GstVideoRecordingTest::recording()
 
     receiver.stop();
     QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
+}
+
+void GstVideoRecordingTest::stopRightAfterRecording_data()
+{
+    recording_data();
+}
+
+// The stream stopped at once after the recording: the file is finished first, so that its index is written.
+void GstVideoRecordingTest::stopRightAfterRecording()
+{
+    QFETCH(int, format);
+    QFETCH(QString, suffix);
+    QFETCH(QString, container);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("video.") + suffix);
+
+    GstVideoReceiver receiver;
+    VideoTest::ReceiverLog log(&receiver);
+    const quint16 port = VideoTest::freeUdpPort();
+    receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+    receiver.start(5);
+    QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+    auto sender = VideoTest::rtpSender(_picture, port);
+    QTRY_COMPARE_WITH_TIMEOUT(log.streaming, QList<bool>{true}, ZvtTest::scaledMs(10000));
+    receiver.startRecording(path, static_cast<VideoReceiver::FILE_FORMAT>(format));
+    QTRY_COMPARE_WITH_TIMEOUT(log.recording, QList<bool>{true}, ZvtTest::scaledMs(5000));
+    QTest::qWait(500); // a few frames into the file
+
+    receiver.stopRecording();
+    receiver.stop();
+    QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
+    const QJsonObject report = VideoTest::probe(path);
+    QVERIFY2(!report.isEmpty(), qPrintable(path));
+    QVERIFY(report["format"].toObject()["format_name"].toString().contains(container));
+    QCOMPARE(report["streams"].toArray().first().toObject()["codec_name"].toString(), QStringLiteral("h264"));
+    QVERIFY(!report["packets"].toArray().isEmpty());
 }
 
 void GstVideoRecordingTest::badRecordingFormat()

@@ -287,6 +287,12 @@ void GstVideoReceiver::stop()
                     }
                     gst_message_unref(message);
                 }
+            } else if (_removingRecorder && _fileSink) {
+                // A recording stopped just before: its muxer is still finishing the file.
+                if (!_waitBranchEos(bus, _fileSink)) {
+                    qCWarning(GstVideoReceiverLog) << "The recording did not finish before the stream stopped"
+                                                   << _loggedUri();
+                }
             }
             gst_object_unref(bus);
         }
@@ -652,6 +658,37 @@ bool GstVideoReceiver::_detachBranch(GstElement *valve)
     }
     qCDebug(GstVideoReceiverLog) << "Branch EOS was sent";
     return true;
+}
+
+bool GstVideoReceiver::_waitBranchEos(GstBus *bus, GstElement *branch)
+{
+    const gint64 deadline = g_get_monotonic_time() + gint64(kStopEosWait / GST_USECOND);
+    for (;;) {
+        const gint64 left = deadline - g_get_monotonic_time();
+        GstMessage *message = left > 0 ? gst_bus_timed_pop_filtered(bus, GstClockTime(left) * GST_USECOND,
+                                                                    static_cast<GstMessageType>(GST_MESSAGE_ELEMENT
+                                                                                                | GST_MESSAGE_ERROR))
+                                       : nullptr;
+        if (!message) {
+            return false;
+        }
+        bool ended = false;
+        bool failed = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
+        const GstStructure *structure = gst_message_get_structure(message);
+        if (!failed && structure && gst_structure_has_name(structure, "GstBinForwarded")) {
+            GstMessage *forwarded = nullptr;
+            gst_structure_get(structure, "message", GST_TYPE_MESSAGE, &forwarded, nullptr);
+            if (forwarded) {
+                ended = GST_MESSAGE_TYPE(forwarded) == GST_MESSAGE_EOS
+                        && gst_object_has_as_ancestor(GST_MESSAGE_SRC(forwarded), GST_OBJECT(branch));
+                gst_message_unref(forwarded);
+            }
+        }
+        gst_message_unref(message);
+        if (ended || failed) {
+            return ended;
+        }
+    }
 }
 
 void GstVideoReceiver::stopDecoding()

@@ -59,6 +59,9 @@ private:
     void _noteVideoSinkFrame();
     void _shutdownDecodingBranch();
     bool _detachBranch(GstElement *valve);
+    /// Waits, bounded, until the end of stream sent into a detached branch has reached its sink; false on the
+    /// time-out or an error.
+    bool _waitBranchEos(GstBus *bus, GstElement *branch);
     void _releaseAll();
 
     GstElement *_makeFileSink(const QString &videoFile, FILE_FORMAT format);
