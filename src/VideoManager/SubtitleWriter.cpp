@@ -35,28 +35,19 @@ SubtitleWriter::SubtitleWriter(QObject *parent)
     : QObject(parent)
 {
     (void)connect(&_timer, &QTimer::timeout, this, &SubtitleWriter::_captureTelemetry);
+    if (MultiVehicleManager *vehicles = MultiVehicleManager::instance()) {
+        (void)connect(vehicles, &MultiVehicleManager::activeVehicleChanged, this, [this]() {
+            if (_timer.isActive()) {
+                _collectFacts();
+            }
+        });
+    }
 }
 
 void SubtitleWriter::startCapturingTelemetry(const QString &videoFile, QSize size)
 {
     _size = size;
-    _facts.clear();
-
-    // The telemetry bar's cells, column by column, as the user laid them out.
-    auto *grid = new FactValueGrid();
-    grid->setProperty("settingsGroup", QStringLiteral("TelemetryBarUserSettings"));
-    grid->componentComplete();
-    QmlObjectListModel *columns = grid->columns();
-    for (int column = 0; columns && column < columns->count(); ++column) {
-        auto *cells = qobject_cast<QmlObjectListModel *>(columns->get(column));
-        for (int row = 0; cells && row < cells->count(); ++row) {
-            auto *cell = qobject_cast<InstrumentValueData *>(cells->get(row));
-            if (cell && cell->fact()) {
-                _facts.append(cell->fact());
-            }
-        }
-    }
-    grid->deleteLater();
+    _collectFacts();
 
     _lastEndTime = QTime(0, 0);
 
@@ -100,6 +91,26 @@ void SubtitleWriter::startCapturingTelemetry(const QString &videoFile, QSize siz
     _timer.start(ZvtTimerScale::ms(kCaptureIntervalMs));
 }
 
+void SubtitleWriter::_collectFacts()
+{
+    _facts.clear();
+    // The telemetry bar's cells, column by column, as the user laid them out.
+    auto *grid = new FactValueGrid();
+    grid->setProperty("settingsGroup", QStringLiteral("TelemetryBarUserSettings"));
+    grid->componentComplete();
+    QmlObjectListModel *columns = grid->columns();
+    for (int column = 0; columns && column < columns->count(); ++column) {
+        auto *cells = qobject_cast<QmlObjectListModel *>(columns->get(column));
+        for (int row = 0; cells && row < cells->count(); ++row) {
+            auto *cell = qobject_cast<InstrumentValueData *>(cells->get(row));
+            if (cell && cell->fact()) {
+                _facts.append(cell->fact());
+            }
+        }
+    }
+    grid->deleteLater();
+}
+
 void SubtitleWriter::_captureTelemetry()
 {
     // The clock follows the video even through seconds without a vehicle (their values stay empty).
@@ -112,7 +123,10 @@ void SubtitleWriter::_captureTelemetry()
     if (!MultiVehicleManager::instance()->activeVehicle()) {
         qCWarning(SubtitleWriterLog) << "Attempting to capture fact data with no active vehicle!";
     } else {
-        for (Fact *fact : std::as_const(_facts)) {
+        for (const QPointer<Fact> &fact : std::as_const(_facts)) {
+            if (!fact) {
+                continue;
+            }
             values << QStringLiteral("%2 %3").arg(fact->cookedValueString(), fact->cookedUnits());
             labels << QStringLiteral("%1:").arg(fact->shortDescription());
         }

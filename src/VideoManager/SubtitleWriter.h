@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtCore/QTime>
 #include <QtCore/QTimer>
@@ -10,7 +11,8 @@
 class Fact;
 
 // Writes the telemetry bar's values once a second into an ASS subtitle file beside a recording: three columns
-// of labels and values along the bottom of the picture and the date in the top-left corner.
+// of labels and values along the bottom of the picture and the date in the top-left corner. The values are the
+// active vehicle's, whichever vehicle that is while the recording runs.
 class SubtitleWriter : public QObject
 {
     Q_OBJECT
@@ -26,10 +28,12 @@ public:
 
 private slots:
     void _captureTelemetry();
+    /// The telemetry bar's facts of the vehicle active now.
+    void _collectFacts();
 
 private:
     QFile _file;
-    QList<Fact *> _facts;
+    QList<QPointer<Fact>> _facts;
     QSize _size;
     QTime _lastEndTime;
     QTimer _timer;
