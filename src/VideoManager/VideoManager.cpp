@@ -297,7 +297,10 @@ void VideoManager::_connectReceiver(VideoReceiver *receiver)
     });
     (void)connect(receiver, &VideoReceiver::videoStreamInfoChanged, this, [this, receiver, name]() {
         qCDebug(VideoManagerLog) << "Video" << name << "stream info:" << (receiver->videoStreamInfo() ? "received" : "lost");
-        (void)_updateAutoStream(receiver);
+        // The camera's stream is the receiver's address now: the receivers start on it.
+        if (_updateAutoStream(receiver)) {
+            _applySourceChange();
+        }
     });
 }
 
@@ -495,7 +498,6 @@ bool VideoManager::_updateAutoStream(VideoReceiver *receiver)
     switch (info->type()) {
     case 0:
         source = QString::fromLatin1(VideoSettings::rtspVideoSourceText);
-        _videoSettings->rtspUrl()->setRawValue(infoUri);
         break;
     case 1:
         if (info->encoding() == 2) {
@@ -570,6 +572,10 @@ bool VideoManager::_updateSettings(VideoReceiver *receiver)
     }
     changed |= _updateUVC(receiver);
     changed |= _updateAutoStream(receiver);
+    // While the camera offers a stream its address is the one shown; the user's addresses stay for later.
+    if (receiver->videoStreamInfo()) {
+        return changed;
+    }
 
     const QString source = _videoSettings->videoSource()->rawValue().toString();
     const QString udpUrl = _videoSettings->udpUrl()->rawValue().toString();
@@ -630,9 +636,13 @@ void VideoManager::_videoSourceChanged()
         _updateStreamInfo(receiver);
         changed |= _updateSettings(receiver);
     }
-    if (!changed) {
-        return;
+    if (changed) {
+        _applySourceChange();
     }
+}
+
+void VideoManager::_applySourceChange()
+{
     _stopRequested = false;
     emit hasVideoChanged();
     emit isStreamSourceChanged();

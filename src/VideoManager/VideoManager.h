@@ -121,6 +121,8 @@ private slots:
     void _communicationLostChanged(bool communicationLost);
     void _setActiveVehicle(Vehicle *vehicle);
     void _videoSourceChanged();
+    /// Announces a changed source and restarts the receivers on it (or stops them without video).
+    void _applySourceChange();
     void _forwardEnableChanged();
 
 private:

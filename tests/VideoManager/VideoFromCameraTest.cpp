@@ -57,7 +57,10 @@ class VideoFromCameraTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void followsActiveVehicle();
+    void announcedStreamKeepsSettings_data();
+    void announcedStreamKeepsSettings();
 
 private:
     int _streamCommands(int command) const;
@@ -83,6 +86,15 @@ void VideoFromCameraTest::initTestCase()
 
 void VideoFromCameraTest::cleanupTestCase()
 {
+    if (_sim || _config) {
+        QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    }
+}
+
+void VideoFromCameraTest::cleanup()
+{
+    // A failed case's vehicle goes before the next case starts its own.
+    _cameraHooks.manager = nullptr;
     if (_sim || _config) {
         QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
     }
@@ -158,6 +170,70 @@ void VideoFromCameraTest::followsActiveVehicle()
     _cameraHooks.manager = nullptr;
     peer.closeLink();
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+}
+
+void VideoFromCameraTest::announcedStreamKeepsSettings_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("announced");
+    QTest::addColumn<QString>("uri");
+    QTest::newRow("RTP H.264 on a bare port") << 1 << 1 << "5601" << "udp://0.0.0.0:5601";
+    QTest::newRow("RTP H.265 on a bare port") << 1 << 2 << "5602" << "udp265://0.0.0.0:5602";
+    QTest::newRow("MPEG-TS") << 3 << 1 << "5603" << "mpegts://0.0.0.0:5603";
+    QTest::newRow("TCP") << 2 << 1 << "tcp://127.0.0.1:5604" << "tcp://127.0.0.1:5604";
+    QTest::newRow("RTSP") << 0 << 1 << "rtsp://127.0.0.1:8554/cam" << "rtsp://127.0.0.1:8554/cam";
+}
+
+// The camera's stream plays while the camera offers it, whatever the source settings say and however often they
+// change; the user's own addresses are never written and serve again once the camera is gone.
+void VideoFromCameraTest::announcedStreamKeepsSettings()
+{
+    QFETCH(int, type);
+    QFETCH(int, encoding);
+    QFETCH(QString, announced);
+    QFETCH(QString, uri);
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    video->streamEnabled()->setRawValue(true);
+    video->videoSource()->setRawValue(QString::fromLatin1(VideoSettings::udp264VideoSourceText));
+    video->udpUrl()->setRawValue(QStringLiteral("0.0.0.0:5600"));
+    video->rtspUrl()->setRawValue(QStringLiteral("rtsp://127.0.0.1:9554/own"));
+    video->tcpUrl()->setRawValue(QStringLiteral("127.0.0.1:9999"));
+    ScriptedHooks hooks;
+    VideoManager manager;
+    _cameraHooks.manager = &manager;
+    manager.init(_window.get());
+    ScriptedReceiver *mainReceiver = hooks.receivers.value(0);
+    QVERIFY(mainReceiver);
+
+    const int flags = CAMERA_CAP_FLAGS_CAPTURE_VIDEO | CAMERA_CAP_FLAGS_HAS_VIDEO_STREAM;
+    _sim = new ZvtSimVehicle();
+    _config = VehicleTest::connectSimVehicle(
+        *_sim, {"--with", "camera", "--camera-mavlink", "--set", QStringLiteral("camera.flags=%1").arg(flags), "--set",
+                QStringLiteral("camera.streams=[{\"id\":1,\"name\":\"Main\",\"type\":%1,\"encoding\":%2,\"uri\":\"%3\"}]")
+                    .arg(type).arg(encoding).arg(announced)});
+    QVERIFY(_config);
+    QVERIFY(VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)));
+    QTRY_VERIFY_WITH_TIMEOUT(mainReceiver->videoStreamInfo(), VehicleTest::protocolDeadline(5000));
+    QTRY_COMPARE(mainReceiver->uri(), uri);
+    QTRY_VERIFY(mainReceiver->started());
+    // Later source changes keep the camera's stream.
+    video->udpUrl()->setRawValue(QStringLiteral("0.0.0.0:5610"));
+    video->tcpUrl()->setRawValue(QStringLiteral("127.0.0.1:9998"));
+    QCOMPARE(mainReceiver->uri(), uri);
+    QCOMPARE(video->rtspUrl()->rawValue().toString(), QStringLiteral("rtsp://127.0.0.1:9554/own"));
+
+    // The camera gone, the user's settings for the source serve again.
+    _cameraHooks.manager = nullptr;
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    QTRY_COMPARE(mainReceiver->videoStreamInfo(), nullptr);
+    const QString source = video->videoSource()->rawValue().toString();
+    const QString own = source == QLatin1String(VideoSettings::rtspVideoSourceText) ? QStringLiteral("rtsp://127.0.0.1:9554/own")
+                        : source == QLatin1String(VideoSettings::tcpVideoSourceText) ? QStringLiteral("tcp://127.0.0.1:9998")
+                        : source == QLatin1String(VideoSettings::udp265VideoSourceText) ? QStringLiteral("udp265://0.0.0.0:5610")
+                        : source == QLatin1String(VideoSettings::mpegtsVideoSourceText) ? QStringLiteral("mpegts://0.0.0.0:5610")
+                                                                                          : QStringLiteral("udp://0.0.0.0:5610");
+    QTRY_COMPARE(mainReceiver->uri(), own);
 }
 
 int main(int argc, char *argv[])
