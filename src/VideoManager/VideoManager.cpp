@@ -270,8 +270,22 @@ void VideoManager::_connectReceiver(VideoReceiver *receiver)
                   [this, receiver](VideoReceiver::STATUS status) { _onStopComplete(receiver, status); });
     (void)connect(receiver, &VideoReceiver::streamingChanged, this,
                   [this, receiver](bool active) { _onActiveChanged(receiver, "streaming", active); });
-    (void)connect(receiver, &VideoReceiver::decodingChanged, this,
-                  [this, receiver](bool active) { _onActiveChanged(receiver, "decoding", active); });
+    (void)connect(receiver, &VideoReceiver::decodingChanged, this, [this, receiver](bool active) {
+        if (active) {
+            _shownStreamErrors.remove(receiver->name());
+        }
+        _onActiveChanged(receiver, "decoding", active);
+    });
+    // Why a stream cannot be shown, told once until it shows again (the receiver retries every few seconds).
+    (void)connect(receiver, &VideoReceiver::streamError, this, [this, receiver](const QString &reason) {
+        const QString told = receiver->uri() + QLatin1Char('\n') + reason;
+        if (_shownStreamErrors.value(receiver->name()) == told) {
+            return;
+        }
+        _shownStreamErrors.insert(receiver->name(), told);
+        qCWarning(VideoManagerLog) << "Video" << receiver->name() << "cannot be shown:" << reason;
+        ZvtAppServices::instance()->showAppMessage(tr("The video from %1 cannot be shown: %2.").arg(receiver->uri(), reason));
+    });
     (void)connect(receiver, &VideoReceiver::recordingChanged, this,
                   [this, receiver](bool active) { _onActiveChanged(receiver, "recording", active); });
     (void)connect(receiver, &VideoReceiver::recordingStarted, this, [this, receiver, name](const QString &filename) {

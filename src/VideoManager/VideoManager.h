@@ -2,6 +2,7 @@
 
 #include "VideoReceiver.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -164,6 +165,8 @@ private:
     QString _imageFile;
     QString _uvcVideoSourceID;
     QPointer<Vehicle> _activeVehicle;
+    /// Per receiver name, the address and reason last told why its stream cannot be shown.
+    QHash<QString, QString> _shownStreamErrors;
     /// Video stopped on request: stop completions and failed starts do not restart it until video is started
     /// again, the source changes or a vehicle becomes active.
     bool _stopRequested = false;

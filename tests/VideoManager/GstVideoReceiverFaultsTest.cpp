@@ -77,6 +77,7 @@ private slots:
     void mutatedCaptures();
     void senderStopsMidFrame();
     void stalledDecoderIsStopped();
+    void unshownFormatSaysWhy();
 
 private:
     QString _picture;
@@ -210,6 +211,33 @@ void GstVideoReceiverFaultsTest::stalledDecoderIsStopped()
         QVERIFY2(stalled.elapsed() >= 2000, qPrintable(QString::number(stalled.elapsed())));
         QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
         QCOMPARE(sender->process().state(), QProcess::Running);
+    }
+    GStreamer::releaseVideoSink(sink);
+}
+
+// H.264 High 4:4:4 10-bit decodes but the display takes no such picture: the receiver stops and says why.
+void GstVideoReceiverFaultsTest::unshownFormatSaysWhy()
+{
+    const quint16 port = VideoTest::freeUdpPort();
+    void *sink = GStreamer::createVideoSink(_videoItem, nullptr);
+    {
+        GstVideoReceiver receiver;
+        VideoTest::ReceiverLog log(&receiver);
+        QSignalSpy reasons(&receiver, &VideoReceiver::streamError);
+        receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+        receiver.setWidget(_videoItem);
+        receiver.start(3);
+        QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+        receiver.startDecoding(sink);
+        auto sender = VideoTest::launch(
+            QStringLiteral("videotestsrc is-live=true num-buffers=300 "
+                           "! video/x-raw,format=Y444_10LE,width=160,height=120,framerate=30/1 "
+                           "! x264enc tune=zerolatency key-int-max=10 ! rtph264pay config-interval=1 "
+                           "! udpsink host=127.0.0.1 port=%1").arg(port));
+        QTRY_COMPARE_WITH_TIMEOUT(reasons.size(), 1, ZvtTest::scaledMs(10000));
+        QCOMPARE(reasons.first().first().toString(), QStringLiteral("its picture format is not supported for display"));
+        QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
+        QVERIFY(log.decoding.isEmpty() || !log.decoding.last());
     }
     GStreamer::releaseVideoSink(sink);
 }

@@ -48,6 +48,7 @@ private slots:
     void requestedStopHolds();
     void streamDisabled();
     void fullScreen();
+    void streamErrorToldOnce();
     void recording_data();
     void recording();
     void storageLimit_data();
@@ -289,6 +290,30 @@ void VideoManagerTest::streamDisabled()
     manager->_cleanupSinks();
     QCOMPARE(_hooks->released.size(), 2);
     QVERIFY(!_main()->sink());
+}
+
+// A stream that cannot be shown is told once, not at every retry, and again once it showed in between.
+void VideoManagerTest::streamErrorToldOnce()
+{
+    _setSource(QStringLiteral("UDP h.264 Video Stream"));
+    (void)_makeManager();
+    _testApp()->clearAppMessages();
+    const QString reason = QStringLiteral("its picture format is not supported for display");
+    const auto told = [this]() {
+        int n = 0;
+        for (const auto &message : _testApp()->appMessages()) {
+            n += message.second.contains(QStringLiteral("cannot be shown: its picture format")) ? 1 : 0;
+        }
+        return n;
+    };
+    emit _main()->streamError(reason);
+    emit _main()->streamError(reason);
+    QCOMPARE(told(), 1);
+    QVERIFY(_testApp()->appMessages().last().second.contains(_main()->uri()));
+    emit _main()->decodingChanged(true);
+    emit _main()->decodingChanged(false);
+    emit _main()->streamError(reason);
+    QCOMPARE(told(), 2);
 }
 
 void VideoManagerTest::fullScreen()

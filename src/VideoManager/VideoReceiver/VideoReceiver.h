@@ -85,6 +85,8 @@ signals:
     void lowLatencyChanged(bool lowLatency);
     void videoStreamInfoChanged();
     void widgetChanged(QQuickItem *widget);
+    /// The stream stopped because it cannot be shown; the text says why.
+    void streamError(const QString &reason);
 
     void onStartComplete(VideoReceiver::STATUS status);
     void onStopComplete(VideoReceiver::STATUS status);

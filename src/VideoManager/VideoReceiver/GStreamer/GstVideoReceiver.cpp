@@ -5,8 +5,11 @@
 #include "ZvtLoggingCategory.h"
 #include "ZvtServiceUrls.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QThread>
+
+#include <cstring>
 
 ZVT_LOGGING_CATEGORY(GstVideoReceiverLog, "zvt.videomanager.videoreceiver.gstreamer.gstvideoreceiver")
 
@@ -582,8 +585,14 @@ gboolean GstVideoReceiver::_onBusMessage(GstBus *, GstMessage *message, gpointer
         if (error) {
             qCCritical(GstVideoReceiverLog) << "GStreamer error:" << error->message;
         }
+        // A picture no element can take, more often than not a format the display does not handle.
+        const bool format = debug && std::strstr(debug, "not-negotiated");
+        const QString reason = format ? QCoreApplication::translate("GstVideoReceiver",
+                                                                    "its picture format is not supported for display")
+                                      : QString::fromUtf8(error ? error->message : "unknown error");
         g_clear_error(&error);
         g_free(debug);
+        emit self->streamError(reason);
         self->_post([self]() {
             qCDebug(GstVideoReceiverLog) << "Stopping because of error";
             self->stop();
