@@ -6,20 +6,25 @@
 #include "VideoForwardingHooks.h"
 #include "VideoTestSupport.h"
 #include "VideoTestWindow.h"
+#include "ZvtMessageLog.h"
 #include "ZvtTestApplication.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 
 // The receiver against bad streams: mutated captures, a sender that stops mid-frame and a decoder that stalls.
 // Each ends in a clean stop or a time-out.
 
 namespace {
 
-// A decoder that drops its output once told to: h264parse ! avdec_h264 in a bin.
+// A decoder that drops its output once told to, and with it the end of stream when told so too: h264parse !
+// avdec_h264 in a bin.
 std::atomic<bool> s_stalled{false};
+std::atomic<bool> s_swallowEos{false};
 
 struct StallDecoder
 {
@@ -38,6 +43,12 @@ GstPadProbeReturn dropWhenStalled(GstPad *, GstPadProbeInfo *, gpointer)
     return s_stalled ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
+GstPadProbeReturn swallowEos(GstPad *, GstPadProbeInfo *info, gpointer)
+{
+    GstEvent *event = gst_pad_probe_info_get_event(info);
+    return s_swallowEos && event && GST_EVENT_TYPE(event) == GST_EVENT_EOS ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
 void stall_decoder_class_init(StallDecoderClass *klass)
 {
     gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "Stalling decoder", "Codec/Decoder/Video",
@@ -53,6 +64,7 @@ void stall_decoder_init(StallDecoder *self)
     GstPad *sink = gst_element_get_static_pad(parser, "sink");
     GstPad *src = gst_element_get_static_pad(decoder, "src");
     gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, dropWhenStalled, nullptr, nullptr);
+    gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, swallowEos, nullptr, nullptr);
     gst_element_add_pad(GST_ELEMENT(self), gst_ghost_pad_new("sink", sink));
     gst_element_add_pad(GST_ELEMENT(self), gst_ghost_pad_new("src", src));
     gst_object_unref(sink);
@@ -78,6 +90,7 @@ private slots:
     void senderStopsMidFrame();
     void stalledDecoderIsStopped();
     void unshownFormatSaysWhy();
+    void endOfStreamWaitIsBounded();
 
 private:
     QString _picture;
@@ -238,6 +251,51 @@ void GstVideoReceiverFaultsTest::unshownFormatSaysWhy()
         QCOMPARE(reasons.first().first().toString(), QStringLiteral("its picture format is not supported for display"));
         QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
         QVERIFY(log.decoding.isEmpty() || !log.decoding.last());
+    }
+    GStreamer::releaseVideoSink(sink);
+}
+
+// A stop while recording waits for the end of stream to reach every sink, but not for ever: with the decoder
+// swallowing it the stop ends after the bound; a receiver deleted meanwhile waits for its worker to finish.
+void GstVideoReceiverFaultsTest::endOfStreamWaitIsBounded()
+{
+    StallDecoderChoice choice;
+    VideoForwardingHooks::setInstance(&choice);
+    const auto restore = qScopeGuard([&choice]() {
+        VideoForwardingHooks::unregister(&choice);
+        s_swallowEos = false;
+    });
+    QTemporaryDir dir;
+    const quint16 port = VideoTest::freeUdpPort();
+    void *sink = GStreamer::createVideoSink(_videoItem, nullptr);
+    auto sender = VideoTest::rtpSender(VideoTest::pictureSource(160, 120, QStringLiteral("0xff0000ff"), 600), port);
+    for (const bool deleteAtOnce : {false, true}) {
+        auto receiver = std::make_unique<GstVideoReceiver>();
+        VideoTest::ReceiverLog log(receiver.get());
+        receiver->setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+        receiver->setWidget(_videoItem);
+        receiver->start(5);
+        QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+        receiver->startDecoding(sink);
+        QTRY_COMPARE_WITH_TIMEOUT(log.decoding.value(0), true, ZvtTest::scaledMs(10000));
+        receiver->startRecording(dir.filePath(QStringLiteral("bounded%1.mkv").arg(deleteAtOnce)), VideoReceiver::FILE_FORMAT_MKV);
+        QTRY_COMPARE_WITH_TIMEOUT(log.recording.value(0), true, ZvtTest::scaledMs(5000));
+
+        s_swallowEos = true;
+        ZvtTest::MessageLog messages;
+        QElapsedTimer stopping;
+        stopping.start();
+        receiver->stop();
+        if (deleteAtOnce) {
+            receiver.reset();
+            QVERIFY2(stopping.elapsed() >= 2000, qPrintable(QString::number(stopping.elapsed())));
+            QVERIFY(!ZvtTest::matching(messages.warnings(), "Worker still busy, waiting for it").isEmpty());
+        } else {
+            QCOMPARE(VideoTest::firstStatus(log.stops, 15000), int(VideoReceiver::STATUS_OK));
+            QVERIFY2(stopping.elapsed() >= 2500, qPrintable(QString::number(stopping.elapsed())));
+        }
+        QVERIFY2(stopping.elapsed() < ZvtTest::scaledMs(10000), qPrintable(QString::number(stopping.elapsed())));
+        s_swallowEos = false;
     }
     GStreamer::releaseVideoSink(sink);
 }
