@@ -62,7 +62,9 @@ const QByteArray kDefinition = R"(<?xml version="1.0" encoding="UTF-8" ?>
 const char *const kParams = R"({"CAM_MODE":{"type":5,"value":0},"CAM_ISO":{"type":5,"value":100},)"
                             R"("CAM_EV":{"type":9,"value":0}})";
 constexpr int kCameraFlags = CAMERA_CAP_FLAGS_CAPTURE_VIDEO | CAMERA_CAP_FLAGS_CAPTURE_IMAGE | CAMERA_CAP_FLAGS_HAS_MODES
-                             | CAMERA_CAP_FLAGS_HAS_BASIC_ZOOM | CAMERA_CAP_FLAGS_HAS_TRACKING_POINT;
+                             | CAMERA_CAP_FLAGS_HAS_BASIC_ZOOM | CAMERA_CAP_FLAGS_HAS_TRACKING_POINT
+                             | CAMERA_CAP_FLAGS_HAS_TRACKING_RECTANGLE
+                             | CAMERA_CAP_FLAGS_HAS_VIDEO_STREAM;
 
 const QStringList kPx4Params = {"--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
                                 "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
@@ -101,6 +103,7 @@ private:
 
     QTemporaryDir _save;
     QProcess _sender;
+    quint16 _port = 0;
     ZvtSimVehicle _sim;
     SharedLinkConfigurationPtr _config;
     ZvtTestHttpServer _server;
@@ -161,6 +164,7 @@ void FlyViewCameraControlsTest::initTestCase()
     QUdpSocket probe;
     QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
     const quint16 port = probe.localPort();
+    _port = port;
     _sender.start(QStringLiteral("gst-launch-1.0"),
                   QProcess::splitCommand(QStringLiteral(
                       "-q videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
@@ -274,7 +278,10 @@ void FlyViewCameraControlsTest::mavlinkCamera()
                       "--camera-definition-version", "3", "--set", "camera.vendor=Vendor", "--set", "camera.model=Model",
                       "--set", QStringLiteral("camera.params=%1").arg(kParams),
                       "--set", QStringLiteral("camera.flags=%1").arg(kCameraFlags),
-                      "--set", R"(camera.status={"mode":0,"storage_status":2,"total":8000,"available":4000})"}));
+                      "--set", R"(camera.status={"mode":0,"storage_status":2,"total":8000,"available":4000})",
+                      // Two streams of the camera, both the sender's.
+                      "--set", QStringLiteral(R"(camera.streams=[{"id":1,"name":"Wide","type":1,"uri":"udp://127.0.0.1:%1"},)"
+                                              R"({"id":2,"name":"Narrow","type":1,"uri":"udp://127.0.0.1:%1"}])").arg(_port)}));
     QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Model") && _camera()->paramComplete()
                                  && !_camera()->isBasic(),
                              VehicleTest::protocolDeadline(5000));
@@ -311,8 +318,35 @@ void FlyViewCameraControlsTest::mavlinkCamera()
     QVERIFY(tracked);
     QVERIFY(std::fabs(tracked->number("param1") - 0.25) < 0.02);
     QVERIFY(std::fabs(tracked->number("param2") - 0.75) < 0.02);
+    // A drag tracks the rectangle drawn.
+    from = _sim.receivedCount();
+    QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(tracking, 0.2, 0.2));
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(_window(), scenePoint(tracking, 0.2 + 0.08 * step, 0.2 + 0.06 * step));
+    }
+    QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(tracking, 0.6, 0.5));
+    const auto rectangle = _waitCommand(MAV_CMD_CAMERA_TRACK_RECTANGLE, 100, from);
+    QVERIFY(rectangle);
+    const double corners[] = {0.2, 0.2, 0.6, 0.5};
+    for (int i = 0; i < 4; ++i) {
+        const double p = rectangle->number(QStringLiteral("param%1").arg(i + 1));
+        QVERIFY2(std::fabs(p - corners[i]) < 0.02, qPrintable(QStringLiteral("param%1 %2").arg(i + 1).arg(p)));
+    }
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("trackingSwitch"))));
     QTRY_VERIFY_WITH_TIMEOUT(!camera->trackingEnabled(), ZvtTest::scaledMs(3000));
+
+    // The second stream: the camera stops the first and starts it.
+    QQuickItem *streams = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((streams = findVisible(_window(), QStringLiteral("streamSelector"))), VehicleTest::protocolDeadline(5000));
+    from = _sim.receivedCount();
+    QVERIFY(chooseInCombo(_window(), streams, QStringLiteral("Narrow")));
+    const auto stopped = _waitCommand(MAV_CMD_VIDEO_STOP_STREAMING, 100, from);
+    QVERIFY(stopped);
+    QCOMPARE(stopped->number("param1"), 1.0);
+    const auto started = _waitCommand(MAV_CMD_VIDEO_START_STREAMING, 100, from);
+    QVERIFY(started);
+    QCOMPARE(started->number("param1"), 2.0);
+    QCOMPARE(camera->currentStream(), 1);
 
     // The settings dialog: one row per setting the camera offers, the chosen ISO written and confirmed.
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("cameraSettingsButton"))));
@@ -326,6 +360,22 @@ void FlyViewCameraControlsTest::mavlinkCamera()
     QVERIFY(_paramSets(QStringLiteral("CAM_ISO")).first().value("hex").toString().startsWith(QLatin1String("90010000")));
     QTRY_COMPARE_WITH_TIMEOUT(camera->getFact(QStringLiteral("CAM_ISO"))->rawValue().toInt(), 400, VehicleTest::protocolDeadline(3000));
 
+    // Interval photos: a typed interval that is no number is refused and kept out; a good one is used.
+    QVERIFY(chooseInCombo(_window(), findVisible(_window(), QStringLiteral("photoCaptureMode")), QStringLiteral("Time Lapse")));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->photoCaptureMode(), MavlinkCameraControl::PHOTO_CAPTURE_TIMELAPSE, ZvtTest::scaledMs(3000));
+    const double lapse = camera->photoLapse();
+    QQuickItem *lapseField = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((lapseField = find<QQuickItem>(findVisible(_window(), QStringLiteral("photoLapse")), QStringLiteral("field"))),
+                             ZvtTest::scaledMs(3000));
+    for (const QString &bad : {QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral("")}) {
+        QVERIFY(typeInto(_window(), lapseField, bad));
+        QQuickItem *error = find<QQuickItem>(findVisible(_window(), QStringLiteral("photoLapse")), QStringLiteral("error"));
+        QTRY_VERIFY_WITH_TIMEOUT(error && error->isVisible(), ZvtTest::scaledMs(3000));
+        QCOMPARE(camera->photoLapse(), lapse);
+    }
+    QVERIFY(typeInto(_window(), lapseField, QStringLiteral("2.5")));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->photoLapse(), 2.5, ZvtTest::scaledMs(3000));
+
     // Reset: nothing before Yes, the reset command after it.
     from = _sim.receivedCount();
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("resetCameraButton"))));
@@ -338,6 +388,17 @@ void FlyViewCameraControlsTest::mavlinkCamera()
     QVERIFY(click(_window(), yes));
     QVERIFY(_waitCommand(MAV_CMD_RESET_CAMERA_SETTINGS, 100, from));
     QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
+
+    // The shutter now starts the interval capture with that interval.
+    QTRY_COMPARE_WITH_TIMEOUT(camera->capturePhotosState(), MavlinkCameraControl::CapturePhotosStateIdle,
+                              VehicleTest::protocolDeadline(5000));
+    from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    const auto interval = _waitCommand(MAV_CMD_IMAGE_START_CAPTURE, 100, from);
+    QVERIFY(interval);
+    QCOMPARE(interval->number("param2"), 2.5);
+    QCOMPARE(interval->number("param3"), double(camera->photoLapseCount()));
+    camera->setPhotoCaptureMode(MavlinkCameraControl::PHOTO_CAPTURE_SINGLE);
 }
 
 // The gimbal indicator: the attitude as the settings choose, control taken and given up, the question when
