@@ -81,6 +81,7 @@ AirframeSettings::AirframeSettings(Vehicle *vehicle, QObject *parent)
         _proxy = new Mrv::RemoteSettingsProxy(remote, this);
         (void)connect(_proxy, &Mrv::RemoteSettingsProxy::loadCompleted, this, &AirframeSettings::_onSettingsLoadCompleted);
         (void)connect(_proxy, &Mrv::RemoteSettingsProxy::saveCompleted, this, &AirframeSettings::_onSettingsSaveCompleted);
+        (void)connect(_proxy, &Mrv::RemoteSettingsProxy::cleared, this, &AirframeSettings::_loadConfig);
         if (_proxy->isLoaded()) {
             if (_proxy->hasSettings()) {
                 _loadConfig();

@@ -54,6 +54,7 @@ MrvAirspeedSettings::MrvAirspeedSettings(Vehicle *vehicle, QObject *parent)
     _remote = new Mrv::RemoteSettingsProxy(remoteSettings ? remoteSettings->getRemoteSettings(vehicle) : nullptr, this);
     connect(_remote, &Mrv::RemoteSettingsProxy::loadCompleted, this, &MrvAirspeedSettings::onSettingsLoadCompleted);
     connect(_remote, &Mrv::RemoteSettingsProxy::saveCompleted, this, &MrvAirspeedSettings::onSettingsSaveCompleted);
+    connect(_remote, &Mrv::RemoteSettingsProxy::cleared, this, &MrvAirspeedSettings::onSettingsCleared);
     if (_remote->hasSettings()) {
         _loadSettled = true;
         checkRemoteConfig();
@@ -139,6 +140,13 @@ void MrvAirspeedSettings::onSettingsLoadCompleted(int ecode)
             << "could not load settings: " + MavlinkFTP::errorCodeToString(uint8_t(ecode));
     }
     setSetupState(SetupStateNone);
+}
+
+void MrvAirspeedSettings::onSettingsCleared()
+{
+    if (_setupState != SetupStateRunning) {
+        _setCurrentIndexValue(-1);
+    }
 }
 
 QString MrvAirspeedSettings::_storedName() const

@@ -65,6 +65,8 @@ signals:
 
 protected slots:
     void onSettingsLoadCompleted(int ecode);
+    /// The stored kind was cleared: none is the configured one.
+    void onSettingsCleared();
     void onSettingsSaveCompleted(int ecode);
     void onSetupCompleted();
     void onSetupFailed(bool timeout);

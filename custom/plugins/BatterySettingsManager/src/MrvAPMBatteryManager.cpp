@@ -74,6 +74,7 @@ MrvAPMBatteryManager::MrvAPMBatteryManager(int instance, Vehicle *vehicle, QObje
     _remote = new Mrv::RemoteSettingsProxy(remoteSettings ? remoteSettings->getRemoteSettings(vehicle) : nullptr, this);
     connect(_remote, &Mrv::RemoteSettingsProxy::loadCompleted, this, &MrvAPMBatteryManager::onRemoteLoadCompleted);
     connect(_remote, &Mrv::RemoteSettingsProxy::saveCompleted, this, &MrvAPMBatteryManager::onRemoteSaveCompleted);
+    connect(_remote, &Mrv::RemoteSettingsProxy::cleared, this, &MrvAPMBatteryManager::onRemoteCleared);
     if (_remote->hasSettings()) {
         _settleAfterLoad();
     } else {
@@ -254,6 +255,15 @@ void MrvAPMBatteryManager::onRemoteLoadCompleted(int ecode)
     if (ecode != 0) {
         qCWarning(MrvAPMBatteryManagerLog).noquote()
             << "could not load settings: " + MavlinkFTP::errorCodeToString(uint8_t(ecode));
+    }
+    _settleAfterLoad();
+}
+
+void MrvAPMBatteryManager::onRemoteCleared()
+{
+    if (_state == SetupStateRunning) {
+        // A setup under way stores its module when it ends.
+        return;
     }
     _settleAfterLoad();
 }

@@ -84,6 +84,8 @@ protected slots:
     void onStateChanged();
     void onRemoteLoadCompleted(int ecode);
     void onRemoteSaveCompleted(int ecode);
+    /// The stored configuration was cleared: matched again without it.
+    void onRemoteCleared();
     void onPowerRequestWriteRemote();
     void onPowerSetupCompleted();
     void onPowerSetupFailed(bool timeout);

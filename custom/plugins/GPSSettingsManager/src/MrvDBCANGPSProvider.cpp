@@ -146,6 +146,7 @@ void MrvDBCANGPSProvider::load()
         _proxy = new Mrv::RemoteSettingsProxy(settings, this);
         connect(_proxy, &Mrv::RemoteSettingsProxy::loadCompleted, this, &MrvDBCANGPSProvider::onSettingsLoadCompleted);
         connect(_proxy, &Mrv::RemoteSettingsProxy::saveCompleted, this, &MrvDBCANGPSProvider::onSettingsSaveCompleted);
+        connect(_proxy, &Mrv::RemoteSettingsProxy::cleared, this, &MrvDBCANGPSProvider::onSettingsCleared);
     }
     if (!settings) {
         qCWarning(MrvDBCANGPSProviderLog) << "no remote settings for the vehicle";
@@ -167,6 +168,14 @@ void MrvDBCANGPSProvider::onSettingsLoadCompleted(int ecode)
         _readEntry();
     }
     _setInitialized(true);
+}
+
+void MrvDBCANGPSProvider::onSettingsCleared()
+{
+    if (!_config.isEmpty()) {
+        _config.clear();
+        emit configChanged();
+    }
 }
 
 void MrvDBCANGPSProvider::_readEntry()

@@ -75,6 +75,8 @@ signals:
 public slots:
     void onSettingsLoadCompleted(int ecode);
     void onSettingsSaveCompleted(int ecode);
+    /// The stored slots were cleared: the page's text goes with them.
+    void onSettingsCleared();
     void onStateChanged();
 
 private:

@@ -51,6 +51,7 @@ MrvGPSConfigurator::MrvGPSConfigurator(int id, Vehicle *vehicle, QObject *parent
     _proxy = new Mrv::RemoteSettingsProxy(settings, this);
     connect(_proxy, &Mrv::RemoteSettingsProxy::loadCompleted, this, &MrvGPSConfigurator::onSettingsLoadCompleted);
     connect(_proxy, &Mrv::RemoteSettingsProxy::saveCompleted, this, &MrvGPSConfigurator::onSettingsSaveCompleted);
+    connect(_proxy, &Mrv::RemoteSettingsProxy::cleared, this, &MrvGPSConfigurator::onSettingsCleared);
     if (_proxy->hasSettings()) {
         _checkRecord();
         setInitialized(true);
@@ -335,6 +336,13 @@ void MrvGPSConfigurator::onSettingsLoadCompleted(int ecode)
     setInitialized(true);
     setSetupState(SetupStateNone);
     emit gpsLoadCompleted();
+}
+
+void MrvGPSConfigurator::onSettingsCleared()
+{
+    if (_setupState != SetupStateRunning) {
+        _setCurrentIndex(-1);
+    }
 }
 
 void MrvGPSConfigurator::_checkRecord()

@@ -100,6 +100,8 @@ public slots:
     void onTeardownCompleted();
     void onSettingsLoadCompleted(int ecode);
     void onSettingsSaveCompleted(int ecode);
+    /// The stored record was cleared: no receiver is the configured one.
+    void onSettingsCleared();
     void onVehicleUpdated(const QVariant &value);
     void onSetPrimaryTimeout();
     void onFlightControllerAdded(Mrv::FlightController *flightController);

@@ -10,6 +10,11 @@ RemoteSettingsProxy::RemoteSettingsProxy(RemoteSettings *settings, QObject *pare
         connect(_settings, &RemoteSettings::saveCompleted, this, &RemoteSettingsProxy::_onSaveCompleted);
         connect(_settings, &RemoteSettings::loadCompleted, this, &RemoteSettingsProxy::loadCompleted);
         connect(_settings, &RemoteSettings::checkCompleted, this, &RemoteSettingsProxy::checkCompleted);
+        connect(_settings, &RemoteSettings::refreshed, this, [this](RemoteSettings::RefreshReason reason) {
+            if (reason == RemoteSettings::RefreshOnClear) {
+                emit cleared();
+            }
+        });
     }
 }
 

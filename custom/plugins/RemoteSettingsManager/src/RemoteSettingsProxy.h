@@ -34,6 +34,8 @@ signals:
     void checkCompleted(int ecode);
     /// Once per answered save request of this proxy.
     void saveCompleted(int ecode);
+    /// The vehicle's settings were cleared and saved (a parameter reset): what a user read of them is gone.
+    void cleared();
 
 private:
     void _onSaveCompleted(quint64 version, int ecode);

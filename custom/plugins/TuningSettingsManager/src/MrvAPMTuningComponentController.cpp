@@ -99,6 +99,8 @@ MrvAPMTuningComponentController::MrvAPMTuningComponentController(QObject *parent
                   &MrvAPMTuningComponentController::_onSettingsLoadCompleted);
     (void)connect(_remoteSettings, &Mrv::RemoteSettingsProxy::saveCompleted, this,
                   &MrvAPMTuningComponentController::_onSettingsSaveCompleted);
+    (void)connect(_remoteSettings, &Mrv::RemoteSettingsProxy::cleared, this,
+                  &MrvAPMTuningComponentController::_onSettingsCleared);
     if (_remoteSettings->isLoaded() && _remoteSettings->hasSettings()) {
         _handleSettingsLoaded();
     }
@@ -286,6 +288,23 @@ void MrvAPMTuningComponentController::_onSettingsLoadCompleted(int ecode)
     }
     qCWarning(TuningControllerLog).noquote() << QStringLiteral("could not load settings: ")
                                                     + MavlinkFTP::errorCodeToString(uint8_t(ecode));
+}
+
+void MrvAPMTuningComponentController::_onSettingsCleared()
+{
+    const auto reset = [this](auto &member, auto value, void (MrvAPMTuningComponentController::*changed)()) {
+        if (member != value) {
+            member = value;
+            emit(this->*changed)();
+        }
+    };
+    reset(_cellCount, 0, &MrvAPMTuningComponentController::cellCountChanged);
+    reset(_cellMax, 0.0f, &MrvAPMTuningComponentController::cellMaxChanged);
+    reset(_cellMin, 0.0f, &MrvAPMTuningComponentController::cellMinChanged);
+    reset(_propSize, 0.0f, &MrvAPMTuningComponentController::propSizeChanged);
+    reset(_powerSystemType, -1, &MrvAPMTuningComponentController::powerSystemTypeChanged);
+    reset(_motorCfg, false, &MrvAPMTuningComponentController::motorCfgChanged);
+    reset(_paramInited, false, &MrvAPMTuningComponentController::paramInitedChanged);
 }
 
 void MrvAPMTuningComponentController::_onSettingsSaveCompleted(int ecode)

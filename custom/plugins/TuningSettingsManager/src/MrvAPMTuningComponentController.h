@@ -119,6 +119,8 @@ private slots:
     void _handleSettingsLoaded();
     void _onSettingsLoadCompleted(int ecode);
     void _onSettingsSaveCompleted(int ecode);
+    /// The stored values were cleared: back to those of a vehicle without any, nothing written.
+    void _onSettingsCleared();
     void _onTimeout();
 
 private:
