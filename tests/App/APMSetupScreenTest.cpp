@@ -170,7 +170,7 @@ void APMSetupScreenTest::pageOrder()
     names.removeAll(QStringLiteral("summary"));
     names.removeAll(QStringLiteral("Joystick"));
     QCOMPARE(names, (QStringList{"Frame", "Sensors", "Position", "Power", "Radio", "Flight Modes", "Motor", "Servo",
-                                 "Safety", "Tuning", "Gimbal", "SD Card", "DroneCAN"}));
+                                 "Safety", "Tuning", "Gimbal", "SD Card", "DroneCAN", "Firmware", "Parameters"}));
 }
 
 void APMSetupScreenTest::pagesOpen_data()

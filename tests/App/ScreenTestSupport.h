@@ -240,6 +240,25 @@ inline bool typeInto(QQuickWindow *window, QQuickItem *field, const QString &tex
     return true;
 }
 
+/// Picks a file in a shown file dialog (a QtQuick.Dialogs FileDialog) and accepts it, as a user does in the
+/// platform's dialog; false when the dialog did not show or stayed.
+inline bool chooseFile(QQuickWindow *window, QObject *fileDialog, const QString &path)
+{
+    // Without a platform dialog the window shows Qt's own, whose selection the acceptance takes.
+    QObject *shown = nullptr;
+    const auto showing = [&]() {
+        for (QObject *impl : window->findChildren<QObject *>()) {
+            if (impl->inherits("QQuickFileDialogImpl") && impl->property("visible").toBool()) {
+                shown = impl;
+            }
+        }
+        return fileDialog->property("visible").toBool() && shown;
+    };
+    return fileDialog && QTest::qWaitFor(showing, ZvtTest::scaledMs(5000))
+           && shown->setProperty("selectedFile", QUrl::fromLocalFile(path)) && QMetaObject::invokeMethod(fileDialog, "accept")
+           && QTest::qWaitFor([fileDialog] { return !fileDialog->property("visible").toBool(); }, ZvtTest::scaledMs(5000));
+}
+
 /// Accepts the edition's start-up disclaimer when it shows, as a user does; false when it stays.
 inline bool acceptDisclaimer(QQuickWindow *window)
 {

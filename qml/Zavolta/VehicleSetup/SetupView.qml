@@ -47,28 +47,35 @@ Rectangle {
     }
 
     function showJoystick() {
-        currentComponent = joystickPage
-        prerequisiteText = ""
-        pageLoader.source = "qrc:/qml/Zavolta/VehicleSetup/JoystickConfig.qml"
+        showPage(joystickPage, "qrc:/qml/Zavolta/VehicleSetup/JoystickConfig.qml")
     }
 
-    onVehicleChanged: showSummary()
-    onAutopilotPluginChanged: showSummary()
+    /// The firmware page, offered also without a vehicle; the parameter page, once the parameters are loaded.
+    readonly property var firmwarePage: ({ name: qsTr("Firmware"), allowSetupWhileArmed: false, allowSetupWhileFlying: false })
+    readonly property var parametersPage: ({ name: qsTr("Parameters"), allowSetupWhileArmed: true, allowSetupWhileFlying: true })
+    readonly property bool showFirmware: Zavolta.corePlugin !== null && Zavolta.corePlugin.options.showFirmwareUpgrade
+
+    function showPage(page, source) {
+        currentComponent = page
+        prerequisiteText = ""
+        pageLoader.source = source
+    }
+    function openFirmware() {
+        showPage(firmwarePage, "qrc:/qml/Zavolta/VehicleSetup/FirmwareUpgrade.qml")
+    }
+    function openParameters() {
+        showPage(parametersPage, "qrc:/qml/Zavolta/VehicleSetup/ParameterEditor.qml")
+    }
+
+    // The firmware page stays while the vehicle goes: an upgrade disconnects it.
+    onVehicleChanged: if (currentComponent !== firmwarePage) showSummary()
+    onAutopilotPluginChanged: if (currentComponent !== firmwarePage) showSummary()
+    onShowFirmwareChanged: if (!showFirmware && currentComponent === firmwarePage) showSummary()
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
-    Label {
-        objectName: "setupNoVehicle"
-        anchors.centerIn: parent
-        visible: !root.parametersReady
-        color: zvtPal.text
-        text: root.vehicle ? qsTr("Vehicle setup is shown once the vehicle's parameters are loaded.")
-                           : qsTr("Vehicle setup is shown once a vehicle is connected.")
-    }
-
     RowLayout {
         anchors.fill: parent
-        visible: root.parametersReady
         spacing: 0
 
         ScrollView {
@@ -100,6 +107,24 @@ Rectangle {
                     }
                 }
                 Button {
+                    objectName: "setupButton_Firmware"
+                    Layout.fillWidth: true
+                    visible: root.showFirmware
+                    text: root.firmwarePage.name
+                    checkable: true
+                    checked: root.currentComponent === root.firmwarePage
+                    onClicked: root.openFirmware()
+                }
+                Button {
+                    objectName: "setupButton_Parameters"
+                    Layout.fillWidth: true
+                    visible: root.parametersReady
+                    text: root.parametersPage.name
+                    checkable: true
+                    checked: root.currentComponent === root.parametersPage
+                    onClicked: root.openParameters()
+                }
+                Button {
                     objectName: "setupButton_Joystick"
                     Layout.fillWidth: true
                     visible: joystickManager !== null && joystickManager.joystickNames.length > 0
@@ -122,7 +147,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: ScreenTools.defaultFontPixelWidth
                 spacing: ScreenTools.defaultFontPixelWidth
-                visible: root.currentComponent === null
+                visible: root.currentComponent === null && root.parametersReady
                 Repeater {
                     model: root.components
                     delegate: Rectangle {
@@ -169,6 +194,15 @@ Rectangle {
                         }
                     }
                 }
+            }
+
+            Label {
+                objectName: "setupNoVehicle"
+                anchors.centerIn: parent
+                visible: !root.parametersReady && root.currentComponent === null
+                color: zvtPal.text
+                text: root.vehicle ? qsTr("Vehicle setup is shown once the vehicle's parameters are loaded.")
+                                   : qsTr("Vehicle setup is shown once a vehicle is connected.")
             }
 
             Label {
