@@ -48,6 +48,12 @@ void FakeBootloader::stop()
     }
 }
 
+void FakeBootloader::pull()
+{
+    stop();
+    _pty.stop();
+}
+
 QStringList FakeBootloader::log() const
 {
     QFile file(_dir.filePath(QStringLiteral("requests.log")));

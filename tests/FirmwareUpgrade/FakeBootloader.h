@@ -17,6 +17,8 @@ public:
     /// Starts socat and the peer with its options ("--mode", "radio-normal", ...); false with errorString set.
     bool start(const QStringList &options = {});
     void stop();
+    /// The board unplugged: the peer stops and the station's terminal goes.
+    void pull();
     QString stationPort() const { return _pty.locationA(); }
     QString errorString() const { return _error; }
 

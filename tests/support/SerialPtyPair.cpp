@@ -10,6 +10,11 @@ SerialPtyPair::SerialPtyPair() = default;
 
 SerialPtyPair::~SerialPtyPair()
 {
+    stop();
+}
+
+void SerialPtyPair::stop()
+{
     if (_socat.state() != QProcess::NotRunning) {
         _socat.terminate();
         if (!_socat.waitForFinished(3000)) {

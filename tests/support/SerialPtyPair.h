@@ -17,6 +17,8 @@ public:
     bool start();
     /// Terminal "a" joined to the socat address (such as "tcp:127.0.0.1:5760"); false as start().
     bool startBridge(const QString &address);
+    /// Ends socat: both terminals go, as a device unplugged.
+    void stop();
     QString locationA() const { return _dir.filePath(QStringLiteral("a")); }
     QString locationB() const { return _dir.filePath(QStringLiteral("b")); }
     QString errorString() const { return _error; }

@@ -35,6 +35,7 @@ class Peer:
         self.mode = args.mode
         self.flash = bytearray(b'\xff' * args.flash_size)
         self.address = 0
+        self.written = 0  # end of the programmed bytes
         self.replies = {}
         for item in args.reply or []:
             opcode, reply = item.split('=')
@@ -134,6 +135,7 @@ class Peer:
             self.note('27 %02x [%d] %02x' % (n, len(data), eoc))
             self.flash[self.address:self.address + n] = data
             self.address += n
+            self.written = max(self.written, self.address)
             self.reply(opcode)
         elif opcode == 0x28:
             n, eoc = self.take(2)
@@ -150,6 +152,9 @@ class Peer:
             self.reply(opcode, value.to_bytes(4, 'little'))
         elif opcode == 0x30:
             self.take(1)
+            if self.args.flash_out:
+                with open(self.args.flash_out, 'wb') as out:
+                    out.write(bytes(self.flash[:self.written]))
             self.note('30 20')
         else:
             self.note('unknown %02x' % opcode)
@@ -170,6 +175,7 @@ def main():
     parser.add_argument('--silent', action='store_true', help='never answer')
     parser.add_argument('--crc-xor', type=int, default=0, help='spoils the CRC reply')
     parser.add_argument('--corrupt-at', type=int, default=-1, help='flash address whose read-back byte is spoiled')
+    parser.add_argument('--flash-out', help='at the reboot request, the programmed bytes are written to this file')
     Peer(parser.parse_args()).run()
 
 

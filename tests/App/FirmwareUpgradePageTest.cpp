@@ -1,0 +1,278 @@
+// The firmware page of the setup view in the assembled station's window, with no vehicle connected: the scripted
+// bootloader on a socat pty pair stands for the board (tests/support/fake-bootloader.py), a loopback HTTP server
+// for the firmware hosts. A board plugged in after the search began is found, the selection dialog flashes a file
+// picked as custom firmware or the stable build from the server, the status log and the progress bar go through
+// erase, program, verify and reboot, and the board ends with the image's bytes; an image larger than the board's
+// flash and a board pulled while it is programmed each end with their message and the links back.
+#include "AutoConnectSettings.h"
+#include "FakeBootloader.h"
+#include "FirmwareUpgradeTestSupport.h"
+#include "LinkManager.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "VehicleTestSupport.h"
+#include "ZvtApplication.h"
+#include "ZvtServiceUrls.h"
+#include "ZvtTestHttpServer.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+using namespace ScreenTest;
+
+namespace {
+
+QString imageFile()
+{
+    return ZvtTest::sharedDataDir() + QStringLiteral("/px4/px4fmu-v2_default.px4");
+}
+// The board id of the image, and a flash that holds it.
+constexpr int kBoardId = 9;
+constexpr int kFlashSize = 1032192;
+
+ZvtSerialPortInfo boardPort(const QString &location)
+{
+    return FirmwareUpgradeTest::port(location, FirmwareUpgradeTest::pixhawkVid, FirmwareUpgradeTest::pixhawkFmuV2Pid,
+                                     QStringLiteral("PX4 FMU v2.x"));
+}
+
+/// The image's program bytes, as the image file carries them (zlib, base64).
+QByteArray programBytes()
+{
+    QFile file(imageFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    const quint32 size = quint32(json.value(QStringLiteral("image_size")).toInt());
+    QByteArray compressed = QByteArray::fromBase64(json.value(QStringLiteral("image")).toString().toLatin1());
+    const char header[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    compressed.prepend(header, 4);
+    return qUncompress(compressed);
+}
+
+} // namespace
+
+class FirmwareUpgradePageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void customFileFlashed();
+    void badEnds_data();
+    void badEnds();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    /// Opens the firmware page afresh and waits for its first prompt; the page's status log, or null.
+    QQuickItem *_openPage();
+    /// Plugs the fake's board in and waits until its bootloader answered and the selection dialog shows.
+    bool _plugIn(FakeBootloader &fake);
+    /// The status log as the user reads it.
+    QString _log() const
+    {
+        QQuickItem *log = find(_window(), QStringLiteral("firmwareStatusLog"));
+        QString text;
+        if (log) {
+            (void)QMetaObject::invokeMethod(log, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                                            Q_ARG(int, log->property("length").toInt()));
+        }
+        return text;
+    }
+    bool _logShows(const QString &text, int timeoutMs) const
+    {
+        return QTest::qWaitFor([&] { return _log().contains(text); }, ZvtTest::scaledMs(timeoutMs));
+    }
+    /// Waits until the page's upgrade ends, in success or failure (on the controller's signals).
+    bool _waitForEnd(int timeoutMs) const
+    {
+        QObject *controller = nullptr;
+        for (QObject *child : _window()->findChildren<QObject *>()) {
+            if (child->inherits("FirmwareUpgradeController")) {
+                controller = child;
+            }
+        }
+        if (!controller) {
+            return false;
+        }
+        QSignalSpy complete(controller, SIGNAL(flashComplete()));
+        QSignalSpy failed(controller, SIGNAL(error()));
+        const auto ended = [&] { return _log().contains(QLatin1String("Upgrade complete")) || _log().contains(QLatin1String("Upgrade cancelled")); };
+        return ended() || QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); }, ZvtTest::scaledMs(timeoutMs));
+    }
+    /// Chooses the build in the shown selection dialog and accepts it.
+    bool _choose(int buildType);
+
+    ZvtTestHttpServer _server;
+    QTemporaryDir _files;
+};
+
+void FirmwareUpgradePageTest::initTestCase()
+{
+    QVERIFY(_files.isValid());
+    QVERIFY(_server.listen());
+    ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
+    FirmwareUpgradeTest::useListedPorts();
+    QVERIFY(startStation());
+    // The flashed board is left alone afterwards: the fake bootloader speaks no MAVLink.
+    SettingsManager::instance()->autoConnectSettings()->autoConnectPixhawk()->setRawValue(false);
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    for (const SharedLinkInterfacePtr &link : LinkManager::instance()->links()) {
+        if (const SharedLinkConfigurationPtr config = link->linkConfiguration()) {
+            LinkManager::instance()->removeConfiguration(config.get());
+        }
+    }
+    QVERIFY(VehicleTest::waitForNoVehicles());
+}
+
+void FirmwareUpgradePageTest::init()
+{
+    FirmwareUpgradeTest::listPorts({});
+    _server.clearRoutes();
+    _server.clearRequests();
+    _server.setRoute("/repos/PX4/Firmware/releases", QByteArray(R"([{"name":"v1.15.4","prerelease":false}])"));
+    QFile image(imageFile());
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    _server.setRoute("/Firmware/stable/px4_fmu-v2_default.px4", image.readAll());
+}
+
+void FirmwareUpgradePageTest::cleanup()
+{
+    FirmwareUpgradeTest::listPorts({});
+    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    // Leaving the page ends its search and gives the links back.
+    QQuickItem *summary = findVisible(_window(), QStringLiteral("setupButton_summary"));
+    QVERIFY(click(_window(), summary));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("firmwareUpgradePage")));
+    QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+}
+
+QQuickItem *FirmwareUpgradePageTest::_openPage()
+{
+    QQuickItem *button = nullptr;
+    if (!click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup")))
+        || !QTest::qWaitFor([&] { return (button = findVisible(_window(), QStringLiteral("setupButton_Firmware"))); },
+                            ZvtTest::scaledMs(5000))
+        || !click(_window(), button)) {
+        return nullptr;
+    }
+    QQuickItem *log = nullptr;
+    if (!QTest::qWaitFor([&] { return (log = findVisible(_window(), QStringLiteral("firmwareStatusLog"))); }, ZvtTest::scaledMs(5000))
+        || !_logShows(QStringLiteral("Plug the board or radio into a USB port"), 10000)) {
+        return nullptr;
+    }
+    return log;
+}
+
+bool FirmwareUpgradePageTest::_plugIn(FakeBootloader &fake)
+{
+    FirmwareUpgradeTest::listPorts({boardPort(fake.stationPort())});
+    return _logShows(QStringLiteral("Board ID: %1").arg(kBoardId), 10000)
+           && QTest::qWaitFor([this] { return shownPopup(_window(), QStringLiteral("firmwareSelectDialog")) != nullptr; },
+                              ZvtTest::scaledMs(5000))
+           && waitForFrame(_window());
+}
+
+bool FirmwareUpgradePageTest::_choose(int buildType)
+{
+    QQuickItem *combo = findVisible(_window(), QStringLiteral("firmwareBuildType"));
+    if (!combo || !click(_window(), combo)) {
+        return false;
+    }
+    // The list opens on the current entry (stable): down to the one wanted, then taken.
+    if (!QTest::qWaitFor([combo] { return combo->property("popup").value<QObject *>()->property("opened").toBool(); },
+                         ZvtTest::scaledMs(5000))) {
+        return false;
+    }
+    for (int i = 0; i < buildType; ++i) {
+        QTest::keyClick(_window(), Qt::Key_Down);
+    }
+    QTest::keyClick(_window(), Qt::Key_Return);
+    if (!QTest::qWaitFor([combo, buildType] { return combo->property("currentIndex").toInt() == buildType; }, ZvtTest::scaledMs(5000))) {
+        return false;
+    }
+    return answerDialog(_window(), QStringLiteral("firmwareSelectDialog"), QStringLiteral("OK"));
+}
+
+void FirmwareUpgradePageTest::customFileFlashed()
+{
+    const QString flashed = _files.filePath(QStringLiteral("flashed.bin"));
+    FakeBootloader fake;
+    QVERIFY2(fake.start({"--board-id", QString::number(kBoardId), "--flash-size", QString::number(kFlashSize),
+                         "--flash-out", flashed}),
+             qPrintable(fake.errorString()));
+    QVERIFY(_openPage());
+    QVERIFY(LinkManager::instance()->connectionsSuspended());
+    QVERIFY(_plugIn(fake));
+    QVERIFY(findVisible(_window(), QStringLiteral("firmwarePX4")));
+    QVERIFY(_choose(3)); // "Custom firmware file..."
+    QVERIFY(chooseFile(_window(), _window()->findChild<QObject *>(QStringLiteral("firmwareCustomFileDialog")), imageFile()));
+
+    // A long wait: a megabyte through the bootloader's small frames.
+    QVERIFY(_waitForEnd(600000));
+    QVERIFY2(_log().contains(QLatin1String("Upgrade complete")), qPrintable(_log().right(2000)));
+    const QString log = _log();
+    qsizetype at = 0;
+    for (const char *step : {"Downloading firmware...", "Download complete", "Erasing previous program...", "Erase complete",
+                             "Programming new version...", "Verifying program...", "Verify complete", "Rebooting board",
+                             "Upgrade complete"}) {
+        const qsizetype next = log.indexOf(QLatin1String(step), at);
+        QVERIFY2(next > at, step);
+        at = next;
+    }
+    QCOMPARE(find(_window(), QStringLiteral("firmwareProgress"))->property("value").toDouble(), 1.0);
+    QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
+    QFile board(flashed);
+    QTRY_VERIFY(board.exists());
+    QVERIFY(board.open(QIODevice::ReadOnly));
+    const QByteArray image = programBytes();
+    QVERIFY(image.size() > 1000000);
+    QCOMPARE(board.size(), image.size());
+    QVERIFY(board.readAll() == image);
+}
+
+void FirmwareUpgradePageTest::badEnds_data()
+{
+    QTest::addColumn<int>("flashSize");
+    QTest::addColumn<bool>("pulled");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("image larger than the flash") << 1000000 << false
+                                                 << "Image size of 1020948 is too large for board flash size 1000000";
+    QTest::newRow("board pulled while programmed") << kFlashSize << true << "Error: ";
+}
+
+void FirmwareUpgradePageTest::badEnds()
+{
+    QFETCH(int, flashSize);
+    QFETCH(bool, pulled);
+    QFETCH(QString, message);
+    FakeBootloader fake;
+    QVERIFY2(fake.start({"--board-id", QString::number(kBoardId), "--flash-size", QString::number(flashSize)}),
+             qPrintable(fake.errorString()));
+    QVERIFY(_openPage());
+    QVERIFY(_plugIn(fake));
+    QVERIFY(_choose(0)); // the stable build, from the server
+    if (pulled) {
+        QVERIFY(_logShows(QStringLiteral("Programming new version..."), 60000));
+        fake.pull();
+        FirmwareUpgradeTest::listPorts({});
+    }
+    QVERIFY2(_logShows(QStringLiteral("Upgrade cancelled"), 60000), qPrintable(_log().right(2000)));
+    QVERIFY2(_log().contains(message), qPrintable(_log().right(2000)));
+    QVERIFY(!_log().contains(QStringLiteral("Upgrade complete")));
+    QVERIFY(_logShows(QStringLiteral("Connect the board directly to a USB port"), 5000));
+    QCOMPARE(_server.count("/Firmware/stable/px4_fmu-v2_default.px4"), 1);
+    QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
+}
+
+ZVT_SCREEN_TEST_MAIN(FirmwareUpgradePageTest)
+#include "FirmwareUpgradePageTest.moc"
