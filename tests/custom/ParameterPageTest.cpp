@@ -40,6 +40,7 @@ private slots:
     void editTypedValue_data();
     void editTypedValue();
     void editEnumAndBitmask();
+    void rcToParam();
     void saveAndLoadCheckedRows();
     void lockCoversPage();
     void resetAllClearsCard();
@@ -284,6 +285,47 @@ void ParameterPageTest::editEnumAndBitmask()
     QTRY_VERIFY(!_dialog(QStringLiteral("paramEditorDialog")));
     QTRY_COMPARE_WITH_TIMEOUT(_sets(QStringLiteral("FAILSAFE_ACT")), QList<double>{2}, ZvtTest::scaledMs(5000));
     QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("paramValue_FAILSAFE_ACT")), QStringLiteral("Land"), ZvtTest::scaledMs(5000));
+}
+
+void ParameterPageTest::rcToParam()
+{
+    QVERIFY(_use(QStringLiteral("px4")));
+    QVERIFY(_openParameters());
+    QVERIFY(_openDialog(QStringLiteral("MPC_XY_VEL_MAX")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("paramRCToParam")));
+    QVERIFY(_clickNamed(QStringLiteral("paramAdvanced")));
+    QVERIFY(_clickNamed(QStringLiteral("paramRCToParam")));
+    QTRY_VERIFY(_dialog(QStringLiteral("rcToParamDialog")));
+    // Open once the vehicle has answered the parameter's read.
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("rcToParamScale"))->isEnabled(), ZvtTest::scaledMs(5000));
+    QVERIFY(!findVisible(_window(), QStringLiteral("rcToParamWaiting")));
+    QCOMPARE(_text(QStringLiteral("rcToParamCenter")).toDouble(), 12.0);
+    const auto mapped = [this] {
+        (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
+        return _sim->received(QStringLiteral("PARAM_MAP_RC"));
+    };
+    const QList<QPair<QString, QString>> refused{{"rcToParamScale", "5"}, {"rcToParamScale", "x"}, {"rcToParamCenter", "200"}};
+    for (const auto &[field, text] : refused) {
+        QVERIFY(typeInto(_window(), findVisible(_window(), field), text));
+        QVERIFY(_clickNamed(QStringLiteral("rcToParamOk")));
+        QTRY_VERIFY2(!_text(QStringLiteral("rcToParamError")).startsWith(QLatin1String("<no")), qPrintable(text));
+        QVERIFY(_dialog(QStringLiteral("rcToParamDialog")));
+        QVERIFY(typeInto(_window(), findVisible(_window(), field), field == QLatin1String("rcToParamScale") ? "1" : "12"));
+    }
+    QVERIFY(mapped().isEmpty());
+    QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("rcToParamScale")), QStringLiteral("0.5")));
+    QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("rcToParamMin")), QStringLiteral("2")));
+    QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("rcToParamMax")), QStringLiteral("15")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("rcToParamDialog"), QStringLiteral("OK")));
+    QList<ZvtSimVehicle::Message> maps;
+    QTRY_VERIFY_WITH_TIMEOUT(!(maps = mapped()).isEmpty(), ZvtTest::scaledMs(5000));
+    QCOMPARE(maps.size(), 1);
+    QCOMPARE(maps.first().text(QStringLiteral("param_id")), QStringLiteral("MPC_XY_VEL_MAX"));
+    QCOMPARE(maps.first().number(QStringLiteral("scale")), 0.5);
+    QCOMPARE(maps.first().number(QStringLiteral("param_value0")), 12.0);
+    QCOMPARE(maps.first().number(QStringLiteral("param_value_min")), 2.0);
+    QCOMPARE(maps.first().number(QStringLiteral("param_value_max")), 15.0);
+    QVERIFY(answerDialog(_window(), QStringLiteral("paramEditorDialog"), QStringLiteral("Cancel")));
 }
 
 void ParameterPageTest::saveAndLoadCheckedRows()
