@@ -8,6 +8,7 @@
 #include "FakeBootloader.h"
 #include "FirmwareUpgradeTestSupport.h"
 #include "LinkManager.h"
+#include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "VehicleTestSupport.h"
@@ -107,6 +108,10 @@ private:
         QSignalSpy failed(controller, SIGNAL(error()));
         const auto ended = [&] { return _log().contains(QLatin1String("Upgrade complete")) || _log().contains(QLatin1String("Upgrade cancelled")); };
         return ended() || QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); }, ZvtTest::scaledMs(timeoutMs));
+    }
+    bool _shots(const QString &name)
+    {
+        return shots(_window(), name);
     }
     /// Chooses the build in the shown selection dialog and accepts it.
     bool _choose(int buildType);
@@ -214,6 +219,7 @@ void FirmwareUpgradePageTest::customFileFlashed()
     QVERIFY(LinkManager::instance()->connectionsSuspended());
     QVERIFY(_plugIn(fake));
     QVERIFY(findVisible(_window(), QStringLiteral("firmwarePX4")));
+    QVERIFY(_shots(QStringLiteral("select")));
     QVERIFY(_choose(3)); // "Custom firmware file..."
     QVERIFY(chooseFile(_window(), _window()->findChild<QObject *>(QStringLiteral("firmwareCustomFileDialog")), imageFile()));
 
@@ -230,6 +236,7 @@ void FirmwareUpgradePageTest::customFileFlashed()
         at = next;
     }
     QCOMPARE(find(_window(), QStringLiteral("firmwareProgress"))->property("value").toDouble(), 1.0);
+    QVERIFY(_shots(QStringLiteral("flashed")));
     QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
     QFile board(flashed);
     QTRY_VERIFY(board.exists());
@@ -270,6 +277,7 @@ void FirmwareUpgradePageTest::badEnds()
     QVERIFY2(_log().contains(message), qPrintable(_log().right(2000)));
     QVERIFY(!_log().contains(QStringLiteral("Upgrade complete")));
     QVERIFY(_logShows(QStringLiteral("Connect the board directly to a USB port"), 5000));
+    QVERIFY(_shots(QStringLiteral("failed-") + QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 1)));
     QCOMPARE(_server.count("/Firmware/stable/px4_fmu-v2_default.px4"), 1);
     QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
 }

@@ -13,6 +13,7 @@
 #include "PluginsRegistry.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsCardFile.h"
 #include "SettingsManager.h"
@@ -68,6 +69,10 @@ private:
         return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
     }
     bool _clickNamed(const QString &name) { return click(_window(), findVisible(_window(), name)); }
+    bool _shots(const QString &name)
+    {
+        return shots(_window(), name);
+    }
 
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
@@ -224,7 +229,9 @@ void ParameterPageTest::editTypedValue()
     QFETCH(QString, defaultValue);
     QVERIFY(_use(autopilot));
     QVERIFY(_openParameters());
+    QVERIFY(_shots(QStringLiteral("page-") + autopilot));
     QVERIFY(_openDialog(name));
+    QVERIFY(_shots(QStringLiteral("dialog-") + autopilot));
     QCOMPARE(_dialog(QStringLiteral("paramEditorDialog"))->property("title").toString(), name);
     QQuickItem *field = findVisible(_window(), QStringLiteral("paramValueField"));
     QVERIFY(field);
@@ -270,6 +277,7 @@ void ParameterPageTest::editEnumAndBitmask()
     QQuickItem *bit = findVisible(_window(), QStringLiteral("paramBit_0"));
     QVERIFY(bit);
     QVERIFY(bit->property("checked").toBool());
+    QVERIFY(_shots(QStringLiteral("bitmask")));
     QVERIFY(click(_window(), bit));
     QVERIFY(answerDialog(_window(), QStringLiteral("paramEditorDialog"), QStringLiteral("Save")));
     QTRY_COMPARE_WITH_TIMEOUT(_sets(QStringLiteral("LOG_MASK")), QList<double>{65534}, ZvtTest::scaledMs(5000));
@@ -300,6 +308,7 @@ void ParameterPageTest::rcToParam()
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("rcToParamScale"))->isEnabled(), ZvtTest::scaledMs(5000));
     QVERIFY(!findVisible(_window(), QStringLiteral("rcToParamWaiting")));
     QCOMPARE(_text(QStringLiteral("rcToParamCenter")).toDouble(), 12.0);
+    QVERIFY(_shots(QStringLiteral("rc-to-param")));
     const auto mapped = [this] {
         (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
         return _sim->received(QStringLiteral("PARAM_MAP_RC"));
@@ -357,6 +366,7 @@ void ParameterPageTest::saveAndLoadCheckedRows()
     QTRY_VERIFY((speedRow = findVisible(_window(), QStringLiteral("paramDiffLoad_NAV_SPEED")))
                 && (cellsRow = findVisible(_window(), QStringLiteral("paramDiffLoad_BAT_CELLS"))));
     QVERIFY(speedRow->property("checked").toBool() && cellsRow->property("checked").toBool());
+    QVERIFY(_shots(QStringLiteral("diff")));
     QVERIFY(!findVisible(_window(), QStringLiteral("paramDiffOtherVehicle")));
     QVERIFY(click(_window(), cellsRow));
     QTRY_VERIFY(!cellsRow->property("checked").toBool());
@@ -380,6 +390,7 @@ void ParameterPageTest::lockCoversPage()
     QVERIFY(_openParameters());
     QTRY_VERIFY(_dialog(QStringLiteral("paramsAuthViewDialog")));
     QVERIFY(findVisible(_window(), QStringLiteral("paramsAuthCover")));
+    QVERIFY(_shots(QStringLiteral("lock")));
     // Under the cover the page takes no click.
     QVERIFY(_clickNamed(QStringLiteral("paramTools")));
     QVERIFY(waitForFrame(_window()));
@@ -398,6 +409,7 @@ void ParameterPageTest::lockCoversPage()
     QVERIFY(_clickNamed(QStringLiteral("paramTools")));
     QTRY_VERIFY(_dialog(QStringLiteral("paramToolsMenu")));
     QTRY_COMPARE(_text(QStringLiteral("paramsAuthMenuItem")), QStringLiteral("Change Password"));
+    QVERIFY(_shots(QStringLiteral("tools-menu")));
     QVERIFY(findVisible(_window(), QStringLiteral("paramsExtResetDefaults")));
     QVERIFY(!findVisible(_window(), QStringLiteral("paramsExtResetVehicleConfig"))); // ArduPilot
     QVERIFY(!findVisible(_window(), QStringLiteral("paramResetDefaults")));
@@ -435,6 +447,8 @@ void ParameterPageTest::resetAllClearsCard()
 
     QVERIFY(_openParameters());
     QVERIFY(_tool(QStringLiteral("paramsExtResetDefaults")));
+    QTRY_VERIFY(_dialog(QStringLiteral("paramsExtResetDialog")));
+    QVERIFY(_shots(QStringLiteral("reset")));
     QVERIFY(answerDialog(_window(), QStringLiteral("paramsExtResetDialog"), QStringLiteral("Reset")));
     // The document is cleared and saved, then the vehicle resets its parameters.
     QTRY_VERIFY_WITH_TIMEOUT(!_sim->received(QStringLiteral("COMMAND_LONG")).isEmpty()

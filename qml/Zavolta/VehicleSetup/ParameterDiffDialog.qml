@@ -96,7 +96,7 @@ Dialog {
                 }
                 Label {
                     Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20
-                    text: row.object.noVehicleValue ? qsTr("N/A") : row.object.vehicleValue
+                    text: row.object.noVehicleValue ? qsTr("N/A") : row.object.vehicleValue + (row.object.units !== "" ? " " + row.object.units : "")
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: zvtPal.text
