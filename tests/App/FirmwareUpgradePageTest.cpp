@@ -41,10 +41,10 @@ ZvtSerialPortInfo boardPort(const QString &location)
                                      QStringLiteral("PX4 FMU v2.x"));
 }
 
-/// The image's program bytes, as the image file carries them (zlib, base64).
-QByteArray programBytes()
+/// The program bytes of an image file, as it carries them (zlib, base64).
+QByteArray programBytes(const QString &path)
 {
-    QFile file(imageFile());
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
@@ -54,6 +54,22 @@ QByteArray programBytes()
     const char header[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
     compressed.prepend(header, 4);
     return qUncompress(compressed);
+}
+
+/// The real image cut to its first bytes, in a file of the same kind: its flash takes seconds, not minutes.
+QString smallImageFile(const QString &dir, int size)
+{
+    QFile file(imageFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    const QByteArray program = programBytes(imageFile()).left(size);
+    json.insert(QStringLiteral("image"), QString::fromLatin1(qCompress(program, 9).mid(4).toBase64()));
+    json.insert(QStringLiteral("image_size"), int(program.size()));
+    const QString path = dir + QStringLiteral("/small.px4");
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(json).toJson()) > 0 ? path : QString();
 }
 
 } // namespace
@@ -221,10 +237,11 @@ void FirmwareUpgradePageTest::customFileFlashed()
     QVERIFY(findVisible(_window(), QStringLiteral("firmwarePX4")));
     QVERIFY(_shots(QStringLiteral("select")));
     QVERIFY(_choose(3)); // "Custom firmware file..."
-    QVERIFY(chooseFile(_window(), _window()->findChild<QObject *>(QStringLiteral("firmwareCustomFileDialog")), imageFile()));
+    const QString small = smallImageFile(_files.path(), 48 * 1024);
+    QVERIFY(!small.isEmpty());
+    QVERIFY(chooseFile(_window(), _window()->findChild<QObject *>(QStringLiteral("firmwareCustomFileDialog")), small));
 
-    // A long wait: a megabyte through the bootloader's small frames.
-    QVERIFY(_waitForEnd(600000));
+    QVERIFY(_waitForEnd(120000));
     QVERIFY2(_log().contains(QLatin1String("Upgrade complete")), qPrintable(_log().right(2000)));
     const QString log = _log();
     qsizetype at = 0;
@@ -241,8 +258,8 @@ void FirmwareUpgradePageTest::customFileFlashed()
     QFile board(flashed);
     QTRY_VERIFY(board.exists());
     QVERIFY(board.open(QIODevice::ReadOnly));
-    const QByteArray image = programBytes();
-    QVERIFY(image.size() > 1000000);
+    const QByteArray image = programBytes(small);
+    QCOMPARE(image.size(), 48 * 1024);
     QCOMPARE(board.size(), image.size());
     QVERIFY(board.readAll() == image);
 }
