@@ -22,15 +22,19 @@ void RTCMMavlink::RTCMDataUpdate(QByteArrayView message)
 {
     const int length = int(message.size());
     const uint8_t sequenceBits = uint8_t((_sequenceId & 0x1F) << 3);
-    if (length < kFragmentBytes) {
+    if (length <= kFragmentBytes) {
         _sendToVehicles(sequenceBits, message);
     } else if (length > kFragmentBytes * kMaxFragments) {
         // More fragments than the two index bits can number would spill into the sequence id.
         qCWarning(RTCMMavlinkLog) << "RTCM message of" << length << "bytes is too long to forward; dropped";
     } else {
-        for (int index = 0, offset = 0; offset < length; ++index, offset += kFragmentBytes) {
+        // The autopilot ends a fragmented message at its fourth fragment or at one that is not full: a message
+        // of two or three full fragments is closed by an empty one.
+        const int fragments = qMin(length / kFragmentBytes + 1, kMaxFragments);
+        for (int index = 0; index < fragments; ++index) {
+            const int offset = index * kFragmentBytes;
             const uint8_t flags = uint8_t(1 | (index << 1) | sequenceBits);
-            _sendToVehicles(flags, message.sliced(offset, qMin(kFragmentBytes, length - offset)));
+            _sendToVehicles(flags, message.sliced(offset, qBound(0, length - offset, kFragmentBytes)));
         }
     }
     ++_sequenceId;

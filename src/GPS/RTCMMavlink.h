@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Sends each RTCM 3 message of the base receiver to every vehicle as GPS_RTCM_DATA, cut into 180-byte fragments
-// when it does not fit one message.
+// when it does not fit one message; a fragmented message whose last fragment is full ends with an empty one.
 class RTCMMavlink : public QObject
 {
     Q_OBJECT

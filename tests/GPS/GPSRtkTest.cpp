@@ -110,6 +110,7 @@ private slots:
     void shortFramesOnlyCountBandwidth();
     void forwarding_data();
     void forwarding();
+    void everyLengthReassembles();
     void baseFixBecomesStationPosition_data();
     void baseFixBecomesStationPosition();
     void surveyInFillsFacts();
@@ -255,8 +256,12 @@ void GPSRtkTest::forwarding_data()
 
     QTest::newRow("100 bytes: one message") << 100 << 1 << QList<int>{0} << QList<int>{100};
     QTest::newRow("179 bytes: one message") << 179 << 1 << QList<int>{0} << QList<int>{179};
-    QTest::newRow("180 bytes: one fragment") << 180 << 1 << QList<int>{1} << QList<int>{180};
+    QTest::newRow("180 bytes: one message") << 180 << 1 << QList<int>{0} << QList<int>{180};
+    QTest::newRow("181 bytes: two fragments") << 181 << 1 << QList<int>{1, 3} << QList<int>{180, 1};
+    QTest::newRow("360 bytes: two fragments and an empty one") << 360 << 1 << QList<int>{1, 3, 5} << QList<int>{180, 180, 0};
     QTest::newRow("400 bytes: three fragments") << 400 << 1 << QList<int>{1, 3, 5} << QList<int>{180, 180, 40};
+    QTest::newRow("540 bytes: three fragments and an empty one")
+        << 540 << 1 << QList<int>{1, 3, 5, 7} << QList<int>{180, 180, 180, 0};
     QTest::newRow("720 bytes: four fragments")
         << 720 << 1 << QList<int>{1, 3, 5, 7} << QList<int>{180, 180, 180, 180};
     QTest::newRow("721 bytes: dropped") << 721 << 1 << QList<int>{} << QList<int>{};
@@ -316,6 +321,71 @@ void GPSRtkTest::forwarding()
             }
             offset += fragmentLengths[f];
         }
+    }
+}
+
+void GPSRtkTest::everyLengthReassembles()
+{
+    // A reassembler as the message's definition has it: an unfragmented message stands alone; the fragments of one
+    // sequence id complete at the fourth or at the first one that is not full, once all before it are there.
+    struct Reassembler
+    {
+        QByteArray parts[RTCMMavlink::kMaxFragments];
+        int sequence = -1;
+        int have = 0;
+        QList<QByteArray> messages;
+
+        void feed(const mavlink_gps_rtcm_data_t &data)
+        {
+            const QByteArray bytes(reinterpret_cast<const char *>(data.data), data.len);
+            if (!(data.flags & 1)) {
+                have = 0;
+                messages.append(bytes);
+                return;
+            }
+            const int index = (data.flags >> 1) & 3;
+            const int id = data.flags >> 3;
+            if (id != sequence) {
+                sequence = id;
+                have = 0;
+            }
+            parts[index] = bytes;
+            have |= 1 << index;
+            const bool last = data.len < RTCMMavlink::kFragmentBytes || index == RTCMMavlink::kMaxFragments - 1;
+            if (last && have == (1 << (index + 1)) - 1) {
+                QByteArray message;
+                for (int i = 0; i <= index; ++i) {
+                    message += parts[i];
+                }
+                messages.append(message);
+                have = 0;
+                sequence = -1;
+            }
+        }
+    };
+
+    _peers = {new VehicleTestPeer(QStringLiteral("RtcmLinkA"))};
+    _peers[0]->setRefuseCommands(true);
+    QVERIFY(VehicleTest::connectVehicle(_peers[0], 1));
+    RTCMMavlink forwarder;
+    constexpr int longest = RTCMMavlink::kFragmentBytes * RTCMMavlink::kMaxFragments;
+    QList<QByteArray> sent;
+    for (int length = 1; length <= longest; ++length) {
+        sent.append(ZvtTest::patternBytes(length, length));
+        forwarder.RTCMDataUpdate(sent.last());
+        if (length % 40 == 0) {
+            QVERIFY(_peers[0]->sync()); // a few at a time: datagrams beyond the socket's buffer would be lost
+        }
+    }
+    Reassembler reassembler;
+    for (const mavlink_message_t &message : _peers[0]->received(MAVLINK_MSG_ID_GPS_RTCM_DATA)) {
+        mavlink_gps_rtcm_data_t data;
+        mavlink_msg_gps_rtcm_data_decode(&message, &data);
+        reassembler.feed(data);
+    }
+    QCOMPARE(reassembler.messages.size(), sent.size());
+    for (int i = 0; i < sent.size(); ++i) {
+        QVERIFY2(reassembler.messages[i] == sent[i], qPrintable(QStringLiteral("message of %1 bytes").arg(i + 1)));
     }
 }
 
