@@ -14,6 +14,7 @@
 #include <QtTest/QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 using ZvtTest::FakeSeptentrioReceiver;
@@ -42,6 +43,9 @@ private slots:
     void baseReportsSurveyIn();
     void attitude();
     void resetKinds();
+    void longReplyStaysInItsBuffer_data();
+    void longReplyStaysInItsBuffer();
+    void readLeavesBytesPastItsRoom();
     void badInput();
 };
 
@@ -308,6 +312,59 @@ void GPSDriverSBFTest::resetKinds()
     h.fake.expect("SSSSSSSSSS\nExeResetReceiver, hard, SatData\n");
     QCOMPARE(h.driver.reset(3), -2);
     QCOMPARE(h.fake.failure(), QString());
+}
+
+void GPSDriverSBFTest::longReplyStaysInItsBuffer_data()
+{
+    // Read a byte at a time, the reply fills the 150-byte text: the last reads have 3, 2 and 1 bytes of room.
+    QTest::addColumn<int>("replyStart");
+    QTest::newRow("reply ends the 150 bytes") << 146;
+    QTest::newRow("reply ends at byte 149") << 145;
+    QTest::newRow("reply at the start") << 0;
+}
+
+void GPSDriverSBFTest::longReplyStaysInItsBuffer()
+{
+    QFETCH(int, replyStart);
+    SbfHarness h;
+    QByteArray reply(GPSHelper::ReadBufferSize, 'x');
+    reply.replace(replyStart, 4, "$R: ");
+    h.fake.expect("setPVTMode, Static, All, auto\n", reply);
+    h.fake.setChunkSize(1);
+    QVERIFY(h.driver.sendCommand("setPVTMode, Static, All, auto\n", 50));
+    QCOMPARE(h.fake.failure(), QString());
+    QVERIFY(!h.fake.hasUnreadBytes());
+}
+
+void GPSDriverSBFTest::readLeavesBytesPastItsRoom()
+{
+    // The time-out the read hands to the owner never lands beyond the room the caller gave.
+    struct Reader : GPSHelper
+    {
+        using GPSHelper::GPSHelper;
+        using GPSHelper::readDevice;
+        int configure(unsigned &, const DriverConfig &) override { return 0; }
+        int receive(unsigned) override { return 0; }
+    };
+    ZvtTest::FakeGnssReceiver fake;
+    Reader reader(&GnssDriverHarness<GPSDriverSBF, FakeSeptentrioReceiver>::callback, &fake);
+    for (int room = 0; room <= 5; ++room) {
+        fake.feed("abcdefgh");
+        uint8_t bytes[16];
+        std::memset(bytes, 0xA5, sizeof(bytes));
+        const int read = reader.readDevice(bytes + 4, room, 1);
+        QCOMPARE(read, room);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(bytes + 4), read), QByteArray("abcdefgh").left(room));
+        for (int i = 0; i < int(sizeof(bytes)); ++i) {
+            if (i < 4 || i >= 4 + room) {
+                QVERIFY2(bytes[i] == 0xA5, qPrintable(QStringLiteral("room %1: byte %2 written").arg(room).arg(i - 4)));
+            }
+        }
+        while (fake.hasUnreadBytes()) {
+            uint8_t rest[16];
+            (void)reader.readDevice(rest, sizeof(rest), 1);
+        }
+    }
 }
 
 void GPSDriverSBFTest::badInput()

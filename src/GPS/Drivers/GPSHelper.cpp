@@ -4,6 +4,7 @@
 #include "ZvtLoggingCategory.h"
 #include "ZvtTimerScale.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -33,10 +34,19 @@ int GPSHelper::callback(GPSCallbackType type, void *data, int32_t value)
 
 int GPSHelper::readDevice(uint8_t *buffer, int capacity, int timeoutMs)
 {
+    if (capacity <= 0) {
+        return 0;
+    }
+    // The time-out travels in the first 4 bytes of the buffer: less room than that reads through a scratch one.
     const int32_t timeout = timeoutMs;
-    std::memcpy(buffer, &timeout, sizeof(timeout));
-    const int result = callback(GPSCallbackType::ReadDevice, buffer, capacity);
-    return result > capacity ? capacity : result;
+    uint8_t scratch[sizeof(timeout)];
+    uint8_t *target = capacity < int(sizeof(timeout)) ? scratch : buffer;
+    std::memcpy(target, &timeout, sizeof(timeout));
+    const int result = std::min(callback(GPSCallbackType::ReadDevice, target, capacity), capacity);
+    if (target == scratch && result > 0) {
+        std::memcpy(buffer, scratch, size_t(result));
+    }
+    return result;
 }
 
 bool GPSHelper::writeDevice(const void *data, int length)

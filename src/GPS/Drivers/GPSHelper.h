@@ -44,7 +44,7 @@ public:
     static int64_t utcSeconds(int year, int month, int day, int hour, int minute, int second);
 
 protected:
-    /// ReadDevice into buffer (capacity at least 4): bytes read, 0 on time-out, negative on an error.
+    /// ReadDevice into at most capacity bytes of buffer: bytes read, 0 on time-out or no room, negative on an error.
     int readDevice(uint8_t *buffer, int capacity, int timeoutMs);
     /// WriteDevice: true when every byte was written.
     bool writeDevice(const void *data, int length);
