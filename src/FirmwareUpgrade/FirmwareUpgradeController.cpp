@@ -323,6 +323,38 @@ void FirmwareUpgradeController::_firmwareDownloadComplete(const QString &remoteF
     _loadAndFlashImage(localFile);
 }
 
+QString FirmwareUpgradeController::listedDigest(const QByteArray &list, const QString &remoteFile)
+{
+    // "digest  path" lines; the entry whose path ends the URL's path at a '/' over the most characters wins.
+    const QString remotePath = QUrl(remoteFile).path();
+    QString digest;
+    qsizetype bestLength = 0;
+    bool ambiguous = false;
+    for (const QString &line : QString::fromUtf8(list).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() != 2) {
+            continue;
+        }
+        QString path = fields[1];
+        path.remove(0, path.startsWith(QLatin1Char('*')) ? 1 : 0);
+        while (path.startsWith(QLatin1String("./")) || path.startsWith(QLatin1Char('/'))) {
+            path.remove(0, path.startsWith(QLatin1Char('/')) ? 1 : 2);
+        }
+        if (path.isEmpty() || !remotePath.endsWith(QLatin1Char('/') + path)) {
+            continue;
+        }
+        const QString lineDigest = fields[0].toLower();
+        if (path.size() > bestLength) {
+            bestLength = path.size();
+            digest = lineDigest;
+            ambiguous = false;
+        } else if (path.size() == bestLength && lineDigest != digest) {
+            ambiguous = true;
+        }
+    }
+    return ambiguous ? QString() : digest;
+}
+
 void FirmwareUpgradeController::_checkImageDigest(const QString &remoteFile, const QString &localFile)
 {
     FirmwareUpgradeSettings *settings = SettingsManager::instance()->firmwareUpgradeSettings();
@@ -356,13 +388,7 @@ void FirmwareUpgradeController::_checkImageDigest(const QString &remoteFile, con
                       QFile list(listFile);
                       (void)list.open(QIODevice::ReadOnly | QIODevice::Text);
                       const QString fileName = QUrl(_imageRemoteFile).fileName();
-                      QString expected;
-                      for (const QString &line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {
-                          const QStringList fields = line.simplified().split(QLatin1Char(' '));
-                          if (fields.size() == 2 && QString(fields[1]).remove(0, fields[1].startsWith(QLatin1Char('*')) ? 1 : 0) == fileName) {
-                              expected = fields[0].toLower();
-                          }
-                      }
+                      const QString expected = listedDigest(list.readAll(), _imageRemoteFile);
                       if (expected.isEmpty()) {
                           _failUpgrade(tr("The firmware digest list has no entry for %1").arg(fileName));
                           return;

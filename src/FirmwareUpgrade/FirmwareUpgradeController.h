@@ -117,6 +117,9 @@ public:
     /// Whether the station fetches from location: https (with the certificate checked), plain http only on the
     /// loopback (local test servers), and local files; false with the reason otherwise.
     static bool isAllowedDownload(const QString &location, QString &reason);
+    /// The digest a SHA-256 list gives the file at remoteFile, matched on the URL's path; empty when the list
+    /// names it nowhere, or twice alike with different digests.
+    static QString listedDigest(const QByteArray &list, const QString &remoteFile);
 
 signals:
     void boardFound();

@@ -94,7 +94,13 @@ private slots:
     void imageAgainstFlashSize();
     void digestListGuardsDownloads_data();
     void digestListGuardsDownloads();
+    void digestMatchedOnPath_data();
+    void digestMatchedOnPath();
     void downloadThatCannotStartFails();
+    void radioFetchesItsImage_data();
+    void radioFetchesItsImage();
+    void cancelAbandonsImageDownload();
+    void outsideTextEscapedInLog();
     void downloadPolicy_data();
     void downloadPolicy();
     void remoteHttpImageRefused();
@@ -270,6 +276,13 @@ void FirmwareUpgradeControllerTest::digestListGuardsDownloads_data()
                                   << QStringLiteral("Firmware px4_fmu-v5_default.px4 does not match its digest");
     QTest::newRow("not listed") << QByteArray(good + "  px4_fmu-v6_default.px4\n") << true
                                 << QStringLiteral("The firmware digest list has no entry for px4_fmu-v5_default.px4");
+    // Stable, beta and master builds share the file name: each is known by its path.
+    QTest::newRow("beta of the same name listed after")
+        << QByteArray(good + "  Firmware/stable/px4_fmu-v5_default.px4\n" + QByteArray(64, 'b') + "  Firmware/beta/px4_fmu-v5_default.px4\n")
+        << true << QString();
+    QTest::newRow("only the beta of that name listed")
+        << QByteArray(good + "  Firmware/beta/px4_fmu-v5_default.px4\n") << true
+        << QStringLiteral("The firmware digest list has no entry for px4_fmu-v5_default.px4");
     QTest::newRow("list not trusted") << QByteArray(good + "  px4_fmu-v5_default.px4\n") << false
                                       << QStringLiteral("The firmware digest list does not match its trusted digest");
 }
@@ -303,6 +316,37 @@ void FirmwareUpgradeControllerTest::digestListGuardsDownloads()
     delete controller;
 }
 
+void FirmwareUpgradeControllerTest::digestMatchedOnPath_data()
+{
+    const QByteArray list = QByteArray(64, 'a') + "  Copter/BoardA/arducopter.apj\n" + QByteArray(64, 'b')
+                            + " *Copter/BoardB/arducopter.apj\n" + QByteArray(64, 'c') + "  ./Firmware/stable/px4_fmu-v5.px4\n"
+                            + QByteArray(64, 'd') + "  Firmware/beta/px4_fmu-v5.px4\n" + QByteArray(64, 'E') + "  radio~hm_trp.ihx\n"
+                            + QByteArray(64, 'f') + "  SiK/stable/radio~hm_trp.ihx\n" + QByteArray(64, '1') + "  twice.px4\n"
+                            + QByteArray(64, '2') + "  twice.px4\n";
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QByteArray>("digest");
+    QTest::newRow("ArduPilot board A") << list << "https://firmware.ardupilot.org/Copter/BoardA/arducopter.apj" << QByteArray(64, 'a');
+    QTest::newRow("ArduPilot board B, binary mark") << list << "https://firmware.ardupilot.org/Copter/BoardB/arducopter.apj"
+                                                    << QByteArray(64, 'b');
+    QTest::newRow("ArduPilot board C: none") << list << "https://firmware.ardupilot.org/Copter/BoardC/arducopter.apj" << QByteArray();
+    QTest::newRow("PX4 stable") << list << "https://host/Firmware/stable/px4_fmu-v5.px4" << QByteArray(64, 'c');
+    QTest::newRow("PX4 beta") << list << "https://host/Firmware/beta/px4_fmu-v5.px4" << QByteArray(64, 'd');
+    QTest::newRow("PX4 master: none") << list << "https://host/Firmware/master/px4_fmu-v5.px4" << QByteArray();
+    QTest::newRow("longest path wins") << list << "https://host/SiK/stable/radio~hm_trp.ihx" << QByteArray(64, 'f');
+    QTest::newRow("bare name, lower case") << list << "https://host/SiK/beta/radio~hm_trp.ihx" << QByteArray(64, 'e');
+    QTest::newRow("part of a name: none") << list << "https://host/Copter/BoardA/xarducopter.apj" << QByteArray();
+    QTest::newRow("two digests for one path: none") << list << "https://host/twice.px4" << QByteArray();
+}
+
+void FirmwareUpgradeControllerTest::digestMatchedOnPath()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, remote);
+    QFETCH(QByteArray, digest);
+    QCOMPARE(FirmwareUpgradeController::listedDigest(list, remote), QString::fromLatin1(digest));
+}
+
 void FirmwareUpgradeControllerTest::downloadThatCannotStartFails()
 {
     // The empty URL of "Choose board type": the upgrade fails visibly and the links come back.
@@ -315,6 +359,73 @@ void FirmwareUpgradeControllerTest::downloadThatCannotStartFails()
     QCOMPARE(error.count(), 1);
     QVERIFY(_log->lines.contains(QStringLiteral("Unable to start the download of ")));
     QVERIFY(!LinkManager::instance()->connectionsSuspended());
+    delete controller;
+}
+
+void FirmwareUpgradeControllerTest::radioFetchesItsImage_data()
+{
+    QTest::addColumn<int>("boardId");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("HM-TRP") << 78 << QByteArray("/SiK/stable/radio~hm_trp.ihx");
+    QTest::newRow("HB1060") << 80 << QByteArray("/SiK/stable/radio~hb1060.ihx");
+}
+
+void FirmwareUpgradeControllerTest::radioFetchesItsImage()
+{
+    // A radio plugged in after the search began is upgraded to its stable image without a question.
+    QFETCH(int, boardId);
+    QFETCH(QByteArray, path);
+    FakeBootloader fake;
+    QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-boot"), QStringLiteral("--board-id"), QString::number(boardId)}),
+             qPrintable(fake.errorString()));
+    FirmwareUpgradeController *controller = _controller();
+    QSignalSpy noBoard(controller, &FirmwareUpgradeController::noBoardFound);
+    QSignalSpy complete(controller, &FirmwareUpgradeController::flashComplete);
+    QSignalSpy error(controller, &FirmwareUpgradeController::error);
+    controller->startBoardSearch();
+    QVERIFY(noBoard.wait(ZvtTest::scaledMs(5000)));
+    listPorts({FirmwareUpgradeTest::port(fake.stationPort(), 1027, 24597, QStringLiteral("FT231X USB UART"))});
+    QTRY_VERIFY_WITH_TIMEOUT(complete.count() + error.count() > 0, ZvtTest::scaledMs(15000));
+    QVERIFY2(_server.count(path) == 1, qPrintable(_log->lines.join(QLatin1Char('\n'))));
+    delete controller;
+}
+
+void FirmwareUpgradeControllerTest::cancelAbandonsImageDownload()
+{
+    FakeBootloader fake;
+    QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50")}), qPrintable(fake.errorString()));
+    FirmwareUpgradeController *controller = _controller();
+    QVERIFY(_connectBoard(controller, fake));
+    _server.hold();
+    QSignalSpy complete(controller, &FirmwareUpgradeController::flashComplete);
+    controller->flash(FirmwareUpgradeController::AutoPilotStackPX4);
+    QTRY_COMPARE_WITH_TIMEOUT(_server.count("/Firmware/stable/px4_fmu-v5_default.px4"), 1, ZvtTest::scaledMs(5000));
+    controller->cancel();
+    _server.release();
+    // The answer comes and goes; nothing of it reaches the board.
+    QTRY_COMPARE_WITH_TIMEOUT(_server.inFlight(), 0, ZvtTest::scaledMs(5000));
+    QTest::qWait(ZvtTest::scaledMs(300));
+    QVERIFY(!_log->lines.contains(QStringLiteral("Download complete")));
+    QCOMPARE(complete.count(), 0);
+    QVERIFY(!fake.requests().contains(QStringLiteral("23 20")));
+    delete controller;
+}
+
+void FirmwareUpgradeControllerTest::outsideTextEscapedInLog()
+{
+    // A file name and a server's error text are shown as they are, never as markup.
+    FakeBootloader fake;
+    QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50")}), qPrintable(fake.errorString()));
+    FirmwareUpgradeController *controller = _controller();
+    QVERIFY(_connectBoard(controller, fake));
+    const QString location = QStringLiteral("/nonexistent/<font size=7>fw</font>&amp;.px4");
+    QSignalSpy error(controller, &FirmwareUpgradeController::error);
+    controller->flashFirmwareUrl(location);
+    QTRY_COMPARE_WITH_TIMEOUT(error.count(), 1, ZvtTest::scaledMs(10000));
+    QVERIFY2(_log->lines.contains(QStringLiteral(" From: ") + location.toHtmlEscaped()), qPrintable(_log->lines.join(QLatin1Char('\n'))));
+    for (const QString &line : std::as_const(_log->lines)) {
+        QVERIFY2(!line.contains(QLatin1String("<font size")), qPrintable(line));
+    }
     delete controller;
 }
 
