@@ -360,26 +360,24 @@ bool LogDownloadController::_openNextLog()
     _transfer->entry = entry;
     _transfer->fileName = QStringLiteral("log_") + QString::number(entry->id()) + '_' + datePart + extension;
 
+    const QLatin1String part(LogTransfer::partSuffix);
     QString filePath = _downloadPath + _transfer->fileName;
-    if (QFile::exists(filePath)) {
+    if (QFile::exists(filePath) || QFile::exists(filePath + part)) {
         const QString base = _transfer->fileName.section('.', 0, 0);
         const QString suffix = _transfer->fileName.section('.', 1);
-        for (int n = 1; QFile::exists(filePath); n++) {
+        for (int n = 1; QFile::exists(filePath) || QFile::exists(filePath + part); n++) {
             filePath = _downloadPath + QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(suffix);
         }
     }
-    _transfer->file.setFileName(filePath);
+    _transfer->finalPath = filePath;
+    _transfer->file.setFileName(filePath + part);
     bool ok = _transfer->file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!ok) {
-        qCWarning(LogDownloadControllerLog) << "Failed to create log file:" << filePath;
+        qCWarning(LogDownloadControllerLog) << "Failed to create log file:" << _transfer->file.fileName();
     } else if (!(ok = _transfer->file.resize(entry->size()))) {
-        qCWarning(LogDownloadControllerLog) << "Failed to allocate space for log file:" << filePath;
+        qCWarning(LogDownloadControllerLog) << "Failed to allocate space for log file:" << _transfer->file.fileName();
     }
     if (!ok) {
-        _transfer->file.close();
-        if (QFile::exists(filePath)) {
-            QFile::remove(filePath);
-        }
         entry->setStatus(QStringLiteral("Error"));
         _transfer.reset();
         return false;
@@ -403,8 +401,12 @@ void LogDownloadController::_completeTransfer()
         return;
     }
     ZvtLogEntry *entry = _transfer->entry;
-    const QString binaryPath = _transfer->file.fileName();
-    _transfer->file.close();
+    const QString binaryPath = _transfer->finalPath;
+    if (!_transfer->finish()) {
+        qCWarning(LogDownloadControllerLog) << "Failed to rename log file to" << binaryPath << _transfer->file.errorString();
+        entry->setStatus(QStringLiteral("Error"));
+        return;
+    }
     if (!_convertingLogs) {
         emit logDownloaded(binaryPath);
         return;
@@ -570,11 +572,7 @@ void LogDownloadController::cancel()
     _setRequestingList(false);
     if (_transfer) {
         _transfer->entry->setStatus(tr("Canceled"));
-        _transfer->file.close();
-        if (_transfer->file.exists()) {
-            _transfer->file.remove();
-        }
-        _transfer.reset();
+        _transfer.reset(); // removes the unfinished file
     }
     _dropSelection(true);
     _setDownloadingLogs(false);

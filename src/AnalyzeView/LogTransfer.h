@@ -9,9 +9,30 @@
 
 class ZvtLogEntry;
 
-// The log being downloaded: its file and which 90-byte bins of the current 46080-byte chunk arrived.
+// The log being downloaded: its file and which 90-byte bins of the current 46080-byte chunk arrived. The file is
+// written under a ".part" name and takes its own name only once complete; an unfinished one is removed with it.
 struct LogTransfer
 {
+    static constexpr const char *partSuffix = ".part";
+
+    LogTransfer() = default;
+    LogTransfer(const LogTransfer &) = delete;
+    LogTransfer &operator=(const LogTransfer &) = delete;
+    ~LogTransfer()
+    {
+        if (!complete && !file.fileName().isEmpty()) {
+            file.close();
+            (void)QFile::remove(file.fileName());
+        }
+    }
+    /// Closes the file and gives it its own name.
+    bool finish()
+    {
+        file.close();
+        complete = file.rename(finalPath);
+        return complete;
+    }
+
     static constexpr uint32_t binSize = 90;
     static constexpr uint32_t binsPerChunk = 512;
     static constexpr uint32_t chunkSize = binSize * binsPerChunk;
@@ -22,6 +43,8 @@ struct LogTransfer
     uint32_t chunk = 0;
     QFile file;
     QString fileName;
+    QString finalPath;
+    bool complete = false;
     uint32_t written = 0;
     quint64 rateBytes = 0;
     double rateAvg = 0;

@@ -31,6 +31,10 @@ private slots:
     void px4NamesEmptyLogAndClash();
     void listGivesUpWithError();
     void cancelRemovesThePartialFile();
+    void unfinishedDownloadLeavesNoFile_data();
+    void unfinishedDownloadLeavesNoFile();
+    void listAndEraseRefusedWhileDownloading_data();
+    void listAndEraseRefusedWhileDownloading();
     void eraseAllListsAgain();
     void hostileLogDataNeverCorruptsTheFile();
 
@@ -225,14 +229,82 @@ void LogDownloadControllerTest::cancelRemovesThePartialFile()
     _entry(0)->setSelected(true);
     _controller->download(_dir->path());
     QVERIFY(_controller->downloadingLogs());
-    const QString partial = QDir(_dir->path()).filePath("log_0_UnknownDate.ulg");
+    // Until it is complete the log has a name that says so.
+    const QString partial = QDir(_dir->path()).filePath("log_0_UnknownDate.ulg.part");
     QVERIFY(QFile::exists(partial));
+    QVERIFY(!QFile::exists(QDir(_dir->path()).filePath("log_0_UnknownDate.ulg")));
     QVERIFY(_sim->waitForMessage("LOG_REQUEST_DATA", 5000, {}, _mark));
     _controller->cancel();
     QVERIFY(!_controller->downloadingLogs());
     QVERIFY(!QFile::exists(partial));
+    QCOMPARE(QDir(_dir->path()).entryList(QDir::Files), QStringList());
     QCOMPARE(_entry(0)->status(), QStringLiteral("Canceled"));
     QVERIFY(_sim->waitForMessage("LOG_REQUEST_END", 5000, {}, _mark));
+}
+
+void LogDownloadControllerTest::unfinishedDownloadLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("otherVehicle");
+    QTest::newRow("station closed") << false;
+    QTest::newRow("another vehicle made active") << true;
+}
+
+void LogDownloadControllerTest::unfinishedDownloadLeavesNoFile()
+{
+    QFETCH(bool, otherVehicle);
+    QVERIFY(_connect("px4", {_log(460800, 0)}));
+    QVERIFY(_list());
+    QVERIFY(_sim->setConfig({{"logsDataSilent", true}}));
+    _entry(0)->setSelected(true);
+    _controller->download(_dir->path());
+    QVERIFY(_sim->waitForMessage("LOG_REQUEST_DATA", 5000, {}, _mark));
+    QVERIFY(QFile::exists(QDir(_dir->path()).filePath("log_0_UnknownDate.ulg.part")));
+    if (otherVehicle) {
+        VehicleTestPeer peer(QStringLiteral("SecondLogVehicle"));
+        peer.setRefuseCommands(true);
+        Vehicle *second = VehicleTest::connectVehicle(&peer, 2);
+        QVERIFY(second);
+        MultiVehicleManager::instance()->setActiveVehicle(second);
+        QTRY_VERIFY_WITH_TIMEOUT(!_controller->downloadingLogs(), 10000);
+        QVERIFY(_sim->waitForMessage("LOG_REQUEST_END", 5000, {}, _mark));
+        MultiVehicleManager::instance()->setActiveVehicle(_vehicle);
+        QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle() == _vehicle, 10000);
+        peer.closeLink();
+        QTRY_COMPARE_WITH_TIMEOUT(MultiVehicleManager::instance()->vehicles()->count(), 1, 10000);
+    } else {
+        delete _controller;
+        _controller = nullptr;
+    }
+    QCOMPARE(QDir(_dir->path()).entryList(QDir::Files), QStringList());
+}
+
+void LogDownloadControllerTest::listAndEraseRefusedWhileDownloading_data()
+{
+    QTest::addColumn<bool>("erase");
+    QTest::newRow("Refresh") << false;
+    QTest::newRow("Erase All") << true;
+}
+
+void LogDownloadControllerTest::listAndEraseRefusedWhileDownloading()
+{
+    QFETCH(bool, erase);
+    QVERIFY(_connect("px4", {_log(1000, 0), _log(20000, 0)}));
+    QVERIFY(_list());
+    _entry(0)->setSelected(true);
+    _entry(1)->setSelected(true);
+    QSignalSpy downloaded(_controller, &LogDownloadController::logDownloaded);
+    _controller->download(_dir->path());
+    QVERIFY(_controller->downloadingLogs());
+    erase ? _controller->eraseAll() : _controller->refresh();
+    QCOMPARE(_controller->model()->count(), 2);
+    QVERIFY(!_controller->requestingList());
+    QTRY_VERIFY_WITH_TIMEOUT(!_controller->downloadingLogs(), 15000);
+    QCOMPARE(downloaded.count(), 2);
+    QFile file(QDir(_dir->path()).filePath("log_1_UnknownDate.ulg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), _expected(1, 20000));
+    QCOMPARE(_since("LOG_ERASE").size(), 0);
+    QCOMPARE(QDir(_dir->path()).entryList(QDir::Files), (QStringList{"log_0_UnknownDate.ulg", "log_1_UnknownDate.ulg"}));
 }
 
 void LogDownloadControllerTest::eraseAllListsAgain()
