@@ -278,6 +278,12 @@ bool MAVLinkProtocol::_writeRecord(const char *record, qint64 size)
 
 void MAVLinkProtocol::_logFrame(LinkInterface *link, const mavlink_message_t &message)
 {
+    // A heartbeat opens the log before it is written, so that the vehicle's first frame is in it.
+    const bool heartbeat = message.msgid == MAVLINK_MSG_ID_HEARTBEAT || message.msgid == MAVLINK_MSG_ID_HIGH_LATENCY
+                           || message.msgid == MAVLINK_MSG_ID_HIGH_LATENCY2;
+    if (heartbeat) {
+        _openTempLog();
+    }
     // The signing key travels in SETUP_SIGNING: it is never logged.
     if (!_logWriteFailed && !_replayActive && _tempLog->isOpen() && message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
         // Time and frame in one buffer, written at once.
@@ -293,18 +299,15 @@ void MAVLinkProtocol::_logFrame(LinkInterface *link, const mavlink_message_t &me
 
     switch (message.msgid) {
     case MAVLINK_MSG_ID_HEARTBEAT: {
-        _openTempLog();
         mavlink_heartbeat_t heartbeat;
         mavlink_msg_heartbeat_decode(&message, &heartbeat);
         emit vehicleHeartbeatInfo(link, message.sysid, message.compid, heartbeat.autopilot, heartbeat.type);
         break;
     }
     case MAVLINK_MSG_ID_HIGH_LATENCY:
-        _openTempLog();
         emit vehicleHeartbeatInfo(link, message.sysid, message.compid, 0, 0);
         break;
     case MAVLINK_MSG_ID_HIGH_LATENCY2: {
-        _openTempLog();
         mavlink_high_latency2_t highLatency2;
         mavlink_msg_high_latency2_decode(&message, &highLatency2);
         emit vehicleHeartbeatInfo(link, message.sysid, message.compid, highLatency2.autopilot, highLatency2.type);

@@ -467,8 +467,9 @@ void MAVLinkProtocolTest::telemetryLog()
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     const QByteArray before = _frame(1, 1, 0, false, 0, MAVLINK_MSG_ID_SYSTEM_TIME);
     const QByteArray opening = _frame(1, 1, 1);
+    // Everything from the heartbeat that opens the log on.
     QList<QByteArray> logged;
-    logged << _frame(1, 1, 2, false, 0, MAVLINK_MSG_ID_SYSTEM_TIME) << _frame(1, 1, 3, true)
+    logged << opening << _frame(1, 1, 2, false, 0, MAVLINK_MSG_ID_SYSTEM_TIME) << _frame(1, 1, 3, true)
            << _frame(1, 1, 4, false, MAV_MODE_FLAG_SAFETY_ARMED) << _frame(1, 1, 6, false, 0, MAVLINK_MSG_ID_SYSTEM_TIME);
     _send(link, before + opening);
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
@@ -477,13 +478,13 @@ void MAVLinkProtocolTest::telemetryLog()
     QCOMPARE(QFileInfo(tempPath).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     QVERIFY(QFileInfo(tempPath).fileName().contains(QRegularExpression(QStringLiteral("^FlightData\\d{6}\\.mavlink$"))));
 
-    _send(link, logged[0] + logged[1] + logged[2]);
+    _send(link, logged[1] + logged[2] + logged[3]);
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 5, 5000);
     // Later records need a later time (a log whose last record is not later than its first is refused): the
     // clock moves on to the next millisecond first.
     const qint64 loggedAtMs = QDateTime::currentMSecsSinceEpoch();
     QVERIFY(QTest::qWaitFor([loggedAtMs]() { return QDateTime::currentMSecsSinceEpoch() > loggedAtMs; }, 5000));
-    _send(link, _setupSigningFrame(5) + logged[3]);
+    _send(link, _setupSigningFrame(5) + logged[4]);
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 7, 5000);
     _finishLog();
     QVERIFY(!QFile::exists(tempPath));
@@ -516,7 +517,7 @@ void MAVLinkProtocolTest::telemetryLog()
     QCOMPARE(ZvtTest::runNode(QStringLiteral("mavlink-tlog.js"), {path}, &out, &err), 0);
     const QList<QByteArray> lines = out.trimmed().split('\n');
     QCOMPARE(lines.size(), logged.size() + 1);
-    const QList<int> seqs{2, 3, 4, 6};
+    const QList<int> seqs{1, 2, 3, 4, 6};
     for (int i = 0; i < logged.size(); i++) {
         const QJsonObject packet = QJsonDocument::fromJson(lines[i]).object();
         QCOMPARE(packet.value(QStringLiteral("seq")).toInt(), seqs[i]);
@@ -674,7 +675,8 @@ void MAVLinkProtocolTest::sentBytesWithoutSigningKey()
     const TestLink link = _createLink(QStringLiteral("sent"));
     QVERIFY(link.link);
     QSignalSpy received(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
-    _send(link, _frame(1, 1, 0));
+    const QByteArray heartbeat = _frame(1, 1, 0);
+    _send(link, heartbeat);
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
 
     const QByteArray gcs = _frame(255, 190, 9);
@@ -688,9 +690,12 @@ void MAVLinkProtocolTest::sentBytesWithoutSigningKey()
     QFile file(QDir(_telemetryDir()).absoluteFilePath(saved[0]));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray contents = file.readAll();
-    QCOMPARE(contents.size(), qsizetype(8 + gcs.size() + 8 + 2 * gcs.size()));
-    QCOMPARE(contents.mid(8, gcs.size()), gcs);
-    QCOMPARE(contents.mid(8 + gcs.size() + 8), gcs + gcs);
+    // The heartbeat that opened the log, then what was sent.
+    const qsizetype sent = 8 + heartbeat.size();
+    QCOMPARE(contents.size(), sent + qsizetype(8 + gcs.size() + 8 + 2 * gcs.size()));
+    QCOMPARE(contents.mid(8, heartbeat.size()), heartbeat);
+    QCOMPARE(contents.mid(sent + 8, gcs.size()), gcs);
+    QCOMPARE(contents.mid(sent + 8 + gcs.size() + 8), gcs + gcs);
 }
 
 int main(int argc, char *argv[])
