@@ -129,7 +129,8 @@ void ADSBTCPLink::_parseLine(const QString &line)
     case 5:
     case 6:
         if (values.size() > 10) {
-            const QString callsign = values.at(10).trimmed();
+            // SBS-1 carries at most 8 characters of callsign.
+            const QString callsign = values.at(10).trimmed().left(callsignLength).trimmed();
             if (!callsign.isEmpty()) {
                 info.callsign = callsign;
                 info.availableFlags |= ADSB::CallsignAvailable;

@@ -24,6 +24,8 @@ public:
     /// Lines parsed per drain tick, and the tick.
     static constexpr int linesPerTick = 100;
     static constexpr int tickMs = 50;
+    /// Characters of callsign an SBS-1 message carries.
+    static constexpr int callsignLength = 8;
 
     ADSBTCPLink(const QHostAddress &address, quint16 port, QObject *parent = nullptr);
 

@@ -179,6 +179,10 @@ void ADSBTCPLinkTest::lines_data()
         << QByteArray("MSG,10,1,1,3C6DD4,1,2024/05/01,10:00:00.000,2024/05/01,10:00:00.000,BAW1,,,,,,,,,,,0\r\n")
         << 1 << uint(ADSB::CallsignAvailable) << 0x3C6DD4u << QStringLiteral("BAW1") << nan << nan << nan << nan
         << nan << nan << false;
+    QTest::newRow("long callsign cut to 8")
+        << QByteArray("MSG,1,1,1,3C6DD4,1,2024/05/01,10:00:00.000,2024/05/01,10:00:00.000,<b>X</b><font size=7>,,,,,,,,,,,0\r\n")
+        << 1 << uint(ADSB::CallsignAvailable) << 0x3C6DD4u << QStringLiteral("<b>X</b>") << nan << nan << nan << nan
+        << nan << nan << false;
     QTest::newRow("blank callsign")
         << QByteArray("MSG,1,1,1,3C6DD4,1,2024/05/01,10:00:00.000,2024/05/01,10:00:00.000,   ,,,,,,,,,,,0\r\n")
         << 0 << 0u << 0u << QString() << nan << nan << nan << nan << nan << nan << false;

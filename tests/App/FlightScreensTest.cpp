@@ -35,6 +35,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QVector3D>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -67,6 +68,7 @@ private slots:
     void planViewFollowsFlightMapType();
     void viewer3DFollowsVehicle();
     void stationPositionShown();
+    void adsbTrafficShown_data();
     void adsbTrafficShown();
     void adsbServerSettingsPage();
     void lostLinkShown();
@@ -552,10 +554,24 @@ void FlightScreensTest::stationPositionShown()
     QVERIFY(arrow->isVisible());
 }
 
+void FlightScreensTest::adsbTrafficShown_data()
+{
+    QTest::addColumn<int>("icao");
+    QTest::addColumn<QString>("callsign");
+    QTest::addColumn<bool>("altitude");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("callsign and altitude") << 0x4CA2D6 << "RYR12AB" << true << "RYR12AB\n1524 m";
+    QTest::newRow("callsign of markup") << 0x4CA2D7 << "<b>X</b>" << false << "<b>X</b>";
+}
+
 void FlightScreensTest::adsbTrafficShown()
 {
     // An aircraft a vehicle reports through ADSB_VEHICLE: a plane where the map puts it, along its heading,
-    // with its callsign and altitude.
+    // with its callsign and altitude; a callsign of markup shows as its characters.
+    QFETCH(int, icao);
+    QFETCH(QString, callsign);
+    QFETCH(bool, altitude);
+    QFETCH(QString, label);
     QVERIFY(_dismissMessages());
     QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
     auto *map = _find<ZvtQuickMap>(QStringLiteral("flightMap"));
@@ -564,17 +580,22 @@ void FlightScreensTest::adsbTrafficShown()
     // North-west of the vehicle, clear of its icon.
     const QGeoCoordinate place = map->toCoordinate(map->fromCoordinate(vehicle->coordinate()) + QPointF(-160, -110));
     QVERIFY(place.isValid());
-    const int flags = ADSB_FLAGS_VALID_COORDS | ADSB_FLAGS_VALID_ALTITUDE | ADSB_FLAGS_VALID_HEADING
+    const int flags = ADSB_FLAGS_VALID_COORDS | (altitude ? ADSB_FLAGS_VALID_ALTITUDE : 0) | ADSB_FLAGS_VALID_HEADING
                       | ADSB_FLAGS_VALID_CALLSIGN;
     QVERIFY(_sim.send(QStringLiteral("ADSB_VEHICLE"),
-                      QJsonObject{{"ICAO_address", 0x4CA2D6}, {"lat", qRound(place.latitude() * 1e7)},
+                      QJsonObject{{"ICAO_address", icao}, {"lat", qRound(place.latitude() * 1e7)},
                                   {"lon", qRound(place.longitude() * 1e7)}, {"altitude", 1524000},
-                                  {"heading", 4500}, {"flags", flags}, {"callsign", "RYR12AB"}, {"tslc", 1}}));
+                                  {"heading", 4500}, {"flags", flags}, {"callsign", callsign}, {"tslc", 1}}));
     QQuickItem *plane = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((plane = _findVisible(QStringLiteral("adsbVehicle_%1").arg(0x4CA2D6))),
+    QTRY_VERIFY_WITH_TIMEOUT((plane = _findVisible(QStringLiteral("adsbVehicle_%1").arg(icao))),
                              ZvtTest::scaledMs(10000));
-    QCOMPARE(plane->property("label").toString(), QStringLiteral("RYR12AB\n1524 m"));
-    QQuickItem *shape = _find(QStringLiteral("adsbPlane"));
+    QCOMPARE(plane->property("label").toString(), label);
+    auto *text = plane->findChild<QQuickItem *>(QStringLiteral("adsbLabel"));
+    QVERIFY(text);
+    QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    QVERIFY(text->property("implicitWidth").toReal() >= metrics.horizontalAdvance(label.section(QLatin1Char('\n'), 0, 0)) - 2);
+    QQuickItem *shape = plane->findChild<QQuickItem *>(QStringLiteral("adsbPlane"));
     QVERIFY(shape);
     QCOMPARE(shape->rotation(), 45.0);
     const auto centre = [&]() { return plane->mapToItem(map, QPointF(plane->width() / 2, plane->height() / 2)); };
@@ -583,7 +604,7 @@ void FlightScreensTest::adsbTrafficShown()
     QImage shot;
     QTRY_VERIFY2(blue((shot = _window()->grabWindow()).pixelColor(map->mapToScene(centre()).toPoint())),
                  qPrintable(shot.pixelColor(map->mapToScene(centre()).toPoint()).name()));
-    QVERIFY(shot.save(QDir(_shotDir).filePath(QStringLiteral("adsb.png"))));
+    QVERIFY(shot.save(QDir(_shotDir).filePath(QStringLiteral("adsb-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
 }
 
 void FlightScreensTest::adsbServerSettingsPage()

@@ -13,10 +13,13 @@
 #include <QtCharts/QXYSeries>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QFontMetricsF>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
+
+#include <cstring>
 
 using namespace ScreenTest;
 
@@ -29,6 +32,7 @@ private slots:
     void cleanupTestCase();
     void cleanup();
     void plotTwoFields();
+    void markupStatusTextIsLiteral();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -187,6 +191,32 @@ void MAVLinkInspectorPageTest::plotTwoFields()
     QVERIFY(QTest::qWaitFor([&]() { return gone.isNull(); }, deadline));
     QCOMPARE(_inspector->charts()->count(), 0);
     QVERIFY2(_pageWarnings().isEmpty(), qPrintable(_pageWarnings().join(QLatin1Char('\n'))));
+}
+
+void MAVLinkInspectorPageTest::markupStatusTextIsLiteral()
+{
+    // A vehicle's text full of markup shows as the characters it holds.
+    const int deadline = ZvtTest::scaledMs(10000);
+    const QByteArray markup("<b>bold</b><font size=7 color=red>big</font>&lt;");
+    mavlink_message_t message;
+    mavlink_statustext_t status{};
+    status.severity = MAV_SEVERITY_WARNING;
+    std::memcpy(status.text, markup.constData(), size_t(markup.size()));
+    (void)mavlink_msg_statustext_encode(1, 1, &message, &status);
+    _inspector->_receiveMessage(nullptr, message);
+    QVERIFY(_press(QStringLiteral("messageButton_STATUSTEXT_1")));
+    QQuickItem *value = nullptr;
+    QVERIFY(QTest::qWaitFor([&]() {
+        value = findVisible(_window(), QStringLiteral("fieldValue_text"));
+        return value && value->property("text").toString() == QString::fromLatin1(markup);
+    }, deadline));
+    QCOMPARE(value->property("textFormat").toInt(), int(Qt::PlainText));
+    // Drawn as text, the markup takes the width of its characters.
+    const QFontMetricsF metrics(value->property("font").value<QFont>());
+    QVERIFY2(value->property("implicitWidth").toReal() >= metrics.horizontalAdvance(QString::fromLatin1(markup)) - 2,
+             qPrintable(QString::number(value->property("implicitWidth").toReal())));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(_window()->grabWindow().save(QStringLiteral("MAVLinkInspectorPageTest-markup.png")));
 }
 
 ZVT_SCREEN_TEST_MAIN(MAVLinkInspectorPageTest)

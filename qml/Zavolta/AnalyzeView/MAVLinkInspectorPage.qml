@@ -236,6 +236,7 @@ Rectangle {
                             Layout.column: 0
                             required property int index
                             text: object.name
+                            textFormat: Text.PlainText
                             color: zvtPal.text
                         }
                     }
@@ -250,6 +251,7 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 30
                             text: object.value
+                            textFormat: Text.PlainText
                             color: zvtPal.text
                             wrapMode: Text.WrapAnywhere
                         }

@@ -80,7 +80,9 @@ MapQuickItem {
             anchors.top: parent.bottom
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
+            objectName: "adsbLabel"
             text: root.label
+            textFormat: Text.PlainText
             color: "white"
             style: Text.Outline
             styleColor: "black"
