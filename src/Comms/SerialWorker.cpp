@@ -4,6 +4,8 @@
 #include "SerialConfiguration.h"
 #include "ZvtSerialPortInfo.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QTimer>
@@ -99,7 +101,12 @@ void SerialWorker::connectToPort(const SerialWorker::PortSettings &settings)
 void SerialWorker::_onPortConnected()
 {
     qCDebug(SerialLinkLog) << "Port connected:" << _port->portName();
+    // A device without modem lines (a pseudo-terminal) refuses DTR: that is no error.
+    _settingLines = true;
     (void)_port->setDataTerminalReady(true);
+    _settingLines = false;
+    _port->clearError();
+    _readFailed = false;
     (void)_port->setBaudRate(_settings.baud);
     (void)_port->setDataBits(static_cast<QSerialPort::DataBits>(_settings.dataBits));
     (void)_port->setFlowControl(static_cast<QSerialPort::FlowControl>(_settings.flowControl));
@@ -148,6 +155,16 @@ void SerialWorker::_onPortErrorOccurred(QSerialPort::SerialPortError error)
         qCDebug(SerialLinkLog) << "About to open port" << _port->portName();
         return;
     }
+    if (_settingLines && error == QSerialPort::UnsupportedOperationError) {
+        qCDebug(SerialLinkLog) << "No modem lines on" << _port->portName() << errorString;
+        return;
+    }
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && _port->isOpen() && !_readFailed) {
+        // The device went away under the port (a pseudo-terminal's other end closed, a USB device pulled):
+        // reads fail from now on, so the port is gone.
+        _readFailed = true;
+        QMetaObject::invokeMethod(this, &SerialWorker::_checkPortAvailability, Qt::QueuedConnection);
+    }
     qCWarning(SerialLinkLog) << "Port error:" << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error)
                                << errorString;
     if (_opening) {
@@ -167,12 +184,12 @@ void SerialWorker::_checkPortAvailability()
     if (!_port || !_port->isOpen()) {
         return;
     }
-    // Compared by device: the display name can be empty for a port configured by hand, and the port may have
-    // been chosen by an alias of the device the system lists.
-    for (const ZvtSerialPortInfo &info : ZvtSerialPortInfo::availablePorts()) {
-        if (ZvtSerialPortInfo::isSameLocation(info.systemLocation(), _settings.portName)) {
-            return;
-        }
+    // Gone when its device node went or a read failed. The system's port list is not asked: it leaves out
+    // pseudo-terminals, which are ports as good as any.
+    const QString device = QDir::isAbsolutePath(_settings.portName) ? _settings.portName
+                                                                     : QStringLiteral("/dev/") + _settings.portName;
+    if (!_readFailed && QFileInfo::exists(device)) {
+        return;
     }
     qCDebug(SerialLinkLog) << "Port gone:" << _settings.portName;
     _port->close();

@@ -11,7 +11,7 @@ class QTimer;
 class SerialConfiguration;
 
 // Owns the serial port of a SerialLink on the link's thread: opens, closes, reads and writes it, and closes it
-// when the device disappears from the system's port list.
+// when its device node disappears or a read fails.
 class SerialWorker : public QObject
 {
     Q_OBJECT
@@ -67,6 +67,8 @@ private:
     QTimer *_timer = nullptr;
     bool _errorEmitted = false;
     bool _opening = false;
+    bool _settingLines = false;
+    bool _readFailed = false;
     std::atomic<bool> _connected{false};
 };
 

@@ -401,19 +401,16 @@ void SerialLinkTest::unpluggedDeviceDisconnects()
     QSerialPort peer;
     QVERIFY(_connectAndOpenPeer(link, peer));
 
-    // Still listed: the check keeps the port open (two checks started, so the first has finished).
+    // The system's port list has no say (it never lists pseudo-terminals; the simulated vehicle on one keeps
+    // its link: SerialPtyVehicleTest). The device going closes the link, and no check asks the list.
     QSignalSpy disconnectedSpy(&link, &LinkInterface::disconnected);
-    const int listed = _enumerations();
-    QTRY_VERIFY_WITH_TIMEOUT(_enumerations() >= listed + 2, 10000);
-    QCoreApplication::processEvents();
-    QCOMPARE(disconnectedSpy.count(), 0);
-    QVERIFY(link.isConnected());
-
-    // Gone from the list: the first check after that closes the link, and no check follows a closed port.
-    const int unplugged = _setPorts({});
+    const int enumerations = _setPorts({});
+    peer.close();
+    delete _pty;
+    _pty = nullptr;
     QVERIFY(disconnectedSpy.wait(10000));
     QVERIFY(!link.isConnected());
-    QCOMPARE(_enumerations(), unplugged + 1);
+    QCOMPARE(_enumerations(), enumerations);
 }
 
 void SerialLinkTest::secureOnlyWhenUsbDirect()
