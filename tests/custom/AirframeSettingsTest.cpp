@@ -78,8 +78,10 @@ private:
     void _disconnect();
     QString _cardFile() const { return _root.path() + SettingsCardFile::cardPath; }
     /// The card holds this vehicle object (JSON text; empty: nothing but its time); the settings are read again
-    /// and the vehicle's airframe settings made anew, as on the next connection.
-    AirframeSettings *_restart(const QByteArray &entry);
+    /// and the vehicle's airframe settings made anew, as on the next connection. With upTimeMs, the settings are
+    /// made first and told the time since a boot at vehicleBootMs (since the epoch) before the card is read, as
+    /// SYSTEM_TIME streams on a real link.
+    AirframeSettings *_restart(const QByteArray &entry, qint64 vehicleBootMs = 0);
     QJsonObject _cardEntry() const;
     /// The vehicle has been up kUpTimeMs from now, and has said so; the boot time it gives.
     qint64 _tellTime(AirframeSettings *settings);
@@ -164,26 +166,44 @@ void AirframeSettingsTest::_disconnect()
     _options.clear();
 }
 
-AirframeSettings *AirframeSettingsTest::_restart(const QByteArray &entry)
+AirframeSettings *AirframeSettingsTest::_restart(const QByteArray &entry, qint64 vehicleBootMs)
 {
     _manager->_onVehicleRemoved(_vehicle);
     // A save of the case before may still be on its way to the card: it would land on the new card file.
     if (!QTest::qWaitFor([this] { return !_settings->saving(); }, ZvtTest::scaledMs(30000))) {
         return nullptr;
     }
-    // As text, so that the numbers reach the card as written.
-    QByteArray card = "{\"" + _serial.toUtf8() + "\":{\"lastUpdateTime\":\"" + kCardTime + "\"";
-    card += entry.isEmpty() ? QByteArray("}}") : "," + entry.mid(1) + "}";
-    if (!SettingsCardFile::write(_cardFile(), card)) {
-        return nullptr;
+    const auto loadCard = [this](const QByteArray &object) {
+        // As text, so that the numbers reach the card as written.
+        QByteArray card = "{\"" + _serial.toUtf8() + "\":{\"lastUpdateTime\":\"" + kCardTime + "\"";
+        card += object.isEmpty() ? QByteArray("}}") : "," + object.mid(1) + "}";
+        if (!SettingsCardFile::write(_cardFile(), card)) {
+            return false;
+        }
+        QSignalSpy loaded(_settings, &Mrv::RemoteSettings::loadCompleted);
+        (void)_settings->load();
+        return QTest::qWaitFor([&loaded] { return !loaded.isEmpty(); }, ZvtTest::scaledMs(30000));
+    };
+    if (vehicleBootMs > 0) {
+        // A new connection: nothing read yet when the vehicle comes and its time streams in.
+        if (!loadCard({})) {
+            return nullptr;
+        }
+        _manager->_onVehicleAdded(_vehicle);
+        AirframeSettings *settings = _manager->airframeSettings(_vehicle);
+        const qint64 upTimeMs = QDateTime::currentMSecsSinceEpoch() - vehicleBootMs;
+        if (!settings || !_sim->command(QStringLiteral("time-since-boot %1").arg(upTimeMs))
+            || !QTest::qWaitFor([settings, upTimeMs] { return settings->timeSinceBootMs() >= upTimeMs; }, ZvtTest::scaledMs(5000))) {
+            return nullptr;
+        }
     }
-    QSignalSpy loaded(_settings, &Mrv::RemoteSettings::loadCompleted);
-    (void)_settings->load();
-    if (!QTest::qWaitFor([&loaded] { return !loaded.isEmpty(); }, ZvtTest::scaledMs(30000))) {
+    if (!loadCard(entry)) {
         return nullptr;
     }
     _saved->clear();
-    _manager->_onVehicleAdded(_vehicle);
+    if (vehicleBootMs == 0) {
+        _manager->_onVehicleAdded(_vehicle);
+    }
     return _manager->airframeSettings(_vehicle);
 }
 
@@ -259,24 +279,44 @@ void AirframeSettingsTest::rebootCheck_data()
 {
     QTest::addColumn<qint64>("shift");
     QTest::addColumn<int>("status");
-    QTest::newRow("5000 ms away: rebooted") << qint64(5000) << 0;
-    QTest::newRow("5000 ms later: rebooted") << qint64(-5000) << 0;
-    QTest::newRow("1500 ms away: still due") << qint64(1500) << 1;
-    QTest::newRow("the same boot") << qint64(0) << 1;
+    QTest::addColumn<bool>("timeFirst");
+    for (const bool timeFirst : {false, true}) {
+        // The station's real order: SYSTEM_TIME streams long before the card is read.
+        const char *order = timeFirst ? ", time known before the card" : "";
+        QTest::addRow("5000 ms away: rebooted%s", order) << qint64(5000) << 0 << timeFirst;
+        QTest::addRow("5000 ms later: rebooted%s", order) << qint64(-5000) << 0 << timeFirst;
+        QTest::addRow("1500 ms away: still due%s", order) << qint64(1500) << 1 << timeFirst;
+        QTest::addRow("the same boot%s", order) << qint64(0) << 1 << timeFirst;
+    }
 }
 
 void AirframeSettingsTest::rebootCheck()
 {
     QFETCH(qint64, shift);
     QFETCH(int, status);
+    QFETCH(bool, timeFirst);
     QVERIFY(_connect({"--type", "quadrotor", "--param", "FRAME_CLASS=1:INT8", "--param", "FRAME_TYPE=1:INT8"}));
     // The boot the mark names, from the time since boot the vehicle will give.
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     const qint64 boot = start - kUpTimeMs - shift;
-    AirframeSettings *settings = _restart(
-        QStringLiteral(R"({"AirframeSettings": {"SettingsStatus": 1, "SettingsTimeMs": %1}, "Gimbal": {"port": 2}})")
-            .arg(boot)
-            .toUtf8());
+    const QByteArray entry = QStringLiteral(R"({"AirframeSettings": {"SettingsStatus": 1, "SettingsTimeMs": %1}, "Gimbal": {"port": 2}})")
+                                 .arg(boot)
+                                 .toUtf8();
+    if (timeFirst) {
+        AirframeSettings *settings = _restart(entry, start - kUpTimeMs);
+        QVERIFY(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), VehicleTest::protocolDeadline(2000));
+        QCOMPARE(settings->settingsStatus(), status);
+        QVERIFY(_waitSaved(1));
+        const QJsonObject group = _cardEntry().value("AirframeSettings").toObject();
+        QCOMPARE(group.value("SettingsStatus").toInt(), status);
+        if (status != 0) {
+            // Still due: the card keeps the boot of the frame change.
+            QCOMPARE(qint64(group.value("SettingsTimeMs").toDouble()), boot);
+        }
+        return;
+    }
+    AirframeSettings *settings = _restart(entry);
     QVERIFY(settings);
     // The time since boot is not known yet: the mark is read and kept, with its own boot time.
     QCOMPARE(settings->settingsStatus(), 1);

@@ -167,8 +167,13 @@ void AirframeSettings::_store()
     }
     group[kStatusKey] = _settingsStatus;
     // The boot time only from a known time since boot; until then the stored one stays, and a new mark gets
-    // its time once the vehicle has told it.
-    if (_timeSinceBootMs != 0) {
+    // its time once the vehicle has told it. A load keeps the boot time the document holds: the reboot check
+    // compares with it.
+    if (_inLoad) {
+        if (_storedBootTimeMs != 0) {
+            group[kTimeKey] = _storedBootTimeMs;
+        }
+    } else if (_timeSinceBootMs != 0) {
         _storedBootTimeMs = QDateTime::currentMSecsSinceEpoch() - qint64(_timeSinceBootMs);
         group[kTimeKey] = _storedBootTimeMs;
         _timePending = false;
