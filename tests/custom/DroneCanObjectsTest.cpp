@@ -68,7 +68,21 @@ void DroneCanObjectsTest::factSetValue_data()
     QTest::newRow("float, \"7\"") << QVariant::fromValue<float>(2.5f) << QVariant("7") << false << true
                                   << QVariant::fromValue<float>(7.0f) << 1;
     QTest::newRow("double, \"0.25\"") << QVariant(1.0) << QVariant("0.25") << false << true << QVariant(0.25) << 1;
+    // Text that is no number of the type is refused, never stored as 0.
+    const QVariant rate = QVariant::fromValue<float>(2.5f);
+    for (const char *typo : {"2,5", "1e", "0.5x", "", "nan", "inf"}) {
+        QTest::addRow("float refuses \"%s\"", typo) << rate << QVariant(QString::fromLatin1(typo)) << false << false << rate << 0;
+        QTest::addRow("double refuses \"%s\"", typo) << QVariant(1.0) << QVariant(QString::fromLatin1(typo)) << false << false
+                                                     << QVariant(1.0) << 0;
+    }
+    QTest::newRow("integer refuses \"2.5\"") << five << QVariant("2.5") << false << false << five << 0;
+    QTest::newRow("double, \" 1e3 \"") << QVariant(1.0) << QVariant(" 1e3 ") << false << true << QVariant(1000.0) << 1;
     QTest::newRow("bool, true") << QVariant(false) << QVariant(true) << false << true << QVariant(true) << 1;
+    QTest::newRow("bool, \"TRUE\"") << QVariant(false) << QVariant("TRUE") << false << true << QVariant(true) << 1;
+    QTest::newRow("bool, \"0\"") << QVariant(true) << QVariant("0") << false << true << QVariant(false) << 1;
+    QTest::newRow("bool refuses \"yes\"") << QVariant(false) << QVariant("yes") << false << false << QVariant(false) << 0;
+    QTest::newRow("bool refuses \"false \" typo \"flase\"") << QVariant(true) << QVariant("flase") << false << false
+                                                                << QVariant(true) << 0;
     QTest::newRow("string, 12") << QVariant("x") << QVariant(12) << false << true << QVariant("12") << 1;
     QTest::newRow("invalid, \"7\" kept as text") << QVariant() << QVariant("7") << false << true << QVariant("7") << 1;
 }

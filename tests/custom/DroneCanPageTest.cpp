@@ -39,7 +39,8 @@ QString busNodes()
     const QJsonArray nodes{
         QJsonObject{{"id", 20}, {"bus", 1}, {"name", "net.telkaro.vexa-pro"},
                     {"params", QJsonArray{QJsonObject{{"name", "GNSS_MODE"}, {"type", "int"}, {"value", 5}},
-                                          QJsonObject{{"name", "UAS_ID"}, {"type", "string"}, {"value", "X1"}}}}},
+                                          QJsonObject{{"name", "UAS_ID"}, {"type", "string"}, {"value", "X1"}},
+                                          QJsonObject{{"name", "GPS_RATE"}, {"type", "real"}, {"value", 1.5}}}}},
         QJsonObject{{"id", 40}, {"bus", 2}, {"name", "org.example.bus2"}}};
     return QString::fromUtf8(QJsonDocument(nodes).toJson(QJsonDocument::Compact));
 }
@@ -174,7 +175,7 @@ void DroneCanPageTest::page()
     // All parameters of the node: GNSS_MODE 5 shows its bits.
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("droneCanRetrieveAll"))));
     QTRY_VERIFY_WITH_TIMEOUT(controller->parameterReady(), VehicleTest::protocolDeadline(5000));
-    QCOMPARE(controller->parameters()->count(), 2);
+    QCOMPARE(controller->parameters()->count(), 3);
     QQuickItem *gnss = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((gnss = findVisible(_window(), QStringLiteral("droneCanParameterCell_0_2"))) != nullptr,
                              ZvtTest::scaledMs(5000));
@@ -182,6 +183,52 @@ void DroneCanPageTest::page()
     QQuickItem *name = findVisible(_window(), QStringLiteral("droneCanParameterCell_0_1"));
     QVERIFY(name);
     QCOMPARE(name->property("text").toString(), QStringLiteral("GNSS_MODE"));
+
+    // A float typed with a comma is refused with a message, and nothing goes to the node; a number is written.
+    QQuickItem *rate = findVisible(_window(), QStringLiteral("droneCanParameterCell_2_1"));
+    QVERIFY(rate);
+    QCOMPARE(rate->property("text").toString(), QStringLiteral("GPS_RATE"));
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseDClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(rate));
+    QObject *editor = nullptr;
+    QTRY_VERIFY((editor = shownPopup(_window(), QStringLiteral("droneCanParameterDialog"))) != nullptr);
+    const auto save = [this, editor]() {
+        auto *footer = editor->property("footer").value<QQuickItem *>();
+        for (QQuickItem *button : footer ? footer->findChildren<QQuickItem *>() : QList<QQuickItem *>()) {
+            if (button->isVisible() && button->property("text").toString() == QStringLiteral("Save")) {
+                return click(_window(), button);
+            }
+        }
+        return false;
+    };
+    const auto written = [this](int from) {
+        QList<double> values;
+        for (const QJsonObject &event : _sim->events().mid(from)) {
+            if (event.value("event").toString() == QLatin1String("dronecan-request") && event.value("name").toString() == QLatin1String("GPS_RATE")
+                && !event.value("value").isNull()) {
+                values << event.value("value").toDouble();
+            }
+        }
+        return values;
+    };
+    const int beforeTypo = int(_sim->events().size());
+    for (const QString &typo : {QStringLiteral("2,5"), QStringLiteral("1e"), QStringLiteral("0.5x")}) {
+        QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("droneCanValueField")), typo));
+        QVERIFY(save());
+        QQuickItem *error = nullptr;
+        QTRY_VERIFY((error = findVisible(_window(), QStringLiteral("droneCanEditorError"))) != nullptr
+                    && error->property("text").toString() == QStringLiteral("Invalid value: ") + typo);
+        QTRY_VERIFY(shownPopup(_window(), QStringLiteral("droneCanParameterDialog")));
+        QCOMPARE(findVisible(_window(), QStringLiteral("droneCanValueField"))->property("text").toString(), typo);
+    }
+    QVERIFY(_window()->grabWindow().save(QStringLiteral("DroneCanPageTest-refused.png")));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(written(beforeTypo), QList<double>());
+    QCOMPARE(controller->manager()->getFact(QStringLiteral("GPS_RATE"))->value().toDouble(), 1.5);
+    QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("droneCanValueField")), QStringLiteral("2.5")));
+    QVERIFY(save());
+    QTRY_VERIFY(!shownPopup(_window(), QStringLiteral("droneCanParameterDialog")));
+    QTRY_COMPARE_WITH_TIMEOUT(written(beforeTypo), QList<double>{2.5}, VehicleTest::protocolDeadline(3000));
 
     // "Mavlink-CAN2": the next request carries bus 2, and the node table empties a moment later. (A keep-alive for
     // bus 1 that the vehicle had not answered yet may still be sent again first; none follows bus 2.)

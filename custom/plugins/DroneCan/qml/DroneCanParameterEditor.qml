@@ -90,6 +90,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.WrapAnywhere
                 color: zvtPal.text
+                textFormat: Text.PlainText
                 text: parent.shown
             }
             MouseArea {
@@ -121,13 +122,29 @@ Item {
         width: ScreenTools.defaultFontPixelWidth * 60
         standardButtons: Dialog.Close | Dialog.Save
 
+        property string errorText: ""
+
         function refresh() {
             valueField.text = fact ? fact.valueStr : ""
         }
-        onFactChanged: refresh()
+        onFactChanged: {
+            errorText = ""
+            refresh()
+        }
         onAccepted: {
-            if (fact) {
-                fact.value = valueField.text.trim()
+            if (!fact) {
+                return
+            }
+            // A text the parameter's type cannot take is refused: the editor opens again with it and says so.
+            var typed = valueField.text.trim()
+            if (!fact.setValue(typed)) {
+                errorText = qsTr("Invalid value: %1").arg(typed)
+                Qt.callLater(function () {
+                    editor.open()
+                    valueField.text = typed
+                })
+            } else {
+                errorText = ""
             }
         }
 
@@ -177,6 +194,16 @@ Item {
                     icon.source: "qrc:/Plugins/DroneCan/img/reload.svg"
                     onClicked: if (editor.fact) root.controller.requestOneParameter(editor.fact.name)
                 }
+            }
+            Label {
+                objectName: "droneCanEditorError"
+                Layout.columnSpan: 2
+                Layout.fillWidth: true
+                visible: editor.errorText !== ""
+                text: editor.errorText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: zvtPal.colorRed
             }
         }
     }

@@ -43,14 +43,45 @@ bool DroneCanFact::toInt64(const QVariant &value, qint64 *result)
     }
 }
 
+bool DroneCanFact::toBool(const QVariant &value, bool *result)
+{
+    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray) {
+        *result = value.toBool();
+        return value.canConvert<bool>();
+    }
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1")) {
+        *result = true;
+    } else if (text == QLatin1String("false") || text == QLatin1String("0")) {
+        *result = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool DroneCanFact::toDouble(const QVariant &value, double *result)
+{
+    bool ok = false;
+    *result = value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray
+                  ? value.toString().trimmed().toDouble(&ok)
+                  : value.toDouble(&ok);
+    return ok && std::isfinite(*result);
+}
+
 bool DroneCanFact::setValue(const QVariant &value, bool force)
 {
     QVariant converted = value;
     if (_value.isValid()) {
+        // Text that does not convert to the value's type is refused: nothing is stored, so nothing is sent.
+        bool convertible = true;
         switch (_value.typeId()) {
-        case QMetaType::Bool:
-            converted = value.toBool();
+        case QMetaType::Bool: {
+            bool flag = false;
+            convertible = toBool(value, &flag);
+            converted = flag;
             break;
+        }
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -64,16 +95,21 @@ bool DroneCanFact::setValue(const QVariant &value, bool force)
             break;
         }
         case QMetaType::Double:
-            converted = value.toDouble();
+        case QMetaType::Float: {
+            double number = 0;
+            convertible = toDouble(value, &number);
+            converted = _value.typeId() == QMetaType::Float ? QVariant(float(number)) : QVariant(number);
             break;
+        }
         case QMetaType::QString:
             converted = value.toString();
             break;
-        case QMetaType::Float:
-            converted = value.toFloat();
-            break;
         default:
             break;
+        }
+        if (!convertible) {
+            emit valueUpdated();
+            return false;
         }
     }
     if (force || converted != _value) {

@@ -34,7 +34,8 @@ public:
     QString defaultValueStr() const { return _text(_defaultValue); }
 
     /// Converts value to the type of the current one (integers to 64 bits) and stores it when it differs, or
-    /// always with force. False, and nothing stored, for a value the integer type cannot hold.
+    /// always with force. False, and nothing stored, for a value the type cannot hold: text that is no number
+    /// ("2,5", "1e"), no finite number, or for a bool none of "true", "false", "1", "0".
     Q_INVOKABLE bool setValue(const QVariant &value, bool force = false);
     void setMin(const QVariant &min);
     void setMax(const QVariant &max);
@@ -42,6 +43,10 @@ public:
 
     /// value as a 64-bit signed integer; false when it is no whole number in that range.
     static bool toInt64(const QVariant &value, qint64 *result);
+    /// value as a finite double; false when it is none.
+    static bool toDouble(const QVariant &value, double *result);
+    /// value as a bool; text only as "true", "false", "1" or "0" (any case).
+    static bool toBool(const QVariant &value, bool *result);
 
 signals:
     void valueChanged(QVariant value);
