@@ -47,6 +47,7 @@ private slots:
     void bannersTakeTheirRoom();
     void panelEmptiesWhenLinkGoes();
     void replayBarShownWhileReplaying();
+    void repeatedMessagesFold();
     void cleanupTestCase();
 
 private:
@@ -453,6 +454,36 @@ void MainWindowVehicleTest::cleanup()
     };
     QVERIFY2(QTest::qWaitFor([&replayed]() { return !replayed(); }, ZvtTest::scaledMs(5000)), "a replayed vehicle stayed after the case");
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+}
+
+void MainWindowVehicleTest::repeatedMessagesFold()
+{
+    // A text that keeps coming while it is on screen or waiting shows once; the queue keeps at most 20.
+    QVERIFY(ScreenTest::dismissMessages(_window()));
+    const QStringList before = _window()->property("shownMessages").toStringList();
+    for (int i = 0; i < 5; ++i) {
+        zvtApp()->showAppMessage(QStringLiteral("Caster unreachable"), QStringLiteral("NTRIP"));
+        zvtApp()->showAppMessage(QStringLiteral("Second text"), QStringLiteral("NTRIP"));
+    }
+    for (int i = 0; i < 30; ++i) {
+        zvtApp()->showAppMessage(QStringLiteral("Message %1").arg(i), QStringLiteral("Many"));
+    }
+    const QStringList shown = _window()->property("shownMessages").toStringList().mid(before.size());
+    QCOMPARE(shown.filter(QStringLiteral("Caster unreachable")).size(), 1);
+    QCOMPARE(shown.filter(QStringLiteral("Second text")).size(), 1);
+    QVERIFY(ScreenTest::acknowledgeMessage(_window(), QStringLiteral("Caster unreachable")));
+    // Answered one by one: the oldest waiting ones made room for the newest.
+    QStringList answered;
+    QObject *text = _window()->findChild<QObject *>(QStringLiteral("messageText"));
+    QVERIFY(text);
+    while (answered.size() <= 20
+           && QTest::qWaitFor([this] { return ScreenTest::shownPopup(_window(), QStringLiteral("messageDialog")) != nullptr; }, ZvtTest::scaledMs(2000))) {
+        answered << text->property("text").toString();
+        QVERIFY(ScreenTest::answerDialog(_window(), QStringLiteral("messageDialog"), QStringLiteral("OK")));
+    }
+    QCOMPARE(answered.filter(QStringLiteral("Message ")).size(), 20);
+    QCOMPARE(answered.filter(QStringLiteral("Message ")).first(), QStringLiteral("Message 10"));
+    QCOMPARE(answered.filter(QStringLiteral("Message ")).last(), QStringLiteral("Message 29"));
 }
 
 int main(int argc, char *argv[])

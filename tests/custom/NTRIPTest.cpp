@@ -27,6 +27,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
+#include <QtCore/QTimer>
 #include <QtPositioning/QNmeaPositionInfoSource>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -57,6 +58,8 @@ private slots:
     void homePathMessages();
 
     void autoConnect();
+    void unreachableCasterAutoConnect_data();
+    void unreachableCasterAutoConnect();
     void devicePosition_data();
     void devicePosition();
 
@@ -365,7 +368,8 @@ void NTRIPTest::realCasterToVehicles()
     QTRY_COMPARE_WITH_TIMEOUT(controller.connectionState(), NtripConnect::ConnectedState, ZvtTest::scaledMs(5000));
     QTest::qWait(300); // str2str hands on data once it has read the request
 
-    // 179 → one message, 180 → one fragment, 400 → three; then 30 more so that the 33rd has sequence 0 again.
+    // 179 → one message, 180 → one message too, 400 → three fragments; then 30 more so that the 33rd has
+    // sequence 0 again.
     QList<QByteArray> frames{RtcmTestFrames::frame(173, 1077, 1), RtcmTestFrames::frame(174, 1087, 2),
                              RtcmTestFrames::frame(394, 1097, 3)};
     for (int i = 0; i < 30; ++i) {
@@ -391,7 +395,7 @@ void NTRIPTest::realCasterToVehicles()
             flags << data.flags;
         }
         QCOMPARE(joined, all);
-        QCOMPARE(flags.mid(0, 5), (QList<int>{0 << 3, 1 | (1 << 3), 1 | (2 << 3), 1 | (1 << 1) | (2 << 3),
+        QCOMPARE(flags.mid(0, 5), (QList<int>{0 << 3, 1 << 3, 1 | (2 << 3), 1 | (1 << 1) | (2 << 3),
                                               1 | (2 << 1) | (2 << 3)}));
         QCOMPARE(flags.at(2 + 3 + 29) >> 3, 0); // the 33rd frame
     }
@@ -523,6 +527,63 @@ void NTRIPTest::autoConnect()
     QCOMPARE(caster.clientCount(), 2);
     QCOMPARE(NTRIP::kAutoConnectIntervalMs, 5000);
     QCOMPARE(NTRIP::kBandwidthIntervalMs, 1000);
+}
+
+void NTRIPTest::unreachableCasterAutoConnect_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("closed port") << false;
+    // Takes the connection and never answers: a TLS handshake that cannot end.
+    QTest::newRow("silent TLS caster") << true;
+}
+
+void NTRIPTest::unreachableCasterAutoConnect()
+{
+    // A minute of automatic tries (product time) against a caster that cannot be reached: the GUI thread never
+    // stops for them, and the operator reads of it once.
+    QFETCH(bool, listening);
+    QTcpServer silent;
+    QList<QTcpSocket *> taken;
+    quint16 port = freePort();
+    if (listening) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        port = silent.serverPort();
+        connect(&silent, &QTcpServer::newConnection, this, [&silent, &taken] {
+            while (QTcpSocket *socket = silent.nextPendingConnection()) {
+                taken.append(socket);
+            }
+        });
+        _settings->ntripServerWithSecure()->setRawValue(true);
+    }
+    _settings->ntripServerPort()->setRawValue(QString::number(port));
+    _settings->ntripUsername()->setRawValue(QStringLiteral("user"));
+    _settings->setNtripPassword(QStringLiteral("pw"));
+    _settings->ntripServerAutoConnect()->setRawValue(true);
+    NTRIP controller(_settings.get());
+    QElapsedTimer sinceTick;
+    qint64 longestGapMs = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this, [&sinceTick, &longestGapMs] {
+        longestGapMs = qMax(longestGapMs, sinceTick.restart());
+    });
+    controller.init();
+    sinceTick.start();
+    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ZvtTimerScale::ms(60000)) {
+        QTest::qWait(20);
+    }
+    ticker.stop();
+    QVERIFY2(longestGapMs <= ZvtTest::scaledMs(100), qPrintable(QStringLiteral("the event loop stood still %1 ms").arg(longestGapMs)));
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    QCOMPARE(app->appMessageTexts().filter(QStringLiteral("NTRIP error: ")).size(), 1);
+    QVERIFY(!controller.connected());
+    if (listening) {
+        QVERIFY(taken.size() >= 2); // tried again, later
+    }
+    qDeleteAll(taken);
 }
 
 void NTRIPTest::devicePosition_data()

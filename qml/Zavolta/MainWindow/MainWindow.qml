@@ -49,7 +49,22 @@ ApplicationWindow {
         currentView = name
     }
 
+    /// The most messages that wait at once; the oldest waiting one goes to make room.
+    readonly property int _maxQueuedMessages: 20
+
     function _showMessageDialog(dialogTitle, dialogText) {
+        // A message already on screen or waiting is not queued again.
+        if (messageDialog.visible && messageDialog.title === dialogTitle && messageText.text === dialogText) {
+            return
+        }
+        for (var i = 0; i < _messageQueue.length; i++) {
+            if (_messageQueue[i].title === dialogTitle && _messageQueue[i].text === dialogText) {
+                return
+            }
+        }
+        if (_messageQueue.length >= _maxQueuedMessages) {
+            _messageQueue.shift()
+        }
         _messageQueue.push({ title: dialogTitle, text: dialogText })
         shownMessages = shownMessages.concat([dialogTitle + ": " + dialogText])
         console.info("Message shown:", dialogTitle, "-", dialogText)

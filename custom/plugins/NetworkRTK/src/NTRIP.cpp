@@ -111,6 +111,9 @@ void NTRIP::setBaseCoordinate(const QGeoCoordinate &coordinate)
 
 void NTRIP::_setConnectionState(NtripConnect::ConnectionState state)
 {
+    if (state == NtripConnect::ConnectedState) {
+        _clearFailure();
+    }
     if (state != _connectionState) {
         _connectionState = state;
         emit connectionStateChanged();
@@ -225,6 +228,7 @@ void NTRIP::_onNtripNewSource(const NtripSource &source)
 
 void NTRIP::_onNtripSourceTableRequestEnd()
 {
+    _clearFailure();
     if (auto *request = qobject_cast<NtripSourceTableRequest *>(sender())) {
         (void)request->close();
     }
@@ -428,6 +432,7 @@ void NTRIP::disconnectFrom()
 
 void NTRIP::_clearMountPoint()
 {
+    _clearFailure(); // another caster
     disconnectFrom();
     emit _stop();
     if (!_sources.isEmpty()) {
@@ -448,8 +453,26 @@ void NTRIP::_onNtripDataClosed()
 void NTRIP::_tcpError(const QString &errorMsg)
 {
     _onNtripDataClosed();
-    _showAppMessage(tr("NTRIP error: %1").arg(errorMsg));
+    _reportFailure(errorMsg);
     _setConnectionState(NtripConnect::DisconnectedState);
+}
+
+void NTRIP::_reportFailure(const QString &message)
+{
+    // One message for a caster that keeps failing the same way, however often it is tried.
+    if (message != _lastFailure) {
+        _lastFailure = message;
+        _showAppMessage(tr("NTRIP error: %1").arg(message));
+    }
+    _retryDelayMs = qMin(qMax(2 * _retryDelayMs, kAutoConnectIntervalMs), kMaxAutoConnectDelayMs);
+    _retryAfter.setRemainingTime(ZvtTimerScale::ms(_retryDelayMs));
+}
+
+void NTRIP::_clearFailure()
+{
+    _lastFailure.clear();
+    _retryDelayMs = 0;
+    _retryAfter = QDeadlineTimer();
 }
 
 void NTRIP::_onNtripRTCMWarning(const QString &message)
@@ -538,7 +561,7 @@ void NTRIP::_onConnectedChanged()
 
 void NTRIP::_autoConnectNtripServer()
 {
-    if (_connected || _connectionState == NtripConnect::ConnectingState) {
+    if (_connected || _connectionState == NtripConnect::ConnectingState || !_retryAfter.hasExpired()) {
         return;
     }
     if (!_settings) {

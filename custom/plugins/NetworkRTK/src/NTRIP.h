@@ -6,6 +6,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QObject>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantList>
@@ -62,6 +63,8 @@ public:
     /// case, ASCII letters and digits only; "rtcmx" when nothing is left.
     static QString captureExtension(const QString &dataFormat);
     static constexpr int kAutoConnectIntervalMs = 5000;
+    /// Auto-connect tries after a failure wait twice as long each time, up to this (product milliseconds).
+    static constexpr int kMaxAutoConnectDelayMs = 80000;
     static constexpr int kBandwidthIntervalMs = 1000;
 
 signals:
@@ -108,6 +111,10 @@ private:
     bool _openCaptureFile();
     void _showCriticalMessage(const QString &message);
     void _showAppMessage(const QString &message);
+    /// Shows a failure unless it is the one shown last, and puts the next automatic try further off.
+    void _reportFailure(const QString &message);
+    /// A try got through: the next failure is shown again, and automatic tries keep their interval.
+    void _clearFailure();
 
     NTRIPSettings *_settings = nullptr;
     QList<NtripSource> _sources;
@@ -127,5 +134,8 @@ private:
     QElapsedTimer _bandwidthClock;
     QTimer _bandwidthTimer;
     QTimer _autoConnectTimer;
+    QString _lastFailure;
+    int _retryDelayMs = 0;
+    QDeadlineTimer _retryAfter;
     QFile _captureFile;
 };

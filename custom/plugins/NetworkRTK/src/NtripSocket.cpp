@@ -4,24 +4,38 @@
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
-QTcpSocket *NtripSocket::connectTo(const QUrl &url, int timeoutMs, int &errorNumber, QString &errorString)
+QTcpSocket *NtripSocket::create(const QUrl &url)
 {
-    QTcpSocket *socket = nullptr;
-    bool up = false;
-    const quint16 port = quint16(url.port());
     if (url.scheme() == QLatin1String("https")) {
         auto *tls = new QSslSocket;
         tls->setProtocol(QSsl::TlsV1_2OrLater);
+        return tls;
+    }
+    return new QTcpSocket;
+}
+
+void NtripSocket::start(QTcpSocket *socket, const QUrl &url)
+{
+    const quint16 port = quint16(url.port());
+    if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
         tls->connectToHostEncrypted(url.host(QUrl::FullyDecoded), port, QIODevice::ReadWrite,
                                     QAbstractSocket::AnyIPProtocol);
-        up = tls->waitForEncrypted(timeoutMs);
-        socket = tls;
     } else {
-        socket = new QTcpSocket;
-        socket->connectToHost(url.host(QUrl::FullyDecoded), port, QIODevice::ReadWrite,
-                              QAbstractSocket::AnyIPProtocol);
-        up = socket->waitForConnected(timeoutMs);
+        socket->connectToHost(url.host(QUrl::FullyDecoded), port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     }
+}
+
+const char *NtripSocket::readySignal(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("https") ? SIGNAL(encrypted()) : SIGNAL(connected());
+}
+
+QTcpSocket *NtripSocket::connectTo(const QUrl &url, int timeoutMs, int &errorNumber, QString &errorString)
+{
+    QTcpSocket *socket = create(url);
+    start(socket, url);
+    auto *tls = qobject_cast<QSslSocket *>(socket);
+    const bool up = tls ? tls->waitForEncrypted(timeoutMs) : socket->waitForConnected(timeoutMs);
     if (up) {
         return socket;
     }

@@ -2,6 +2,7 @@
 
 #include "NtripSocket.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <QtNetwork/QTcpSocket>
 
@@ -25,29 +26,49 @@ QString NtripSourceTableRequest::_errorText(QTcpSocket *socket, int errorNumber)
 
 bool NtripSourceTableRequest::start(const QUrl &url)
 {
+    // The connection is waited for by the event loop, never on the GUI thread: a caster that does not answer
+    // ends with a time-out.
     _url = url;
-    int errorNumber = -1;
-    QString errorString;
-    QTcpSocket *socket = NtripSocket::connectTo(url, kConnectWaitMs, errorNumber, errorString);
-    if (!socket) {
-        qCDebug(NtripSourceTableRequestLog) << "NTRIP Socket failed to connect";
-        const QString text = NtripSocket::errorText(errorNumber);
-        emit errorOccurred(text.isEmpty() ? errorString : text);
-        return false;
-    }
+    QTcpSocket *socket = NtripSocket::create(url);
+    _socket = socket;
     connect(socket, &QTcpSocket::readyRead, this, &NtripSourceTableRequest::_parseSourceTable);
     connect(socket, &QAbstractSocket::errorOccurred, this, &NtripSourceTableRequest::_parseSourceTableErrorOccurred);
+    connect(socket, NtripSocket::readySignal(url), this, SLOT(_onConnected()));
+    _connectTimer.setSingleShot(true);
+    _connectTimer.setInterval(ZvtTimerScale::ms(kConnectWaitMs));
+    connect(&_connectTimer, &QTimer::timeout, this, &NtripSourceTableRequest::_onConnectTimeout, Qt::UniqueConnection);
+    _connectTimer.start();
+    NtripSocket::start(socket, url);
+    return true;
+}
+
+void NtripSourceTableRequest::_onConnectTimeout()
+{
+    if (!_socket || _phase != 0) {
+        return;
+    }
+    qCDebug(NtripSourceTableRequestLog) << "NTRIP Socket failed to connect in time";
+    _socket->disconnect(this);
+    _socket->abort();
+    emit errorOccurred(NtripSocket::errorText(int(QAbstractSocket::SocketTimeoutError)));
+}
+
+void NtripSourceTableRequest::_onConnected()
+{
+    QTcpSocket *socket = _socket;
+    if (!socket || _phase != 0) {
+        return;
+    }
+    _connectTimer.stop();
     const QByteArray request = "GET / HTTP/1.0\r\nUser-Agent: NTRIP Morvane/1.0\r\nNtrip-Version: Ntrip/2.0\r\n\r\n";
-    _socket = socket;
     if (socket->write(request) != request.size()) {
         const QString text = _errorText(socket, int(socket->error()));
         (void)close();
         emit errorOccurred(tr("NTRIP: Could not get source table: ") + text);
-        return false;
+        return;
     }
     _phase = 1;
     emit beginSourceTable();
-    return true;
 }
 
 bool NtripSourceTableRequest::parseRecord(const QByteArray &line, NtripSource &source)
@@ -120,6 +141,7 @@ void NtripSourceTableRequest::_parseSourceTableErrorOccurred()
     if (!socket || _phase == 4) {
         return;
     }
+    _connectTimer.stop();
     emit errorOccurred(_errorText(socket, int(socket->error())));
 }
 

@@ -3,6 +3,7 @@
 #include "NtripSource.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
 class QTcpSocket;
@@ -16,7 +17,8 @@ class NtripSourceTableRequest : public QObject
 public:
     explicit NtripSourceTableRequest(QObject *parent = nullptr);
 
-    /// True when the request was written.
+    /// Begins connecting; the request is written once the caster is reached, and a failure to reach it within
+    /// 1000 ms (product time) or a refusal is reported by errorOccurred. Returns true.
     bool start(const QUrl &url);
 
     /// The source of one STR record; false for a record of fewer than 19 fields.
@@ -34,6 +36,8 @@ signals:
     void closed();
 
 private slots:
+    void _onConnected();
+    void _onConnectTimeout();
     void _parseSourceTable();
     void _parseSourceTableErrorOccurred();
 
@@ -42,5 +46,6 @@ private:
 
     QUrl _url;
     QTcpSocket *_socket = nullptr;
+    QTimer _connectTimer;
     int _phase = 0;
 };
