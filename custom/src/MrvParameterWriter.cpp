@@ -146,6 +146,16 @@ bool MrvParameterWriter::write(MrvParameterGroup *group, int timeoutMs)
     return true;
 }
 
+void MrvParameterWriter::_stopRefreshWatch()
+{
+    for (QMetaObject::Connection *connection : {&_factAddedConnection, &_refreshProgressConnection}) {
+        if (*connection) {
+            disconnect(*connection);
+        }
+        *connection = {};
+    }
+}
+
 void MrvParameterWriter::_disconnectAll()
 {
     for (const QMetaObject::Connection &connection : std::as_const(_connections)) {
@@ -154,10 +164,7 @@ void MrvParameterWriter::_disconnectAll()
         }
     }
     _connections.clear();
-    if (_factAddedConnection) {
-        disconnect(_factAddedConnection);
-    }
-    _factAddedConnection = {};
+    _stopRefreshWatch();
     _generation++;
 }
 
@@ -310,6 +317,25 @@ void MrvParameterWriter::onRefreshDone()
         return;
     }
     _factAddedConnection = connect(manager, &ParameterManager::factAdded, this, &MrvParameterWriter::onFactAdded);
+    // Once the refresh has run through, a parameter still missing does not exist: the stage fails at once.
+    _refreshProgressSeen = false;
+    _refreshProgressConnection = connect(manager, &ParameterManager::loadProgressChanged, this, [this](float progress) {
+        if (progress > 0 && progress < 1) {
+            _refreshProgressSeen = true;
+            return;
+        }
+        if (!_refreshProgressSeen && progress < 1) {
+            return;
+        }
+        // Looked at once the update that ended the refresh has added its parameter.
+        QMetaObject::invokeMethod(this, [this, generation = _generation] {
+            if (generation == _generation && _group && !_startPostRefreshIfReady()) {
+                qCWarning(MrvParameterWriterLog) << "Parameters missing after the refresh";
+                _disconnectAll();
+                _postRefresh->addFailed(uint(_group->postRefreshParameters().size()));
+            }
+        }, Qt::QueuedConnection);
+    });
     manager->refreshAllParameters(0);
 }
 
@@ -329,10 +355,7 @@ bool MrvParameterWriter::_startPostRefreshIfReady()
             return false;
         }
     }
-    if (_factAddedConnection) {
-        disconnect(_factAddedConnection);
-        _factAddedConnection = {};
-    }
+    _stopRefreshWatch();
     _runPostRefreshStage();
     return true;
 }

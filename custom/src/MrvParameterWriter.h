@@ -71,6 +71,7 @@ private:
     void _handleReport(Stage stage, const QVariant &value);
     QList<MrvParameter *> _stageParameters(Stage stage) const;
     Counter *_stageCounter(Stage stage) const;
+    void _stopRefreshWatch();
     void _disconnectAll();
 
     QPointer<Vehicle> _vehicle;
@@ -81,6 +82,8 @@ private:
     QPointer<MrvParameterGroup> _group;
     QList<QMetaObject::Connection> _connections;
     QMetaObject::Connection _factAddedConnection;
+    QMetaObject::Connection _refreshProgressConnection;
+    bool _refreshProgressSeen = false;
     /// Changes whenever the kept connections are dropped: a stage loop stops when a completion started another.
     quint64 _generation = 0;
     bool _running = false;

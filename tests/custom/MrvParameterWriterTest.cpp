@@ -68,6 +68,7 @@ private slots:
     void missingParameter_data();
     void missingParameter();
     void postRefreshWaitsForNewParameters();
+    void postRefreshMissingFailsOnceRefreshed();
     void onlyPostRefreshWrittenAtOnce();
     void silentOrChangedEchoTimesOut_data();
     void silentOrChangedEchoTimesOut();
@@ -353,6 +354,22 @@ void MrvParameterWriterTest::postRefreshWaitsForNewParameters()
     QVERIFY(_sets(QStringLiteral("LATE_P")) >= 1);
     QVERIFY(_sets(QStringLiteral("LATE_Q")) >= 1);
     QCOMPARE(manager->getParameter(-1, QStringLiteral("LATE_Q"))->rawValue().toInt(), 8);
+}
+
+void MrvParameterWriterTest::postRefreshMissingFailsOnceRefreshed()
+{
+    // A post-refresh parameter the refreshed list still lacks does not exist: the write ends as failed when the
+    // refresh is through, long before the writer's time-out (which would end it with writeTimeout).
+    MrvParameterGroup group;
+    group.addParameter(QStringLiteral("BAT_CELLS"), 4);
+    group.addPostRefreshParameter(QStringLiteral("NEVER_P"), 1);
+    int succeeded = 0;
+    int failed = 0;
+    QVERIFY(_writeAndWait(&group, &succeeded, &failed, 600000));
+    QCOMPARE(succeeded, 1);
+    QCOMPARE(failed, 1);
+    QCOMPARE(_count(QStringLiteral("PARAM_REQUEST_LIST")), 1);
+    QCOMPARE(_sets(QStringLiteral("NEVER_P")), 0);
 }
 
 void MrvParameterWriterTest::onlyPostRefreshWrittenAtOnce()
