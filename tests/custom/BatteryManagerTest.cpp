@@ -396,6 +396,15 @@ void BatteryManagerTest::rebootHoldWhileWriting()
     QVERIFY(!rebooter->enabled());
     QVERIFY(!rebooter->reboot());
     QVERIFY(_fx.app()->appMessageTexts().contains(kRefused));
+    // The settings read again meanwhile (another page's save): the write keeps its lock and its row.
+    Mrv::RemoteSettings *settings = RemoteSettingsManager::instance()->getRemoteSettings(_fx.vehicle);
+    QVERIFY(settings);
+    const int writingIndex = manager->activeIndex();
+    emit settings->loadCompleted(0);
+    QCOMPARE(manager->state(), MrvAPMBatteryManager::SetupStateRunning);
+    QVERIFY(manager->running());
+    QVERIFY(!rebooter->enabled());
+    QCOMPARE(manager->activeIndex(), writingIndex);
 
     QTRY_VERIFY_WITH_TIMEOUT(_settled(group), VehicleTest::protocolDeadline(MrvAPMBatteryManager::setupTimeoutMs));
     QVERIFY(rebooter->enabled());

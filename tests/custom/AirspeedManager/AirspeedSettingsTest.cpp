@@ -346,7 +346,12 @@ void AirspeedSettingsTest::rebootHoldAndBusy()
     QVERIFY(!rebooter->reboot());
     QVERIFY(_fx.app()->appMessageTexts().contains(QStringLiteral(
         "A settings operation is currently in progress. Restart is not allowed. Please try again later.")));
-    // Nothing else starts while it runs.
+    // Nothing else starts while it runs, and the settings read again meanwhile leave the lock and the row.
+    Mrv::RemoteSettings *remote = RemoteSettingsManager::instance()->getRemoteSettings(_fx.vehicle);
+    QVERIFY(remote);
+    emit remote->loadCompleted(0);
+    QCOMPARE(settings->setupState(), int(MrvAirspeedSettings::SetupStateRunning));
+    QVERIFY(!rebooter->enabled());
     settings->setCurrentIndex(3);
     settings->setUseAirspeed(true);
     settings->setAirspeedAutoCal(true);

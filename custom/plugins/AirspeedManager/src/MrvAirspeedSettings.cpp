@@ -132,6 +132,10 @@ void MrvAirspeedSettings::_checkRemoteAvailable()
 
 void MrvAirspeedSettings::onSettingsLoadCompleted(int ecode)
 {
+    if (_loadSettled && _setupState == SetupStateRunning) {
+        // A reload while a setup is written: the setup keeps its state, the record is looked at when it is stored.
+        return;
+    }
     _loadSettled = true;
     if (_remote->hasSettings()) {
         checkRemoteConfig();

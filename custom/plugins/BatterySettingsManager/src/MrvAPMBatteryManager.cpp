@@ -252,6 +252,10 @@ void MrvAPMBatteryManager::_checkRemoteAvailable()
 
 void MrvAPMBatteryManager::onRemoteLoadCompleted(int ecode)
 {
+    if (_loadSettled && _state == SetupStateRunning) {
+        // A reload while a setup is written: the setup keeps its state, the record is looked at when it is stored.
+        return;
+    }
     if (ecode != 0) {
         qCWarning(MrvAPMBatteryManagerLog).noquote()
             << "could not load settings: " + MavlinkFTP::errorCodeToString(uint8_t(ecode));
