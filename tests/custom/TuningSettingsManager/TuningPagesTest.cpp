@@ -11,6 +11,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickItem>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 
 using namespace ScreenTest;
@@ -279,6 +280,21 @@ void TuningPagesTest::notchFilterWaitsForItsParameters()
     ParameterManager *parameters = _vehicle.vehicle->parameterManager();
     const auto hasMode = [parameters]() { return parameters->parameterExists(-1, QStringLiteral("INS_HNTCH_MODE")); };
     QVERIFY(!hasMode());
+    // The reboot prompt the switch brings is declined whatever ends the case, so that no later case finds it.
+    bool declined = false;
+    const auto declinePrompt = qScopeGuard([this, &declined] {
+        if (declined) {
+            return;
+        }
+        QObject *prompt = window()->findChild<QObject *>(QStringLiteral("rebootMessageDialog"));
+        if (prompt && !QTest::qWaitFor([prompt] { return prompt->property("visible").toBool(); }, ZvtTest::scaledMs(2000))) {
+            return;
+        }
+        if (prompt) {
+            (void)QMetaObject::invokeMethod(prompt, "close");
+            (void)QTest::qWaitFor([prompt] { return !prompt->property("visible").toBool(); }, ZvtTest::scaledMs(5000));
+        }
+    });
     QStringList enabledEarly;
     const QMetaObject::Connection watch = connect(settings, &QQuickItem::enabledChanged, this, [&]() {
         if (settings->isEnabled() && !hasMode()) {
@@ -303,6 +319,7 @@ void TuningPagesTest::notchFilterWaitsForItsParameters()
     QVERIFY(reboot->property("text").toString().contains(QLatin1String("INS_HNTCH_ENABLE")));
     QVERIFY(QMetaObject::invokeMethod(reboot, "close"));
     QTRY_VERIFY(!reboot->property("visible").toBool());
+    declined = true;
 }
 
 void TuningPagesTest::leavingStartTuneRestoresRates()
