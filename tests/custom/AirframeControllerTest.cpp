@@ -541,7 +541,7 @@ void AirframeControllerTest::parameterRefreshes()
     matrix.refreshAllParameters();
     const auto list = _fx.sim->waitForMessage(QStringLiteral("PARAM_REQUEST_LIST"), ZvtTest::scaledMs(5000), {}, from);
     QVERIFY(list);
-    QCOMPARE(list->number("target_component"), 255.0);
+    QCOMPARE(list->number("target_component"), 0.0);
     QVERIFY(QTest::qWaitFor([this] { return _fx.vehicle->parameterManager()->parametersReady(); }, ZvtTest::scaledMs(10000)));
     QVERIFY(_setOnVehicle(QStringLiteral("FRAME_CLASS"), 1));
 }

@@ -9,6 +9,8 @@
 #include "LinkManager.h"
 #include "MrvAPMAirframeComponent.h"
 #include "ParameterManager.h"
+#include "RebootManager.h"
+#include "Rebooter.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
@@ -21,6 +23,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QDesktopServices>
 #include <QtQuick/QQuickWindow>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
 
 using namespace ScreenTest;
@@ -299,7 +304,14 @@ void AirframePageTest::quadPlanePage()
 
 void AirframePageTest::planeBecomesVtol()
 {
-    QVERIFY(_connect(QStringList{"--type", "fixedwing"} + params({"Q_ENABLE=0:INT8"})));
+    // As ArduPlane does: the Q_ parameters exist once Q_ENABLE has been set, and come with the next list.
+    QJsonArray table{QJsonObject{{"name", "Q_ENABLE"}, {"type", "INT8"}, {"value", 0}}};
+    for (const char *name : {"Q_FRAME_CLASS", "Q_FRAME_TYPE", "Q_TILT_ENABLE", "Q_MAV_TYPE"}) {
+        table.append(QJsonObject{{"name", name}, {"type", "INT8"}, {"value", QLatin1String(name) == QLatin1String("Q_FRAME_CLASS") ? 1 : 0},
+                                 {"afterSet", "Q_ENABLE"}});
+    }
+    QVERIFY(_connect(QStringList{"--type", "fixedwing", "--params",
+                                 QString::fromUtf8(QJsonDocument(table).toJson(QJsonDocument::Compact))}));
     AirframeSettings *settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
     QVERIFY(settings);
     QVERIFY(_openFramePage());
@@ -314,19 +326,23 @@ void AirframePageTest::planeBecomesVtol()
     QTRY_COMPARE_WITH_TIMEOUT(_paramSets(from), QStringList{"Q_ENABLE=1"}, ZvtTest::scaledMs(5000));
     QVERIFY(_sim->waitForMessage(QStringLiteral("PARAM_REQUEST_LIST"), ZvtTest::scaledMs(5000), {}, from));
     QVERIFY(_rebootLater());
-    // Shown, but locked until the frame parameters are there; the conversion is marked unfinished.
+    // Shown, and locked until the frame parameters are there (the conversion marked unfinished meanwhile).
     QQuickItem *framePanel = nullptr;
     QTRY_VERIFY((framePanel = findVisible(_window(), QStringLiteral("vtolFramePanel"))) != nullptr);
-    QVERIFY(!framePanel->property("usable").toBool());
-    QTRY_VERIFY(settings->settingsStatus() & 2);
-    QVERIFY(settings->settingsStatus() & 8);
-    QVERIFY(!findVisible(_window(), QStringLiteral("escCalibrationPanel")));
+    if (!_vehicle->parameterManager()->parameterExists(-1, QStringLiteral("Q_FRAME_CLASS"))) {
+        QVERIFY(!framePanel->property("usable").toBool());
+        QVERIFY(settings->settingsStatus() & 8);
+    }
 
-    QVERIFY(_sim->command(QStringLiteral("param-add Q_FRAME_CLASS 1 INT8")));
-    QVERIFY(_sim->command(QStringLiteral("param-add Q_FRAME_TYPE 1 INT8")));
+    // The vehicle's list brings them: the panels unlock and the vehicle may be rebooted.
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parameterExists(-1, QStringLiteral("Q_FRAME_CLASS")),
+                             VehicleTest::protocolDeadline(5000));
     QTRY_VERIFY_WITH_TIMEOUT(framePanel->property("usable").toBool(), ZvtTest::scaledMs(5000));
     QTRY_VERIFY(!(settings->settingsStatus() & 2));
     QTRY_VERIFY(findVisible(_window(), QStringLiteral("escCalibrationPanel")) != nullptr);
+    Rebooter *rebooter = RebootManager::instance()->getRebooter(_vehicle);
+    QVERIFY(rebooter);
+    QTRY_VERIFY(rebooter->enabled());
 }
 
 ZVT_SCREEN_TEST_MAIN(AirframePageTest)

@@ -235,7 +235,8 @@ void MrvAPMAirframeComponentController::refreshServoFuncParameters()
 void MrvAPMAirframeComponentController::refreshAllParameters()
 {
     if (_vehicle() && parameterManager()) {
-        parameterManager()->refreshAllParameters(255);
+        // Every component (MAV_COMP_ID_ALL): a vehicle answers a list request for 0 or for its own id.
+        parameterManager()->refreshAllParameters(0);
     }
 }
 
