@@ -322,7 +322,41 @@ void FlyViewChecksScreenTest::propertiesAndAirspeedPage()
         calibrations += m.number("command") == 241 ? 1 : 0;
     }
     QCOMPARE(calibrations, 1);
-    QTest::keyClick(_window(), Qt::Key_Escape);
+
+    // Values for the flying vehicle: below home, an endless speed or no number are refused with a reason and
+    // nothing goes out; a sound one is asked about first, and only then sent.
+    const auto speedCommands = [this](int from) {
+        int count = 0;
+        for (const ZvtSimVehicle::Message &m : _received("COMMAND_LONG", from)) {
+            count += m.number("command") == MAV_CMD_DO_CHANGE_SPEED ? 1 : 0;
+        }
+        return count;
+    };
+    const int beforeValues = _sim->receivedCount();
+    const QList<std::pair<const char *, QString>> refused{
+        {"altField", QStringLiteral("-100")}, {"altField", QStringLiteral("1e6")}, {"speedField", QStringLiteral("Infinity")},
+        {"speedField", QStringLiteral("-3")}, {"altField", QStringLiteral("1O0")}};
+    for (const auto &[field, text] : refused) {
+        QVERIFY(typeInto(_window(), find<QQuickItem>(panel, field), text));
+        QVERIFY(click(_window(), find<QQuickItem>(panel, QString::fromLatin1(field) == QLatin1String("altField") ? "altSave" : "speedSave")));
+        QTRY_VERIFY2(findVisible(_window(), "flyPropertiesError"), qPrintable(text));
+        QVERIFY(!shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));
+    }
+    QVERIFY(_window()->grabWindow().save(QStringLiteral("FlyViewChecksScreenTest-refused.png")));
+    QVERIFY(typeInto(_window(), find<QQuickItem>(panel, "altField"), QStringLiteral("120")));
+    QVERIFY(click(_window(), find<QQuickItem>(panel, "altSave")));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_received("MISSION_ITEM", beforeValues).size(), 0);
+    QCOMPARE(speedCommands(beforeValues), 0);
+    QVERIFY(answerDialog(_window(), QStringLiteral("flyPropertiesConfirm"), QStringLiteral("OK")));
+    QList<ZvtSimVehicle::Message> items;
+    QTRY_VERIFY_WITH_TIMEOUT(!(items = _received("MISSION_ITEM", beforeValues)).isEmpty(), ZvtTest::scaledMs(5000));
+    QCOMPARE(items.first().number("z"), 120.0);
+    QCOMPARE(items.first().number("current"), 3.0);
+    QVERIFY(!findVisible(_window(), "flyPropertiesError"));
+
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("toolStripDropPanel")));
     QTRY_VERIFY_WITH_TIMEOUT(!findVisible(_window(), "mrvFlyProperties"), ZvtTest::scaledMs(5000));
 
     // The airspeed page in the sensors page; its button leads to the fly view's panel.

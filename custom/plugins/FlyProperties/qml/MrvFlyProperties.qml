@@ -29,6 +29,21 @@ Item {
         return text.trim() === "" ? NaN : value
     }
 
+    /// Checks a value typed for the flying vehicle and asks before it goes: kind "speed" or "altitude".
+    function confirmChange(kind, text) {
+        var value = parsed(text)
+        var error = isNaN(value) ? qsTr("\"%1\" is not a number").arg(text)
+                                 : (kind === "speed" ? plugin.speedError(vehicle, value) : plugin.altitudeError(vehicle, value))
+        if (error !== "") {
+            errorLabel.text = error
+            return
+        }
+        errorLabel.text = ""
+        confirmDialog.kind = kind
+        confirmDialog.value = value
+        confirmDialog.open()
+    }
+
     ColumnLayout {
         id: content
         spacing: 8
@@ -43,10 +58,7 @@ Item {
             Button {
                 objectName: "speedSave"
                 text: qsTr("Save")
-                onClicked: {
-                    var value = panel.parsed(speedField.text)
-                    if (!isNaN(value)) panel.plugin.setSpeed(panel.vehicle, value)
-                }
+                onClicked: panel.confirmChange("speed", speedField.text)
             }
             Label { text: qsTr("Alt") }
             RowLayout {
@@ -56,10 +68,7 @@ Item {
             Button {
                 objectName: "altSave"
                 text: qsTr("Save")
-                onClicked: {
-                    var value = panel.parsed(altField.text)
-                    if (!isNaN(value)) panel.plugin.setAltitude(panel.vehicle, value)
-                }
+                onClicked: panel.confirmChange("altitude", altField.text)
             }
             Label { text: qsTr("Loiter Radius"); visible: !(panel.vehicle && panel.vehicle.multiRotor) }
             RowLayout {
@@ -82,6 +91,16 @@ Item {
                 }
             }
         }
+        Label {
+            id: errorLabel
+            objectName: "flyPropertiesError"
+            Layout.fillWidth: true
+            Layout.maximumWidth: content.width
+            visible: text !== ""
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            color: "red"
+        }
         MrvFlyButton {
             objectName: "asCalibrate"
             Layout.fillWidth: true
@@ -97,6 +116,31 @@ Item {
             iconSource: "qrc:/Plugins/FlyProperties/img/home.png"
             enabled: panel.vehicle !== null && !panel.vehicle.armed
             onClicked: panel.plugin.updateHome(panel.vehicle)
+        }
+    }
+
+    Dialog {
+        id: confirmDialog
+        objectName: "flyPropertiesConfirm"
+        property string kind: ""
+        property real value: 0
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: kind === "speed" ? qsTr("Change Speed") : qsTr("Change Altitude")
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        Label {
+            objectName: "flyPropertiesConfirmText"
+            textFormat: Text.PlainText
+            text: confirmDialog.kind === "speed" ? qsTr("Set the target airspeed to %1 m/s?").arg(confirmDialog.value)
+                                                 : qsTr("Set the target altitude to %1 m above home?").arg(confirmDialog.value)
+        }
+        onAccepted: {
+            if (kind === "speed") {
+                panel.plugin.setSpeed(panel.vehicle, value)
+            } else {
+                panel.plugin.setAltitude(panel.vehicle, value)
+            }
         }
     }
 }

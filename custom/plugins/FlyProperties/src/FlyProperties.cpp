@@ -6,7 +6,9 @@
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "FlyViewSettings.h"
 #include "QmlObjectListModel.h"
+#include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "ZvtApplication.h"
@@ -14,6 +16,8 @@
 #include "ZvtMAVLink.h"
 
 #include <QtQml/QQmlEngine>
+
+#include <cmath>
 
 ZVT_LOGGING_CATEGORY(FlyPropertiesLog, "mrv.plugins.flyproperties")
 
@@ -92,9 +96,43 @@ FlyCalibration *FlyProperties::getCalibration(Vehicle *vehicle) const
     return vehicle ? _calibrations.value(vehicle) : nullptr;
 }
 
+QString FlyProperties::speedError(Vehicle *vehicle, double value) const
+{
+    if (!vehicle) {
+        return tr("No vehicle");
+    }
+    if (!std::isfinite(value)) {
+        return tr("The speed is not a number");
+    }
+    const bool multiRotor = vehicle->multiRotor();
+    const double minimum = multiRotor ? 0 : vehicle->minimumEquivalentAirspeed();
+    const double maximum = multiRotor ? vehicle->maximumHorizontalSpeedMultirotor() : vehicle->maximumEquivalentAirspeed();
+    if (value <= 0 || (minimum > 0 && value < minimum) || (maximum > 0 && value > maximum)) {
+        return maximum > 0 ? tr("The speed must be between %1 and %2 m/s").arg(minimum).arg(maximum)
+                           : tr("The speed must be above 0 m/s");
+    }
+    return QString();
+}
+
+QString FlyProperties::altitudeError(Vehicle *vehicle, double value) const
+{
+    if (!vehicle) {
+        return tr("No vehicle");
+    }
+    const double maximum = SettingsManager::instance()->flyViewSettings()->guidedMaximumAltitude()->rawValue().toDouble();
+    if (!std::isfinite(value) || value < 0 || value > maximum) {
+        return tr("The altitude must be between 0 and %1 m above home").arg(maximum);
+    }
+    return QString();
+}
+
 void FlyProperties::setSpeed(Vehicle *vehicle, double value)
 {
     if (!vehicle) {
+        return;
+    }
+    if (const QString error = speedError(vehicle, value); !error.isEmpty()) {
+        qCWarning(FlyPropertiesLog) << "Speed refused:" << value << error;
         return;
     }
     vehicle->sendCommand(vehicle->defaultComponentId(), MAV_CMD_DO_CHANGE_SPEED, false, 0, value, -1, 0, 0, 0, 0);
@@ -128,6 +166,10 @@ void FlyProperties::setCruiseSpeed(Vehicle *vehicle, double value)
 void FlyProperties::setAltitude(Vehicle *vehicle, double value)
 {
     if (!vehicle) {
+        return;
+    }
+    if (const QString error = altitudeError(vehicle, value); !error.isEmpty()) {
+        qCWarning(FlyPropertiesLog) << "Altitude refused:" << value << error;
         return;
     }
     const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();

@@ -26,11 +26,16 @@ public:
     QString displayName() const override;
     QString description() const override;
 
-    /// Target airspeed in metres per second.
+    /// Why a target airspeed (m/s) cannot go to the vehicle: not a finite number, or outside the vehicle's speed
+    /// range; empty when it can.
+    Q_INVOKABLE QString speedError(Vehicle *vehicle, double value) const;
+    /// Why a target altitude (m above home) cannot: below home or above the guided maximum; empty when it can.
+    Q_INVOKABLE QString altitudeError(Vehicle *vehicle, double value) const;
+    /// Target airspeed in metres per second; refused (nothing sent) when speedError has a reason.
     Q_INVOKABLE void setSpeed(Vehicle *vehicle, double value);
     /// The cruise speed parameter, raw.
     Q_INVOKABLE void setCruiseSpeed(Vehicle *vehicle, double value);
-    /// Target altitude in metres above home.
+    /// Target altitude in metres above home; refused (nothing sent) when altitudeError has a reason.
     Q_INVOKABLE void setAltitude(Vehicle *vehicle, double value);
     /// The loiter radius parameter, raw.
     Q_INVOKABLE void setLoiterRadius(Vehicle *vehicle, double value);
