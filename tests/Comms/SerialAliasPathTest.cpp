@@ -135,11 +135,13 @@ void SerialAliasPathTest::linkKeepsPortOpenedByAlias()
     // The display name is the listed port's.
     QCOMPARE(config->portDisplayName(), QFileInfo(_device).fileName());
 
-    // Unplugged: the port leaves the list and the link closes.
+    // Unplugged: the port leaves the list and the device goes (its reads fail), and the link closes.
     {
         QMutexLocker locker(&_portsMutex);
         _ports.clear();
     }
+    delete _pty;
+    _pty = nullptr;
     QVERIFY(disconnected.wait(SerialWorker::portAvailabilityIntervalMs * 3));
     QVERIFY(!link.isConnected());
 }
