@@ -323,7 +323,9 @@ void AirframePageTest::planeBecomesVtol()
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     const int from = _sim->receivedCount();
     QVERIFY(click(_window(), vtol));
-    QTRY_COMPARE_WITH_TIMEOUT(_paramSets(from), QStringList{"Q_ENABLE=1"}, ZvtTest::scaledMs(5000));
+    // Q_ENABLE first; the Q_ parameters it brings may be set at once after it (Q_MAV_TYPE).
+    QTRY_VERIFY_WITH_TIMEOUT(!_paramSets(from).isEmpty(), ZvtTest::scaledMs(5000));
+    QCOMPARE(_paramSets(from).first(), QStringLiteral("Q_ENABLE=1"));
     QVERIFY(_sim->waitForMessage(QStringLiteral("PARAM_REQUEST_LIST"), ZvtTest::scaledMs(5000), {}, from));
     QVERIFY(_rebootLater());
     // Shown, and locked until the frame parameters are there (the conversion marked unfinished meanwhile).
@@ -343,6 +345,11 @@ void AirframePageTest::planeBecomesVtol()
     Rebooter *rebooter = RebootManager::instance()->getRebooter(_vehicle);
     QVERIFY(rebooter);
     QTRY_VERIFY(rebooter->enabled());
+    QTRY_VERIFY(!(settings->settingsStatus() & 8));
+    // A later write of the conversion (Q_MAV_TYPE) offers the reboot once more: later.
+    if (QTest::qWaitFor([this] { return findVisible(_window(), QStringLiteral("rebootLaterButton")) != nullptr; }, ZvtTest::scaledMs(1000))) {
+        QVERIFY(_rebootLater());
+    }
 }
 
 ZVT_SCREEN_TEST_MAIN(AirframePageTest)
