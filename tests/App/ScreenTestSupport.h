@@ -2,6 +2,9 @@
 
 // Finding and pressing items of a real window in screen tests: by object name through the whole item tree
 // (delegates, loaders and popups under the overlay included), with mouse events as a user gives them.
+#include "AppSettings.h"
+#include "Fact.h"
+#include "SettingsManager.h"
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
 
@@ -17,6 +20,30 @@
 #include <cstring>
 
 namespace ScreenTest {
+
+/// Saves the window as it stands in the dark and the light palette at 1280x720 and 1600x1000, as
+/// "<name>-<dark|light>-<w>x<h>.png" in the working directory, for a look at a changed screen; the palette and
+/// the size are put back. False when a shot could not be saved.
+inline bool saveLookShots(QQuickWindow *window, const QString &name)
+{
+    Fact *indoor = SettingsManager::instance()->appSettings()->indoorPalette();
+    const QVariant palette = indoor->rawValue();
+    const QSize size = window->size();
+    bool saved = true;
+    for (const int dark : {1, 0}) {
+        indoor->setRawValue(dark);
+        for (const QSize &shot : {QSize(1280, 720), QSize(1600, 1000)}) {
+            window->resize(shot);
+            QTest::qWait(200);
+            saved = window->grabWindow().save(QStringLiteral("%1-%2-%3x%4.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                                  .arg(shot.width()).arg(shot.height())) && saved;
+        }
+    }
+    indoor->setRawValue(palette);
+    window->resize(size);
+    QTest::qWait(200);
+    return saved;
+}
 
 /// Every item in the item tree below root, root included, for which the test holds.
 template<typename Test>

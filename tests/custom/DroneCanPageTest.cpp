@@ -221,7 +221,7 @@ void DroneCanPageTest::page()
         QTRY_VERIFY(shownPopup(_window(), QStringLiteral("droneCanParameterDialog")));
         QCOMPARE(findVisible(_window(), QStringLiteral("droneCanValueField"))->property("text").toString(), typo);
     }
-    QVERIFY(_window()->grabWindow().save(QStringLiteral("DroneCanPageTest-refused.png")));
+    QVERIFY(saveLookShots(_window(), QStringLiteral("DroneCanPageTest-refused")));
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     QCOMPARE(written(beforeTypo), QList<double>());
     QCOMPARE(controller->manager()->getFact(QStringLiteral("GPS_RATE"))->value().toDouble(), 1.5);

@@ -342,7 +342,7 @@ void FlyViewChecksScreenTest::propertiesAndAirspeedPage()
         QTRY_VERIFY2(findVisible(_window(), "flyPropertiesError"), qPrintable(text));
         QVERIFY(!shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));
     }
-    QVERIFY(_window()->grabWindow().save(QStringLiteral("FlyViewChecksScreenTest-refused.png")));
+    QVERIFY(saveLookShots(_window(), QStringLiteral("FlyViewChecksScreenTest-refused")));
     QVERIFY(typeInto(_window(), find<QQuickItem>(panel, "altField"), QStringLiteral("120")));
     QVERIFY(click(_window(), find<QQuickItem>(panel, "altSave")));
     QTRY_VERIFY(shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 
 import Zavolta 1.0
 import Zavolta.FactSystem 1.0
+import Zavolta.Palette 1.0
 import Morvane.Plugins.QmlModes 1.0
 
 // The fly view's "Properties" panel: target airspeed, altitude and loiter radius in flight, the airspeed sensor's
@@ -22,6 +23,7 @@ Item {
                                       ? controller.getParameterFact(-1, "WP_LOITER_RAD", false) : null
 
     FactPanelController { id: controller }
+    ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
     /// The field's number, or NaN for text that is not one.
     function parsed(text) {
@@ -99,7 +101,7 @@ Item {
             visible: text !== ""
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
-            color: "red"
+            color: zvtPal.colorRed
         }
         MrvFlyButton {
             objectName: "asCalibrate"
