@@ -28,7 +28,6 @@
 #include "ToolStripAction.h"
 #include "ToolStripActionList.h"
 #include "ZvtFlyViewActions.h"
-#include "VehicleMissionPath.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtFileDialogController.h"
@@ -153,7 +152,6 @@ void ZavoltaQmlGlobal::registerQmlTypes()
     qmlRegisterType<RCChannelMonitorController>("Zavolta.Controllers", 1, 0, "RCChannelMonitorController");
     qmlRegisterType<RCToParamDialogController>("Zavolta.Controllers", 1, 0, "RCToParamDialogController");
     qmlRegisterType<TerrainProfile>("Zavolta.Controls", 1, 0, "TerrainProfile");
-    qmlRegisterType<VehicleMissionPath>("Zavolta.Controls", 1, 0, "VehicleMissionPath");
     qmlRegisterType<ToolStripAction>("Zavolta.Controls", 1, 0, "ToolStripAction");
     qmlRegisterType<ToolStripActionList>("Zavolta.Controls", 1, 0, "ToolStripActionList");
     qmlRegisterSingletonInstance("Zavolta.Controls", 1, 0, "FlyViewActions", ZvtFlyViewActions::instance());

@@ -95,7 +95,9 @@ Item {
         /// Zoom of the first centring on a vehicle when the map is still at the default world view.
         readonly property real vehicleZoom: 16
         // The active vehicle's position, when it comes and when a vehicle with a position becomes active: the
-        // first centres the map unless the operator moved it, and zooms in from the world view.
+        // first centres the map unless the operator moved it, and zooms in from the world view. Later the map
+        // stays centred on it while the setting asks, and comes back to it when it leaves the view unless the
+        // operator moved the map a moment ago.
         function _followVehicle() {
             var c = root.activeVehicle ? root.activeVehicle.coordinate : QtPositioning.coordinate()
             if (!c.isValid || _disableVehicleTracking) {
@@ -110,10 +112,37 @@ Item {
                 if (_startZoom <= Zavolta.defaultFlightMapZoom) {
                     zoomLevel = vehicleZoom
                 }
-                center = c
+                _moveTo(c)
             } else if (root.flyViewSettings && root.flyViewSettings.keepMapCenteredOnVehicle.rawValue) {
-                center = c
+                _moveTo(c)
+            } else if (!operatorMoved.running && !_inView(c)) {
+                _moveTo(c)
             }
+        }
+        /// Centres the map on the active vehicle, as its control asks: the vehicle is followed again.
+        function centreOnVehicle() {
+            var c = root.activeVehicle ? root.activeVehicle.coordinate : QtPositioning.coordinate()
+            if (c.isValid) {
+                _disableVehicleTracking = false
+                operatorMoved.stop()
+                _moveTo(c)
+            }
+        }
+        property bool _movingByCode: false
+        function _moveTo(c) {
+            _movingByCode = true
+            center = c
+            _movingByCode = false
+        }
+        function _inView(c) {
+            var p = fromCoordinate(c, false)
+            return p.x >= 0 && p.y >= 0 && p.x <= width && p.y <= height
+        }
+        // A move the view did not make is the operator's: the vehicle does not pull the map back for a while.
+        Timer { id: operatorMoved; interval: 10000 }
+        Connections {
+            target: flightMap
+            function onCenterChanged() { if (!flightMap._movingByCode) operatorMoved.restart() }
         }
         Connections {
             target: root.activeVehicle
@@ -165,20 +194,8 @@ Item {
         }
 
         // The active vehicle's mission, as the vehicle holds it.
-        MapPolyline {
-            objectName: "missionPath"
-            path: missionPath.path
-            line.width: 3
-            line.color: "#30d0ff"
-        }
-        MapItemView {
-            model: missionPath.path
-            delegate: MarkerMapItem {
-                coordinate: modelData
-                label: index + 1
-                fillColor: "#1070c0"
-                size: 20
-            }
+        FlyViewMissionItems {
+            missionController: _planMasterController.missionController
         }
 
         MarkerMapItem {
@@ -278,11 +295,6 @@ Item {
         }
     }
 
-    VehicleMissionPath {
-        id: missionPath
-        vehicle: root.activeVehicle
-    }
-
     // Live video, in the lower left corner over the map or full screen; its items are made with the view, so
     // that the video manager finds them.
     Loader {
@@ -330,6 +342,19 @@ Item {
             enabled: guidedActions.orbitAvailable
             onTriggered: guidedActions.request("orbit")
         }
+    }
+
+    FlyViewMapControls {
+        objectName: "mapControls"
+        anchors {
+            right: parent.right
+            bottom: logReplayBar.visible ? logReplayBar.top : parent.bottom
+            margins: ScreenTools.defaultFontPixelWidth
+            bottomMargin: ScreenTools.defaultFontPixelHeight * 3
+        }
+        map: flightMap
+        vehicle: root.activeVehicle
+        onCentreRequested: flightMap.centreOnVehicle()
     }
 
     // The instrument the fly-view settings choose, with the telemetry values beside it.
@@ -421,7 +446,8 @@ Item {
             bottom: logReplayBar.visible ? logReplayBar.top : parent.bottom
             bottomMargin: logReplayBar.visible ? ScreenTools.defaultFontPixelHeight / 2 : ScreenTools.defaultFontPixelHeight * 3
         }
-        visible: root.activeVehicle !== null && hasValues
+        vehicle: root.activeVehicle
+        visible: root.activeVehicle !== null
     }
 
     LogReplayBar {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 
+import Zavolta 1.0
 import Zavolta.Palette 1.0
 
 // The attitude ball (roll and pitch) and the compass rose (heading) of a vehicle, side by side or stacked.
@@ -16,6 +17,11 @@ Item {
     readonly property real roll: vehicle && !isNaN(vehicle.roll.rawValue) ? vehicle.roll.rawValue : 0
     readonly property real pitch: vehicle && !isNaN(vehicle.pitch.rawValue) ? vehicle.pitch.rawValue : 0
     readonly property real heading: vehicle && !isNaN(vehicle.heading.rawValue) ? vehicle.heading.rawValue : 0
+
+    readonly property var _flyViewSettings: Zavolta.settingsManager ? Zavolta.settingsManager.flyViewSettings : null
+    readonly property bool noseUp: _flyViewSettings !== null && _flyViewSettings.lockNoseUpCompass.rawValue === true
+    readonly property bool additionalIndicators: _flyViewSettings !== null
+                                                 && _flyViewSettings.showAdditionalIndicatorsCompass.rawValue === true
 
     implicitWidth: integrated ? size : (vertical ? size : size * 2 + 8)
     implicitHeight: integrated ? size : (vertical ? size * 2 + 8 : size)
@@ -65,6 +71,14 @@ Item {
             size: root.size
             heading: root.heading
             transparent: root.integrated
+            noseUp: root.noseUp
+            CompassIndicators {
+                anchors.fill: parent
+                vehicle: root.vehicle
+                heading: root.heading
+                noseUp: root.noseUp
+                additional: root.additionalIndicators
+            }
         }
     }
 

@@ -16,6 +16,8 @@ Rectangle {
     property real heading: 0
     /// Drawn over another instrument: no background of its own.
     property bool transparent: false
+    /// The card turns with the heading (the vehicle's nose up); otherwise north stays up.
+    property bool noseUp: true
 
     readonly property bool windAvailable: typeof WindDirectionpointer !== "undefined" && WindDirectionpointer !== null
                                           && size > ScreenTools.defaultFontPixelHeight * 3
@@ -33,7 +35,7 @@ Rectangle {
     Item {
         id: card
         anchors.fill: parent
-        rotation: -rose.heading
+        rotation: rose.noseUp ? -rose.heading : 0
         Repeater {
             model: ["N", "E", "S", "W"]
             delegate: Text {

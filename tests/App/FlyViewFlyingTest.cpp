@@ -1,0 +1,251 @@
+// The fly view as an operator flies, in a real window against a simulated PX4 vehicle: an uploaded mission is
+// drawn with its numbered items, the vehicle's current item and home; the map zooms, shows its scale, comes back
+// to the vehicle from its control and keeps it centred while the setting asks; the compass is north-up or turns
+// with the nose as its setting says.
+#include "FlightMapSettings.h"
+#include "FlyViewSettings.h"
+#include "LinkManager.h"
+#include "MapViewTestSupport.h"
+#include "MissionItem.h"
+#include "MissionManager.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "ZvtApplication.h"
+#include "ZvtQuickMap.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestHttpServer.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+#include <cmath>
+
+using namespace ScreenTest;
+
+namespace {
+
+const QGeoCoordinate kHome(47.3977, 8.5456, 488.0);
+
+} // namespace
+
+class FlyViewFlyingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void missionAndHomeShown();
+    void mapControls();
+    void keepCentredOnVehicle();
+    void compassFollowsNoseUpSetting();
+    void cleanupTestCase();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    Vehicle *_vehicle() const { return MultiVehicleManager::instance()->activeVehicle(); }
+    ZvtQuickMap *_map() const { return find<ZvtQuickMap>(_window(), QStringLiteral("flightMap")); }
+    /// Moves the simulated vehicle and waits until the station has it there.
+    bool _moveVehicle(const QGeoCoordinate &to);
+    /// Saves what the window shows under this name in the test's picture folder.
+    void _shot(const QString &name) const;
+    /// Whether the map draws the item's centre where the coordinate is.
+    bool _drawnAt(QQuickItem *item, const QGeoCoordinate &coordinate) const;
+
+    ZvtSimVehicle _sim;
+    ZvtTestHttpServer _tiles;
+    SharedLinkConfigurationPtr _config;
+};
+
+bool FlyViewFlyingTest::_moveVehicle(const QGeoCoordinate &to)
+{
+    return _sim.setState(QJsonObject{{"lat", to.latitude()}, {"lon", to.longitude()}})
+           && QTest::qWaitFor([&]() { return _vehicle()->coordinate().distanceTo(to) < 1; }, ZvtTest::scaledMs(10000));
+}
+
+void FlyViewFlyingTest::_shot(const QString &name) const
+{
+    const QString dir = QDir::current().absoluteFilePath(QStringLiteral("FlyViewFlyingTest-shots"));
+    if (QDir().mkpath(dir) && waitForFrame(_window())) {
+        (void)_window()->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+}
+
+bool FlyViewFlyingTest::_drawnAt(QQuickItem *item, const QGeoCoordinate &coordinate) const
+{
+    const QPointF centre = item->mapToItem(_map(), QPointF(item->width() / 2, item->height() / 2));
+    return item->isVisible() && QLineF(centre, _map()->fromCoordinate(coordinate, false)).length() < 2;
+}
+
+void FlyViewFlyingTest::initTestCase()
+{
+    zvtApp()->init();
+    QVERIFY(_window());
+    _window()->resize(1280, 800);
+    // Tiles from a local server, bound after the start as the stored settings are.
+    QVERIFY(_tiles.listen());
+    MapViewTest::serveTiles(_tiles);
+    SettingsManager::instance()->flightMapSettings()->mapProvider()->setRawValue(QStringLiteral("CustomURL"));
+    SettingsManager::instance()->flightMapSettings()->mapType()->setRawValue(QStringLiteral("Custom"));
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--with", "mission", "--home",
+                                                    QStringLiteral("%1,%2,%3").arg(kHome.latitude()).arg(kHome.longitude()).arg(kHome.altitude()),
+                                                    "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
+                                                    "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
+                                                    "--param", "RC_MAP_YAW=4:INT32", "--param", "RC_MAP_THROTTLE=3:INT32"});
+    QVERIFY(_config);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->parameterManager()->parametersReady(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->isInitialConnectComplete(), 30000);
+    // The autopilot tells its home once it has one.
+    QVERIFY(_sim.send(QStringLiteral("HOME_POSITION"),
+                      QJsonObject{{"latitude", qRound(kHome.latitude() * 1e7)}, {"longitude", qRound(kHome.longitude() * 1e7)},
+                                  {"altitude", qRound(kHome.altitude() * 1000)}, {"q", QJsonArray{1, 0, 0, 0}}}));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->homePosition().isValid(), 15000);
+    QTest::qWait(1000);
+    (void)dismissMessages(_window());
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+}
+
+void FlyViewFlyingTest::missionAndHomeShown()
+{
+    // Three waypoints north-east of home, uploaded to the vehicle (the list's first item is home, which a PX4
+    // vehicle is not sent).
+    auto *manager = qobject_cast<MissionManager *>(_vehicle()->missionManager());
+    QVERIFY(manager);
+    QList<QGeoCoordinate> places;
+    QList<MissionItem *> items;
+    items.append(new MissionItem(0, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0, kHome.latitude(),
+                                 kHome.longitude(), 0, true, false, this));
+    for (int i = 1; i <= 3; ++i) {
+        places.append(kHome.atDistanceAndAzimuth(60.0 * i, 45.0 + 20 * i));
+        items.append(new MissionItem(i, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0,
+                                     places.last().latitude(), places.last().longitude(), 30, true, false, this));
+    }
+    QSignalSpy sent(manager, &PlanManager::sendComplete);
+    manager->writeMissionItems(items);
+    QVERIFY(sent.wait(ZvtTest::scaledMs(20000)));
+    QCOMPARE(sent.first().first().toBool(), false);
+
+    // Each item is a numbered marker where the map puts it, the items joined by the legs.
+    _map()->setZoomLevel(17);
+    QVERIFY(QMetaObject::invokeMethod(find(_window(), QStringLiteral("flightMap")), "centreOnVehicle"));
+    for (int i = 1; i <= 3; ++i) {
+        QQuickItem *marker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((marker = findVisible(_window(), QStringLiteral("flyMissionMarker_%1").arg(i))), ZvtTest::scaledMs(10000));
+        QCOMPARE(marker->property("label").toString(), QString::number(i));
+        QTRY_VERIFY(_drawnAt(marker, places[i - 1]));
+    }
+    QQuickItem *legs = find(_window(), QStringLiteral("flyMissionLine"));
+    QVERIFY(legs);
+    QTRY_VERIFY2(legs->property("count").toInt() == 2, qPrintable(legs->property("count").toString()));
+
+    // The vehicle's current item stands out.
+    QVERIFY(_sim.send(QStringLiteral("MISSION_CURRENT"), QJsonObject{{"seq", 1}}));
+    QQuickItem *second = findVisible(_window(), QStringLiteral("flyMissionMarker_2"));
+    QTRY_COMPARE(second->property("fillColor").value<QColor>(), QColor(QStringLiteral("#e08000")));
+    QCOMPARE(findVisible(_window(), QStringLiteral("flyMissionMarker_1"))->property("fillColor").value<QColor>(),
+             QColor(QStringLiteral("#1070c0")));
+
+    // Home stays where the vehicle took off while the vehicle flies away from it, and shows on screen.
+    QVERIFY(_moveVehicle(kHome.atDistanceAndAzimuth(80, 200)));
+    QQuickItem *home = findVisible(_window(), QStringLiteral("homeMarker"));
+    QVERIFY(home);
+    QTRY_VERIFY(_drawnAt(home, _vehicle()->homePosition()));
+    QVERIFY(_vehicle()->homePosition().distanceTo(kHome) < 1);
+    QVERIFY(waitForFrame(_window()));
+    const QColor shown = _window()->grabWindow().pixelColor(scenePoint(home, 0.2, 0.5));
+    QVERIFY2(shown.green() > 130 && shown.red() < 80, qPrintable(shown.name()));
+    _shot(QStringLiteral("mission"));
+    QVERIFY(_moveVehicle(kHome));
+}
+
+void FlyViewFlyingTest::mapControls()
+{
+    ZvtQuickMap *map = _map();
+    map->setZoomLevel(15);
+    QQuickItem *zoomIn = findVisible(_window(), QStringLiteral("mapZoomIn"));
+    QQuickItem *zoomOut = findVisible(_window(), QStringLiteral("mapZoomOut"));
+    QQuickItem *scale = findVisible(_window(), QStringLiteral("mapScale"));
+    QVERIFY(zoomIn && zoomOut && scale);
+    _shot(QStringLiteral("mapControls"));
+    const QString scaleAt15 = scale->property("lengthText").toString();
+    QVERIFY2(scaleAt15.endsWith(QLatin1String(" m")), qPrintable(scaleAt15));
+    QVERIFY(click(_window(), zoomIn));
+    QTRY_COMPARE(map->zoomLevel(), 16.0);
+    QTRY_VERIFY(scale->property("lengthText").toString() != scaleAt15);
+    QVERIFY(click(_window(), zoomOut));
+    QVERIFY(click(_window(), zoomOut));
+    QTRY_COMPARE(map->zoomLevel(), 14.0);
+
+    // Dragged away, the map stays where the operator put it, until the control brings the vehicle back.
+    const QPoint from = scenePoint(map, 0.5, 0.5);
+    QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(_window(), from + QPoint(step * 30, step * 20), 20);
+    }
+    QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(300, 200));
+    QTRY_VERIFY(map->center().distanceTo(_vehicle()->coordinate()) > 1000);
+    QTest::qWait(500);
+    QVERIFY(map->center().distanceTo(_vehicle()->coordinate()) > 1000);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
+    QTRY_VERIFY(map->center().distanceTo(_vehicle()->coordinate()) < 5);
+}
+
+void FlyViewFlyingTest::keepCentredOnVehicle()
+{
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    ZvtQuickMap *map = _map();
+    map->setZoomLevel(18);
+    const auto restore = qScopeGuard([&]() { settings->keepMapCenteredOnVehicle()->setRawValue(false); });
+    // A move inside the view leaves the map alone; with the setting on the map follows every move.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
+    QVERIFY(_moveVehicle(kHome.atDistanceAndAzimuth(30, 90)));
+    QTest::qWait(300);
+    QVERIFY(map->center().distanceTo(_vehicle()->coordinate()) > 20);
+    settings->keepMapCenteredOnVehicle()->setRawValue(true);
+    QVERIFY(_moveVehicle(kHome.atDistanceAndAzimuth(30, 0)));
+    QTRY_VERIFY(map->center().distanceTo(_vehicle()->coordinate()) < 2);
+    QVERIFY(_moveVehicle(kHome));
+    QTRY_VERIFY(map->center().distanceTo(_vehicle()->coordinate()) < 2);
+}
+
+void FlyViewFlyingTest::compassFollowsNoseUpSetting()
+{
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    const auto restore = qScopeGuard([&]() { settings->lockNoseUpCompass()->setRawValue(false); });
+    QVERIFY(_sim.setState(QJsonObject{{"heading", 70}}));
+    QQuickItem *pointer = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pointer = findVisible(_window(), QStringLiteral("compassPointer"))), ZvtTest::scaledMs(10000));
+    // North up: the pointer turns with the heading, the card stays.
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(pointer->rotation() - 70) < 1.5, ZvtTest::scaledMs(10000));
+    settings->lockNoseUpCompass()->setRawValue(true);
+    QTRY_COMPARE(pointer->rotation(), 0.0);
+    QVERIFY(_sim.setState(QJsonObject{{"heading", 0}}));
+}
+
+void FlyViewFlyingTest::cleanupTestCase()
+{
+    if (_config) {
+        LinkManager::instance()->removeConfiguration(_config.get());
+        _config.reset();
+    }
+    (void)_sim.stop();
+}
+
+void FlyViewFlyingTest::cleanup()
+{
+    const QString left = ScreenTest::closeLeftOvers(_window());
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+}
+
+ZVT_SCREEN_TEST_MAIN(FlyViewFlyingTest)
+
+#include "FlyViewFlyingTest.moc"
