@@ -3,7 +3,10 @@
 // to the vehicle from its control and keeps it centred while the setting asks; the compass is north-up or turns
 // with the nose as its setting says.
 #include "FlightMapSettings.h"
+#include "FactValueGrid.h"
 #include "FlyViewSettings.h"
+#include "InstrumentValueData.h"
+#include "QmlObjectListModel.h"
 #include "LinkManager.h"
 #include "MapViewTestSupport.h"
 #include "MissionItem.h"
@@ -47,6 +50,11 @@ private slots:
     void mapControls();
     void keepCentredOnVehicle();
     void compassFollowsNoseUpSetting();
+    void telemetryBarShowsPresets();
+    void telemetryCellEdited();
+    void telemetryBarTakesItsClicks();
+    void telemetrySettingsApplied_data();
+    void telemetrySettingsApplied();
     void cleanupTestCase();
 
 private:
@@ -55,6 +63,10 @@ private:
     ZvtQuickMap *_map() const { return find<ZvtQuickMap>(_window(), QStringLiteral("flightMap")); }
     /// Moves the simulated vehicle and waits until the station has it there.
     bool _moveVehicle(const QGeoCoordinate &to);
+    /// The "label: value" lines the telemetry bar shows.
+    QStringList _telemetryLines() const;
+    /// The value grid of a page of the telemetry bar ("telemetryValuesPage" or "telemetryLargePage").
+    FactValueGrid *_telemetryGrid(const QString &page) const;
     /// Saves what the window shows under this name in the test's picture folder.
     void _shot(const QString &name) const;
     /// Whether the map draws the item's centre where the coordinate is.
@@ -69,6 +81,19 @@ bool FlyViewFlyingTest::_moveVehicle(const QGeoCoordinate &to)
 {
     return _sim.setState(QJsonObject{{"lat", to.latitude()}, {"lon", to.longitude()}})
            && QTest::qWaitFor([&]() { return _vehicle()->coordinate().distanceTo(to) < 1; }, ZvtTest::scaledMs(10000));
+}
+
+QStringList FlyViewFlyingTest::_telemetryLines() const
+{
+    QVariant lines;
+    QQuickItem *bar = find(_window(), QStringLiteral("telemetryValues"));
+    return bar && QMetaObject::invokeMethod(bar, "valueLines", Q_RETURN_ARG(QVariant, lines)) ? lines.toStringList() : QStringList();
+}
+
+FactValueGrid *FlyViewFlyingTest::_telemetryGrid(const QString &page) const
+{
+    QQuickItem *item = find(_window(), page);
+    return item ? item->property("grid").value<FactValueGrid *>() : nullptr;
 }
 
 void FlyViewFlyingTest::_shot(const QString &name) const
@@ -229,6 +254,153 @@ void FlyViewFlyingTest::compassFollowsNoseUpSetting()
     settings->lockNoseUpCompass()->setRawValue(true);
     QTRY_COMPARE(pointer->rotation(), 0.0);
     QVERIFY(_sim.setState(QJsonObject{{"heading", 0}}));
+}
+
+void FlyViewFlyingTest::telemetryBarShowsPresets()
+{
+    // A multi-rotor's first preset page: distance to home, distance flown and flight time, under the large
+    // relative altitude, climb rate and ground speed; each with its label and units.
+    const QStringList expected{QStringLiteral("Alt(Rel): 0.0 m"), QStringLiteral("Climb Rate: 0.0 m/s"),
+                               QStringLiteral("Ground Speed: 0.0 m/s"), QStringLiteral("Dist2Home: 0.0 m"),
+                               QStringLiteral("Flight Distance: 0.0 m"), QStringLiteral("Flight Time: 00:00:00")};
+    QTRY_COMPARE(_telemetryLines(), expected);
+    QQuickItem *label = nullptr;
+    QQuickItem *cell = findVisible(_window(), QStringLiteral("telemetryValuesPage"));
+    QVERIFY(cell && (label = find(cell, QStringLiteral("telemetryCellLabel"))));
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->property("text").toString(), QStringLiteral("Dist2Home"));
+
+    // The next page is the preset's second one; the page shown is kept.
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    QCOMPARE(find(_window(), QStringLiteral("telemetryPageNumber"))->property("text").toString(), QStringLiteral("1/2"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryPageNext"))));
+    QTRY_COMPARE(settings->telemetryCurrentPage()->rawValue().toInt(), 1);
+    QTRY_VERIFY(_telemetryGrid(QStringLiteral("telemetryValuesPage"))->settingsGroup().endsWith(QLatin1String("_P1")));
+    QCOMPARE(find(_window(), QStringLiteral("telemetryPageNumber"))->property("text").toString(), QStringLiteral("2/2"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryPageNext"))));
+    QTRY_COMPARE(settings->telemetryCurrentPage()->rawValue().toInt(), 0);
+    QTRY_COMPARE(_telemetryLines(), expected);
+}
+
+void FlyViewFlyingTest::telemetryCellEdited()
+{
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    const auto restore = qScopeGuard([&]() {
+        settings->telemetryFontSizeGlobal()->setRawValue(1);
+        if (FactValueGrid *grid = _telemetryGrid(QStringLiteral("telemetryValuesPage"))) {
+            grid->resetToDefaults();
+        }
+    });
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEdit"))));
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = find(find(_window(), QStringLiteral("telemetryValuesPage")), QStringLiteral("telemetryCell_0_0"))));
+    auto *cell = first->property("cell").value<InstrumentValueData *>();
+    QVERIFY(cell);
+    QCOMPARE(cell->factName(), QStringLiteral("distanceToHome"));
+    QVERIFY(click(_window(), find(first, QStringLiteral("telemetryCellArea"))));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("telemetryCellEditor")));
+
+    // Another value, chosen with the keys in the value list; a label of the operator's; a larger size.
+    QQuickItem *value = findVisible(_window(), QStringLiteral("telemetryEditorValue"));
+    QVERIFY(click(_window(), value));
+    QTRY_VERIFY(value->property("popup").value<QObject *>()->property("opened").toBool());
+    QTest::keyClick(_window(), Qt::Key_Down);
+    QTest::keyClick(_window(), Qt::Key_Return);
+    QTRY_VERIFY(cell->factName() != QLatin1String("distanceToHome"));
+    QVERIFY(cell->fact());
+    QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("telemetryEditorLabel")), QStringLiteral("Range")));
+    QTRY_COMPARE(cell->text(), QStringLiteral("Range"));
+    QQuickItem *size = findVisible(_window(), QStringLiteral("telemetryEditorSize"));
+    QVERIFY(click(_window(), size));
+    QTRY_VERIFY(size->property("popup").value<QObject *>()->property("opened").toBool());
+    QTest::keyClick(_window(), Qt::Key_Down);
+    QTest::keyClick(_window(), Qt::Key_Return);
+    QTRY_COMPARE(settings->telemetryFontSizeGlobal()->rawValue().toInt(), 2);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEditorClose"))));
+    QTRY_VERIFY(!shownPopup(_window(), QStringLiteral("telemetryCellEditor")));
+
+    // A column more, then the edit ends: the bar shows the new label, and the layout is stored.
+    FactValueGrid *grid = _telemetryGrid(QStringLiteral("telemetryValuesPage"));
+    const int columns = grid->columns()->count();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryAddColumn"))));
+    QTRY_COMPARE(grid->columns()->count(), columns + 1);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEdit"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("telemetryAddColumn")));
+    QVERIFY(_telemetryLines().filter(QStringLiteral("Range: ")).size() == 1);
+    grid->reloadFromSettings();
+    QTRY_COMPARE(grid->columns()->count(), columns + 1);
+    QCOMPARE(grid->columns()->value<QmlObjectListModel *>(0)->value<InstrumentValueData *>(0)->text(), QStringLiteral("Range"));
+}
+
+void FlyViewFlyingTest::telemetryBarTakesItsClicks()
+{
+    // A drag on the bar moves nothing under it.
+    ZvtQuickMap *map = _map();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
+    QTRY_VERIFY(map->center().distanceTo(_vehicle()->coordinate()) < 5);
+    const QGeoCoordinate before = map->center();
+    QQuickItem *bar = findVisible(_window(), QStringLiteral("telemetryValues"));
+    const QPoint from = scenePoint(bar, 0.05, 0.5);
+    QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(_window(), from + QPoint(step * 20, -step * 10), 20);
+    }
+    QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(100, -50));
+    QVERIFY(waitForFrame(_window()));
+    QCOMPARE(map->center(), before);
+}
+
+void FlyViewFlyingTest::telemetrySettingsApplied_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("valuesGroup");  // the values page's group: "" hidden
+    QTest::addColumn<QString>("largeGroup");   // the large page's group: "" hidden
+    QTest::addColumn<int>("largeColumns");
+    QTest::newRow("defaults") << QString() << QVariant() << "TelemetryBarPreset_1_P0" << "TelemetryLargeBarAbovePreset_1" << 1;
+    QTest::newRow("presets off") << "telemetryPresetEnabled" << QVariant(false) << "TelemetryBarUserSettings_1"
+                                 << "" << 0;
+    QTest::newRow("left only") << "telemetryLayoutType" << QVariant(2) << "TelemetryBarPreset_1_P0" << "" << 0;
+    QTest::newRow("top only") << "telemetryLayoutType" << QVariant(3) << "" << "TelemetryLargeBarAbovePreset_1" << 1;
+    QTest::newRow("left and right") << "telemetryLayoutType" << QVariant(1) << "TelemetryBarPreset_1_P0"
+                                    << "TelemetryLargeBarAbovePreset_1" << 1;
+    QTest::newRow("preset on the right") << "telemetryPresetPosition" << QVariant(1) << "TelemetryBarPreset_1_P0"
+                                         << "TelemetryLargeBarRightPreset_1" << 3;
+}
+
+void FlyViewFlyingTest::telemetrySettingsApplied()
+{
+    QFETCH(QString, setting);
+    QFETCH(QVariant, value);
+    QFETCH(QString, valuesGroup);
+    QFETCH(QString, largeGroup);
+    QFETCH(int, largeColumns);
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    Fact *fact = setting.isEmpty() ? nullptr : settings->property(setting.toLatin1().constData()).value<Fact *>();
+    const QVariant was = fact ? fact->rawValue() : QVariant();
+    const auto restore = qScopeGuard([&]() { if (fact) fact->setRawValue(was); });
+    if (fact) {
+        fact->setRawValue(value);
+    }
+    const auto shownGroup = [&](const QString &page) {
+        QQuickItem *item = find(_window(), page);
+        return item && item->isVisible() ? _telemetryGrid(page)->settingsGroup() : QString();
+    };
+    QTRY_COMPARE(shownGroup(QStringLiteral("telemetryValuesPage")), valuesGroup);
+    QTRY_COMPARE(shownGroup(QStringLiteral("telemetryLargePage")), largeGroup);
+    if (!largeGroup.isEmpty()) {
+        QTRY_COMPARE(_telemetryGrid(QStringLiteral("telemetryLargePage"))->columns()->count(), largeColumns);
+    }
+    // The large values beside the others stand right of them, above them otherwise.
+    QQuickItem *values = find(_window(), QStringLiteral("telemetryValuesPage"));
+    QQuickItem *large = find(_window(), QStringLiteral("telemetryLargePage"));
+    if (values->isVisible() && large->isVisible() && waitForFrame(_window())) {
+        const QRectF v = values->mapRectToScene(QRectF(0, 0, values->width(), values->height()));
+        const QRectF l = large->mapRectToScene(QRectF(0, 0, large->width(), large->height()));
+        const bool beside = settings->telemetryLayoutType()->rawValue().toInt() == 1;
+        QVERIFY2(beside ? l.left() >= v.right() : l.bottom() <= v.top(), qPrintable(QStringLiteral("%1 %2").arg(v.top()).arg(l.bottom())));
+    }
+    _shot(QStringLiteral("telemetry-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
 }
 
 void FlyViewFlyingTest::cleanupTestCase()

@@ -44,24 +44,35 @@ Item {
     function valueText(cell) {
         return cell.fact ? cell.fact.valueString + (cell.showUnits && cell.fact.units !== "" ? " " + cell.fact.units : "") : "--"
     }
-    // Icons where asked for: per item when allowed (a cell with an icon of its own), else the page's type.
+    // Icons where asked for (per item when allowed, else by the page's label type) and where the cell names one
+    // of the grid's icons; otherwise the text label.
     function iconSource(cell) {
-        var perItem = _setting("telemetryLabelTypePerItemEnabled", false)
-        var wanted = perItem ? cell.icon !== "" : pageLabelType === 1
-        if (!wanted || !cell.fact) {
-            return ""
-        }
-        var icon = cell.icon !== "" ? cell.icon : cell.factValueIcon(cell.factName)
-        return icon === "" ? "" : (icon.indexOf(":") >= 0 ? icon : "qrc:/" + icon)
+        var wanted = _setting("telemetryLabelTypePerItemEnabled", false) || pageLabelType === 1
+        return wanted && cell.icon !== "" && grid.iconNames.indexOf(cell.icon) >= 0 ? "qrc:/InstrumentValueIcons/" + cell.icon : ""
     }
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
+    /// Whether any cell shows a value.
+    readonly property bool hasValues: {
+        for (var c = 0; c < grid.columns.count; c++) {
+            var column = grid.columns.get(c)
+            for (var r = 0; column && r < column.count; r++) {
+                if (column.get(r).fact) return true
+            }
+        }
+        return false
+    }
+
     HorizontalFactValueGrid {
         id: grid
         settingsGroup: root.settingsGroup
         specificVehicleForCard: null
+        // A grid loads its layout once complete; another page's group loads that page.
+        property bool _complete: false
+        Component.onCompleted: _complete = true
+        onSettingsGroupChanged: if (_complete && settingsGroup !== "") reloadFromSettings()
     }
 
     RowLayout {

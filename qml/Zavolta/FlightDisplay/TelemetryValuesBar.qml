@@ -163,7 +163,7 @@ Rectangle {
                     Layout.row: 0
                     Layout.column: root.largeBeside ? 1 : 0
                     Layout.alignment: Qt.AlignCenter
-                    visible: root.showLarge && (root.editing || grid.columns.count > 0)
+                    visible: root.showLarge && (root.editing || hasValues)
                     settingsGroup: root.largePageGroup(root.largeCurrentPage)
                     editing: root.editing
                     onCellClicked: function(cell) { root._edit(grid, cell) }
