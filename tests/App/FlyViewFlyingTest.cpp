@@ -4,6 +4,7 @@
 // with the nose as its setting says.
 #include "FlightMapSettings.h"
 #include "FactValueGrid.h"
+#include "FlightModeSettings.h"
 #include "FlyViewSettings.h"
 #include "InstrumentValueData.h"
 #include "QmlObjectListModel.h"
@@ -55,6 +56,11 @@ private slots:
     void telemetryBarTakesItsClicks();
     void telemetrySettingsApplied_data();
     void telemetrySettingsApplied();
+    void flightModeMenuLeavesHiddenModes();
+    void modeChangeConfirmed_data();
+    void modeChangeConfirmed();
+    void returnModeNamedReturn();
+    void everyArduPilotModeReachable();
     void cleanupTestCase();
 
 private:
@@ -67,6 +73,8 @@ private:
     QStringList _telemetryLines() const;
     /// The value grid of a page of the telemetry bar ("telemetryValuesPage" or "telemetryLargePage").
     FactValueGrid *_telemetryGrid(const QString &page) const;
+    /// Opens the toolbar's flight-mode menu; its shown mode buttons' texts, in order.
+    QStringList _openModeMenu() const;
     /// Saves what the window shows under this name in the test's picture folder.
     void _shot(const QString &name) const;
     /// Whether the map draws the item's centre where the coordinate is.
@@ -94,6 +102,25 @@ FactValueGrid *FlyViewFlyingTest::_telemetryGrid(const QString &page) const
 {
     QQuickItem *item = find(_window(), page);
     return item ? item->property("grid").value<FactValueGrid *>() : nullptr;
+}
+
+QStringList FlyViewFlyingTest::_openModeMenu() const
+{
+    if (!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel"))
+        && (!click(_window(), findVisible(_window(), QStringLiteral("flightModeIndicator")))
+            || !QTest::qWaitFor([&]() { return shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")); },
+                                ZvtTest::scaledMs(5000))
+            || !waitForFrame(_window()))) {
+        return {};
+    }
+    QStringList modes;
+    const auto isModeButton = [](const QQuickItem *item) {
+        return item->isVisible() && item->objectName().startsWith(QLatin1String("flightModeButton_"));
+    };
+    for (QQuickItem *button : itemsWhere(_window()->contentItem(), isModeButton)) {
+        modes.append(button->property("text").toString());
+    }
+    return modes;
 }
 
 void FlyViewFlyingTest::_shot(const QString &name) const
@@ -401,6 +428,150 @@ void FlyViewFlyingTest::telemetrySettingsApplied()
         QVERIFY2(beside ? l.left() >= v.right() : l.bottom() <= v.top(), qPrintable(QStringLiteral("%1 %2").arg(v.top()).arg(l.bottom())));
     }
     _shot(QStringLiteral("telemetry-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+}
+
+void FlyViewFlyingTest::flightModeMenuLeavesHiddenModes()
+{
+    // A PX4 multi-rotor: what the firmware offers, less the modes the settings hide for the class.
+    FlightModeSettings *settings = SettingsManager::instance()->flightModeSettings();
+    const QVariant hidden = settings->px4HiddenFlightModesMultiRotor()->rawValue();
+    const auto restore = qScopeGuard([&]() { settings->px4HiddenFlightModesMultiRotor()->setRawValue(hidden); });
+    const QStringList offered = _vehicle()->flightModes();
+    QVERIFY2(offered.contains(QStringLiteral("Hold")) && offered.contains(QStringLiteral("Manual")), qPrintable(offered.join(u',')));
+    QStringList expected = offered;
+    for (const QString &mode : hidden.toString().split(u',')) {
+        expected.removeAll(mode);
+    }
+    QVERIFY(!expected.contains(QStringLiteral("Manual")));
+    QCOMPARE(_openModeMenu(), expected);
+    _shot(QStringLiteral("px4-modes"));
+
+    // Another list takes effect at once; an empty one hides nothing.
+    settings->px4HiddenFlightModesMultiRotor()->setRawValue(QStringLiteral("Return,Hold"));
+    expected = offered;
+    expected.removeAll(QStringLiteral("Return"));
+    expected.removeAll(QStringLiteral("Hold"));
+    QTRY_COMPARE(_openModeMenu(), expected);
+    settings->px4HiddenFlightModesMultiRotor()->setRawValue(QString());
+    QTRY_COMPARE(_openModeMenu(), offered);
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("flightModeIndicatorPanel")));
+}
+
+void FlyViewFlyingTest::modeChangeConfirmed_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("asks") << true << "Position";
+    QTest::newRow("at once") << false << "Altitude";
+}
+
+void FlyViewFlyingTest::modeChangeConfirmed()
+{
+    QFETCH(bool, confirm);
+    QFETCH(QString, mode);
+    FlightModeSettings *settings = SettingsManager::instance()->flightModeSettings();
+    const auto restore = qScopeGuard([&]() { settings->requireModeChangeConfirmation()->setRawValue(true); });
+    settings->requireModeChangeConfirmation()->setRawValue(confirm);
+    QVERIFY(_vehicle()->flightMode() != mode);
+    QVERIFY(_openModeMenu().contains(mode));
+    const int sent = int(_sim.received(QStringLiteral("COMMAND_LONG")).size() + _sim.received(QStringLiteral("SET_MODE")).size());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("flightModeButton_") + mode)));
+    if (confirm) {
+        QQuickItem *question = nullptr;
+        QTRY_VERIFY((question = findVisible(_window(), QStringLiteral("flightModeConfirmText"))));
+        QCOMPARE(question->property("text").toString(), QStringLiteral("Change flight mode to %1?").arg(mode));
+        _shot(QStringLiteral("mode-confirmation"));
+        QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+        QCOMPARE(int(_sim.received(QStringLiteral("COMMAND_LONG")).size() + _sim.received(QStringLiteral("SET_MODE")).size()), sent);
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("flightModeConfirm"))));
+    }
+    // Sent, the menu closes and the toolbar names the mode.
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->flightMode() == mode, ZvtTest::scaledMs(10000));
+    QTRY_VERIFY(!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")));
+    QTRY_COMPARE(find(_window(), QStringLiteral("flightModeIndicator"))->property("text").toString(), mode);
+}
+
+void FlyViewFlyingTest::returnModeNamedReturn()
+{
+    // The vehicle in its return mode, which its standard modes call "Safe Recovery": the toolbar names it as the
+    // operator knows it.
+    const QString was = _vehicle()->flightMode();
+    QVERIFY(_sim.setState(QJsonObject{{"customMode", 0x5040000}}));
+    QTRY_COMPARE(find(_window(), QStringLiteral("flightModeIndicator"))->property("text").toString(), QStringLiteral("Return"));
+    _vehicle()->setFlightMode(was);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->flightMode() == was, ZvtTest::scaledMs(10000));
+}
+
+void FlyViewFlyingTest::everyArduPilotModeReachable()
+{
+    // An ArduPilot copter with every mode shown, in a window of 1280x720: each mode is reached in the menu and
+    // set, without confirmation.
+    FlightModeSettings *settings = SettingsManager::instance()->flightModeSettings();
+    const QVariant hidden = settings->apmHiddenFlightModesMultiRotor()->rawValue();
+    const auto restore = qScopeGuard([&]() {
+        settings->apmHiddenFlightModesMultiRotor()->setRawValue(hidden);
+        settings->requireModeChangeConfirmation()->setRawValue(true);
+        _window()->resize(1280, 800);
+    });
+    settings->apmHiddenFlightModesMultiRotor()->setRawValue(QString());
+    settings->requireModeChangeConfirmation()->setRawValue(false);
+    _window()->resize(1280, 720);
+    QTRY_COMPARE(_window()->height(), 720);
+
+    ZvtSimVehicle apm;
+    SharedLinkConfigurationPtr config = VehicleTest::connectSimVehicle(
+        apm, {"--autopilot", "ardupilot", "--sysid", "2", "--rate", "4", "--param", "FRAME_CLASS=1:INT8", "--param",
+              "FRAME_TYPE=1:INT8"}, QStringLiteral("ArduPilotLink"));
+    QVERIFY(config);
+    const auto closeApm = qScopeGuard([&]() {
+        LinkManager::instance()->removeConfiguration(config.get());
+        config.reset();
+        (void)apm.stop();
+    });
+    Vehicle *vehicle = nullptr;
+    QVERIFY((vehicle = VehicleTest::waitForVehicle(2, ZvtTest::scaledMs(15000))));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));
+    MultiVehicleManager::instance()->setActiveVehicle(vehicle);
+    QTRY_COMPARE(_vehicle(), vehicle);
+    QTest::qWait(500);
+    (void)closeLeftOvers(_window());
+
+    const QStringList modes = vehicle->flightModes();
+    QVERIFY2(modes.size() >= 20, qPrintable(modes.join(u',')));
+    QCOMPARE(_openModeMenu(), modes);
+    _shot(QStringLiteral("apm-modes-720"));
+    for (int i = modes.size() - 1; i >= 0; --i) {
+        const QString &mode = modes[i];
+        if (mode == vehicle->flightMode()) {
+            continue;
+        }
+        QVERIFY2(!_openModeMenu().isEmpty(), qPrintable(mode));
+        // The panel stays inside the window and scrolls to the mode, as the wheel does.
+        QQuickItem *panel = findVisible(_window(), QStringLiteral("flightModeIndicatorPanelScroll"));
+        QVERIFY(panel);
+        const QRectF inWindow = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        QVERIFY2(inWindow.bottom() <= _window()->height() && inWindow.top() >= 0, qPrintable(QString::number(inWindow.bottom())));
+        QQuickItem *button = findVisible(_window(), QStringLiteral("flightModeButton_") + mode);
+        QVERIFY(button);
+        const auto outside = [&]() {
+            const int y = scenePoint(button).y();
+            return y > inWindow.bottom() - button->height() / 2 ? -120 : (y < inWindow.top() + button->height() / 2 ? 120 : 0);
+        };
+        for (int turn = 0; turn < 60 && outside() != 0; ++turn) {
+            QWheelEvent wheel(scenePoint(panel), _window()->mapToGlobal(scenePoint(panel)), QPoint(), QPoint(0, outside()),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(_window(), &wheel);
+            QVERIFY(waitForFrame(_window()));
+        }
+        // A press on a list still moving only stops it.
+        QTRY_VERIFY(!panel->property("moving").toBool());
+        QVERIFY2(outside() == 0, qPrintable(mode));
+        QVERIFY(click(_window(), button));
+        QTRY_VERIFY2_WITH_TIMEOUT(vehicle->flightMode() == mode, qPrintable(mode + QStringLiteral(" asked, ") + vehicle->flightMode()),
+                                  ZvtTest::scaledMs(10000));
+        QTRY_VERIFY(!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")));
+    }
+    MultiVehicleManager::instance()->setActiveVehicle(MultiVehicleManager::instance()->vehicles()->value<Vehicle *>(0));
 }
 
 void FlyViewFlyingTest::cleanupTestCase()

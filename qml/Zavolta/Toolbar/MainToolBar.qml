@@ -78,25 +78,8 @@ Rectangle {
 
         Item { Layout.fillWidth: true }
 
-        ToolbarIndicator {
-            objectName: "flightModeIndicator"
-            visible: root.activeVehicle !== null
-            text: root.activeVehicle ? root.activeVehicle.flightMode : ""
-            panel: Component {
-                ColumnLayout {
-                    Label { text: qsTr("Flight mode"); font.bold: true; color: zvtPal.text }
-                    Repeater {
-                        model: root.activeVehicle ? root.activeVehicle.flightModes : []
-                        delegate: Button {
-                            required property string modelData
-                            Layout.fillWidth: true
-                            text: modelData
-                            highlighted: root.activeVehicle && root.activeVehicle.flightMode === modelData
-                            onClicked: root.activeVehicle.flightMode = modelData
-                        }
-                    }
-                }
-            }
+        FlightModeIndicator {
+            vehicle: root.activeVehicle
         }
 
         ToolbarIndicator {

@@ -39,10 +39,35 @@ Item {
         id: popup
         objectName: root.objectName + "Panel"
         y: root.height
-        // Kept inside the window: a panel wider than the room right of its indicator moves left.
+        // Kept inside the window: a panel wider than the room right of its indicator moves left, one taller than
+        // the room below the toolbar scrolls.
         margins: 0
         padding: ScreenTools.defaultFontPixelWidth
+        property real _room: 400
+        onAboutToShow: {
+            var overlay = Overlay.overlay
+            _room = overlay ? overlay.height - root.mapToItem(overlay, 0, root.height).y - ScreenTools.defaultFontPixelHeight : 400
+            panelFlick.contentY = 0
+        }
         background: Rectangle { color: zvtPal.window; border.color: zvtPal.text; radius: 4 }
-        contentItem: Loader { sourceComponent: popup.opened ? root.panel : null }
+        contentItem: Flickable {
+            id: panelFlick
+            objectName: root.objectName + "PanelScroll"
+            implicitWidth: panelLoader.implicitWidth + (panelScrollBar.visible ? panelScrollBar.width : 0)
+            implicitHeight: Math.min(panelLoader.implicitHeight, Math.max(popup._room - popup.topPadding - popup.bottomPadding, 0))
+            contentWidth: panelLoader.implicitWidth
+            contentHeight: panelLoader.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                id: panelScrollBar
+                visible: panelFlick.contentHeight > panelFlick.height
+                policy: ScrollBar.AlwaysOn
+            }
+            Loader {
+                id: panelLoader
+                sourceComponent: popup.opened ? root.panel : null
+            }
+        }
     }
 }

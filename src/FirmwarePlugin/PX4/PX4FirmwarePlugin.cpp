@@ -470,6 +470,19 @@ QString PX4FirmwarePlugin::hobbsMeter(Vehicle *vehicle) const
 void PX4FirmwarePlugin::setAvailableFlightModes(const QList<FirmwareFlightMode> &modeList)
 {
     QList<FirmwareFlightMode> modes = modeList;
+    // A standard mode the firmware's own table knows keeps the firmware's name: the operator chose "Return",
+    // not the standard "Safe Recovery".
+    for (FirmwareFlightMode &mode : modes) {
+        if (mode.standard_mode == 0) {
+            continue;
+        }
+        for (const FirmwareFlightMode &builtIn : builtInFlightModes()) {
+            if (builtIn.custom_mode == mode.custom_mode) {
+                mode.mode_name = builtIn.mode_name;
+                break;
+            }
+        }
+    }
     applyAirframeRule(modes);
     _updateFlightModeList(modes);
 }

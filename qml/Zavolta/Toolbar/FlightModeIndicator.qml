@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.Palette 1.0
+import Zavolta.ScreenTools 1.0
+
+// The flight mode in the toolbar and its menu: the modes the firmware offers less those the flight-mode settings
+// hide for this autopilot and vehicle class; a choice asks for confirmation while the setting says so, and the
+// menu closes once the mode is sent.
+ToolbarIndicator {
+    id: root
+    objectName: "flightModeIndicator"
+
+    property var vehicle: null
+
+    readonly property var _settings: Zavolta.settingsManager ? Zavolta.settingsManager.flightModeSettings : null
+    /// "MultiRotor", "FixedWing", "VTOL", "RoverBoat", "Sub" or "Airship"; empty for another class.
+    readonly property string vehicleClassName: !vehicle ? ""
+                                               : vehicle.vtol ? "VTOL"
+                                               : vehicle.fixedWing ? "FixedWing"
+                                               : vehicle.multiRotor ? "MultiRotor"
+                                               : vehicle.rover ? "RoverBoat"
+                                               : vehicle.sub ? "Sub"
+                                               : vehicle.airship ? "Airship" : ""
+    readonly property string hiddenModesKey: !vehicle || vehicleClassName === "" ? ""
+                                             : (vehicle.px4Firmware ? "px4HiddenFlightModes"
+                                                : vehicle.apmFirmware ? "apmHiddenFlightModes" : "") + vehicleClassName
+    readonly property var hiddenModes: {
+        var fact = _settings && hiddenModesKey.length > vehicleClassName.length ? _settings[hiddenModesKey] : null
+        var text = fact ? String(fact.rawValue) : ""
+        return text === "" ? [] : text.split(",")
+    }
+    readonly property var shownModes: vehicle ? vehicle.flightModes.filter(function(m) { return hiddenModes.indexOf(m) < 0 }) : []
+    readonly property bool confirmChange: _settings !== null && _settings.requireModeChangeConfirmation.rawValue === true
+
+    function choose(mode) {
+        if (confirmChange) {
+            _pendingMode = mode
+        } else {
+            _send(mode)
+        }
+    }
+    property string _pendingMode: ""
+    function _send(mode) {
+        _pendingMode = ""
+        vehicle.flightMode = mode
+        closePanel()
+    }
+    onPanelOpenChanged: _pendingMode = ""
+
+    visible: vehicle !== null
+    text: vehicle ? vehicle.flightMode : ""
+    panel: Component {
+        ColumnLayout {
+            spacing: ScreenTools.defaultFontPixelHeight / 4
+            Label { text: qsTr("Flight mode"); font.bold: true; color: zvtPal.text }
+            ColumnLayout {
+                visible: root._pendingMode !== ""
+                Label {
+                    objectName: "flightModeConfirmText"
+                    text: qsTr("Change flight mode to %1?").arg(root._pendingMode)
+                    color: zvtPal.text
+                }
+                RowLayout {
+                    Button {
+                        objectName: "flightModeConfirm"
+                        text: qsTr("Confirm")
+                        onClicked: root._send(root._pendingMode)
+                    }
+                    Button {
+                        objectName: "flightModeCancel"
+                        text: qsTr("Cancel")
+                        onClicked: root._pendingMode = ""
+                    }
+                }
+            }
+            Repeater {
+                model: root._pendingMode === "" ? root.shownModes : []
+                delegate: Button {
+                    required property string modelData
+                    objectName: "flightModeButton_" + modelData
+                    Layout.fillWidth: true
+                    text: modelData
+                    highlighted: root.vehicle && root.vehicle.flightMode === modelData
+                    onClicked: root.choose(modelData)
+                }
+            }
+        }
+    }
+
+    ZvtPalette { id: zvtPal }
+}
