@@ -325,6 +325,8 @@ void MrvPluginsTest::presetVersions()
         return kept;
     };
 
+    // The versions a telemetry bar of an earlier run stored in the shared test settings are not this case's.
+    settings()->remove(QStringLiteral("CustomPresetVersion"));
     seed();
     QVERIFY(plugin->checkPresetDataVersion(QStringLiteral("TelemetryBar"), 5));
     QVERIFY(!plugin->checkPresetDataVersion(QStringLiteral("TelemetryBar"), 5));

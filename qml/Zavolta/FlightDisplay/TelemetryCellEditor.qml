@@ -50,63 +50,72 @@ Popup {
 
     ZvtPalette { id: zvtPal }
 
-    contentItem: GridLayout {
-        columns: 2
-        columnSpacing: ScreenTools.defaultFontPixelWidth
-        rowSpacing: ScreenTools.defaultFontPixelHeight / 2
+    // Made while the editor shows.
+    contentItem: Loader {
+        active: root.visible
+        sourceComponent: editorContent
+    }
 
-        Label { text: qsTr("Value"); color: zvtPal.text }
-        ComboBox {
-            objectName: "telemetryEditorValue"
-            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 36
-            model: root._facts.map(function(f) { return f.groupName + ": " + (f.displayText !== "" ? f.displayText : f.factName) })
-            currentIndex: root._currentFactIndex()
-            displayText: currentIndex < 0 ? qsTr("None") : currentText
-            popup.height: Math.min(contentItem.implicitHeight + 2, root.parent ? root.parent.height * 0.6 : 400)
-            onActivated: function(index) { root.cell.setFact(root._facts[index].groupName, root._facts[index].factName) }
-        }
+    Component {
+        id: editorContent
+            GridLayout {
+            columns: 2
+            columnSpacing: ScreenTools.defaultFontPixelWidth
+            rowSpacing: ScreenTools.defaultFontPixelHeight / 2
 
-        Label { text: qsTr("Label"); color: zvtPal.text }
-        TextField {
-            objectName: "telemetryEditorLabel"
-            Layout.fillWidth: true
-            text: root.cell ? root.cell.text : ""
-            placeholderText: qsTr("The value's name")
-            onEditingFinished: if (root.cell) root.cell.text = text
-        }
-
-        Label { text: qsTr("Units"); color: zvtPal.text }
-        CheckBox {
-            objectName: "telemetryEditorUnits"
-            checked: root.cell ? root.cell.showUnits : true
-            onClicked: root.cell.showUnits = checked
-        }
-
-        Label { text: qsTr("Size"); color: zvtPal.text }
-        ComboBox {
-            objectName: "telemetryEditorSize"
-            Layout.fillWidth: true
-            // The global size has no "Default": the others may follow the level above.
-            readonly property var names: root._globalSize ? root._globalSize.enumStrings : []
-            readonly property bool withDefault: root._sizeLevel > 0
-            model: withDefault ? [qsTr("Default")].concat(names) : names
-            currentIndex: root._currentSize() + (withDefault ? 1 : 0)
-            onActivated: function(index) { root._setSize(index - (withDefault ? 1 : 0)) }
-        }
-
-        RowLayout {
-            Layout.columnSpan: 2
-            Layout.alignment: Qt.AlignRight
-            Button {
-                objectName: "telemetryEditorRemove"
-                text: qsTr("Remove value")
-                enabled: root.cell !== null && root.cell.fact !== null
-                onClicked: { root.cell.clearFact(); root.close() }
+            Label { text: qsTr("Value"); color: zvtPal.text }
+            ComboBox {
+                objectName: "telemetryEditorValue"
+                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 36
+                model: root._facts.map(function(f) { return f.groupName + ": " + (f.displayText !== "" ? f.displayText : f.factName) })
+                currentIndex: root._currentFactIndex()
+                displayText: currentIndex < 0 ? qsTr("None") : currentText
+                popup.height: Math.min(contentItem.implicitHeight + 2, root.parent ? root.parent.height * 0.6 : 400)
+                onActivated: function(index) { root.cell.setFact(root._facts[index].groupName, root._facts[index].factName) }
             }
-            Button {
-                objectName: "telemetryEditorClose"
-                text: qsTr("Close")
-                onClicked: root.close()
+
+            Label { text: qsTr("Label"); color: zvtPal.text }
+            TextField {
+                objectName: "telemetryEditorLabel"
+                Layout.fillWidth: true
+                text: root.cell ? root.cell.text : ""
+                placeholderText: qsTr("The value's name")
+                onEditingFinished: if (root.cell) root.cell.text = text
+            }
+
+            Label { text: qsTr("Units"); color: zvtPal.text }
+            CheckBox {
+                objectName: "telemetryEditorUnits"
+                checked: root.cell ? root.cell.showUnits : true
+                onClicked: root.cell.showUnits = checked
+            }
+
+            Label { text: qsTr("Size"); color: zvtPal.text }
+            ComboBox {
+                objectName: "telemetryEditorSize"
+                Layout.fillWidth: true
+                // The global size has no "Default": the others may follow the level above.
+                readonly property var names: root._globalSize ? root._globalSize.enumStrings : []
+                readonly property bool withDefault: root._sizeLevel > 0
+                model: withDefault ? [qsTr("Default")].concat(names) : names
+                currentIndex: root._currentSize() + (withDefault ? 1 : 0)
+                onActivated: function(index) { root._setSize(index - (withDefault ? 1 : 0)) }
+            }
+
+            RowLayout {
+                Layout.columnSpan: 2
+                Layout.alignment: Qt.AlignRight
+                Button {
+                    objectName: "telemetryEditorRemove"
+                    text: qsTr("Remove value")
+                    enabled: root.cell !== null && root.cell.fact !== null
+                    onClicked: { root.cell.clearFact(); root.close() }
+                }
+                Button {
+                    objectName: "telemetryEditorClose"
+                    text: qsTr("Close")
+                    onClicked: root.close()
+                }
             }
         }
     }
