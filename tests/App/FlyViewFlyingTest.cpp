@@ -60,6 +60,7 @@ private slots:
     void modeChangeConfirmed_data();
     void modeChangeConfirmed();
     void returnModeNamedReturn();
+    void goToTargetShown();
     void everyArduPilotModeReachable();
     void cleanupTestCase();
 
@@ -500,6 +501,60 @@ void FlyViewFlyingTest::returnModeNamedReturn()
     QTRY_COMPARE(find(_window(), QStringLiteral("flightModeIndicator"))->property("text").toString(), QStringLiteral("Return"));
     _vehicle()->setFlightMode(was);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->flightMode() == was, ZvtTest::scaledMs(10000));
+}
+
+void FlyViewFlyingTest::goToTargetShown()
+{
+    // Flying: a go-to from the map asks first; in Guided mode a second one asks only while the setting says so.
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    const auto restore = qScopeGuard([&]() {
+        settings->goToLocationRequiresConfirmInGuided()->setRawValue(true);
+        _vehicle()->setArmed(false, true);
+    });
+    _vehicle()->guidedModeTakeoff(10);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->armed(), ZvtTest::scaledMs(10000));
+    QQuickItem *guided = find(_window(), QStringLiteral("guidedActions"));
+    QTRY_VERIFY_WITH_TIMEOUT(guided->property("gotoAvailable").toBool(), ZvtTest::scaledMs(5000));
+    ZvtQuickMap *map = _map();
+    map->setZoomLevel(17);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
+    QQuickItem *marker = find(_window(), QStringLiteral("gotoTargetMarker"));
+    QVERIFY(marker && !marker->isVisible());
+    const auto goTo = [&](double fx, double fy, bool confirmed) {
+        const QPointF tapped(map->width() * fx, map->height() * fy);
+        const QGeoCoordinate target = map->toCoordinate(tapped);
+        const int from = int(_sim.received().size());
+        QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(tapped).toPoint());
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor([&]() { return (item = findVisible(_window(), QStringLiteral("menuGoTo"))); }, ZvtTest::scaledMs(5000))
+            || !click(_window(), item)) {
+            return QGeoCoordinate();
+        }
+        if (confirmed) {
+            if (!QTest::qWaitFor([&]() { return (item = findVisible(_window(), QStringLiteral("guidedConfirm"))); },
+                                 ZvtTest::scaledMs(5000)) || !click(_window(), item)) {
+                return QGeoCoordinate();
+            }
+        }
+        const auto isReposition = [](const ZvtSimVehicle::Message &m) { return m.number(QStringLiteral("command")) == 192; };
+        return _sim.waitForMessage(QStringLiteral("COMMAND_INT"), ZvtTest::scaledMs(10000), isReposition, from) ? target : QGeoCoordinate();
+    };
+    const QGeoCoordinate first = goTo(0.6, 0.35, true);
+    QVERIFY(first.isValid());
+    QTRY_VERIFY(_drawnAt(marker, first));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->guidedMode(), ZvtTest::scaledMs(10000));
+
+    // Without the confirmation in Guided mode: sent at once, and the marker moves to the new target.
+    settings->goToLocationRequiresConfirmInGuided()->setRawValue(false);
+    const QGeoCoordinate second = goTo(0.4, 0.6, false);
+    QVERIFY(second.isValid());
+    QVERIFY(!findVisible(_window(), QStringLiteral("guidedConfirm")));
+    QTRY_VERIFY(_drawnAt(marker, second));
+    _shot(QStringLiteral("goto-target"));
+
+    // There, the marker goes.
+    QVERIFY(_moveVehicle(second));
+    QTRY_VERIFY(!marker->isVisible());
 }
 
 void FlyViewFlyingTest::everyArduPilotModeReachable()

@@ -255,6 +255,15 @@ Item {
             }
         }
 
+        // Where the vehicle was sent, until it gets there.
+        MarkerMapItem {
+            objectName: "gotoTargetMarker"
+            visible: guidedActions.gotoTarget.isValid
+            coordinate: guidedActions.gotoTarget
+            label: "\u2192"
+            fillColor: "#d02090"
+        }
+
         MarkerMapItem {
             objectName: "clickMarker"
             visible: mapClickMenu.visible

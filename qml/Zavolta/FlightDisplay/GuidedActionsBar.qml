@@ -23,6 +23,10 @@ Rectangle {
     property var flyViewOptions: null
     /// Where the map was clicked for a go-to or an orbit.
     property var clickCoordinate: QtPositioning.coordinate()
+    /// Where the last go-to sends the vehicle, until it gets there or another go-to is sent.
+    property var gotoTarget: QtPositioning.coordinate()
+    /// How near the target the vehicle has reached it (metres, horizontally).
+    readonly property real gotoReachedDistance: 3
     /// The action waiting for confirmation ("" when none).
     property string pendingAction: ""
     /// The confirmation dialog: its action code, action data and message while it is open.
@@ -93,6 +97,13 @@ Rectangle {
                 return false
             }
         }
+        // In Guided mode already, a go-to needs no confirmation unless the setting asks for one.
+        if (action === "goto" && vehicle && vehicle.guidedMode && flyViewSettings
+                && flyViewSettings.goToLocationRequiresConfirmInGuided.rawValue === false) {
+            confirmDialog.actionName = action
+            _execute()
+            return true
+        }
         pendingAction = action
         confirmDialog.actionName = action
         confirmText.text = _messages[action]
@@ -143,11 +154,22 @@ Rectangle {
         case "goto":
             vehicle.guidedModeGotoLocation(clickCoordinate,
                                            flyViewSettings ? flyViewSettings.forwardFlightGoToLocationLoiterRad.rawValue : 80)
+            gotoTarget = clickCoordinate
             break
         case "orbit": vehicle.guidedModeOrbit(clickCoordinate, altitudeSlider.value, vehicle.altitudeAMSL.rawValue); break
         default: break
         }
     }
+
+    Connections {
+        target: root.vehicle
+        function onCoordinateChanged() {
+            if (root.gotoTarget.isValid && root.vehicle.coordinate.distanceTo(root.gotoTarget) < root.gotoReachedDistance) {
+                root.gotoTarget = QtPositioning.coordinate()
+            }
+        }
+    }
+    onVehicleChanged: gotoTarget = QtPositioning.coordinate()
 
     ZvtPalette { id: zvtPal }
 
