@@ -178,9 +178,10 @@ void StatusTextHandler::handleHTMLEscapedTextMessage(MAV_COMPONENT componentid, 
     const QString line = QStringLiteral("<font style=\"%1\">[%2 %3] %4: %5</font><br/>")
                              .arg(marker, time, componentText, severityName, htmlText);
 
+    // In the list before anyone hears of it: a reader of the list on the signal sees the new line.
     auto *record = new StatusMessageRecord{componentId, static_cast<int>(severity), text, line};
-    emit newFormattedMessage(line);
     _messages.append(record);
+    emit newFormattedMessage(line);
 
     switch (type) {
     case MessageError:

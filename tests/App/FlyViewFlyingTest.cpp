@@ -4,6 +4,7 @@
 // with the nose as its setting says.
 #include "FlightMapSettings.h"
 #include "FactValueGrid.h"
+#include "BatteryIndicatorSettings.h"
 #include "FlightModeSettings.h"
 #include "FlyViewSettings.h"
 #include "InstrumentValueData.h"
@@ -19,6 +20,7 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
+#include "ZvtPalette.h"
 #include "ZvtQuickMap.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestHttpServer.h"
@@ -56,6 +58,9 @@ private slots:
     void telemetryBarTakesItsClicks();
     void telemetrySettingsApplied_data();
     void telemetrySettingsApplied();
+    void messagesShownAsTheyCome();
+    void batteryIndicatorFollowsSettings();
+    void rcSignalUnknown();
     void flightModeMenuLeavesHiddenModes();
     void modeChangeConfirmed_data();
     void modeChangeConfirmed();
@@ -429,6 +434,82 @@ void FlyViewFlyingTest::telemetrySettingsApplied()
         QVERIFY2(beside ? l.left() >= v.right() : l.bottom() <= v.top(), qPrintable(QStringLiteral("%1 %2").arg(v.top()).arg(l.bottom())));
     }
     _shot(QStringLiteral("telemetry-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+}
+
+void FlyViewFlyingTest::messagesShownAsTheyCome()
+{
+    // A pre-arm warning and a notice: the warning raises the banner; the open panel shows both, in their colours.
+    QVERIFY(_sim.send(QStringLiteral("STATUSTEXT"), QJsonObject{{"severity", 4}, {"text", "Preflight Fail: <baro> missing"}}));
+    QQuickItem *banner = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((banner = findVisible(_window(), QStringLiteral("criticalBanner"))), ZvtTest::scaledMs(5000));
+    QCOMPARE(firstTexts(banner), QStringLiteral("Preflight Fail: <baro> missing"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("messagesIndicator"))));
+    QQuickItem *text = nullptr;
+    QTRY_VERIFY((text = findVisible(_window(), QStringLiteral("messagesText"))));
+    QVERIFY(_sim.send(QStringLiteral("STATUSTEXT"), QJsonObject{{"severity", 6}, {"text", "Second message"}}));
+    QTRY_VERIFY(text->property("text").toString().contains(QLatin1String("Second message")));
+    const QString shown = text->property("text").toString();
+    QVERIFY2(shown.contains(QLatin1String("Preflight Fail: &lt;baro&gt; missing")), qPrintable(shown));
+    QVERIFY(!shown.contains(QLatin1String("<#")));
+    ZvtPalette palette;
+    const QString orange = palette.property("colorOrange").value<QColor>().name();
+    QVERIFY2(shown.contains(orange, Qt::CaseInsensitive), qPrintable(shown));
+    _shot(QStringLiteral("messages"));
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("messagesIndicatorPanel")));
+}
+
+void FlyViewFlyingTest::batteryIndicatorFollowsSettings()
+{
+    // The simulated battery holds 82 %: above the upper level green, between the levels orange.
+    BatteryIndicatorSettings *settings = SettingsManager::instance()->batteryIndicatorSettings();
+    const auto restore = qScopeGuard([&]() {
+        settings->valueDisplay()->setRawValue(0);
+        settings->threshold2()->setRawValue(60);
+        settings->threshold1()->setRawValue(80);
+    });
+    QQuickItem *indicator = findVisible(_window(), QStringLiteral("batteryIndicator"));
+    QVERIFY(indicator);
+    QTRY_COMPARE(indicator->property("text").toString(), QStringLiteral("82%"));
+    QCOMPARE(indicator->property("chargeState").toString(), QStringLiteral("good"));
+    QVERIFY(click(_window(), indicator));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("batteryIndicatorPanel")));
+    // The upper level raised over the charge by the panel's control, as the operator steps it.
+    QQuickItem *upper = findVisible(_window(), QStringLiteral("batteryThreshold1"));
+    QVERIFY(upper);
+    QVERIFY(click(_window(), upper));
+    for (int step = 0; step < 5; ++step) {
+        QTest::keyClick(_window(), Qt::Key_Up);
+    }
+    QTRY_COMPARE(settings->threshold1()->rawValue().toInt(), 85);
+    QTRY_COMPARE(indicator->property("chargeState").toString(), QStringLiteral("medium"));
+    settings->threshold2()->setRawValue(84);
+    QTRY_COMPARE(indicator->property("chargeState").toString(), QStringLiteral("low"));
+    // Voltage instead of percentage.
+    settings->valueDisplay()->setRawValue(1);
+    QTRY_COMPARE(indicator->property("text").toString(), QStringLiteral("16.20 v"));
+    _shot(QStringLiteral("battery"));
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("batteryIndicatorPanel")));
+}
+
+void FlyViewFlyingTest::rcSignalUnknown()
+{
+    // No RC signal told (255): unknown, in the toolbar and its panel; a told one as it is.
+    QQuickItem *indicator = findVisible(_window(), QStringLiteral("telemetryIndicator"));
+    QVERIFY(indicator);
+    QCOMPARE(_vehicle()->rcRSSI(), 255);
+    QCOMPARE(indicator->property("text").toString(), QStringLiteral("RC --"));
+    QVERIFY(click(_window(), indicator));
+    QQuickItem *value = nullptr;
+    QTRY_VERIFY((value = findVisible(_window(), QStringLiteral("rcRssiValue"))));
+    QCOMPARE(value->property("text").toString(), QStringLiteral("Unknown"));
+    QJsonObject rc{{"chancount", 8}, {"rssi", 70}};
+    for (int i = 1; i <= 18; ++i) {
+        rc.insert(QStringLiteral("chan%1_raw").arg(i), i <= 8 ? 1500 : 65535);
+    }
+    QVERIFY(_sim.send(QStringLiteral("RC_CHANNELS"), rc));
+    QTRY_COMPARE(value->property("text").toString(), QStringLiteral("70"));
+    QCOMPARE(indicator->property("text").toString(), QStringLiteral("RC 70"));
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("telemetryIndicatorPanel")));
 }
 
 void FlyViewFlyingTest::flightModeMenuLeavesHiddenModes()

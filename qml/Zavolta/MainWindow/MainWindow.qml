@@ -359,6 +359,16 @@ ApplicationWindow {
         }
     }
 
+    // A pre-arm failure of the active vehicle (a "PreArm" or "Preflight Fail" text) stands over the views.
+    Connections {
+        target: mainWindow.activeVehicle
+        function onPrearmErrorChanged(prearmError) {
+            if (prearmError !== "") {
+                mainWindow.showCriticalVehicleMessage(prearmError)
+            }
+        }
+    }
+
     Rectangle {
         id: banner
         objectName: "banner"

@@ -125,33 +125,17 @@ Rectangle {
 
         GimbalIndicator {}
 
-        ToolbarIndicator {
-            objectName: "batteryIndicator"
-            visible: root.activeVehicle !== null
-            readonly property var battery: root.activeVehicle && root.activeVehicle.batteries.count > 0
-                                           ? root.activeVehicle.batteries.get(0) : null
-            text: battery ? battery.percentRemaining.valueString + "%" : qsTr("Battery")
-            panel: Component {
-                ColumnLayout {
-                    Repeater {
-                        model: root.activeVehicle ? root.activeVehicle.batteries : null
-                        delegate: Label {
-                            required property var object
-                            color: zvtPal.text
-                            text: qsTr("Battery %1: %2 %3, %4 %5, %6%").arg(object.id.valueString)
-                                  .arg(object.voltage.valueString).arg(object.voltage.units)
-                                  .arg(object.current.valueString).arg(object.current.units)
-                                  .arg(object.percentRemaining.valueString)
-                        }
-                    }
-                }
-            }
+        BatteryIndicator {
+            vehicle: root.activeVehicle
         }
 
         ToolbarIndicator {
+            id: telemetryIndicator
             objectName: "telemetryIndicator"
             visible: root.activeVehicle !== null
-            text: root.activeVehicle ? qsTr("RC %1").arg(root.activeVehicle.rcRSSI > 100 ? "--" : root.activeVehicle.rcRSSI) : ""
+            // Above 100 (255 from MAVLink) the vehicle does not know its RC signal.
+            readonly property bool rssiKnown: root.activeVehicle !== null && root.activeVehicle.rcRSSI <= 100
+            text: root.activeVehicle ? qsTr("RC %1").arg(rssiKnown ? root.activeVehicle.rcRSSI : "--") : ""
             panel: Component {
                 GridLayout {
                     columns: 2
@@ -162,7 +146,11 @@ Rectangle {
                     Label { text: qsTr("Lost"); color: zvtPal.text }
                     Label { text: root.activeVehicle ? root.activeVehicle.messagesLost : ""; color: zvtPal.text }
                     Label { text: qsTr("RC RSSI"); color: zvtPal.text }
-                    Label { text: root.activeVehicle ? root.activeVehicle.rcRSSI : ""; color: zvtPal.text }
+                    Label {
+                        objectName: "rcRssiValue"
+                        text: telemetryIndicator.rssiKnown ? root.activeVehicle.rcRSSI : qsTr("Unknown")
+                        color: zvtPal.text
+                    }
                 }
             }
         }
@@ -178,12 +166,17 @@ Rectangle {
                     ScrollView {
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 60
                         Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 16
+                        // The lines are escaped by the vehicle; their severity markers become colours here.
                         TextArea {
+                            objectName: "messagesText"
                             readOnly: true
                             color: zvtPal.text
                             textFormat: TextEdit.RichText
                             wrapMode: TextEdit.WordWrap
-                            text: root.activeVehicle ? root.activeVehicle.formattedMessages : ""
+                            text: root.activeVehicle ? root.activeVehicle.formattedMessages
+                                                       .replace(/<#E>/g, "color: " + zvtPal.colorRed + "; font-weight: bold;")
+                                                       .replace(/<#I>/g, "color: " + zvtPal.colorOrange + ";")
+                                                       .replace(/<#N>/g, "color: " + zvtPal.text + ";") : ""
                         }
                     }
                     Button {
