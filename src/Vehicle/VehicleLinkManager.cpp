@@ -315,6 +315,12 @@ void VehicleLinkManager::setPrimaryLinkByName(const QString &name)
     }
 }
 
+bool VehicleLinkManager::primaryLinkIsLogReplay() const
+{
+    const SharedLinkInterfacePtr link = primaryLink();
+    return link && link->isLogReplay();
+}
+
 bool VehicleLinkManager::primaryLinkIsSimulation() const
 {
     const SharedLinkInterfacePtr link = primaryLink();

@@ -24,6 +24,7 @@ class VehicleLinkManager : public QObject
     Q_OBJECT
     Q_PROPERTY(QString primaryLinkName READ primaryLinkName WRITE setPrimaryLinkByName NOTIFY primaryLinkChanged)
     Q_PROPERTY(bool primaryLinkIsSimulation READ primaryLinkIsSimulation NOTIFY primaryLinkChanged)
+    Q_PROPERTY(bool primaryLinkIsLogReplay READ primaryLinkIsLogReplay NOTIFY primaryLinkChanged)
     Q_PROPERTY(QStringList linkNames READ linkNames NOTIFY linkNamesChanged)
     Q_PROPERTY(QStringList linkStatuses READ linkStatuses NOTIFY linkStatusesChanged)
     Q_PROPERTY(QVariantList linkIsSimulations READ linkIsSimulations NOTIFY linkNamesChanged)
@@ -53,6 +54,8 @@ public:
     QString primaryLinkName() const;
     void setPrimaryLinkByName(const QString &name);
     bool primaryLinkIsSimulation() const;
+    /// The primary link plays a telemetry log: the vehicle is a recording, not one to command.
+    bool primaryLinkIsLogReplay() const;
     QStringList linkNames() const;
     QStringList linkStatuses() const;
     QVariantList linkIsSimulations() const;

@@ -51,7 +51,9 @@ Rectangle {
 
     readonly property bool rcOk: !(Zavolta.corePlugin && Zavolta.corePlugin.options.guidedActionsRequireRCRSSI)
                                  || (vehicle && vehicle.rcRSSI > 0 && vehicle.rcRSSI <= 100)
+    // A replayed vehicle is a recording: it takes no command.
     readonly property bool usable: vehicle !== null && rcOk && !vehicle.vehicleLinkManager.communicationLost
+                                   && !vehicle.vehicleLinkManager.primaryLinkIsLogReplay
     readonly property bool flying: vehicle !== null && vehicle.armed
     readonly property bool takeoffAvailable: usable && !flying && vehicle.guidedTakeoffSupported
     readonly property bool landAvailable: usable && flying && vehicle.guidedModeSupported

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Zavolta 1.0
 import Zavolta.Palette 1.0
 
-// Play, pause and position of a running log replay.
+// Play, pause, speed and position of a running log replay. A move of the playhead keeps a playing replay
+// playing, and the replayed vehicle's trail starts again there rather than jumping to it.
 Rectangle {
     id: root
     objectName: "logReplayBar"
@@ -45,27 +46,70 @@ Rectangle {
             _flyViewSettings.showLogReplayStatusBar.rawValue = false
         }
     }
-    onReplayLinkChanged: _replayLinkChanged()
-    Component.onCompleted: _replayLinkChanged()
+    onReplayLinkChanged: { _replayLinkChanged(); _followLink() }
+    Component.onCompleted: { _replayLinkChanged(); _followLink() }
+
+    readonly property alias controller: controller
+    readonly property var speeds: [
+        { text: "0.1", value: 0.1 }, { text: "0.25", value: 0.25 }, { text: "0.5", value: 0.5 }, { text: "1x", value: 1 },
+        { text: "2x", value: 2 }, { text: "5x", value: 5 }, { text: "10x", value: 10 }
+    ]
+    readonly property int _normalSpeed: 3
+
+    function seek(percent) {
+        var playing = controller.isPlaying
+        controller.percentComplete = percent
+        var vehicle = Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
+        if (vehicle && vehicle.vehicleLinkManager.primaryLinkIsLogReplay) {
+            vehicle.trajectoryPoints.clear()
+        }
+        if (playing) {
+            controller.isPlaying = true
+        }
+    }
 
     ZvtPalette { id: zvtPal }
-    LogReplayLinkController { id: controller; link: root.replayLink }
+    // The link is set once per replay: setting it again would forget the log's length.
+    LogReplayLinkController { id: controller }
+    function _followLink() {
+        if (controller.link !== replayLink) {
+            controller.link = replayLink
+            speedBox.currentIndex = _normalSpeed
+        }
+    }
+    Connections {
+        target: Zavolta.linkManager
+        function onNewLogReplayLink(link) {
+            controller.link = link
+            speedBox.currentIndex = root._normalSpeed
+        }
+    }
 
     RowLayout {
         id: row
         anchors.fill: parent
         anchors.margins: 6
         Button {
+            objectName: "replayPlayPause"
             text: controller.isPlaying ? qsTr("Pause") : qsTr("Play")
             onClicked: controller.isPlaying = !controller.isPlaying
         }
-        Label { text: controller.playheadTime; color: zvtPal.text }
+        ComboBox {
+            id: speedBox
+            objectName: "replaySpeed"
+            model: root.speeds.map(function(s) { return s.text })
+            currentIndex: root._normalSpeed
+            onActivated: function(index) { controller.playbackSpeed = root.speeds[index].value }
+            onCurrentIndexChanged: controller.playbackSpeed = root.speeds[currentIndex].value
+        }
+        Label { objectName: "replayPlayhead"; text: controller.playheadTime; color: zvtPal.text }
         Slider {
+            objectName: "replaySlider"
             Layout.fillWidth: true
             from: 0; to: 100
             value: controller.percentComplete
-            onMoved: controller.percentComplete = value
+            onMoved: root.seek(value)
         }
-        Label { text: controller.totalTime; color: zvtPal.text }
+        Label { objectName: "replayTotalTime"; text: controller.totalTime; color: zvtPal.text }
     }
 }

@@ -52,7 +52,11 @@ ToolbarIndicator {
 
     visible: vehicle !== null
     text: vehicle ? vehicle.flightMode : ""
-    panel: Component {
+    // A replayed vehicle is a recording: no mode to choose.
+    readonly property bool replayed: vehicle !== null && vehicle.vehicleLinkManager.primaryLinkIsLogReplay
+    panel: replayed ? null : modeMenu
+    Component {
+        id: modeMenu
         ColumnLayout {
             spacing: ScreenTools.defaultFontPixelHeight / 4
             Label { text: qsTr("Flight mode"); font.bold: true; color: zvtPal.text }

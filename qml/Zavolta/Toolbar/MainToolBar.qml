@@ -88,7 +88,10 @@ Rectangle {
             visible: root.activeVehicle !== null
             text: root.activeVehicle && root.activeVehicle.armed ? qsTr("Armed") : qsTr("Disarmed")
             textColor: root.activeVehicle && root.activeVehicle.armed ? zvtPal.colorRed : zvtPal.colorGreen
-            panel: Component {
+            // A replayed vehicle is a recording: nothing to arm.
+            panel: root.activeVehicle && root.activeVehicle.vehicleLinkManager.primaryLinkIsLogReplay ? null : armComponent
+            Component {
+                id: armComponent
                 ColumnLayout {
                     id: armPanel
                     property bool confirming: false

@@ -19,6 +19,7 @@
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
 #include "ZvtTimerScale.h"
+#include "VehicleLinkManager.h"
 
 #include <QtCore/QTimer>
 
@@ -109,6 +110,10 @@ bool MrvAirspeedSettings::_parameterExists(const QString &name) const
 
 void MrvAirspeedSettings::_banner(const QString &text) const
 {
+    // A replayed vehicle is a recording: its set-up is not the operator's to mend.
+    if (_vehicle && _vehicle->vehicleLinkManager() && _vehicle->vehicleLinkManager()->primaryLinkIsLogReplay()) {
+        return;
+    }
     ZvtAppServices::instance()->showBannerMessage(text.arg(_vehicle ? _vehicle->id() : 0));
 }
 

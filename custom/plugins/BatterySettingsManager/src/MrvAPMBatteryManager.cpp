@@ -17,6 +17,7 @@
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
 #include "ZvtTimerScale.h"
+#include "VehicleLinkManager.h"
 
 #include <QtCore/QTimer>
 
@@ -210,6 +211,10 @@ void MrvAPMBatteryManager::refreshAllParameters()
 
 void MrvAPMBatteryManager::_showPowerMessage(const QString &text) const
 {
+    // A replayed vehicle is a recording: its set-up is not the operator's to mend.
+    if (_vehicle && _vehicle->vehicleLinkManager() && _vehicle->vehicleLinkManager()->primaryLinkIsLogReplay()) {
+        return;
+    }
     ZvtAppServices::instance()->showBannerMessage(tr("Vehicle [%1]: %2").arg(_vehicle ? _vehicle->id() : 0).arg(text));
 }
 

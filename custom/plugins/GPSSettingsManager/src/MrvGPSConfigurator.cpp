@@ -12,6 +12,7 @@
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
 #include "ZvtTimerScale.h"
+#include "VehicleLinkManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,10 @@ void MrvGPSConfigurator::addRow(MrvGPS *gps)
 
 void MrvGPSConfigurator::showVehicleMessage(const QString &text) const
 {
+    // A replayed vehicle is a recording: its set-up is not the operator's to mend.
+    if (_vehicle && _vehicle->vehicleLinkManager() && _vehicle->vehicleLinkManager()->primaryLinkIsLogReplay()) {
+        return;
+    }
     ZvtAppServices::instance()->showBannerMessage(tr("Vehicle[%1]: %2").arg(_vehicle ? _vehicle->id() : 0).arg(text));
 }
 

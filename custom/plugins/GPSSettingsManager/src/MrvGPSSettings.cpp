@@ -19,6 +19,7 @@
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtTimerScale.h"
+#include "VehicleLinkManager.h"
 
 ZVT_LOGGING_CATEGORY(MrvGPSSettingsLog, "MrvGPSSettingsLog")
 
@@ -208,6 +209,10 @@ QString MrvGPSSettings::productNames() const
 
 void MrvGPSSettings::_showVehicleMessage(const QString &text) const
 {
+    // A replayed vehicle is a recording: its set-up is not the operator's to mend.
+    if (_vehicle && _vehicle->vehicleLinkManager() && _vehicle->vehicleLinkManager()->primaryLinkIsLogReplay()) {
+        return;
+    }
     ZvtAppServices::instance()->showBannerMessage(tr("Vehicle[%1]: %2").arg(_vehicle ? _vehicle->id() : 0).arg(text));
 }
 
