@@ -11,6 +11,7 @@
 #include "QmlObjectListModel.h"
 #include "LinkManager.h"
 #include "MapViewTestSupport.h"
+#include "MavlinkActionsSettings.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
@@ -27,7 +28,9 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QJsonObject>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -58,6 +61,7 @@ private slots:
     void telemetryBarTakesItsClicks();
     void telemetrySettingsApplied_data();
     void telemetrySettingsApplied();
+    void mavlinkActionsSent();
     void messagesShownAsTheyCome();
     void batteryIndicatorFollowsSettings();
     void rcSignalUnknown();
@@ -157,7 +161,8 @@ void FlyViewFlyingTest::initTestCase()
                                                     QStringLiteral("%1,%2,%3").arg(kHome.latitude()).arg(kHome.longitude()).arg(kHome.altitude()),
                                                     "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
                                                     "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
-                                                    "--param", "RC_MAP_YAW=4:INT32", "--param", "RC_MAP_THROTTLE=3:INT32"});
+                                                    "--param", "RC_MAP_YAW=4:INT32", "--param", "RC_MAP_THROTTLE=3:INT32",
+                                                    "--command", "DO_SET_SERVO=accepted"});
     QVERIFY(_config);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->parameterManager()->parametersReady(), 30000);
@@ -434,6 +439,40 @@ void FlyViewFlyingTest::telemetrySettingsApplied()
         QVERIFY2(beside ? l.left() >= v.right() : l.bottom() <= v.top(), qPrintable(QStringLiteral("%1 %2").arg(v.top()).arg(l.bottom())));
     }
     _shot(QStringLiteral("telemetry-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+}
+
+void FlyViewFlyingTest::mavlinkActionsSent()
+{
+    // An actions file of two actions named in the settings: two buttons in the file's order; a press sends the
+    // action's command, component and parameters.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("actions.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"fileType": "MavlinkActions", "version": 1, "actions": [
+        {"label": "Servo 9 high", "description": "Opens the hatch", "mavCmd": 183, "param1": 9, "param2": 1900.5},
+        {"label": "Servo 9 low", "description": "Closes the hatch", "mavCmd": 183, "compId": 1, "param1": 9, "param2": 1100}
+    ]})");
+    file.close();
+    Fact *fact = SettingsManager::instance()->mavlinkActionsSettings()->flyViewActionsFile();
+    const auto restore = qScopeGuard([&]() { fact->setRawValue(QString()); });
+    fact->setRawValue(path);
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = findVisible(_window(), QStringLiteral("mavlinkAction_0"))));
+    QCOMPARE(first->property("text").toString(), QStringLiteral("Servo 9 high"));
+    QCOMPARE(findVisible(_window(), QStringLiteral("mavlinkAction_1"))->property("text").toString(), QStringLiteral("Servo 9 low"));
+    _shot(QStringLiteral("mavlink-actions"));
+    const int from = int(_sim.received().size());
+    QVERIFY(click(_window(), first));
+    const auto servo = _sim.waitForMessage(QStringLiteral("COMMAND_LONG"), ZvtTest::scaledMs(10000),
+                                           [](const ZvtSimVehicle::Message &m) { return m.number(QStringLiteral("command")) == 183; }, from);
+    QVERIFY(servo);
+    QCOMPARE(servo->number(QStringLiteral("target_component")), 1.0);
+    QCOMPARE(servo->number(QStringLiteral("param1")), 9.0);
+    QCOMPARE(servo->number(QStringLiteral("param2")), 1900.5);
+    // No file named: no buttons.
+    fact->setRawValue(QString());
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("mavlinkActions")));
 }
 
 void FlyViewFlyingTest::messagesShownAsTheyCome()

@@ -398,6 +398,11 @@ Item {
         flyViewOptions: root.flyViewOptions
     }
 
+    FlyViewMavlinkActions {
+        anchors { left: parent.left; top: guidedActions.bottom; margins: ScreenTools.defaultFontPixelWidth }
+        vehicle: root.activeVehicle
+    }
+
     // The tool strip: the checklist, the remote-ID scanner and the core plug-in's actions.
     FlyViewToolStripActionList {
         id: toolStripActions

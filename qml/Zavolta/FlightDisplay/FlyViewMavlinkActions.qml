@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Zavolta 1.0
+import Zavolta.Controllers 1.0
+import Zavolta.ScreenTools 1.0
+
+// The fly view's own MAVLink actions: one button per action of the file the settings name, while a vehicle is
+// active; a press sends the action's command to the active vehicle.
+ColumnLayout {
+    id: root
+    objectName: "mavlinkActions"
+
+    property var vehicle: null
+    readonly property var _settings: Zavolta.settingsManager ? Zavolta.settingsManager.mavlinkActionsSettings : null
+    readonly property alias actionCount: actionsRepeater.count
+
+    visible: vehicle !== null && actionCount > 0 && !vehicle.vehicleLinkManager.primaryLinkIsLogReplay
+    spacing: ScreenTools.defaultFontPixelHeight / 4
+
+    MavlinkActionManager {
+        id: manager
+        actionFileNameFact: root._settings ? root._settings.flyViewActionsFile : null
+    }
+
+    Repeater {
+        id: actionsRepeater
+        model: manager.actions
+        delegate: Button {
+            required property MavlinkAction object
+            required property int index
+            objectName: "mavlinkAction_" + index
+            Layout.fillWidth: true
+            text: object.label
+            ToolTip.visible: hovered && object.description !== ""
+            ToolTip.text: object.description
+            onClicked: object.sendTo(root.vehicle)
+        }
+    }
+}
