@@ -3,6 +3,7 @@
 // to the vehicle from its control and keeps it centred while the setting asks; the compass is north-up or turns
 // with the nose as its setting says.
 #include "FlightMapSettings.h"
+#include "AppSettings.h"
 #include "FactValueGrid.h"
 #include "BatteryIndicatorSettings.h"
 #include "FlightModeSettings.h"
@@ -62,6 +63,10 @@ private slots:
     void telemetrySettingsApplied_data();
     void telemetrySettingsApplied();
     void mavlinkActionsSent();
+    void shortcutsOpenViews_data();
+    void shortcutsOpenViews();
+    void panelsFollowSettings_data();
+    void panelsFollowSettings();
     void messagesShownAsTheyCome();
     void batteryIndicatorFollowsSettings();
     void rcSignalUnknown();
@@ -85,6 +90,9 @@ private:
     FactValueGrid *_telemetryGrid(const QString &page) const;
     /// Opens the toolbar's flight-mode menu; its shown mode buttons' texts, in order.
     QStringList _openModeMenu() const;
+    /// Taps quickly at the point, as often as asked (the test library's clicks are too far apart to count as one
+    /// gesture).
+    void _taps(const QPoint &at, int count) const;
     /// Saves what the window shows under this name in the test's picture folder.
     void _shot(const QString &name) const;
     /// Whether the map draws the item's centre where the coordinate is.
@@ -131,6 +139,20 @@ QStringList FlyViewFlyingTest::_openModeMenu() const
         modes.append(button->property("text").toString());
     }
     return modes;
+}
+
+void FlyViewFlyingTest::_taps(const QPoint &at, int count) const
+{
+    static ulong stamp = 1000000;
+    stamp += 10000;
+    for (int tap = 0; tap < count; ++tap) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent event(type, at, _window()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            event.setTimestamp(stamp += 40);
+            QCoreApplication::sendEvent(_window(), &event);
+        }
+    }
 }
 
 void FlyViewFlyingTest::_shot(const QString &name) const
@@ -249,7 +271,7 @@ void FlyViewFlyingTest::mapControls()
     QTRY_COMPARE(map->zoomLevel(), 14.0);
 
     // Dragged away, the map stays where the operator put it, until the control brings the vehicle back.
-    const QPoint from = scenePoint(map, 0.5, 0.5);
+    const QPoint from = scenePoint(map, 0.3, 0.6);
     QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, from);
     for (int step = 1; step <= 10; ++step) {
         QTest::mouseMove(_window(), from + QPoint(step * 30, step * 20), 20);
@@ -473,6 +495,82 @@ void FlyViewFlyingTest::mavlinkActionsSent()
     // No file named: no buttons.
     fact->setRawValue(QString());
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("mavlinkActions")));
+}
+
+void FlyViewFlyingTest::shortcutsOpenViews_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("three taps on the map") << "shortcutFlyViewMapTripleTapAnalyze" << true << "map" << "analyze";
+    QTest::newRow("three taps, shortcut off") << "shortcutFlyViewMapTripleTapAnalyze" << false << "map" << "fly";
+    QTest::newRow("two taps on a waypoint") << "shortcutFlyViewWaypointsDoubleTapPlanView" << true << "waypoint" << "plan";
+    QTest::newRow("two taps, shortcut off") << "shortcutFlyViewWaypointsDoubleTapPlanView" << false << "waypoint" << "fly";
+    QTest::newRow("long press on the vehicle") << "shortcutToolBarVehicleLongpressUAVSettings" << true << "vehicle" << "setup";
+    QTest::newRow("long press, shortcut off") << "shortcutToolBarVehicleLongpressUAVSettings" << false << "vehicle" << "fly";
+}
+
+void FlyViewFlyingTest::shortcutsOpenViews()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, on);
+    QFETCH(QString, gesture);
+    QFETCH(QString, view);
+    Fact *fact = SettingsManager::instance()->appSettings()->property(setting.toLatin1().constData()).value<Fact *>();
+    QVERIFY(fact);
+    const auto restore = qScopeGuard([&]() {
+        fact->setRawValue(true);
+        QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+    });
+    fact->setRawValue(on);
+    _map()->setZoomLevel(17);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
+    QVERIFY(waitForFrame(_window()));
+    QPoint at;
+    if (gesture == QLatin1String("map")) {
+        at = scenePoint(_map(), 0.3, 0.3);
+    } else if (gesture == QLatin1String("waypoint")) {
+        QQuickItem *marker = findVisible(_window(), QStringLiteral("flyMissionMarker_1"));
+        QVERIFY(marker);
+        at = scenePoint(marker);
+    } else {
+        at = scenePoint(findVisible(_window(), QStringLiteral("connectionState")));
+    }
+    if (gesture == QLatin1String("vehicle")) {
+        QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(1500);
+        QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, at);
+    } else {
+        _taps(at, gesture == QLatin1String("map") ? 3 : 2);
+    }
+    QVERIFY(waitForFrame(_window()));
+    QTRY_COMPARE(_window()->property("currentView").toString(), view);
+    QCOMPARE(_window()->property("currentView").toString(), view);
+}
+
+void FlyViewFlyingTest::panelsFollowSettings_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("meta data beside the vehicle") << "metaDataDisplay" << "vehicleMetaData_1";
+    QTest::newRow("values beside the attitude") << "showDataAttitudeTelemetry" << "attitudeTelemetry";
+}
+
+void FlyViewFlyingTest::panelsFollowSettings()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, item);
+    Fact *fact = SettingsManager::instance()->flyViewSettings()->property(setting.toLatin1().constData()).value<Fact *>();
+    QVERIFY(fact);
+    const QVariant was = fact->rawValue();
+    const auto restore = qScopeGuard([&]() { fact->setRawValue(was); });
+    QQuickItem *shown = find(_window(), item);
+    QVERIFY(shown);
+    fact->setRawValue(true);
+    QTRY_VERIFY(shown->isVisible());
+    fact->setRawValue(false);
+    QTRY_VERIFY(!shown->isVisible());
 }
 
 void FlyViewFlyingTest::messagesShownAsTheyCome()
@@ -710,6 +808,15 @@ void FlyViewFlyingTest::everyArduPilotModeReachable()
     QTRY_COMPARE(_vehicle(), vehicle);
     QTest::qWait(500);
     (void)closeLeftOvers(_window());
+
+    // Two vehicles: their buttons while the application setting allows the panel.
+    QQuickItem *panel = find(_window(), QStringLiteral("multiVehiclePanel"));
+    QTRY_VERIFY(panel->isVisible());
+    Fact *multiVehicle = SettingsManager::instance()->appSettings()->enableMultiVehiclePanel();
+    multiVehicle->setRawValue(false);
+    QTRY_VERIFY(!panel->isVisible());
+    multiVehicle->setRawValue(true);
+    QTRY_VERIFY(panel->isVisible());
 
     const QStringList modes = vehicle->flightModes();
     QVERIFY2(modes.size() >= 20, qPrintable(modes.join(u',')));

@@ -40,6 +40,11 @@ Item {
             ApplicationWindow.window.showRemoteIdScanner()
         }
     }
+    function _showView(name) {
+        if (ApplicationWindow.window && ApplicationWindow.window.showView) {
+            ApplicationWindow.window.showView(name)
+        }
+    }
     function _settingOn(name) {
         return flyViewSettings !== null && flyViewSettings[name].rawValue === true
     }
@@ -196,6 +201,8 @@ Item {
         // The active vehicle's mission, as the vehicle holds it.
         FlyViewMissionItems {
             missionController: _planMasterController.missionController
+            // Two taps on an item open the plan view while the shortcut is on.
+            onItemDoubleTapped: if (root.appSettings && root.appSettings.shortcutFlyViewWaypointsDoubleTapPlanView.rawValue) root._showView("plan")
         }
 
         MarkerMapItem {
@@ -289,6 +296,7 @@ Item {
             delegate: VehicleMapItem {
                 vehicle: object
                 active: object === root.activeVehicle
+                showMetaData: root._settingOn("metaDataDisplay")
             }
         }
 
@@ -296,6 +304,15 @@ Item {
         TapHandler {
             objectName: "mapTap"
             onTapped: function(eventPoint) {
+                // Three taps open the analysis tools while the shortcut is on.
+                if (tapCount === 3 && root.appSettings && root.appSettings.shortcutFlyViewMapTripleTapAnalyze.rawValue) {
+                    mapClickMenu.close()
+                    root._showView("analyze")
+                    return
+                }
+                if (tapCount > 1) {
+                    return
+                }
                 if (guidedActions.mapClickActionsAvailable) {
                     guidedActions.clickCoordinate = flightMap.toCoordinate(eventPoint.position)
                     mapClickMenu.popup()

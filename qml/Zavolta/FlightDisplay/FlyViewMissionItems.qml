@@ -12,6 +12,7 @@ MapItemGroup {
     id: root
 
     property var missionController: null
+    signal itemDoubleTapped()
 
     MissionLineView {
         objectName: "flyMissionLine"
@@ -37,6 +38,9 @@ MapItemGroup {
                 fillColor: itemVisual.missionItem.isCurrentItem ? "#e08000" : "#1070c0"
                 size: itemVisual.missionItem.isCurrentItem ? 26 : 20
                 z: Zavolta.zOrderMapItems
+                TapHandler {
+                    onDoubleTapped: root.itemDoubleTapped()
+                }
             }
 
             Loader {

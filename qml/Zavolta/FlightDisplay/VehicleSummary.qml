@@ -17,6 +17,12 @@ Rectangle {
     readonly property var vehicleManager: Zavolta.multiVehicleManager
     readonly property var activeVehicle: vehicleManager ? vehicleManager.activeVehicle : null
     readonly property int vehicleCount: vehicleManager ? vehicleManager.vehicles.count : 0
+    readonly property var _settings: Zavolta.settingsManager
+    /// The vehicles' buttons: while several are connected and the application setting allows the panel.
+    readonly property bool multiVehiclePanel: vehicleCount > 1 && _settings !== null
+                                              && _settings.appSettings.enableMultiVehiclePanel.rawValue === true
+    /// The active vehicle's values beside the attitude instrument, while the fly-view setting shows them.
+    readonly property bool attitudeTelemetry: _settings === null || _settings.flyViewSettings.showDataAttitudeTelemetry.rawValue === true
     /// What the panel shows of the active vehicle, one "label: value" line each.
     function telemetryLines() {
         var lines = []
@@ -50,6 +56,8 @@ Rectangle {
         }
 
         Flow {
+            objectName: "multiVehiclePanel"
+            visible: root.multiVehiclePanel
             Layout.fillWidth: true
             Layout.preferredWidth: 320
             spacing: 4
@@ -73,7 +81,8 @@ Rectangle {
         }
 
         ColumnLayout {
-            visible: root.activeVehicle !== null
+            objectName: "attitudeTelemetry"
+            visible: root.activeVehicle !== null && root.attitudeTelemetry
             spacing: 2
 
             Repeater {

@@ -58,6 +58,12 @@ Rectangle {
             text: root.connectionState
             color: root.communicationLost ? zvtPal.colorRed : (root.activeVehicle ? zvtPal.colorGreen : zvtPal.text)
             font.bold: root.communicationLost
+            // A long press on the vehicle's state opens its set-up while the shortcut is on.
+            TapHandler {
+                enabled: root.activeVehicle !== null && Zavolta.settingsManager
+                         && Zavolta.settingsManager.appSettings.shortcutToolBarVehicleLongpressUAVSettings.rawValue === true
+                onLongPressed: root.viewRequested("setup")
+            }
         }
 
         ComboBox {

@@ -10,6 +10,8 @@ MapQuickItem {
 
     property var vehicle: null
     property bool active: false
+    /// The flight's meta data (altitude and ground speed) beside the vehicle.
+    property bool showMetaData: false
     /// The heading the arrow points to, degrees clockwise from north (read by tests).
     readonly property real heading: vehicle && !isNaN(vehicle.heading.rawValue) ? vehicle.heading.rawValue : 0
     readonly property real size: active ? 40 : 30
@@ -66,6 +68,21 @@ MapQuickItem {
             style: Text.Outline
             styleColor: "black"
             font.bold: root.active
+        }
+
+        Text {
+            objectName: "vehicleMetaData_" + (root.vehicle ? root.vehicle.id : "")
+            visible: root.showMetaData && root.vehicle !== null
+            anchors.left: parent.right
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            text: root.vehicle ? root.vehicle.altitudeRelative.valueString + " " + root.vehicle.altitudeRelative.units + "\n"
+                                 + root.vehicle.groundSpeed.valueString + " " + root.vehicle.groundSpeed.units : ""
+            color: "white"
+            style: Text.Outline
+            styleColor: "black"
+            font.pixelSize: 11
         }
     }
 }
