@@ -75,6 +75,8 @@ private slots:
     void modeChangeConfirmed();
     void returnModeNamedReturn();
     void goToTargetShown();
+    void flyViewFitsWindow_data();
+    void flyViewFitsWindow();
     void everyArduPilotModeReachable();
     void cleanupTestCase();
 
@@ -773,6 +775,51 @@ void FlyViewFlyingTest::goToTargetShown()
     // There, the marker goes.
     QVERIFY(_moveVehicle(second));
     QTRY_VERIFY(!marker->isVisible());
+}
+
+void FlyViewFlyingTest::flyViewFitsWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("palette");   // the colour-scheme setting: 1 dark (indoor), 0 light
+    QTest::newRow("1280x720 dark") << QSize(1280, 720) << 1;
+    QTest::newRow("1280x720 light") << QSize(1280, 720) << 0;
+    QTest::newRow("1600x1000 dark") << QSize(1600, 1000) << 1;
+    QTest::newRow("1600x1000 light") << QSize(1600, 1000) << 0;
+}
+
+void FlyViewFlyingTest::flyViewFitsWindow()
+{
+    // The vehicle, its mission, the telemetry bar being edited and the mode menu open: everything inside the window.
+    QFETCH(QSize, size);
+    QFETCH(int, palette);
+    AppSettings *app = SettingsManager::instance()->appSettings();
+    const QVariant scheme = app->indoorPalette()->rawValue();
+    const auto restore = qScopeGuard([&]() {
+        app->indoorPalette()->setRawValue(scheme);
+        _window()->resize(1280, 800);
+        if (QQuickItem *bar = find(_window(), QStringLiteral("telemetryValues"))) {
+            bar->setProperty("editing", false);
+        }
+    });
+    app->indoorPalette()->setRawValue(palette);
+    _window()->resize(size);
+    QTRY_COMPARE(_window()->size(), size);
+    _map()->setZoomLevel(17);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEdit"))));
+    QVERIFY(!_openModeMenu().isEmpty());
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    for (const QString &name : {QStringLiteral("telemetryValues"), QStringLiteral("mapControls"), QStringLiteral("mapScale"),
+                                QStringLiteral("flightModeIndicatorPanelScroll"), QStringLiteral("instrumentPanel"),
+                                QStringLiteral("vehicleSummary"), QStringLiteral("guidedActions")}) {
+        QQuickItem *item = findVisible(_window(), name);
+        QVERIFY2(item, qPrintable(name));
+        const QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        QVERIFY2(window.contains(shown), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(name).arg(shown.x()).arg(shown.y())
+                                                       .arg(shown.width()).arg(shown.height())));
+    }
+    _shot(QStringLiteral("fly-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("flightModeIndicatorPanel")));
 }
 
 void FlyViewFlyingTest::everyArduPilotModeReachable()
