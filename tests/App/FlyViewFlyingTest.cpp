@@ -13,6 +13,7 @@
 #include "LinkManager.h"
 #include "MapViewTestSupport.h"
 #include "MavlinkActionsSettings.h"
+#include "MavlinkSettings.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
@@ -63,6 +64,7 @@ private slots:
     void telemetrySettingsApplied_data();
     void telemetrySettingsApplied();
     void mavlinkActionsSent();
+    void controlRequestedAndHandedOver();
     void shortcutsOpenViews_data();
     void shortcutsOpenViews();
     void panelsFollowSettings_data();
@@ -573,6 +575,47 @@ void FlyViewFlyingTest::panelsFollowSettings()
     QTRY_VERIFY(shown->isVisible());
     fact->setRawValue(false);
     QTRY_VERIFY(!shown->isVisible());
+}
+
+void FlyViewFlyingTest::controlRequestedAndHandedOver()
+{
+    // Another station (200) controls the vehicle: the toolbar says so; the operator lets others take over and
+    // asks for control.
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    const auto restore = qScopeGuard([&]() { settings->requestControlAllowTakeover()->setRawValue(false); });
+    QVERIFY(_sim.send(QStringLiteral("CONTROL_STATUS"), QJsonObject{{"gcs_main", 200}, {"flags", 0}}));
+    QQuickItem *indicator = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((indicator = findVisible(_window(), QStringLiteral("gcsControlIndicator"))), ZvtTest::scaledMs(5000));
+    QCOMPARE(indicator->property("text").toString(), QStringLiteral("GCS 200 in control"));
+    QVERIFY(click(_window(), indicator));
+    QQuickItem *allow = nullptr;
+    QTRY_VERIFY((allow = findVisible(_window(), QStringLiteral("gcsAllowTakeover"))));
+    QVERIFY(!allow->property("checked").toBool());
+    QVERIFY(click(_window(), allow));
+    QTRY_COMPARE(settings->requestControlAllowTakeover()->rawValue().toBool(), true);
+    const int from = int(_sim.received().size());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("gcsRequestControl"))));
+    const auto request = _sim.waitForMessage(QStringLiteral("COMMAND_LONG"), ZvtTest::scaledMs(10000),
+                                             [](const ZvtSimVehicle::Message &m) { return m.number(QStringLiteral("command")) == 32100; }, from);
+    QVERIFY(request);
+    QCOMPARE(request->number(QStringLiteral("param2")), 1.0);
+    QCOMPARE(request->number(QStringLiteral("param3")), 1.0);
+    QCOMPARE(request->number(QStringLiteral("param4")), settings->requestControlTimeout()->rawValue().toDouble());
+    QTRY_VERIFY(!shownPopup(_window(), QStringLiteral("gcsControlIndicatorPanel")));
+
+    // In control, another station asks: handed over when the operator agrees.
+    const int ownId = SettingsManager::instance()->mavlinkSettings()->gcsMavlinkSystemID()->rawValue().toInt();
+    QVERIFY(_sim.send(QStringLiteral("CONTROL_STATUS"), QJsonObject{{"gcs_main", ownId}, {"flags", 0}}));
+    QTRY_COMPARE(indicator->property("text").toString(), QStringLiteral("In control"));
+    QVERIFY(_sim.send(QStringLiteral("COMMAND_LONG"), QJsonObject{{"target_system", ownId}, {"target_component", 0},
+                                                                  {"command", 32100}, {"param1", 200}, {"param2", 1},
+                                                                  {"param3", 0}, {"param4", 10}}));
+    const int before = int(_sim.received().size());
+    QVERIFY(answerDialog(_window(), QStringLiteral("gcsControlRequestPrompt"), QStringLiteral("Yes")));
+    const auto handedOver = _sim.waitForMessage(QStringLiteral("COMMAND_LONG"), ZvtTest::scaledMs(10000),
+                                                [](const ZvtSimVehicle::Message &m) { return m.number(QStringLiteral("command")) == 32100; }, before);
+    QVERIFY(handedOver);
+    QCOMPARE(handedOver->number(QStringLiteral("param3")), 1.0);
 }
 
 void FlyViewFlyingTest::messagesShownAsTheyCome()

@@ -138,6 +138,10 @@ Rectangle {
             vehicle: root.activeVehicle
         }
 
+        GcsControlIndicator {
+            vehicle: root.activeVehicle
+        }
+
         ToolbarIndicator {
             id: telemetryIndicator
             objectName: "telemetryIndicator"

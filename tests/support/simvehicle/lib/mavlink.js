@@ -102,6 +102,9 @@ defineMessage(413, 'RESPONSE_EVENT_ERROR', [
   ['uint8_t', 'target_component'], ['uint8_t', 'reason'],
 ])
 
+// The ground-station control status (a development message node-mavlink lacks).
+defineMessage(512, 'CONTROL_STATUS', [['uint8_t', 'flags'], ['uint8_t', 'gcs_main'], ['uint8_t[10]', 'gcs_secondary']])
+
 // A class with the layout and CRC of `clazz` whose field `source` is carried as raw uint32 bits
 // (parameter values in either encoding).
 function withRawField(clazz, source) {
