@@ -392,6 +392,12 @@ void RemoteIdScannersTest::noInterfaceBanner()
     QVERIFY(!wifi->isRunning());
     QVERIFY(manager.scanners().at(1)->isRunning());
     QVERIFY(manager.running());
+    // Told once: a scan started again finds the same lack and says nothing more.
+    QVERIFY(manager.stop());
+    QSignalSpy failed(wifi, &RemoteIdScannerInterface::errorOccurred);
+    (void)manager.start();
+    QTRY_VERIFY(!failed.isEmpty());
+    QCOMPARE(app->bannerMessages(), QStringList{QStringLiteral("查找不到有效的WLAN网卡，请检查设备是否支持。")});
 }
 
 void RemoteIdScannersTest::nl80211ScanResults()

@@ -24,11 +24,19 @@ ToolbarIndicator {
                                                : vehicle.rover ? "RoverBoat"
                                                : vehicle.sub ? "Sub"
                                                : vehicle.airship ? "Airship" : ""
-    readonly property string hiddenModesKey: !vehicle || vehicleClassName === "" ? ""
-                                             : (vehicle.px4Firmware ? "px4HiddenFlightModes"
-                                                : vehicle.apmFirmware ? "apmHiddenFlightModes" : "") + vehicleClassName
+    // The hidden-mode setting of each autopilot and vehicle class ("px4HiddenFlightModes" or "apmHiddenFlightModes"
+    // and the class name).
+    readonly property var _hiddenModeFacts: !_settings ? null : ({
+        px4: { MultiRotor: _settings.px4HiddenFlightModesMultiRotor, FixedWing: _settings.px4HiddenFlightModesFixedWing,
+               VTOL: _settings.px4HiddenFlightModesVTOL, RoverBoat: _settings.px4HiddenFlightModesRoverBoat,
+               Sub: _settings.px4HiddenFlightModesSub, Airship: _settings.px4HiddenFlightModesAirship },
+        apm: { MultiRotor: _settings.apmHiddenFlightModesMultiRotor, FixedWing: _settings.apmHiddenFlightModesFixedWing,
+               VTOL: _settings.apmHiddenFlightModesVTOL, RoverBoat: _settings.apmHiddenFlightModesRoverBoat,
+               Sub: _settings.apmHiddenFlightModesSub, Airship: _settings.apmHiddenFlightModesAirship }
+    })
     readonly property var hiddenModes: {
-        var fact = _settings && hiddenModesKey.length > vehicleClassName.length ? _settings[hiddenModesKey] : null
+        var autopilot = !vehicle ? "" : (vehicle.px4Firmware ? "px4" : (vehicle.apmFirmware ? "apm" : ""))
+        var fact = _hiddenModeFacts && autopilot !== "" && vehicleClassName !== "" ? _hiddenModeFacts[autopilot][vehicleClassName] : null
         var text = fact ? String(fact.rawValue) : ""
         return text === "" ? [] : text.split(",")
     }

@@ -509,6 +509,10 @@ void OpenDroneIDManager::_mergeDuplicate(OpenDroneID *item)
 
 void OpenDroneIDManager::onScanErrorOccurred(const QString &err)
 {
+    if (_shownScanErrors.contains(err)) {
+        return;
+    }
+    _shownScanErrors.insert(err);
     ZvtAppServices::instance()->showBannerMessage(err);
 }
 

@@ -7,6 +7,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtMultimedia/QSoundEffect>
@@ -113,6 +114,8 @@ private:
     QList<RemoteIdScannerInterface *> _scanners;
     QmlObjectListModel *_openDroneIDList = nullptr;
     QHash<QString, QPointer<OpenDroneID>> _recordsByAddress;
+    /// The scan errors already shown: each is told once, not at every start of a scan.
+    QSet<QString> _shownScanErrors;
     QTimer _timer;
     int _activeOpenDroneIDIndex = -1;
     QMutex _receiveLock;
