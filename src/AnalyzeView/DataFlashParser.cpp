@@ -1,6 +1,8 @@
 #include "DataFlashParser.h"
 
 #include "APMDataFlashUtility.h"
+#include "DataFlashRecordPlan.h"
+#include "MappedFilePages.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -10,7 +12,9 @@
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 ZVT_LOGGING_CATEGORY(DataFlashParserLog, "AnalyzeView.DataFlashParser")
 
@@ -20,25 +24,9 @@ namespace {
 
 using namespace APMDataFlashUtility;
 
-
 bool isCancelled(const LogParseCancelFlag &cancel)
 {
     return cancel && cancel->load();
-}
-
-bool isNumeric(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QStringList sorted(const QSet<QString> &names)
@@ -48,7 +36,21 @@ QStringList sorted(const QSet<QString> &names)
     return list;
 }
 
-// The state of one read, shared by the record handler.
+// What the reader does with the records of one type beyond their series.
+enum class RecordKind { Plain, Parameter, Message, Mode, Error, Event, Gps };
+
+RecordKind recordKind(const QString &name)
+{
+    static const QHash<QString, RecordKind> kinds = {
+        {QStringLiteral("PARM"), RecordKind::Parameter}, {QStringLiteral("MSG"), RecordKind::Message},
+        {QStringLiteral("MODE"), RecordKind::Mode},      {QStringLiteral("ERR"), RecordKind::Error},
+        {QStringLiteral("EV"), RecordKind::Event},       {QStringLiteral("GPS"), RecordKind::Gps},
+        {QStringLiteral("GPS2"), RecordKind::Gps}};
+    return kinds.value(name, RecordKind::Plain);
+}
+
+// The state of one read, shared by the record handler. Each type's records are read through its plan: the
+// series are filled straight from the payload, and only the few records the reader looks into get a field map.
 class Reader
 {
 public:
@@ -57,52 +59,68 @@ public:
         , _cancel(cancel)
         , _options(options)
     {
+        QHash<QString, int> seriesIndex;
         for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
-            QHash<QString, QString> &names = _fieldNames[it.key()];
-            for (const QString &column : it->columns) {
-                names.insert(column, it->name + QLatin1Char('.') + column);
+            auto type = std::make_unique<TypeState>(*it);
+            type->kind = recordKind(it->name);
+            for (const DataFlashRecordPlan::Column &column : type->plan.columns()) {
+                const QString full = it->name + QLatin1Char('.') + column.name;
+                type->fullNames.append(full);
+                if (!column.numeric || !type->plan.hasTime()) {
+                    continue;
+                }
+                auto found = seriesIndex.constFind(full);
+                if (found == seriesIndex.constEnd()) {
+                    found = seriesIndex.insert(full, int(_seriesNames.size()));
+                    _seriesNames.append(full);
+                }
+                type->series.append({column.offset, column.type, *found});
             }
+            _types[it.key()] = std::move(type);
+        }
+        _series.resize(_seriesNames.size());
+    }
+
+    /// Room for every point that records of the counted types can give, so that no series grows by copying.
+    void reserve(const std::array<qint64, 256> &recordsPerType)
+    {
+        QList<qint64> points(_series.size(), 0);
+        for (int id = 0; id < 256; id++) {
+            if (_types[id]) {
+                for (const Series &series : std::as_const(_types[id]->series)) {
+                    points[series.index] += recordsPerType[id];
+                }
+            }
+        }
+        for (qsizetype i = 0; i < points.size(); i++) {
+            _series[i].reserve(points[i]);
+            MappedFilePages::preferHugePages(_series[i].data(), _series[i].capacity() * qsizetype(sizeof(QPointF)));
         }
     }
 
-    bool handle(uint8_t type, const uint8_t *payload, const MessageFormat &format)
+    bool handle(uint8_t id, const uint8_t *payload, const MessageFormat &format)
     {
-        const QVariantMap fields = parseMessage(payload, format);
-        const double t = messageTimestamp(fields);
+        TypeState &type = *_types[id];
+        const double t = type.plan.time(payload);
         if (t >= 0) {
             if (_minimum < 0 || _minimum > t) {
                 _minimum = t;
             }
             _maximum = std::max(_maximum, t);
         }
-        if (_options.viewerDetails && (format.name == QLatin1String("GPS") || format.name == QLatin1String("GPS2")) && t >= 0) {
-            _startTime(fields, t);
-        }
-        if (format.name == QLatin1String("PARM")) {
-            _parameter(fields);
-        } else if (format.name == QLatin1String("MSG")) {
-            _message(fields, t);
-        } else if (format.name == QLatin1String("MODE")) {
-            _mode(fields, t);
-        } else if (format.name == QLatin1String("ERR")) {
-            const int subsystem = fields.value(QStringLiteral("Subsys")).toInt();
-            const int code = fields.value(QStringLiteral("ECode")).toInt();
-            addEvent(_result.events, t, QStringLiteral("error"),
-                     _options.errorDescription ? _options.errorDescription(subsystem, code)
-                                               : arduPilotErrorText(subsystem, code, _options.context));
-        } else if (format.name == QLatin1String("EV")) {
-            const QVariant id = fields.contains(QStringLiteral("Id")) ? fields.value(QStringLiteral("Id"))
-                                                                      : fields.value(QStringLiteral("Event"));
-            addEvent(_result.events, t, QStringLiteral("event"), arduPilotEventName(id.toInt(), _options.context));
+        if (type.kind != RecordKind::Plain) {
+            _special(type.kind, payload, format, t);
         }
         _result.sampleCount++;
-        const QHash<QString, QString> &names = _fieldNames[type];
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-            const QString &full = names[it.key()];
-            _available.insert(full);
-            if (t >= 0 && isNumeric(*it)) {
-                _result.samples[full].append(QPointF(t, it->toDouble()));
-                _plottable.insert(full);
+        if (!type.listed) {
+            type.listed = true;
+            for (const QString &full : std::as_const(type.fullNames)) {
+                _available.insert(full);
+            }
+        }
+        if (t >= 0) {
+            for (const Series &series : std::as_const(type.series)) {
+                _series[series.index].emplaceBack(t, decodeNumber(payload + series.offset, series.type));
             }
         }
         return !isCancelled(_cancel);
@@ -113,11 +131,79 @@ public:
         if (_modeSeen && _maximum >= _modeStart) {
             _appendSegment(_maximum);
         }
+        _storeSeries();
         _result.availableFields = sorted(_available);
         _result.plottableFields = sorted(_plottable);
         _result.minTimestamp = _minimum;
         _result.maxTimestamp = _maximum;
         _result.success = true;
+    }
+
+private:
+    struct Series
+    {
+        int offset;
+        char type;
+        int index; ///< into _series
+    };
+    struct TypeState
+    {
+        explicit TypeState(const MessageFormat &format) : plan(format) {}
+        DataFlashRecordPlan plan;
+        RecordKind kind = RecordKind::Plain;
+        QStringList fullNames; ///< per plan column
+        QList<Series> series;  ///< the numeric columns of a type with a time
+        bool listed = false;   ///< its names are in the available set
+    };
+
+    void _special(RecordKind kind, const uint8_t *payload, const MessageFormat &format, double t)
+    {
+        if (kind == RecordKind::Gps) {
+            if (_options.viewerDetails && t >= 0 && _result.startTime.isNull()) {
+                _startTime(parseMessage(payload, format), t);
+            }
+            return;
+        }
+        const QVariantMap fields = parseMessage(payload, format);
+        switch (kind) {
+        case RecordKind::Parameter:
+            _parameter(fields);
+            break;
+        case RecordKind::Message:
+            _message(fields, t);
+            break;
+        case RecordKind::Mode:
+            _mode(fields, t);
+            break;
+        case RecordKind::Error: {
+            const int subsystem = fields.value(QStringLiteral("Subsys")).toInt();
+            const int code = fields.value(QStringLiteral("ECode")).toInt();
+            addEvent(_result.events, t, QStringLiteral("error"),
+                     _options.errorDescription ? _options.errorDescription(subsystem, code)
+                                               : arduPilotErrorText(subsystem, code, _options.context));
+            break;
+        }
+        case RecordKind::Event: {
+            const QVariant id = fields.contains(QStringLiteral("Id")) ? fields.value(QStringLiteral("Id"))
+                                                                      : fields.value(QStringLiteral("Event"));
+            addEvent(_result.events, t, QStringLiteral("event"), arduPilotEventName(id.toInt(), _options.context));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // Series with points become the samples and the plottable names.
+    void _storeSeries()
+    {
+        for (qsizetype i = 0; i < _series.size(); i++) {
+            if (!_series[i].isEmpty()) {
+                _plottable.insert(_seriesNames[i]);
+                _result.samples.insert(_seriesNames[i], std::move(_series[i]));
+            }
+        }
+        _series.clear();
     }
 
 private:
@@ -222,7 +308,9 @@ private:
     LogParseResult &_result;
     const LogParseCancelFlag &_cancel;
     const ReadOptions &_options;
-    QHash<uint8_t, QHash<QString, QString>> _fieldNames;
+    std::array<std::unique_ptr<TypeState>, 256> _types;
+    QStringList _seriesNames;
+    QList<QList<QPointF>> _series;
     QSet<QString> _available;
     QSet<QString> _plottable;
     double _minimum = -1.0;
@@ -266,10 +354,20 @@ LogParseResult readFile(const QString &filePath, const LogParseProgress &progres
     } else if (!parseFmtMessages(data, size, formats)) {
         result.errorMessage = tr(QT_TRANSLATE_NOOP("LogFileParser", "No valid FMT messages were found"));
     } else {
+        MappedFilePages pages(data, size);
+        pages.releaseAll();
         Reader reader(result, formats, cancel, options);
+        std::array<qint64, 256> recordsPerType {};
+        iterateMessages(data, size, formats, [&](uint8_t type, const uint8_t *, int, const MessageFormat &) {
+            recordsPerType[type]++;
+            return true;
+        });
+        pages.releaseAll();
+        reader.reserve(recordsPerType);
         iterateMessages(
             data, size, formats,
-            [&reader](uint8_t type, const uint8_t *payload, int, const MessageFormat &format) {
+            [&](uint8_t type, const uint8_t *payload, int, const MessageFormat &format) {
+                pages.releaseBefore(payload);
                 return reader.handle(type, payload, format);
             },
             progress);

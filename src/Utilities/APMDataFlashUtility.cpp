@@ -3,19 +3,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
 
+#include <array>
 #include <cstring>
 
 namespace APMDataFlashUtility {
 
 namespace {
-
-template<typename T>
-T readLittleEndian(const uint8_t *p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
 
 QString latin1UpToNul(const uint8_t *p, int size)
 {
@@ -24,24 +17,6 @@ QString latin1UpToNul(const uint8_t *p, int size)
         length++;
     }
     return QString::fromLatin1(reinterpret_cast<const char *>(p), length);
-}
-
-float halfToFloat(uint16_t half)
-{
-    const uint32_t sign = (half >> 15) & 0x1;
-    const uint32_t exponent = (half >> 10) & 0x1F;
-    const uint32_t mantissa = half & 0x3FF;
-    uint32_t bits;
-    if (exponent == 0) {
-        bits = sign << 31;
-    } else if (exponent == 31) {
-        bits = (sign << 31) | 0x7F800000u | (mantissa << 13);
-    } else {
-        bits = (sign << 31) | ((exponent + 112) << 23) | (mantissa << 13);
-    }
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
 }
 
 bool hasHeader(const uint8_t *p)
@@ -218,6 +193,8 @@ bool parseFmtMessages(const uint8_t *data, qint64 size, FormatMap &formats)
     if (!isDataFlashLog(data, size)) {
         return false;
     }
+    // Record lengths by type id beside the map, so that the scan needs no map look-up per record.
+    std::array<qint64, 256> lengths {};
     qint64 p = 0;
     while (p + 3 <= size) {
         if (!hasHeader(data + p)) {
@@ -231,9 +208,10 @@ bool parseFmtMessages(const uint8_t *data, qint64 size, FormatMap &formats)
             }
             const MessageFormat format = decodeFmt(data + p + 3);
             formats.insert(format.type, format);
+            lengths[format.type] = recordLength(format);
             p += kFmtLength;
-        } else if (formats.contains(id)) {
-            p += recordLength(formats.value(id));
+        } else if (lengths[id] > 0) {
+            p += lengths[id];
         } else {
             p += 4;
         }
@@ -248,23 +226,28 @@ int iterateMessages(const uint8_t *data, qint64 size, const FormatMap &formats, 
     if (!data || size < 3) {
         return 0;
     }
+    std::array<const MessageFormat *, 256> byId {};
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        byId[it.key()] = &*it;
+    }
     qint64 p = 0;
     while (p + 3 <= size) {
         if (!hasHeader(data + p)) {
             p++;
             continue;
         }
-        const auto found = formats.constFind(data[p + 2]);
-        if (found == formats.constEnd()) {
+        const uint8_t id = data[p + 2];
+        const MessageFormat *format = byId[id];
+        if (!format) {
             p += 3;
             continue;
         }
-        const qint64 end = p + recordLength(*found);
+        const qint64 end = p + recordLength(*format);
         if (end > size) {
             break;
         }
         count++;
-        if (!handler(found.key(), data + p + 3, static_cast<int>(end - p - 3), *found)) {
+        if (!handler(id, data + p + 3, static_cast<int>(end - p - 3), *format)) {
             break;
         }
         p = end;
@@ -299,19 +282,24 @@ QVariant decodeValue(const uint8_t *buffer, char character)
     case 'I': return uint(readLittleEndian<uint32_t>(buffer));
     case 'q': return qlonglong(readLittleEndian<int64_t>(buffer));
     case 'Q': return qulonglong(readLittleEndian<uint64_t>(buffer));
-    case 'f': return double(readLittleEndian<float>(buffer));
-    case 'd': return readLittleEndian<double>(buffer);
-    case 'g': return double(halfToFloat(readLittleEndian<uint16_t>(buffer)));
-    case 'c': return readLittleEndian<int16_t>(buffer) / 100.0;
-    case 'C': return readLittleEndian<uint16_t>(buffer) / 100.0;
-    case 'e': return readLittleEndian<int32_t>(buffer) / 100.0;
-    case 'E': return readLittleEndian<uint32_t>(buffer) / 100.0;
-    case 'L': return readLittleEndian<int32_t>(buffer) / 10000000.0;
+    case 'f': case 'd': case 'g': case 'c': case 'C': case 'e': case 'E': case 'L':
+        return decodeNumber(buffer, character);
     case 'n': return latin1UpToNul(buffer, 4);
     case 'N': return latin1UpToNul(buffer, 16);
     case 'Z': return latin1UpToNul(buffer, 64);
     case 'a': return QByteArray(reinterpret_cast<const char *>(buffer), 64);
     default: return QVariant();
+    }
+}
+
+bool isNumericType(char character)
+{
+    switch (character) {
+    case 'b': case 'B': case 'M': case 'h': case 'H': case 'i': case 'I': case 'q': case 'Q':
+    case 'f': case 'd': case 'g': case 'c': case 'C': case 'e': case 'E': case 'L':
+        return true;
+    default:
+        return false;
     }
 }
 

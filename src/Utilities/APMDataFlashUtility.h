@@ -8,6 +8,7 @@
 #include <QtCore/QVariantMap>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 // Reading ArduPilot DataFlash logs held in memory as one byte range: FMT definitions, the record walk, record
@@ -42,6 +43,60 @@ int iterateMessages(const uint8_t *data, qint64 size, const FormatMap &formats, 
 /// Column name -> decoded value; fields that do not fit inside the record's length are left out.
 QVariantMap parseMessage(const uint8_t *payload, const MessageFormat &format);
 QVariant decodeValue(const uint8_t *buffer, char character);
+/// Whether decodeValue gives a number (int, uint, qlonglong, qulonglong or double) for the character.
+bool isNumericType(char character);
+
+template<typename T>
+T readLittleEndian(const uint8_t *p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+/// Character g: IEEE 754 half precision, subnormals as a signed zero.
+inline float halfToFloat(uint16_t half)
+{
+    const uint32_t sign = (half >> 15) & 0x1;
+    const uint32_t exponent = (half >> 10) & 0x1F;
+    const uint32_t mantissa = half & 0x3FF;
+    uint32_t bits;
+    if (exponent == 0) {
+        bits = sign << 31;
+    } else if (exponent == 31) {
+        bits = (sign << 31) | 0x7F800000u | (mantissa << 13);
+    } else {
+        bits = (sign << 31) | ((exponent + 112) << 23) | (mantissa << 13);
+    }
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+/// decodeValue(buffer, character).toDouble(), without the QVariant for the numeric characters; inline, as the
+/// readers call it for every value of a log.
+Q_ALWAYS_INLINE double decodeNumber(const uint8_t *buffer, char character)
+{
+    switch (character) {
+    case 'b': return double(int(readLittleEndian<int8_t>(buffer)));
+    case 'B': case 'M': return double(int(buffer[0]));
+    case 'h': return double(int(readLittleEndian<int16_t>(buffer)));
+    case 'H': return double(int(readLittleEndian<uint16_t>(buffer)));
+    case 'i': return double(int(readLittleEndian<int32_t>(buffer)));
+    case 'I': return double(readLittleEndian<uint32_t>(buffer));
+    case 'q': return double(readLittleEndian<int64_t>(buffer));
+    case 'Q': return double(readLittleEndian<uint64_t>(buffer));
+    case 'f': return double(readLittleEndian<float>(buffer));
+    case 'd': return readLittleEndian<double>(buffer);
+    case 'g': return double(halfToFloat(readLittleEndian<uint16_t>(buffer)));
+    case 'c': return readLittleEndian<int16_t>(buffer) / 100.0;
+    case 'C': return readLittleEndian<uint16_t>(buffer) / 100.0;
+    case 'e': return readLittleEndian<int32_t>(buffer) / 100.0;
+    case 'E': return readLittleEndian<uint32_t>(buffer) / 100.0;
+    case 'L': return readLittleEndian<int32_t>(buffer) / 10000000.0;
+    default: return decodeValue(buffer, character).toDouble();
+    }
+}
 int typeSize(char character);
 
 /// Record time in seconds from "TimeUS", "TimeMS" or "Time"; -1 without one.

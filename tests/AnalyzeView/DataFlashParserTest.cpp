@@ -14,6 +14,7 @@ private slots:
     void initTestCase();
     void content();
     void untimedRecords();
+    void columnsAsTheFieldMapHasThem();
     void failures_data();
     void failures();
     void malformedDefinitions();
@@ -149,6 +150,36 @@ void DataFlashParserTest::untimedRecords()
     QCOMPARE(names(r.parameters, "name"), QStringList {"RATE"});
     QCOMPARE(r.parameters.first().toMap().value("value"), QVariant(2.5));
     QCOMPARE(r.messages, (QVariantList {QVariantMap {{"time", -1.0}, {"text", "hello"}}}));
+}
+
+void DataFlashParserTest::columnsAsTheFieldMapHasThem()
+{
+    // A repeated column is its later one (a text there gives no points); two types of one name share their
+    // series in file order; TimeMS counts only without TimeUS, and a column that does not fit the length is left out.
+    DataFlashTestWriter w;
+    w.fmt(140, "REP", "QfN", "TimeUS,V,V")
+        .fmt(141, "TWO", "Qhf", "TimeUS,V,V")
+        .fmt(142, "SHR", "Qf", "TimeUS,X")
+        .fmt(143, "SHR", "If", "TimeMS,X")
+        .fmt(144, "CUT", "QIf", "TimeMS,TimeUS,Y", 3 + 8 + 4)
+        .values(140, {s(1.0), 1.5, "text"})
+        .values(141, {s(2.0), 7, 2.5})
+        .values(142, {s(3.0), 3.5})
+        .values(143, {4000u, 4.5})
+        .values(142, {s(5.0), 5.5})
+        .record(144, DataFlashTestWriter::le<uint64_t>(7000) + DataFlashTestWriter::le<uint32_t>(uint32_t(s(6.0))));
+    const LogParseResult r = DataFlashParser::parseFile(write(QStringLiteral("columns.bin"), w.bytes()));
+    QVERIFY(r.success);
+    QCOMPARE(r.plottableFields, (QStringList {"CUT.TimeMS", "CUT.TimeUS", "REP.TimeUS", "SHR.TimeMS", "SHR.TimeUS",
+                                             "SHR.X", "TWO.TimeUS", "TWO.V"}));
+    QCOMPARE(r.availableFields, (QStringList {"CUT.TimeMS", "CUT.TimeUS", "REP.TimeUS", "REP.V", "SHR.TimeMS",
+                                             "SHR.TimeUS", "SHR.X", "TWO.TimeUS", "TWO.V"}));
+    QCOMPARE(r.samples.value("TWO.V"), (QList<QPointF> {{2.0, 2.5}}));
+    QCOMPARE(r.samples.value("SHR.X"), (QList<QPointF> {{3.0, 3.5}, {4.0, 4.5}, {5.0, 5.5}}));
+    QCOMPARE(r.samples.value("CUT.TimeMS"), (QList<QPointF> {{6.0, 7000.0}}));
+    QCOMPARE(r.samples.value("CUT.TimeUS"), (QList<QPointF> {{6.0, 6e6}}));
+    QCOMPARE(r.minTimestamp, 1.0);
+    QCOMPARE(r.maxTimestamp, 6.0);
 }
 
 void DataFlashParserTest::failures_data()

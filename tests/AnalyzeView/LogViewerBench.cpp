@@ -1,7 +1,7 @@
 // The log viewer's parser element: a background parse (startParsingAsync to parseFileFinished) of a generated
-// DataFlash log of about --megabytes MB in MB/s, and fieldSamplesFiltered over a field of --points points at
-// --columns pixel columns in milliseconds per call (median of --calls calls), over the whole log and over a
-// tenth of it. Not a test: run by hand.
+// DataFlash log of about --megabytes MB in MB/s with the parse's peak resident size beside the size of what it
+// read, and fieldSamplesFiltered over a field of --points points at --columns pixel columns in milliseconds per
+// call (median of --calls calls), over the whole log and over a tenth of it. Not a test: run by hand.
 //
 //     log_viewer_bench [--megabytes 100] [--points 1000000] [--columns 1920] [--calls 50]
 #include "DataFlashTestWriter.h"
@@ -19,7 +19,47 @@
 #include <cmath>
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+
+// A "Vm…" line of /proc/self/status in MB; 0 where there is none.
+double statusMB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Heap bytes in use, in MB.
+double heapMB()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1048576.0;
+#else
+    return 0;
+#endif
+}
+
+// The peak resident size from here on (Linux: clear_refs 5 resets it).
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -67,13 +107,23 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString bigPath = dir.filePath(QStringLiteral("big.bin"));
-    const QByteArray big = ZvtTest::DataFlashTestWriter::generatedLog(options.value("megabytes").toLongLong() * 1048576);
-    if (!writeFile(bigPath, big)) {
-        fprintf(stderr, "cannot write %s\n", qPrintable(bigPath));
-        return 1;
+    qint64 bigSize = 0;
+    {
+        const QByteArray big = ZvtTest::DataFlashTestWriter::generatedLog(options.value("megabytes").toLongLong() * 1048576);
+        bigSize = big.size();
+        if (!writeFile(bigPath, big)) {
+            fprintf(stderr, "cannot write %s\n", qPrintable(bigPath));
+            return 1;
+        }
     }
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     {
         LogFileParser parser;
+        const double baseMB = statusMB("VmRSS");
+        const double heapBeforeMB = heapMB();
+        resetPeak();
         QEventLoop loop;
         bool ok = false;
         int progressReports = 0;
@@ -91,8 +141,18 @@ int main(int argc, char *argv[])
             fprintf(stderr, "the background parse failed: %s\n", qPrintable(parser.parseError()));
             return 1;
         }
+        const double peakMB = statusMB("VmHWM");
+        const double heldMB = heapMB() - heapBeforeMB;
+        qint64 points = 0;
+        for (const QString &field : parser.plottableFields()) {
+            points += parser.fieldSamples(field).size();
+        }
         printf("background parse: %.1f MB (%d records, %d progress reports) in %.2f s: %.1f MB/s\n",
-               big.size() / 1048576.0, parser.sampleCount(), progressReports, seconds, big.size() / 1048576.0 / seconds);
+               bigSize / 1048576.0, parser.sampleCount(), progressReports, seconds, bigSize / 1048576.0 / seconds);
+        printf("peak resident size %.0f MB: %.0f MB before the parse + %.0f MB, %.2f times the %.0f MB the parsed log "
+               "holds (%lld points, %.0f MB as 16 bytes each, and the records)\n",
+               peakMB, baseMB, peakMB - baseMB, heldMB > 0 ? (peakMB - baseMB) / heldMB : 0.0, heldMB,
+               qlonglong(points), points * 16 / 1048576.0);
     }
 
     const int points = options.value("points").toInt();

@@ -87,6 +87,13 @@ void APMDataFlashUtilityTest::decode()
     } else {
         QCOMPARE(value, expected);
     }
+    // The readers' number path gives the same double, bit for bit, and knows which characters are numbers.
+    const double number = decodeNumber(u8(bytes), c);
+    const double viaVariant = value.toDouble();
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&number), 8), QByteArray(reinterpret_cast<const char *>(&viaVariant), 8));
+    const QList<int> numberTypes {QMetaType::Int, QMetaType::UInt, QMetaType::LongLong, QMetaType::ULongLong,
+                                  QMetaType::Double};
+    QCOMPARE(isNumericType(c), numberTypes.contains(value.typeId()));
 }
 
 void APMDataFlashUtilityTest::halfSignedZero()
