@@ -6,18 +6,7 @@ namespace ulog_cpp {
 
 namespace {
 
-template<typename T>
-T readLittleEndian(const uint8_t *p)
-{
-    static_assert(std::is_trivially_copyable_v<T>);
-    uint8_t bytes[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); i++) {
-        bytes[i] = p[i];
-    }
-    T value;
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
-}
+using detail::readLittleEndian;
 
 template<typename T>
 NativeValue readArray(const uint8_t *p, int32_t count, int32_t size)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -18,6 +19,20 @@ using NativeValue = std::variant<int8_t, uint8_t, int16_t, uint16_t, int32_t, ui
                                  std::vector<uint16_t>, std::vector<int32_t>, std::vector<uint32_t>,
                                  std::vector<int64_t>, std::vector<uint64_t>, std::vector<float>,
                                  std::vector<double>, std::vector<bool>, std::string>;
+
+namespace detail {
+
+/// A little-endian value from any alignment.
+template<typename T>
+T readLittleEndian(const uint8_t *p)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+} // namespace detail
 
 // A view of one field (or one element of an array field) inside a byte range; owns neither.
 class FieldValue
@@ -41,6 +56,35 @@ public:
     T as() const
     {
         return std::visit([](const auto &value) { return convert<T>(value); }, native());
+    }
+
+    /// as<T>() of a whole scalar field that the range holds, read without building the native value; every
+    /// other case (arrays, elements, nested fields, a short range) goes through as<T>() with its errors.
+    template<typename T>
+    T scalarAs() const
+    {
+        const Field &field = *_field;
+        const int64_t offset = field.offsetInMessage();
+        if (_index < 0 && field.arrayLength() < 0 && offset >= 0 && _end >= _begin
+            && offset + field.type().size <= static_cast<int64_t>(_end - _begin)) {
+            const uint8_t *p = _begin + offset;
+            switch (field.type().type) {
+            case BasicType::Int8: return convertScalar<T>(detail::readLittleEndian<int8_t>(p));
+            case BasicType::UInt8: return convertScalar<T>(p[0]);
+            case BasicType::Int16: return convertScalar<T>(detail::readLittleEndian<int16_t>(p));
+            case BasicType::UInt16: return convertScalar<T>(detail::readLittleEndian<uint16_t>(p));
+            case BasicType::Int32: return convertScalar<T>(detail::readLittleEndian<int32_t>(p));
+            case BasicType::UInt32: return convertScalar<T>(detail::readLittleEndian<uint32_t>(p));
+            case BasicType::Int64: return convertScalar<T>(detail::readLittleEndian<int64_t>(p));
+            case BasicType::UInt64: return convertScalar<T>(detail::readLittleEndian<uint64_t>(p));
+            case BasicType::Float: return convertScalar<T>(detail::readLittleEndian<float>(p));
+            case BasicType::Double: return convertScalar<T>(detail::readLittleEndian<double>(p));
+            case BasicType::Char: return convertScalar<T>(static_cast<char>(p[0]));
+            case BasicType::Bool: return convertScalar<T>(p[0] != 0);
+            case BasicType::Nested: break;
+            }
+        }
+        return as<T>();
     }
 
 private:

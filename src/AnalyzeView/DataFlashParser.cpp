@@ -2,6 +2,7 @@
 
 #include "APMDataFlashUtility.h"
 #include "DataFlashRecordPlan.h"
+#include "LogSeries.h"
 #include "MappedFilePages.h"
 #include "ZvtLoggingCategory.h"
 
@@ -78,13 +79,13 @@ public:
             }
             _types[it.key()] = std::move(type);
         }
-        _series.resize(_seriesNames.size());
+        _series.resize(size_t(_seriesNames.size()));
     }
 
     /// Room for every point that records of the counted types can give, so that no series grows by copying.
     void reserve(const std::array<qint64, 256> &recordsPerType)
     {
-        QList<qint64> points(_series.size(), 0);
+        QList<qint64> points(qsizetype(_series.size()), 0);
         for (int id = 0; id < 256; id++) {
             if (_types[id]) {
                 for (const Series &series : std::as_const(_types[id]->series)) {
@@ -93,8 +94,7 @@ public:
             }
         }
         for (qsizetype i = 0; i < points.size(); i++) {
-            _series[i].reserve(points[i]);
-            MappedFilePages::preferHugePages(_series[i].data(), _series[i].capacity() * qsizetype(sizeof(QPointF)));
+            _series[size_t(i)].reserve(points[i], true);
         }
     }
 
@@ -120,7 +120,7 @@ public:
         }
         if (t >= 0) {
             for (const Series &series : std::as_const(type.series)) {
-                _series[series.index].emplaceBack(t, decodeNumber(payload + series.offset, series.type));
+                _series[series.index].append(t, decodeNumber(payload + series.offset, series.type));
             }
         }
         return !isCancelled(_cancel);
@@ -197,10 +197,10 @@ private:
     // Series with points become the samples and the plottable names.
     void _storeSeries()
     {
-        for (qsizetype i = 0; i < _series.size(); i++) {
+        for (size_t i = 0; i < _series.size(); i++) {
             if (!_series[i].isEmpty()) {
-                _plottable.insert(_seriesNames[i]);
-                _result.samples.insert(_seriesNames[i], std::move(_series[i]));
+                _plottable.insert(_seriesNames[qsizetype(i)]);
+                _result.samples.insert(_seriesNames[qsizetype(i)], _series[i].take());
             }
         }
         _series.clear();
@@ -310,7 +310,7 @@ private:
     const ReadOptions &_options;
     std::array<std::unique_ptr<TypeState>, 256> _types;
     QStringList _seriesNames;
-    QList<QList<QPointF>> _series;
+    std::vector<LogSeries> _series;
     QSet<QString> _available;
     QSet<QString> _plottable;
     double _minimum = -1.0;

@@ -51,8 +51,11 @@ bool nearlyEqual(double value, double defaultValue)
 
 } // namespace
 
-ULogFullHandler::ULogFullHandler(LogParseResult &result)
+ULogFullHandler::ULogFullHandler(LogParseResult &result, const QList<qint64> &expectedData, qint64 fileSize)
     : _result(result)
+    , _expectedData(expectedData)
+    , _fileSize(fileSize)
+    , _reserveLeft(fileSize)
 {
 }
 
@@ -108,25 +111,60 @@ void ULogFullHandler::onSubscription(const ulog_cpp::Subscription &subscription)
     entry.format = found->second;
     entry.multiId = subscription.multiId;
     entry.messageName = fromUtf8(subscription.messageName);
-    _subscriptions[subscription.msgId] = std::move(entry);
+    SubscriptionEntry &stored = _subscriptions[subscription.msgId];
+    stored = std::move(entry);
+    if (_subscriptionById.empty()) {
+        _subscriptionById.resize(65536, nullptr);
+    }
+    _subscriptionById[subscription.msgId] = &stored;
 }
 
-void ULogFullHandler::_buildFields(SubscriptionEntry &entry)
+void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
 {
     entry.fieldsBuilt = true;
+    // No more messages than the file has room for at the format's size.
+    qint64 messageBytes = 5;
+    for (const auto &field : entry.format->fields()) {
+        if (field->definitionResolved()) {
+            messageBytes += qint64(field->type().size) * std::max<int32_t>(field->arrayLength(), 1);
+        }
+    }
+    const qint64 expected = std::min(_expectedData.value(msgId), _fileSize / messageBytes);
     const QString prefix = entry.multiId == 0
                                ? entry.messageName + QLatin1Char('.')
                                : QStringLiteral("%1[%2].").arg(entry.messageName).arg(entry.multiId);
     const auto timestamp = entry.format->field("timestamp");
     entry.timestamp = timestamp && timestamp->definitionResolved() ? timestamp.get() : nullptr;
+    entry.timestampUnresolved = timestamp && !entry.timestamp;
     entry.isGps = entry.messageName == QLatin1String("sensor_gps")
                   || entry.messageName == QLatin1String("vehicle_gps_position");
+    const auto utc = entry.format->field("time_utc_usec");
+    entry.utc = entry.isGps && utc ? utc.get() : nullptr;
     for (const auto &field : entry.format->fields()) {
         if (field->name().rfind("_padding", 0) == 0 || field->name() == "timestamp" || !field->definitionResolved()) {
             continue;
         }
-        entry.fields.append(FieldEntry {field.get(), prefix + fromUtf8(field->name()), isPlottableType(*field)});
+        FieldEntry fieldEntry {field.get(), prefix + fromUtf8(field->name())};
+        if (isPlottableType(*field)) {
+            fieldEntry.series = _seriesIndex(fieldEntry.fullName);
+            entry.seriesFields.append({field.get(), fieldEntry.series});
+            const qint64 room = std::min(expected, _reserveLeft);
+            _reserveLeft -= room;
+            _series[size_t(fieldEntry.series)].reserve(room);
+        }
+        entry.fields.append(fieldEntry);
     }
+}
+
+int ULogFullHandler::_seriesIndex(const QString &fullName)
+{
+    auto found = _seriesByName.constFind(fullName);
+    if (found == _seriesByName.constEnd()) {
+        found = _seriesByName.insert(fullName, int(_seriesNames.size()));
+        _seriesNames.append(fullName);
+        _series.emplace_back();
+    }
+    return *found;
 }
 
 void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
@@ -134,41 +172,47 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
     if (!_headerComplete) {
         return;
     }
-    const auto found = _subscriptions.find(data.msgId);
-    if (found == _subscriptions.end() || !found->second.format) {
+    SubscriptionEntry *found = _subscriptionById.empty() ? nullptr : _subscriptionById[data.msgId];
+    if (!found || !found->format) {
         return;
     }
-    SubscriptionEntry &entry = found->second;
+    SubscriptionEntry &entry = *found;
     if (!entry.fieldsBuilt) {
-        _buildFields(entry);
+        _buildFields(entry, data.msgId);
     }
     const ulog_cpp::TypedDataView view(data, *entry.format);
     try {
-        if (entry.format->field("timestamp") && !entry.timestamp) {
+        if (entry.timestampUnresolved) {
             throw ulog_cpp::ParsingException("Field definition not resolved");
         }
         double time = -1.0;
         if (entry.timestamp) {
-            time = static_cast<double>(view.value(*entry.timestamp).as<uint64_t>()) / 1e6;
+            time = static_cast<double>(view.value(*entry.timestamp).scalarAs<uint64_t>()) / 1e6;
             _lastTimestamp = time;
         }
-        if (_result.startTime.isNull() && time >= 0 && entry.isGps) {
-            const auto utcField = entry.format->field("time_utc_usec");
-            if (utcField) {
-                const uint64_t utc = view.value("time_utc_usec").as<uint64_t>();
-                const uint64_t timestamp = view.value("timestamp").as<uint64_t>();
-                if (utc != 0 && utc >= timestamp) {
-                    _result.startTime = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>((utc - timestamp) / 1000),
-                                                                       QTimeZone::utc());
-                }
+        if (entry.utc && time >= 0 && _result.startTime.isNull()) {
+            const uint64_t utc = view.value("time_utc_usec").as<uint64_t>();
+            const uint64_t timestamp = view.value("timestamp").as<uint64_t>();
+            if (utc != 0 && utc >= timestamp) {
+                _result.startTime = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>((utc - timestamp) / 1000),
+                                                                   QTimeZone::utc());
             }
         }
-        for (const FieldEntry &field : std::as_const(entry.fields)) {
-            _allFields.insert(field.fullName);
-            if (field.plottable && time >= 0) {
-                const double value = view.value(*field.field).as<double>();
-                _result.samples[field.fullName].append(QPointF(time, value));
-                _plottableFields.insert(field.fullName);
+        if (!entry.allListed) {
+            // Names are listed field by field up to a field that cannot be read, until one message was read whole.
+            for (FieldEntry &field : entry.fields) {
+                if (!field.listed) {
+                    field.listed = true;
+                    _allFields.insert(field.fullName);
+                }
+                if (field.series >= 0 && time >= 0) {
+                    _series[size_t(field.series)].append(time, view.value(*field.field).scalarAs<double>());
+                }
+            }
+            entry.allListed = true;
+        } else if (time >= 0) {
+            for (const SeriesField &field : std::as_const(entry.seriesFields)) {
+                _series[size_t(field.series)].append(time, view.value(*field.field).scalarAs<double>());
             }
         }
         _result.sampleCount++;
@@ -292,6 +336,19 @@ void ULogFullHandler::_applyDefaults()
     }
 }
 
+void ULogFullHandler::storeSeries()
+{
+    for (size_t i = 0; i < _series.size(); i++) {
+        if (!_series[i].isEmpty()) {
+            _plottableFields.insert(_seriesNames[qsizetype(i)]);
+            _result.samples.insert(_seriesNames[qsizetype(i)], _series[i].take());
+        }
+    }
+    _series.clear();
+    _seriesByName.clear();
+    _seriesNames.clear();
+}
+
 void ULogFullHandler::finalize()
 {
     const auto vehicleType = _result.samples.constFind(QStringLiteral("vehicle_status.vehicle_type"));
@@ -305,7 +362,12 @@ void ULogFullHandler::finalize()
     }
     _modeSegments();
     _result.availableFields = sorted(_allFields);
-    _result.plottableFields = sorted(_plottableFields);
+    // Every plottable name is an available one: filtering keeps the order without a second sort.
+    for (const QString &name : std::as_const(_result.availableFields)) {
+        if (_plottableFields.contains(name)) {
+            _result.plottableFields.append(name);
+        }
+    }
     _applyDefaults();
     _result.firmwareType = 1;
     _result.success = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogParseResult.h"
+#include "LogSeries.h"
 
 #include "DataHandlerInterface.h"
 #include "MessageFormat.h"
@@ -14,13 +15,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Fills a LogParseResult from the records of a ULog file: series of every timestamped numeric field, parameters
 // with their defaults, log texts, dropouts, the GPS start time, the vehicle type and the flight-mode segments.
 class ULogFullHandler : public ulog_cpp::DataHandlerInterface
 {
 public:
-    explicit ULogFullHandler(LogParseResult &result);
+    /// expectedData: data messages per message id in a file of fileSize bytes, a hint for the room the series
+    /// reserve (never more points than the file has bytes).
+    explicit ULogFullHandler(LogParseResult &result, const QList<qint64> &expectedData = {}, qint64 fileSize = 0);
 
     void onHeaderComplete() override;
     void onError(const std::string &message, bool isRecoverable) override;
@@ -32,7 +36,9 @@ public:
     void onData(const ulog_cpp::DataMessage &data) override;
     void onDropout(const ulog_cpp::DropoutMessage &dropout) override;
 
-    /// Runs once after the whole file was fed.
+    /// Hands the series read so far to the result's samples; runs once after the last chunk was fed.
+    void storeSeries();
+    /// Runs once after the whole file was fed and storeSeries.
     void finalize();
 
     bool hasFatalError() const { return _fatalError; }
@@ -46,7 +52,13 @@ private:
     {
         const ulog_cpp::Field *field;
         QString fullName;
-        bool plottable;
+        int series = -1;     ///< index into _series; -1 when the field gives no points
+        bool listed = false; ///< its name is in _allFields
+    };
+    struct SeriesField
+    {
+        const ulog_cpp::Field *field;
+        int series;
     };
     struct SubscriptionEntry
     {
@@ -56,17 +68,30 @@ private:
         // Built on first data: the fields to read, with their series names.
         bool fieldsBuilt = false;
         QList<FieldEntry> fields;
+        QList<SeriesField> seriesFields; ///< the fields of fields that give points
+        bool allListed = false;          ///< every name of fields is in _allFields
         const ulog_cpp::Field *timestamp = nullptr;
+        bool timestampUnresolved = false; ///< the format has one that could not be placed
+        const ulog_cpp::Field *utc = nullptr; ///< "time_utc_usec" of a GPS message
         bool isGps = false;
     };
 
-    void _buildFields(SubscriptionEntry &entry);
+    void _buildFields(SubscriptionEntry &entry, uint16_t msgId);
+    int _seriesIndex(const QString &fullName);
     void _modeSegments();
     void _applyDefaults();
 
     LogParseResult &_result;
+    QList<qint64> _expectedData; ///< by message id; empty when not given
+    qint64 _fileSize;
+    qint64 _reserveLeft; ///< points the series may still reserve
     ulog_cpp::MessageFormats _formats;
     std::map<uint16_t, SubscriptionEntry> _subscriptions;
+    std::vector<SubscriptionEntry *> _subscriptionById; ///< by message id, beside the map
+    // The series by name, filled by index: no name hashing per value.
+    QHash<QString, int> _seriesByName;
+    QStringList _seriesNames;
+    std::vector<LogSeries> _series;
     QSet<QString> _allFields;
     QSet<QString> _plottableFields;
     QHash<QString, double> _defaults;

@@ -48,7 +48,7 @@ LogParseResult parseULogFile(const QString &filePath, const LogParseProgress &pr
         return result;
     }
 
-    auto handler = std::make_shared<ULogFullHandler>(result);
+    auto handler = std::make_shared<ULogFullHandler>(result, PX4ULogUtility::countDataMessages(data, size), size);
     bool cancelled = false;
     {
         ulog_cpp::StreamReader reader(handler);
@@ -70,6 +70,7 @@ LogParseResult parseULogFile(const QString &filePath, const LogParseProgress &pr
             handler->onError(error.what(), false);
         }
     }
+    handler->storeSeries();
     if (!cancelled) {
         if (handler->hasFatalError()) {
             if (result.errorMessage.isEmpty()) {

@@ -18,6 +18,25 @@ bool isULogFile(const uint8_t *data, qint64 size)
     return data && size > 3 && std::memcmp(data, "ULog", 4) == 0;
 }
 
+QList<qint64> countDataMessages(const uint8_t *data, qint64 size)
+{
+    QList<qint64> counts(65536, 0);
+    constexpr qint64 kFileHeader = 16;
+    qint64 p = kFileHeader;
+    while (p + 3 <= size) {
+        const qint64 payload = qint64(data[p]) | (qint64(data[p + 1]) << 8);
+        const uint8_t type = data[p + 2];
+        if (payload == 0 || type == 0 || p + 3 + payload > size) {
+            break;
+        }
+        if (type == 'D' && payload >= 2) {
+            counts[uint16_t(data[p + 3] | (data[p + 4] << 8))]++;
+        }
+        p += 3 + payload;
+    }
+    return counts;
+}
+
 MessageHandler::MessageHandler(std::string messageName, MessageCallback callback, QString *errorMessage)
     : _messageName(std::move(messageName))
     , _callback(std::move(callback))

@@ -227,21 +227,24 @@ void ULogFormatTest::read()
     data.data = reinterpret_cast<const uint8_t *>(payload.constData());
     data.size = size_t(payload.size());
     TypedDataView view(data, *messageFormat);
-    QString result;
-    const QString error = failure([&]() {
-        FieldValue value = view.value(field.toStdString());
-        if (element >= 0) {
-            value = value.element(element);
-        }
-        if (target == QLatin1String("double")) {
-            result = QString::number(value.as<double>(), 'g', 17);
-        } else if (target == QLatin1String("uint64")) {
-            result = QString::number(value.as<uint64_t>());
-        } else {
-            result = QString::fromStdString(std::get<std::string>(value.native()));
-        }
-    });
-    QCOMPARE(error.isEmpty() ? result : error, expected);
+    // as<T>() and the readers' scalarAs<T>() give the same value or the same error.
+    for (const bool scalar : {false, true}) {
+        QString result;
+        const QString error = failure([&]() {
+            FieldValue value = view.value(field.toStdString());
+            if (element >= 0) {
+                value = value.element(element);
+            }
+            if (target == QLatin1String("double")) {
+                result = QString::number(scalar ? value.scalarAs<double>() : value.as<double>(), 'g', 17);
+            } else if (target == QLatin1String("uint64")) {
+                result = QString::number(scalar ? value.scalarAs<uint64_t>() : value.as<uint64_t>());
+            } else {
+                result = QString::fromStdString(std::get<std::string>(value.native()));
+            }
+        });
+        QCOMPARE(error.isEmpty() ? result : error, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(ULogFormatTest)

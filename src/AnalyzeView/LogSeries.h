@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QPointF>
+
+// One series while a reader fills it: points go straight into room the series keeps ahead of them, and the
+// reader hands the series over as the QList a result holds.
+class LogSeries
+{
+public:
+    /// Room for `points` more points; with `hugePages`, a large buffer asks for huge pages first.
+    void reserve(qsizetype points, bool hugePages = false);
+    void append(double x, double y)
+    {
+        if (_size == _room) {
+            _grow();
+        }
+        _data[_size++] = QPointF(x, y);
+    }
+    bool isEmpty() const { return _size == 0; }
+    /// The points appended so far; the series is empty afterwards.
+    QList<QPointF> take();
+
+private:
+    void _grow();
+    void _setRoom(qsizetype room, bool hugePages);
+
+    QList<QPointF> _points; ///< its size is the room; the first _size points are written
+    QPointF *_data = nullptr;
+    qsizetype _size = 0;
+    qsizetype _room = 0;
+};
