@@ -1,6 +1,8 @@
 #include "LogFileParser.h"
 
 #include "DataFlashParser.h"
+#include "LogQueries.h"
+#include "LogSeriesPyramid.h"
 #include "LogViewerParamMetaData.h"
 #include "ULogParser.h"
 #include "ZvtLoggingCategory.h"
@@ -74,24 +76,6 @@ const QStringList &modePalette()
     return palette;
 }
 
-// The first point with x not less than the time.
-QList<QPointF>::const_iterator firstAtOrAfter(const QList<QPointF> &points, double time)
-{
-    return std::lower_bound(points.cbegin(), points.cend(), time,
-                            [](const QPointF &point, double t) { return point.x() < t; });
-}
-
-template<typename Emit>
-void emitRun(std::array<qsizetype, 4> run, const Emit &emitIndex)
-{
-    std::sort(run.begin(), run.end());
-    for (size_t k = 0; k < run.size(); k++) {
-        if (k == 0 || run[k] != run[k - 1]) {
-            emitIndex(run[k]);
-        }
-    }
-}
-
 } // namespace
 
 LogFileParser::LogFileParser(QObject *parent)
@@ -115,6 +99,7 @@ void LogFileParser::clear()
         _parsing = false;
         emit parsingChanged();
     }
+    _pyramids.clear();
     _clearParsed([this]() {
         _modeIndex.clear();
         if (!_modeNames.isEmpty()) {
@@ -208,6 +193,7 @@ void LogFileParser::_applyParseResult(const LogParseResult &result)
             _modeNames.append(mode);
         }
     }
+    _pyramids.clear();
     _applyParsed(
         data,
         [this]() {
@@ -230,53 +216,15 @@ const QList<QPointF> *LogFileParser::_points(const QString &fieldName) const
 
 QVariantList LogFileParser::fieldSamplesFiltered(const QString &fieldName, double minX, double maxX, int pixelWidth) const
 {
-    QVariantList list;
     const QList<QPointF> *points = _points(fieldName);
-    if (!points || pixelWidth <= 0 || !(minX < maxX)) {
-        return list;
+    if (!points) {
+        return {};
     }
-    const auto first = firstAtOrAfter(*points, minX);
-    const auto end = std::upper_bound(first, points->cend(), maxX,
-                                      [](double t, const QPointF &point) { return t < point.x(); });
-    const qsizetype n = end - first;
-    const qint64 limit = 4 * qint64(pixelWidth);
-    if (n <= limit) {
-        list.reserve(n);
-        for (auto it = first; it != end; ++it) {
-            list.append(QVariant::fromValue(*it));
-        }
-        return list;
+    std::shared_ptr<const LogSeriesPyramid> &pyramid = _pyramids[fieldName];
+    if (!pyramid || pyramid->points().constData() != points->constData() || pyramid->points().size() != points->size()) {
+        pyramid = std::make_shared<const LogSeriesPyramid>(*points);
     }
-    list.reserve(qsizetype(std::min<qint64>(limit, n)));
-    const double span = maxX - minX;
-    auto columnOf = [&](const QPointF &point) {
-        const double column = std::trunc((point.x() - minX) / span * pixelWidth);
-        if (!std::isfinite(column) || column < 0) {
-            return 0;
-        }
-        return column > pixelWidth - 1 ? pixelWidth - 1 : int(column);
-    };
-    auto emitIndex = [&](qsizetype i) { list.append(QVariant::fromValue(first[i])); };
-    int column = columnOf(first[0]);
-    std::array<qsizetype, 4> run {0, 0, 0, 0}; // first, smallest, largest, last
-    for (qsizetype i = 1; i < n; i++) {
-        const int c = columnOf(first[i]);
-        if (c != column) {
-            emitRun(run, emitIndex);
-            column = c;
-            run = {i, i, i, i};
-            continue;
-        }
-        if (first[i].y() < first[run[1]].y()) {
-            run[1] = i;
-        }
-        if (first[i].y() > first[run[2]].y()) {
-            run[2] = i;
-        }
-        run[3] = i;
-    }
-    emitRun(run, emitIndex);
-    return list;
+    return pyramid->thinned(minX, maxX, pixelWidth);
 }
 
 QVariantMap LogFileParser::fieldMinMax(const QString &fieldName) const
@@ -366,7 +314,7 @@ QVariantMap LogFileParser::gpsCoordAt(double timestampSeconds) const
         return {};
     }
     const qsizetype n = latitudes->size();
-    qsizetype k = std::min<qsizetype>(firstAtOrAfter(*latitudes, timestampSeconds) - latitudes->cbegin(), n - 1);
+    qsizetype k = std::min<qsizetype>(LogQueries::firstAtOrAfter(*latitudes, timestampSeconds) - latitudes->cbegin(), n - 1);
     if (k > 0 && (latitudes->at(k).x() - timestampSeconds) > (timestampSeconds - latitudes->at(k - 1).x())) {
         k--;
     }

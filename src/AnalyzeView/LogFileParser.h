@@ -5,6 +5,10 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QVariantMap>
 
+#include <memory>
+
+class LogSeriesPyramid;
+
 // Loads one DataFlash or ULog flight log, synchronously or on the global thread pool, and answers the log
 // viewer's questions about it: chart points, ranges, values, flight modes, events and the GPS track.
 class LogFileParser : public LogParserBase
@@ -62,4 +66,6 @@ private:
     QString _gpsLongitudeField;
     QString _gpsAltitudeField;
     double _gpsScale = 1.0;
+    /// Built on a field's first thinning; emptied with the samples.
+    mutable QHash<QString, std::shared_ptr<const LogSeriesPyramid>> _pyramids;
 };

@@ -7,13 +7,18 @@
 
 namespace LogQueries {
 
+QList<QPointF>::const_iterator firstAtOrAfter(const QList<QPointF> &points, double time)
+{
+    return std::lower_bound(points.cbegin(), points.cend(), time,
+                            [](const QPointF &point, double t) { return point.x() < t; });
+}
+
 double valueAt(const QList<QPointF> &points, double time)
 {
     if (points.isEmpty()) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    const auto it = std::lower_bound(points.cbegin(), points.cend(), time,
-                                     [](const QPointF &point, double t) { return point.x() < t; });
+    const auto it = firstAtOrAfter(points, time);
     if (it == points.cbegin()) {
         return it->y();
     }

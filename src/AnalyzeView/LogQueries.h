@@ -9,6 +9,8 @@
 // taken as ascending in time; a list that is not still gives an answer from inside it.
 namespace LogQueries {
 
+/// The first point with x not less than the time.
+QList<QPointF>::const_iterator firstAtOrAfter(const QList<QPointF> &points, double time);
 /// The nearer of the points around the time (the earlier on a tie); NaN for no points.
 double valueAt(const QList<QPointF> &points, double time);
 /// The first segment with start <= time <= end; empty when none.
