@@ -44,6 +44,8 @@ public:
     /// True when a tile is this provider's tile with the secondary overlay tile drawn over it.
     virtual bool isHybridProvider() const;
     virtual QUrl getSecondaryTileURL(int x, int y, int zoom) const;
+    /// The highest zoom the tile servers serve tiles at.
+    virtual int maximumZoomLevel() const;
     virtual ZvtTileSet getTileCount(int zoom, double topleftLon, double topleftLat, double bottomRightLon,
                                     double bottomRightLat) const;
     /// The tile's URL text; empty when the tile has no URL (out of range, missing token).

@@ -508,6 +508,12 @@ QStringList ZvtMapEngineManager::mapProviderList()
     return providers;
 }
 
+int ZvtMapEngineManager::maximumTileZoom(const QString &mapType)
+{
+    const SharedMapProvider provider = UrlFactory::getMapProviderFromProviderType(mapType);
+    return provider ? provider->maximumZoomLevel() : -1;
+}
+
 QStringList ZvtMapEngineManager::mapTypeList(const QString &provider)
 {
     static const QRegularExpression typeWords(QStringLiteral("^([^\\ ]*) (.*)$"));

@@ -57,6 +57,8 @@ public:
                                           const QString &mapType);
     Q_INVOKABLE static QString loadSetting(const QString &key, const QString &defaultValue);
     Q_INVOKABLE static QStringList mapTypeList(const QString &provider);
+    /// The highest zoom the tile provider of a map type ("Bing Hybrid") serves; -1 for an unknown type.
+    Q_INVOKABLE static int maximumTileZoom(const QString &mapType);
     Q_INVOKABLE static void saveSetting(const QString &key, const QString &value);
 
     quint64 tileCount() const { return _imageSet.count + _elevationSet.count; }

@@ -15,6 +15,8 @@
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
+#include "ZvtMapEngineManager.h"
+#include "ZvtQuickMap.h"
 #include "ZvtQuickMapPolyline.h"
 
 #include <QtQml/QQmlApplicationEngine>
@@ -33,6 +35,7 @@ private slots:
     void cleanup();
     void ulogPlotAndTrack();
     void localTimeAxis();
+    void smallTrackAtServedZoom();
     void failedParseDialog();
     void telemetryReplay();
     void failedReplay();
@@ -49,6 +52,8 @@ private:
     void _open(const QString &path);
     /// Pixels of the window that change when the item is hidden: what it draws.
     int _drawnPixels(QQuickItem *item);
+    /// Turns the mouse wheel away from the user (zooming in) by notches over the item point.
+    void _wheel(QQuickItem *item, const QPointF &point, int notches);
     /// The text of the page's message dialog once it shows, empty when it does not; the dialog is closed.
     QString _dialogText(QString *title);
     void _saveScreen(const QString &what);
@@ -109,6 +114,16 @@ QString LogViewerPageTest::_write(const QString &name, const QByteArray &bytes)
     const QString path = _dir.filePath(name);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+}
+
+void LogViewerPageTest::_wheel(QQuickItem *item, const QPointF &point, int notches)
+{
+    const QPointF scene = item->mapToScene(point);
+    for (int i = 0; i < notches; i++) {
+        QWheelEvent wheel(scene, _view->mapToGlobal(scene), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(_view, &wheel);
+    }
 }
 
 int LogViewerPageTest::_drawnPixels(QQuickItem *item)
@@ -195,6 +210,13 @@ void LogViewerPageTest::ulogPlotAndTrack()
     auto *track = find<ZvtQuickMapPolyline>(_view, QStringLiteral("logViewerTrack"));
     QVERIFY(track);
     QTRY_VERIFY(track->path().size() > 10);
+    // The log moves less than a metre: framed at the highest zoom the map type serves, the user wheels in over
+    // the track to see it large.
+    auto *map = find<ZvtQuickMap>(_view, QStringLiteral("logViewerMap"));
+    QVERIFY(map);
+    QTRY_COMPARE(map->zoomLevel(), double(ZvtMapEngineManager::maximumTileZoom(QStringLiteral("CustomURL Custom"))));
+    _wheel(map, map->fromCoordinate(track->coordinateAt(int(track->path().size() / 2))), 8);
+    QTRY_COMPARE(map->zoomLevel(), map->maximumZoomLevel());
     QVERIFY(_drawnPixels(track) > 50);
     _saveScreen(QStringLiteral("ulog"));
 
@@ -204,6 +226,30 @@ void LogViewerPageTest::ulogPlotAndTrack()
     QTRY_VERIFY(std::isfinite(_chart()->property("cursorTime").toDouble()));
     QTRY_VERIFY(findVisible(_view, QStringLiteral("logViewerCursorInfo")));
     _saveScreen(QStringLiteral("ulog-cursor"));
+}
+
+void LogViewerPageTest::smallTrackAtServedZoom()
+{
+    // The older real log moves so little that fitting its track alone would zoom past any tile server: the map
+    // frames it at the highest zoom the chosen map type serves, and shows that zoom's tiles.
+    const QString path = ZvtTest::sharedDataDir() + QStringLiteral("/ulog/sample_log_small.ulg");
+    QSignalSpy finished(_parser(), &LogFileParser::parseFileFinished);
+    _open(path);
+    QVERIFY(finished.wait(ZvtTest::scaledMs(20000)));
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    auto *track = find<ZvtQuickMapPolyline>(_view, QStringLiteral("logViewerTrack"));
+    auto *map = find<ZvtQuickMap>(_view, QStringLiteral("logViewerMap"));
+    QVERIFY(track && map);
+    QTRY_VERIFY(track->path().size() > 10);
+    const int served = ZvtMapEngineManager::maximumTileZoom(QStringLiteral("CustomURL Custom"));
+    QCOMPARE(served, 19);
+    QTRY_COMPARE(map->zoomLevel(), double(served));
+    const QGeoCoordinate middle = track->coordinateAt(int(track->path().size() / 2));
+    QVERIFY2(map->visibleRegion().contains(middle), qPrintable(middle.toString()));
+    QTRY_VERIFY(std::any_of(MapViewTest::requestedTiles(_server).cbegin(), MapViewTest::requestedTiles(_server).cend(),
+                            [](const QString &tile) { return tile.startsWith(QLatin1String("19/")); }));
+    QVERIFY(_drawnPixels(track) > 20);
+    _saveScreen(QStringLiteral("small-track"));
 }
 
 void LogViewerPageTest::localTimeAxis()

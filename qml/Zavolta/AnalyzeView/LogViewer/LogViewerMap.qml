@@ -1,6 +1,7 @@
 import QtQuick
 import QtPositioning
 
+import Zavolta 1.0
 import Zavolta.Map
 
 import "../../FlightMap/MapItems"
@@ -37,10 +38,15 @@ Item {
 
     property var _bounds: QtPositioning.rectangle()
 
-    /// Frames the track once the map has its size (it may get it only after the track was read).
+    /// Frames the track once the map has its size (it may get it only after the track was read), no closer
+    /// than the map type's tiles go.
     function frameTrack() {
         if (_bounds.isValid && trackMap.width > 0 && trackMap.height > 0) {
             trackMap.fitViewportToGeoShape(_bounds, 40)
+            var tileZoom = Zavolta.mapEngineManager ? Zavolta.mapEngineManager.maximumTileZoom(mapType.mapTypeName) : -1
+            if (tileZoom >= 0 && trackMap.zoomLevel > tileZoom) {
+                trackMap.zoomLevel = tileZoom
+            }
         }
     }
 
@@ -57,7 +63,7 @@ Item {
         return c.latitude !== undefined ? QtPositioning.coordinate(c.latitude, c.longitude) : QtPositioning.coordinate()
     }
 
-    FlightMapType { map: trackMap }
+    FlightMapType { id: mapType; map: trackMap }
     Plugin { id: mapPlugin; name: "Zavolta" }
 
     Map {
