@@ -61,6 +61,9 @@ public:
     /// as<T>() of a whole scalar field that the range holds, read without building the native value; every
     /// other case (arrays, elements, nested fields, a short range) goes through as<T>() with its errors.
     template<typename T>
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
     T scalarAs() const
     {
         const Field &field = *_field;

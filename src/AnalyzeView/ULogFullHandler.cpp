@@ -259,8 +259,17 @@ void ULogFullHandler::onParameter(const ulog_cpp::InfoMessage &parameter)
     } catch (const std::exception &) {
         value = QVariant();
     }
-    _result.parameters.append(QVariantMap {
-        {QStringLiteral("name"), name}, {QStringLiteral("value"), value}, {QStringLiteral("isFloat"), isFloat}});
+    _parameters.append({name, value, isFloat});
+}
+
+void ULogFullHandler::storeParameters()
+{
+    for (const Parameter &parameter : std::as_const(_parameters)) {
+        _result.parameters.append(QVariantMap {{QStringLiteral("name"), parameter.name},
+                                               {QStringLiteral("value"), parameter.value},
+                                               {QStringLiteral("isFloat"), parameter.isFloat}});
+    }
+    _parameters.clear();
 }
 
 void ULogFullHandler::onParameterDefault(const ulog_cpp::ParameterDefaultMessage &parameter)
@@ -318,29 +327,28 @@ void ULogFullHandler::_modeSegments()
 
 void ULogFullHandler::_applyDefaults()
 {
-    for (QVariant &record : _result.parameters) {
-        QVariantMap parameter = record.toMap();
-        const auto found = _defaults.constFind(parameter.value(QStringLiteral("name")).toString());
-        const QVariant value = parameter.value(QStringLiteral("value"));
-        if (found != _defaults.constEnd()) {
-            parameter[QStringLiteral("hasDefault")] = true;
-            parameter[QStringLiteral("defaultValue")] = *found;
-            parameter[QStringLiteral("isDefault")] = value.isValid() && value.canConvert<double>()
-                                                     && nearlyEqual(value.toDouble(), *found);
-        } else {
-            parameter[QStringLiteral("hasDefault")] = false;
-            parameter[QStringLiteral("defaultValue")] = QVariant();
-            parameter[QStringLiteral("isDefault")] = false;
-        }
-        record = parameter;
+    _result.parameters.reserve(_result.parameters.size() + _parameters.size());
+    for (const Parameter &parameter : std::as_const(_parameters)) {
+        const auto found = _defaults.constFind(parameter.name);
+        const bool hasDefault = found != _defaults.constEnd();
+        const QVariant &value = parameter.value;
+        const bool isDefault = hasDefault && value.isValid() && value.canConvert<double>()
+                               && nearlyEqual(value.toDouble(), *found);
+        _result.parameters.append(QVariantMap {{QStringLiteral("name"), parameter.name},
+                                               {QStringLiteral("value"), value},
+                                               {QStringLiteral("isFloat"), parameter.isFloat},
+                                               {QStringLiteral("hasDefault"), hasDefault},
+                                               {QStringLiteral("defaultValue"), hasDefault ? QVariant(*found) : QVariant()},
+                                               {QStringLiteral("isDefault"), isDefault}});
     }
+    _parameters.clear();
 }
 
 void ULogFullHandler::storeSeries()
 {
+    _result.samples.reserve(_result.samples.size() + qsizetype(_series.size()));
     for (size_t i = 0; i < _series.size(); i++) {
         if (!_series[i].isEmpty()) {
-            _plottableFields.insert(_seriesNames[qsizetype(i)]);
             _result.samples.insert(_seriesNames[qsizetype(i)], _series[i].take());
         }
     }
@@ -362,9 +370,9 @@ void ULogFullHandler::finalize()
     }
     _modeSegments();
     _result.availableFields = sorted(_allFields);
-    // Every plottable name is an available one: filtering keeps the order without a second sort.
+    // The plottable names are those with points, all of them available: filtering keeps the order, unsorted.
     for (const QString &name : std::as_const(_result.availableFields)) {
-        if (_plottableFields.contains(name)) {
+        if (_result.samples.contains(name)) {
             _result.plottableFields.append(name);
         }
     }

@@ -38,7 +38,9 @@ public:
 
     /// Hands the series read so far to the result's samples; runs once after the last chunk was fed.
     void storeSeries();
-    /// Runs once after the whole file was fed and storeSeries.
+    /// The parameters read so far as records of name, value and isFloat, for a read that is not finalized.
+    void storeParameters();
+    /// Runs once after the whole file was fed and storeSeries; the parameters get their defaults.
     void finalize();
 
     bool hasFatalError() const { return _fatalError; }
@@ -93,7 +95,13 @@ private:
     QStringList _seriesNames;
     std::vector<LogSeries> _series;
     QSet<QString> _allFields;
-    QSet<QString> _plottableFields;
+    struct Parameter
+    {
+        QString name;
+        QVariant value;
+        bool isFloat;
+    };
+    QList<Parameter> _parameters; ///< in file order; records are made when the read ends
     QHash<QString, double> _defaults;
     double _lastTimestamp = -1.0;
     bool _fatalError = false;

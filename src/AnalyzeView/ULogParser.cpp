@@ -71,15 +71,14 @@ LogParseResult parseULogFile(const QString &filePath, const LogParseProgress &pr
         }
     }
     handler->storeSeries();
-    if (!cancelled) {
-        if (handler->hasFatalError()) {
-            if (result.errorMessage.isEmpty()) {
-                result.errorMessage = tr("Fatal error while parsing ULog file");
-            }
-        } else if (handler->isHeaderComplete()) {
-            handler->finalize();
-        } else {
+    if (!cancelled && !handler->hasFatalError() && handler->isHeaderComplete()) {
+        handler->finalize();
+    } else {
+        handler->storeParameters();
+        if (!cancelled && !handler->hasFatalError()) {
             result.errorMessage = tr("ULog file header is incomplete or corrupt");
+        } else if (!cancelled && result.errorMessage.isEmpty()) {
+            result.errorMessage = tr("Fatal error while parsing ULog file");
         }
     }
     file.unmap(const_cast<uchar *>(data));
