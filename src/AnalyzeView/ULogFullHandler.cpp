@@ -254,7 +254,7 @@ void ULogFullHandler::onParameter(const ulog_cpp::InfoMessage &parameter)
     try {
         value = ulog_cpp::FieldValue(*parameter.field, parameter.value.data(),
                                      parameter.value.data() + parameter.value.size())
-                    .as<double>();
+                    .scalarAs<double>();
         isFloat = parameter.field->type().type == ulog_cpp::BasicType::Float;
     } catch (const std::exception &) {
         value = QVariant();
@@ -281,7 +281,7 @@ void ULogFullHandler::onParameterDefault(const ulog_cpp::ParameterDefaultMessage
     try {
         _defaults.insert(name, ulog_cpp::FieldValue(*parameter.field, parameter.value.data(),
                                                     parameter.value.data() + parameter.value.size())
-                                   .as<double>());
+                                   .scalarAs<double>());
     } catch (const std::exception &) {
     }
 }
