@@ -6,20 +6,9 @@ DataFlashRecordPlan::DataFlashRecordPlan(const APMDataFlashUtility::MessageForma
 {
     using namespace APMDataFlashUtility;
     QMap<QString, Column> decoded;
-    const int available = qMax(0, int(format.length) - 3);
-    int offset = 0;
-    for (int i = 0; i < format.columns.size() && i < format.format.size(); i++) {
-        const char c = format.format.at(i).toLatin1();
-        const int size = typeSize(c);
-        if (size == 0) {
-            continue;
-        }
-        if (offset + size > available) {
-            break;
-        }
-        decoded.insert(format.columns.at(i), Column {format.columns.at(i), offset, c, isNumericType(c)});
-        offset += size;
-    }
+    forEachDecodedColumn(format, [&decoded](const QString &column, int offset, char character) {
+        decoded.insert(column, Column {column, offset, character, isNumericType(character)});
+    });
     _columns = decoded.values();
     static const struct { const char *name; double divisor; } kTimes[] = {
         {"TimeUS", 1000000.0}, {"TimeMS", 1000.0}, {"Time", 1000.0}};

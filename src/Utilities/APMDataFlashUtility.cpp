@@ -306,20 +306,9 @@ bool isNumericType(char character)
 QVariantMap parseMessage(const uint8_t *payload, const MessageFormat &format)
 {
     QVariantMap fields;
-    const int available = qMax(0, int(format.length) - 3);
-    int offset = 0;
-    for (int i = 0; i < format.columns.size() && i < format.format.size(); i++) {
-        const char c = format.format.at(i).toLatin1();
-        const int size = typeSize(c);
-        if (size == 0) {
-            continue;
-        }
-        if (offset + size > available) {
-            break;
-        }
-        fields.insert(format.columns.at(i), decodeValue(payload + offset, c));
-        offset += size;
-    }
+    forEachDecodedColumn(format, [&](const QString &column, int offset, char character) {
+        fields.insert(column, decodeValue(payload + offset, character));
+    });
     return fields;
 }
 

@@ -40,6 +40,27 @@ bool parseFmtMessages(const uint8_t *data, qint64 size, FormatMap &formats);
 /// Hands every record of a defined type to handler; returns the number handed on.
 int iterateMessages(const uint8_t *data, qint64 size, const FormatMap &formats, const MessageHandler &handler,
                     const ProgressFunction &progress = {});
+int typeSize(char character);
+/// Calls visit(column name, payload offset, format character), in column order, for every column that
+/// parseMessage decodes: those of a known character that the record's length has room for.
+template<typename Visit>
+void forEachDecodedColumn(const MessageFormat &format, const Visit &visit)
+{
+    const int available = qMax(0, int(format.length) - 3);
+    int offset = 0;
+    for (int i = 0; i < format.columns.size() && i < format.format.size(); i++) {
+        const char c = format.format.at(i).toLatin1();
+        const int size = typeSize(c);
+        if (size == 0) {
+            continue;
+        }
+        if (offset + size > available) {
+            break;
+        }
+        visit(format.columns.at(i), offset, c);
+        offset += size;
+    }
+}
 /// Column name -> decoded value; fields that do not fit inside the record's length are left out.
 QVariantMap parseMessage(const uint8_t *payload, const MessageFormat &format);
 QVariant decodeValue(const uint8_t *buffer, char character);
@@ -97,7 +118,6 @@ Q_ALWAYS_INLINE double decodeNumber(const uint8_t *buffer, char character)
     default: return decodeValue(buffer, character).toDouble();
     }
 }
-int typeSize(char character);
 
 /// Record time in seconds from "TimeUS", "TimeMS" or "Time"; -1 without one.
 double messageTimestamp(const QVariantMap &fields);
