@@ -73,12 +73,6 @@ bool MapProvider::isHybridProvider() const
     return false;
 }
 
-int MapProvider::maximumZoomLevel() const
-{
-    // Every tile service of the catalogue serves zoom 19 (VWorld's tiles end there).
-    return 19;
-}
-
 QUrl MapProvider::getSecondaryTileURL(int x, int y, int zoom) const
 {
     Q_UNUSED(x)

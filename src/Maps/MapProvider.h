@@ -34,6 +34,9 @@ public:
     int mapId() const { return _mapId; }
     int primaryGcj02() const { return _primaryGcj02; }
     int secondaryGcj02() const { return _secondaryGcj02; }
+    /// The highest zoom the tile servers serve tiles at: every service of the catalogue serves zoom 19, and
+    /// VWorld's tiles end there.
+    int maximumZoomLevel() const { return 19; }
 
     /// Sent as the "User-Token" request header when not empty.
     virtual QByteArray getToken() const;
@@ -44,8 +47,6 @@ public:
     /// True when a tile is this provider's tile with the secondary overlay tile drawn over it.
     virtual bool isHybridProvider() const;
     virtual QUrl getSecondaryTileURL(int x, int y, int zoom) const;
-    /// The highest zoom the tile servers serve tiles at.
-    virtual int maximumZoomLevel() const;
     virtual ZvtTileSet getTileCount(int zoom, double topleftLon, double topleftLat, double bottomRightLon,
                                     double bottomRightLat) const;
     /// The tile's URL text; empty when the tile has no URL (out of range, missing token).
