@@ -116,10 +116,8 @@ Rectangle {
 
     Component.onCompleted: selectChecklist()
     onVisibleChanged: if (visible && activeVehicle) selectChecklist()
-    onActiveVehicleChanged: {
-        selectChecklist()
-        resetModel()
-    }
+    // The list is chosen again when the panel shows next; the checks start over.
+    onActiveVehicleChanged: resetModel()
 
     ColumnLayout {
         anchors.fill: parent

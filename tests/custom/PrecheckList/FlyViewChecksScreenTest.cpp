@@ -27,6 +27,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void vtolChecklistPasses();
+    void listPerVehicleClass();
     void multirotorPages();
     void propertiesAndAirspeedPage();
 
@@ -252,6 +253,40 @@ void FlyViewChecksScreenTest::vtolChecklistPasses()
     QTRY_COMPARE_WITH_TIMEOUT(int(_vehicle->checkListState()), int(Vehicle::CheckListFailed), ZvtTest::scaledMs(5000));
     QVERIFY(!_passed("hardwareCheck"));
     QVERIFY(closeByPressOutside(_window(), QStringLiteral("checklistPopup")));
+}
+
+void FlyViewChecksScreenTest::listPerVehicleClass()
+{
+    // One vehicle after the other: each opening of the panel picks the list of the vehicle then active, and the
+    // change of vehicle starts the checks over.
+    struct Row
+    {
+        QStringList options;
+        QString list;
+        QString initialGroup;
+    };
+    const QList<Row> rows{
+        {{"--type", "rover"}, "MrvRoverChecklist.qml", "Rover Initial Checks"},
+        // The same list again: only the change of vehicle started its checks over.
+        {{"--type", "boat"}, "MrvRoverChecklist.qml", "Rover Initial Checks"},
+        {{"--type", "fixedwing"}, "MrvFixedWingChecklist.qml", "Fixed Wing Initial Checks"},
+        {{"--type", "sub"}, "MrvSubChecklist.qml", "Submarine Initial Checks"},
+        {{"--type", "vtol"}, "MrvVTOLChecklist.qml", "VTOL Initial Checks"},
+    };
+    for (const Row &row : rows) {
+        QVERIFY2(_connect(row.options), qPrintable(row.list));
+        QQuickItem *panel = _openChecklist();
+        QVERIFY(panel);
+        QCOMPARE(panel->property("checklistUrl").toString(), QStringLiteral("qrc:/Plugins/PrecheckList/qml/checklists/") + row.list);
+        QCOMPARE(find<QQuickItem>(_window(), "initialChecks")->property("name").toString(), row.initialGroup);
+        QVERIFY2(!_passed("hardwareCheck"), qPrintable(row.list));
+        QVERIFY(click(_window(), _check("hardwareCheck")));
+        QTRY_VERIFY_WITH_TIMEOUT(_passed("hardwareCheck"), ZvtTest::scaledMs(5000));
+        QVERIFY(closeByPressOutside(_window(), QStringLiteral("checklistPopup")));
+        _vehicle = nullptr;
+        QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+        QVERIFY(VehicleTest::waitForNoVehicles());
+    }
 }
 
 void FlyViewChecksScreenTest::multirotorPages()
