@@ -85,6 +85,7 @@ private slots:
     void vtolDefaults();
     void exitedSimulatorRelaunches();
     void lostLinkRestartsGroup();
+    void connectingLinkIsNotLost();
     void userStopNeverRestarts();
     void startsOneAtATime();
     void unverifiedBuildNotStarted();
@@ -296,6 +297,23 @@ void SITLConnectionTest::lostLinkRestartsGroup()
     QVERIFY(_waitState(connection, SITLConnection::ConnectedState,
                        deadline(SITLConnection::linkCheckIntervalMs + SITLConnection::tcpStartDelayMs + 2 * SITLConnection::restartDelayMs)));
     QVERIFY(VehicleTest::waitForVehicle(2, ZvtTest::scaledMs(10000)));
+}
+
+void SITLConnectionTest::connectingLinkIsNotLost()
+{
+    QVERIFY(_simulator->addConnection(QGeoCoordinate(), Simulator::QuadrotorStructure, 1, 1, Simulator::NoneVersion, false));
+    SITLConnection *connection = _connection(0);
+    // The watchdog's tick right after the link was made, before it has connected (as on a loaded machine).
+    (void)connect(connection, &SITLConnection::stateChanged, connection, [connection]() {
+        if (connection->state() == SITLConnection::ConnectedState) {
+            connection->onCheckSimulationLinks();
+        }
+    });
+    QVERIFY(_waitState(connection, SITLConnection::ConnectedState, deadline(SITLConnection::tcpStartDelayMs)));
+    QVERIFY(VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)));
+    QTest::qWait(ZvtTimerScale::ms(SITLConnection::linkCheckIntervalMs + 2 * SITLConnection::restartDelayMs));
+    QCOMPARE(connection->state(), SITLConnection::ConnectedState);
+    QCOMPARE(SITLTest::records(_dir("quad", 1)).size(), 1);
 }
 
 void SITLConnectionTest::userStopNeverRestarts()

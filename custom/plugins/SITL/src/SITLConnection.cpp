@@ -428,6 +428,14 @@ void SITLConnection::startTCPConnect()
             return;
         }
         _instances[i].config = config;
+        // The link connects on its own thread, after this.
+        (void)connect(config->link(), &LinkInterface::connected, this, [this, link = config->link()]() {
+            for (Instance &record : _instances) {
+                if (record.config && record.config->link() == link) {
+                    record.linkUp = true;
+                }
+            }
+        });
     }
     _setState(ConnectedState);
 }
@@ -447,7 +455,8 @@ void SITLConnection::onCheckSimulationLinks()
     }
     for (const Instance &record : std::as_const(_instances)) {
         LinkInterface *link = record.config ? record.config->link() : nullptr;
-        if (link && link->isConnected() && LinkManager::instance()->containsLink(link)) {
+        // A link still connecting is not lost: one that fails to connect is let go by the link manager.
+        if (link && LinkManager::instance()->containsLink(link) && (link->isConnected() || !record.linkUp)) {
             return;
         }
     }

@@ -54,6 +54,7 @@ public:
         quint16 sysId = 0;
         SharedLinkConfigurationPtr config;
         bool ready = false;
+        bool linkUp = false; ///< the link has connected once
     };
 
     SITLConnection(SITLEnvExecutor *executor, SimulationDownloader *downloader, QObject *parent = nullptr);
