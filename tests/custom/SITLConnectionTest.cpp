@@ -91,6 +91,7 @@ private slots:
     void unverifiedBuildNotStarted();
     void buildThatCannotRunEndsInError();
     void leftoverProcessesEnded();
+    void portsLockIsMachineWide();
 
 private:
     QString _dir(const QString &frame, int id) const { return _folder + frame + QLatin1Char('_') + QString::number(id); }
@@ -435,6 +436,17 @@ void SITLConnectionTest::leftoverProcessesEnded()
     QVERIFY(Mrv::SITLProcessCleaner::instance()->paths().contains(_folder + QStringLiteral("ArduPlane")));
     sameName.kill();
     QVERIFY(sameName.waitForFinished(ZvtTest::scaledMs(10000)));
+}
+
+void SITLConnectionTest::portsLockIsMachineWide()
+{
+    // Another program, with a temporary folder of its own, waits for the ports this one holds.
+    const QByteArray own = qgetenv("TMPDIR");
+    QTemporaryDir other;
+    qputenv("TMPDIR", other.path().toLocal8Bit());
+    const bool taken = SITLTest::lockPorts(0) != nullptr;
+    qputenv("TMPDIR", own);
+    QVERIFY(!taken);
 }
 
 ZVT_VEHICLE_TEST_MAIN(SITLConnectionTest)

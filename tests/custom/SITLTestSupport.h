@@ -23,7 +23,8 @@ namespace SITLTest {
 /// when the other run held them for longer than waitMs.
 inline std::unique_ptr<QLockFile> lockPorts(int waitMs)
 {
-    auto lock = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/mrv-sitl-ports.lock"));
+    // In the machine's temporary folder: every test program has a private one of its own (TMPDIR).
+    auto lock = std::make_unique<QLockFile>(QStringLiteral("/tmp/mrv-sitl-ports.lock"));
     // Held only while a program runs: a lock whose program is gone is taken over, however young.
     lock->setStaleLockTime(0);
     return lock->tryLock(waitMs) ? std::move(lock) : nullptr;
