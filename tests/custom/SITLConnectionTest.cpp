@@ -26,6 +26,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -92,6 +93,7 @@ private slots:
     void buildThatCannotRunEndsInError();
     void leftoverProcessesEnded();
     void portsLockIsMachineWide();
+    void portLeftWithConnectionsIsFree();
 
 private:
     QString _dir(const QString &frame, int id) const { return _folder + frame + QLatin1Char('_') + QString::number(id); }
@@ -447,6 +449,26 @@ void SITLConnectionTest::portsLockIsMachineWide()
     const bool taken = SITLTest::lockPorts(0) != nullptr;
     qputenv("TMPDIR", own);
     QVERIFY(!taken);
+}
+
+void SITLConnectionTest::portLeftWithConnectionsIsFree()
+{
+    // A listener that ended, its connection still open (as a killed simulator's while the station closes its
+    // side): the port takes a new listener.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
+    QVERIFY(Mrv::SITLPortProbe::isPortInUse(port));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(client.waitForConnected(ZvtTest::scaledMs(5000)));
+    QVERIFY(server.waitForNewConnection(ZvtTest::scaledMs(5000)));
+    std::unique_ptr<QTcpSocket> accepted(server.nextPendingConnection());
+    QVERIFY(accepted);
+    server.close();
+    QVERIFY(!Mrv::SITLPortProbe::isPortInUse(port));
+    QTcpServer next;
+    QVERIFY(next.listen(QHostAddress::LocalHost, port));
 }
 
 ZVT_VEHICLE_TEST_MAIN(SITLConnectionTest)

@@ -27,9 +27,9 @@ bool SITLPortProbe::isPortInUse(quint16 port)
         (void)file.readLine(); // header
         while (!file.atEnd()) {
             const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-            // A socket bound to the port, except one that only waits out its close (TIME_WAIT 06, CLOSE 07),
-            // which does not stop a listener that reuses addresses.
-            if (fields.size() > 3 && portOf(fields.at(1)) == port && fields.at(3) != "06" && fields.at(3) != "07") {
+            // A listener on the port (LISTEN 0A). The connections an ended simulator leaves (established or
+            // closing) do not stop a new listener that reuses addresses, as the simulators' do.
+            if (fields.size() > 3 && portOf(fields.at(1)) == port && fields.at(3) == "0A") {
                 return true;
             }
         }
