@@ -3,6 +3,7 @@
 #include "FactGroup.h"
 #include "MAVLinkLib.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
 #include <QtCore/QSize>

@@ -97,8 +97,9 @@ uint metricOption(Kind kind)
 
 FactMetaData::UnitsOptionProvider &unitsOptionProvider()
 {
-    static FactMetaData::UnitsOptionProvider provider;
-    return provider;
+    // Never destroyed: the settings manager, made before its first use, resets it when it goes at exit.
+    static auto *provider = new FactMetaData::UnitsOptionProvider;
+    return *provider;
 }
 
 // The row of the units-settings table for a raw unit and kind under the user's current choice.

@@ -600,21 +600,22 @@ bool ParameterManager::_refillIndexBatch(bool dueToTimeout)
         qCDebug(ParameterManagerVerbose1Log) << _logPrefix() << "Refilling index based batch queue due to received parameter";
     }
 
-    for (auto componentIt = _waitingReadParamIndexMap.begin(); componentIt != _waitingReadParamIndexMap.end();
-         ++componentIt) {
+    // Walks the waiting indices only until the batch is full: a vehicle may announce 65535 parameters on each
+    // of its components, and this runs for every parameter that arrives.
+    for (auto componentIt = _waitingReadParamIndexMap.begin();
+         componentIt != _waitingReadParamIndexMap.end() && _indexBatch.size() <= _maxBatch; ++componentIt) {
         const int componentId = componentIt.key();
-        const QList<int> indices = componentIt.value().keys();
-        for (int index : indices) {
+        QMap<int, int> &waiting = componentIt.value();
+        for (auto it = waiting.begin(); it != waiting.end() && _indexBatch.size() <= _maxBatch;) {
+            const int index = it.key();
             if (_indexBatch.contains(index)) {
+                ++it;
                 continue;
             }
-            if (_indexBatch.size() > _maxBatch) {
-                break;
-            }
-            const int retryCount = ++componentIt.value()[index];
+            const int retryCount = ++it.value();
             if (retryCount > _maxRetries) {
                 _failedIndexMap[componentId].append(index);
-                componentIt.value().remove(index);
+                it = waiting.erase(it);
                 qCDebug(ParameterManagerLog) << _logPrefix(componentId) << "Giving up on (paramIndex:" << index
                                              << "retryCount:" << retryCount << ")";
             } else {
@@ -622,6 +623,7 @@ bool ParameterManager::_refillIndexBatch(bool dueToTimeout)
                 _sendParamRequestRead(componentId, QString(), index);
                 qCDebug(ParameterManagerLog) << _logPrefix(componentId) << "Read re-request for (paramIndex:" << index
                                              << "retryCount:" << retryCount << ")";
+                ++it;
             }
         }
     }
