@@ -14,6 +14,7 @@
 #include "NoFlyZoneSettings.h"
 #include "NoFlyZoneTestFiles.h"
 #include "ParameterManager.h"
+#include "QmlObjectListModel.h"
 #include "PlanMasterController.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
@@ -25,6 +26,9 @@
 #include "ZvtTestApplication.h"
 #include "ZvtTimerScale.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -92,6 +96,8 @@ private slots:
     void cleanupTestCase();
     void uploadGate_data();
     void uploadGate();
+    void codeUploadsMeetZones_data();
+    void codeUploadsMeetZones();
     void armAndTakeoffInsideZone();
     void gotoPaths_data();
     void gotoPaths();
@@ -107,6 +113,8 @@ private slots:
 private:
     void _writeZones(const QList<QPair<QString, QList<QPointF>>> &zones);
     bool _writeMission(const QList<MissionItem *> &items);
+    /// A plan file of waypoints (east, north of home) made for the vehicle.
+    QString _planFile(const QString &name, const QList<QPointF> &waypoints);
     MissionItem *_waypoint(int seq, double east, double north, double altitude, MAV_FRAME frame = MAV_FRAME_GLOBAL_RELATIVE_ALT);
     bool _moveTo(double east, double north, double relativeAltitude = 0);
     WarmingMsg *_banner() const { return _manager->warmingMsg4(); }
@@ -276,6 +284,94 @@ void NoFlyZoneGateTest::uploadGate()
     QCOMPARE(_banner()->msg(), message);
     QCOMPARE(_banner()->visible(), refused);
     _manager->setPlanMasterControllerPlanView(nullptr);
+}
+
+QString NoFlyZoneGateTest::_planFile(const QString &name, const QList<QPointF> &waypoints)
+{
+    PlanMasterController plan;
+    plan.start();
+    // Not on top of what the vehicle holds.
+    plan.removeAll();
+    MissionController *mission = plan.missionController();
+    for (const QPointF &waypoint : waypoints) {
+        (void)mission->insertSimpleMissionItem(offset(kHome, waypoint.x(), waypoint.y()), -1);
+    }
+    mission->setPlannedHomePosition(kHome);
+    if (mission->visualItems()->count() != waypoints.size() + 1) {
+        return {};
+    }
+    // Made for this vehicle's autopilot and type (the plan's own vehicle is the offline one).
+    QJsonObject json = plan.buildPlanJson().object();
+    QJsonObject section = json[QStringLiteral("mission")].toObject();
+    section[QStringLiteral("firmwareType")] = int(_vehicle->firmwareType());
+    section[QStringLiteral("vehicleType")] = int(_vehicle->vehicleType());
+    json[QStringLiteral("mission")] = section;
+    const QString path = _save.filePath(name);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(json).toJson()) > 0 ? path : QString();
+}
+
+void NoFlyZoneGateTest::codeUploadsMeetZones_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<bool>("across");
+    const QStringList ways{"Vehicle::sendPlan", "uploadPlanFileToCurrentVehicle", "uploadPlanFileToVehicle"};
+    for (int way = 0; way < ways.size(); ++way) {
+        QTest::addRow("%s across x", qPrintable(ways.at(way))) << way << true;
+        QTest::addRow("%s around x", qPrintable(ways.at(way))) << way << false;
+    }
+}
+
+void NoFlyZoneGateTest::codeUploadsMeetZones()
+{
+    // A plan file sent from code meets the zones as the plan view's upload does: across a zone it stays off the
+    // wire, with the reason; around it, it reaches the vehicle.
+    QFETCH(int, way);
+    QFETCH(bool, across);
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
+    const QString path = across ? _planFile(QStringLiteral("across.plan"), {{0, 0}, {1000, 0}})
+                                : _planFile(QStringLiteral("around.plan"), {{0, 0}, {0, 400}, {1000, 400}});
+    QVERIFY(!path.isEmpty());
+    auto *app = static_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
+    auto *manager = qobject_cast<MissionManager *>(_vehicle->missionManager());
+    QSignalSpy sent(manager, &PlanManager::sendComplete);
+    const qsizetype from = _sim->received().size();
+
+    PlanMasterController plan;
+    plan.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!plan.syncInProgress() && !manager->inProgress(), ZvtTest::scaledMs(10000));
+    switch (way) {
+    case 0:
+        _vehicle->sendPlan(path);
+        break;
+    case 1:
+        plan.uploadPlanFileToCurrentVehicle(path);
+        break;
+    default:
+        plan.uploadPlanFileToVehicle(_vehicle->id(), path);
+        break;
+    }
+    if (across) {
+        QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+        QVERIFY(!manager->inProgress());
+        const QString refusal = QStringLiteral("Plan %1 not sent: The flight route includes a no-fly zone; uploading is "
+                                               "prohibited. Please exit the no-fly zone and replan the route.")
+                                    .arg(QFileInfo(path).fileName());
+        QVERIFY2(app->appMessageTexts().contains(refusal), qPrintable(app->appMessageTexts().join('\n')));
+    } else {
+        QVERIFY2(sent.count() > 0 || sent.wait(ZvtTest::scaledMs(20000)), qPrintable(app->appMessageTexts().join('\n')));
+        QVERIFY(!sent.first().first().toBool());
+        QCOMPARE(manager->missionItems().size(), 4);
+        QVERIFY(app->appMessageTexts().filter(QStringLiteral("not sent")).isEmpty());
+    }
+    qsizetype counts = 0;
+    for (qsizetype i = from; i < _sim->received().size(); ++i) {
+        const ZvtSimVehicle::Message &message = _sim->received().at(i);
+        counts += message.name == QLatin1String("MISSION_COUNT") && int(message.number("mission_type")) == MAV_MISSION_TYPE_MISSION;
+    }
+    QCOMPARE(counts > 0, !across);
+    _banner()->setVisible(false);
 }
 
 void NoFlyZoneGateTest::armAndTakeoffInsideZone()
