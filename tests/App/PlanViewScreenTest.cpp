@@ -15,6 +15,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlEngine>
@@ -56,6 +57,7 @@ private slots:
     void incompletePlanIsNotUploaded();
     void noFlyZoneKeepsPlanOffTheWire();
     void completePlanIsUploaded();
+    void flyingMissionIsNotReplaced();
     void deletionConfirmsTheItemAsked();
     void quickDeletionSkipsConfirmations();
     void surveyAreaFromShapeTools();
@@ -73,6 +75,11 @@ private:
     }
     MissionController *_mission() const { return _controller()->missionController(); }
     QStringList _messages() const { return _planView()->property("shownMessages").toStringList(); }
+    QString _text(const QString &name) const
+    {
+        QQuickItem *item = find(_window(), name);
+        return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+    }
     /// Accepts (or rejects) the open plan prompt, ticking its check box first when asked to.
     bool _answerPrompt(bool accept, bool tick = false);
     bool _clickMap(double fx, double fy);
@@ -255,6 +262,52 @@ void PlanViewScreenTest::completePlanIsUploaded()
                  QStringLiteral("Upload"));
 }
 
+void PlanViewScreenTest::flyingMissionIsNotReplaced()
+{
+    // The vehicle flies its mission: an edited plan is not sent over it, from the toolbar or from the library.
+    constexpr int px4Mission = (4 << 16) | (4 << 24);
+    constexpr int px4Manual = 1 << 16;
+    QVERIFY(_sim.setState({{"armed", true}, {"customMode", px4Mission}}));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->armed() && _vehicle()->flightMode() == _vehicle()->missionFlightMode(),
+                             ZvtTest::scaledMs(10000));
+    (void)dismissMessages(_window());
+    const QGeoCoordinate at = _vehicle()->coordinate();
+    const int count = int(_mission()->visualItems()->count());
+    _mission()->insertSimpleMissionItem(QGeoCoordinate(at.latitude() + 0.002, at.longitude()), -1);
+    QTRY_VERIFY(_controller()->dirty());
+    const int before = _missionCounts();
+    const QString refusal = QStringLiteral("Send To Vehicle: Current mission must be paused prior to uploading a new Plan");
+    const int shown = int(_messages().count(refusal));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planToolbarUpload"))));
+    QTRY_COMPARE(int(_messages().count(refusal)), shown + 1);
+    _closeMessage();
+
+    const QString file = QDir(_files.path()).filePath(QStringLiteral("flying.plan"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(_controller()->buildPlanJson().toJson());
+    }
+    QVERIFY(QMetaObject::invokeMethod(_planView(), "uploadPlanFile", Q_ARG(QVariant, _vehicle()->id()), Q_ARG(QVariant, file)));
+    QTRY_COMPARE(int(_messages().count(refusal)), shown + 2);
+    _closeMessage();
+    QTRY_VERIFY(_controller()->findChildren<PlanMasterController *>().isEmpty());
+    QVERIFY(VehicleTest::syncSimVehicle(_sim, _config->link()) >= 0);
+    QCOMPARE(_missionCounts(), before);
+    QVERIFY(_controller()->dirty());
+
+    // Landed again, the plan goes (without the added waypoint: the later cases count the items).
+    _mission()->removeVisualItem(count);
+    QVERIFY(_sim.setState({{"armed", false}, {"customMode", px4Manual}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle()->armed() && _vehicle()->flightMode() != _vehicle()->missionFlightMode(),
+                             ZvtTest::scaledMs(10000));
+    (void)dismissMessages(_window());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planToolbarUpload"))));
+    QTRY_VERIFY_WITH_TIMEOUT(_missionCounts() > before, ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!_controller()->syncInProgress(), ZvtTest::scaledMs(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!_controller()->dirty(), ZvtTest::scaledMs(5000));
+}
+
 void PlanViewScreenTest::deletionConfirmsTheItemAsked()
 {
     const int count = int(_mission()->visualItems()->count());
@@ -324,6 +377,12 @@ void PlanViewScreenTest::surveyAreaFromShapeTools()
     QVERIFY(click(_window(), surveyEntry));
     QTRY_COMPARE(_mission()->visualItems()->count(), before + 1);
     auto *survey = _mission()->visualItems()->value<VisualMissionItem *>(before);
+    // The camera mode the survey adds to the start is listed with its number: the list counts on from it.
+    QQuickItem *cameraMode = nullptr;
+    QTRY_VERIFY((cameraMode = findVisible(_window(), QStringLiteral("planStartCommand_0"))));
+    QCOMPARE(cameraMode->property("text").toString(), QStringLiteral("1 Set camera modes: Survey"));
+    QCOMPARE(_mission()->visualItems()->value<VisualMissionItem *>(1)->sequenceNumber(), 2);
+    QVERIFY(_text(QStringLiteral("planItemTitle_1")).startsWith(QStringLiteral("2 ")));
     auto *polygon = survey->property("surveyAreaPolygon").value<ZvtMapPolygon *>();
     QVERIFY(polygon);
     QCOMPARE(polygon->count(), 0);
@@ -349,6 +408,16 @@ void PlanViewScreenTest::surveyAreaFromShapeTools()
     QVERIFY(qAbs(mean.x() - centre.x()) < 3 && qAbs(mean.y() - centre.y()) < 3);
     // Transects follow from the area.
     QTRY_VERIFY(survey->property("lastSequenceNumber").toInt() > survey->property("sequenceNumber").toInt());
+    // The editor's options stand above the camera's heading, not under it.
+    QQuickItem *lastOption = nullptr;
+    QQuickItem *cameraHeading = nullptr;
+    QTRY_VERIFY((lastOption = findVisible(_window(), QStringLiteral("turnaroundImagesCheck")))
+                && (cameraHeading = findVisible(_window(), QStringLiteral("cameraHeading"))));
+    QVERIFY(waitForFrame(_window()));
+    QTRY_VERIFY2(lastOption->mapToScene(QPointF(0, lastOption->height())).y() <= cameraHeading->mapToScene(QPointF(0, 0)).y(),
+                 qPrintable(QStringLiteral("option bottom %1, heading top %2")
+                                .arg(lastOption->mapToScene(QPointF(0, lastOption->height())).y())
+                                .arg(cameraHeading->mapToScene(QPointF(0, 0)).y())));
     _mission()->removeVisualItem(before);
     QTRY_COMPARE(_mission()->visualItems()->count(), before);
 }

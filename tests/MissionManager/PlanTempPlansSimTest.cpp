@@ -11,6 +11,8 @@
 #include "PlanTestHooks.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
+#include "ComplexMissionItemNames.h"
+#include "SurveyComplexItem.h"
 #include "PlanManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -501,6 +503,24 @@ void PlanTempPlansSimTest::editsDuringUploadStayDirty()
                                      .toArray().at(1).toObject()["polygon"].toArray().at(0).toArray().at(0)
                                      .toDouble() == 46.6,
                              kWaitMs);
+
+    // And every later edit of a pattern's settings, each one restarting the wait.
+    auto *survey = qobject_cast<SurveyComplexItem *>(plan->missionController()->insertComplexMissionItem(
+        ComplexMissionItemNames::survey, QGeoCoordinate(46.525, 6.575), -1));
+    QVERIFY(survey);
+    const auto savedAngle = [&]() {
+        for (const QJsonValue &item : QJsonDocument::fromJson(readFile(edited)).object()["mission"].toObject()["items"].toArray()) {
+            if (item.toObject().contains("angle")) {
+                return item.toObject()["angle"].toDouble();
+            }
+        }
+        return -1.0;
+    };
+    for (const double angle : {30.0, 60.0}) {
+        QTRY_VERIFY_WITH_TIMEOUT(plan->dirty() && !plan->syncInProgress(), kWaitMs);
+        survey->gridAngle()->setRawValue(angle);
+        QTRY_COMPARE_WITH_TIMEOUT(savedAngle(), angle, kWaitMs);
+    }
 }
 
 void PlanTempPlansSimTest::oneShotUploadKeepsTheGuards()

@@ -71,20 +71,25 @@ ColumnLayout {
             TabButton { text: qsTr("Presets") }
         }
 
-        StackLayout {
-            currentIndex: tabBar.currentIndex
+        // The tabs' pages in a column, only the current one shown: a stack layout keeps the height of its first
+        // look and would squeeze a page that grows afterwards (its check boxes under the camera's heading).
+        ColumnLayout {
             Layout.fillWidth: true
 
             ColumnLayout {
                 objectName: "valuesTab"
+                visible: tabBar.currentIndex === 0
+                Layout.fillWidth: true
                 Label { text: root.transectValuesHeaderName; font.bold: true }
                 Loader {
                     objectName: "valuesLoader"
                     sourceComponent: root.transectValuesComponent
                     Layout.fillWidth: true
+                    // Grows with its values (check boxes shown once the item is known) instead of covering what follows.
+                    Layout.preferredHeight: item ? item.implicitHeight : 0
                     onLoaded: root._loadValues(this, false)
                 }
-                Label { text: qsTr("Camera"); font.bold: true }
+                Label { objectName: "cameraHeading"; text: qsTr("Camera"); font.bold: true }
                 CameraCalcCamera {
                     cameraCalc: root._cameraCalc
                     Layout.fillWidth: true
@@ -123,12 +128,16 @@ ColumnLayout {
             }
 
             TransectStyleComplexItemTerrainFollow {
+                visible: tabBar.currentIndex === 1
+                Layout.fillWidth: true
                 missionItem: root.missionItem
                 absoluteAltitudeAllowed: root.absoluteAltitudeAllowed
             }
 
             ColumnLayout {
                 objectName: "presetsTab"
+                visible: tabBar.currentIndex === 2
+                Layout.fillWidth: true
                 enabled: root.missionItem !== null && root.missionItem.presetsSupported
                 RowLayout {
                     ComboBox {
@@ -169,6 +178,7 @@ ColumnLayout {
                     objectName: "presetValuesLoader"
                     sourceComponent: root.transectValuesComponent
                     Layout.fillWidth: true
+                    Layout.preferredHeight: item ? item.implicitHeight : 0
                     onLoaded: root._loadValues(this, true)
                 }
                 CameraCalcGrid {

@@ -26,6 +26,24 @@ Rectangle {
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
+    /// The start's own commands after home, each as "<number> <command>" in the order they are sent.
+    function startCommands(item) {
+        var lines = []
+        var seq = item.sequenceNumber + 1
+        var camera = item.cameraSection
+        if (camera && camera.specifyCameraMode) {
+            lines.push(seq++ + " " + qsTr("Set camera modes") + ": " + camera.cameraMode.enumStringValue)
+        }
+        if (camera && camera.specifyGimbal) {
+            lines.push(seq++ + " " + qsTr("Control Mount"))
+        }
+        var speed = item.speedSection
+        if (speed && speed.specifyFlightSpeed) {
+            lines.push(seq++ + " " + qsTr("Change speed") + ": " + speed.flightSpeed.valueString + " " + speed.flightSpeed.units)
+        }
+        return lines
+    }
+
     ListView {
         id: missionList
         objectName: "planMissionList"
@@ -74,6 +92,18 @@ Rectangle {
                         visible: index > 0
                         text: "\u2715"
                         onClicked: root.deleteRequested(index)
+                    }
+                }
+                // The commands the start sends after home (a survey's camera mode, the flight speed), numbered as
+                // they go, so the list's next number follows on from them.
+                Repeater {
+                    model: row.missionItem.homePosition ? root.startCommands(row.missionItem) : []
+                    Label {
+                        objectName: "planStartCommand_" + index
+                        Layout.fillWidth: true
+                        text: modelData
+                        color: row.missionItem.isCurrentItem ? zvtPal.buttonHighlightText : zvtPal.text
+                        elide: Text.ElideRight
                     }
                 }
                 Loader {
