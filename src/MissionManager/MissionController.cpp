@@ -150,7 +150,15 @@ bool MissionController::_cancelsRoi(const SimpleMissionItem *item)
 
 QGeoCoordinate MissionController::plannedHomePosition() const
 {
-    return _settingsItem ? _settingsItem->coordinate() : _plannedHomeFallback;
+    if (!_settingsItem) {
+        return _plannedHomeFallback;
+    }
+    // Heights are measured from it: a home placed without an altitude has the planned one.
+    QGeoCoordinate home = _settingsItem->coordinate();
+    if (home.isValid() && qIsNaN(home.altitude())) {
+        home.setAltitude(_settingsItem->amslEntryAlt());
+    }
+    return home;
 }
 
 void MissionController::setPlannedHomePosition(const QGeoCoordinate &coordinate)

@@ -33,6 +33,12 @@ const SimpleMissionItem *asSimple(const VisualMissionItem *item)
     return qobject_cast<const SimpleMissionItem *>(item);
 }
 
+// Not a placeholder: an item waiting for its position (a takeoff without launch point) stands at 0, 0.
+bool placed(const QGeoCoordinate &coordinate)
+{
+    return coordinate.isValid() && !(coordinate.latitude() == 0 && coordinate.longitude() == 0);
+}
+
 } // namespace
 
 // ---- Flight path segments
@@ -368,7 +374,7 @@ void MissionController::_recalcMissionFlightStatus()
 
     VisualMissionItem *lastFlyThroughItem = _settingsItem;
     bool firstCoordinateItem = true;
-    const bool homePositionValid = _settingsItem->coordinate().isValid();
+    const bool homePositionValid = placed(_settingsItem->coordinate());
     bool linkStartToHome = false;
     bool rtlFound = false;
     bool landSeen = false;
@@ -443,8 +449,9 @@ void MissionController::_recalcMissionFlightStatus()
                         item->setMissionVehicleYaw(status.vehicleYaw);
                     }
 
-                    if (lastFlyThroughItem != _settingsItem || linkStartToHome) {
-                        const QGeoCoordinate from = lastFlyThroughItem->exitCoordinate();
+                    const QGeoCoordinate from = lastFlyThroughItem->exitCoordinate();
+                    if ((lastFlyThroughItem != _settingsItem || linkStartToHome) && placed(from)
+                        && placed(item->coordinate())) {
                         const double length = from.distanceTo(item->coordinate());
                         if (!lastFlyThroughItem->isLandCommand()) {
                             item->setDistance(length);

@@ -185,6 +185,13 @@ void MissionSettingsItem::save(QJsonArray &missionItems)
     qDeleteAll(items);
 }
 
+double MissionSettingsItem::amslEntryAlt() const
+{
+    // A home placed without an altitude (a launch point, a map click) stands at the planned home altitude.
+    const double altitude = _plannedHomePositionCoordinate.altitude();
+    return qIsNaN(altitude) ? _plannedHomePositionAltitudeFact.rawValue().toDouble() : altitude;
+}
+
 int MissionSettingsItem::lastSequenceNumber() const
 {
     return _sequenceNumber + _cameraSection->itemCount() + _speedSection->itemCount();

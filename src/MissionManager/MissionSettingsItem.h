@@ -59,7 +59,7 @@ public:
     QString abbreviation() const override;
     QGeoCoordinate coordinate() const override { return _plannedHomePositionCoordinate; }
     QGeoCoordinate exitCoordinate() const override { return _plannedHomePositionCoordinate; }
-    double amslEntryAlt() const override { return _plannedHomePositionCoordinate.altitude(); }
+    double amslEntryAlt() const override;
     double amslExitAlt() const override { return amslEntryAlt(); }
     int sequenceNumber() const override { return _sequenceNumber; }
     double specifiedFlightSpeed() const override;

@@ -152,6 +152,7 @@ private slots:
     void vtolTransitionCruise();
     void singleWaypointRange();
     void travelBoundingCube();
+    void legsMeasuredFromPlacedPoints();
 };
 
 void MissionControllerRecalcTest::takeoffPathOnMultirotor()
@@ -375,6 +376,30 @@ void MissionControllerRecalcTest::travelBoundingCube()
     QCOMPARE(cube->pointNW.altitude(), 30.0);
     QCOMPARE(cube->pointSE.altitude(), 80.0);
     QCOMPARE(p.mission()->takeoffCoordinate(), p.item(1)->coordinate());
+}
+
+void MissionControllerRecalcTest::legsMeasuredFromPlacedPoints()
+{
+    // The launch point moves home without an altitude: the legs still climb from the planned home altitude.
+    Plan p(MAV_TYPE_QUADROTOR, 400);
+    TakeoffMissionItem *takeoff = p.takeoff(30);
+    SimpleMissionItem *waypoint = p.waypoint(300);
+    waypoint->altitude()->setRawValue(60);
+    takeoff->setLaunchCoordinate(QGeoCoordinate(kHome.latitude(), kHome.longitude()));
+    Plan::settle();
+    QVERIFY(std::isnan(p.mission()->settingsItem()->coordinate().altitude()));
+    QCOMPARE(p.mission()->settingsItem()->amslExitAlt(), 400.0);
+    QCOMPARE(p.mission()->plannedHomePosition().altitude(), 400.0);
+    QCOMPARE(takeoff->altDifference(), 30.0);
+    QCOMPARE(waypoint->altDifference(), 30.0);
+    QVERIFY(std::abs(waypoint->distance() - 300) < 1);
+
+    // A takeoff still waiting for its launch point stands at 0, 0: no leg is measured to or from there.
+    takeoff->setCoordinate(QGeoCoordinate(0, 0));
+    Plan::settle();
+    QCOMPARE(takeoff->distance(), 0.0);
+    QCOMPARE(waypoint->distance(), 0.0);
+    QVERIFY(p.mission()->missionPlannedDistance() < 1);
 }
 
 ZVT_VEHICLE_TEST_MAIN(MissionControllerRecalcTest)

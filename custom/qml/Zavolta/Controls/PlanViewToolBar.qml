@@ -39,7 +39,7 @@ Rectangle {
     function gradient(item) {
         if (!item) return "-.-"
         if (item.isSimpleItem && item.command === 84) return "0 deg"
-        if (!(item.distance > 0)) return "-.-"
+        if (!(item.distance > 0) || isNaN(item.altDifference)) return "-.-"
         return Math.round(Math.atan(item.altDifference / item.distance) * 180 / Math.PI) + " deg"
     }
     /// Seconds as "hh:mm:ss", with the days in front from one day on.
