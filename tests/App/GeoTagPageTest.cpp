@@ -1,8 +1,10 @@
 // The edition's geotagging page in a real window of the station's QML engine: the button's text and enabled
 // state as the inputs are chosen, the time-offset field's range, the inputs locked while a run goes, a run with
 // skipped and failed images and its summary, and a cancelled run. The screens are saved for a look at them.
+#include "AppSettings.h"
 #include "GeoTagController.h"
 #include "GeoTagTestFiles.h"
+#include "SettingsManager.h"
 #include "ScreenTestSupport.h"
 #include "ZvtPalette.h"
 
@@ -91,19 +93,47 @@ void GeoTagPageTest::buttonFollowsInputs()
     QCOMPARE(_text("geoTagLogBrowsePath"), QStringLiteral("No file selected"));
     QCOMPARE(_text("geoTagSaveBrowsePath"), QStringLiteral("Default: /TAGGED subfolder"));
 
-    const QString log = _dir.filePath("flight.ulg");
+    // Chosen through the station's file dialogs: the log from the logs folder, where the first one opens, the
+    // image folder from where the last one was.
+    QVERIFY(QDir().mkpath(SettingsManager::instance()->appSettings()->logSavePath() + "/buttons"));
+    const QString logs = QDir(SettingsManager::instance()->appSettings()->logSavePath()).canonicalPath();
+    const QString folder = QDir(logs).filePath("buttons");
+    const QString log = QDir(logs).filePath("flight.ulg");
     QVERIFY(writeFile(log, captureULog(surveyCaptures(2))));
-    _controller->setLogFile(QUrl::fromLocalFile(log).toString());
+    const auto choose = [this](const QString &browse, const QString &expectedFolder, const QString &entry) {
+        QVERIFY(click(_view, _item(browse)));
+        QQuickItem *accept = nullptr;
+        QTRY_VERIFY((accept = findVisible(_view, QStringLiteral("fileDialogAccept"))));
+        QCOMPARE(QDir(find(_view, QStringLiteral("fileDialogFolder"))->property("text").toString()).canonicalPath(),
+                 expectedFolder);
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = findVisible(_view, QStringLiteral("fileDialogEntry_") + entry)));
+        QVERIFY(click(_view, item));
+        QVERIFY(click(_view, accept));
+        QTRY_VERIFY(!findVisible(_view, QStringLiteral("fileDialogAccept")));
+    };
+    choose(QStringLiteral("geoTagLogBrowse"), logs, QStringLiteral("flight.ulg"));
+    QVERIFY(!QTest::currentTestFailed());
+    QTRY_COMPARE(QFileInfo(_controller->logFile()).canonicalFilePath(), log);
     QVERIFY(!_enabled("geoTagActionButton"));
-    QCOMPARE(_text("geoTagLogBrowsePath"), log);
+    QCOMPARE(_text("geoTagLogBrowsePath"), _controller->logFile());
 
-    const QString folder = _dir.filePath("buttons");
-    QVERIFY(QDir().mkpath(folder));
-    _controller->setImageDirectory(folder);
+    choose(QStringLiteral("geoTagImageBrowse"), logs, QStringLiteral("buttons"));
+    QVERIFY(!QTest::currentTestFailed());
+    QTRY_COMPARE(QFileInfo(_controller->imageDirectory()).canonicalFilePath(), folder);
     QVERIFY(_enabled("geoTagActionButton"));
+    // The output folder's dialog opens where the image folder was chosen; cancelled, nothing is set.
+    QVERIFY(click(_view, _item(QStringLiteral("geoTagSaveBrowse"))));
+    QTRY_VERIFY(findVisible(_view, QStringLiteral("fileDialogAccept")));
+    QCOMPARE(findVisible(_view, QStringLiteral("fileDialogAccept"))->property("text").toString(), QStringLiteral("Select"));
+    QCOMPARE(QDir(find(_view, QStringLiteral("fileDialogFolder"))->property("text").toString()).canonicalPath(), folder);
+    _saveScreen("folder-dialog");
+    QVERIFY(click(_view, findVisible(_view, QStringLiteral("fileDialogCancel"))));
+    QTRY_VERIFY(!findVisible(_view, QStringLiteral("fileDialogAccept")));
+    QVERIFY(_controller->saveDirectory().isEmpty());
     QCOMPARE(_text("geoTagActionButton"), QStringLiteral("Start Tagging"));
     // The would-be output folder, dimmed.
-    QCOMPARE(_text("geoTagSaveBrowsePath"), folder + "/TAGGED");
+    QCOMPARE(_text("geoTagSaveBrowsePath"), _controller->imageDirectory() + "/TAGGED");
     QCOMPARE(_item("geoTagSaveBrowsePath")->opacity(), 0.5);
 
     QVERIFY(click(_view, _item("geoTagPreview")));

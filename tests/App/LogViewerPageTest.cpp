@@ -3,6 +3,7 @@
 // bands and events, the GPS track on the map; a file that is no log shows its error in the "Log Viewer"
 // dialog; a telemetry log starts a replay link, and one that cannot start says so; the local-time setting
 // switches the x axis. The screens are saved for a look at them.
+#include "AppSettings.h"
 #include "FlightMapSettings.h"
 #include "LinkManager.h"
 #include "LogFileParser.h"
@@ -19,6 +20,7 @@
 #include "ZvtQuickMap.h"
 #include "ZvtQuickMapPolyline.h"
 
+#include <QtCore/QDir>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlComponent>
 #include <QtTest/QtTest>
@@ -57,12 +59,12 @@ private:
     /// The text of the page's message dialog once it shows, empty when it does not; the dialog is closed.
     QString _dialogText(QString *title);
     void _saveScreen(const QString &what);
+    /// A file in the logs folder.
     QString _write(const QString &name, const QByteArray &bytes);
 
     ZvtTestHttpServer _server;
     QQuickWindow *_view = nullptr;
     QQuickItem *_pageItem = nullptr;
-    QTemporaryDir _dir;
 };
 
 void LogViewerPageTest::initTestCase()
@@ -111,7 +113,12 @@ void LogViewerPageTest::_open(const QString &path)
 
 QString LogViewerPageTest::_write(const QString &name, const QByteArray &bytes)
 {
-    const QString path = _dir.filePath(name);
+    // Into the logs folder, where the page's file dialog opens.
+    const QString folder = SettingsManager::instance()->appSettings()->logSavePath();
+    const QString path = QDir(folder).filePath(name);
+    if (!QDir().mkpath(folder)) {
+        return {};
+    }
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
 }
@@ -284,8 +291,20 @@ void LogViewerPageTest::localTimeAxis()
 
 void LogViewerPageTest::failedParseDialog()
 {
+    // Opened from the page's button: the station's file dialog in the logs folder, the file picked from its list.
+    const QString logs = SettingsManager::instance()->appSettings()->logSavePath();
     const QString path = _write(QStringLiteral("not-a-log.bin"), QByteArray("this is a text file, not a flight log\n"));
-    _open(path);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(click(_view, findVisible(_view, QStringLiteral("logViewerOpen"))));
+    QQuickItem *accept = nullptr;
+    QTRY_VERIFY((accept = findVisible(_view, QStringLiteral("fileDialogAccept"))));
+    QCOMPARE(accept->property("text").toString(), QStringLiteral("Open"));
+    QCOMPARE(QDir(find(_view, QStringLiteral("fileDialogFolder"))->property("text").toString()).canonicalPath(),
+             QDir(logs).canonicalPath());
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = findVisible(_view, QStringLiteral("fileDialogEntry_not-a-log.bin"))));
+    QVERIFY(click(_view, entry));
+    QVERIFY(click(_view, accept));
     QString title;
     const QString text = _dialogText(&title);
     QCOMPARE(title, QStringLiteral("Log Viewer"));

@@ -8,15 +8,17 @@ import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
-// The station's file dialog: a folder's files by name filter, a file name field and "Open" or "Save". A saved
-// name gets the filter's extension when it has none; a name that cannot be a file, a missing file to open and a
-// file that a save would replace are told in the dialog. Opened with openIn(folder, name).
+// The station's file dialog: a folder's files by name filter, a file name field and "Open" or "Save"; or, to
+// choose a folder, its sub-folders and "Select". A saved name gets the filter's extension when it has none; a name
+// that cannot be a file, a missing file to open and a file that a save would replace are told in the dialog.
+// Opened with openIn(folder, name).
 Dialog {
     id: root
 
     readonly property int openFile: 0
     readonly property int openFiles: 1
     readonly property int saveFile: 2
+    readonly property int selectFolder: 3
 
     property int fileMode: openFile
     property var nameFilters: []
@@ -31,6 +33,7 @@ Dialog {
     /// Where plans and shapes are kept.
     readonly property string missionFolder: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.missionSavePath : ""
     readonly property bool _saving: fileMode === saveFile
+    readonly property bool _folders: fileMode === selectFolder
     property var _picked: ({})
 
     modal: true
@@ -80,6 +83,10 @@ Dialog {
     }
 
     function tryAccept() {
+        if (_folders) {
+            _finish([folder])
+            return
+        }
         var picked = Object.keys(_picked)
         if (fileMode === openFiles && picked.length > 0) {
             _finish(picked.map(function(name) { return folder + "/" + name }))
@@ -117,6 +124,7 @@ Dialog {
         folder: root.folder !== "" ? "file://" + root.folder : ""
         nameFilters: root._shownPatterns()
         showDirsFirst: true
+        showFiles: !root._folders
         showDotAndDotDot: false
         sortCaseSensitive: false
     }
@@ -170,7 +178,11 @@ Dialog {
                     }
                     background: Rectangle { color: parent.highlighted ? zvtPal.buttonHighlight : "transparent" }
                     onClicked: {
-                        if (fileIsDir) return
+                        if (fileIsDir) {
+                            // Choosing folders, one click enters it.
+                            if (root._folders) root.folder = filePath
+                            return
+                        }
                         if (root.fileMode === root.openFiles) {
                             var picked = Object.assign({}, root._picked)
                             if (picked[fileName]) delete picked[fileName]; else picked[fileName] = true
@@ -194,6 +206,7 @@ Dialog {
         GridLayout {
             columns: 2
             Layout.fillWidth: true
+            visible: !root._folders
             Label { text: qsTr("File name"); color: zvtPal.text }
             TextField {
                 id: nameField
@@ -227,7 +240,7 @@ Dialog {
     footer: DialogButtonBox {
         Button {
             objectName: "fileDialogAccept"
-            text: root._saving ? qsTr("Save") : qsTr("Open")
+            text: root._saving ? qsTr("Save") : root._folders ? qsTr("Select") : qsTr("Open")
             onClicked: root.tryAccept()
         }
         Button {

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Zavolta 1.0
 import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+
+import "qrc:/qml/Zavolta/Controls"
 
 // The core's geotagging page: the flight log and the image folder, the run's button, its progress and outcome.
 // The edition replaces it with its own page.
@@ -25,11 +26,11 @@ Item {
         spacing: ScreenTools.defaultFontPixelHeight
 
         RowLayout {
-            Button { text: qsTr("Select Flight Log"); enabled: !root.controller.inProgress; onClicked: logDialog.open() }
+            Button { text: qsTr("Select Flight Log"); enabled: !root.controller.inProgress; onClicked: logDialog.openIn(root.lastFolder, "") }
             Label { Layout.fillWidth: true; text: root.controller.logFile; elide: Text.ElideMiddle; color: zvtPal.text }
         }
         RowLayout {
-            Button { text: qsTr("Select Image Folder"); enabled: !root.controller.inProgress; onClicked: imageDialog.open() }
+            Button { text: qsTr("Select Image Folder"); enabled: !root.controller.inProgress; onClicked: imageDialog.openIn(root.lastFolder, "") }
             Label { Layout.fillWidth: true; text: root.controller.imageDirectory; elide: Text.ElideMiddle; color: zvtPal.text }
         }
         Button {
@@ -49,15 +50,18 @@ Item {
         Item { Layout.fillHeight: true }
     }
 
-    FileDialog {
+    // Both dialogs open in the last folder used (at first the logs folder).
+    property string lastFolder: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.logSavePath : ""
+    ZvtFileDialog {
         id: logDialog
         title: qsTr("Select Flight Log")
         nameFilters: [qsTr("Flight logs (*.ulg *.bin)"), qsTr("All Files (*)")]
-        onAccepted: root.controller.logFile = selectedFile.toString()
+        onAccepted: { root.lastFolder = folder; root.controller.logFile = selectedPath }
     }
-    FolderDialog {
+    ZvtFileDialog {
         id: imageDialog
         title: qsTr("Select Image Folder")
-        onAccepted: root.controller.imageDirectory = selectedFolder.toString()
+        fileMode: selectFolder
+        onAccepted: { root.lastFolder = selectedPath; root.controller.imageDirectory = selectedPath }
     }
 }

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Zavolta 1.0
 import Zavolta.LogViewer 1.0
 import Zavolta.Palette 1.0
+
+import "../../Controls"
 
 // The log viewer: opens a DataFlash (.bin, .log) or ULog (.ulg) file and parses it in the background, lists its
 // plottable fields in groups, plots the chosen ones with the flight modes and events over the log's time, and
@@ -52,12 +53,6 @@ Item {
     function showMessage(text) {
         messageText.text = text
         messageDialog.open()
-    }
-
-    /// The local path of a file URL from a file dialog.
-    function localPath(url) {
-        var text = url.toString()
-        return text.startsWith("file://") ? decodeURIComponent(text.substring(7)) : text
     }
 
     /// Empties the page: the parser, the fields, the selection and the controller's source.
@@ -126,7 +121,7 @@ Item {
                 objectName: "logViewerOpen"
                 text: qsTr("Open Log...")
                 enabled: !logParser.parsing
-                onClicked: fileDialog.open()
+                onClicked: fileDialog.openIn(root.logsFolder, "")
             }
             Button {
                 objectName: "logViewerClear"
@@ -245,12 +240,15 @@ Item {
         }
     }
 
-    FileDialog {
+    /// Where the station keeps the logs it downloads: the file dialog opens there.
+    readonly property string logsFolder: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.logSavePath : ""
+
+    ZvtFileDialog {
         id: fileDialog
         objectName: "logViewerFileDialog"
         title: qsTr("Open Log")
         nameFilters: [qsTr("Log Files (*.bin *.log *.ulg *.tlog)"), qsTr("All Files (*)")]
-        onAccepted: root.openLogFile(root.localPath(selectedFile))
+        onAccepted: root.openLogFile(selectedPath)
     }
 
     Dialog {

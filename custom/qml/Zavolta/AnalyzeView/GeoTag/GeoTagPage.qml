@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Zavolta 1.0
 import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+
+import "qrc:/qml/Zavolta/Controls"
 
 // The edition's geotagging page: the flight log, the image folder and the output folder in three steps, the
 // time offset and preview mode, the run's button, each image's status and the outcome.
@@ -127,7 +128,7 @@ Item {
                 path: root.controller.logFile
                 emptyText: qsTr("No file selected")
                 browseName: "geoTagLogBrowse"
-                onBrowse: logDialog.open()
+                onBrowse: logDialog.openIn(root.lastFolder, "")
             }
             Step {
                 number: "2"
@@ -136,7 +137,7 @@ Item {
                 path: root.controller.imageDirectory
                 emptyText: qsTr("No folder selected")
                 browseName: "geoTagImageBrowse"
-                onBrowse: imageDialog.open()
+                onBrowse: imageDialog.openIn(root.lastFolder, "")
             }
             Step {
                 number: "3"
@@ -147,7 +148,7 @@ Item {
                 pathDimmed: root.controller.saveDirectory === ""
                 emptyText: qsTr("Default: /TAGGED subfolder")
                 browseName: "geoTagSaveBrowse"
-                onBrowse: saveDialog.open()
+                onBrowse: saveDialog.openIn(root.lastFolder, "")
             }
 
             GroupBox {
@@ -347,22 +348,37 @@ Item {
         }
     }
 
-    FileDialog {
+    // The station's file dialogs, each opening in the last folder used here (at first the logs folder).
+    property string lastFolder: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.logSavePath : ""
+
+    ZvtFileDialog {
         id: logDialog
+        objectName: "geoTagLogDialog"
         title: qsTr("Select Flight Log")
-        fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Flight logs (*.ulg *.bin)"), qsTr("ULog (*.ulg)"), qsTr("DataFlash (*.bin)"), qsTr("All Files (*)")]
-        defaultSuffix: "ulg"
-        onAccepted: root.controller.logFile = selectedFile.toString()
+        onAccepted: {
+            root.lastFolder = folder
+            root.controller.logFile = selectedPath
+        }
     }
-    FolderDialog {
+    ZvtFileDialog {
         id: imageDialog
+        objectName: "geoTagImageDialog"
         title: qsTr("Select Image Folder")
-        onAccepted: root.controller.imageDirectory = selectedFolder.toString()
+        fileMode: selectFolder
+        onAccepted: {
+            root.lastFolder = selectedPath
+            root.controller.imageDirectory = selectedPath
+        }
     }
-    FolderDialog {
+    ZvtFileDialog {
         id: saveDialog
+        objectName: "geoTagSaveDialog"
         title: qsTr("Select Output Folder")
-        onAccepted: root.controller.saveDirectory = selectedFolder.toString()
+        fileMode: selectFolder
+        onAccepted: {
+            root.lastFolder = selectedPath
+            root.controller.saveDirectory = selectedPath
+        }
     }
 }
