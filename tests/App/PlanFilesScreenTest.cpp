@@ -219,6 +219,32 @@ void PlanFilesScreenTest::saveAsStaysInMissionFolder()
     QTRY_VERIFY(QFileInfo::exists(_path(QStringLiteral("walk2.plan"))));
     QTRY_VERIFY(_listShows(QStringLiteral("walk2.plan")));
     QCOMPARE(_hash(_path(QStringLiteral("walk1.plan"))), first);
+    // Each card of the list holds its own buttons, at both window sizes.
+    const QSize kept = _window()->size();
+    for (const QSize &size : {QSize(1280, 720), QSize(1600, 1000)}) {
+        _window()->resize(size);
+        QVERIFY(waitForFrame(_window()));
+        _shoot(QStringLiteral("plan-list-%1").arg(size.width()));
+        QList<QQuickItem *> cards;
+        QList<QQuickItem *> pending{_window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName().startsWith(QStringLiteral("planListCard_")) && item->isVisible()) {
+                cards.append(item);
+            }
+            pending += item->childItems();
+        }
+        QVERIFY(cards.size() >= 2);
+        for (QQuickItem *card : cards) {
+            QQuickItem *buttons = find(card, QStringLiteral("planListCardButtons"));
+            QVERIFY(buttons);
+            QTRY_VERIFY2(card->mapRectToScene(QRectF(0, 0, card->width(), card->height()))
+                             .contains(buttons->mapRectToScene(buttons->childrenRect())),
+                         qPrintable(card->objectName()));
+        }
+    }
+    _window()->resize(kept);
+    QVERIFY(waitForFrame(_window()));
 
     // Saving over a file asks first; declined, the file stays as it was.
     _openSaveAs();

@@ -53,7 +53,10 @@ Rectangle {
             color: zvtPal.colorGreen
             font.pointSize: ScreenTools.smallFontPointSize
         }
-        RowLayout {
+        // A narrow card takes its buttons on more lines rather than over its neighbour.
+        Flow {
+            objectName: "planListCardButtons"
+            Layout.fillWidth: true
             ToolButton { text: "\u270E"; ToolTip.text: qsTr("Rename the File"); ToolTip.visible: hovered; onClicked: root.renameRequested() }
             ToolButton { text: "\u2191"; ToolTip.text: qsTr("Upload plan to vehicle"); ToolTip.visible: hovered; onClicked: root.uploadRequested() }
             ToolButton {
