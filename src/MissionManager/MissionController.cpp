@@ -150,15 +150,7 @@ bool MissionController::_cancelsRoi(const SimpleMissionItem *item)
 
 QGeoCoordinate MissionController::plannedHomePosition() const
 {
-    if (!_settingsItem) {
-        return _plannedHomeFallback;
-    }
-    // Heights are measured from it: a home placed without an altitude has the planned one.
-    QGeoCoordinate home = _settingsItem->coordinate();
-    if (home.isValid() && qIsNaN(home.altitude())) {
-        home.setAltitude(_settingsItem->amslEntryAlt());
-    }
-    return home;
+    return _settingsItem ? _settingsItem->homeWithAltitude() : _plannedHomeFallback;
 }
 
 void MissionController::setPlannedHomePosition(const QGeoCoordinate &coordinate)

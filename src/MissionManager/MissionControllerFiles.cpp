@@ -62,7 +62,7 @@ void MissionController::save(QJsonObject &json)
         return;
     }
     QJsonValue home;
-    JsonHelper::saveGeoCoordinate(settings->coordinate(), true /* writeAltitude */, home);
+    JsonHelper::saveGeoCoordinate(settings->homeWithAltitude(), true /* writeAltitude */, home);
     json[QStringLiteral("plannedHomePosition")] = home;
     json[QStringLiteral("firmwareType")] = _controllerVehicle ? _controllerVehicle->firmwareType() : 0;
     json[QStringLiteral("vehicleType")] = _controllerVehicle ? _controllerVehicle->vehicleType() : 0;

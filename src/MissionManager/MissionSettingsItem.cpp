@@ -192,6 +192,15 @@ double MissionSettingsItem::amslEntryAlt() const
     return qIsNaN(altitude) ? _plannedHomePositionAltitudeFact.rawValue().toDouble() : altitude;
 }
 
+QGeoCoordinate MissionSettingsItem::homeWithAltitude() const
+{
+    QGeoCoordinate home = _plannedHomePositionCoordinate;
+    if (home.isValid()) {
+        home.setAltitude(amslEntryAlt());
+    }
+    return home;
+}
+
 int MissionSettingsItem::lastSequenceNumber() const
 {
     return _sequenceNumber + _cameraSection->itemCount() + _speedSection->itemCount();

@@ -60,6 +60,9 @@ public:
     QGeoCoordinate coordinate() const override { return _plannedHomePositionCoordinate; }
     QGeoCoordinate exitCoordinate() const override { return _plannedHomePositionCoordinate; }
     double amslEntryAlt() const override;
+    /// The planned home as heights are measured from it and as it is saved: with the planned altitude when it was
+    /// placed without one.
+    QGeoCoordinate homeWithAltitude() const;
     double amslExitAlt() const override { return amslEntryAlt(); }
     int sequenceNumber() const override { return _sequenceNumber; }
     double specifiedFlightSpeed() const override;

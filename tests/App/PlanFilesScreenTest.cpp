@@ -23,6 +23,9 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
@@ -102,20 +105,7 @@ void PlanFilesScreenTest::_openSaveAs()
 
 void PlanFilesScreenTest::_shoot(const QString &tag)
 {
-    // For a look by eye: ZVT_SHOT_DIR names the folder; both palettes.
-    const QString dir = qEnvironmentVariable("ZVT_SHOT_DIR");
-    if (dir.isEmpty()) {
-        return;
-    }
-    Fact *indoor = SettingsManager::instance()->appSettings()->indoorPalette();
-    const QVariant kept = indoor->rawValue();
-    for (int dark : {0, 1}) {
-        indoor->setRawValue(dark);
-        QVERIFY(waitForFrame(_window()));
-        QTest::qWait(300);
-        QVERIFY(_window()->grabWindow().save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(tag, dark ? "dark" : "light"))));
-    }
-    indoor->setRawValue(kept);
+    QVERIFY(shootSizesAndPalettes(_window(), tag));
 }
 
 bool PlanFilesScreenTest::_answerPrompt(bool accept, QString *text)
@@ -204,6 +194,13 @@ void PlanFilesScreenTest::saveByBareName()
     QTRY_VERIFY(QFileInfo::exists(_path(QStringLiteral("walk1.plan"))));
     QCOMPARE(_controller()->currentPlanFile(), _path(QStringLiteral("walk1.plan")));
     QTRY_VERIFY(_listShows(QStringLiteral("walk1.plan")));
+    // The planned home is saved with the planned altitude (a number), though the launch click gave it none.
+    QFile saved(_path(QStringLiteral("walk1.plan")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QJsonArray home = QJsonDocument::fromJson(saved.readAll()).object()["mission"].toObject()["plannedHomePosition"].toArray();
+    QCOMPARE(home.size(), 3);
+    QVERIFY(home.at(2).isDouble());
+    QCOMPARE(home.at(2).toDouble(), _mission()->settingsItem()->plannedHomePositionAltitude()->rawValue().toDouble());
 }
 
 void PlanFilesScreenTest::saveAsStaysInMissionFolder()
@@ -224,7 +221,6 @@ void PlanFilesScreenTest::saveAsStaysInMissionFolder()
     for (const QSize &size : {QSize(1280, 720), QSize(1600, 1000)}) {
         _window()->resize(size);
         QVERIFY(waitForFrame(_window()));
-        _shoot(QStringLiteral("plan-list-%1").arg(size.width()));
         QList<QQuickItem *> cards;
         QList<QQuickItem *> pending{_window()->contentItem()};
         while (!pending.isEmpty()) {
@@ -245,6 +241,7 @@ void PlanFilesScreenTest::saveAsStaysInMissionFolder()
     }
     _window()->resize(kept);
     QVERIFY(waitForFrame(_window()));
+    _shoot(QStringLiteral("plan-list"));
 
     // Saving over a file asks first; declined, the file stays as it was.
     _openSaveAs();

@@ -414,6 +414,8 @@ void PlanViewScreenTest::surveyAreaFromShapeTools()
     QTRY_VERIFY((lastOption = findVisible(_window(), QStringLiteral("turnaroundImagesCheck")))
                 && (cameraHeading = findVisible(_window(), QStringLiteral("cameraHeading"))));
     QVERIFY(waitForFrame(_window()));
+    QVERIFY(QMetaObject::invokeMethod(find(_window(), QStringLiteral("planMissionList")), "positionViewAtEnd"));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("survey-editor")));
     QTRY_VERIFY2(lastOption->mapToScene(QPointF(0, lastOption->height())).y() <= cameraHeading->mapToScene(QPointF(0, 0)).y(),
                  qPrintable(QStringLiteral("option bottom %1, heading top %2")
                                 .arg(lastOption->mapToScene(QPointF(0, lastOption->height())).y())

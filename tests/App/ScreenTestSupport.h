@@ -8,6 +8,7 @@
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -515,6 +516,33 @@ inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
     }
     QTest::qWait(1000);
     return dismissMessages(window) ? window : nullptr;
+}
+
+/// For a look by eye, when ZVT_SHOT_DIR names a folder: the window at 1280x720 and 1600x1000 in the light and
+/// the dark palette, as "<tag>-<width>-<palette>.png"; the size and palette are put back. False when a shot failed.
+inline bool shootSizesAndPalettes(QQuickWindow *window, const QString &tag)
+{
+    const QString dir = qEnvironmentVariable("ZVT_SHOT_DIR");
+    if (dir.isEmpty()) {
+        return true;
+    }
+    Fact *indoor = SettingsManager::instance()->appSettings()->indoorPalette();
+    const QVariant keptPalette = indoor->rawValue();
+    const QSize keptSize = window->size();
+    bool saved = true;
+    for (const QSize &size : {QSize(1280, 720), QSize(1600, 1000)}) {
+        window->resize(size);
+        for (int dark : {0, 1}) {
+            indoor->setRawValue(dark);
+            QTest::qWait(300);
+            saved = waitForFrame(window) && saved
+                    && window->grabWindow().save(QDir(dir).filePath(
+                        QStringLiteral("%1-%2-%3.png").arg(tag).arg(size.width()).arg(dark ? "dark" : "light")));
+        }
+    }
+    indoor->setRawValue(keptPalette);
+    window->resize(keptSize);
+    return waitForFrame(window) && saved;
 }
 
 } // namespace ScreenTest
