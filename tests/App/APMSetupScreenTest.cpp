@@ -14,6 +14,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QJsonArray>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
@@ -296,17 +297,18 @@ void APMSetupScreenTest::radioChannelMonitor()
     QVERIFY(_use(kCopter));
     QQuickItem *monitor = _openSetup(QStringLiteral("Radio"), QStringLiteral("rcChannelMonitor"));
     QVERIFY(monitor);
-    // The bars follow what the vehicle's receiver reports, channel by channel.
-    QJsonObject fields{{"chancount", 8}};
+    // The bars follow what the vehicle's receiver reports, channel by channel. (The values go into the vehicle's
+    // own stream: a message sent once beside it would be overwritten by the next centred one.)
     const QList<int> pwm{1100, 1200, 1300, 1400, 1600, 1700, 1800, 1900};
-    for (int channel = 0; channel < pwm.size(); ++channel) {
-        fields.insert(QStringLiteral("chan%1_raw").arg(channel + 1), pwm.at(channel));
+    QJsonArray values;
+    for (int value : pwm) {
+        values.append(value);
     }
-    QVERIFY(_sim->send(QStringLiteral("RC_CHANNELS"), fields));
+    QVERIFY(_sim->setState({{"rc", values}}));
     for (int channel = 0; channel < pwm.size(); ++channel) {
         QQuickItem *bar = nullptr;
-        QTRY_VERIFY((bar = find(monitor, QStringLiteral("rcChannel%1").arg(channel + 1))));
-        QTRY_COMPARE(bar->property("pwm").toInt(), pwm.at(channel));
+        QTRY_VERIFY_WITH_TIMEOUT((bar = find(monitor, QStringLiteral("rcChannel%1").arg(channel + 1))), ZvtTest::scaledMs(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("pwm").toInt(), pwm.at(channel), ZvtTest::scaledMs(10000));
     }
     QVERIFY(!find(monitor, QStringLiteral("rcChannel9")));
 }
