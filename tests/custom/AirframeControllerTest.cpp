@@ -128,7 +128,7 @@ bool AirframeControllerTest::_setOnVehicle(const QString &name, const QVariant &
     }
     const qsizetype from = _fx.sim->events().size();
     fact->setRawValue(value);
-    return QTest::qWaitFor([this, name, value, from] {
+    const bool set = QTest::qWaitFor([this, name, value, from] {
         for (const QJsonObject &event : _fx.sim->events().mid(from)) {
             if (event.value("event").toString() == QLatin1String("param-set") && event.value("name").toString() == name
                 && event.value("value").toVariant() == value) {
@@ -137,6 +137,11 @@ bool AirframeControllerTest::_setOnVehicle(const QString &name, const QVariant &
         }
         return false;
     }, ZvtTest::scaledMs(5000));
+    // A retried write of an earlier value is answered by a late echo: every write and every echo is through
+    // before the next step reads the fact.
+    return set && VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle)
+           && VehicleTest::syncFromSimVehicle(*_fx.sim, _fx.vehicle)
+           && QTest::qWaitFor([fact, value] { return fact->rawValue() == value; }, ZvtTest::scaledMs(5000));
 }
 
 int AirframeControllerTest::_commands(int command, int from) const
