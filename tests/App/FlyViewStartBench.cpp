@@ -6,6 +6,7 @@
 #include "PluginsRegistry.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
+#include "ZvtFrameWait.h"
 #include "ZvtGeoTiledMap.h"
 #include "ZvtQuickMap.h"
 #include "ZvtTestSupport.h"
@@ -57,9 +58,7 @@ int main(int argc, char *argv[])
             || !map->tiledMap()->pendingTiles().isEmpty()) {
             return false;
         }
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        map->update();
-        return swapped.wait(500) && map->tiledMap()->pendingTiles().isEmpty();
+        return ZvtTest::swapAfter(window, 500, [map] { map->update(); }) && map->tiledMap()->pendingTiles().isEmpty();
     }, 30000);
     const qint64 elapsed = clock.elapsed();
     QTextStream(stdout) << "Edition plug-ins made at start-up: " << plugins << "\n"

@@ -6,6 +6,7 @@
 #include "Fact.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
+#include "ZvtFrameWait.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
@@ -112,9 +113,7 @@ inline QPoint scenePoint(const QQuickItem *item, double fx = 0.5, double fy = 0.
 inline bool waitForFrame(QQuickWindow *window)
 {
     for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
-        if (!swapped.wait(ZvtTest::scaledMs(5000))) {
+        if (!ZvtTest::swapAfter(window, ZvtTest::scaledMs(5000), [window] { window->update(); })) {
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "MapProviderSettings.h"
 #include "ZvtGeoTiledMap.h"
+#include "ZvtFrameWait.h"
 #include "ZvtQuickMap.h"
 #include "ZvtTestSupport.h"
 
@@ -85,10 +86,8 @@ bool waitForTiles(QQuickView &view, ZvtQuickMap *map)
     while (timer.elapsed() < ZvtTest::scaledMs(30000)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (map->tiledMap() && map->tiledMap()->pendingTiles().isEmpty()) {
-            QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
-            map->update();
             // A frame after the last tile arrived, or none was needed.
-            (void)swapped.wait(500);
+            (void)ZvtTest::swapAfter(&view, 500, [map] { map->update(); });
             if (map->tiledMap()->pendingTiles().isEmpty()) {
                 return true;
             }
