@@ -36,6 +36,7 @@
 #include "ZvtCorePlugin.h"
 #include "ZvtOptions.h"
 #include "ZvtImageProvider.h"
+#include "ZvtExitGuard.h"
 #include "ZvtLoggingCategory.h"
 #include "JsonHelper.h"
 #include "ZvtFileDownload.h"
@@ -364,6 +365,8 @@ void ZvtApplication::init()
     }
 
     emit appInitialized();
+    // Last, so that its exit handler runs before those of the static objects the start-up made.
+    ZvtExitGuard::install();
 }
 
 void ZvtApplication::_registerQmlTypes()

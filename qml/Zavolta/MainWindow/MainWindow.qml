@@ -189,6 +189,7 @@ ApplicationWindow {
         closeConfirmText.text = checks.shift()
         _pendingCloseChecks = checks
         closeConfirmDialog.open()
+        console.info("Close check shown:", closeConfirmText.text)
     }
 
     function _finishClose() {

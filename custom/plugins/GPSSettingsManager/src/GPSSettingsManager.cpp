@@ -16,6 +16,8 @@
 
 #include <QtQml/QQmlEngine>
 
+#include <utility>
+
 ZVT_LOGGING_CATEGORY(GPSSettingsManagerLog, "gcs.plugins.gpssettingsmanager")
 
 namespace {
@@ -75,6 +77,13 @@ bool GPSSettingsManager::registerQmlTypes(QQmlEngine *engine, const QString &uri
     MrvQmlModuleFiles::registerFiles(MrvQmlModuleFiles::keep(module),
                                      QStringLiteral("qrc:/Plugins/GPSSettingsManager/qml/"), kGPSPageTypes);
     return true;
+}
+
+void GPSSettingsManager::cleanup()
+{
+    const QList<MrvGPSSettings *> settings = std::exchange(_settings, {});
+    qDeleteAll(settings);
+    _components.clear();
 }
 
 void GPSSettingsManager::registerGPSComponent(Vehicle *vehicle, APMGPSComponent *component)

@@ -32,6 +32,8 @@ public:
     /// The plug-in's singleton and the position page's QML types.
     bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
                           const QString &typeName) override;
+    /// Releases every vehicle's GPS settings and page entry while the QML engine that shows them still exists.
+    void cleanup() override;
 
     /// Records the vehicle's page, replacing an earlier one.
     void registerGPSComponent(Vehicle *vehicle, APMGPSComponent *component);

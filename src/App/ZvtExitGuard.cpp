@@ -1,0 +1,65 @@
+#include "ZvtExitGuard.h"
+
+#include "ZvtLoggingCategory.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+// Xlib's handler setter, declared here: its header's macros clash with Qt's names in the library's unit files.
+extern "C" {
+struct _XDisplay;
+typedef int (*XIOErrorHandler)(_XDisplay *);
+XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler handler);
+}
+
+ZVT_LOGGING_CATEGORY(ZvtExitGuardLog, "zvt.zvtexitguard")
+
+namespace {
+
+std::atomic<bool> s_installed{false};
+std::atomic<Qt::HANDLE> s_mainThread{nullptr};
+
+int onDisplayIOError(_XDisplay *)
+{
+    if (QThread::currentThreadId() == s_mainThread.load()) {
+        qCWarning(ZvtExitGuardLog) << "The X display is gone";
+        // Xlib calls exit() once this returns.
+        return 0;
+    }
+    // The main thread's platform plug-in meets the broken connection too and ends the process.
+    for (;;) {
+        ::pause();
+    }
+}
+
+void onExit(int status, void *)
+{
+    if (!QCoreApplication::instance()) {
+        // The ordinary end: main returned after the application object was destroyed.
+        return;
+    }
+    qCWarning(ZvtExitGuardLog) << "The process ends while the application runs, with status" << status;
+    (void)std::fflush(nullptr);
+    ::_exit(status);
+}
+
+} // namespace
+
+void ZvtExitGuard::install()
+{
+    if (s_installed.exchange(true)) {
+        return;
+    }
+    s_mainThread.store(QThread::currentThreadId());
+    (void)::on_exit(&onExit, nullptr);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        (void)XSetIOErrorHandler(&onDisplayIOError);
+    }
+}

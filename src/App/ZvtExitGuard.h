@@ -1,0 +1,15 @@
+#pragma once
+
+// A process that is ended by exit() while the application object exists (the X platform plug-in does so when
+// the display goes away) would run its exit handlers and static destructors beside a live QML engine, live
+// vehicles and running threads: the edition's plug-ins, cleaned up and deleted by their static registry then,
+// touch what is gone or still in use. The guard ends such a process at once with exit()'s status instead.
+// Xlib, on its side, would call exit() from whichever thread meets the lost display first, the scene graph's
+// render thread among them; with the guard that thread waits, and the main thread alone ends the process.
+class ZvtExitGuard
+{
+public:
+    /// Called on the application's thread once the application is set up, so that the guard's exit handler
+    /// runs before those of the static objects made until then.
+    static void install();
+};
