@@ -28,15 +28,16 @@ std::atomic<Qt::HANDLE> s_mainThread{nullptr};
 
 int onDisplayIOError(_XDisplay *)
 {
+    qCWarning(ZvtExitGuardLog) << "The X display is gone";
     if (QThread::currentThreadId() == s_mainThread.load()) {
-        qCWarning(ZvtExitGuardLog) << "The X display is gone";
-        // Xlib calls exit() once this returns.
+        // Xlib calls exit() once this returns, and the exit handler below ends the process at once.
         return 0;
     }
-    // The main thread's platform plug-in meets the broken connection too and ends the process.
-    for (;;) {
-        ::pause();
-    }
+    // Another thread (the scene graph's render thread) ends the process itself, at once: an exit() beside the
+    // main thread's would run the exit handlers twice over, and waiting for the main thread could wait for ever
+    // on a main thread that waits for this one.
+    (void)std::fflush(nullptr);
+    ::_exit(1);
 }
 
 void onExit(int status, void *)

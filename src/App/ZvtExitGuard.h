@@ -5,7 +5,7 @@
 // vehicles and running threads: the edition's plug-ins, cleaned up and deleted by their static registry then,
 // touch what is gone or still in use. The guard ends such a process at once with exit()'s status instead.
 // Xlib, on its side, would call exit() from whichever thread meets the lost display first, the scene graph's
-// render thread among them; with the guard that thread waits, and the main thread alone ends the process.
+// render thread among them, beside the main thread's; with the guard such a thread ends the process at once.
 class ZvtExitGuard
 {
 public:
