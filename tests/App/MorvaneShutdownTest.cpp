@@ -84,10 +84,12 @@ bool closeMainWindow(const QString &display)
     event.type = atom(connection, "WM_PROTOCOLS");
     event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    ok = xcb_request_check(connection, xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                                                              reinterpret_cast<const char *>(&event))) == nullptr;
+    xcb_generic_error_t *error = xcb_request_check(
+        connection, xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event)));
+    const bool sent = error == nullptr;
+    std::free(error);
     xcb_disconnect(connection);
-    return ok;
+    return sent;
 }
 
 // Presses a key in the station's window, which takes the keyboard first.
