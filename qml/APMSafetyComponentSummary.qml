@@ -46,6 +46,7 @@ GridLayout {
     Repeater {
         model: root.rows
         delegate: Label {
+            textFormat: Text.PlainText
             required property var modelData
             required property int index
             Layout.row: index

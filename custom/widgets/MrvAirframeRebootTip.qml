@@ -7,6 +7,7 @@ import Morvane.Plugins.QmlModes 1.0
 // frame change and have finished checking whether the vehicle rebooted since. Nothing shows while the vehicle
 // has no airframe settings (or the airframe plug-in is absent).
 Label {
+    textFormat: Text.PlainText
     id: tip
     objectName: "airframeRebootTip"
 

@@ -27,6 +27,7 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "popupTitle"
                 Layout.fillWidth: true
                 text: dialog.title

@@ -37,6 +37,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "progressText"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.progressText + Math.floor(root.progressValue) + " %"

@@ -233,6 +233,11 @@ void ParameterPageTest::editTypedValue()
     QVERIFY(_openDialog(name));
     QVERIFY(_shots(QStringLiteral("dialog-") + autopilot));
     QCOMPARE(_dialog(QStringLiteral("paramEditorDialog"))->property("title").toString(), name);
+    // The vehicle's name heads the dialog as plain text.
+    QQuickItem *title = findVisible(_window(), QStringLiteral("parameterEditorTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
+    QCOMPARE(title->property("text").toString(), name);
     QQuickItem *field = findVisible(_window(), QStringLiteral("paramValueField"));
     QVERIFY(field);
     for (const QString &text : std::as_const(refused)) {

@@ -30,6 +30,7 @@ Node {
         position: Qt.vector3d(-6, 0, 30)
 
         Text {
+            textFormat: Text.PlainText
             objectName: "waypointLabel"
             color: "black"
             font.pixelSize: 20

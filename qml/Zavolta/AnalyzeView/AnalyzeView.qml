@@ -80,6 +80,7 @@ Rectangle {
             spacing: ScreenTools.defaultFontPixelHeight / 2
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "analyzePageTitle"
                 text: root.currentPage ? root.currentPage.title : ""
                 font.pointSize: ScreenTools.largeFontPointSize

@@ -106,6 +106,7 @@ Item {
                     ScrollBar.vertical: ScrollBar {}
 
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "logListEmpty"
                         x: ScreenTools.defaultFontPixelWidth
                         y: ScreenTools.defaultFontPixelHeight / 2
@@ -198,12 +199,14 @@ Item {
             onToggled: if (row.entry) row.entry.selected = checked
         }
         Label {
+            textFormat: Text.PlainText
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 6
             text: row.idText
             font.bold: row.header
             color: zvtPal.text
         }
         Label {
+            textFormat: Text.PlainText
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
             text: row.dateText
             font.bold: row.header
@@ -211,6 +214,7 @@ Item {
             elide: Text.ElideRight
         }
         Label {
+            textFormat: Text.PlainText
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 12
             horizontalAlignment: Text.AlignRight
             text: row.sizeText
@@ -218,6 +222,7 @@ Item {
             color: zvtPal.text
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "logStatus"
             Layout.fillWidth: true
             Layout.leftMargin: ScreenTools.defaultFontPixelWidth * 2

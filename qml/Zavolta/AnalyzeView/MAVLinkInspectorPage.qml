@@ -187,17 +187,19 @@ Rectangle {
                     columnSpacing: root._margin
                     Label { text: qsTr("Message:"); color: zvtPal.text }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "messageTitle"
                         text: root.curMessage ? root.curMessage.name + " (" + root.curMessage.id + ")" : ""
                         color: zvtPal.text
                         font.bold: true
                     }
                     Label { text: qsTr("Component:"); color: zvtPal.text }
-                    Label { text: root.curMessage ? root.curMessage.compId : ""; color: zvtPal.text }
+                    Label { textFormat: Text.PlainText; text: root.curMessage ? root.curMessage.compId : ""; color: zvtPal.text }
                     Label { text: qsTr("Count:"); color: zvtPal.text }
-                    Label { objectName: "messageCount"; text: root.curMessage ? root.curMessage.count : ""; color: zvtPal.text }
+                    Label { textFormat: Text.PlainText; objectName: "messageCount"; text: root.curMessage ? root.curMessage.count : ""; color: zvtPal.text }
                     Label { text: qsTr("Actual Rate:"); color: zvtPal.text }
                     Label {
+                        textFormat: Text.PlainText
                         text: root.curMessage ? root.curMessage.actualRateHz.toFixed(1) + qsTr("Hz") : ""
                         color: zvtPal.text
                     }
@@ -259,6 +261,7 @@ Rectangle {
                     Repeater {
                         model: root.curMessage ? root.curMessage.fields : null
                         delegate: Label {
+                            textFormat: Text.PlainText
                             required property var object
                             required property int index
                             Layout.row: index + 1

@@ -20,6 +20,7 @@ ColumnLayout {
     ZvtPalette { id: zvtPal }
 
     Label {
+        textFormat: Text.PlainText
         text: root.title
         font.pointSize: ScreenTools.largeFontPointSize
         font.bold: true
@@ -42,6 +43,7 @@ ColumnLayout {
             spacing: ScreenTools.defaultFontPixelWidth * 2
             enabled: root.connectEnabled
             Label {
+                textFormat: Text.PlainText
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20
                 text: modelData.shortDescription
                 color: zvtPal.text

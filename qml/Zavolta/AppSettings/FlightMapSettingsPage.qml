@@ -76,6 +76,7 @@ ScrollView {
         spacing: ScreenTools.defaultFontPixelHeight / 2
 
         Label {
+            textFormat: Text.PlainText
             text: root.title
             font.pointSize: ScreenTools.largeFontPointSize
             font.bold: true
@@ -108,6 +109,7 @@ ScrollView {
             Repeater {
                 model: root.accessFacts
                 delegate: Label {
+                    textFormat: Text.PlainText
                     required property var modelData
                     required property int index
                     Layout.row: 2 + index
@@ -130,6 +132,7 @@ ScrollView {
             }
 
             Label {
+                textFormat: Text.PlainText
                 Layout.row: 2 + root.accessFacts.length
                 Layout.column: 0
                 text: root.group ? root.group.elevationMapProvider.shortDescription || qsTr("Elevation Provider") : ""

@@ -149,7 +149,7 @@ ScrollView {
         width: root.availableWidth
         spacing: ScreenTools.defaultFontPixelHeight / 2
 
-        Label { text: root.title; font.pointSize: ScreenTools.largeFontPointSize; font.bold: true; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: root.title; font.pointSize: ScreenTools.largeFontPointSize; font.bold: true; color: zvtPal.text }
 
         // ---- What the station connects to by itself
         Label {
@@ -222,6 +222,7 @@ ScrollView {
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: root.linkManager.linkTypeStrings[object.linkType]
                         color: zvtPal.text
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 9
@@ -235,6 +236,7 @@ ScrollView {
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "linkState"
                         text: linkRow.connected ? qsTr("Connected") : qsTr("Not connected")
                         color: linkRow.connected ? zvtPal.colorGreen : zvtPal.text
@@ -293,6 +295,7 @@ ScrollView {
             Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 80
 
             Label {
+                textFormat: Text.PlainText
                 text: root.originalConfig ? qsTr("Edit link \"%1\"").arg(root.originalConfig.name) : qsTr("New link")
                 font.bold: true
                 color: zvtPal.text
@@ -323,6 +326,7 @@ ScrollView {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "linkEditorError"
                 visible: root.editorError !== ""
                 text: root.editorError
@@ -355,6 +359,7 @@ ScrollView {
         title: qsTr("Delete link")
         width: ScreenTools.defaultFontPixelWidth * 50
         Label {
+            textFormat: Text.PlainText
             objectName: "deleteLinkText"
             width: parent.width
             wrapMode: Text.WordWrap

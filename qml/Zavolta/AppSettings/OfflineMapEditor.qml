@@ -212,6 +212,7 @@ Item {
                 }
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "minZoomLabel"
                     text: qsTr("Minimum zoom: %1").arg(minZoomSlider.value)
                     color: zvtPal.text
@@ -236,6 +237,7 @@ Item {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "maxZoomLabel"
                     text: qsTr("Maximum zoom: %1").arg(maxZoomSlider.value)
                     color: zvtPal.text
@@ -274,9 +276,9 @@ Item {
                     columns: 2
                     columnSpacing: ScreenTools.defaultFontPixelWidth
                     Label { text: qsTr("Tile count"); color: zvtPal.text }
-                    Label { objectName: "tileCountText"; text: root.manager.tileCountStr; color: zvtPal.text; font.bold: true }
+                    Label { textFormat: Text.PlainText; objectName: "tileCountText"; text: root.manager.tileCountStr; color: zvtPal.text; font.bold: true }
                     Label { text: qsTr("Estimated size"); color: zvtPal.text }
-                    Label { objectName: "tileSizeText"; text: root.manager.tileSizeStr; color: zvtPal.text; font.bold: true }
+                    Label { textFormat: Text.PlainText; objectName: "tileSizeText"; text: root.manager.tileSizeStr; color: zvtPal.text; font.bold: true }
                 }
                 Label {
                     objectName: "tileLimitWarning"
@@ -288,6 +290,7 @@ Item {
                     Layout.fillWidth: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "downloadError"
                     visible: root.downloadError !== ""
                     text: root.downloadError

@@ -92,6 +92,7 @@ Item {
             spacing: ScreenTools.defaultFontPixelHeight / 2
 
             Label {
+                textFormat: Text.PlainText
                 text: root.title
                 font.pointSize: ScreenTools.largeFontPointSize
                 font.bold: true
@@ -178,6 +179,7 @@ Item {
                 objectName: "tileSetActionRow"
                 visible: root.manager.importAction !== root.actionNone
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "tileSetActionText"
                     color: zvtPal.text
                     text: root.manager.importAction === root.actionImporting ? qsTr("Importing")
@@ -227,6 +229,7 @@ Item {
         title: qsTr("Delete tile set")
         width: ScreenTools.defaultFontPixelWidth * 56
         Label {
+            textFormat: Text.PlainText
             objectName: "deleteTileSetText"
             width: parent.width
             wrapMode: Text.WordWrap
@@ -349,6 +352,7 @@ Item {
         width: ScreenTools.defaultFontPixelWidth * 60
         standardButtons: Dialog.Ok
         Label {
+            textFormat: Text.PlainText
             objectName: "offlineMapErrorText"
             width: parent.width
             wrapMode: Text.WordWrap

@@ -40,6 +40,7 @@ ColumnLayout {
             columnSpacing: ScreenTools.defaultFontPixelWidth * 2
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 36
                 text: modelData.shortDescription !== "" ? modelData.shortDescription : modelData.name
                 color: zvtPal.text

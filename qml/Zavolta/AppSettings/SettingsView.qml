@@ -106,6 +106,7 @@ Rectangle {
 
         // A plug-in's page gets its title as heading, unless it shows one of its own (ownTitle).
         Label {
+            textFormat: Text.PlainText
             objectName: "settingsPageTitle"
             visible: pageLoader.page !== undefined && pageLoader.page.plugin === true && pageLoader.item !== null
                      && pageLoader.item.ownTitle !== true

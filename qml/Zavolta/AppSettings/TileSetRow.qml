@@ -73,6 +73,7 @@ RowLayout {
         spacing: 0
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 26
         Label {
+            textFormat: Text.PlainText
             objectName: "tileSetName"
             text: root.tileSet ? root.tileSet.name : ""
             font.bold: true
@@ -81,6 +82,7 @@ RowLayout {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "tileSetType"
             text: !root.tileSet ? ""
                   : root.tileSet.defaultSet ? qsTr("Tiles cached while the maps are shown")
@@ -95,6 +97,7 @@ RowLayout {
         spacing: 0
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 22
         Label {
+            textFormat: Text.PlainText
             objectName: "tileSetSize"
             // The status text tells only of size changes; read again when the counts move, since it depends on
             // them too (the last saved tile's size comes before its count).
@@ -102,6 +105,7 @@ RowLayout {
             color: zvtPal.text
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "tileSetTiles"
             visible: root.tileSet && !root.tileSet.defaultSet
             text: root.tileSet ? qsTr("%1 of %2 tiles").arg(root.tileSet.savedTileCountStr).arg(root.tileSet.totalTileCountStr) : ""
@@ -113,6 +117,7 @@ RowLayout {
         spacing: 0
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20
         Label {
+            textFormat: Text.PlainText
             objectName: "tileSetState"
             text: root.stateText
             color: root.tileSet && root.tileSet.errorCount > 0 && !root.tileSet.downloading ? zvtPal.warningText : zvtPal.text

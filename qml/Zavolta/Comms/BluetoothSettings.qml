@@ -39,6 +39,7 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "deviceNameLabel"
                 Layout.fillWidth: true
                 text: root.subEditConfig ? root.subEditConfig.deviceName : ""
@@ -56,6 +57,7 @@ ColumnLayout {
 
         Label { text: qsTr("Address") }
         Label {
+            textFormat: Text.PlainText
             objectName: "addressLabel"
             Layout.fillWidth: true
             text: root.subEditConfig ? root.subEditConfig.address : ""
@@ -112,6 +114,7 @@ ColumnLayout {
             spacing: 6
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "scanStatusLabel"
                 text: root.scanError !== "" ? root.scanError : qsTr("Please click to select")
                 color: root.scanError !== "" ? "red" : palette.windowText

@@ -104,6 +104,7 @@ ColumnLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "errorLabel"
         visible: root.errorText !== ""
         text: root.errorText

@@ -86,6 +86,7 @@ ColumnLayout {
                 Layout.fillWidth: true
 
                 Label {
+                    textFormat: Text.PlainText
                     text: modelData
                     Layout.fillWidth: true
                 }
@@ -132,6 +133,7 @@ ColumnLayout {
 
         // A host the configuration refused, shown until the next one is given.
         Label {
+            textFormat: Text.PlainText
             objectName: "hostErrorLabel"
             Layout.fillWidth: true
             wrapMode: Text.WordWrap

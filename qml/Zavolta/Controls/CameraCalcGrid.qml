@@ -79,20 +79,20 @@ ColumnLayout {
         visible: root.cameraCalc !== null && root._manual
         columns: 2
 
-        Label { text: root.distanceToSurfaceLabel }
+        Label { textFormat: Text.PlainText; text: root.distanceToSurfaceLabel }
         CameraCalcFactField {
             objectName: "manualDistanceField"
             fact: root.cameraCalc ? root.cameraCalc.distanceToSurface : null
             altitudeMode: root.cameraCalc ? root.cameraCalc.distanceMode : -1
             Layout.fillWidth: true
         }
-        Label { text: root.frontalDistanceLabel }
+        Label { textFormat: Text.PlainText; text: root.frontalDistanceLabel }
         CameraCalcFactField {
             objectName: "manualFrontalField"
             fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintFrontal : null
             Layout.fillWidth: true
         }
-        Label { text: root.sideDistanceLabel }
+        Label { textFormat: Text.PlainText; text: root.sideDistanceLabel }
         CameraCalcFactField {
             objectName: "manualSideField"
             fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintSide : null

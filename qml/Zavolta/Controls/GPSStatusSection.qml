@@ -17,6 +17,7 @@ ColumnLayout {
     ZvtPalette { id: zvtPal }
 
     Label {
+        textFormat: Text.PlainText
         visible: root.title !== ""
         text: root.title
         font.bold: true
@@ -25,10 +26,10 @@ ColumnLayout {
     GridLayout {
         columns: 2
         Label { text: qsTr("Satellites"); color: zvtPal.text }
-        Label { text: root.gps ? root.gps.count.valueString : ""; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: root.gps ? root.gps.count.valueString : ""; color: zvtPal.text }
         Label { text: qsTr("Fix"); color: zvtPal.text }
-        Label { text: root.gps ? root.gps.lock.enumOrValueString : ""; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: root.gps ? root.gps.lock.enumOrValueString : ""; color: zvtPal.text }
         Label { text: qsTr("HDOP"); color: zvtPal.text }
-        Label { text: root.gps ? root.gps.hdop.valueString : ""; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: root.gps ? root.gps.hdop.valueString : ""; color: zvtPal.text }
     }
 }

@@ -100,7 +100,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: ScreenTools.defaultFontPixelWidth
-        Label { text: root.title; font.bold: true; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: root.title; font.bold: true; color: zvtPal.text }
         Label { text: qsTr("Scale:"); color: zvtPal.text }
         ComboBox {
             objectName: "chartScale"
@@ -127,6 +127,7 @@ ColumnLayout {
         Repeater {
             model: root.fields
             delegate: Label {
+                textFormat: Text.PlainText
                 required property var modelData
                 text: modelData.label
                 color: root.colorOf(modelData)

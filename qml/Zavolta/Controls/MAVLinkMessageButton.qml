@@ -28,12 +28,14 @@ Button {
         spacing: ScreenTools.defaultFontPixelWidth
         readonly property color textColor: control.checked ? zvtPal.buttonHighlightText : zvtPal.buttonText
         Label {
+            textFormat: Text.PlainText
             text: control.compID
             color: parent.textColor
             horizontalAlignment: Text.AlignRight
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 3
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "messageButtonName"
             text: control.messageName + (control.fieldSelected ? " *" : "")
             color: parent.textColor
@@ -41,6 +43,7 @@ Button {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             text: control.rateHz.toFixed(1) + qsTr("Hz")
             color: parent.textColor
             horizontalAlignment: Text.AlignRight

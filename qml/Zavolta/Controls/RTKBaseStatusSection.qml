@@ -20,6 +20,7 @@ ColumnLayout {
     ZvtPalette { id: zvtPal }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "rtkState"
         text: root.rtkConnected && root.rtk.active.rawValue ? qsTr("Survey-in Active") : qsTr("RTK Streaming")
         font.bold: true
@@ -28,9 +29,10 @@ ColumnLayout {
     GridLayout {
         columns: 2
         Label { text: qsTr("Satellites"); color: zvtPal.text }
-        Label { objectName: "rtkSatellites"; text: root.rtk ? root.rtk.numSatellites.valueString : ""; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; objectName: "rtkSatellites"; text: root.rtk ? root.rtk.numSatellites.valueString : ""; color: zvtPal.text }
         Label { text: qsTr("Duration"); color: zvtPal.text }
         Label {
+            textFormat: Text.PlainText
             objectName: "rtkDuration"
             text: root.rtk ? root.rtk.currentDuration.valueString + " " + root.rtk.currentDuration.units : ""
             color: zvtPal.text
@@ -41,15 +43,17 @@ ColumnLayout {
             color: zvtPal.text
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "rtkAccuracy"
             visible: root.rtk && root.rtk.currentAccuracy.rawValue > 0
             text: root.rtk ? root.rtk.currentAccuracy.valueString + " " + root.rtk.currentAccuracy.units : ""
             color: zvtPal.text
         }
         Label { text: qsTr("GNSS"); color: zvtPal.text }
-        Label { objectName: "rtkGnss"; text: root.rtk ? root.rtk.gnss.valueString : ""; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; objectName: "rtkGnss"; text: root.rtk ? root.rtk.gnss.valueString : ""; color: zvtPal.text }
         Label { text: qsTr("Bandwidth"); color: zvtPal.text }
         Label {
+            textFormat: Text.PlainText
             objectName: "rtkBandwidth"
             text: root.rtk ? root.rtk.bandwidth.valueString + " " + root.rtk.bandwidth.units : ""
             color: zvtPal.text

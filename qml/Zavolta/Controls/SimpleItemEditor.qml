@@ -36,6 +36,7 @@ ColumnLayout {
         }
     }
     Label {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: root.missionItem ? root.missionItem.commandDescription : ""
         wrapMode: Text.WordWrap
@@ -48,14 +49,14 @@ ColumnLayout {
     Repeater {
         model: root.missionItem ? root.missionItem.textFieldFacts : null
         delegate: RowLayout {
-            Label { text: object.shortDescription !== "" ? object.shortDescription : object.name; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 12; elide: Text.ElideRight }
+            Label { textFormat: Text.PlainText; text: object.shortDescription !== "" ? object.shortDescription : object.name; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 12; elide: Text.ElideRight }
             FactEditor { fact: object }
         }
     }
     Repeater {
         model: root.missionItem ? root.missionItem.comboboxFacts : null
         delegate: RowLayout {
-            Label { text: object.shortDescription !== "" ? object.shortDescription : object.name; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 12; elide: Text.ElideRight }
+            Label { textFormat: Text.PlainText; text: object.shortDescription !== "" ? object.shortDescription : object.name; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 12; elide: Text.ElideRight }
             FactEditor { fact: object }
         }
     }

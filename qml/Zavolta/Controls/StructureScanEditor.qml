@@ -139,37 +139,44 @@ ColumnLayout {
 
                 Label { text: qsTr("Layers") }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "layersValue"
                     text: root.missionItem ? root.missionItem.layers.valueString : ""
                 }
                 Label { text: qsTr("Layer Height") }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "layerHeightValue"
                     text: root._calc ? root._calc.adjustedFootprintFrontal.valueString + " "
                                        + root._calc.adjustedFootprintFrontal.units : ""
                 }
                 Label { text: qsTr("Top Layer Alt") }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "topLayerAltValue"
                     text: root.missionItem ? root._number(root.missionItem.topFlightAlt, 1) + " m" : ""
                 }
                 Label { text: qsTr("Bottom Layer Alt") }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "bottomLayerAltValue"
                     text: root.missionItem ? root._number(root.missionItem.bottomFlightAlt, 1) + " m" : ""
                 }
                 Label { text: qsTr("Photo Count") }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "photoCountValue"
                     text: root.missionItem ? root.missionItem.cameraShots : ""
                 }
                 Label { text: qsTr("Photo Interval") }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "photoIntervalValue"
                     text: root.missionItem ? root._number(root.missionItem.timeBetweenShots, 1) + " " + qsTr("secs") : ""
                 }
                 Label { text: qsTr("Trigger Distance") }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "triggerDistanceValue"
                     text: root._calc ? root._calc.adjustedFootprintSide.valueString + " "
                                        + root._calc.adjustedFootprintSide.units : ""

@@ -37,6 +37,7 @@ ColumnLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "areaHelp"
         visible: !root.transectAreaDefinitionComplete
         text: root.transectAreaDefinitionHelp
@@ -80,7 +81,7 @@ ColumnLayout {
                 objectName: "valuesTab"
                 visible: tabBar.currentIndex === 0
                 Layout.fillWidth: true
-                Label { text: root.transectValuesHeaderName; font.bold: true }
+                Label { textFormat: Text.PlainText; text: root.transectValuesHeaderName; font.bold: true }
                 Loader {
                     objectName: "valuesLoader"
                     sourceComponent: root.transectValuesComponent
@@ -105,21 +106,25 @@ ColumnLayout {
                     columns: 2
                     Label { text: qsTr("Survey Area") }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "surveyAreaValue"
                         text: root.missionItem ? Math.round(root.missionItem.coveredArea) + " m\u00B2" : ""
                     }
                     Label { text: qsTr("Photo Count") }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "photoCountValue"
                         text: root.missionItem ? root.missionItem.cameraShots : ""
                     }
                     Label { text: qsTr("Photo Interval") }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "photoIntervalValue"
                         text: root.missionItem ? root.missionItem.timeBetweenShots.toFixed(1) + " " + qsTr("secs") : ""
                     }
                     Label { text: qsTr("Trigger Distance") }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "triggerDistanceValue"
                         text: root._cameraCalc ? root._cameraCalc.adjustedFootprintFrontal.valueString + " "
                                                  + root._cameraCalc.adjustedFootprintFrontal.units : ""
@@ -173,7 +178,7 @@ ColumnLayout {
                         onClicked: root.missionItem.savePreset(presetName.text.trim())
                     }
                 }
-                Label { text: root.transectValuesHeaderName; font.bold: true }
+                Label { textFormat: Text.PlainText; text: root.transectValuesHeaderName; font.bold: true }
                 Loader {
                     objectName: "presetValuesLoader"
                     sourceComponent: root.transectValuesComponent

@@ -76,17 +76,23 @@ RowLayout {
                 onTextChanged: if (!activeFocus) cursorPosition = text.length
                 onActiveFocusChanged: if (!activeFocus) cursorPosition = text.length
                 Component.onCompleted: cursorPosition = text.length
-                ToolTip.visible: fieldHover.hovered && !root.secret && contentWidth > width
-                ToolTip.text: text
                 HoverHandler { id: fieldHover }
+                ToolTip {
+                    id: fieldTip
+                    visible: fieldHover.hovered && !root.secret && textField.contentWidth > textField.width
+                    text: textField.text
+                    contentItem: Label { text: fieldTip.text; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: fieldTip.palette.toolTipText }
+                }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: root.fact && root.fact.units !== ""
                 text: root.fact ? root.fact.units : ""
                 color: zvtPal.text
             }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "errorText"
             visible: root.errorText !== ""
             text: root.errorText

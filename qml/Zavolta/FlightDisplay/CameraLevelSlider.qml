@@ -16,7 +16,7 @@ RowLayout {
 
     ZvtPalette { id: zvtPal }
 
-    Label { text: root.label; color: zvtPal.text }
+    Label { textFormat: Text.PlainText; text: root.label; color: zvtPal.text }
     Slider {
         id: slider
         objectName: "slider"
@@ -33,6 +33,7 @@ RowLayout {
         }
     }
     Label {
+        textFormat: Text.PlainText
         text: Math.round(slider.value)
         color: zvtPal.text
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 3

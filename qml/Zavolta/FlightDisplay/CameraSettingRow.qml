@@ -66,6 +66,7 @@ RowLayout {
             }
         }
         Label {
+            textFormat: Text.PlainText
             text: root.isSlider ? slider.value.toFixed(root.fact.decimalPlaces) : ""
             color: zvtPal.text
         }

@@ -33,6 +33,7 @@ ColumnLayout {
         onTextEdited: root.errorText = ""
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "error"
         visible: root.errorText !== ""
         text: root.errorText

@@ -82,6 +82,7 @@ ColumnLayout {
         radius: 3
         color: "#a0000000"
         Label {
+            textFormat: Text.PlainText
             id: scaleLabel
             anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 1 }
             text: scaleBar.lengthText

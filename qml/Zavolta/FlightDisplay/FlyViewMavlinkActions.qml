@@ -28,13 +28,18 @@ ColumnLayout {
         id: actionsRepeater
         model: manager.actions
         delegate: Button {
+            id: actionButton
             required property MavlinkAction object
             required property int index
             objectName: "mavlinkAction_" + index
             Layout.fillWidth: true
             text: object.label
-            ToolTip.visible: hovered && object.description !== ""
-            ToolTip.text: object.description
+            ToolTip {
+                id: descriptionTip
+                visible: actionButton.hovered && text !== ""
+                text: actionButton.object.description
+                contentItem: Label { text: descriptionTip.text; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: descriptionTip.palette.toolTipText }
+            }
             onClicked: object.sendTo(root.vehicle)
         }
     }

@@ -235,7 +235,7 @@ Rectangle {
                 id: altitudeRow
                 Label { id: altitudeLabel }
                 Slider { id: altitudeSlider; objectName: "guidedAltitude"; Layout.fillWidth: true; stepSize: 1 }
-                Label { text: Math.round(altitudeSlider.value) }
+                Label { textFormat: Text.PlainText; text: Math.round(altitudeSlider.value) }
             }
         }
         footer: DialogButtonBox {

@@ -102,7 +102,7 @@ Rectangle {
             onActivated: function(index) { controller.playbackSpeed = root.speeds[index].value }
             onCurrentIndexChanged: controller.playbackSpeed = root.speeds[currentIndex].value
         }
-        Label { objectName: "replayPlayhead"; text: controller.playheadTime; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; objectName: "replayPlayhead"; text: controller.playheadTime; color: zvtPal.text }
         Slider {
             objectName: "replaySlider"
             Layout.fillWidth: true
@@ -110,6 +110,6 @@ Rectangle {
             value: controller.percentComplete
             onMoved: root.seek(value)
         }
-        Label { objectName: "replayTotalTime"; text: controller.totalTime; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; objectName: "replayTotalTime"; text: controller.totalTime; color: zvtPal.text }
     }
 }

@@ -120,6 +120,7 @@ Rectangle {
             ColumnLayout {
                 spacing: 0
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "recordTime"
                     Layout.alignment: Qt.AlignLeft
                     visible: root.videoMode && root.showRecControl
@@ -140,6 +141,7 @@ Rectangle {
                 }
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "photoModeLabel"
                     Layout.alignment: Qt.AlignLeft
                     visible: root.photoMode && root.camera.capturesPhotos

@@ -115,6 +115,7 @@ Dialog {
             }
 
             Label {
+                textFormat: Text.PlainText
                 visible: root.camera !== null && root.camera.activeSettings.length === 0 && !root.simulated
                 text: root.camera && root.camera.paramComplete ? qsTr("The camera offers no settings.")
                                                                : qsTr("Reading the camera's settings…")

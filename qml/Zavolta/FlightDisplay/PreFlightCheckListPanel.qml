@@ -126,6 +126,7 @@ Rectangle {
         RowLayout {
             id: header
             Label {
+                textFormat: Text.PlainText
                 objectName: "checklistHeader"
                 Layout.fillWidth: true
                 text: qsTr("Pre-Flight Checklist %1").arg(panel.allPassed ? qsTr("(Passed)") : qsTr("In Progress"))

@@ -137,6 +137,7 @@ Rectangle {
                     onClicked: root.showPage(root.currentPage - 1)
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "telemetryPageNumber"
                     Layout.alignment: Qt.AlignHCenter
                     text: (root.currentPage + 1) + "/" + root.pageCount

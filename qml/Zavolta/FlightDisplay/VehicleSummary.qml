@@ -49,6 +49,7 @@ Rectangle {
         spacing: 6
 
         Label {
+            textFormat: Text.PlainText
             objectName: "vehicleSummaryTitle"
             color: "white"
             font.bold: true
@@ -75,6 +76,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             visible: root.activeVehicle !== null
             color: root.activeVehicle && root.activeVehicle.vehicleLinkManager.communicationLost ? "#ff6666" : "#aaddaa"
             text: root.linkState
@@ -101,11 +103,13 @@ Rectangle {
                     readonly property string line: modelData.shortDescription + ": " + modelData.valueString
                                                    + (modelData.units ? " " + modelData.units : "")
                     Label {
+                        textFormat: Text.PlainText
                         Layout.preferredWidth: 160
                         color: "#cccccc"
                         text: modelData.shortDescription
                     }
                     Label {
+                        textFormat: Text.PlainText
                         color: "white"
                         text: modelData.valueString + (modelData.units ? " " + modelData.units : "")
                     }
@@ -119,6 +123,7 @@ Rectangle {
                     text: qsTr("Position")
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "vehiclePosition"
                     color: "white"
                     text: root.activeVehicle && root.activeVehicle.coordinate.isValid

@@ -57,6 +57,7 @@ Popup {
     ColumnLayout {
         spacing: ScreenTools.defaultFontPixelHeight / 2
         Label {
+            textFormat: Text.PlainText
             objectName: "planAltitudeTitle"
             text: root.title
             font.bold: true
@@ -73,9 +74,10 @@ Popup {
                 onTextEdited: root.errorText = ""
                 onAccepted: if (root.commit()) root.close()
             }
-            Label { text: root.fact ? root.fact.units : ""; color: zvtPal.text }
+            Label { textFormat: Text.PlainText; text: root.fact ? root.fact.units : ""; color: zvtPal.text }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "planAltitudeError"
             visible: root.errorText !== ""
             text: root.errorText

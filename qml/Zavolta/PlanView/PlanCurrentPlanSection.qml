@@ -18,6 +18,7 @@ ColumnLayout {
     Label { text: qsTr("Current Plan"); font.bold: true }
     RowLayout {
         Label {
+            textFormat: Text.PlainText
             objectName: "currentPlanName"
             text: root._file !== "" ? root._file.replace(/^.*[\\/]/, "").replace(/\.[^.]*$/, "") : qsTr("(unsaved)")
             elide: Text.ElideMiddle

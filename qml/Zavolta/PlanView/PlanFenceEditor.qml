@@ -63,6 +63,7 @@ ColumnLayout {
                 id: rowLayout
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: ScreenTools.defaultFontPixelWidth / 2 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: row.prefix + "Title_" + row.number
                     Layout.fillWidth: true
                     Layout.minimumWidth: implicitWidth

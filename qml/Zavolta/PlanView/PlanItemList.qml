@@ -66,6 +66,7 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "planItemTitle_" + index
                         Layout.fillWidth: true
                         text: row.missionItem.homePosition ? qsTr("Mission Start")
@@ -99,6 +100,7 @@ Rectangle {
                 Repeater {
                     model: row.missionItem.homePosition ? root.startCommands(row.missionItem) : []
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "planStartCommand_" + index
                         Layout.fillWidth: true
                         text: modelData

@@ -26,6 +26,7 @@ Dialog {
         width: parent.width
         spacing: ScreenTools.defaultFontPixelHeight / 2
         Label {
+            textFormat: Text.PlainText
             objectName: "planPromptText"
             Layout.fillWidth: true
             text: root.text

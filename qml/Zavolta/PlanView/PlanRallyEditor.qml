@@ -71,6 +71,7 @@ ColumnLayout {
                 RowLayout {
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "rallyPointTitle_" + index
                         Layout.fillWidth: true
                         text: qsTr("Rally Point %1").arg(index + 1)
@@ -91,6 +92,7 @@ ColumnLayout {
                     model: entry.current ? root.orderedFacts(entry.point) : []
                     delegate: RowLayout {
                         Label {
+                            textFormat: Text.PlainText
                             text: root.factLabel(modelData)
                             color: zvtPal.text
                             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10

@@ -80,7 +80,7 @@ Rectangle {
     RowLayout {
         id: toolsRow
         anchors.centerIn: parent
-        Label { text: root.polyline ? qsTr("Polyline Tools") : qsTr("Polygon Tools"); font.bold: true; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: root.polyline ? qsTr("Polyline Tools") : qsTr("Polygon Tools"); font.bold: true; color: zvtPal.text }
         Button {
             objectName: "shapeToolBasic"
             visible: !root.tracing

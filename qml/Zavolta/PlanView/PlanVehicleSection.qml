@@ -16,6 +16,7 @@ ColumnLayout {
     readonly property bool actionsEnabled: bound && !controller.syncInProgress && controller.planEditContext !== 1
 
     Label {
+        textFormat: Text.PlainText
         objectName: "currentVehicleLabel"
         font.bold: true
         text: (root.several && root.vehicle ? qsTr("Current vehicle %1").arg(root.vehicle.id) : qsTr("Current vehicle"))

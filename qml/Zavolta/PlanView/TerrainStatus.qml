@@ -57,12 +57,14 @@ Rectangle {
             ColumnLayout {
                 Layout.fillHeight: true
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "terrainMaxAlt"
                     text: isFinite(profile.maxAMSLAlt) ? Math.round(profile.maxAMSLAlt) + " m" : ""
                     color: zvtPal.text
                 }
                 Item { Layout.fillHeight: true }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "terrainMinAlt"
                     text: isFinite(profile.minAMSLAlt) ? Math.round(profile.minAMSLAlt) + " m" : ""
                     color: zvtPal.text

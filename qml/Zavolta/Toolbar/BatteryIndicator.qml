@@ -37,6 +37,7 @@ ToolbarIndicator {
             Repeater {
                 model: root.vehicle ? root.vehicle.batteries : null
                 delegate: Label {
+                    textFormat: Text.PlainText
                     required property var object
                     color: zvtPal.text
                     text: qsTr("Battery %1: %2 %3, %4 %5, %6%").arg(object.id.valueString)

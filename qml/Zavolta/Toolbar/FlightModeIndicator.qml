@@ -71,6 +71,7 @@ ToolbarIndicator {
             ColumnLayout {
                 visible: root._pendingMode !== ""
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "flightModeConfirmText"
                     text: qsTr("Change flight mode to %1?").arg(root._pendingMode)
                     color: zvtPal.text

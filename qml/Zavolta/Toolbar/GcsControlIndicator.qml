@@ -45,6 +45,7 @@ ToolbarIndicator {
         ColumnLayout {
             spacing: ScreenTools.defaultFontPixelHeight / 4
             Label {
+                textFormat: Text.PlainText
                 color: zvtPal.text
                 text: root.inControl ? qsTr("This station controls the vehicle.")
                       : (root.vehicle && root.vehicle.gcsControlStatusFlags_TakeoverAllowed
@@ -77,6 +78,7 @@ ToolbarIndicator {
         standardButtons: Dialog.Yes | Dialog.No
         width: ScreenTools.defaultFontPixelWidth * 56
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("GCS %1 asks for control of the vehicle. Hand it over?").arg(root.requestingSystemId)

@@ -57,6 +57,7 @@ ToolbarIndicator {
             }
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "gimbalControlOwner"
                 text: root.controlText(root.gimbal)
                 color: root.gimbal && root.gimbal.gimbalOthersHaveControl ? zvtPal.colorRed : zvtPal.text

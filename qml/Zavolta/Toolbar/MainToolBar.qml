@@ -54,6 +54,7 @@ Rectangle {
         Rectangle { width: 1; Layout.fillHeight: true; Layout.margins: 4; color: zvtPal.text; opacity: 0.4 }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "connectionState"
             text: root.connectionState
             color: root.communicationLost ? zvtPal.colorRed : (root.activeVehicle ? zvtPal.colorGreen : zvtPal.text)
@@ -103,6 +104,7 @@ Rectangle {
                     property bool confirming: false
                     readonly property bool arm: !(root.activeVehicle && root.activeVehicle.armed)
                     Label {
+                        textFormat: Text.PlainText
                         text: armPanel.confirming ? (armPanel.arm ? qsTr("Arm the vehicle?") : qsTr("Disarm the vehicle?"))
                                                   : (armPanel.arm ? qsTr("The vehicle is disarmed.") : qsTr("The vehicle is armed."))
                         color: zvtPal.text
@@ -153,13 +155,14 @@ Rectangle {
                 GridLayout {
                     columns: 2
                     Label { text: qsTr("Link"); color: zvtPal.text }
-                    Label { text: root.activeVehicle ? root.activeVehicle.vehicleLinkManager.primaryLinkName : ""; color: zvtPal.text }
+                    Label { textFormat: Text.PlainText; text: root.activeVehicle ? root.activeVehicle.vehicleLinkManager.primaryLinkName : ""; color: zvtPal.text }
                     Label { text: qsTr("Received"); color: zvtPal.text }
-                    Label { text: root.activeVehicle ? root.activeVehicle.messagesReceived : ""; color: zvtPal.text }
+                    Label { textFormat: Text.PlainText; text: root.activeVehicle ? root.activeVehicle.messagesReceived : ""; color: zvtPal.text }
                     Label { text: qsTr("Lost"); color: zvtPal.text }
-                    Label { text: root.activeVehicle ? root.activeVehicle.messagesLost : ""; color: zvtPal.text }
+                    Label { textFormat: Text.PlainText; text: root.activeVehicle ? root.activeVehicle.messagesLost : ""; color: zvtPal.text }
                     Label { text: qsTr("RC RSSI"); color: zvtPal.text }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "rcRssiValue"
                         text: telemetryIndicator.rssiKnown ? root.activeVehicle.rcRSSI : qsTr("Unknown")
                         color: zvtPal.text

@@ -36,6 +36,7 @@ Item {
         spacing: ScreenTools.defaultFontPixelHeight / 2
 
         Label {
+            textFormat: Text.PlainText
             text: root.joystick ? qsTr("Joystick: %1").arg(root.joystick.name) : ""
             font.bold: true
             color: zvtPal.text

@@ -70,6 +70,7 @@ ScrollView {
                     spacing: ScreenTools.defaultFontPixelWidth
 
                     Label {
+                        textFormat: Text.PlainText
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 4
                         horizontalAlignment: Text.AlignRight
                         text: row.index
@@ -132,6 +133,7 @@ ScrollView {
                 }
 
                 Label {
+                    textFormat: Text.PlainText
                     Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 4
                     horizontalAlignment: Text.AlignRight
                     text: firmwareRow.index

@@ -65,6 +65,7 @@ Item {
             }
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "calibrationStatus"
                 Layout.preferredWidth: picture.implicitWidth
                 Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 3
@@ -128,7 +129,7 @@ Item {
                         }
                     }
 
-                    Label { text: monitor.index; color: zvtPal.text; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 2 }
+                    Label { textFormat: Text.PlainText; text: monitor.index; color: zvtPal.text; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 2 }
                     Rectangle {
                         id: track
                         objectName: "axisMonitor" + monitor.index

@@ -77,6 +77,7 @@ ScrollView {
                     { name: qsTr("Throttle"), mapped: root.controller.throttleAxisMapped, reversed: root.controller.throttleAxisReversed }
                 ] : []
                 delegate: Label {
+                    textFormat: Text.PlainText
                     required property var modelData
                     color: modelData.mapped ? zvtPal.text : zvtPal.colorOrange
                     text: modelData.name + ": " + (modelData.mapped ? qsTr("mapped") : qsTr("not mapped"))

@@ -44,6 +44,7 @@ Rectangle {
             rotate: root.rotate && root.inProgress
         }
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             color: root.ink

@@ -55,6 +55,15 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     title: fact ? fact.name : ""
+    // The name comes from the vehicle: the title is drawn as plain text.
+    header: Label {
+        objectName: "parameterEditorTitle"
+        textFormat: Text.PlainText
+        text: dialog.title
+        font.bold: true
+        padding: 12
+        elide: Label.ElideRight
+    }
     width: Math.min(parent ? parent.width * 0.9 : 700, ScreenTools.defaultFontPixelWidth * 70)
     height: Math.min(parent ? parent.height * 0.9 : 600, implicitHeight)
 

@@ -237,6 +237,7 @@ Item {
         title: qsTr("Reset All")
         width: Math.min(parent ? parent.width * 0.9 : 600, ScreenTools.defaultFontPixelWidth * 60)
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.WordWrap
             color: zvtPal.text

@@ -90,16 +90,17 @@ Dialog {
                 enabled: controller.ready
                 model: ["1", "2", "3"]
             }
-            Label { text: scaleField.label; color: zvtPal.text }
+            Label { textFormat: Text.PlainText; text: scaleField.label; color: zvtPal.text }
             ValueField { id: scaleField; objectName: "rcToParamScale"; fact: controller.scale; label: qsTr("Scale") }
-            Label { text: centerField.label; color: zvtPal.text }
+            Label { textFormat: Text.PlainText; text: centerField.label; color: zvtPal.text }
             ValueField { id: centerField; objectName: "rcToParamCenter"; fact: controller.center; label: qsTr("Center Value") }
-            Label { text: minField.label; color: zvtPal.text }
+            Label { textFormat: Text.PlainText; text: minField.label; color: zvtPal.text }
             ValueField { id: minField; objectName: "rcToParamMin"; fact: controller.min; label: qsTr("Min Value") }
-            Label { text: maxField.label; color: zvtPal.text }
+            Label { textFormat: Text.PlainText; text: maxField.label; color: zvtPal.text }
             ValueField { id: maxField; objectName: "rcToParamMax"; fact: controller.max; label: qsTr("Max Value") }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "rcToParamError"
             Layout.fillWidth: true
             visible: dialog.errorText !== ""

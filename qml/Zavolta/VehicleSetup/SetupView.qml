@@ -173,7 +173,7 @@ Rectangle {
                                     sourceSize.height: ScreenTools.defaultFontPixelHeight
                                     fillMode: Image.PreserveAspectFit
                                 }
-                                Label { text: panel.modelData.name; font.bold: true; color: zvtPal.text; Layout.fillWidth: true }
+                                Label { textFormat: Text.PlainText; text: panel.modelData.name; font.bold: true; color: zvtPal.text; Layout.fillWidth: true }
                                 Rectangle {
                                     objectName: "setupIndicator_" + panel.modelData.name
                                     visible: panel.modelData.requiresSetup && panel.modelData.setupSource.toString() !== ""
@@ -197,6 +197,7 @@ Rectangle {
             }
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "setupNoVehicle"
                 anchors.centerIn: parent
                 visible: !root.parametersReady && root.currentComponent === null
@@ -206,6 +207,7 @@ Rectangle {
             }
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "setupPrerequisite"
                 anchors.centerIn: parent
                 width: parent.width * 0.8
@@ -220,6 +222,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: root.currentComponent !== null && root.prerequisiteText === ""
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "setupLockedNote"
                     Layout.fillWidth: true
                     visible: root.pageLocked

@@ -18,7 +18,7 @@ Item {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: ScreenTools.defaultFontPixelHeight }
         spacing: ScreenTools.defaultFontPixelHeight
 
-        Label { text: Qt.application.version + " (" + AboutPlugin.gitCommitHashCode + ")"; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: Qt.application.version + " (" + AboutPlugin.gitCommitHashCode + ")"; color: zvtPal.text }
         Label {
             objectName: "checkForUpdates"
             text: "<a href=\"check\">" + qsTr("Check for updates") + "</a>"

@@ -48,6 +48,7 @@ Item {
         spacing: ScreenTools.defaultFontPixelHeight / 2
 
         Label {
+            textFormat: Text.PlainText
             objectName: "airframeRebootTip"
             Layout.alignment: Qt.AlignHCenter
             visible: root.showRebootTip

@@ -41,11 +41,13 @@ GridLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         visible: summary.classFact !== null
         text: summary.qFrameClassFact ? qsTr("Q Frame Class") : qsTr("Frame Class")
         color: zvtPal.text
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "summaryFrameClass"
         visible: summary.classFact !== null
         text: summary.classFact ? Names.className(summary.classFact.enumStringValue, summary.chinese) : ""
@@ -53,11 +55,13 @@ GridLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         visible: summary.frameTypeFact !== null || summary.qFrameTypeFact !== null
         text: summary.qFrameTypeFact ? qsTr("Q Frame Type") : qsTr("Frame Type")
         color: zvtPal.text
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "summaryFrameType"
         visible: summary.frameTypeFact !== null || summary.qFrameTypeFact !== null
         text: summary.qFrameTypeFact ? Names.quadPlaneFrameTypeLabel(summary.qFrameTypeFact.rawValue)
@@ -66,10 +70,11 @@ GridLayout {
     }
 
     Label { text: qsTr("Firmware Version"); color: zvtPal.text }
-    Label { objectName: "summaryFirmware"; text: summary.firmwareText(); color: zvtPal.text }
+    Label { textFormat: Text.PlainText; objectName: "summaryFirmware"; text: summary.firmwareText(); color: zvtPal.text }
 
     Label { text: qsTr("Vehicle ID"); color: zvtPal.text }
     Label {
+        textFormat: Text.PlainText
         objectName: "summaryVehicleId"
         text: summary.sysidFact ? summary.sysidFact.valueString : (summary.vehicle ? summary.vehicle.id : "")
         color: zvtPal.text
@@ -81,6 +86,7 @@ GridLayout {
         color: zvtPal.text
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "summaryBoard"
         visible: summary.vehicle !== null && summary.vehicle.boardName !== ""
         text: summary.vehicle ? summary.vehicle.boardName : ""

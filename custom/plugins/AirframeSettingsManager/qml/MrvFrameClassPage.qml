@@ -62,6 +62,7 @@ ColumnLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "frameHelpText"
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
@@ -94,6 +95,7 @@ ColumnLayout {
                     spacing: ScreenTools.defaultFontPixelHeight / 2
 
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "frameClassName"
                         text: Names.className(box.object.name, page.chinese)
                         font.bold: true

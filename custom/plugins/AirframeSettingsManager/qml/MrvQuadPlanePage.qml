@@ -187,6 +187,7 @@ ColumnLayout {
     }
 
     component Heading: Label {
+        textFormat: Text.PlainText
         font.bold: true
         color: page.textColor
     }
@@ -197,6 +198,7 @@ ColumnLayout {
         visible: fact !== null
         spacing: ScreenTools.defaultFontPixelWidth
         Label {
+            textFormat: Text.PlainText
             text: parent.label
             color: page.textColor
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30
@@ -507,7 +509,7 @@ ColumnLayout {
             onVisibleChanged: if (visible) { page.trimTiltMask() }
             RowLayout {
                 Label { text: qsTr("Tiltrotor mask"); color: page.textColor; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30 }
-                Label { objectName: "tiltMaskValue"; text: page.qTiltMask ? page.qTiltMask.valueString : ""; color: page.textColor }
+                Label { textFormat: Text.PlainText; objectName: "tiltMaskValue"; text: page.qTiltMask ? page.qTiltMask.valueString : ""; color: page.textColor }
             }
             GridLayout {
                 columns: 5
@@ -534,7 +536,7 @@ ColumnLayout {
                                 source: "qrc:/Plugins/AirframeSettingsManager/img/image_tilt_mask.svg"
                                 sourceSize.height: ScreenTools.defaultFontPixelHeight
                             }
-                            Label { text: chip.motor; color: chip.tilted ? "white" : page.textColor }
+                            Label { textFormat: Text.PlainText; text: chip.motor; color: chip.tilted ? "white" : page.textColor }
                         }
                         MouseArea { anchors.fill: parent; onClicked: page.toggleTiltBit(chip.motor) }
                     }
@@ -608,7 +610,7 @@ ColumnLayout {
         property string question
         property var fact: null
         property bool same: fact !== null && fact.rawValue === 0
-        Label { text: choice.question; color: page.textColor; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        Label { textFormat: Text.PlainText; text: choice.question; color: page.textColor; wrapMode: Text.WordWrap; Layout.fillWidth: true }
         RowLayout {
             RadioButton {
                 objectName: "sameYes"

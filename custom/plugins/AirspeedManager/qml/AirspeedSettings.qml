@@ -125,7 +125,7 @@ Item {
                         ColumnLayout {
                             anchors.centerIn: parent
                             Image { source: object.image; Layout.alignment: Qt.AlignHCenter; sourceSize.width: 140 }
-                            Label { text: object.name; color: "white"; Layout.alignment: Qt.AlignHCenter }
+                            Label { textFormat: Text.PlainText; text: object.name; color: "white"; Layout.alignment: Qt.AlignHCenter }
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -160,7 +160,7 @@ Item {
             // Offered to the sensors page, not shown.
             ColumnLayout {
                 visible: false
-                TextArea { objectName: "airspeedStatusText"; text: root.defaultStatusText }
+                TextArea { textFormat: Text.PlainText; objectName: "airspeedStatusText"; text: root.defaultStatusText }
                 ProgressBar { objectName: "airspeedProgress"; from: 0; to: 1 }
             }
         }

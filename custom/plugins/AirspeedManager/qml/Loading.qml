@@ -17,6 +17,7 @@ Popup {
             RotationAnimation on rotation { from: 0; to: 360; duration: 1200; loops: Animation.Infinite; running: loading.visible }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "airspeedLoadingText"
             Layout.alignment: Qt.AlignHCenter
             text: loading.text

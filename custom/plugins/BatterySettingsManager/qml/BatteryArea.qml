@@ -42,6 +42,7 @@ Rectangle {
             fillMode: Image.PreserveAspectFit
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "batteryActiveName" + area.panelNumber
             Layout.alignment: Qt.AlignHCenter
             visible: area.moduleShown

@@ -40,6 +40,7 @@ Rectangle {
             fillMode: Image.PreserveAspectFit
         }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: tile.battery ? tile.battery.name : ""
             color: zvtPal.text

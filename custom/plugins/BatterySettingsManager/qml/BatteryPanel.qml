@@ -178,6 +178,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "batteryPanelTitle" + panel.panelNumber
                 text: panel.panelTitle()
                 color: zvtPal.text
@@ -336,6 +337,7 @@ Rectangle {
         ColumnLayout {
             spacing: ScreenTools.defaultFontPixelHeight / 2
             Label {
+                textFormat: Text.PlainText
                 text: calcDialog.forCurrent ? qsTr("Measured current (A):") : qsTr("Measured voltage (V):")
             }
             TextField {
@@ -345,6 +347,7 @@ Rectangle {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
             }
             Label {
+                textFormat: Text.PlainText
                 text: (calcDialog.forCurrent ? qsTr("Vehicle current: %1 A") : qsTr("Vehicle voltage: %1 V"))
                       .arg(panel.vehicleReading(calcDialog.forCurrent).toFixed(2))
             }

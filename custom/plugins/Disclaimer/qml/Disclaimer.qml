@@ -48,6 +48,7 @@ Popup {
         Repeater {
             model: DisclaimerPlugin.contents
             delegate: Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: modelData
                 color: zvtPal.text

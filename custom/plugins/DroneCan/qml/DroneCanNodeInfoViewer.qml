@@ -21,6 +21,7 @@ Item {
             model: root.headers
             // A heading longer than its column wraps inside it.
             Label {
+                textFormat: Text.PlainText
                 width: root.columnWidth
                 leftPadding: ScreenTools.defaultFontPixelWidth / 2
                 rightPadding: ScreenTools.defaultFontPixelWidth / 2
@@ -59,6 +60,7 @@ Item {
                          : (table.hoveredRow === row ? 0.2 : 0)
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.fill: parent
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

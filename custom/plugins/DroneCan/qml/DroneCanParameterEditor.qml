@@ -44,6 +44,7 @@ Item {
         Repeater {
             model: [qsTr("No."), qsTr("Parameter Name"), qsTr("Value")]
             Label {
+                textFormat: Text.PlainText
                 width: index === 2 ? root.columnWidth * 5 : root.columnWidth
                 horizontalAlignment: Text.AlignHCenter
                 text: modelData
@@ -157,13 +158,13 @@ Item {
             width: parent.width
             columns: 2
             Label { text: qsTr("Parameter Name") }
-            Label { objectName: "droneCanEditorName"; text: editor.fact ? editor.fact.name : "" }
+            Label { textFormat: Text.PlainText; objectName: "droneCanEditorName"; text: editor.fact ? editor.fact.name : "" }
             Label { text: qsTr("Minimum Value"); visible: editor.fact !== null && editor.fact.minStr !== "" }
-            Label { text: editor.fact ? editor.fact.minStr : ""; visible: text !== "" }
+            Label { textFormat: Text.PlainText; text: editor.fact ? editor.fact.minStr : ""; visible: text !== "" }
             Label { text: qsTr("Maximum Value"); visible: editor.fact !== null && editor.fact.maxStr !== "" }
-            Label { text: editor.fact ? editor.fact.maxStr : ""; visible: text !== "" }
+            Label { textFormat: Text.PlainText; text: editor.fact ? editor.fact.maxStr : ""; visible: text !== "" }
             Label { text: qsTr("Default value"); visible: editor.fact !== null && editor.fact.defaultValueStr !== "" }
-            Label { text: editor.fact ? editor.fact.defaultValueStr : ""; visible: text !== "" }
+            Label { textFormat: Text.PlainText; text: editor.fact ? editor.fact.defaultValueStr : ""; visible: text !== "" }
             Label { text: qsTr("Value") }
             RowLayout {
                 TextField {

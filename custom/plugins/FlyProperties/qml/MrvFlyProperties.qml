@@ -81,7 +81,7 @@ Item {
                     Layout.preferredWidth: 80
                     text: panel.loiterFact ? panel.loiterFact.valueString : "0"
                 }
-                Label { text: panel.loiterFact ? panel.loiterFact.units : "m" }
+                Label { textFormat: Text.PlainText; text: panel.loiterFact ? panel.loiterFact.units : "m" }
             }
             Button {
                 objectName: "loiterSave"

@@ -33,8 +33,8 @@ Rectangle {
         id: labels
         anchors.centerIn: parent
         spacing: ScreenTools.defaultFontPixelWidth
-        Label { text: root.checkedString; color: "white"; width: Math.max(implicitWidth, root.width / 2 - ScreenTools.defaultFontPixelWidth); horizontalAlignment: Text.AlignHCenter }
-        Label { text: root.uncheckedString; color: "white"; width: Math.max(implicitWidth, root.width / 2 - ScreenTools.defaultFontPixelWidth); horizontalAlignment: Text.AlignHCenter }
+        Label { textFormat: Text.PlainText; text: root.checkedString; color: "white"; width: Math.max(implicitWidth, root.width / 2 - ScreenTools.defaultFontPixelWidth); horizontalAlignment: Text.AlignHCenter }
+        Label { textFormat: Text.PlainText; text: root.uncheckedString; color: "white"; width: Math.max(implicitWidth, root.width / 2 - ScreenTools.defaultFontPixelWidth); horizontalAlignment: Text.AlignHCenter }
     }
     MouseArea {
         anchors.fill: parent

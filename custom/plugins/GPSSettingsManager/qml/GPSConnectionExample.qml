@@ -25,9 +25,9 @@ ColumnLayout {
             Layout.preferredHeight: Layout.preferredWidth
             fillMode: Image.PreserveAspectFit
         }
-        Label { text: root.gpsItem ? root.gpsItem.name : ""; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: root.gpsItem ? root.gpsItem.name : ""; color: zvtPal.text }
     }
-    Label { objectName: "gpsConnectionNote"; text: root.note; color: zvtPal.text }
+    Label { textFormat: Text.PlainText; objectName: "gpsConnectionNote"; text: root.note; color: zvtPal.text }
     Item {
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 40
         Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 12

@@ -27,6 +27,7 @@ RowLayout {
     ZvtPalette { id: zvtPal }
 
     Label {
+        textFormat: Text.PlainText
         text: qsTr("%1 \u200cDual-Antenna Directional").arg(root.row1 ? root.row1.name : "")
         color: zvtPal.text
     }

@@ -63,6 +63,7 @@ ColumnLayout {
 
     RowLayout {
         Label {
+            textFormat: Text.PlainText
             text: qsTr("Positioning Module %1").arg(root.slot)
             color: zvtPal.text
             font.bold: true
@@ -112,6 +113,7 @@ ColumnLayout {
                             anchors.horizontalCenter: parent.horizontalCenter
                         }
                         Label {
+                            textFormat: Text.PlainText
                             text: tile.row ? tile.row.name : ""
                             color: tile.chosenTile ? zvtPal.buttonHighlightText : zvtPal.text
                             anchors.horizontalCenter: parent.horizontalCenter

@@ -75,8 +75,8 @@ GridLayout {
         return yaw === 2 || yaw === 3 ? qsTr("Enabled") : qsTr("Disabled")
     }
 
-    component Name: Label { color: zvtPal.text; Layout.alignment: Qt.AlignTop }
-    component Value: Label { color: zvtPal.text; horizontalAlignment: Text.AlignRight; Layout.fillWidth: true }
+    component Name: Label { textFormat: Text.PlainText; color: zvtPal.text; Layout.alignment: Qt.AlignTop }
+    component Value: Label { textFormat: Text.PlainText; color: zvtPal.text; horizontalAlignment: Text.AlignRight; Layout.fillWidth: true }
 
     component SlotRows: GridLayout {
         id: slot

@@ -32,30 +32,30 @@ GridLayout {
     ZvtPalette { id: zvtPal }
 
 
-    Label { text: root.labels[0]; color: zvtPal.text }
+    Label { textFormat: Text.PlainText; text: root.labels[0]; color: zvtPal.text }
     TextField {
         id: fieldX
         objectName: "fieldX"
         text: Format.centimetres(root.vector.x)
         validator: RegularExpressionValidator { regularExpression: /^-?(\d{1,3})([.,]\d{0,1})?$/ }
     }
-    Label { text: root.units; color: zvtPal.text }
+    Label { textFormat: Text.PlainText; text: root.units; color: zvtPal.text }
 
-    Label { text: root.labels[1]; color: zvtPal.text }
+    Label { textFormat: Text.PlainText; text: root.labels[1]; color: zvtPal.text }
     TextField {
         id: fieldY
         objectName: "fieldY"
         text: Format.centimetres(root.vector.y)
         validator: RegularExpressionValidator { regularExpression: /^-?(\d{1,3})([.,]\d{0,1})?$/ }
     }
-    Label { text: root.units; color: zvtPal.text }
+    Label { textFormat: Text.PlainText; text: root.units; color: zvtPal.text }
 
-    Label { text: root.labels[2]; color: zvtPal.text }
+    Label { textFormat: Text.PlainText; text: root.labels[2]; color: zvtPal.text }
     TextField {
         id: fieldZ
         objectName: "fieldZ"
         text: Format.centimetres(root.vector.z)
         validator: RegularExpressionValidator { regularExpression: /^-?(\d{1,3})([.,]\d{0,1})?$/ }
     }
-    Label { text: root.units; color: zvtPal.text }
+    Label { textFormat: Text.PlainText; text: root.units; color: zvtPal.text }
 }

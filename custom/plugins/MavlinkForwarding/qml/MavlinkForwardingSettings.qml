@@ -100,6 +100,7 @@ ScrollView {
                         required property var modelData
                         required property int index
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "vehicleLink_" + index
                             text: root.vehicleText(modelData[0]) + " \u2192 " + root.vehicleText(modelData[1])
                             color: zvtPal.text

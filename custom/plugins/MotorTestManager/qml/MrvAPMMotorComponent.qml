@@ -182,6 +182,7 @@ Item {
         readonly property var fact: page.fact(param)
         visible: fact !== null
         Label {
+            textFormat: Text.PlainText
             text: parent.label
             color: zvtPal.text
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 22
@@ -242,6 +243,7 @@ Item {
             }
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "motorFrameTitle"
                 text: Names.className(airframe.frameClassName, page.chinese) + "-" + airframe.frameTypeName
                 font.bold: true
@@ -304,6 +306,7 @@ Item {
             }
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "motorTestState"
                 text: page.testEnabled ? qsTr("Now, you can start the test.") : qsTr("Disabled")
                 color: zvtPal.text
@@ -327,6 +330,7 @@ Item {
                         required property int index
                         objectName: "motorColumn_" + index
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "motorLetter"
                             Layout.alignment: Qt.AlignHCenter
                             text: page.letter(parent.index)

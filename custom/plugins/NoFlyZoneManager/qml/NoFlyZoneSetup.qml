@@ -210,6 +210,7 @@ Flickable {
                         qsTr("Do not fly in crowded areas; keep the aircraft within visual line of sight.")
                     ]
                     delegate: Label {
+                        textFormat: Text.PlainText
                         required property string modelData
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap

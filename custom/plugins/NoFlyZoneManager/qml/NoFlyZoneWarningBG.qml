@@ -129,6 +129,7 @@ Item {
                     Repeater {
                         model: popup.lines
                         delegate: Text {
+                            textFormat: Text.PlainText
                             required property string modelData
                             text: modelData
                             color: root.textColors[popup.index]

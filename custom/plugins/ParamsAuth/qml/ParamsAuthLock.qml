@@ -143,7 +143,7 @@ Item {
         rejectText: qsTr("Cancel")
         onAboutToShow: { enablePassword.text = ""; enableConfirm.text = "" }
 
-        Label { text: enableDialog.newForm ? qsTr("New password:") : qsTr("Old password:"); color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: enableDialog.newForm ? qsTr("New password:") : qsTr("Old password:"); color: zvtPal.text }
         PasswordField { id: enablePassword; objectName: "paramsAuthEnablePassword"; Layout.fillWidth: true }
         Label { visible: enableDialog.newForm; text: qsTr("Confirm Password:"); color: zvtPal.text }
         PasswordField {

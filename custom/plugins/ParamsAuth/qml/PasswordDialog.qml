@@ -43,12 +43,14 @@ Popup {
         spacing: ScreenTools.defaultFontPixelHeight / 2
 
         Label {
+            textFormat: Text.PlainText
             text: dialog.title
             color: zvtPal.text
             font.bold: true
             font.pointSize: ScreenTools.mediumFontPointSize
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: text !== ""
             text: dialog.text
@@ -61,6 +63,7 @@ Popup {
             spacing: ScreenTools.defaultFontPixelHeight / 2
         }
         Label {
+            textFormat: Text.PlainText
             objectName: dialog.objectName + "Error"
             Layout.fillWidth: true
             visible: text !== ""

@@ -57,6 +57,7 @@ Item {
         title: qsTr("Reset All")
         width: Math.min(parent ? parent.width * 0.9 : 600, ScreenTools.defaultFontPixelWidth * 60)
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             text: dialog.text
             color: zvtPal.text

@@ -72,6 +72,7 @@ MapItemGroup {
                         rotation: isFinite(entry.record.location.direction) ? entry.record.location.direction : 0
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "remoteIdAircraftNumber"
                         anchors { top: parent.bottom; horizontalCenter: parent.horizontalCenter }
                         text: entry.numberText
@@ -115,20 +116,24 @@ MapItemGroup {
                         ColumnLayout {
                             spacing: ScreenTools.defaultFontPixelHeight / 4
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "remoteIdPopupId"
                                 text: entry.record.basicID.uasID
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "remoteIdPopupId2"
                                 text: entry.isChinese ? qsTr("Registration Marks") + ":" + entry.record.operatorID.id
                                                       : entry.record.basicID2.uasID
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "remoteIdPopupVehicleDistance"
                                 text: qsTr("Vehicle dis:") + Format.distanceText(entry.record.location.distance, "m",
                                                                                   qsTr("Unknown"))
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "remoteIdPopupOperatorDistance"
                                 text: qsTr("Operator dis:") + Format.distanceText(entry.record.system.distance, "m",
                                                                                    qsTr("Unknown"))
@@ -186,6 +191,7 @@ MapItemGroup {
                         sourceSize.height: root.markerSize * 2
                     }
                     Label {
+                        textFormat: Text.PlainText
                         anchors { top: parent.bottom; horizontalCenter: parent.horizontalCenter }
                         text: entry.numberText
                         color: "white"

@@ -104,6 +104,7 @@ TreeView {
             spacing: ScreenTools.defaultFontPixelWidth / 2
 
             Label {
+                textFormat: Text.PlainText
                 width: ScreenTools.defaultFontPixelWidth * 1.5
                 text: rowItem.hasChildren ? (rowItem.expanded ? "▾" : "▸") : ""
                 color: zvtPal.text
@@ -126,6 +127,7 @@ TreeView {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 text: rowItem.fileName
                 color: zvtPal.text
             }

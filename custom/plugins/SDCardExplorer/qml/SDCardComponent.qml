@@ -379,6 +379,7 @@ Item {
                 onClicked: ftpController.cancelActiveOperation()
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "sdTransferProgress"
                 text: qsTr("Transferring... %1%").arg(Math.floor(ftpController.progress * 100))
                 color: zvtPal.text
@@ -394,6 +395,7 @@ Item {
                 width: parent.width
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "luaStatus"
                     Layout.fillWidth: true
                     text: root.statusText
@@ -621,6 +623,7 @@ Item {
                                         onClicked: cellMouse.select()
                                     }
                                     Label {
+                                        textFormat: Text.PlainText
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: cell.display
                                         color: zvtPal.text
@@ -646,11 +649,13 @@ Item {
                 RowLayout {
                     spacing: ScreenTools.defaultFontPixelWidth * 2
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "sdItemCount"
                         text: qsTr("%1 Items").arg(tableView.rows)
                         color: zvtPal.text
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "sdSelectedCount"
                         visible: root.tableModel.selectedCount > 0
                         text: root.tableModel.selectedCount === 1 ? qsTr("Selected 1 item")
@@ -658,6 +663,7 @@ Item {
                         color: zvtPal.text
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "sdSelectedSize"
                         visible: root.tableModel.selectedCount > 0 && root.tableModel.selectedFileSize !== ""
                         text: root.tableModel.selectedFileSize
@@ -695,7 +701,7 @@ Item {
         onAccepted: root.uploadScript(root.localPath(selectedFile))
     }
 
-    FolderDialog {
+    FolderDialog { // check-plaintext: Qt's folder dialog draws its title itself
         id: scriptFolderDialog
         objectName: "luaDownloadFolderDialog"
         title: qsTr("Download %1").arg(root.selectedScript)
@@ -772,6 +778,7 @@ Item {
         width: ScreenTools.defaultFontPixelWidth * 60
         standardButtons: Dialog.Ok | Dialog.Cancel
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Are you sure you want to delete the script \"%1\"? This action cannot be undone.").arg(root.selectedScript)

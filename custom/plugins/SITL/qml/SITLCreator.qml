@@ -266,7 +266,7 @@ Item {
                 Layout.fillWidth: true
                 value: root.simulator ? root.simulator.downloadProcess : 0
             }
-            Label { text: Math.floor((root.simulator ? root.simulator.downloadProcess : 0) * 100) + "%" }
+            Label { textFormat: Text.PlainText; text: Math.floor((root.simulator ? root.simulator.downloadProcess : 0) * 100) + "%" }
         }
 
         Item { width: 1; height: 1; visible: !_state.downloading }

@@ -72,15 +72,17 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "sitlCardTime"
                             text: Qt.formatDateTime(card.connection.createdAt, "yyyy-MM-dd hh:mm:ss")
                             Layout.fillWidth: true
                         }
-                        Label { objectName: "sitlCardIds"; text: card.idText }
+                        Label { textFormat: Text.PlainText; objectName: "sitlCardIds"; text: card.idText }
                     }
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "sitlCardStructure"
                             text: root.simulator.structureToDisplay(card.connection.structureType)
                             Layout.fillWidth: true

@@ -53,6 +53,7 @@ Item {
     // ---- Controls
 
     component ParamLabel: Label {
+        textFormat: Text.PlainText
         color: zvtPal.text
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28
         wrapMode: Text.WordWrap
@@ -85,6 +86,7 @@ Item {
             radius: 2
         }
         Label {
+            textFormat: Text.PlainText
             id: unitsLabel
             anchors.right: parent.right
             anchors.rightMargin: ScreenTools.defaultFontPixelWidth / 2

@@ -38,6 +38,7 @@ Item {
                     model: [qsTr("Servo"), qsTr("Function"), qsTr("Value"), qsTr("Min"), qsTr("Trim"), qsTr("Max"),
                             qsTr("Revered"), qsTr("GPIOMask")]
                     Label {
+                        textFormat: Text.PlainText
                         required property string modelData
                         required property int index
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * page.columnWidths[index]

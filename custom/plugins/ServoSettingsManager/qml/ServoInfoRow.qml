@@ -66,6 +66,7 @@ Rectangle {
         spacing: 0
 
         Label {
+            textFormat: Text.PlainText
             objectName: "servoName"
             Layout.preferredWidth: row.columnWidth(0)
             text: qsTr("Servo") + (row.servo ? row.servo.index : "")
@@ -93,6 +94,7 @@ Rectangle {
                 value: row.servo ? row.servo.currentValue : 0
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "servoValue"
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 5
                 text: row.servo ? row.servo.currentValue : ""

@@ -123,6 +123,7 @@ Item {
         objectName: "paramRow_" + param
         visible: fact !== null
         Label {
+            textFormat: Text.PlainText
             text: validated.label
             color: zvtPal.text
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30
@@ -132,6 +133,7 @@ Item {
                 id: nameTip
                 visible: labelHover.hovered
                 text: qsTr("Parameter name") + ": " + validated.param
+                contentItem: Label { text: nameTip.text; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: nameTip.palette.toolTipText }
             }
         }
         TextField {
@@ -142,8 +144,8 @@ Item {
             color: validated.errorText !== "" ? zvtPal.colorRed : zvtPal.text
             onTextEdited: validated.errorText = validated.fact ? validated.fact.validate(text, false) : ""
         }
-        Label { text: validated.fact ? validated.fact.units : ""; color: zvtPal.text }
-        Label { visible: validated.errorText !== ""; text: validated.errorText; color: zvtPal.colorRed }
+        Label { textFormat: Text.PlainText; text: validated.fact ? validated.fact.units : ""; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; visible: validated.errorText !== ""; text: validated.errorText; color: zvtPal.colorRed }
         function validate() {
             errorText = fact ? fact.validate(field.text, false) : ""
             return errorText === ""
@@ -156,7 +158,7 @@ Item {
         property string param
         objectName: "paramEditor_" + param
         visible: page.fact(param) !== null
-        Label { text: parent.label; color: zvtPal.text; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24 }
+        Label { textFormat: Text.PlainText; text: parent.label; color: zvtPal.text; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24 }
         FactEditor { fact: page.fact(parent.param) }
     }
 
@@ -222,6 +224,7 @@ Item {
                 onClicked: page.showStep(2)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "tuningResult"
                 visible: page.resultText !== ""
                 text: page.resultText
@@ -351,6 +354,7 @@ Item {
                     onClicked: page.panelsCollapsed = !page.panelsCollapsed
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "calcError"
                     visible: controller.calcError !== ""
                     text: controller.calcError
@@ -391,6 +395,7 @@ Item {
                             Repeater {
                                 model: groupBox.object.modifyFactList
                                 delegate: Label {
+                                    textFormat: Text.PlainText
                                     required property var object
                                     required property int index
                                     objectName: "proposalResult_" + object.param
@@ -403,6 +408,7 @@ Item {
                             Repeater {
                                 model: groupBox.object.modifyFactList
                                 delegate: Label {
+                                    textFormat: Text.PlainText
                                     required property var object
                                     required property int index
                                     text: Number(object.oldValue).toFixed(2)
@@ -414,6 +420,7 @@ Item {
                             Repeater {
                                 model: groupBox.object.modifyFactList
                                 delegate: Label {
+                                    textFormat: Text.PlainText
                                     required property var object
                                     required property int index
                                     text: object.name

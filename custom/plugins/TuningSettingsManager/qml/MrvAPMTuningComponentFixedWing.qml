@@ -70,7 +70,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     readonly property var section: modelData
-                    Label { text: section.title; font.bold: true; color: zvtPal.text }
+                    Label { textFormat: Text.PlainText; text: section.title; font.bold: true; color: zvtPal.text }
                     Flow {
                         Layout.fillWidth: true
                         spacing: ScreenTools.defaultFontPixelWidth
@@ -85,6 +85,7 @@ Item {
                                     Repeater {
                                         model: modelData.rows
                                         Label {
+                                            textFormat: Text.PlainText
                                             Layout.row: index
                                             Layout.column: 0
                                             text: modelData[0]

@@ -247,7 +247,7 @@ ColumnLayout {
                 }
                 Label { text: qsTr("Harmonics"); color: zvtPal.text }
                 RowLayout {
-                    Label { objectName: "notchHarmonics"; text: notch.harmonicsText(); color: zvtPal.text }
+                    Label { textFormat: Text.PlainText; objectName: "notchHarmonics"; text: notch.harmonicsText(); color: zvtPal.text }
                     Button {
                         text: qsTr("Click to modify")
                         enabled: notch.harmonicsFact !== null
@@ -446,7 +446,7 @@ ColumnLayout {
                 onEditingFinished: copterTuning.tuneMaxFact.value = text
             }
             Label { text: qsTr("Current Value:"); color: zvtPal.text }
-            Label { objectName: "tuneValues"; text: root.controller ? root.controller.tuneValues : ""; color: zvtPal.text }
+            Label { textFormat: Text.PlainText; objectName: "tuneValues"; text: root.controller ? root.controller.tuneValues : ""; color: zvtPal.text }
             Item { width: 1; height: 1 }
             Button {
                 objectName: "tuneWrite"
@@ -512,7 +512,7 @@ ColumnLayout {
                 flow: GridLayout.TopToBottom
                 Repeater {
                     model: root.controller ? root.controller.tuneValueList : []
-                    Label { text: modelData; color: zvtPal.text }
+                    Label { textFormat: Text.PlainText; text: modelData; color: zvtPal.text }
                 }
             }
             Item { width: 1; height: 1 }

@@ -65,7 +65,7 @@ ColumnLayout {
     }
 
     RowLayout {
-        Label { text: root.unit; color: zvtPal.text }
+        Label { textFormat: Text.PlainText; text: root.unit; color: zvtPal.text }
         Item { Layout.fillWidth: true }
         Button {
             objectName: "chartZoomIn"

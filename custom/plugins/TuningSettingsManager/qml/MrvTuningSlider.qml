@@ -49,6 +49,7 @@ RowLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         text: row.title
         color: zvtPal.text
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 36

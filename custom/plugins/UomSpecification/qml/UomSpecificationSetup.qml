@@ -259,6 +259,7 @@ Flickable {
                 rowSpacing: ScreenTools.defaultFontPixelHeight / 3
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "uomModuleError"
                     Layout.columnSpan: 2
                     visible: activationGroup.vm !== null && activationGroup.vm.errorType === UomVerifyManager.RIDNotFoundError
@@ -293,6 +294,7 @@ Flickable {
                 RowLabel { text: qsTr("Registration status") }
                 RowLayout {
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "uomRegistrationStatus"
                         Layout.preferredWidth: root.labelWidth
                         text: {
@@ -313,6 +315,7 @@ Flickable {
                 RowLabel { text: qsTr("Active state") }
                 RowLayout {
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "uomActiveState"
                         Layout.preferredWidth: root.labelWidth
                         text: {
@@ -364,6 +367,7 @@ Flickable {
                 }
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "uomVerifyError"
                     Layout.columnSpan: 2
                     Layout.fillWidth: true
@@ -455,6 +459,7 @@ Flickable {
                     visible: root.serviceSettings !== null && !root.serviceSettings.forceSend
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "uomNetworkStatus"
                     visible: root.serviceSettings !== null && !root.serviceSettings.forceSend
                     Layout.fillWidth: true
@@ -465,6 +470,7 @@ Flickable {
 
                 RowLabel { text: qsTr("Broadcast") }
                 Label {
+                    textFormat: Text.PlainText
                     id: broadcastStatus
                     objectName: "uomBroadcastStatus"
                     readonly property var rid: root.vehicle ? root.vehicle.remoteIDManager : null

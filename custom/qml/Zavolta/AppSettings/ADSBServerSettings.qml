@@ -24,6 +24,7 @@ ColumnLayout {
     ZvtPalette { id: zvtPal }
 
     Label {
+        textFormat: Text.PlainText
         text: root.title
         font.pointSize: ScreenTools.largeFontPointSize
         font.bold: true
@@ -46,6 +47,7 @@ ColumnLayout {
             spacing: ScreenTools.defaultFontPixelWidth * 2
             enabled: root.connectEnabled
             Label {
+                textFormat: Text.PlainText
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20
                 text: modelData.shortDescription
                 color: zvtPal.text

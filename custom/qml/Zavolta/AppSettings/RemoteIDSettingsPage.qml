@@ -29,6 +29,7 @@ ScrollView {
         spacing: ScreenTools.defaultFontPixelHeight / 2
 
         Label {
+            textFormat: Text.PlainText
             text: root.title
             font.pointSize: ScreenTools.largeFontPointSize
             font.bold: true
@@ -112,6 +113,7 @@ ScrollView {
         palette.window: zvtPal.window
         palette.windowText: zvtPal.text
         header: Label {
+            textFormat: Text.PlainText
             text: confirmDialog.title
             font.bold: true
             color: zvtPal.text

@@ -46,6 +46,7 @@ ScrollView {
         spacing: ScreenTools.defaultFontPixelHeight / 2
 
         Label {
+            textFormat: Text.PlainText
             text: root.title
             font.pointSize: ScreenTools.largeFontPointSize
             font.bold: true

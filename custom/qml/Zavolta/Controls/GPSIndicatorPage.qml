@@ -119,51 +119,61 @@ ColumnLayout {
                 columns: 2
                 Label { text: qsTr("Mount Point"); color: zvtPal.text }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "ntripStatusMountPoint"
                     text: root.currentEntry ? root.currentEntry.mountPoint : root.fixedMountPoint
                     color: zvtPal.text
                 }
                 Label { text: qsTr("GNSS"); color: zvtPal.text }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "ntripStatusGnss"
                     text: root.currentEntry ? root.currentEntry.navigationSatelliteSystem : ""
                     color: zvtPal.text
                 }
                 Label { text: qsTr("Format"); color: zvtPal.text }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "ntripStatusFormat"
                     text: root.currentEntry ? root.currentEntry.dataFormat : ""
                     color: zvtPal.text
                 }
                 Label { text: qsTr("Bandwidth"); color: zvtPal.text }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "ntripStatusBandwidth"
                     text: root.ntrip ? root.bandwidthText(root.ntrip.bandwidth) : ""
                     color: zvtPal.text
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: root.rtkSettings ? root.rtkSettings.fixedBasePositionLatitude.shortDescription : ""
                     color: zvtPal.text
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "ntripStatusLatitude"
                     text: root.ntrip ? root.coordinateText(root.ntrip.baseCoordinate.latitude) : ""
                     color: zvtPal.text
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: root.rtkSettings ? root.rtkSettings.fixedBasePositionLongitude.shortDescription : ""
                     color: zvtPal.text
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "ntripStatusLongitude"
                     text: root.ntrip ? root.coordinateText(root.ntrip.baseCoordinate.longitude) : ""
                     color: zvtPal.text
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: root.rtkSettings ? root.rtkSettings.fixedBasePositionAltitude.shortDescription : ""
                     color: zvtPal.text
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "ntripStatusAltitude"
                     text: root.ntrip ? root.coordinateText(root.ntrip.baseCoordinate.altitude) : ""
                     color: zvtPal.text
@@ -186,7 +196,7 @@ ColumnLayout {
 
         RowLayout {
             Label { text: qsTr("Positioning Module:"); color: zvtPal.text }
-            Label { objectName: "positioningModules"; text: root.moduleNames; color: zvtPal.text }
+            Label { textFormat: Text.PlainText; objectName: "positioningModules"; text: root.moduleNames; color: zvtPal.text }
             Button {
                 objectName: "positioningSetup"
                 text: qsTr("Setup")
@@ -367,7 +377,7 @@ ColumnLayout {
                     enabled: root.settingsEditable
                     fact: settings.ntripWhitelist
                 }
-                Label { visible: settings.ntripUseDeviceGPS.visible; text: settings.ntripUseDeviceGPS.shortDescription; color: zvtPal.text }
+                Label { textFormat: Text.PlainText; visible: settings.ntripUseDeviceGPS.visible; text: settings.ntripUseDeviceGPS.shortDescription; color: zvtPal.text }
                 ComboBox {
                     objectName: "ntripPositionSource"
                     visible: settings.ntripUseDeviceGPS.visible

@@ -72,7 +72,7 @@ ColumnLayout {
                         fillMode: Image.PreserveAspectCrop
                         clip: true
                     }
-                    Label { text: qsTranslate("PlanView", object.name); Layout.alignment: Qt.AlignHCenter; elide: Text.ElideRight }
+                    Label { textFormat: Text.PlainText; text: qsTranslate("PlanView", object.name); Layout.alignment: Qt.AlignHCenter; elide: Text.ElideRight }
                 }
                 onClicked: root.createFromTemplate(object)
             }
@@ -162,7 +162,7 @@ ColumnLayout {
         property var paths: []
         property var conflicts: []
         ColumnLayout {
-            Label { text: importConflictDialog.conflicts.join("\n"); wrapMode: Text.WordWrap }
+            Label { textFormat: Text.PlainText; text: importConflictDialog.conflicts.join("\n"); wrapMode: Text.WordWrap }
             CheckBox { id: overwriteAll; objectName: "importOverwriteAll"; text: qsTr("Overwrite all duplicates") }
             CheckBox { id: autoRename; objectName: "importAutoRename"; text: qsTr("Auto-rename,Append (2), (3) at the end") }
         }

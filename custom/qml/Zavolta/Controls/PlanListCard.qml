@@ -42,6 +42,7 @@ Rectangle {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.entry ? root.entry.displayName : ""
             font.bold: root.entry && root.entry.isEditing

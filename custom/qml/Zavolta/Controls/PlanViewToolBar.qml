@@ -87,15 +87,15 @@ Rectangle {
             rowSpacing: 0
             Label { text: qsTr("Selected Waypoint"); font.bold: true; Layout.columnSpan: 4 }
             Label { text: qsTr("Alt diff:") }
-            Label { objectName: "altDiffValue"; text: root.currentItem ? root.vertical(root.currentItem.altDifference, 1) : "-.-" }
+            Label { textFormat: Text.PlainText; objectName: "altDiffValue"; text: root.currentItem ? root.vertical(root.currentItem.altDifference, 1) : "-.-" }
             Label { text: qsTr("Azimuth:") }
-            Label { text: root.currentItem ? root.angle(root.currentItem.azimuth) : "-.-" }
+            Label { textFormat: Text.PlainText; text: root.currentItem ? root.angle(root.currentItem.azimuth) : "-.-" }
             Label { text: qsTr("Dist prev WP:") }
-            Label { text: root.currentItem ? root.horizontal(root.currentItem.distance, 1) : "-.-" }
+            Label { textFormat: Text.PlainText; text: root.currentItem ? root.horizontal(root.currentItem.distance, 1) : "-.-" }
             Label { text: qsTr("Gradient:") }
-            Label { objectName: "gradientValue"; text: root.gradient(root.currentItem) }
+            Label { textFormat: Text.PlainText; objectName: "gradientValue"; text: root.gradient(root.currentItem) }
             Label { text: qsTr("Heading:") }
-            Label { text: root.currentItem ? root.angle(root.currentItem.missionVehicleYaw) : "-.-" }
+            Label { textFormat: Text.PlainText; text: root.currentItem ? root.angle(root.currentItem.missionVehicleYaw) : "-.-" }
         }
 
         GridLayout {
@@ -104,11 +104,11 @@ Rectangle {
             rowSpacing: 0
             Label { text: qsTr("Total Mission"); font.bold: true; Layout.columnSpan: 2 }
             Label { text: qsTr("Distance:") }
-            Label { text: root.missionController ? root.horizontal(root.missionController.missionPlannedDistance, 0) : "-.-" }
+            Label { textFormat: Text.PlainText; text: root.missionController ? root.horizontal(root.missionController.missionPlannedDistance, 0) : "-.-" }
             Label { text: qsTr("Max telem dist:") }
-            Label { text: root.missionController ? root.horizontal(root.missionController.missionMaxTelemetry, 0) : "-.-" }
+            Label { textFormat: Text.PlainText; text: root.missionController ? root.horizontal(root.missionController.missionMaxTelemetry, 0) : "-.-" }
             Label { text: qsTr("Time:") }
-            Label { objectName: "missionTimeValue"; text: root.duration(root.missionController ? root.missionController.missionTime : 0) }
+            Label { textFormat: Text.PlainText; objectName: "missionTimeValue"; text: root.duration(root.missionController ? root.missionController.missionTime : 0) }
         }
 
         GridLayout {
@@ -119,6 +119,7 @@ Rectangle {
             Label { text: qsTr("Battery"); font.bold: true; Layout.columnSpan: 2 }
             Label { text: qsTr("Batteries required:") }
             Label {
+                textFormat: Text.PlainText
                 text: root.missionController && root.missionController.batteriesRequired >= 0
                       ? root.missionController.batteriesRequired : qsTr("N/A")
             }
@@ -194,6 +195,7 @@ Rectangle {
                 anchors.fill: parent
                 spacing: ScreenTools.defaultFontPixelHeight / 4
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "planSyncText"
                     Layout.alignment: Qt.AlignHCenter
                     text: progress.value < 1 ? qsTr("Syncing Mission") : qsTr("Done")

@@ -32,6 +32,7 @@ Rectangle {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "mrvTitleBarText"
         anchors { left: logo.right; leftMargin: ScreenTools.defaultFontPixelWidth; right: newVersion.visible ? newVersion.left : buttons.left; verticalCenter: parent.verticalCenter }
         text: root.window ? root.window.title : ""

@@ -39,6 +39,7 @@ Item {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "brandName"
             text: Qt.application.name + " " + Qt.application.version
             color: zvtPal.text

@@ -60,6 +60,7 @@ ToolbarIndicator {
                     radius: width / 2
                     color: zvtPal.text
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: String(index + 1)
                         color: zvtPal.window
@@ -67,6 +68,7 @@ ToolbarIndicator {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "gpsFix" + (index + 1)
                     text: root.fixName(modelData)
                     color: modelData && modelData.lock.rawValue >= 3 ? zvtPal.text : zvtPal.colorOrange

@@ -170,6 +170,7 @@ Node {
         position: Qt.vector3d(-10, 0, 30)
 
         Text {
+            textFormat: Text.PlainText
             objectName: "droneLabel"
             color: "red"
             font.pixelSize: 25

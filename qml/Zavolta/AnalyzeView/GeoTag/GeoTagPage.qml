@@ -27,11 +27,11 @@ Item {
 
         RowLayout {
             Button { text: qsTr("Select Flight Log"); enabled: !root.controller.inProgress; onClicked: logDialog.openIn(root.lastFolder, "") }
-            Label { Layout.fillWidth: true; text: root.controller.logFile; elide: Text.ElideMiddle; color: zvtPal.text }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: root.controller.logFile; elide: Text.ElideMiddle; color: zvtPal.text }
         }
         RowLayout {
             Button { text: qsTr("Select Image Folder"); enabled: !root.controller.inProgress; onClicked: imageDialog.openIn(root.lastFolder, "") }
-            Label { Layout.fillWidth: true; text: root.controller.imageDirectory; elide: Text.ElideMiddle; color: zvtPal.text }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: root.controller.imageDirectory; elide: Text.ElideMiddle; color: zvtPal.text }
         }
         Button {
             text: root.controller.inProgress ? qsTr("Cancel") : qsTr("Start Tagging")
@@ -40,6 +40,7 @@ Item {
         }
         ProgressBar { Layout.fillWidth: true; visible: root.controller.inProgress; from: 0; to: 100; value: root.controller.progress }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: !root.controller.inProgress
             text: root.controller.errorMessage !== "" ? root.controller.errorMessage

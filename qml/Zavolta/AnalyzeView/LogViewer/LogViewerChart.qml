@@ -222,6 +222,7 @@ Item {
         border.color: zvtPal.text
         opacity: 0.9
         Label {
+            textFormat: Text.PlainText
             id: info
             x: 6
             y: 4

@@ -81,6 +81,7 @@ ColumnLayout {
                                                  && root.controller.isGroupExpanded(row.group))
 
             Label {
+                textFormat: Text.PlainText
                 id: groupLabel
                 objectName: "logViewerGroup_" + rowItem.row.group
                 visible: rowItem.isGroup

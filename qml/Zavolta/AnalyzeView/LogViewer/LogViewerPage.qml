@@ -152,6 +152,7 @@ Item {
                 Layout.preferredWidth: 160
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "logViewerPath"
                 Layout.fillWidth: true
                 elide: Text.ElideMiddle
@@ -223,7 +224,7 @@ Item {
                                 color: logParser.modeColor(modelData)
                                 opacity: 0.6
                             }
-                            Label { text: modelData; color: zvtPal.text }
+                            Label { textFormat: Text.PlainText; text: modelData; color: zvtPal.text }
                         }
                     }
                 }

@@ -52,8 +52,8 @@ Flickable {
                     color: active ? zvtPal.colorGreen : "transparent"
                 }
                 ColumnLayout {
-                    Label { text: qsTr("Flight Mode %1").arg(index + 1); font.bold: active }
-                    Label { text: root.pwmRanges[index]; font.pointSize: ScreenTools.smallFontPointSize }
+                    Label { textFormat: Text.PlainText; text: qsTr("Flight Mode %1").arg(index + 1); font.bold: active }
+                    Label { textFormat: Text.PlainText; text: root.pwmRanges[index]; font.pointSize: ScreenTools.smallFontPointSize }
                 }
                 FactEditor { id: modeEditor; fact: root.fact(controller.modeParamPrefix + (index + 1)) }
                 // A mode number the parameter's description does not name: the firmware's name for it.
@@ -96,6 +96,7 @@ Flickable {
                 readonly property var optionFact: root.fact("r.RC" + channel + "_OPTION")
                 visible: optionFact !== null
                 Label {
+                    textFormat: Text.PlainText
                     text: qsTr("Channel option %1:").arg(channel)
                     color: controller.channelOptionEnabled[channel - 6] === true ? zvtPal.colorGreen : zvtPal.text
                 }

@@ -17,7 +17,7 @@ GridLayout {
     }
 
     Label { text: qsTr("Follow Enabled:") }
-    Label { text: root.text("FOLL_ENABLE") }
+    Label { textFormat: Text.PlainText; text: root.text("FOLL_ENABLE") }
     Label { text: qsTr("Follow System ID:") }
-    Label { text: root.text("FOLL_SYSID") }
+    Label { textFormat: Text.PlainText; text: root.text("FOLL_SYSID") }
 }

@@ -41,7 +41,7 @@ ColumnLayout {
             readonly property var paramFact: root.controller && root.controller.parameterExists(-1, modelData)
                                              ? root.controller.getParameterFact(-1, modelData, false) : null
             visible: paramFact !== null
-            Label { text: modelData; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 18 }
+            Label { textFormat: Text.PlainText; text: modelData; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 18 }
             FactEditor { fact: paramFact }
         }
     }

@@ -37,7 +37,7 @@ Flickable {
                 readonly property var paramFact: controller.parameterExists(-1, modelData)
                                                  ? controller.getParameterFact(-1, modelData, false) : null
                 visible: paramFact !== null
-                Label { text: modelData; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20 }
+                Label { textFormat: Text.PlainText; text: modelData; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20 }
                 FactEditor { fact: paramFact }
             }
         }

@@ -72,7 +72,7 @@ ColumnLayout {
     Repeater {
         model: [[qsTr("Lights 1:"), 59], [qsTr("Lights 2:"), 60]]
         RowLayout {
-            Label { text: modelData[0] }
+            Label { textFormat: Text.PlainText; text: modelData[0] }
             ComboBox {
                 objectName: "lightsOutput" + index
                 textRole: "text"

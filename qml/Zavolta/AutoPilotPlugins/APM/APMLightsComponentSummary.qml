@@ -25,7 +25,7 @@ GridLayout {
     }
 
     Label { text: qsTr("Lights 1:") }
-    Label { text: root.output(59) }
+    Label { textFormat: Text.PlainText; text: root.output(59) }
     Label { text: qsTr("Lights 2:") }
-    Label { text: root.output(60) }
+    Label { textFormat: Text.PlainText; text: root.output(60) }
 }

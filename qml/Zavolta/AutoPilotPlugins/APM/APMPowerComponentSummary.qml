@@ -17,7 +17,7 @@ GridLayout {
     }
 
     Label { text: qsTr("Battery monitor:") }
-    Label { text: root.text("BATT_MONITOR") }
+    Label { textFormat: Text.PlainText; text: root.text("BATT_MONITOR") }
     Label { text: qsTr("Battery capacity:") }
-    Label { text: root.text("BATT_CAPACITY") }
+    Label { textFormat: Text.PlainText; text: root.text("BATT_CAPACITY") }
 }

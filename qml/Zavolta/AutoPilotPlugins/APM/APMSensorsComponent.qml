@@ -278,7 +278,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: airspeedPage.status !== Loader.Ready
-                TextArea { id: statusTextArea; objectName: "statusLog"; readOnly: true; wrapMode: TextEdit.Wrap; text: root.defaultLogText }
+                TextArea { textFormat: Text.PlainText; id: statusTextArea; objectName: "statusLog"; readOnly: true; wrapMode: TextEdit.Wrap; text: root.defaultLogText }
             }
         }
     }
@@ -369,6 +369,7 @@ Item {
             Repeater {
                 model: 3
                 Label {
+                    textFormat: Text.PlainText
                     required property int index
                     readonly property var deviceId: root.fact(index === 0 ? "COMPASS_DEV_ID" : "COMPASS_DEV_ID" + (index + 1))
                     readonly property var use: root.fact(index === 0 ? "COMPASS_USE" : "COMPASS_USE" + (index + 1))
@@ -391,7 +392,7 @@ Item {
                 RowLayout {
                     required property var modelData
                     required property int index
-                    Label { text: qsTr("Compass %1").arg(index + 1) }
+                    Label { textFormat: Text.PlainText; text: qsTr("Compass %1").arg(index + 1) }
                     ProgressBar { from: 0; to: 100; value: parent.modelData }
                 }
             }

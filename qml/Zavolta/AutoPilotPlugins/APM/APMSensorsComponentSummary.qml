@@ -15,7 +15,7 @@ GridLayout {
     APMSensorsComponentController { id: controller }
 
     Label { text: qsTr("Compass:") }
-    Label { objectName: "sensorsSummaryCompass"; text: controller.compassSetupNeeded ? qsTr("Setup required") : qsTr("Ready") }
+    Label { textFormat: Text.PlainText; objectName: "sensorsSummaryCompass"; text: controller.compassSetupNeeded ? qsTr("Setup required") : qsTr("Ready") }
     Label { text: qsTr("Accelerometer:") }
-    Label { objectName: "sensorsSummaryAccel"; text: controller.accelSetupNeeded ? qsTr("Setup required") : qsTr("Ready") }
+    Label { textFormat: Text.PlainText; objectName: "sensorsSummaryAccel"; text: controller.accelSetupNeeded ? qsTr("Setup required") : qsTr("Ready") }
 }

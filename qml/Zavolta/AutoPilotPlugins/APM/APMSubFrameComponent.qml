@@ -50,7 +50,7 @@ ColumnLayout {
                 color: root.frameFact && root.frameFact.rawValue === modelData.value ? zvtPal.buttonHighlight : zvtPal.button
                 ColumnLayout {
                     anchors.fill: parent
-                    Label { text: modelData.name; Layout.alignment: Qt.AlignHCenter }
+                    Label { textFormat: Text.PlainText; text: modelData.name; Layout.alignment: Qt.AlignHCenter }
                     Image { source: modelData.image; fillMode: Image.PreserveAspectFit; Layout.fillWidth: true; Layout.fillHeight: true }
                 }
                 MouseArea { anchors.fill: parent; onClicked: root.choose(modelData) }
@@ -65,7 +65,7 @@ ColumnLayout {
         modal: true
         readonly property bool hasParams: root.selectedFrame !== null && root.selectedFrame.paramFile !== ""
         ColumnLayout {
-            Label { text: frameDialog.hasParams ? qsTr("Would you like to load the default parameters for the frame?")
+            Label { textFormat: Text.PlainText; text: frameDialog.hasParams ? qsTr("Would you like to load the default parameters for the frame?")
                                                 : qsTr("Would you like to set the desired frame?") }
             Button {
                 visible: frameDialog.hasParams
@@ -96,13 +96,13 @@ ColumnLayout {
         onAccepted: controller.applyParameters()
         onRejected: controller.discardParameters()
         ColumnLayout {
-            Label { text: qsTr("%1 parameters will be set (%2 lines skipped):").arg(controller.pendingParameters.length).arg(controller.skippedLines) }
+            Label { textFormat: Text.PlainText; text: qsTr("%1 parameters will be set (%2 lines skipped):").arg(controller.pendingParameters.length).arg(controller.skippedLines) }
             ListView {
                 implicitWidth: ScreenTools.defaultFontPixelWidth * 50
                 implicitHeight: ScreenTools.defaultFontPixelHeight * 15
                 clip: true
                 model: controller.pendingParameters
-                delegate: Label { text: modelData.name + ": " + modelData.current + " → " + modelData.value }
+                delegate: Label { textFormat: Text.PlainText; text: modelData.name + ": " + modelData.current + " → " + modelData.value }
             }
         }
     }

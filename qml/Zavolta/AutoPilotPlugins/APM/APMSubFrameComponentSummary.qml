@@ -26,5 +26,5 @@ GridLayout {
     }
 
     Label { text: qsTr("Frame:") }
-    Label { text: root.frameName() }
+    Label { textFormat: Text.PlainText; text: root.frameName() }
 }

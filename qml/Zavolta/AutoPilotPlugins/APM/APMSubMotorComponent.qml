@@ -24,6 +24,7 @@ ColumnLayout {
         }
     }
     TextArea {
+        textFormat: Text.PlainText
         objectName: "motorDetectionMessages"
         readOnly: true
         text: controller.motorDetectionMessages

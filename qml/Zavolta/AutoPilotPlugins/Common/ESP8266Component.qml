@@ -140,17 +140,17 @@ Item {
                 Label { text: qsTr("Bridge/Zvt Link") }
                 Label { text: qsTr("Zvt/Bridge Link") }
                 Label { text: qsTr("Messages Received") }
-                Label { text: root.bridgeStatus.vpackets !== undefined ? root.bridgeStatus.vpackets : "-" }
-                Label { text: root.bridgeStatus.gpackets !== undefined ? root.bridgeStatus.gpackets : "-" }
-                Label { text: controller.vehicle ? controller.vehicle.messagesReceived : "-" }
+                Label { textFormat: Text.PlainText; text: root.bridgeStatus.vpackets !== undefined ? root.bridgeStatus.vpackets : "-" }
+                Label { textFormat: Text.PlainText; text: root.bridgeStatus.gpackets !== undefined ? root.bridgeStatus.gpackets : "-" }
+                Label { textFormat: Text.PlainText; text: controller.vehicle ? controller.vehicle.messagesReceived : "-" }
                 Label { text: qsTr("Messages Lost") }
-                Label { text: root.bridgeStatus.vlost !== undefined ? root.bridgeStatus.vlost : "-" }
-                Label { text: root.bridgeStatus.glost !== undefined ? root.bridgeStatus.glost : "-" }
-                Label { text: controller.vehicle ? controller.vehicle.messagesLost : "-" }
+                Label { textFormat: Text.PlainText; text: root.bridgeStatus.vlost !== undefined ? root.bridgeStatus.vlost : "-" }
+                Label { textFormat: Text.PlainText; text: root.bridgeStatus.glost !== undefined ? root.bridgeStatus.glost : "-" }
+                Label { textFormat: Text.PlainText; text: controller.vehicle ? controller.vehicle.messagesLost : "-" }
                 Label { text: qsTr("Messages Sent") }
-                Label { text: root.bridgeStatus.vsent !== undefined ? root.bridgeStatus.vsent : "-" }
-                Label { text: root.bridgeStatus.gsent !== undefined ? root.bridgeStatus.gsent : "-" }
-                Label { text: controller.vehicle ? controller.vehicle.messagesSent : "-" }
+                Label { textFormat: Text.PlainText; text: root.bridgeStatus.vsent !== undefined ? root.bridgeStatus.vsent : "-" }
+                Label { textFormat: Text.PlainText; text: root.bridgeStatus.gsent !== undefined ? root.bridgeStatus.gsent : "-" }
+                Label { textFormat: Text.PlainText; text: controller.vehicle ? controller.vehicle.messagesSent : "-" }
                 Button {
                     Layout.columnSpan: 4
                     text: qsTr("Reset Counters")
@@ -160,7 +160,7 @@ Item {
                         if (controller.vehicle) controller.vehicle.resetCounters()
                     }
                 }
-                Label { Layout.columnSpan: 4; text: qsTr("Firmware Version: %1").arg(controller.version) }
+                Label { textFormat: Text.PlainText; Layout.columnSpan: 4; text: qsTr("Firmware Version: %1").arg(controller.version) }
             }
         }
     }

@@ -20,19 +20,20 @@ GridLayout {
     readonly property bool apMode: !modeFact || modeFact.rawValue === 0
 
     Label { text: qsTr("Firmware Version:") }
-    Label { text: controller.version }
+    Label { textFormat: Text.PlainText; text: controller.version }
     Label { text: qsTr("WiFi Mode:") }
-    Label { text: root.apMode ? qsTr("AP Mode") : qsTr("Station Mode") }
+    Label { textFormat: Text.PlainText; text: root.apMode ? qsTr("AP Mode") : qsTr("Station Mode") }
     Label { text: qsTr("WiFi Channel:"); visible: root.apMode }
     Label {
+        textFormat: Text.PlainText
         visible: root.apMode
         text: controller.parameterExists(controller.componentID, "WIFI_CHANNEL")
               ? controller.getParameterFact(controller.componentID, "WIFI_CHANNEL").valueString : ""
     }
     Label { text: qsTr("WiFi AP SSID:") }
-    Label { text: controller.wifiSSID }
+    Label { textFormat: Text.PlainText; text: controller.wifiSSID }
     Label { text: qsTr("WiFi AP Password:") }
-    Label { text: controller.wifiPassword.replace(/./g, "*") }
+    Label { textFormat: Text.PlainText; text: controller.wifiPassword.replace(/./g, "*") }
     Label { text: qsTr("UART Baud Rate:") }
-    Label { text: controller.baudRates[controller.baudIndex] }
+    Label { textFormat: Text.PlainText; text: controller.baudRates[controller.baudIndex] }
 }

@@ -42,7 +42,7 @@ Item {
                 enabled: safety.checked
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 40
             }
-            Label { text: root.throttle + " %" }
+            Label { textFormat: Text.PlainText; text: root.throttle + " %" }
         }
         RowLayout {
             Repeater {

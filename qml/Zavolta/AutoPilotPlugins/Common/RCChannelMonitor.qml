@@ -38,7 +38,7 @@ ColumnLayout {
                 objectName: "rcChannel" + (index + 1)
                 readonly property int pwm: model.value
                 Layout.fillWidth: true
-                Label { text: index + 1; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 3 }
+                Label { textFormat: Text.PlainText; text: index + 1; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 3 }
                 Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20

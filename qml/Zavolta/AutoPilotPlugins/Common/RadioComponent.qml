@@ -112,7 +112,7 @@ Item {
                         readonly property bool mapped: controller[modelData.key + "ChannelMapped"]
                         readonly property int value: controller[modelData.key + "ChannelRCValue"]
                         readonly property bool reversed: controller[modelData.key + "ChannelReversed"]
-                        Label { text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10 }
+                        Label { textFormat: Text.PlainText; text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10 }
                         Item {
                             Layout.fillWidth: true
                             Layout.preferredHeight: ScreenTools.defaultFontPixelHeight
@@ -186,7 +186,7 @@ Item {
                     RowLayout {
                         readonly property var fact: controller.parameterExists(-1, modelData) ? controller.getParameterFact(-1, modelData) : null
                         visible: fact !== null
-                        Label { text: parent.fact ? parent.fact.shortDescription || modelData : modelData; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 25 }
+                        Label { textFormat: Text.PlainText; text: parent.fact ? parent.fact.shortDescription || modelData : modelData; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 25 }
                         ComboBox {
                             model: parent.fact ? parent.fact.enumStrings : []
                             currentIndex: parent.fact ? parent.fact.enumIndex : -1

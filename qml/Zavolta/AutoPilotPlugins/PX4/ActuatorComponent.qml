@@ -44,6 +44,7 @@ Item {
             Repeater {
                 model: configs
                 Label {
+                    textFormat: Text.PlainText
                     text: object.label
                     visible: object.visible && (root.showAdvanced || !object.advanced)
                     Layout.preferredWidth: parent.parent.cellWidth
@@ -54,7 +55,7 @@ Item {
             model: channels
             RowLayout {
                 readonly property var channel: object
-                Label { text: channel.label; Layout.preferredWidth: parent.parent.cellWidth }
+                Label { textFormat: Text.PlainText; text: channel.label; Layout.preferredWidth: parent.parent.cellWidth }
                 Repeater {
                     model: channel.configInstances
                     Cell {
@@ -87,13 +88,16 @@ Item {
                 enabled: root.actuatorTest && !safetySwitch.checked && !root.assigning
                 RowLayout {
                     Label {
+                        textFormat: Text.PlainText
                         text: qsTr("Geometry") + (root.mixer && root.mixer.title !== "" ? ": " + root.mixer.title : "")
                         font.bold: true
                     }
                     Label {
+                        // The vehicle's address stays out of the markup.
+                        textFormat: Text.StyledText
                         visible: root.mixer && root.mixer.helpUrl !== ""
-                        text: "<a href=\"" + (root.mixer ? root.mixer.helpUrl : "") + "\">?</a>"
-                        onLinkActivated: function (link) { Qt.openUrlExternally(link) }
+                        text: "<a href=\"help\">?</a>"
+                        onLinkActivated: Qt.openUrlExternally(root.mixer.helpUrl)
                     }
                 }
                 Repeater {
@@ -101,7 +105,7 @@ Item {
                     ColumnLayout {
                         readonly property var group: object
                         RowLayout {
-                            Label { text: group.label }
+                            Label { textFormat: Text.PlainText; text: group.label }
                             Cell { visible: group.countParam !== null; fact: group.countParam ? group.countParam.fact : null }
                         }
                         ChannelTable { configs: group.channelConfigs; channels: group.channels }
@@ -109,7 +113,7 @@ Item {
                             model: group.configParams
                             RowLayout {
                                 visible: root.showAdvanced || !object.advanced
-                                Label { text: object.label }
+                                Label { textFormat: Text.PlainText; text: object.label }
                                 Cell { fact: object.fact }
                             }
                         }
@@ -196,7 +200,7 @@ Item {
                                 onMoved: parent.send()
                             }
                             Timer { interval: 50; repeat: true; running: slider.pressed; onTriggered: parent.send() }
-                            Label { text: actuator.label }
+                            Label { textFormat: Text.PlainText; text: actuator.label }
                         }
                     }
                 }
@@ -242,7 +246,7 @@ Item {
                 visible: output !== null
                 RowLayout {
                     visible: parent.output && parent.output.enableParam !== null
-                    Label { text: parent.parent.output && parent.parent.output.enableParam ? parent.parent.output.enableParam.label : "" }
+                    Label { textFormat: Text.PlainText; text: parent.parent.output && parent.parent.output.enableParam ? parent.parent.output.enableParam.label : "" }
                     Cell { fact: parent.parent.output && parent.parent.output.enableParam ? parent.parent.output.enableParam.fact : null }
                 }
                 Repeater {
@@ -250,23 +254,23 @@ Item {
                     ColumnLayout {
                         readonly property var subgroup: object
                         RowLayout {
-                            Label { text: subgroup.label; font.bold: true; visible: subgroup.label !== "" }
+                            Label { textFormat: Text.PlainText; text: subgroup.label; font.bold: true; visible: subgroup.label !== "" }
                             Cell { visible: subgroup.primaryParam !== null; fact: subgroup.primaryParam ? subgroup.primaryParam.fact : null }
                         }
                         ChannelTable { configs: subgroup.channelConfigs; channels: subgroup.channels }
                         Repeater {
                             model: subgroup.configParams
-                            RowLayout { Label { text: object.label } Cell { fact: object.fact } }
+                            RowLayout { Label { textFormat: Text.PlainText; text: object.label } Cell { fact: object.fact } }
                         }
                     }
                 }
                 Repeater {
                     model: parent.output ? parent.output.configParams : []
-                    RowLayout { Label { text: object.label } Cell { fact: object.fact } }
+                    RowLayout { Label { textFormat: Text.PlainText; text: object.label } Cell { fact: object.fact } }
                 }
                 Repeater {
                     model: parent.output ? parent.output.notes : []
-                    Label { text: modelData; color: zvtPal.warningText; wrapMode: Text.WordWrap }
+                    Label { textFormat: Text.PlainText; text: modelData; color: zvtPal.warningText; wrapMode: Text.WordWrap }
                 }
             }
         }

@@ -57,6 +57,7 @@ Item {
             visible: !controller.showCustomConfigPanel
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "airframeHelp"
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
@@ -101,7 +102,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             anchors.top: parent.top
                             anchors.topMargin: ScreenTools.defaultFontPixelHeight / 2
-                            Label { text: modelData.name; font.bold: true; Layout.alignment: Qt.AlignHCenter }
+                            Label { textFormat: Text.PlainText; text: modelData.name; font.bold: true; Layout.alignment: Qt.AlignHCenter }
                             Image {
                                 source: modelData.imageResource
                                 sourceSize.width: ScreenTools.defaultFontPixelWidth * 12

@@ -19,15 +19,15 @@ GridLayout {
                                         && controller.getParameterFact(-1, "SYS_AUTOSTART").rawValue !== 0
 
     Label { text: qsTr("System ID:") }
-    Label { text: controller.parameterExists(-1, "MAV_SYS_ID") ? controller.getParameterFact(-1, "MAV_SYS_ID").valueString : qsTr("n/a") }
+    Label { textFormat: Text.PlainText; text: controller.parameterExists(-1, "MAV_SYS_ID") ? controller.getParameterFact(-1, "MAV_SYS_ID").valueString : qsTr("n/a") }
     Label { text: qsTr("Airframe type:") }
-    Label { objectName: "airframeSummaryType"; text: root.airframeSet ? controller.currentAirframeType : qsTr("Setup required") }
+    Label { textFormat: Text.PlainText; objectName: "airframeSummaryType"; text: root.airframeSet ? controller.currentAirframeType : qsTr("Setup required") }
     Label { text: qsTr("Vehicle:") }
-    Label { text: root.airframeSet ? controller.currentVehicleName : qsTr("Setup required") }
+    Label { textFormat: Text.PlainText; text: root.airframeSet ? controller.currentVehicleName : qsTr("Setup required") }
     Label { text: qsTr("Firmware Version:") }
-    Label { text: controller.vehicle ? controller.vehicle.firmwareMajorVersion + "." + controller.vehicle.firmwareMinorVersion + "." + controller.vehicle.firmwarePatchVersion : "" }
+    Label { textFormat: Text.PlainText; text: controller.vehicle ? controller.vehicle.firmwareMajorVersion + "." + controller.vehicle.firmwareMinorVersion + "." + controller.vehicle.firmwarePatchVersion : "" }
     Label { text: qsTr("Custom Fw. Ver:") }
-    Label { text: controller.vehicle ? controller.vehicle.firmwareCustomMajorVersion + "." + controller.vehicle.firmwareCustomMinorVersion + "." + controller.vehicle.firmwareCustomPatchVersion : "" }
+    Label { textFormat: Text.PlainText; text: controller.vehicle ? controller.vehicle.firmwareCustomMajorVersion + "." + controller.vehicle.firmwareCustomMinorVersion + "." + controller.vehicle.firmwareCustomPatchVersion : "" }
     Label { text: qsTr("Hardware:") }
-    Label { text: controller.vehicle ? controller.vehicle.boardName : "" }
+    Label { textFormat: Text.PlainText; text: controller.vehicle ? controller.vehicle.boardName : "" }
 }

@@ -21,16 +21,18 @@ GridLayout {
 
     Label { text: qsTr("Mode switch:") }
     Label {
+        textFormat: Text.PlainText
         readonly property var modeFact: root.fact("RC_MAP_FLTMODE")
         text: !modeFact ? qsTr("n/a") : (modeFact.rawValue === 0 ? qsTr("Setup required") : modeFact.enumOrValueString)
     }
     Repeater {
         model: 6
-        Label { Layout.row: index + 1; Layout.column: 0; text: qsTr("Flight Mode %1:").arg(index + 1) }
+        Label { textFormat: Text.PlainText; Layout.row: index + 1; Layout.column: 0; text: qsTr("Flight Mode %1:").arg(index + 1) }
     }
     Repeater {
         model: 6
         Label {
+            textFormat: Text.PlainText
             Layout.row: index + 1
             Layout.column: 1
             readonly property var modeFact: root.fact("COM_FLTMODE" + (index + 1))

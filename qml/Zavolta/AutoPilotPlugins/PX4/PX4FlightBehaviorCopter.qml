@@ -34,7 +34,7 @@ Item {
                     checked: parent.fact !== null && parent.fact.value >= 0
                     onClicked: parent.fact.value = checked ? modelData.on : -1
                 }
-                Label { text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30 }
+                Label { textFormat: Text.PlainText; text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30 }
                 FactEditor { fact: parent.fact; enabled: parent.fact !== null && parent.fact.value >= 0 }
             }
         }

@@ -17,14 +17,14 @@ ColumnLayout {
 
     spacing: ScreenTools.defaultFontPixelHeight / 4
 
-    Label { text: root.title; font.bold: true; visible: root.title !== "" }
+    Label { textFormat: Text.PlainText; text: root.title; font.bold: true; visible: root.title !== "" }
     Repeater {
         model: root.parameters
         RowLayout {
             readonly property var fact: root.controller && root.controller.parameterExists(-1, modelData.name)
                                         ? root.controller.getParameterFact(-1, modelData.name, false) : null
             visible: fact !== null
-            Label { text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 34 }
+            Label { textFormat: Text.PlainText; text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 34 }
             FactEditor { fact: parent.fact }
         }
     }

@@ -17,7 +17,7 @@ GridLayout {
 
 
     Label { text: qsTr("Stick Mode:") }
-    Label { text: qsTr("Mode %1").arg(radio.transmitterMode) }
+    Label { textFormat: Text.PlainText; text: qsTr("Mode %1").arg(radio.transmitterMode) }
     Repeater {
         model: [{ label: qsTr("Roll:"), name: "RC_MAP_ROLL", required: true },
                 { label: qsTr("Pitch:"), name: "RC_MAP_PITCH", required: true },
@@ -26,11 +26,12 @@ GridLayout {
                 { label: qsTr("Flaps:"), name: "RC_MAP_FLAPS", required: false },
                 { label: qsTr("Aux1:"), name: "RC_MAP_AUX1", required: false },
                 { label: qsTr("Aux2:"), name: "RC_MAP_AUX2", required: false }]
-        Label { text: modelData.label; Layout.row: index + 1; Layout.column: 0 }
+        Label { textFormat: Text.PlainText; text: modelData.label; Layout.row: index + 1; Layout.column: 0 }
     }
     Repeater {
         model: ["RC_MAP_ROLL", "RC_MAP_PITCH", "RC_MAP_YAW", "RC_MAP_THROTTLE", "RC_MAP_FLAPS", "RC_MAP_AUX1", "RC_MAP_AUX2"]
         Label {
+            textFormat: Text.PlainText
             Layout.row: index + 1
             Layout.column: 1
             readonly property var fact: radio.parameterExists(-1, modelData) ? radio.getParameterFact(-1, modelData) : null

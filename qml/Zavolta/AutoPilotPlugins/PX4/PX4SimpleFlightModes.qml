@@ -60,7 +60,7 @@ Item {
                         RowLayout {
                             id: modeRow
                             anchors.verticalCenter: parent.verticalCenter
-                            Label { text: qsTr("Flight Mode %1").arg(index + 1); Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16 }
+                            Label { textFormat: Text.PlainText; text: qsTr("Flight Mode %1").arg(index + 1); Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16 }
                             FactEditor { fact: root.fact("COM_FLTMODE" + (index + 1)) }
                         }
                     }
@@ -93,6 +93,7 @@ Item {
                             id: switchRow
                             anchors.verticalCenter: parent.verticalCenter
                             Label {
+                                textFormat: Text.PlainText
                                 text: parent.parent.switchFact ? (parent.parent.switchFact.shortDescription || modelData[0]) : ""
                                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
                             }

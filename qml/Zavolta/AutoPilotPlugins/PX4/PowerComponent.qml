@@ -42,7 +42,7 @@ Item {
                     id: battery
                     readonly property string prefix: "BAT" + (index + 1) + "_"
                     visible: controller.parameterExists(-1, prefix + "SOURCE")
-                    Label { text: qsTr("Battery %1").arg(index + 1); font.bold: true }
+                    Label { textFormat: Text.PlainText; text: qsTr("Battery %1").arg(index + 1); font.bold: true }
                     Repeater {
                         model: battery.visible ? [{ name: "SOURCE", label: qsTr("Source") },
                                                   { name: "N_CELLS", label: qsTr("Number of Cells (in Series)") },
@@ -51,7 +51,7 @@ Item {
                         RowLayout {
                             readonly property string paramName: battery.prefix + modelData.name
                             visible: controller.parameterExists(-1, paramName)
-                            Label { text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30 }
+                            Label { textFormat: Text.PlainText; text: modelData.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30 }
                             FactEditor {
                                 fact: controller.parameterExists(-1, parent.paramName)
                                       ? controller.getParameterFact(-1, parent.paramName) : null

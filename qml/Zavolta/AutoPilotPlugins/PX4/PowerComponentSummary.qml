@@ -23,11 +23,11 @@ GridLayout {
     }
 
     Label { text: qsTr("Battery Source:") }
-    Label { text: root.value("BAT1_SOURCE") }
+    Label { textFormat: Text.PlainText; text: root.value("BAT1_SOURCE") }
     Label { text: qsTr("Battery Full:") }
-    Label { text: root.value("BAT1_V_CHARGED") }
+    Label { textFormat: Text.PlainText; text: root.value("BAT1_V_CHARGED") }
     Label { text: qsTr("Battery Empty:") }
-    Label { text: root.value("BAT1_V_EMPTY") }
+    Label { textFormat: Text.PlainText; text: root.value("BAT1_V_EMPTY") }
     Label { text: qsTr("Number of Cells:") }
-    Label { text: root.value("BAT1_N_CELLS") }
+    Label { textFormat: Text.PlainText; text: root.value("BAT1_N_CELLS") }
 }

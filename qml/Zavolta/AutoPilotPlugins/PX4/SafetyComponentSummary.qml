@@ -23,17 +23,17 @@ GridLayout {
     }
 
     Label { text: qsTr("Low Battery Failsafe:") }
-    Label { text: root.value("COM_LOW_BAT_ACT") }
+    Label { textFormat: Text.PlainText; text: root.value("COM_LOW_BAT_ACT") }
     Label { text: qsTr("RC Loss Failsafe:") }
-    Label { text: root.value("NAV_RCL_ACT") }
+    Label { textFormat: Text.PlainText; text: root.value("NAV_RCL_ACT") }
     Label { text: qsTr("RC Loss Timeout:") }
-    Label { text: root.value("COM_RC_LOSS_T") }
+    Label { textFormat: Text.PlainText; text: root.value("COM_RC_LOSS_T") }
     Label { text: qsTr("Data Link Loss Failsafe:") }
-    Label { text: root.value("NAV_DLL_ACT") }
+    Label { textFormat: Text.PlainText; text: root.value("NAV_DLL_ACT") }
     Label { text: qsTr("RTL Climb To:") }
-    Label { text: root.value("RTL_RETURN_ALT") }
+    Label { textFormat: Text.PlainText; text: root.value("RTL_RETURN_ALT") }
     Label { text: qsTr("RTL, Then:") }
-    Label { text: root.value("RTL_DESCEND_ALT") }
+    Label { textFormat: Text.PlainText; text: root.value("RTL_DESCEND_ALT") }
     Label { text: qsTr("Land Delay:") }
-    Label { text: root.value("RTL_LAND_DELAY") }
+    Label { textFormat: Text.PlainText; text: root.value("RTL_LAND_DELAY") }
 }

@@ -24,13 +24,13 @@ GridLayout {
     }
 
     Label { text: qsTr("Compass 0:") }
-    Label { objectName: "sensorsSummaryCompass"; text: root.state("CAL_MAG0_ID") }
+    Label { textFormat: Text.PlainText; objectName: "sensorsSummaryCompass"; text: root.state("CAL_MAG0_ID") }
     Label { text: qsTr("Compass 1:"); visible: root.present("CAL_MAG1_ID") }
-    Label { text: root.state("CAL_MAG1_ID"); visible: root.present("CAL_MAG1_ID") }
+    Label { textFormat: Text.PlainText; text: root.state("CAL_MAG1_ID"); visible: root.present("CAL_MAG1_ID") }
     Label { text: qsTr("Compass 2:"); visible: root.present("CAL_MAG2_ID") }
-    Label { text: root.state("CAL_MAG2_ID"); visible: root.present("CAL_MAG2_ID") }
+    Label { textFormat: Text.PlainText; text: root.state("CAL_MAG2_ID"); visible: root.present("CAL_MAG2_ID") }
     Label { text: qsTr("Gyro:") }
-    Label { objectName: "sensorsSummaryGyro"; text: root.state("CAL_GYRO0_ID") }
+    Label { textFormat: Text.PlainText; objectName: "sensorsSummaryGyro"; text: root.state("CAL_GYRO0_ID") }
     Label { text: qsTr("Accelerometer:") }
-    Label { objectName: "sensorsSummaryAccel"; text: root.state("CAL_ACC0_ID") }
+    Label { textFormat: Text.PlainText; objectName: "sensorsSummaryAccel"; text: root.state("CAL_ACC0_ID") }
 }

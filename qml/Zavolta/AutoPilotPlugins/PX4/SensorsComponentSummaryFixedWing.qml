@@ -20,13 +20,14 @@ GridLayout {
     }
 
     Label { text: qsTr("Compass:") }
-    Label { objectName: "sensorsSummaryCompass"; text: root.state("CAL_MAG0_ID") }
+    Label { textFormat: Text.PlainText; objectName: "sensorsSummaryCompass"; text: root.state("CAL_MAG0_ID") }
     Label { text: qsTr("Gyro:") }
-    Label { objectName: "sensorsSummaryGyro"; text: root.state("CAL_GYRO0_ID") }
+    Label { textFormat: Text.PlainText; objectName: "sensorsSummaryGyro"; text: root.state("CAL_GYRO0_ID") }
     Label { text: qsTr("Accelerometer:") }
-    Label { objectName: "sensorsSummaryAccel"; text: root.state("CAL_ACC0_ID") }
+    Label { textFormat: Text.PlainText; objectName: "sensorsSummaryAccel"; text: root.state("CAL_ACC0_ID") }
     Label { text: qsTr("Airspeed:"); visible: root.vehicleComponent && root.vehicleComponent.airspeedCalSupported }
     Label {
+        textFormat: Text.PlainText
         objectName: "sensorsSummaryAirspeed"
         visible: root.vehicleComponent && root.vehicleComponent.airspeedCalSupported
         text: root.vehicleComponent && root.vehicleComponent.airspeedCalRequired ? qsTr("Setup required") : qsTr("Ready")

@@ -119,7 +119,7 @@ Item {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                TextArea { id: statusTextAreaItem; objectName: "statusLog"; readOnly: true; wrapMode: Text.WordWrap; text: root.defaultLogText }
+                TextArea { textFormat: Text.PlainText; id: statusTextAreaItem; objectName: "statusLog"; readOnly: true; wrapMode: Text.WordWrap; text: root.defaultLogText }
             }
         }
     }
@@ -131,7 +131,7 @@ Item {
         readonly property bool available: shown && controller.parameterExists(-1, paramName)
         visible: available
         spacing: ScreenTools.defaultFontPixelWidth
-        Label { text: parent.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 22 }
+        Label { textFormat: Text.PlainText; text: parent.label; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 22 }
         FactEditor { fact: parent.available ? controller.getParameterFact(-1, parent.paramName) : null }
     }
 

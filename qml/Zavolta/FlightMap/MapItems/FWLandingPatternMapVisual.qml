@@ -48,6 +48,7 @@ MapItemGroup {
             anchorPoint.x: -12
             anchorPoint.y: label.height / 2
             sourceItem: Text {
+                textFormat: Text.PlainText
                 id: label
                 text: modelData.fact.valueString + " " + modelData.fact.units
                 color: "white"

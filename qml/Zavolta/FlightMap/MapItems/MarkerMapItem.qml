@@ -20,6 +20,7 @@ MapQuickItem {
         border.color: "white"
         border.width: 2
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: root.label
             color: "white"

@@ -34,6 +34,7 @@ MapItemGroup {
         anchorPoint.x: 10
         anchorPoint.y: 10
         sourceItem: Text {
+            textFormat: Text.PlainText
             width: 20
             height: 20
             horizontalAlignment: Text.AlignHCenter

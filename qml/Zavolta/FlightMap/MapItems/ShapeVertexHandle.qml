@@ -31,6 +31,7 @@ MapQuickItem {
         border.color: root.borderColor
         border.width: 2
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: root.label
             color: root.borderColor

@@ -59,6 +59,7 @@ MapItemGroup {
             border.color: "white"
             border.width: 1
             Text {
+                textFormat: Text.PlainText
                 id: labelText
                 anchors.centerIn: parent
                 text: parent.text + " " + parent.index

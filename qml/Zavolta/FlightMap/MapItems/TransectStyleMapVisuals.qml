@@ -55,6 +55,7 @@ MapItemGroup {
             border.color: "white"
             border.width: 2
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: marker.label
                 color: "white"

@@ -61,6 +61,7 @@ MapQuickItem {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.top: parent.bottom
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.vehicle ? root.vehicle.id : ""

@@ -57,6 +57,7 @@ Item {
                 x: root.width / 2 - width / 2 + Math.sin(modelData.angle * Math.PI / 180) * root.width * 0.42
                 y: root.height / 2 - height / 2 - Math.cos(modelData.angle * Math.PI / 180) * root.height * 0.42
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     rotation: -root._cardRotation
                     text: parent.modelData.label

@@ -25,6 +25,7 @@ Rectangle {
         Repeater {
             model: ["N", "E", "S", "W"]
             delegate: Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 required property int index
                 x: rose.size / 2 - width / 2 + Math.sin(index * Math.PI / 2) * rose.size * 0.38
@@ -37,6 +38,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         id: headingText
         objectName: "compassHeading"
         anchors.centerIn: parent

@@ -29,11 +29,13 @@ MrvPopupDialog {
     RowLayout {
         Label { text: qsTr("Current Airspeed:") }
         Label {
+            textFormat: Text.PlainText
             objectName: "currentAirspeed"
             text: (page.vehicle ? Math.floor(page.vehicle.airSpeed.rawValue * 100) / 100 : 0) + " m/s"
         }
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "airspeedStepText"
         Layout.maximumWidth: 420
         wrapMode: Text.WordWrap

@@ -47,6 +47,7 @@ MrvPopupDialog {
     }
 
     Label {
+        textFormat: Text.PlainText
         Layout.maximumWidth: 480
         wrapMode: Text.WordWrap
         text: qsTr("Note: Always maintain a safe distance during operation to prevent accidents. After testing is complete, click the 'Close' button to pass the test. The 'Test' button will automatically stop after %1s. Due to current firmware limitations, you need to wait for one test to finish before starting another, otherwise the command may fail.").arg(Math.round(page.duration))
@@ -83,7 +84,7 @@ MrvPopupDialog {
             ColumnLayout {
                 required property var modelData
                 required property int index
-                Label { text: modelData; Layout.alignment: Qt.AlignHCenter }
+                Label { textFormat: Text.PlainText; text: modelData; Layout.alignment: Qt.AlignHCenter }
                 Button {
                     objectName: "motorTest_" + modelData
                     text: qsTr("Test")

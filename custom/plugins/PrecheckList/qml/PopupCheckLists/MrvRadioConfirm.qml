@@ -23,7 +23,7 @@ MrvPopupDialog {
         property bool mapped
         property int value
         property bool reversed
-        Label { text: parent.label; Layout.preferredWidth: 70 }
+        Label { textFormat: Text.PlainText; text: parent.label; Layout.preferredWidth: 70 }
         Item {
             Layout.preferredWidth: 260
             Layout.preferredHeight: 16

@@ -26,6 +26,7 @@ MrvPopupDialog {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "rudderTips"
         Layout.maximumWidth: 460
         wrapMode: Text.WordWrap

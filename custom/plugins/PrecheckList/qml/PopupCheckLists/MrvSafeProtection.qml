@@ -65,7 +65,7 @@ MrvPopupDialog {
         property string label: param
         readonly property var fact: page.fact(param)
         visible: fact !== null
-        Label { text: parent.label; Layout.preferredWidth: 200 }
+        Label { textFormat: Text.PlainText; text: parent.label; Layout.preferredWidth: 200 }
         TextField {
             objectName: "safeField_" + parent.param
             text: parent.fact ? parent.fact.valueString : ""
@@ -77,7 +77,7 @@ MrvPopupDialog {
         property string label: param
         readonly property var fact: page.fact(param)
         visible: fact !== null
-        Label { text: parent.label; Layout.preferredWidth: 200 }
+        Label { textFormat: Text.PlainText; text: parent.label; Layout.preferredWidth: 200 }
         ComboBox {
             objectName: "safeChoice_" + parent.param
             Layout.preferredWidth: 220

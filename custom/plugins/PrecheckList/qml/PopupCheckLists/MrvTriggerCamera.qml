@@ -20,6 +20,7 @@ MrvPopupDialog {
         text: qsTr("Tip: Click the \u201cTrigger\u201d button to perform a camera photo test.")
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "triggerCounter"
         text: qsTr("Number of triggers:%1").arg(("00000" + page.triggerCount).slice(-5))
     }

@@ -84,6 +84,7 @@ Dialog {
                 objectName: "ridMyVehicleRow"
                 width: myList.width
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "ridMyVehicleId"
                     text: parent.uavId
                     Layout.fillWidth: true

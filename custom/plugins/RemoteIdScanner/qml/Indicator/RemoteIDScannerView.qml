@@ -131,6 +131,7 @@ Popup {
                     expanded: root.settings ? root.settings.uasLocationExpanded : true
                     onToggleRequested: function(expanded) { if (root.settings) root.settings.uasLocationExpanded = expanded }
                     headerContent: Label {
+                        textFormat: Text.PlainText
                         objectName: "ridVehicleDistance"
                         visible: root.active !== null && root.active.location.distance >= 0
                         text: root.active ? root._distanceHeader(root.active.location.distance) : ""
@@ -161,6 +162,7 @@ Popup {
                     expanded: root.settings ? root.settings.operatorExpanded : true
                     onToggleRequested: function(expanded) { if (root.settings) root.settings.operatorExpanded = expanded }
                     headerContent: Label {
+                        textFormat: Text.PlainText
                         objectName: "ridOperatorDistance"
                         visible: root.active !== null && root.active.system.distance >= 0
                         text: root.active ? root._distanceHeader(root.active.system.distance) : ""

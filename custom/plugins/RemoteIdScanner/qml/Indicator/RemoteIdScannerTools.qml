@@ -73,6 +73,7 @@ ColumnLayout {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "ridRecordLabel"
                     text: recordButton.text
                     color: recordButton.isActive ? zvtPal.buttonHighlightText : zvtPal.text

@@ -30,10 +30,12 @@ ColumnLayout {
             id: headerRow
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: ScreenTools.defaultFontPixelWidth }
             Label {
+                textFormat: Text.PlainText
                 text: root.expanded ? "\u25BE" : "\u25B8"
                 color: zvtPal.text
             }
             Label {
+                textFormat: Text.PlainText
                 text: root.title
                 font.bold: true
                 color: zvtPal.text

@@ -18,11 +18,13 @@ RowLayout {
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
     Label {
+        textFormat: Text.PlainText
         text: root.label + ":"
         color: zvtPal.text
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 18
     }
     Label {
+        textFormat: Text.PlainText
         id: valueLabel
         objectName: "ridValueText"
         text: root.value

@@ -53,6 +53,7 @@ Item {
         radius: width / 2
         color: done ? zvtPal.colorGreen : zvtPal.button
         Label {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: parent.done ? "\u2713" : parent.number
             color: parent.done ? "white" : zvtPal.buttonText
@@ -76,6 +77,7 @@ Item {
             spacing: root.margin
             StepBadge { number: step.number; done: step.done }
             Label {
+                textFormat: Text.PlainText
                 text: step.heading
                 font.bold: true
                 font.pointSize: ScreenTools.defaultFontPointSize + 1
@@ -89,6 +91,7 @@ Item {
             }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: step.browseName + "Path"
             Layout.fillWidth: true
             text: step.path !== "" ? step.path : step.emptyText
@@ -114,6 +117,7 @@ Item {
             spacing: root.margin * 2
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "geoTagDescription"
                 Layout.fillWidth: true
                 text: root.description
@@ -224,7 +228,7 @@ Item {
                                     color: root.statusColor(index)
                                     opacity: index === 0 ? 0.5 : 1.0
                                 }
-                                Label { text: modelData; color: zvtPal.text }
+                                Label { textFormat: Text.PlainText; text: modelData; color: zvtPal.text }
                             }
                         }
                     }
@@ -268,6 +272,7 @@ Item {
                                     }
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 3
                                     text: row.fileName
@@ -275,6 +280,7 @@ Item {
                                     color: zvtPal.text
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     objectName: "geoTagRowCoordinate_" + row.index
                                     visible: row.status === 2 && row.coordinate && row.coordinate.isValid
                                     text: visible ? row.coordinate.latitude.toFixed(6) + ", " + row.coordinate.longitude.toFixed(6) : ""
@@ -283,6 +289,7 @@ Item {
                                     color: zvtPal.text
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     objectName: "geoTagRowStatus_" + row.index
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 2
@@ -326,6 +333,7 @@ Item {
                     value: root.controller.progress
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "geoTagError"
                     Layout.fillWidth: true
                     visible: !root.controller.inProgress && root.controller.errorMessage !== ""
@@ -336,6 +344,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "geoTagSummary"
                     Layout.fillWidth: true
                     visible: !root.controller.inProgress && root.controller.taggedCount > 0

@@ -39,6 +39,7 @@ Rectangle {
         Repeater {
             model: ["N", "E", "S", "W"]
             delegate: Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 required property int index
                 x: rose.size / 2 - width / 2 + Math.sin(index * Math.PI / 2) * rose.size * 0.38
@@ -84,6 +85,7 @@ Rectangle {
                 height: rose.size * 0.16
                 rotation: rose.heading - rimPointer.rotation
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "windSpeed"
                     anchors.centerIn: parent
                     text: Math.floor(rose.windSpeed)
@@ -96,6 +98,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         id: headingText
         objectName: "compassHeading"
         anchors.centerIn: parent
