@@ -7,6 +7,8 @@ import subprocess
 import sys
 import tempfile
 
+from checkcases import run_cases
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CHECK = os.path.join(ROOT, "tools", "check-layers")
 LAYERS = "cmake/ZvtLayers.cmake"
@@ -65,17 +67,7 @@ def run_case(files):
 
 
 def main():
-    failures = 0
-    for name, (files, expected_code, expected_lines) in CASES.items():
-        code, output = run_case(files)
-        lines = output.splitlines()
-        ok = code == expected_code and len(lines) == len(expected_lines) and all(
-            want in line for want, line in zip(expected_lines, lines))
-        print(f"{'PASS' if ok else 'FAIL'}: {name} (exit {code})")
-        for line in lines:
-            print(f"    {line}")
-        failures += not ok
-    return 1 if failures else 0
+    return run_cases(CASES, run_case)
 
 
 if __name__ == "__main__":
