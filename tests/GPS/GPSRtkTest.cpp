@@ -491,7 +491,9 @@ void GPSRtkTest::missingDeviceIsRetried()
     // The thread's own last word; other categories may log after it.
     const QStringList providerLines = ZvtTest::matching(log.messages(), QStringLiteral("zvt.gps.gpsprovider: "));
     QVERIFY(!providerLines.isEmpty());
-    QVERIFY2(providerLines.last().contains(QStringLiteral("Exiting GPS thread")), qPrintable(providerLines.last()));
+    // On a failure the whole log says what came after the thread's end, and from where.
+    QVERIFY2(providerLines.last().contains(QStringLiteral("Exiting GPS thread")),
+             qPrintable(log.messages().join(QLatin1Char('\n'))));
 }
 
 void GPSRtkTest::stopEndsPauseAtOnce()
