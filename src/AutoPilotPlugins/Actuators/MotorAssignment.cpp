@@ -57,7 +57,7 @@ bool MotorAssignment::prepareAssignment(int selectedOutputIndex, int firstMotorF
     QString extra;
     if (selectedOutputIndex >= 0 && selectedOutputIndex < _functionParams.size()
         && _functionParams.at(selectedOutputIndex).size() >= motorCount) {
-        const QString label = _outputs->value<ActuatorOutputs::ActuatorOutput *>(selectedOutputIndex)->label();
+        const QString label = _outputs->value<ActuatorOutputs::ActuatorOutput *>(selectedOutputIndex)->label().toHtmlEscaped();
         if (anywhere == 0) {
             _assignFirst = true;
             extra = tr("<br />No motors are assigned yet.\nBy saying yes, all motors will be assigned to the first %1 "
