@@ -122,6 +122,8 @@ ColumnLayout {
                             anchors.margins: ScreenTools.defaultFontPixelWidth
                             fillMode: Image.PreserveAspectFit
                             smooth: true
+                            sourceSize.width: width
+                            sourceSize.height: height
                             source: box.selected ? box.object.imageResource : box.object.imageResourceDefault
                         }
                     }
