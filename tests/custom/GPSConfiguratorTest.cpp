@@ -164,19 +164,19 @@ void GPSConfiguratorTest::catalogue()
     };
     const Row rows[] = {
         {"MrvAPMNoneGPS", "", "", "", "", false, false, false, false, false, false, -1},
-        {"MrvAPMUAVCANGPS", "Tarn Elm", "Tarn Elm", "tarn_elm.png", "wiring_tarn_elm.png", true, true, true, true, false, false, -1},
-        {"MrvAPMUAVCANGPS", "Tarn Fir", "Tarn Fir", "tarn_fir.png", "wiring_tarn_fir.png", true, true, true, true, false, false, -1},
-        {"MrvAPMAutoGPS", "Tarn Gum", "Tarn Gum", "tarn_gum.png", "wiring_tarn_serial.png", true, true, true, false, false, false, 0},
-        {"MrvAPMUAVCANGPS", "Tarn Hazel", "Tarn Hazel", "tarn_hazel.png", "wiring_tarn_can.png", true, true, true, true, false, false, -1},
-        {"MrvAPMUAVCANGPS", "Tarn Ivy", "Tarn Ivy", "tarn_ivy.png", "wiring_tarn_ivy.png", true, true, true, true, false, false, -1},
-        {"MrvAPMAutoGPS", "Tarn Juniper", "Tarn Juniper", "tarn_juniper.png", "wiring_tarn_serial.png", true, true, true, false, false, false, 0},
-        {"MrvAPMUAVCANGPS", "Tarn Kauri", "Tarn Kauri", "tarn_kauri.png", "wiring_tarn_can.png", true, true, true, true, false, false, -1},
-        {"MrvAPMRtkDamson", "RTK Damson", "RTK Damson", "rtk_damson.png", "wiring_rtk_can.png", false, false, false, true, true, false, -1},
-        {"MrvAPMRtkBirch", "RTK Birch", "RTK Birch", "rtk_birch.png", "wiring_rtk_can.png", false, false, false, true, false, true, -1},
-        {"MrvAPMRtkAlder", "RTK Alder", "RTK-Alder", "rtk_alder.png", "wiring_rtk_alder.png", false, false, false, true, false, true, -1},
-        {"MrvAPMUAVCANGPS", "RTK Larch", "RTK Larch", "rtk_larch.png", "wiring_rtk_larch.png", false, false, false, true, false, false, -1},
-        {"MrvAPMDualableAutoGPS", "RTK Maple", "RTK Maple", "rtk_maple.png", "wiring_rtk_maple.png", false, false, false, false, true, false, 0},
-        {"MrvAPMDualableAutoGPS", "RTK Maple UART4", "RTK Maple", "rtk_maple.png", "wiring_rtk_maple_uart4.png", false, false, false, false, true, false, 1},
+        {"MrvAPMUAVCANGPS", "Tarn Elm", "Tarn Elm", "tarn_elm.svg", "wiring_tarn_elm.svg", true, true, true, true, false, false, -1},
+        {"MrvAPMUAVCANGPS", "Tarn Fir", "Tarn Fir", "tarn_fir.svg", "wiring_tarn_fir.svg", true, true, true, true, false, false, -1},
+        {"MrvAPMAutoGPS", "Tarn Gum", "Tarn Gum", "tarn_gum.svg", "wiring_tarn_serial.svg", true, true, true, false, false, false, 0},
+        {"MrvAPMUAVCANGPS", "Tarn Hazel", "Tarn Hazel", "tarn_hazel.svg", "wiring_tarn_can.svg", true, true, true, true, false, false, -1},
+        {"MrvAPMUAVCANGPS", "Tarn Ivy", "Tarn Ivy", "tarn_ivy.svg", "wiring_tarn_ivy.svg", true, true, true, true, false, false, -1},
+        {"MrvAPMAutoGPS", "Tarn Juniper", "Tarn Juniper", "tarn_juniper.svg", "wiring_tarn_serial.svg", true, true, true, false, false, false, 0},
+        {"MrvAPMUAVCANGPS", "Tarn Kauri", "Tarn Kauri", "tarn_kauri.svg", "wiring_tarn_can.svg", true, true, true, true, false, false, -1},
+        {"MrvAPMRtkDamson", "RTK Damson", "RTK Damson", "rtk_damson.svg", "wiring_rtk_can.svg", false, false, false, true, true, false, -1},
+        {"MrvAPMRtkBirch", "RTK Birch", "RTK Birch", "rtk_birch.svg", "wiring_rtk_can.svg", false, false, false, true, false, true, -1},
+        {"MrvAPMRtkAlder", "RTK Alder", "RTK-Alder", "rtk_alder.svg", "wiring_rtk_alder.svg", false, false, false, true, false, true, -1},
+        {"MrvAPMUAVCANGPS", "RTK Larch", "RTK Larch", "rtk_larch.svg", "wiring_rtk_larch.svg", false, false, false, true, false, false, -1},
+        {"MrvAPMDualableAutoGPS", "RTK Maple", "RTK Maple", "rtk_maple.svg", "wiring_rtk_maple.svg", false, false, false, false, true, false, 0},
+        {"MrvAPMDualableAutoGPS", "RTK Maple UART4", "RTK Maple", "rtk_maple.svg", "wiring_rtk_maple_uart4.svg", false, false, false, false, true, false, 1},
     };
     MrvGPSConfigurator *first = _connect(1, table(true));
     QVERIFY(first);
@@ -244,7 +244,7 @@ void GPSConfiguratorTest::secondPortWiring()
     QVERIFY(report(7000));
     QTRY_COMPARE_WITH_TIMEOUT(controller->productID(), quint32(Mrv::FlightController::ProductIDKelbin),
                               ZvtTest::scaledMs(5000));
-    QCOMPARE(row->wiringDiagram().section(QLatin1Char('/'), -1), QStringLiteral("wiring_rtk_maple_gps2.png"));
+    QCOMPARE(row->wiringDiagram().section(QLatin1Char('/'), -1), QStringLiteral("wiring_rtk_maple_gps2.svg"));
     QCOMPARE(row->wiringDevices(), QStringLiteral("Dobrek、Kelbin"));
     QCOMPARE(wiringChanged.size(), 1);
     QVERIFY(QFile::exists(row->wiringDiagram().mid(3)));

@@ -547,7 +547,7 @@ void GPSKindsTest::withoutPlugins()
     QVERIFY(configurator.initialized());
     QCOMPARE(configurator.setupState(), MrvGPSConfigurator::SetupStateNone);
     QCOMPARE(configurator.getGPS(13)->wiringDiagram().section(QLatin1Char('/'), -1),
-             QStringLiteral("wiring_rtk_maple_uart4.png"));
+             QStringLiteral("wiring_rtk_maple_uart4.svg"));
     QSignalSpy completed(&configurator, &MrvGPSConfigurator::gpsSetupCompleted);
     configurator.setCurrentIndex(3);
     QVERIFY(QTest::qWaitFor([&configurator]() { return configurator.setupState() != MrvGPSConfigurator::SetupStateRunning; },

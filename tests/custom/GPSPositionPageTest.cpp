@@ -157,6 +157,14 @@ void GPSPositionPageTest::firstConfiguration()
     QVERIFY(page->property("editMode").toBool());
     QVERIFY(findVisible(_window(), QStringLiteral("gpsSelectorGroup")));
     QVERIFY(!findVisible(_window(), QStringLiteral("gpsEditButton")));
+    // Every receiver's tile shows its drawing (1: Image.Ready).
+    for (int row = 1; row <= 13; ++row) {
+        QQuickItem *tile = findVisible(_window(), QStringLiteral("gpsTile1_%1").arg(row));
+        QVERIFY(tile);
+        QQuickItem *picture = find<QQuickItem>(tile, QStringLiteral("gpsTilePicture"));
+        QVERIFY(picture);
+        QTRY_COMPARE(picture->property("status").toInt(), 1);
+    }
 
     // Tarn Gum in slot 1, slot 2 off: "Next", then the guide with its wiring note.
     QVERIFY(_clickVisible(QStringLiteral("gpsTile1_3")));
@@ -169,6 +177,12 @@ void GPSPositionPageTest::firstConfiguration()
     QQuickItem *note = find<QQuickItem>(findVisible(_window(), QStringLiteral("gpsConnection1")), QStringLiteral("gpsConnectionNote"));
     QVERIFY(note);
     QCOMPARE(note->property("text").toString(), QStringLiteral("Note: \nPlease connect to the GPS & SAFETY interface."));
+    for (const char *name : {"gpsReceiverPicture", "gpsWiringPicture"}) {
+        QQuickItem *picture = find<QQuickItem>(findVisible(_window(), QStringLiteral("gpsConnection1")), QLatin1String(name));
+        QVERIFY2(picture, name);
+        QTRY_COMPARE(picture->property("status").toInt(), 1);
+        QVERIFY(picture->property("source").toUrl().path().endsWith(QLatin1String(".svg")));
+    }
     QVERIFY(!findVisible(_window(), QStringLiteral("gpsConnection2")));
 
     QSignalSpy completed(_settings(), &MrvGPSSettings::configCompleted);

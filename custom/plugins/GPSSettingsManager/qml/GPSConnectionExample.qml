@@ -20,6 +20,7 @@ ColumnLayout {
 
     RowLayout {
         Image {
+            objectName: "gpsReceiverPicture"
             source: root.gpsItem && root.gpsItem.image !== "" ? root.gpsItem.image : ""
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 8
             Layout.preferredHeight: Layout.preferredWidth
@@ -33,7 +34,10 @@ ColumnLayout {
         Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 12
         Image {
             id: wiring
+            objectName: "gpsWiringPicture"
             anchors.fill: parent
+            sourceSize.width: width
+            sourceSize.height: height
             source: root.gpsItem && root.gpsItem.wiringDiagram !== "" ? root.gpsItem.wiringDiagram : ""
             fillMode: Image.PreserveAspectFit
             visible: false

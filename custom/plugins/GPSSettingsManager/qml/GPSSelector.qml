@@ -106,6 +106,7 @@ ColumnLayout {
                     Column {
                         anchors.centerIn: parent
                         Image {
+                            objectName: "gpsTilePicture"
                             source: tile.row && tile.row.image !== "" ? tile.row.image : ""
                             width: ScreenTools.defaultFontPixelWidth * 8
                             height: width

@@ -31,17 +31,17 @@ struct TarnRow
 };
 
 const TarnRow kTarnRows[] = {
-    {TarnKind::CAN, "Tarn Elm", "tarn_elm.png", "wiring_tarn_elm.png"},
-    {TarnKind::CAN, "Tarn Fir", "tarn_fir.png", "wiring_tarn_fir.png"},
-    {TarnKind::Serial, "Tarn Gum", "tarn_gum.png", "wiring_tarn_serial.png"},
-    {TarnKind::CAN, "Tarn Hazel", "tarn_hazel.png", "wiring_tarn_can.png"},
-    {TarnKind::CAN, "Tarn Ivy", "tarn_ivy.png", "wiring_tarn_ivy.png"},
-    {TarnKind::Serial, "Tarn Juniper", "tarn_juniper.png", "wiring_tarn_serial.png"},
-    {TarnKind::CAN, "Tarn Kauri", "tarn_kauri.png", "wiring_tarn_can.png"},
+    {TarnKind::CAN, "Tarn Elm", "tarn_elm.svg", "wiring_tarn_elm.svg"},
+    {TarnKind::CAN, "Tarn Fir", "tarn_fir.svg", "wiring_tarn_fir.svg"},
+    {TarnKind::Serial, "Tarn Gum", "tarn_gum.svg", "wiring_tarn_serial.svg"},
+    {TarnKind::CAN, "Tarn Hazel", "tarn_hazel.svg", "wiring_tarn_can.svg"},
+    {TarnKind::CAN, "Tarn Ivy", "tarn_ivy.svg", "wiring_tarn_ivy.svg"},
+    {TarnKind::Serial, "Tarn Juniper", "tarn_juniper.svg", "wiring_tarn_serial.svg"},
+    {TarnKind::CAN, "Tarn Kauri", "tarn_kauri.svg", "wiring_tarn_can.svg"},
 };
 
-const char *const kSecondPortGeneralWiring = "wiring_rtk_maple_uart4.png";
-const char *const kSecondPortGps2Wiring = "wiring_rtk_maple_gps2.png";
+const char *const kSecondPortGeneralWiring = "wiring_rtk_maple_uart4.svg";
+const char *const kSecondPortGps2Wiring = "wiring_rtk_maple_gps2.svg";
 const char16_t *const kSecondPortGeneralDevices = u"Jorra+、Jorra+Pro、Cadrel+、Fylan、Iblon+、Lorth、Obrin、Yarrel";
 const char16_t *const kSecondPortGps2Devices = u"Dobrek、Kelbin";
 
@@ -85,18 +85,18 @@ void MrvGPSConfigurator::_buildCatalogue()
     // The RTK receivers.
     const bool secondGps = _secondPortWiringForBoard();
     rows.clear();
-    auto *damson = new MrvAPMRtkDamson(QStringLiteral("RTK Damson"), image("rtk_damson.png"), _id, _vehicle, _gpsList);
-    makeRtkRow(damson, "wiring_rtk_can.png", QStringLiteral("RTK Damson"), false);
-    auto *birch = new MrvAPMRtkBirch(QStringLiteral("RTK Birch"), image("rtk_birch.png"), _id, _vehicle, _gpsList);
-    makeRtkRow(birch, "wiring_rtk_can.png", QStringLiteral("RTK Birch"), true);
-    auto *alder = new MrvAPMRtkAlder(QStringLiteral("RTK Alder"), image("rtk_alder.png"), _id, _vehicle, _gpsList);
-    makeRtkRow(alder, "wiring_rtk_alder.png", QStringLiteral("RTK-Alder"), true);
-    auto *larch = new MrvAPMUAVCANGPS(QStringLiteral("RTK Larch"), image("rtk_larch.png"), _id, _vehicle, _gpsList);
-    makeRtkRow(larch, "wiring_rtk_larch.png", QString(), false);
-    auto *maple = new MrvAPMDualableAutoGPS(QStringLiteral("RTK Maple"), image("rtk_maple.png"), _id, _vehicle,
+    auto *damson = new MrvAPMRtkDamson(QStringLiteral("RTK Damson"), image("rtk_damson.svg"), _id, _vehicle, _gpsList);
+    makeRtkRow(damson, "wiring_rtk_can.svg", QStringLiteral("RTK Damson"), false);
+    auto *birch = new MrvAPMRtkBirch(QStringLiteral("RTK Birch"), image("rtk_birch.svg"), _id, _vehicle, _gpsList);
+    makeRtkRow(birch, "wiring_rtk_can.svg", QStringLiteral("RTK Birch"), true);
+    auto *alder = new MrvAPMRtkAlder(QStringLiteral("RTK Alder"), image("rtk_alder.svg"), _id, _vehicle, _gpsList);
+    makeRtkRow(alder, "wiring_rtk_alder.svg", QStringLiteral("RTK-Alder"), true);
+    auto *larch = new MrvAPMUAVCANGPS(QStringLiteral("RTK Larch"), image("rtk_larch.svg"), _id, _vehicle, _gpsList);
+    makeRtkRow(larch, "wiring_rtk_larch.svg", QString(), false);
+    auto *maple = new MrvAPMDualableAutoGPS(QStringLiteral("RTK Maple"), image("rtk_maple.svg"), _id, _vehicle,
                                             _gpsList);
-    makeRtkRow(maple, "wiring_rtk_maple.png", QStringLiteral("RTK Maple"), false);
-    auto *mapleUart4 = new MrvAPMDualableAutoGPS(QStringLiteral("RTK Maple UART4"), image("rtk_maple.png"), _id,
+    makeRtkRow(maple, "wiring_rtk_maple.svg", QStringLiteral("RTK Maple"), false);
+    auto *mapleUart4 = new MrvAPMDualableAutoGPS(QStringLiteral("RTK Maple UART4"), image("rtk_maple.svg"), _id,
                                                  _vehicle, _gpsList);
     makeRtkRow(mapleUart4, kSecondPortGeneralWiring, QStringLiteral("RTK Maple"), false);
     _secondPortGPS = mapleUart4;
