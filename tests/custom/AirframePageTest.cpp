@@ -1,7 +1,8 @@
 // The Frame page in the station's window against the simulated ArduPilot vehicles: the frame class page of a
 // copter (the help text, a click on the Y6 box writing FRAME_TYPE and then FRAME_CLASS, the reboot reminder, the
 // help link), and the QuadPlane page of a tilt-rotor plane (the RTL mode list with Q_OPTIONS bit 16, the tilt mask
-// trimmed to the new frame's motors) with its summary.
+// trimmed to the new frame's motors) with its summary; the frame pictures of every family; and, in the order of a real
+// connection, a frame change whose reminder the vehicle's reboot clears.
 #include "AirframeSettings.h"
 #include "AirframeSettingsManager.h"
 #include "AutoConnectSettings.h"
@@ -12,6 +13,7 @@
 #include "RebootManager.h"
 #include "Rebooter.h"
 #include "ScreenTestSupport.h"
+#include "SettingsCardFile.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleComponent.h"
@@ -66,16 +68,25 @@ private slots:
     void frameClassPage();
     void quadPlanePage();
     void planeBecomesVtol();
+    void framePictures();
+    void rebootClearsReminder();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
-    bool _connect(const QStringList &options);
+    /// Connects a new simulated vehicle whose card is the folder cardRoot (the test's own when empty).
+    bool _connect(const QStringList &options, const QString &cardRoot = {});
     /// Opens the vehicle's Frame page in the setup view; the setup view.
     QQuickItem *_openFramePage();
     /// Scrolls the page so that item is on screen.
     void _scrollTo(QQuickItem *item);
     /// Answers the station's offer to reboot the vehicle with "later", as a user does; false when it stays.
     bool _rebootLater();
+    /// Answers a reboot offer with "later" when one comes.
+    bool _rebootLaterIfOffered();
+    /// Whether the box of frameClass shows the loaded picture name.
+    bool _showsPicture(int frameClass, const QString &name) const;
+    /// Picks frameType in the frame type list of the selected box of frameClass.
+    bool _pickFrameType(int frameClass, int frameType);
     /// PARAM_SET "NAME=value" the vehicle received from record index from on.
     QStringList _paramSets(int from) const;
 
@@ -109,14 +120,14 @@ void AirframePageTest::cleanup()
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
-bool AirframePageTest::_connect(const QStringList &options)
+bool AirframePageTest::_connect(const QStringList &options, const QString &cardRoot)
 {
     if (!VehicleTest::closeSimVehicle(_config, _sim, 1)) {
         return false;
     }
     _sim = new ZvtSimVehicle;
     _config = VehicleTest::connectSimVehicle(*_sim, QStringList{"--autopilot", "ardupilot", "--rate", "0", "--ftp-root",
-                                                                _root.path()} + options);
+                                                                cardRoot.isEmpty() ? _root.path() : cardRoot} + options);
     _vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
     if (!_vehicle || !QTest::qWaitFor([this] { return _vehicle->parameterManager()->parametersReady(); },
                                       ZvtTest::scaledMs(15000))) {
@@ -182,6 +193,36 @@ void AirframePageTest::_scrollTo(QQuickItem *item)
     const qreal room = qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height());
     flickable->setProperty("contentY", qBound(0.0, top - 10, room));
     (void)waitForFrame(_window());
+}
+
+bool AirframePageTest::_rebootLaterIfOffered()
+{
+    if (!QTest::qWaitFor([this] { return findVisible(_window(), QStringLiteral("rebootLaterButton")) != nullptr; },
+                         ZvtTest::scaledMs(1500))) {
+        return true;
+    }
+    return _rebootLater();
+}
+
+bool AirframePageTest::_showsPicture(int frameClass, const QString &name) const
+{
+    QQuickItem *box = find<QQuickItem>(_window(), QStringLiteral("frameClassBox_%1").arg(frameClass));
+    QQuickItem *image = box ? find<QQuickItem>(box, QStringLiteral("framePicture")) : nullptr;
+    // 1: Image.Ready
+    return image && image->property("status").toInt() == 1
+           && image->property("source").toUrl().path().endsWith(QLatin1Char('/') + name);
+}
+
+bool AirframePageTest::_pickFrameType(int frameClass, int frameType)
+{
+    QQuickItem *box = find<QQuickItem>(_window(), QStringLiteral("frameClassBox_%1").arg(frameClass));
+    QObject *row = box ? box->property("object").value<QObject *>() : nullptr;
+    QQuickItem *combo = box ? find<QQuickItem>(box, QStringLiteral("frameTypeCombo")) : nullptr;
+    if (!row || !combo || !QTest::qWaitFor([combo] { return combo->isVisible(); })) {
+        return false;
+    }
+    const int index = int(row->property("frameTypeEnumValues").toList().indexOf(QVariant(frameType)));
+    return index >= 0 && QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, index));
 }
 
 QStringList AirframePageTest::_paramSets(int from) const
@@ -350,6 +391,146 @@ void AirframePageTest::planeBecomesVtol()
     if (QTest::qWaitFor([this] { return findVisible(_window(), QStringLiteral("rebootLaterButton")) != nullptr; }, ZvtTest::scaledMs(1000))) {
         QVERIFY(_rebootLater());
     }
+}
+
+void AirframePageTest::framePictures()
+{
+    QVERIFY(_connect(QStringList{"--type", "quadrotor"} + params({"FRAME_CLASS=1:INT8", "FRAME_TYPE=1:INT8"})));
+    QVERIFY(_openFramePage());
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("frameClassPage")) != nullptr);
+    // Each family's box shows its first layout (helicopters are not offered).
+    const QList<QPair<int, QString>> families{{1, "QuadRotorX"}, {2, "HexaRotorX"}, {3, "OctoRotorX"},
+                                              {4, "OctoRotorXCoaxial"}, {5, "Y6A"}, {7, "YPlus"},
+                                              {12, "DodecaHexaX"}, {14, "DecaX"}};
+    for (const auto &[frameClass, name] : families) {
+        QTRY_VERIFY2(_showsPicture(frameClass, name), qPrintable(name));
+    }
+
+    // The chosen class follows its frame type; another class brings its own layouts.
+    const struct
+    {
+        int frameClass;
+        int frameType;
+        const char *picture;
+    } picks[] = {{1, 0, "QuadRotorPlus"}, {1, 3, "QuadRotorH"}, {1, 12, "QuadRotorBetaflightX"},
+                 {2, 1, "HexaRotorX"},    {2, 3, "HexaRotorH"}, {5, -1, "Y6A"}, {5, 11, "Y6F"}};
+    int frameClass = 1;
+    for (const auto &pick : picks) {
+        if (pick.frameClass != frameClass) {
+            QQuickItem *box = findVisible(_window(), QStringLiteral("frameClassBox_%1").arg(pick.frameClass));
+            QVERIFY(box);
+            _scrollTo(box);
+            QVERIFY(click(_window(), find<QQuickItem>(box, QStringLiteral("frameClassBoxArea"))));
+            frameClass = pick.frameClass;
+        } else {
+            QVERIFY(_pickFrameType(pick.frameClass, pick.frameType));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(_showsPicture(pick.frameClass, QString::fromLatin1(pick.picture)), pick.picture,
+                                  ZvtTest::scaledMs(5000));
+        QVERIFY(_rebootLaterIfOffered());
+    }
+
+    // A rover's classes.
+    QVERIFY(_connect(QStringList{"--type", "rover"} + params({"FRAME_CLASS=1:INT8"})));
+    QVERIFY(_openFramePage());
+    QTRY_VERIFY(_showsPicture(1, QStringLiteral("Rover")));
+    QTRY_VERIFY(_showsPicture(2, QStringLiteral("Boat")));
+}
+
+void AirframePageTest::rebootClearsReminder()
+{
+    // A card of its own, and the vehicle's time streaming from its boot on, as a vehicle's does: SYSTEM_TIME is
+    // there long before the station reads the card. The vehicle has been up for ten minutes.
+    QTemporaryDir card;
+    QVERIFY(card.isValid());
+    const QString cardFile = card.path() + SettingsCardFile::cardPath;
+    const QStringList options = QStringList{"--type", "quadrotor", "--system-time-rate", "2", "--time-since-boot",
+                                            "600000", "--log-tx"}
+                                + params({"FRAME_CLASS=1:INT8", "FRAME_TYPE=1:INT8"});
+    QVERIFY(_connect(options, card.path()));
+    AirframeSettings *settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
+    QVERIFY(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), ZvtTest::scaledMs(30000));
+    double firstTime = -1;
+    for (const ZvtSimVehicle::Message &message : _sim->sent()) {
+        if (message.name == QLatin1String("SYSTEM_TIME")) {
+            firstTime = message.t;
+            break;
+        }
+    }
+    const auto cardRead = _sim->waitForMessage(QStringLiteral("FILE_TRANSFER_PROTOCOL"), ZvtTest::scaledMs(10000));
+    QVERIFY(cardRead);
+    QVERIFY2(firstTime >= 0 && firstTime < cardRead->t, qPrintable(QStringLiteral("%1 %2").arg(firstTime).arg(cardRead->t)));
+
+    const auto changeFrame = [this](int frameClass) {
+        QQuickItem *box = findVisible(_window(), QStringLiteral("frameClassBox_%1").arg(frameClass));
+        if (!box) {
+            return false;
+        }
+        _scrollTo(box);
+        const int from = _sim->receivedCount();
+        const QString set = QStringLiteral("FRAME_CLASS=%1").arg(frameClass);
+        QQuickItem *tip = nullptr;
+        return click(_window(), find<QQuickItem>(box, QStringLiteral("frameClassBoxArea")))
+               && QTest::qWaitFor([&] { return _paramSets(from).contains(set); }, ZvtTest::scaledMs(5000))
+               && QTest::qWaitFor([&] { return (tip = findVisible(_window(), QStringLiteral("airframeRebootTip"))); })
+               && tip->property("text").toString()
+                      == QLatin1String("After modifying the frame, the drone needs to be restarted!");
+    };
+    const auto cardStatus = [this, &cardFile] {
+        return SettingsCardFile::storedGroup(_vehicle, cardFile, QStringLiteral("AirframeSettings"))
+            .toObject()
+            .value(QStringLiteral("SettingsStatus"))
+            .toInt(-1);
+    };
+
+    // A frame change, and the station's offer taken: the vehicle goes, comes back, and its page has no reminder.
+    QVERIFY(_openFramePage());
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("frameClassPage")) != nullptr);
+    QVERIFY(!findVisible(_window(), QStringLiteral("airframeRebootTip")));
+    QVERIFY(changeFrame(2));
+    QQuickItem *now = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((now = findVisible(_window(), QStringLiteral("rebootNowButton"))) != nullptr,
+                             ZvtTest::scaledMs(5000));
+    QPointer<Vehicle> before(_vehicle);
+    QVERIFY(click(_window(), now));
+    QTRY_VERIFY_WITH_TIMEOUT(before.isNull(), ZvtTest::scaledMs(20000));
+    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(20000));
+    QVERIFY(_vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(15000));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("rebootMessageDialog")));
+    settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
+    QVERIFY(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), ZvtTest::scaledMs(30000));
+    QCOMPARE(settings->settingsStatus(), 0);
+    QVERIFY(_openFramePage());
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("frameClassPage")) != nullptr);
+    QVERIFY(!findVisible(_window(), QStringLiteral("airframeRebootTip")));
+    QTRY_COMPARE_WITH_TIMEOUT(cardStatus(), 0, ZvtTest::scaledMs(30000));
+
+    // Another change, the reboot later: the vehicle restarts by itself while the link stays, and the page sees it.
+    QVERIFY(changeFrame(1));
+    QVERIFY(_rebootLater());
+    QTRY_COMPARE_WITH_TIMEOUT(cardStatus(), 1, ZvtTest::scaledMs(30000));
+    Vehicle *vehicle = _vehicle;
+    const int events = int(_sim->events().size());
+    QVERIFY(_sim->reboot());
+    QVERIFY(_sim->waitForEvent(QStringLiteral("boot"), ZvtTest::scaledMs(20000), events));
+    QTRY_VERIFY_WITH_TIMEOUT(!findVisible(_window(), QStringLiteral("airframeRebootTip")), VehicleTest::protocolDeadline(5000));
+    QCOMPARE(VehicleTest::waitForVehicle(1, 0), vehicle);
+    QVERIFY(findVisible(_window(), QStringLiteral("frameClassPage")));
+    QCOMPARE(settings->settingsStatus(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(cardStatus(), 0, ZvtTest::scaledMs(30000));
+
+    // The next connection reads the cleared mark: no reminder.
+    QVERIFY(_connect(options, card.path()));
+    settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
+    QVERIFY(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), ZvtTest::scaledMs(30000));
+    QCOMPARE(settings->settingsStatus(), 0);
+    QVERIFY(_openFramePage());
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("frameClassPage")) != nullptr);
+    QVERIFY(!findVisible(_window(), QStringLiteral("airframeRebootTip")));
 }
 
 ZVT_SCREEN_TEST_MAIN(AirframePageTest)

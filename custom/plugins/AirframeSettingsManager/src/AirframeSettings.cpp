@@ -289,11 +289,24 @@ void AirframeSettings::_onMavlinkMessageReceived(const mavlink_message_t &messag
         return;
     }
     const bool wasKnown = _timeSinceBootMs != 0;
+    const quint32 expected = _timeSinceBootMs;
     _reportedBootMs = mavlink_msg_system_time_get_time_boot_ms(&message);
     _sinceReport.start();
     _timeSinceBootMs = _reportedBootMs;
     if (!wasKnown && _timeSinceBootMs != 0 && _timePending && _proxy) {
         _store();
+    }
+    // The time since boot went back: the vehicle has booted again while connected, and the mark is checked anew
+    // once the new time is known.
+    if (wasKnown && qint64(_reportedBootMs) + rebootToleranceMs < qint64(expected)) {
+        _bootedWhileConnected = true;
+    }
+    if (_bootedWhileConnected && _timeSinceBootMs != 0 && _loaded && _checkRebootFinished) {
+        _bootedWhileConnected = false;
+        if (_settingsStatus & RebootTipStatusBitMask) {
+            qCDebug(AirframeSettingsLog) << "The vehicle booted again while connected.";
+            _checkIfRebooted();
+        }
     }
 }
 

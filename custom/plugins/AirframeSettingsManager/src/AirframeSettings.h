@@ -85,6 +85,7 @@ private:
     quint32 _timeSinceBootMs = 0;
     /// The time since boot the vehicle last reported, and when.
     quint32 _reportedBootMs = 0;
+    bool _bootedWhileConnected = false;
     QElapsedTimer _sinceReport;
     int _settingsStatus = 0;
     qint64 _storedBootTimeMs = 0;
