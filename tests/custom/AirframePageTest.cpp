@@ -12,6 +12,7 @@
 #include "ParameterManager.h"
 #include "RebootManager.h"
 #include "Rebooter.h"
+#include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsCardFile.h"
 #include "SettingsManager.h"
@@ -405,6 +406,7 @@ void AirframePageTest::framePictures()
     for (const auto &[frameClass, name] : families) {
         QTRY_VERIFY2(_showsPicture(frameClass, name), qPrintable(name));
     }
+    QVERIFY(shots(_window(), QStringLiteral("frame-pictures")));
 
     // The chosen class follows its frame type; another class brings its own layouts.
     const struct
@@ -429,6 +431,7 @@ void AirframePageTest::framePictures()
                                   ZvtTest::scaledMs(5000));
         QVERIFY(_rebootLaterIfOffered());
     }
+    QVERIFY(shots(_window(), QStringLiteral("frame-y6f")));
 
     // A rover's classes.
     QVERIFY(_connect(QStringList{"--type", "rover"} + params({"FRAME_CLASS=1:INT8"})));

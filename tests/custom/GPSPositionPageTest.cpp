@@ -13,6 +13,7 @@
 #include "ParameterManager.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsCardFile.h"
 #include "SettingsManager.h"
@@ -165,6 +166,7 @@ void GPSPositionPageTest::firstConfiguration()
         QVERIFY(picture);
         QTRY_COMPARE(picture->property("status").toInt(), 1);
     }
+    QVERIFY(shots(_window(), QStringLiteral("receivers")));
 
     // Tarn Gum in slot 1, slot 2 off: "Next", then the guide with its wiring note.
     QVERIFY(_clickVisible(QStringLiteral("gpsTile1_3")));
@@ -183,6 +185,7 @@ void GPSPositionPageTest::firstConfiguration()
         QTRY_COMPARE(picture->property("status").toInt(), 1);
         QVERIFY(picture->property("source").toUrl().path().endsWith(QLatin1String(".svg")));
     }
+    QVERIFY(shots(_window(), QStringLiteral("wiring-guide")));
     QVERIFY(!findVisible(_window(), QStringLiteral("gpsConnection2")));
 
     QSignalSpy completed(_settings(), &MrvGPSSettings::configCompleted);
