@@ -352,8 +352,9 @@ void LinkManagerTest::fullChannelPoolIsToldAndLeavesNothing()
         QVERIFY(!config->link());
         QCOMPARE(manager->links().size(), openLinks);
     }
-    // The made link and its thread are gone again (a joined thread leaves the task list a moment later).
-    QVERIFY(threadNames().contains(QStringLiteral("UDP_open 0")));
+    // The made link and its thread are gone again (a joined thread leaves the task list a moment later). A new
+    // thread takes its name once it first runs.
+    QTRY_VERIFY_WITH_TIMEOUT(threadNames().contains(QStringLiteral("UDP_open 0")), ZvtTest::scaledMs(5000));
     QTRY_VERIFY_WITH_TIMEOUT(!threadNames().contains(threadName), ZvtTest::scaledMs(5000));
 
     // Told once for each attempt that shows errors, with the reason.

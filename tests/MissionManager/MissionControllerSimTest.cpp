@@ -136,6 +136,11 @@ std::unique_ptr<PlanMasterController> MissionControllerSimTest::_plan(bool flyVi
     auto plan = std::make_unique<PlanMasterController>();
     plan->setFlyView(flyView);
     plan->start();
+    // The vehicle becomes active a moment after it connects: until the plan has it, its items are built for an
+    // offline vehicle of no firmware.
+    if (_vehicle && !QTest::qWaitFor([&plan, this] { return plan->managerVehicle() == _vehicle; }, ZvtTest::scaledMs(5000))) {
+        qWarning() << "The plan did not take the vehicle";
+    }
     return plan;
 }
 

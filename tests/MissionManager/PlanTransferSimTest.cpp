@@ -348,8 +348,10 @@ void PlanTransferSimTest::linksThatCarryNoPlan()
     plan->sendToVehicle();
     plan->loadFromVehicle();
     QVERIFY(peer.syncFrom(vehicle));
-    QCOMPARE(app->appMessageTexts(), (QStringList{QStringLiteral("Upload not supported on high latency links."),
-                                                  QStringLiteral("Download not supported on high latency links.")}));
+    // The vehicle's refusals of the connection's own commands may be told meanwhile: only the plan's count.
+    QCOMPARE(app->appMessageTexts().filter(QStringLiteral("supported on high latency")),
+             (QStringList{QStringLiteral("Upload not supported on high latency links."),
+                          QStringLiteral("Download not supported on high latency links.")}));
     QVERIFY(peer.received(MAVLINK_MSG_ID_MISSION_COUNT).isEmpty());
     QVERIFY(peer.received(MAVLINK_MSG_ID_MISSION_REQUEST_LIST).isEmpty());
     plan.reset();
