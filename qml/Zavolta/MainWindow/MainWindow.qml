@@ -91,6 +91,11 @@ ApplicationWindow {
     /// The reboot prompt of a change that needs a vehicle reboot; an empty title becomes "Setup Complete".
     /// True when the prompt is shown.
     function showRebootMessageDialog(vehicle, dialogTitle, dialogText) {
+        // Over the parameter editor's own window while it is shown.
+        var over = parameterEditorWindow && parameterEditorWindow.visible ? parameterEditorWindow : mainWindow
+        if (!rebootMessageDialog.visible) {
+            rebootMessageDialog.parent = over.contentItem
+        }
         if (!rebootMessageDialog.showFor(vehicle, dialogTitle, dialogText)) {
             return false
         }
@@ -108,8 +113,48 @@ ApplicationWindow {
     }
 
     function showVehicleConfigMessageDialog(comp, vehicle, dialogTitle, dialogText, showParamPanel) {
-        _showMessageDialog(dialogTitle, dialogText)
+        shownMessages = shownMessages.concat([dialogTitle + ": " + dialogText])
+        vehicleConfigDialog.ask(comp, vehicle, dialogTitle, dialogText, showParamPanel)
     }
+
+    /// The parameter editor in a window of its own; null while it is not open.
+    property var parameterEditorWindow: null
+    function showParameterEditorWindow() {
+        if (parameterEditorWindow) {
+            parameterEditorWindow.raise()
+            parameterEditorWindow.requestActivate()
+            return
+        }
+        var component = Qt.createComponent("qrc:/qml/Zavolta/MainWindow/ParameterEditorWindow.qml")
+        if (component.status !== Component.Ready) {
+            console.warn("Cannot open the parameter editor window", component.errorString())
+            return
+        }
+        var editor = component.createObject(mainWindow, { hostWindow: mainWindow, transientParent: mainWindow })
+        if (!editor) {
+            return
+        }
+        parameterEditorWindow = editor
+        editor.closing.connect(function() { mainWindow._releaseParameterEditorWindow(editor) })
+        editor.show()
+    }
+    function closeParameterEditorWindow() {
+        if (parameterEditorWindow) {
+            parameterEditorWindow.close()
+        }
+    }
+    function _releaseParameterEditorWindow(editor) {
+        if (rebootMessageDialog.parent === editor.contentItem) {
+            rebootMessageDialog.close()
+            rebootMessageDialog.parent = mainWindow.contentItem
+        }
+        if (parameterEditorWindow === editor) {
+            parameterEditorWindow = null
+        }
+        editor.destroy()
+    }
+    // The window shows the parameters of one vehicle: it goes with it.
+    onActiveVehicleChanged: closeParameterEditorWindow()
 
     function showSysidConflictDialog() {
         _showMessageDialog(qsTr("MAVLink System ID"),
@@ -211,6 +256,7 @@ ApplicationWindow {
     }
 
     function _closeNow() {
+        closeParameterEditorWindow()
         restoreWait.stop()
         _restoringZones = null
         _forceClose = true
@@ -431,6 +477,12 @@ ApplicationWindow {
 
     RebootMessageDialog {
         id: rebootMessageDialog
+    }
+
+    VehicleConfigMessageDialog {
+        id: vehicleConfigDialog
+        onSetupComponentRequested: function(component) { mainWindow.showVehicleSetupComponent(component) }
+        onParametersRequested: mainWindow.showParameterEditorWindow()
     }
 
     Dialog {
