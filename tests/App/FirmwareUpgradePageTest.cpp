@@ -1,24 +1,31 @@
 // The firmware page of the setup view in the assembled station's window, with no vehicle connected: the scripted
-// bootloader on a socat pty pair stands for the board (tests/support/fake-bootloader.py), a loopback HTTP server
-// for the firmware hosts. A board plugged in after the search began is found, the selection dialog flashes a file
-// picked as custom firmware or the stable build from the server, the status log and the progress bar go through
-// erase, program, verify and reboot, and the board ends with the image's bytes; an image larger than the board's
-// flash and a board pulled while it is programmed each end with their message and the links back.
+// bootloader on a socat pty pair stands for the board or radio (tests/support/fake-bootloader.py), a loopback HTTP
+// server for the firmware hosts. A board plugged in after the search began is found, the selection dialog flashes a
+// file picked as custom firmware, the stable build from the server or an ArduPilot build chosen by vehicle type from
+// the served manifest (read again on "refresh"), the status log and the progress bar go through erase, program,
+// verify and reboot, and the board ends with the image's bytes; an image larger than the board's flash and a board
+// pulled while it is programmed each end with their message and the links back. A SiK radio present when the page
+// opens is only reported; plugged in again, it gets its stable image without a question.
 #include "AutoConnectSettings.h"
 #include "FakeBootloader.h"
+#include "FirmwareUpgradeController.h"
+#include "FirmwareUpgradeSettings.h"
 #include "FirmwareUpgradeTestSupport.h"
 #include "LinkManager.h"
 #include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "VehicleTestSupport.h"
+#include "ZvtAppServices.h"
 #include "ZvtApplication.h"
 #include "ZvtServiceUrls.h"
 #include "ZvtTestHttpServer.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -41,14 +48,10 @@ ZvtSerialPortInfo boardPort(const QString &location)
                                      QStringLiteral("PX4 FMU v2.x"));
 }
 
-/// The program bytes of an image file, as it carries them (zlib, base64).
-QByteArray programBytes(const QString &path)
+/// The program bytes of an image as it is served.
+QByteArray programOf(const QByteArray &image)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject json = QJsonDocument::fromJson(image).object();
     const quint32 size = quint32(json.value(QStringLiteral("image_size")).toInt());
     QByteArray compressed = QByteArray::fromBase64(json.value(QStringLiteral("image")).toString().toLatin1());
     const char header[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
@@ -56,8 +59,15 @@ QByteArray programBytes(const QString &path)
     return qUncompress(compressed);
 }
 
-/// The real image cut to its first bytes, in a file of the same kind: its flash takes seconds, not minutes.
-QString smallImageFile(const QString &dir, int size)
+/// The program bytes of an image file, as it carries them (zlib, base64).
+QByteArray programBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? programOf(file.readAll()) : QByteArray();
+}
+
+/// The real image cut to its first bytes, as a file of the same kind holds it: its flash takes seconds, not minutes.
+QByteArray smallImage(int size)
 {
     QFile file(imageFile());
     if (!file.open(QIODevice::ReadOnly)) {
@@ -67,9 +77,15 @@ QString smallImageFile(const QString &dir, int size)
     const QByteArray program = programBytes(imageFile()).left(size);
     json.insert(QStringLiteral("image"), QString::fromLatin1(qCompress(program, 9).mid(4).toBase64()));
     json.insert(QStringLiteral("image_size"), int(program.size()));
+    return QJsonDocument(json).toJson();
+}
+
+QString smallImageFile(const QString &dir, int size)
+{
+    const QByteArray image = smallImage(size);
     const QString path = dir + QStringLiteral("/small.px4");
     QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(json).toJson()) > 0 ? path : QString();
+    return !image.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(image) > 0 ? path : QString();
 }
 
 } // namespace
@@ -86,11 +102,19 @@ private slots:
     void customFileFlashed();
     void badEnds_data();
     void badEnds();
+    void arduPilotByVehicleType();
+    void sikRadio_data();
+    void sikRadio();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
     /// Opens the firmware page afresh and waits for its first prompt; the page's status log, or null.
-    QQuickItem *_openPage();
+    QQuickItem *_openPage(const QString &prompt = QStringLiteral("Plug the board or radio into a USB port"));
+    /// Starts the fake as a board that holds the image, writing what it was programmed with to the file.
+    static bool _startBoard(FakeBootloader &fake, const QString &flashed)
+    {
+        return fake.start({"--board-id", QString::number(kBoardId), "--flash-size", QString::number(kFlashSize), "--flash-out", flashed});
+    }
     /// Plugs the fake's board in and waits until its bootloader answered and the selection dialog shows.
     bool _plugIn(FakeBootloader &fake);
     /// The status log as the user reads it.
@@ -131,6 +155,16 @@ private:
     }
     /// Chooses the build in the shown selection dialog and accepts it.
     bool _choose(int buildType);
+    /// The upgrade went through its steps in order to "Upgrade complete", with a full progress bar.
+    void _verifyCompleteSteps() const;
+    /// The links are back and the board holds exactly these program bytes.
+    void _verifyBoardHolds(const QString &flashed, const QByteArray &program) const;
+    /// The names the selection dialog's ArduPilot list offers.
+    QStringList _apmNames() const
+    {
+        QQuickItem *combo = findVisible(_window(), QStringLiteral("firmwareApmName"));
+        return combo ? combo->property("model").toStringList() : QStringList{QStringLiteral("<no list>")};
+    }
 
     ZvtTestHttpServer _server;
     QTemporaryDir _files;
@@ -145,6 +179,7 @@ void FirmwareUpgradePageTest::initTestCase()
     QVERIFY(startStation());
     // The flashed board is left alone afterwards: the fake bootloader speaks no MAVLink.
     SettingsManager::instance()->autoConnectSettings()->autoConnectPixhawk()->setRawValue(false);
+    SettingsManager::instance()->autoConnectSettings()->autoConnectSiKRadio()->setRawValue(false);
     SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
     for (const SharedLinkInterfacePtr &link : LinkManager::instance()->links()) {
         if (const SharedLinkConfigurationPtr config = link->linkConfiguration()) {
@@ -163,6 +198,11 @@ void FirmwareUpgradePageTest::init()
     QFile image(imageFile());
     QVERIFY(image.open(QIODevice::ReadOnly));
     _server.setRoute("/Firmware/stable/px4_fmu-v2_default.px4", image.readAll());
+    // Each case reads the manifest afresh, with the vehicle type at its default.
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    settings->remove(QLatin1String(FirmwareUpgradeController::manifestLastUpdateKey));
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/ArduPilot.Manifest.json"));
+    SettingsManager::instance()->firmwareUpgradeSettings()->apmVehicleType()->setRawValue(0);
 }
 
 void FirmwareUpgradePageTest::cleanup()
@@ -177,7 +217,7 @@ void FirmwareUpgradePageTest::cleanup()
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
-QQuickItem *FirmwareUpgradePageTest::_openPage()
+QQuickItem *FirmwareUpgradePageTest::_openPage(const QString &prompt)
 {
     QQuickItem *button = nullptr;
     if (!click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup")))
@@ -188,7 +228,7 @@ QQuickItem *FirmwareUpgradePageTest::_openPage()
     }
     QQuickItem *log = nullptr;
     if (!QTest::qWaitFor([&] { return (log = findVisible(_window(), QStringLiteral("firmwareStatusLog"))); }, ZvtTest::scaledMs(5000))
-        || !_logShows(QStringLiteral("Plug the board or radio into a USB port"), 10000)) {
+        || !_logShows(prompt, 10000)) {
         return nullptr;
     }
     return log;
@@ -224,23 +264,8 @@ bool FirmwareUpgradePageTest::_choose(int buildType)
     return answerDialog(_window(), QStringLiteral("firmwareSelectDialog"), QStringLiteral("OK"));
 }
 
-void FirmwareUpgradePageTest::customFileFlashed()
+void FirmwareUpgradePageTest::_verifyCompleteSteps() const
 {
-    const QString flashed = _files.filePath(QStringLiteral("flashed.bin"));
-    FakeBootloader fake;
-    QVERIFY2(fake.start({"--board-id", QString::number(kBoardId), "--flash-size", QString::number(kFlashSize),
-                         "--flash-out", flashed}),
-             qPrintable(fake.errorString()));
-    QVERIFY(_openPage());
-    QVERIFY(LinkManager::instance()->connectionsSuspended());
-    QVERIFY(_plugIn(fake));
-    QVERIFY(findVisible(_window(), QStringLiteral("firmwarePX4")));
-    QVERIFY(_shots(QStringLiteral("select")));
-    QVERIFY(_choose(3)); // "Custom firmware file..."
-    const QString small = smallImageFile(_files.path(), 48 * 1024);
-    QVERIFY(!small.isEmpty());
-    QVERIFY(chooseFile(_window(), _window()->findChild<QObject *>(QStringLiteral("firmwareCustomFileDialog")), small));
-
     QVERIFY(_waitForEnd(120000));
     QVERIFY2(_log().contains(QLatin1String("Upgrade complete")), qPrintable(_log().right(2000)));
     const QString log = _log();
@@ -253,15 +278,39 @@ void FirmwareUpgradePageTest::customFileFlashed()
         at = next;
     }
     QCOMPARE(find(_window(), QStringLiteral("firmwareProgress"))->property("value").toDouble(), 1.0);
-    QVERIFY(_shots(QStringLiteral("flashed")));
+}
+
+void FirmwareUpgradePageTest::_verifyBoardHolds(const QString &flashed, const QByteArray &program) const
+{
     QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
     QFile board(flashed);
     QTRY_VERIFY(board.exists());
     QVERIFY(board.open(QIODevice::ReadOnly));
+    QCOMPARE(board.size(), program.size());
+    QVERIFY(board.readAll() == program);
+}
+
+void FirmwareUpgradePageTest::customFileFlashed()
+{
+    const QString flashed = _files.filePath(QStringLiteral("flashed.bin"));
+    FakeBootloader fake;
+    QVERIFY2(_startBoard(fake, flashed), qPrintable(fake.errorString()));
+    QVERIFY(_openPage());
+    QVERIFY(LinkManager::instance()->connectionsSuspended());
+    QVERIFY(_plugIn(fake));
+    QVERIFY(findVisible(_window(), QStringLiteral("firmwarePX4")));
+    QVERIFY(_shots(QStringLiteral("select")));
+    QVERIFY(_choose(3)); // "Custom firmware file..."
+    const QString small = smallImageFile(_files.path(), 48 * 1024);
+    QVERIFY(!small.isEmpty());
+    QVERIFY(chooseFile(_window(), _window()->findChild<QObject *>(QStringLiteral("firmwareCustomFileDialog")), small));
+
+    _verifyCompleteSteps();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(_shots(QStringLiteral("flashed")));
     const QByteArray image = programBytes(small);
     QCOMPARE(image.size(), 48 * 1024);
-    QCOMPARE(board.size(), image.size());
-    QVERIFY(board.readAll() == image);
+    _verifyBoardHolds(flashed, image);
 }
 
 void FirmwareUpgradePageTest::badEnds_data()
@@ -297,6 +346,100 @@ void FirmwareUpgradePageTest::badEnds()
     QVERIFY(_shots(QStringLiteral("failed-") + QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 1)));
     QCOMPARE(_server.count("/Firmware/stable/px4_fmu-v2_default.px4"), 1);
     QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
+}
+
+void FirmwareUpgradePageTest::arduPilotByVehicleType()
+{
+    // A copter and a plane build for this board, a copter build of another board; "refresh" brings a second
+    // copter build for this board. The local server answers for the project's host.
+    const auto entry = [](const QString &platform, const QString &mavType, int board, const QString &path) {
+        return FirmwareUpgradeTest::manifestEntry(platform, QStringLiteral("Pixhawk1"), board, QStringLiteral("apj"), mavType,
+                                                  QStringLiteral("https://firmware.ardupilot.org") + path);
+    };
+    QJsonArray firmware{entry("fmuv2", "Copter", kBoardId, "/Copter/fmuv2/arducopter.apj"),
+                        entry("fmuv2", "FIXED_WING", kBoardId, "/Plane/fmuv2/arduplane.apj"),
+                        entry("CubeOrange", "Copter", 140, "/Copter/CubeOrange/arducopter.apj")};
+    const auto serve = [this](const QJsonArray &builds) {
+        _server.setRoute("/manifest.json.gz",
+                         FirmwareUpgradeTest::gzip(QJsonDocument(QJsonObject{{"format-version", "1.0.0"}, {"firmware", builds}}).toJson()));
+    };
+    serve(firmware);
+    const QByteArray plane = smallImage(32 * 1024);
+    _server.setRoute("/Plane/fmuv2/arduplane.apj", plane);
+    _server.setRoute("/Copter/fmuv2/arducopter.apj", smallImage(16 * 1024));
+
+    const QString flashed = _files.filePath(QStringLiteral("flashed-plane.bin"));
+    FakeBootloader fake;
+    QVERIFY2(_startBoard(fake, flashed), qPrintable(fake.errorString()));
+    QVERIFY(_openPage());
+    QVERIFY(_plugIn(fake));
+    QCOMPARE(_server.count("/manifest.json.gz"), 1);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("firmwareAPM"))));
+    QTRY_COMPARE(_apmNames(), QStringList{"Pixhawk1 - 4.5.1"});
+    QCOMPARE(SettingsManager::instance()->firmwareUpgradeSettings()->apmChibiOS()->rawValue().toInt(), 0);
+    QVERIFY(_shots(QStringLiteral("select-ardupilot")));
+
+    firmware.append(entry("fmuv2-bdshot", "Copter", kBoardId, "/Copter/fmuv2-bdshot/arducopter.apj"));
+    serve(firmware);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("firmwareRefresh"))));
+    QTRY_COMPARE_WITH_TIMEOUT(_apmNames(),
+                              (QStringList{"Choose board type", "Pixhawk1 - 4.5.1 (fmuv2)", "Pixhawk1 - 4.5.1 (fmuv2-bdshot)"}),
+                              ZvtTest::scaledMs(5000));
+    QCOMPARE(_server.count("/manifest.json.gz"), 2);
+    QVERIFY(_shots(QStringLiteral("select-ardupilot-refreshed")));
+
+    QVERIFY(chooseInCombo(_window(), findVisible(_window(), QStringLiteral("firmwareVehicleType")), QStringLiteral("Plane")));
+    QTRY_COMPARE(_apmNames(), QStringList{"Pixhawk1 - 4.5.1"});
+    QVERIFY(answerDialog(_window(), QStringLiteral("firmwareSelectDialog"), QStringLiteral("OK")));
+    _verifyCompleteSteps();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY2(_log().contains(QStringLiteral("From: https://firmware.ardupilot.org/Plane/fmuv2/arduplane.apj")), qPrintable(_log().left(1500)));
+    QCOMPARE(_server.count("/Plane/fmuv2/arduplane.apj"), 1);
+    QCOMPARE(_server.count("/Copter/fmuv2/arducopter.apj"), 0);
+    _verifyBoardHolds(flashed, programOf(plane));
+}
+
+void FirmwareUpgradePageTest::sikRadio_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("in its bootloader") << "radio-boot";
+    QTest::newRow("running its firmware") << "radio-normal";
+}
+
+void FirmwareUpgradePageTest::sikRadio()
+{
+    QFETCH(QString, mode);
+    QByteArray program;
+    for (int i = 0; i < 3000; ++i) {
+        program.append(char((i * 7 + i / 256) & 0xFF));
+    }
+    _server.setRoute("/SiK/stable/radio~hm_trp.ihx", FirmwareUpgradeTest::intelHex(program));
+    const QString flashed = _files.filePath(QStringLiteral("flashed-radio.bin"));
+    QFile::remove(flashed);
+    FakeBootloader fake;
+    QVERIFY2(fake.start({"--mode", mode, "--board-id", "78", "--ati2", "78", "--flash-out", flashed}), qPrintable(fake.errorString()));
+    const ZvtSerialPortInfo radio = FirmwareUpgradeTest::port(fake.stationPort(), 1027, 24597, QStringLiteral("FT231X USB UART"));
+
+    // Present when the page opens: only reported, with the prompt to plug it in again.
+    FirmwareUpgradeTest::listPorts({radio});
+    QVERIFY(_openPage(QStringLiteral("Unplug the board or radio from USB")));
+    FirmwareUpgradeTest::listPorts({});
+    QVERIFY(_logShows(QStringLiteral("The board was unplugged."), 10000));
+    QCOMPARE(_server.count("/SiK/stable/radio~hm_trp.ihx"), 0);
+    QVERIFY(fake.requests().isEmpty());
+
+    // Plugged in again: its stable image, without a question.
+    QObject *select = _window()->findChild<QObject *>(QStringLiteral("firmwareSelectDialog"));
+    QVERIFY(select);
+    QSignalSpy asked(select, SIGNAL(aboutToShow()));
+    FirmwareUpgradeTest::listPorts({radio});
+    QVERIFY(_logShows(QStringLiteral("Board ID: 78"), 10000));
+    _verifyCompleteSteps();
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(asked.count(), 0);
+    QVERIFY(_shots(QStringLiteral("radio-flashed")));
+    QCOMPARE(_server.count("/SiK/stable/radio~hm_trp.ihx"), 1);
+    _verifyBoardHolds(flashed, program);
 }
 
 ZVT_SCREEN_TEST_MAIN(FirmwareUpgradePageTest)

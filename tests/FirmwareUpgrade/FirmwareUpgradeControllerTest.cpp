@@ -36,7 +36,9 @@ public:
 
 namespace {
 
+using FirmwareUpgradeTest::gzip;
 using FirmwareUpgradeTest::listPorts;
+using FirmwareUpgradeTest::manifestEntry;
 
 ZvtSerialPortInfo pixhawkPort(const QString &location)
 {
@@ -51,29 +53,6 @@ QByteArray px4Image(int boardId, int size)
     json.insert(QStringLiteral("image_size"), size);
     json.insert(QStringLiteral("image"), QString::fromLatin1(qCompress(image).mid(4).toBase64()));
     return QJsonDocument(json).toJson(QJsonDocument::Indented);
-}
-
-QJsonObject manifestEntry(const QString &platform, const QString &brand, int boardId, const QString &format = QStringLiteral("apj"),
-                          const QString &mavType = QStringLiteral("Copter"), const QString &url = {})
-{
-    QJsonObject entry;
-    entry.insert(QStringLiteral("mav-type"), mavType);
-    entry.insert(QStringLiteral("mav-firmware-version-type"), QStringLiteral("OFFICIAL"));
-    entry.insert(QStringLiteral("format"), format);
-    entry.insert(QStringLiteral("platform"), platform);
-    entry.insert(QStringLiteral("brand_name"), brand);
-    entry.insert(QStringLiteral("board_id"), boardId);
-    entry.insert(QStringLiteral("mav-firmware-version"), QStringLiteral("4.5.1"));
-    entry.insert(QStringLiteral("USBID"), QJsonArray{QStringLiteral("0x2DAE/0x1016"), QStringLiteral("0x1209")});
-    entry.insert(QStringLiteral("url"), url.isEmpty() ? QStringLiteral("https://firmware.ardupilot.org/Copter/%1/arducopter.apj").arg(platform) : url);
-    return entry;
-}
-
-QByteArray gzip(const QByteArray &bytes)
-{
-    QByteArray out;
-    (void)ZvtTest::runProgram(QStringLiteral("gzip"), {QStringLiteral("-c")}, &out, nullptr, 20000, bytes);
-    return out;
 }
 
 } // namespace

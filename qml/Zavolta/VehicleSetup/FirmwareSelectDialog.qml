@@ -142,7 +142,9 @@ Dialog {
                 Label {
                     objectName: "firmwareRefresh"
                     text: "<a href=\"refresh\">" + qsTr("refresh") + "</a>"
-                    textFormat: Text.RichText
+                    textFormat: Text.StyledText
+                    // Blue is unreadable on both palettes' dialog ground.
+                    linkColor: zvtPal.text
                     onLinkActivated: dialog.controller.updateManifest()
                     MouseArea {
                         anchors.fill: parent
