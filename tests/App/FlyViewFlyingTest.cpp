@@ -34,6 +34,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
+#include <QtGui/QStyleHints>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
@@ -509,6 +511,8 @@ void FlyViewFlyingTest::shortcutsOpenViews_data()
     QTest::addColumn<QString>("view");
     QTest::newRow("three taps on the map") << "shortcutFlyViewMapTripleTapAnalyze" << true << "map" << "analyze";
     QTest::newRow("three taps, shortcut off") << "shortcutFlyViewMapTripleTapAnalyze" << false << "map" << "fly";
+    QTest::newRow("two taps on the map") << "shortcutFlyViewMapDoubleTapParameters" << true << "map2" << "parameters";
+    QTest::newRow("two taps on the map, shortcut off") << "shortcutFlyViewMapDoubleTapParameters" << false << "map2" << "fly";
     QTest::newRow("two taps on a waypoint") << "shortcutFlyViewWaypointsDoubleTapPlanView" << true << "waypoint" << "plan";
     QTest::newRow("two taps, shortcut off") << "shortcutFlyViewWaypointsDoubleTapPlanView" << false << "waypoint" << "fly";
     QTest::newRow("long press on the vehicle") << "shortcutToolBarVehicleLongpressUAVSettings" << true << "vehicle" << "setup";
@@ -532,7 +536,7 @@ void FlyViewFlyingTest::shortcutsOpenViews()
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
     QVERIFY(waitForFrame(_window()));
     QPoint at;
-    if (gesture == QLatin1String("map")) {
+    if (gesture.startsWith(QLatin1String("map"))) {
         at = scenePoint(_map(), 0.3, 0.3);
     } else if (gesture == QLatin1String("waypoint")) {
         QQuickItem *marker = findVisible(_window(), QStringLiteral("flyMissionMarker_1"));
@@ -549,6 +553,19 @@ void FlyViewFlyingTest::shortcutsOpenViews()
         _taps(at, gesture == QLatin1String("map") ? 3 : 2);
     }
     QVERIFY(waitForFrame(_window()));
+    // The parameters open in a window of their own over the fly view; three taps never open it on their second.
+    const auto parameterWindow = [this] { return _window()->property("parameterEditorWindow").value<QQuickWindow *>(); };
+    if (view == QLatin1String("parameters")) {
+        QTRY_VERIFY(parameterWindow() && parameterWindow()->isExposed());
+        QVERIFY(findVisible(parameterWindow(), QStringLiteral("parameterEditor")));
+        const QPointer<QQuickWindow> shown = parameterWindow();
+        shown->close();
+        QTRY_VERIFY(!shown);
+        view = QStringLiteral("fly");
+    } else if (gesture.startsWith(QLatin1String("map"))) {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() * 2);
+        QVERIFY(!parameterWindow());
+    }
     QTRY_COMPARE(_window()->property("currentView").toString(), view);
     QCOMPARE(_window()->property("currentView").toString(), view);
 }

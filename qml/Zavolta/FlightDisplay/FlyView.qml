@@ -45,6 +45,11 @@ Item {
             ApplicationWindow.window.showView(name)
         }
     }
+    function _showParameterWindow() {
+        if (ApplicationWindow.window && ApplicationWindow.window.showParameterEditorWindow) {
+            ApplicationWindow.window.showParameterEditorWindow()
+        }
+    }
     function _settingOn(name) {
         return flyViewSettings !== null && flyViewSettings[name].rawValue === true
     }
@@ -300,15 +305,29 @@ Item {
             }
         }
 
+        Timer {
+            id: parameterTapWait
+            interval: Qt.styleHints.mouseDoubleClickInterval
+            onTriggered: root._showParameterWindow()
+        }
+
         // A tap (not a drag) offers the map-click guided actions at that place.
         TapHandler {
             objectName: "mapTap"
             onTapped: function(eventPoint) {
+                if (tapCount === 3) {
+                    parameterTapWait.stop()
+                }
                 // Three taps open the analysis tools while the shortcut is on.
                 if (tapCount === 3 && root.appSettings && root.appSettings.shortcutFlyViewMapTripleTapAnalyze.rawValue) {
                     mapClickMenu.close()
                     root._showView("analyze")
                     return
+                }
+                // Two taps open the parameter window while the shortcut is on, unless a third follows.
+                if (tapCount === 2 && root.appSettings && root.appSettings.shortcutFlyViewMapDoubleTapParameters.rawValue) {
+                    mapClickMenu.close()
+                    parameterTapWait.restart()
                 }
                 if (tapCount > 1) {
                     return
