@@ -370,7 +370,8 @@ void TuningPagesTest::quadPlanePages()
     const auto shown = [] { return window()->property("shownMessages").toStringList(); };
     QTRY_VERIFY(shown().contains(
         QStringLiteral("Configure: The power-related parameters cannot be found. Please configure the power module.")));
-    (void)dismissMessages(window());
+    QVERIFY(answerDialog(window(), QStringLiteral("vehicleConfigDialog"), QStringLiteral("Configure later")));
+    QVERIFY(findVisible(window(), QStringLiteral("tuningVtolPage")));
 
     QVERIFY(click(window(), visibleIn(page, QStringLiteral("stepStartTune"))));
     QTRY_VERIFY(visibleIn(page, QStringLiteral("autoTuneVtol")));
