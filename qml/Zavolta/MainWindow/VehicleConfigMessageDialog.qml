@@ -4,7 +4,8 @@ import QtQuick.Controls
 import Zavolta.ScreenTools 1.0
 
 // Asks to configure a vehicle now: "Configure now" opens the setup page of the component, or the parameter
-// editor when there is no component and the caller asked for it; "Configure later" closes.
+// editor when there is no component and the caller asked for it; "Configure later" closes. Once the vehicle
+// (and with it its component) has gone, "Configure now" opens nothing.
 Dialog {
     id: dialog
     objectName: "vehicleConfigDialog"
@@ -16,6 +17,9 @@ Dialog {
     property var component: null
     property var vehicle: null
     property bool showParameters: false
+    // What was asked for: the variants read null once their objects are gone.
+    property bool _forComponent: false
+    property bool _forVehicle: false
     property alias text: configText.text
 
     /// Opens the vehicle setup view at a component's page.
@@ -26,6 +30,8 @@ Dialog {
     function ask(comp, v, dialogTitle, dialogText, showParamPanel) {
         component = comp
         vehicle = v
+        _forComponent = !!comp
+        _forVehicle = !!v
         showParameters = !!showParamPanel
         title = dialogTitle
         text = dialogText
@@ -34,9 +40,11 @@ Dialog {
 
     function configureNow() {
         close()
-        if (component) {
-            setupComponentRequested(component)
-        } else if (showParameters) {
+        if (_forComponent) {
+            if (component) {
+                setupComponentRequested(component)
+            }
+        } else if (showParameters && (!_forVehicle || vehicle)) {
             parametersRequested()
         }
     }

@@ -1,7 +1,8 @@
 // The "Configure now"/"Configure later" question of a vehicle that lacks its power parameters, in the station's
 // window against a simulated ArduPilot multicopter: raised by the tuning page, it opens the power page; on a
 // simulated link, where the vehicle has no power page, it opens the parameter editor in a window of its own, where
-// a parameter is changed on the vehicle and the reboot question shows over that window.
+// a parameter is changed on the vehicle and the reboot question shows over that window. A question whose vehicle
+// has gone opens nothing.
 #include "AutoPilotPlugin.h"
 #include "MrvAPMTuningComponentController.h"
 #include "ParamsAuth.h"
@@ -48,6 +49,7 @@ private slots:
 
     void tuningPageAsksForPowerPage();
     void parameterWindowOnSimulatedLink();
+    void vehicleGoneOpensNothing();
 
 private:
     /// The question, once it shows with the power text.
@@ -207,6 +209,20 @@ void VehicleConfigDialogTest::parameterWindowOnSimulatedLink()
     QTRY_VERIFY(!closing);
     QVERIFY(!window()->property("parameterEditorWindow").value<QObject *>());
     QCOMPARE(_rebootDialogWindow(), window());
+}
+
+void VehicleConfigDialogTest::vehicleGoneOpensNothing()
+{
+    _vehicle.config->setSimulation(true);
+    {
+        MrvAPMTuningComponentController controller;
+        controller.checkAndShowBatteryConfig();
+    }
+    QVERIFY(_question());
+    QVERIFY(_vehicle.close());
+    QVERIFY(answerDialog(window(), QStringLiteral("vehicleConfigDialog"), QStringLiteral("Configure now")));
+    QVERIFY(waitForFrame(window()));
+    QVERIFY(!window()->property("parameterEditorWindow").value<QObject *>());
 }
 
 ZVT_SCREEN_TEST_MAIN(VehicleConfigDialogTest)
