@@ -105,11 +105,12 @@ function(zvt_link_edition target)
     target_link_libraries(${target} PRIVATE App "-Wl,--no-as-needed" Custom "-Wl,--as-needed")
 endfunction()
 
-# zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [TIMEOUT s] [TIMER_SCALE f] [OWN_FLAGS]
-#              [PARTS n])
+# zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [SCREEN WxH] [TIMEOUT s] [TIMER_SCALE f]
+#              [OWN_FLAGS] [PARTS n])
 # A Qt Test executable registered with ctest. Tests run headless unless XVFB asks for a real window. OWN_FLAGS: the
 # test sets compile flags of its own that the tests' precompiled header cannot serve (it goes without), and in the
 # sanitizer tree it is instrumented like the station.
+# SCREEN gives an XVFB test's screen size (ZVT_TEST_SCREEN, tests/support/xvfb-run-test), 1920x1080 without it.
 # TIMER_SCALE runs the station's protocol timers (and the simulated vehicle's heartbeat) f times as long as in the
 # product (ZVT_TIMER_SCALE, see ZvtTimerScale); the sanitizer build stretches f three times, up to 1.
 # PARTS runs a long program as n tests (<name>.1 … <name>.n) that share its cases (the rows of its data-driven
@@ -117,7 +118,7 @@ endfunction()
 # by side: each part runs initTestCase, so a case must not depend on the cases before it.
 # The test's files are compiled with the other tests of its folder (cmake/ZvtTestUnits.cmake).
 function(zvt_add_test name)
-    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;PARTS" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;PARTS;SCREEN" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL fast)
     endif()
@@ -126,6 +127,12 @@ function(zvt_add_test name)
     endif()
     # The station's remote-ID scanners touch no radio of the machine in a test (ZVT_NO_RADIOS).
     set(env_extra ";ZVT_NO_RADIOS=1")
+    if(ARG_SCREEN)
+        if(NOT ARG_XVFB OR NOT ARG_SCREEN MATCHES "^[1-9][0-9]*x[1-9][0-9]*$")
+            message(FATAL_ERROR "zvt_add_test(${name}): SCREEN WxH goes with XVFB, not ${ARG_SCREEN}")
+        endif()
+        string(APPEND env_extra ";ZVT_TEST_SCREEN=${ARG_SCREEN}")
+    endif()
     if(ZVT_SANITIZE)
         # The sanitizers make a test several times slower (ZvtTest::timeScale in the test code).
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")

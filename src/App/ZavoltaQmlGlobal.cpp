@@ -413,6 +413,34 @@ bool ZavoltaQmlGlobal::restoreMainWindowState(QObject *windowObject)
     return true;
 }
 
+bool ZavoltaQmlGlobal::fitWindowToScreen(QObject *windowObject) const
+{
+    auto *window = qobject_cast<QWindow *>(windowObject);
+    if (!window || window->visibility() == QWindow::Maximized || window->visibility() == QWindow::FullScreen) {
+        return false;
+    }
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return false;
+    }
+    const QRect available = screen->availableGeometry();
+    const QMargins margins = window->frameMargins();
+    const QSize room = available.size().shrunkBy(margins);
+    const QSize size = window->size().boundedTo(room).expandedTo(QSize(1, 1));
+    if (size != window->size()) {
+        window->resize(size);
+    }
+    const QSize frame = size.grownBy(margins);
+    const QPoint at = window->framePosition();
+    const QPoint inside(qBound(available.left(), at.x(), available.left() + available.width() - frame.width()),
+                        qBound(available.top(), at.y(), available.top() + available.height() - frame.height()));
+    if (inside != at) {
+        window->setFramePosition(inside);
+    }
+    qCDebug(ZavoltaQmlGlobalLog) << "window fitted to" << available << "at" << inside << size;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Helpers for the screens
 

@@ -132,6 +132,9 @@ public:
 
     Q_INVOKABLE bool saveMainWindowState(QObject *windowObject);
     Q_INVOKABLE bool restoreMainWindowState(QObject *windowObject);
+    /// Shrinks a windowed window to its screen's available area and moves it inside; false when it is not a
+    /// window, not windowed, or has no screen.
+    Q_INVOKABLE bool fitWindowToScreen(QObject *windowObject) const;
 
     Q_INVOKABLE QString altitudeModeExtraUnits(AltMode altMode) const;
     Q_INVOKABLE QString altitudeModeShortDescription(AltMode altMode) const;

@@ -10,6 +10,7 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -314,6 +315,23 @@ inline bool dismissMessages(QQuickWindow *window)
     return messages != nullptr;
 }
 
+/// One notch of the mouse wheel at a point of the window, as a user turns it. Each notch has a later time stamp
+/// than the one before: a list drops a notch that comes at no time after the last. False when no frame followed.
+inline bool turnWheel(QQuickWindow *window, const QPointF &at, int delta)
+{
+    static QElapsedTimer clock;
+    static qint64 last = 0;
+    if (!clock.isValid()) {
+        clock.start();
+    }
+    last = qMax(last + 20, clock.elapsed() + 1000);
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    wheel.setTimestamp(ulong(last));
+    QCoreApplication::sendEvent(window, &wheel);
+    return waitForFrame(window);
+}
+
 /// Scrolls the list or page that holds the item with the mouse wheel, as a user does, until the item shows whole;
 /// a message shown meanwhile is acknowledged first. False when it does not come into view.
 inline bool scrollIntoView(QQuickWindow *window, QQuickItem *item)
@@ -338,10 +356,7 @@ inline bool scrollIntoView(QQuickWindow *window, QQuickItem *item)
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const QPointF centre = flickable->mapToScene(QPointF(flickable->width() / 2, flickable->height() / 2));
         const int delta = rect.center().y() > centre.y() ? -120 : 120;
-        QWheelEvent wheel(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(window, &wheel);
-        if (!waitForFrame(window)) {
+        if (!turnWheel(window, centre, delta)) {
             return false;
         }
     }
@@ -372,10 +387,32 @@ inline bool clickVisible(QQuickWindow *window, const QString &name)
            && waitStill(window, item) && scrollIntoView(window, item) && click(window, item);
 }
 
+/// Wheels the list of this object name, as a user does, down to its end and then up to its start, until it has
+/// made the entry of this name (a list makes the entries near its view only); false when no entry comes.
+inline bool wheelListTo(QQuickWindow *window, const QString &listName, const QString &entryName)
+{
+    QQuickItem *list = findVisible(window, listName);
+    if (!list) {
+        return false;
+    }
+    const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    for (const int delta : {-120, 120}) {
+        const char *end = delta < 0 ? "atYEnd" : "atYBeginning";
+        for (int turn = 0; turn < 100 && !findVisible(window, entryName) && !list->property(end).toBool(); ++turn) {
+            if (!turnWheel(window, centre, delta)) {
+                return false;
+            }
+        }
+    }
+    return findVisible(window, entryName) != nullptr;
+}
+
 /// Opens the settings page of this title through the toolbar and the page list, as a user does.
 inline bool openSettingsPage(QQuickWindow *window, const QString &title)
 {
     return clickVisible(window, QStringLiteral("viewButton_settings"))
+           && (findVisible(window, QStringLiteral("settingsPage_") + title)
+               || wheelListTo(window, QStringLiteral("settingsPageList"), QStringLiteral("settingsPage_") + title))
            && clickVisible(window, QStringLiteral("settingsPage_") + title)
            && QTest::qWaitFor([window, &title]() {
                   QQuickItem *page = findVisible(window, QStringLiteral("settingsPage_") + title);

@@ -84,7 +84,7 @@ private slots:
     void wifiStartFailures_data();
     void wifiStartFailures();
     void wifiFailedScansEndTheChain();
-    void noInterfaceBanner();
+    void noInterfaceToldOnce();
     void nl80211ScanResults();
     void platformLayersWithoutRadio();
 };
@@ -371,7 +371,7 @@ void RemoteIdScannersTest::wifiFailedScansEndTheChain()
     QVERIFY(scanner.isRunning());
 }
 
-void RemoteIdScannersTest::noInterfaceBanner()
+void RemoteIdScannersTest::noInterfaceToldOnce()
 {
     WiFiScanBackend::setFactory([]() {
         auto *backend = new FakeWiFiBackend;
@@ -387,8 +387,11 @@ void RemoteIdScannersTest::noInterfaceBanner()
     RemoteIdScannerInterface *wifi = manager.scanners().at(0);
     QCOMPARE(wifi->scannerType(), RemoteIdScannerInterface::WiFiBeacon);
     QCOMPARE(manager.scanners().at(1)->scannerType(), RemoteIdScannerInterface::Bluetooth);
+    // Kept for the scanner's view, with no banner over the screens.
+    const QStringList told{QStringLiteral("查找不到有效的WLAN网卡，请检查设备是否支持。")};
     auto *app = qobject_cast<ZvtTestApplication *>(qApp);
-    QTRY_COMPARE(app->bannerMessages(), QStringList{QStringLiteral("查找不到有效的WLAN网卡，请检查设备是否支持。")});
+    QTRY_COMPARE(manager.scanErrors(), told);
+    QCOMPARE(app->bannerMessages(), QStringList());
     QVERIFY(!wifi->isRunning());
     QVERIFY(manager.scanners().at(1)->isRunning());
     QVERIFY(manager.running());
@@ -397,7 +400,9 @@ void RemoteIdScannersTest::noInterfaceBanner()
     QSignalSpy failed(wifi, &RemoteIdScannerInterface::errorOccurred);
     (void)manager.start();
     QTRY_VERIFY(!failed.isEmpty());
-    QCOMPARE(app->bannerMessages(), QStringList{QStringLiteral("查找不到有效的WLAN网卡，请检查设备是否支持。")});
+    QCoreApplication::processEvents();
+    QCOMPARE(manager.scanErrors(), told);
+    QCOMPARE(app->bannerMessages(), QStringList());
 }
 
 void RemoteIdScannersTest::nl80211ScanResults()

@@ -389,13 +389,14 @@ Item {
         }
     }
 
+    // Above the photo and video control while that shows, else above the replay bar or the view's bottom.
     FlyViewMapControls {
         objectName: "mapControls"
         anchors {
             right: parent.right
-            bottom: logReplayBar.visible ? logReplayBar.top : parent.bottom
+            bottom: photoVideoControl.visible ? photoVideoControl.top : (logReplayBar.visible ? logReplayBar.top : parent.bottom)
             margins: ScreenTools.defaultFontPixelWidth
-            bottomMargin: ScreenTools.defaultFontPixelHeight * 3
+            bottomMargin: photoVideoControl.visible ? ScreenTools.defaultFontPixelHeight / 2 : ScreenTools.defaultFontPixelHeight * 3
         }
         map: flightMap
         vehicle: root.activeVehicle
@@ -423,7 +424,12 @@ Item {
 
     // Photo and video of the active vehicle's camera, in the lower right corner.
     PhotoVideoControl {
-        anchors { right: parent.right; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth }
+        id: photoVideoControl
+        anchors {
+            right: parent.right
+            bottom: logReplayBar.visible ? logReplayBar.top : parent.bottom
+            margins: ScreenTools.defaultFontPixelWidth
+        }
     }
 
     GuidedActionsBar {
@@ -503,7 +509,7 @@ Item {
     LogReplayBar {
         id: logReplayBar
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth }
-        visible: root.flyViewSettings && root.flyViewSettings.showLogReplayStatusBar.rawValue && replayLink !== null
+        visible: root.flyViewSettings !== null && root.flyViewSettings.showLogReplayStatusBar.rawValue === true
     }
 
     // A chosen map type the map cannot show: said over the map, which keeps its last type.

@@ -294,10 +294,12 @@ ApplicationWindow {
         onTriggered: mainWindow._closeNow()
     }
 
+    // The window opens inside the screen's free area, however large it was made or kept last time.
     Component.onCompleted: {
         if (Zavolta.corePlugin && Zavolta.corePlugin.options.enableSaveMainWindowPosition) {
             Zavolta.restoreMainWindowState(mainWindow)
         }
+        Zavolta.fitWindowToScreen(mainWindow)
     }
 
     onClosing: function(close) {

@@ -11,7 +11,6 @@
 #include "Vehicle.h"
 #include "WinBluetoothScanner.h"
 #include "WinWiFiScanner.h"
-#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtPositionManager.h"
 
@@ -509,11 +508,14 @@ void OpenDroneIDManager::_mergeDuplicate(OpenDroneID *item)
 
 void OpenDroneIDManager::onScanErrorOccurred(const QString &err)
 {
-    if (_shownScanErrors.contains(err)) {
+    // Told once, in the scanner's own view and the log: a banner would stand over every screen for a radio
+    // the operator may not have.
+    if (_scanErrors.contains(err)) {
         return;
     }
-    _shownScanErrors.insert(err);
-    ZvtAppServices::instance()->showBannerMessage(err);
+    qCWarning(OpenDroneIDManagerLog) << "scan error:" << err;
+    _scanErrors.append(err);
+    emit scanErrorsChanged();
 }
 
 void OpenDroneIDManager::onTimerout()

@@ -31,6 +31,7 @@ class OpenDroneIDManager : public QObject
     Q_PROPERTY(int activeOpenDroneIDIndex READ activeOpenDroneIDIndex WRITE setActiveOpenDroneIDIndex NOTIFY activeOpenDroneIDIndexChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     Q_PROPERTY(int expireMinutes READ expireMinutes CONSTANT)
+    Q_PROPERTY(QStringList scanErrors READ scanErrors NOTIFY scanErrorsChanged)
 
 public:
     static constexpr int tickMs = 1000;
@@ -50,6 +51,8 @@ public:
     void setActiveOpenDroneIDIndex(int index);
     bool running() const;
     int expireMinutes() const { return expireRecordMinutes; }
+    /// Each scan error met so far, once, in the order met (a missing Wi-Fi adapter): the scanner view shows them.
+    QStringList scanErrors() const { return _scanErrors; }
     QList<RemoteIdScannerInterface *> scanners() const { return _scanners; }
     /// The record at index, null outside the list.
     OpenDroneID *record(int index) const;
@@ -86,6 +89,7 @@ signals:
     void runningChanged();
     void showIndicatorChanged(int index);
     void activeOpenDroneIDIndexChanged();
+    void scanErrorsChanged();
 
 private:
     bool _scannerEnabled(const RemoteIdScannerInterface *scanner) const;
@@ -114,8 +118,8 @@ private:
     QList<RemoteIdScannerInterface *> _scanners;
     QmlObjectListModel *_openDroneIDList = nullptr;
     QHash<QString, QPointer<OpenDroneID>> _recordsByAddress;
-    /// The scan errors already shown: each is told once, not at every start of a scan.
-    QSet<QString> _shownScanErrors;
+    /// The scan errors met: each is told once, not at every start of a scan.
+    QStringList _scanErrors;
     QTimer _timer;
     int _activeOpenDroneIDIndex = -1;
     QMutex _receiveLock;

@@ -17,6 +17,8 @@ Button {
     property string currentView
     signal viewRequested(string name)
 
+    // As wide as its text: the whole toolbar fits a 1280 px window.
+    implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, ScreenTools.defaultFontPixelWidth * 6)
     checked: view === currentView
     onClicked: viewRequested(view)
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 import Zavolta 1.0
+import Zavolta.ScreenTools 1.0
 
 // The edition's view switcher: the way back to the fly view, then the core plug-in's toolbar indicators, one
 // per entry in list order.
@@ -18,6 +19,7 @@ RowLayout {
     Button {
         objectName: "viewButton_fly"
         text: qsTr("Fly")
+        implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, ScreenTools.defaultFontPixelWidth * 6)
         checked: root.currentView === "fly"
         onClicked: root.viewRequested("fly")
     }

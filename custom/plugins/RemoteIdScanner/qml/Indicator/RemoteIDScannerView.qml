@@ -88,6 +88,17 @@ Popup {
                 width: parent.width
                 spacing: ScreenTools.defaultFontPixelHeight / 2
 
+                // What stops a scanner (no Wi-Fi adapter): said here, each once, rather than over every screen.
+                Label {
+                    objectName: "ridScanErrors"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: root.manager ? root.manager.scanErrors.join("\n") : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    color: zvtPal.colorOrange
+                }
+
                 RemoteIdSection {
                     objectName: "ridSectionVehicleId"
                     Layout.fillWidth: true
