@@ -32,6 +32,8 @@ LogReplayLink::LogReplayLink(SharedLinkConfigurationPtr &config, QObject *parent
     (void)connect(_worker, &LogReplayWorker::connected, this, &LogReplayLink::connected, Qt::QueuedConnection);
     (void)connect(_worker, &LogReplayWorker::disconnected, this, &LogReplayLink::disconnected, Qt::QueuedConnection);
     (void)connect(_worker, &LogReplayWorker::errorOccurred, this, &LogReplayLink::_onErrorOccurred, Qt::QueuedConnection);
+    // Posted just before its frame: the frame is parsed while the link holds its time.
+    (void)connect(_worker, &LogReplayWorker::recordTimeUs, this, &LogReplayLink::_onRecordTime, Qt::QueuedConnection);
     (void)connect(_worker, &LogReplayWorker::dataReceived, this, &LogReplayLink::_onDataReceived, Qt::QueuedConnection);
     (void)connect(_worker, &LogReplayWorker::logFileStats, this, &LogReplayLink::logFileStats, Qt::QueuedConnection);
     (void)connect(_worker, &LogReplayWorker::playbackStarted, this, &LogReplayLink::playbackStarted, Qt::QueuedConnection);
@@ -122,4 +124,14 @@ void LogReplayLink::_onErrorOccurred(const QString &errorString)
 void LogReplayLink::_onDataReceived(const QByteArray &data)
 {
     emit bytesReceived(this, data);
+}
+
+void LogReplayLink::_onRecordTime(quint64 timeUs)
+{
+    _recordTimeUs = timeUs;
+}
+
+QDateTime LogReplayLink::recordTime() const
+{
+    return _recordTimeUs ? QDateTime::fromMSecsSinceEpoch(qint64(_recordTimeUs / 1000u), Qt::UTC) : QDateTime();
 }

@@ -2,6 +2,8 @@
 
 #include "LinkInterface.h"
 
+#include <QtCore/QDateTime>
+
 class LogReplayConfiguration;
 class LogReplayWorker;
 class QThread;
@@ -25,6 +27,8 @@ public:
     void pause();
     void setPlaybackSpeed(double playbackSpeed);
     void movePlayhead(double percentComplete);
+    /// When the frame being handed on was logged (UTC); invalid before the first frame.
+    QDateTime recordTime() const;
 
     /// Tells whether a vehicle is active (a replay refuses to start then); the vehicle manager registers it.
     using ActiveVehicleProbe = std::function<bool()>;
@@ -45,9 +49,11 @@ private slots:
     void _writeBytes(const QByteArray &bytes) override;
     void _onErrorOccurred(const QString &errorString);
     void _onDataReceived(const QByteArray &data);
+    void _onRecordTime(quint64 timeUs);
 
 private:
     const LogReplayConfiguration *_replayConfig = nullptr;
     LogReplayWorker *_worker = nullptr;
     QThread *_workerThread = nullptr;
+    quint64 _recordTimeUs = 0;
 };

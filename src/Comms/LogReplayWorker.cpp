@@ -312,6 +312,7 @@ void LogReplayWorker::_readNextLogEntry()
             }
         }
 
+        emit recordTimeUs(_currentTimeUs);
         emit dataReceived(buffer);
         const float percent = _logDurationUs ? static_cast<float>(_logOffsetUs(_currentTimeUs)) /
                                                    static_cast<float>(_logDurationUs) * 100.0f

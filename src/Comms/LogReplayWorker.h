@@ -42,6 +42,8 @@ signals:
     void disconnected();
     void errorOccurred(const QString &errorString);
     void dataReceived(const QByteArray &data);
+    /// The log's time of the frame that dataReceived hands on next (microseconds since the epoch).
+    void recordTimeUs(quint64 timeUs);
     void logFileStats(uint32_t logDurationSecs);
     void playbackStarted();
     void playbackPaused();

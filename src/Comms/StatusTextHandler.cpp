@@ -174,7 +174,8 @@ void StatusTextHandler::handleHTMLEscapedTextMessage(MAV_COMPONENT componentid, 
     const QString severityName = style ? tr(style->name) : QString();
 
     const QString componentText = _multiComponent ? QStringLiteral("COMP:%1").arg(componentId) : QString();
-    const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    const QDateTime at = _timeSource ? _timeSource() : QDateTime();
+    const QString time = (at.isValid() ? at.toLocalTime().time() : QTime::currentTime()).toString(QStringLiteral("hh:mm:ss.zzz"));
     const QString line = QStringLiteral("<font style=\"%1\">[%2 %3] %4: %5</font><br/>")
                              .arg(marker, time, componentText, severityName, htmlText);
 

@@ -2,12 +2,15 @@
 
 #include "ZvtMAVLink.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QMetaType>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(MAV_COMPONENT)
 Q_DECLARE_METATYPE(MAV_SEVERITY)
@@ -37,6 +40,10 @@ public:
     void handleHTMLEscapedTextMessage(MAV_COMPONENT componentid, MAV_SEVERITY severity, const QString &text,
                                       const QString &description);
     /// As handleHTMLEscapedTextMessage for plain text from a vehicle: text and description are escaped first.
+    /// Where the time of a message comes from (a replay's log); the wall clock when unset or invalid.
+    using TimeSource = std::function<QDateTime()>;
+    void setTimeSource(const TimeSource &source) { _timeSource = source; }
+
     void handleTextMessage(MAV_COMPONENT componentid, MAV_SEVERITY severity, const QString &text,
                            const QString &description = QString());
 
@@ -92,4 +99,5 @@ private:
     static constexpr int _noComponentYet = 251;
     int _firstComponentId = _noComponentYet;
     bool _multiComponent = false;
+    TimeSource _timeSource;
 };

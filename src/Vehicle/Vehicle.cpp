@@ -13,6 +13,7 @@
 #include "HealthAndArmingCheckReport.h"
 #include "ImageProtocolManager.h"
 #include "InitialConnectStateMachine.h"
+#include "LogReplayLink.h"
 #include "MAVLinkLogManager.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
@@ -40,6 +41,7 @@
 #include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 
 ZVT_LOGGING_CATEGORY(VehicleLog, "VehicleLog")
@@ -90,6 +92,11 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
     _terrainProtocolHandler = new TerrainProtocolHandler(this, _terrainFactGroup, this);
 
     _vehicleLinkManager->_addLink(link);
+    // A replayed vehicle's messages carry the times of the log.
+    if (auto *replay = qobject_cast<LogReplayLink *>(link)) {
+        const QPointer<LogReplayLink> guarded(replay);
+        _statusTextHandler->setTimeSource([guarded]() { return guarded ? guarded->recordTime() : QDateTime(); });
+    }
 
     applySubmarineVideoRule(_vehicleType);
 

@@ -1,20 +1,30 @@
-// A recorded flight replayed in the fly view of a real window: the replayed vehicle offers no command (no guided
-// action, no flight-mode menu, nothing to arm) and raises no set-up banner; the replay bar's speed box sets the
-// replay's speed, and a move of the playhead keeps a playing replay playing with its length shown and its trail
-// starting again where it went on.
+// A recorded flight replayed in the fly view of a real window: the replayed vehicle's messages carry the log's
+// times; it offers no command (no guided action, no flight-mode menu, nothing to arm) and raises no set-up banner;
+// the replay bar's speed box sets the replay's speed, a move of the playhead keeps a playing replay playing with its
+// length shown and its trail starting again where it went on; End ends the replay and leaves the bar to load the
+// next log from the telemetry folder, and Close closes the replay and the bar.
+#include "AppSettings.h"
+#include "FlyViewSettings.h"
+#include "Fact.h"
 #include "LinkManager.h"
 #include "LogReplayLink.h"
 #include "LogReplayLinkController.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ScreenShots.h"
 #include "ScreenTestSupport.h"
+#include "SettingsManager.h"
 #include "TrajectoryPoints.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtQuick/QQuickWindow>
@@ -29,15 +39,19 @@ class FlyViewReplayTest : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void messagesCarryLogTimes();
     void replayedVehicleTakesNoCommand();
     void speedChosen();
     void seekKeepsPlaying();
+    void endLoadAndClose();
     void cleanupTestCase();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
     Vehicle *_vehicle() const { return MultiVehicleManager::instance()->activeVehicle(); }
     LogReplayLinkController *_controller() const;
+    /// The replay link the bar follows, waited for.
+    bool _barFollowsALink() const;
 
     QPointer<LogReplayLink> _link;
 };
@@ -46,6 +60,11 @@ LogReplayLinkController *FlyViewReplayTest::_controller() const
 {
     QQuickItem *bar = find(_window(), QStringLiteral("logReplayBar"));
     return bar ? bar->property("controller").value<LogReplayLinkController *>() : nullptr;
+}
+
+bool FlyViewReplayTest::_barFollowsALink() const
+{
+    return QTest::qWaitFor([this]() { return _controller() && _controller()->link(); }, ZvtTest::scaledMs(10000));
 }
 
 void FlyViewReplayTest::initTestCase()
@@ -62,6 +81,27 @@ void FlyViewReplayTest::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->vehicleLinkManager()->primaryLinkIsLogReplay(), ZvtTest::scaledMs(5000));
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->isInitialConnectComplete(), ZvtTest::scaledMs(30000));
     QTRY_VERIFY_WITH_TIMEOUT(_controller() && _controller()->isPlaying(), ZvtTest::scaledMs(10000));
+}
+
+void FlyViewReplayTest::messagesCarryLogTimes()
+{
+    // Two texts of the log, at the times it recorded them, as the messages panel shows them.
+    const QList<std::pair<QString, qint64>> logged = {{QStringLiteral("EKF2 IMU1 switching to compass 1"), 1533737166328},
+                                                      {QStringLiteral("EKF2 IMU0 switching to compass 1"), 1533737166528}};
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->formattedMessages().contains(logged.last().first), ZvtTest::scaledMs(20000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("messagesIndicator"))));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("messagesIndicatorPanel")));
+    QQuickItem *text = findVisible(_window(), QStringLiteral("messagesText"));
+    QVERIFY(text);
+    const QString shown = text->property("text").toString();
+    for (const auto &[message, ms] : logged) {
+        const QString time = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        const QRegularExpression line(QStringLiteral("\\[%1 [^\\]]*\\] \\w+: %2")
+                                          .arg(QRegularExpression::escape(time), QRegularExpression::escape(message)));
+        QVERIFY2(line.match(shown).hasMatch(),
+                 qPrintable(message + QStringLiteral(" at ") + time + QStringLiteral(" in ") + shown));
+    }
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("messagesIndicatorPanel")));
 }
 
 void FlyViewReplayTest::replayedVehicleTakesNoCommand()
@@ -131,6 +171,50 @@ void FlyViewReplayTest::seekKeepsPlaying()
         const double leg = points[i - 1].value<QGeoCoordinate>().distanceTo(points[i].value<QGeoCoordinate>());
         QVERIFY2(leg < 300, qPrintable(QStringLiteral("leg %1 of %2 m").arg(i).arg(leg)));
     }
+}
+
+void FlyViewReplayTest::endLoadAndClose()
+{
+    Fact *shown = SettingsManager::instance()->flyViewSettings()->showLogReplayStatusBar();
+    QQuickItem *bar = findVisible(_window(), QStringLiteral("logReplayBar"));
+    QVERIFY(bar);
+    // End: the log is played out and its replay closed; the bar stays, offering the next log.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("replayEnd"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!_link, ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle(), ZvtTest::scaledMs(15000));
+    QVERIFY(bar->isVisible());
+    QVERIFY(shown->rawValue().toBool());
+    QVERIFY(!findVisible(_window(), QStringLiteral("replayPlayPause")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("replayEnd")));
+
+    // Load: the telemetry folder's logs; the chosen one plays.
+    const QString folder = SettingsManager::instance()->appSettings()->telemetrySavePath();
+    QVERIFY(QDir().mkpath(folder));
+    const QString copy = QDir(folder).filePath(QStringLiteral("vtol.tlog"));
+    QVERIFY(QFile::exists(copy) || QFile::copy(ZvtTest::sharedDataDir() + QStringLiteral("/tlog/vtol.tlog"), copy));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("replayLoad"))));
+    QObject *dialog = nullptr;
+    QTRY_VERIFY((dialog = shownPopup(_window(), QStringLiteral("replayLoadDialog"))) && dialog->property("opened").toBool());
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("Select Telemetery Log"));
+    QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList({QStringLiteral("Telemetry Logs (*.tlog)"), QStringLiteral("All Files (*)")}));
+    QCOMPARE(QDir(dialog->property("folder").toString()).canonicalPath(), QDir(folder).canonicalPath());
+    QVERIFY(shots(_window(), QStringLiteral("replay-load")));
+    QVERIFY(clickVisible(_window(), QStringLiteral("fileDialogEntry_vtol.tlog")));
+    QVERIFY(clickVisible(_window(), QStringLiteral("fileDialogAccept")));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(_barFollowsALink());
+    _link = _controller()->link();
+    QTRY_VERIFY_WITH_TIMEOUT(_controller()->isPlaying(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle() && _vehicle()->vehicleLinkManager()->primaryLinkIsLogReplay(), ZvtTest::scaledMs(15000));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("replayEnd")));
+    QVERIFY(shots(_window(), QStringLiteral("replay-playing")));
+
+    // Close: the replay ends and the bar goes.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("replayClose"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!_link, ZvtTest::scaledMs(10000));
+    QTRY_VERIFY(!bar->isVisible());
+    QVERIFY(!shown->rawValue().toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle(), ZvtTest::scaledMs(15000));
 }
 
 void FlyViewReplayTest::cleanupTestCase()
