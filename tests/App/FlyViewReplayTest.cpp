@@ -208,6 +208,10 @@ void FlyViewReplayTest::endLoadAndClose()
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle() && _vehicle()->vehicleLinkManager()->primaryLinkIsLogReplay(), ZvtTest::scaledMs(15000));
     QTRY_VERIFY(findVisible(_window(), QStringLiteral("replayEnd")));
     QVERIFY(shots(_window(), QStringLiteral("replay-playing")));
+    // The replayed vehicle's long indicator texts leave the toolbar inside a 1280 px window.
+    QCOMPARE(_window()->width(), 1280);
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY2(toolbarEnd(_window()) <= _window()->width() + 0.5, qPrintable(QString::number(toolbarEnd(_window()))));
 
     // Close: the replay ends and the bar goes.
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("replayClose"))));

@@ -472,6 +472,30 @@ inline bool closeByPressOutside(QQuickWindow *window, const QString &name)
            && QTest::qWaitFor([&popup]() { return !popup || !popup->property("visible").toBool(); }, ZvtTest::scaledMs(5000));
 }
 
+/// The part of the item that shows in the scene: cut by every clipping item above it.
+inline QRectF shownRect(const QQuickItem *item)
+{
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (const QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (parent->clip()) {
+            rect &= parent->mapRectToScene(QRectF(0, 0, parent->width(), parent->height()));
+        }
+    }
+    return rect;
+}
+
+/// Where the main toolbar's shown items end on the right, in scene pixels (past the window's width when cut off).
+inline qreal toolbarEnd(QQuickWindow *window)
+{
+    QQuickItem *toolbar = findVisible(window, QStringLiteral("mainToolBar"));
+    qreal right = 0;
+    const auto shown = [](const QQuickItem *i) { return i->isVisible() && i->width() > 0 && i->opacity() > 0; };
+    for (const QQuickItem *item : toolbar ? itemsWhere(toolbar, shown) : QList<QQuickItem *>()) {
+        right = qMax(right, shownRect(item).right());
+    }
+    return right;
+}
+
 /// Whether the item is a banner or a tool tip's popup: both go by themselves, and the vehicle may bring a banner
 /// at any time.
 inline bool isPassing(const QQuickItem *item)

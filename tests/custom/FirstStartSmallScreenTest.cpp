@@ -162,15 +162,13 @@ void FirstStartSmallScreenTest::windowInsideScreen()
 
 void FirstStartSmallScreenTest::toolbarFits()
 {
-    // With a vehicle's indicators shown, the last control on the right stands inside the window.
+    // With a vehicle's indicators shown, the last control on the right stands inside the window; the brand may
+    // give way.
     QQuickItem *toolbar = findVisible(_window(), QStringLiteral("mainToolBar"));
     QVERIFY(toolbar);
     QVERIFY(findVisible(_window(), QStringLiteral("messagesIndicator")));
     QVERIFY(waitForFrame(_window()));
-    qreal right = 0;
-    for (const QQuickItem *item : itemsWhere(toolbar, [](const QQuickItem *i) { return i->isVisible() && i->width() > 0; })) {
-        right = qMax(right, item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).right());
-    }
+    const qreal right = toolbarEnd(_window());
     QVERIFY2(right <= _window()->width() + 0.5, qPrintable(QStringLiteral("toolbar runs to %1 of %2").arg(right).arg(_window()->width())));
     const QStringList outside = _outside(toolbar);
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1String("; "))));

@@ -214,8 +214,14 @@ Rectangle {
             }
         }
 
+        // The brand gives way first when the toolbar is short of room.
         BrandArea {
             Layout.alignment: Qt.AlignVCenter
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.preferredWidth: implicitWidth
+            Layout.maximumWidth: implicitWidth
+            clip: true
         }
     }
 }
