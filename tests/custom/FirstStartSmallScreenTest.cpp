@@ -9,6 +9,7 @@
 #include "OpenDroneIDManager.h"
 #include "ParameterManager.h"
 #include "RemoteIdScanner.h"
+#include "RemoteIdTestFrames.h"
 #include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
@@ -27,32 +28,6 @@
 using namespace ScreenTest;
 
 namespace {
-
-// A machine whose Wi-Fi service answers but has no adapter.
-class NoAdapterBackend : public WiFiScanBackend
-{
-public:
-    int open() override { return 0; }
-    void close() override {}
-    int interfaces(QList<Interface> *interfaces) override
-    {
-        interfaces->clear();
-        return 0;
-    }
-    int phyCount(const Interface &, int *count) override
-    {
-        *count = 0;
-        return 0;
-    }
-    int setRadioState(const Interface &, int, bool) override { return 0; }
-    int registerNotifications(const Callback &) override { return 0; }
-    int scan(const Interface &) override { return 0; }
-    int bssList(const Interface &, QList<Bss> *list) override
-    {
-        list->clear();
-        return 0;
-    }
-};
 
 /// The items of the tree below root that take a press or text: buttons, boxes, fields and sliders.
 bool isControl(const QQuickItem *item)
@@ -133,7 +108,12 @@ QStringList FirstStartSmallScreenTest::_outside(QQuickItem *root) const
 
 void FirstStartSmallScreenTest::initTestCase()
 {
-    WiFiScanBackend::setFactory([]() { return new NoAdapterBackend; });
+    // A machine whose Wi-Fi service answers but has no adapter.
+    WiFiScanBackend::setFactory([]() {
+        auto *backend = new FakeWiFiBackend;
+        backend->interfaceList.clear();
+        return backend;
+    });
     zvtApp()->init();
     QQuickWindow *window = _window();
     QVERIFY(window);
@@ -241,6 +221,7 @@ void FirstStartSmallScreenTest::missingAdapterToldOnce()
     QVERIFY(errors);
     QTRY_VERIFY(errors->isVisible());
     QCOMPARE(errors->property("text").toString(), told);
+    QVERIFY(shots(_window(), QStringLiteral("rid-scan-error")));
     QVERIFY(manager->stop());
     QVERIFY(manager->start());
     QTest::qWait(500);

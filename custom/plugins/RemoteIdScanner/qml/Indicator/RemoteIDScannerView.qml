@@ -96,7 +96,8 @@ Popup {
                     text: root.manager ? root.manager.scanErrors.join("\n") : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    color: zvtPal.colorOrange
+                    color: zvtPal.text
+                    font.bold: true
                 }
 
                 RemoteIdSection {
