@@ -205,6 +205,8 @@ void FlyViewReplayTest::endLoadAndClose()
     QVERIFY(_barFollowsALink());
     _link = _controller()->link();
     QTRY_VERIFY_WITH_TIMEOUT(_controller()->isPlaying(), ZvtTest::scaledMs(10000));
+    // The log's length: 207 s.
+    QTRY_COMPARE(_controller()->totalTime(), QStringLiteral("03m:27s"));
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle() && _vehicle()->vehicleLinkManager()->primaryLinkIsLogReplay(), ZvtTest::scaledMs(15000));
     QTRY_VERIFY(findVisible(_window(), QStringLiteral("replayEnd")));
     QVERIFY(shots(_window(), QStringLiteral("replay-playing")));

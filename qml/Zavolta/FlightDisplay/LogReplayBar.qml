@@ -139,7 +139,8 @@ Rectangle {
                       qsTr("All Files (*)")]
         onAccepted: {
             var link = Zavolta.linkManager ? Zavolta.linkManager.startLogReplay(selectedPath) : null
-            if (link) {
+            // The link manager's announcement may have set it already: setting it again would forget its length.
+            if (link && controller.link !== link) {
                 controller.link = link
             }
         }
