@@ -27,7 +27,9 @@ LogReplayLink::LogReplayLink(SharedLinkConfigurationPtr &config, QObject *parent
     ZvtThreadStartHook::watch(_workerThread);
 
     (void)connect(_workerThread, &QThread::started, _worker, &LogReplayWorker::setup);
-    (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);
+    // Deleted on its own thread as that ends: a deferred delete posted there was never run.
+    (void)connect(_workerThread, &QThread::finished, _worker, [worker = _worker]() { delete worker; },
+                  Qt::DirectConnection);
 
     (void)connect(_worker, &LogReplayWorker::connected, this, &LogReplayLink::connected, Qt::QueuedConnection);
     (void)connect(_worker, &LogReplayWorker::disconnected, this, &LogReplayLink::disconnected, Qt::QueuedConnection);

@@ -22,7 +22,9 @@ TCPLink::TCPLink(SharedLinkConfigurationPtr &config, QObject *parent)
     ZvtThreadStartHook::watch(_workerThread);
 
     (void)connect(_workerThread, &QThread::started, _worker, &TCPWorker::setupSocket);
-    (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);
+    // Deleted on its own thread as that ends: a deferred delete posted there was never run.
+    (void)connect(_workerThread, &QThread::finished, _worker, [worker = _worker]() { delete worker; },
+                  Qt::DirectConnection);
 
     (void)connect(_worker, &TCPWorker::connected, this, &TCPLink::_onConnected, Qt::QueuedConnection);
     (void)connect(_worker, &TCPWorker::disconnected, this, &TCPLink::_onDisconnected, Qt::QueuedConnection);

@@ -19,7 +19,9 @@ UDPLink::UDPLink(SharedLinkConfigurationPtr &config, QObject *parent)
     ZvtThreadStartHook::watch(_workerThread);
 
     (void)connect(_workerThread, &QThread::started, _worker, &UDPWorker::setupSocket);
-    (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);
+    // Deleted on its own thread as that ends: a deferred delete posted there was never run.
+    (void)connect(_workerThread, &QThread::finished, _worker, [worker = _worker]() { delete worker; },
+                  Qt::DirectConnection);
 
     (void)connect(_worker, &UDPWorker::connected, this, &UDPLink::_onConnected, Qt::QueuedConnection);
     (void)connect(_worker, &UDPWorker::disconnected, this, &UDPLink::_onDisconnected, Qt::QueuedConnection);

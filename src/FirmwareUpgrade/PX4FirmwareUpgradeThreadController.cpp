@@ -15,7 +15,9 @@ PX4FirmwareUpgradeThreadController::PX4FirmwareUpgradeThreadController(QObject *
     _worker->moveToThread(_workerThread);
     ZvtThreadStartHook::watch(_workerThread);
     // The worker has no parent: it goes with its thread.
-    (void)connect(_workerThread, &QThread::finished, _worker, &QObject::deleteLater);
+    // Deleted on its own thread as that ends: a deferred delete posted there was never run.
+    (void)connect(_workerThread, &QThread::finished, _worker, [worker = _worker]() { delete worker; },
+                  Qt::DirectConnection);
     relay(_worker, this);
 
     (void)connect(this, &PX4FirmwareUpgradeThreadController::_initThreadWorker, _worker, &PX4FirmwareUpgradeThreadWorker::_init);
