@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // What every fuzz target shares: the application it runs in and the way it hands over an input.
 // A target defines LLVMFuzzerTestOneInput (and LLVMFuzzerInitialize when it needs more than the application);
@@ -20,6 +21,8 @@ void makeApplication(int *argc, char ***argv);
 void endApplication();
 /// Runs what the input left queued on the event loop.
 void processEvents();
+/// Runs the event loop until done() holds or the time is up; the result of done() then.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
 /// A file of this name in the process's own temporary folder (an absolute path stays as it is).
 QString filePath(const QString &fileName);
 /// Writes the input to that file and returns its path.

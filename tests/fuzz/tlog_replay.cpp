@@ -1,0 +1,44 @@
+// Telemetry logs (.tlog) replayed as the operator opens one: a replay link of the link manager reads the log on
+// its thread and hands its frames to the MAVLink parser and on to the vehicle they make, until the log's end.
+#include "LinkManager.h"
+#include "LogReplayLink.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "VehicleFuzzRig.h"
+#include "ZvtFuzz.h"
+#include "ZvtTimerScale.h"
+
+#include <QtCore/QPointer>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    VehicleFuzzRig::startStation(argc, argv);
+    // The log's own pace, and the vehicle's time-outs, run out within an input.
+    ZvtTimerScale::setFactor(0.01);
+    return 0;
+}
+
+// The input is the log file. A log whose time stamps spread wide is cut off after two seconds.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = ZvtFuzz::writeFile(QStringLiteral("fuzz.tlog"), data, size);
+    QPointer<LogReplayLink> link = LinkManager::instance()->startLogReplay(path);
+    if (link) {
+        bool ended = false;
+        const auto end = [&ended]() { ended = true; };
+        QObject::connect(link, &LogReplayLink::playbackAtEnd, end);
+        QObject::connect(link, &LinkInterface::disconnected, end);
+        QObject::connect(link, &LinkInterface::communicationError, end);
+        link->setPlaybackSpeed(100);
+        (void)ZvtFuzz::waitFor([&]() { return ended || !link; }, 2000);
+        if (link) {
+            LinkManager::instance()->closeLogReplay(link);
+        }
+    }
+    // The link and the vehicle it made go before the next log.
+    (void)ZvtFuzz::waitFor([]() {
+        return LinkManager::instance()->links().isEmpty() && MultiVehicleManager::instance()->vehicles()->count() == 0;
+    }, 10000);
+    ZvtFuzz::processEvents();
+    return 0;
+}
