@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     ZvtServiceUrls::setHostOverride(QUrl(s_server->base()));
     QGeoFileTileCacheZvt cache({});
     (void)ZvtMapEngine::instance()->openCache(QGeoFileTileCacheZvt::databasePath());
-    MapProviderSettings::setValue(MapProviderSettings::CustomURL, s_server->base() + QStringLiteral("/t/{z}/{x}/{y}.png"));
+    MapProviderSettings::setValue(MapProviderSettings::CustomURL,
+                                  s_server->base() + QStringLiteral("/t/{z}/{x}/{y}.png"));
     s_network = new QNetworkAccessManager;
     return 0;
 }
