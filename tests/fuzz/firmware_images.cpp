@@ -6,9 +6,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    ZvtFuzz::prepareEnvironment();
-    ZvtFuzz::makeApplication(argc, argv);
-    return 0;
+    return ZvtFuzz::startApplication(argc, argv);
 }
 
 // The first byte picks the file's extension and the board (9 or 255, which also takes images for 9); the rest

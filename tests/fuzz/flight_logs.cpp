@@ -5,9 +5,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    ZvtFuzz::prepareEnvironment();
-    ZvtFuzz::makeApplication(argc, argv);
-    return 0;
+    return ZvtFuzz::startApplication(argc, argv);
 }
 
 // The first byte picks the file's extension (ULog or DataFlash); the rest is the log.

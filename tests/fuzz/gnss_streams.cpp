@@ -110,8 +110,7 @@ Receiver *s_ubxBase = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    ZvtFuzz::prepareEnvironment();
-    ZvtFuzz::makeApplication(argc, argv);
+    (void)ZvtFuzz::startApplication(argc, argv);
     ZvtTimerScale::setFactor(0.01);
     s_ubxBase = new Receiver(0);
     s_answering = &s_ubxBase->fake;

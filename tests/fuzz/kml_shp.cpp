@@ -7,9 +7,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    ZvtFuzz::prepareEnvironment();
-    ZvtFuzz::makeApplication(argc, argv);
-    return 0;
+    return ZvtFuzz::startApplication(argc, argv);
 }
 
 // The first byte picks KML or SHP (bit 0) and polygon or polyline (bit 1). A SHP input is the .prj and the .shx

@@ -6,6 +6,8 @@ import os
 import struct
 import sys
 
+from corpus_frames import crc24q
+
 root = os.path.dirname(os.path.abspath(__file__))
 tlog = os.path.join(root, "..", "..", "..", "shared", "data", "tlog", "vtol.tlog")
 
@@ -202,17 +204,6 @@ def nmea(sentence):
     for ch in sentence.encode():
         checksum ^= ch
     return ("$%s*%02X\r\n" % (sentence, checksum)).encode()
-
-
-def crc24q(data):
-    crc = 0
-    for byte in data:
-        crc ^= byte << 16
-        for _ in range(8):
-            crc <<= 1
-            if crc & 0x1000000:
-                crc ^= 0x1864CFB
-    return crc & 0xFFFFFF
 
 
 def rtcm(payload):

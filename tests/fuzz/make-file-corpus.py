@@ -10,6 +10,8 @@ import re
 import struct
 import zlib
 
+from corpus_frames import crc24q
+
 root = os.path.dirname(os.path.abspath(__file__))
 data = os.path.join(root, "..", "..", "..", "shared", "data")
 
@@ -133,17 +135,6 @@ events = {"version": 2, "components": {"1": {"namespace": "px4", "enums": {"armi
 write("component_information", "events", b"\x02" + json.dumps(events).encode())
 
 # ntrip_streams: a caster's source table, and a mount point's answers with RTCM 3 frames.
-
-
-def crc24q(data):
-    crc = 0
-    for byte in data:
-        crc ^= byte << 16
-        for _ in range(8):
-            crc <<= 1
-            if crc & 0x1000000:
-                crc ^= 0x1864CFB
-    return crc & 0xFFFFFF
 
 
 def rtcm(number, length):

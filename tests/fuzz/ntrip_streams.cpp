@@ -100,8 +100,7 @@ void stream(const QByteArray &answer)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    ZvtFuzz::prepareEnvironment();
-    ZvtFuzz::makeApplication(argc, argv);
+    (void)ZvtFuzz::startApplication(argc, argv);
     // The reconnection and read-watchdog intervals run out within an input.
     ZvtTimerScale::setFactor(0.05);
     s_caster = new QTcpServer;

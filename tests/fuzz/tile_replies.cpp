@@ -26,8 +26,7 @@ int s_status = 200;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    ZvtFuzz::prepareEnvironment();
-    ZvtFuzz::makeApplication(argc, argv);
+    (void)ZvtFuzz::startApplication(argc, argv);
     SettingsManager::instance()->init();
     // Nothing is stored: every request reaches the server.
     SettingsManager::instance()->appSettings()->disableAllPersistence()->setRawValue(true);

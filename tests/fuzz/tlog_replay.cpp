@@ -25,10 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QPointer<LogReplayLink> link = LinkManager::instance()->startLogReplay(path);
     if (link) {
         bool ended = false;
+        // The link goes later than this input: its signals reach the flag only while the input lasts.
+        QObject scope;
         const auto end = [&ended]() { ended = true; };
-        QObject::connect(link, &LogReplayLink::playbackAtEnd, end);
-        QObject::connect(link, &LinkInterface::disconnected, end);
-        QObject::connect(link, &LinkInterface::communicationError, end);
+        QObject::connect(link, &LogReplayLink::playbackAtEnd, &scope, end);
+        QObject::connect(link, &LinkInterface::disconnected, &scope, end);
+        QObject::connect(link, &LinkInterface::communicationError, &scope, end);
         link->setPlaybackSpeed(100);
         (void)ZvtFuzz::waitFor([&]() { return ended || !link; }, 2000);
         if (link) {

@@ -63,6 +63,13 @@ void makeApplication(int *argc, char ***argv)
     }
 }
 
+int startApplication(int *argc, char ***argv)
+{
+    prepareEnvironment();
+    makeApplication(argc, argv);
+    return 0;
+}
+
 void endApplication()
 {
     delete s_app;

@@ -17,6 +17,8 @@ namespace ZvtFuzz {
 void prepareEnvironment();
 /// The application object of the tests below the shell (made once; it lives as long as the process).
 void makeApplication(int *argc, char ***argv);
+/// prepareEnvironment and makeApplication: the start of a target that needs nothing else; returns 0.
+int startApplication(int *argc, char ***argv);
 /// Deletes the application, as at the end of a test program's main.
 void endApplication();
 /// Runs what the input left queued on the event loop.
