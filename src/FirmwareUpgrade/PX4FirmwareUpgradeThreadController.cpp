@@ -14,8 +14,8 @@ PX4FirmwareUpgradeThreadController::PX4FirmwareUpgradeThreadController(QObject *
     _workerThread->setObjectName(QStringLiteral("PX4FirmwareUpgrade"));
     _worker->moveToThread(_workerThread);
     ZvtThreadStartHook::watch(_workerThread);
-    // The worker has no parent: it goes with its thread.
-    // Deleted on its own thread as that ends: a deferred delete posted there was never run.
+    // The worker has no parent: it is deleted on its own thread as that ends (a deferred delete posted there was
+    // never run).
     (void)connect(_workerThread, &QThread::finished, _worker, [worker = _worker]() { delete worker; },
                   Qt::DirectConnection);
     relay(_worker, this);
