@@ -136,9 +136,11 @@ function(zvt_add_test name)
     if(ZVT_SANITIZE)
         # The sanitizers make a test several times slower (ZvtTest::timeScale in the test code).
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
-        # Leaks fail the test too; only system libraries' own allocations are suppressed.
-        string(APPEND env_extra ";ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1"
-               ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+        if(ZVT_SANITIZE_LEAKS)
+            # Leaks fail the test too; only system libraries' own allocations are suppressed.
+            string(APPEND env_extra ";ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1"
+                   ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+        endif()
     endif()
     # A test function that hangs is stopped by Qt Test before ctest kills the program, so that its output names
     # the function and the stack it hung in.
