@@ -140,6 +140,9 @@ function(zvt_add_test name)
             # Leaks fail the test too; only system libraries' own allocations are suppressed.
             string(APPEND env_extra ";ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1"
                    ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+        else()
+            # As tools/test sets it, also for a ctest run of its own.
+            string(APPEND env_extra ";ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0")
         endif()
     endif()
     # A test function that hangs is stopped by Qt Test before ctest kills the program, so that its output names
