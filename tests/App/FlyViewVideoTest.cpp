@@ -88,7 +88,8 @@ void FlyViewVideoTest::liveVideo()
                        "! udpsink host=127.0.0.1 port=%1").arg(kSenderPort)));
     QVERIFY(_sender->waitForStarted(ZvtTest::scaledMs(5000)));
 
-    QTRY_VERIFY_WITH_TIMEOUT(manager->decoding(), ZvtTest::scaledMs(15000));
+    // The encoder beside the station takes much of a small machine: the first decoded frame may take long.
+    QTRY_VERIFY_WITH_TIMEOUT(manager->decoding(), ZvtTest::scaledMs(45000));
     QTRY_COMPARE_WITH_TIMEOUT(manager->videoSize(), QSize(320, 240), ZvtTest::scaledMs(5000));
     QQuickItem *item = findVisible(_window, QStringLiteral("videoContent"));
     QVERIFY(item);

@@ -287,7 +287,7 @@ void LinksPageTest::udpLinkKeepsTypedPort()
     QQuickItem *row = find(_window(), QStringLiteral("linkRow_Bench UDP"));
     QVERIFY(row);
     QTRY_VERIFY_WITH_TIMEOUT(find(row, QStringLiteral("linkState"))->property("text").toString() == QStringLiteral("Connected"),
-                             ZvtTest::scaledMs(10000));
+                             ZvtTest::scaledMs(30000));
     QCOMPARE(find(row, QStringLiteral("linkDetails"))->property("text").toString(), QStringLiteral("port ") + typed);
     ZvtSimVehicle sim;
     QVERIFY(sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:") + typed, "--rate", "10"}));

@@ -10,6 +10,8 @@
 #include "ZvtTestApplication.h"
 #include "ZvtTimerScale.h"
 
+#include <algorithm>
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QtMath>
@@ -337,13 +339,21 @@ void PX4FirmwarePluginSimTest::changeAltitude()
     QVERIFY(isNaN(sent.first(), "param4") && isNaN(sent.first(), "param5") && isNaN(sent.first(), "param6"));
     QCOMPARE(float(sent.first().number(QStringLiteral("param7"))), float(homeAltitude + relative + 7.5));
 
-    // With a pause first: the altitude follows the accepted pause.
+    // With a pause first: the altitude follows the accepted pause, from the altitude the vehicle reports then
+    // (the first change moves it, and the report of that may come before or after the pause).
+    QList<double> altitudes{_vehicle->altitudeRelative()->rawValue().toDouble()};
+    const QMetaObject::Connection reports = connect(_vehicle->altitudeRelative(), &Fact::rawValueChanged, this,
+                                                    [&altitudes](const QVariant &value) { altitudes << value.toDouble(); });
     from = _mark();
     _vehicle->guidedModeChangeAltitude(-2, true);
     QTRY_COMPARE_WITH_TIMEOUT(_commands(MAV_CMD_DO_REPOSITION, from).size(), 2, 5000);
+    disconnect(reports);
     sent = _commands(MAV_CMD_DO_REPOSITION, from);
     QVERIFY(isNaN(sent.at(0), "param7"));
-    QCOMPARE(float(sent.at(1).number(QStringLiteral("param7"))), float(homeAltitude + relative - 2));
+    const float target = float(sent.at(1).number(QStringLiteral("param7")));
+    QVERIFY2(std::any_of(altitudes.cbegin(), altitudes.cend(),
+                         [&](double altitude) { return qFuzzyCompare(target, float(homeAltitude + altitude - 2)); }),
+             qPrintable(QStringLiteral("%1 is no reported altitude less 2").arg(target)));
     QTRY_COMPARE_WITH_TIMEOUT(_vehicle->pendingCommandCount(), 0, 5000);
     QVERIFY(_messages().isEmpty());
 }
