@@ -454,6 +454,14 @@ void AirframePageTest::rebootClearsReminder()
     AirframeSettings *settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
     QVERIFY(settings);
     QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), ZvtTest::scaledMs(30000));
+    // A vehicle whose reboot check is done, with a cleared mark and a Frame page without the reminder.
+    const auto rebootedWithoutReminder = [this, &settings]() {
+        settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
+        return settings && QTest::qWaitFor([&settings] { return settings->checkRebootFinished(); }, ZvtTest::scaledMs(30000))
+               && settings->settingsStatus() == 0 && _openFramePage()
+               && QTest::qWaitFor([this] { return findVisible(_window(), QStringLiteral("frameClassPage")) != nullptr; })
+               && !findVisible(_window(), QStringLiteral("airframeRebootTip"));
+    };
     double firstTime = -1;
     for (const ZvtSimVehicle::Message &message : _sim->sent()) {
         if (message.name == QLatin1String("SYSTEM_TIME")) {
@@ -502,13 +510,7 @@ void AirframePageTest::rebootClearsReminder()
     QVERIFY(_vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(15000));
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("rebootMessageDialog")));
-    settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
-    QVERIFY(settings);
-    QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), ZvtTest::scaledMs(30000));
-    QCOMPARE(settings->settingsStatus(), 0);
-    QVERIFY(_openFramePage());
-    QTRY_VERIFY(findVisible(_window(), QStringLiteral("frameClassPage")) != nullptr);
-    QVERIFY(!findVisible(_window(), QStringLiteral("airframeRebootTip")));
+    QVERIFY(rebootedWithoutReminder());
     QTRY_COMPARE_WITH_TIMEOUT(cardStatus(), 0, ZvtTest::scaledMs(30000));
 
     // Another change, the reboot later: the vehicle restarts by itself while the link stays, and the page sees it.
@@ -527,13 +529,7 @@ void AirframePageTest::rebootClearsReminder()
 
     // The next connection reads the cleared mark: no reminder.
     QVERIFY(_connect(options, card.path()));
-    settings = AirframeSettingsManager::instance()->airframeSettings(_vehicle);
-    QVERIFY(settings);
-    QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), ZvtTest::scaledMs(30000));
-    QCOMPARE(settings->settingsStatus(), 0);
-    QVERIFY(_openFramePage());
-    QTRY_VERIFY(findVisible(_window(), QStringLiteral("frameClassPage")) != nullptr);
-    QVERIFY(!findVisible(_window(), QStringLiteral("airframeRebootTip")));
+    QVERIFY(rebootedWithoutReminder());
 }
 
 ZVT_SCREEN_TEST_MAIN(AirframePageTest)
