@@ -101,6 +101,7 @@ private:
     void _taps(const QPoint &at, int count) const;
     /// Saves what the window shows under this name in the test's picture folder.
     void _shot(const QString &name) const;
+    void _shotInPalettes(const QString &name) const;
     /// Whether the map draws the item's centre where the coordinate is.
     bool _drawnAt(QQuickItem *item, const QGeoCoordinate &coordinate) const;
 
@@ -167,6 +168,17 @@ void FlyViewFlyingTest::_shot(const QString &name) const
     if (QDir().mkpath(dir) && waitForFrame(_window())) {
         (void)_window()->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
+}
+
+void FlyViewFlyingTest::_shotInPalettes(const QString &name) const
+{
+    Fact *scheme = SettingsManager::instance()->appSettings()->indoorPalette();
+    const QVariant was = scheme->rawValue();
+    for (int palette : {0, 1}) {
+        scheme->setRawValue(palette);
+        _shot(name + (palette ? QStringLiteral("-dark") : QStringLiteral("-light")));
+    }
+    scheme->setRawValue(was);
 }
 
 bool FlyViewFlyingTest::_drawnAt(QQuickItem *item, const QGeoCoordinate &coordinate) const
@@ -471,14 +483,14 @@ void FlyViewFlyingTest::telemetrySettingsApplied()
 
 void FlyViewFlyingTest::mavlinkActionsSent()
 {
-    // An actions file of two actions named in the settings: two buttons in the file's order; a press sends the
-    // action's command, component and parameters.
+    // An actions file of two actions named in the settings: two buttons in the file's order, each label drawn as
+    // the file's literal text; a press sends the action's command, component and parameters.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("actions.json"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(R"({"fileType": "MavlinkActions", "version": 1, "actions": [
-        {"label": "Servo 9 high", "description": "Opens the hatch", "mavCmd": 183, "param1": 9, "param2": 1900.5},
+        {"label": "<b>Servo 9</b> <font size=7>high", "description": "Opens the hatch", "mavCmd": 183, "param1": 9, "param2": 1900.5},
         {"label": "Servo 9 low", "description": "Closes the hatch", "mavCmd": 183, "compId": 1, "param1": 9, "param2": 1100}
     ]})");
     file.close();
@@ -487,9 +499,16 @@ void FlyViewFlyingTest::mavlinkActionsSent()
     fact->setRawValue(path);
     QQuickItem *first = nullptr;
     QTRY_VERIFY((first = findVisible(_window(), QStringLiteral("mavlinkAction_0"))));
-    QCOMPARE(first->property("text").toString(), QStringLiteral("Servo 9 high"));
+    const QString markup = QStringLiteral("<b>Servo 9</b> <font size=7>high");
+    QCOMPARE(first->property("text").toString(), markup);
+    auto *shown = qvariant_cast<QQuickItem *>(first->property("contentItem"));
+    QVERIFY(shown);
+    QCOMPARE(shown->property("text").toString(), markup);
+    const QVariant format = shown->property("textFormat");
+    QVERIFY(format.isValid());
+    QCOMPARE(format.toInt(), int(Qt::PlainText));
     QCOMPARE(findVisible(_window(), QStringLiteral("mavlinkAction_1"))->property("text").toString(), QStringLiteral("Servo 9 low"));
-    _shot(QStringLiteral("mavlink-actions"));
+    _shotInPalettes(QStringLiteral("mavlink-actions"));
     const int from = int(_sim.received().size());
     QVERIFY(click(_window(), first));
     const auto servo = _sim.waitForMessage(QStringLiteral("COMMAND_LONG"), ZvtTest::scaledMs(10000),
@@ -687,6 +706,16 @@ void FlyViewFlyingTest::batteryIndicatorFollowsSettings()
     settings->valueDisplay()->setRawValue(1);
     QTRY_COMPARE(indicator->property("text").toString(), QStringLiteral("16.20 v"));
     _shot(QStringLiteral("battery"));
+    // The display's choices open as plain rows, in both palettes.
+    QQuickItem *display = findVisible(_window(), QStringLiteral("batteryValueDisplay"));
+    QVERIFY(display);
+    QVERIFY(click(_window(), display));
+    auto *choices = qvariant_cast<QObject *>(display->property("popup"));
+    QVERIFY(choices);
+    QTRY_VERIFY(choices->property("opened").toBool());
+    _shotInPalettes(QStringLiteral("battery-choices"));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY(!choices->property("visible").toBool());
     QVERIFY(closeByPressOutside(_window(), QStringLiteral("batteryIndicatorPanel")));
 }
 

@@ -65,6 +65,32 @@ CASES = {
                               "    FolderDialog { // check-plaintext: drawn by Qt\n"
                               "        title: item.fileName }")},
         1, ["qml/Page.qml:5: Dialog title: fact ? fact.name : \"\": outside text in a dialog title"]),
+    "controls showing outside values": (
+        {"qml/Page.qml": page("    ComboBox { model: fact.enumStrings }\n"
+                              "    Repeater { model: actions; Button { text: object.label } }\n"
+                              "    CheckBox { text: fact.name }\n"
+                              "    GroupBox { title: camera.modelName }\n"
+                              "    Button { text: qsTr(\"Set %1\").arg(count) }\n"
+                              "    ComboBox { model: root.speeds }\n"
+                              "    MenuItem { text: modelData.text }\n"
+                              "    Repeater { model: fact.bitmaskStrings; delegate: CheckBox { text: modelData } }\n"
+                              "    Repeater { model: [qsTr(\"Roll\")]; CheckBox { text: modelData } }")},
+        1, ["qml/Page.qml:5: ComboBox model: fact.enumStrings: outside text drawn by the default content item",
+            "qml/Page.qml:6: Button text: object.label: outside text drawn by the default content item",
+            "qml/Page.qml:7: CheckBox text: fact.name: outside text drawn by the default content item",
+            "qml/Page.qml:8: GroupBox title: camera.modelName: outside text drawn by the default content item",
+            "qml/Page.qml:12: CheckBox text: modelData: outside text drawn by the default content item"]),
+    "controls with plain content items": (
+        {"qml/Controls/PlainComboBox.qml": "import QtQuick.Controls\nComboBox {\n    delegate: ItemDelegate { }\n}\n",
+         "qml/Page.qml": page("    component PlainTab: TabButton { contentItem: Text { textFormat: Text.PlainText } }\n"
+                              "    component Tab: TabButton { font.bold: true }\n"
+                              "    PlainComboBox { model: fact.enumStrings }\n"
+                              "    ComboBox { model: joystickNames; contentItem: Text { } }\n"
+                              "    Button { text: object.label; contentItem: Text { textFormat: Text.PlainText } }\n"
+                              "    PlainTab { text: object.label }\n"
+                              "    Tab { text: object.label }")},
+        1, ["qml/Page.qml:8: ComboBox model: joystickNames: outside text drawn by the default content item",
+            "qml/Page.qml:11: Tab text: object.label: outside text drawn by the default content item"]),
     "only the station's QML": (
         {"tests/Page.qml": page("    Label { text: vehicle.statusText }")},
         0, []),

@@ -117,7 +117,7 @@ Rectangle {
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 32
             Layout.fillHeight: true
 
-            ComboBox {
+            PlainComboBox {
                 objectName: "systemChooser"
                 Layout.fillWidth: true
                 visible: inspectorController.systemNames.length > 1
@@ -131,7 +131,7 @@ Rectangle {
                     currentIndex = Qt.binding(root._systemIndex)
                 }
             }
-            ComboBox {
+            PlainComboBox {
                 objectName: "componentChooser"
                 Layout.fillWidth: true
                 visible: root.curSystem !== null && root.curSystem.compIDsStr.length > 2

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../Controls"
 
 // Settings of a Bluetooth link: the chosen device, found with a scan pop-up.
 ColumnLayout {
@@ -135,7 +136,7 @@ ColumnLayout {
             Repeater {
                 model: root.subEditConfig ? root.subEditConfig.nameList : []
 
-                Button {
+                PlainButton {
                     required property string modelData
                     objectName: "deviceButton_" + modelData
                     Layout.fillWidth: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../Controls"
 
 // Settings of a serial link. Every control writes straight into the configuration being edited.
 ColumnLayout {
@@ -100,7 +101,7 @@ ColumnLayout {
         Layout.fillWidth: true
 
         Label { text: qsTr("Serial Port") }
-        ComboBox {
+        PlainComboBox {
             id: portCombo
             objectName: "portCombo"
             Layout.fillWidth: true

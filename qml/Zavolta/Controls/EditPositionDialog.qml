@@ -74,7 +74,7 @@ Dialog {
             Label { text: qsTr("Zone") }
             TextField { id: zoneField; objectName: "zone"; text: controller.zone.valueString }
             Label { text: qsTr("Hemisphere") }
-            ComboBox {
+            PlainComboBox {
                 id: hemisphereCombo
                 objectName: "hemisphere"
                 model: controller.hemisphere.enumStrings

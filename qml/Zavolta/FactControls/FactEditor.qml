@@ -4,6 +4,7 @@ import QtQuick.Layouts
 
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The editor of one fact: a check box for a bool, a combo box for an enumeration, a text field with its units
 // otherwise. A value the fact refuses is shown with the fact's error and never stored. A secret setting is
@@ -40,7 +41,7 @@ RowLayout {
         onClicked: root.fact.value = checked
     }
 
-    ComboBox {
+    PlainComboBox {
         objectName: "comboBox"
         visible: root.isEnum
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28

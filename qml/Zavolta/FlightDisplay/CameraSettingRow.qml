@@ -4,6 +4,7 @@ import QtQuick.Layouts
 
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // One camera setting: its description and, as editor, a switch (bool), a combo box (options), a slider (a
 // range with a step) or a text field checked by the setting before it is written.
@@ -37,7 +38,7 @@ RowLayout {
         onToggled: { root.fact.value = checked; checked = Qt.binding(function() { return root.isBool && root.fact.value === true }) }
     }
 
-    ComboBox {
+    PlainComboBox {
         objectName: "comboBox"
         visible: root.isEnum
         enabled: root.editable

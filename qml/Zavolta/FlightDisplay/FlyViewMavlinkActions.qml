@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Zavolta 1.0
 import Zavolta.Controllers 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The fly view's own MAVLink actions: one button per action of the file the settings name, while a vehicle is
 // active; a press sends the action's command to the active vehicle.
@@ -27,7 +28,7 @@ ColumnLayout {
     Repeater {
         id: actionsRepeater
         model: manager.actions
-        delegate: Button {
+        delegate: PlainButton {
             id: actionButton
             required property MavlinkAction object
             required property int index

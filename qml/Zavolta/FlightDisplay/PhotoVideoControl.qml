@@ -6,6 +6,7 @@ import Zavolta 1.0
 import Zavolta.Vehicle 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The photo and video control of the fly view: the camera, its mode, the shutter or record button with the
 // recording time and the camera's status, zoom and focus, the stream and the camera's settings. The station's
@@ -54,7 +55,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: ScreenTools.defaultFontPixelHeight / 3
 
-        ComboBox {
+        PlainComboBox {
             objectName: "cameraSelector"
             Layout.fillWidth: true
             visible: root.cameraManager !== null && root.cameraManager.cameraLabels.length > 1
@@ -168,7 +169,7 @@ Rectangle {
             onMoved: function(level) { root.camera.focusLevel = level }
         }
 
-        ComboBox {
+        PlainComboBox {
             objectName: "streamSelector"
             Layout.fillWidth: true
             visible: root.camera !== null && root.camera.streamLabels.length > 1

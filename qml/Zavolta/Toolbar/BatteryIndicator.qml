@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The first battery in the toolbar, as percentage or voltage as the battery settings say, green above the upper
 // charge level, orange down to the lower one and red below it; its panel lists every battery and sets what the
@@ -50,7 +51,7 @@ ToolbarIndicator {
                 visible: root._settings !== null
                 columns: 2
                 Label { text: qsTr("Show"); color: zvtPal.text }
-                ComboBox {
+                PlainComboBox {
                     objectName: "batteryValueDisplay"
                     model: root._settings ? root._settings.valueDisplay.enumStrings : []
                     currentIndex: root._settings ? root._settings.valueDisplay.enumIndex : 0

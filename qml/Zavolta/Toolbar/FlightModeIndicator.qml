@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The flight mode in the toolbar and its menu: the modes the firmware offers less those the flight-mode settings
 // hide for this autopilot and vehicle class; a choice asks for confirmation while the setting says so, and the
@@ -91,7 +92,7 @@ ToolbarIndicator {
             }
             Repeater {
                 model: root._pendingMode === "" ? root.shownModes : []
-                delegate: Button {
+                delegate: PlainButton {
                     required property string modelData
                     objectName: "flightModeButton_" + modelData
                     Layout.fillWidth: true

@@ -7,6 +7,7 @@ import Zavolta 1.0
 import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The choice of the firmware to flash: PX4 or ArduPilot, the build type (or a file of the user's), and for
 // ArduPilot the vehicle type and the build for this board. In a single-firmware product only the build type.
@@ -119,7 +120,7 @@ Dialog {
             }
 
             Label { visible: dialog.apm && !dialog.customFile; text: qsTr("Vehicle type:"); color: zvtPal.text }
-            ComboBox {
+            PlainComboBox {
                 objectName: "firmwareVehicleType"
                 visible: dialog.apm && !dialog.customFile
                 Layout.fillWidth: true
@@ -132,7 +133,7 @@ Dialog {
             RowLayout {
                 visible: dialog.apm && !dialog.customFile
                 Layout.fillWidth: true
-                ComboBox {
+                PlainComboBox {
                     id: nameCombo
                     objectName: "firmwareApmName"
                     Layout.fillWidth: true

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The joystick's general settings: which joystick is active, whether it drives the vehicle, the transmitter mode
 // and how the four sticks are mapped.
@@ -24,7 +25,7 @@ ScrollView {
         RowLayout {
             spacing: ScreenTools.defaultFontPixelWidth
             Label { text: qsTr("Active joystick:"); color: zvtPal.text }
-            ComboBox {
+            PlainComboBox {
                 id: chooser
                 objectName: "joystickChooser"
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The dialog of one parameter: its descriptions, range, units and default; a list for an enumeration, a box per
 // bit for a bitmask, a text field otherwise (and, as an advanced setting, for a raw entry of any of them). A value
@@ -126,7 +127,7 @@ Dialog {
                 }
             }
 
-            ComboBox {
+            PlainComboBox {
                 id: enumCombo
                 objectName: "paramEnumCombo"
                 visible: dialog.isEnum && !dialog.showTextField
@@ -140,7 +141,7 @@ Dialog {
                 Repeater {
                     id: bitRepeater
                     model: dialog.fact ? dialog.fact.bitmaskStrings : []
-                    delegate: CheckBox {
+                    delegate: PlainCheckBox {
                         required property string modelData
                         required property int index
                         objectName: "paramBit_" + index

@@ -7,6 +7,7 @@ import Zavolta 1.0
 import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The parameter editor: the vehicle's parameters by category and group, a search with "modified only", the single
 // parameter dialog, and the "Tools" menu (refresh, the resets, loading and saving parameter files). A page that
@@ -102,7 +103,7 @@ Item {
                             required property var object
                             Layout.fillWidth: true
                             spacing: 2
-                            Button {
+                            PlainButton {
                                 objectName: "paramCategory_" + categoryColumn.object.name
                                 Layout.fillWidth: true
                                 text: categoryColumn.object.name
@@ -116,7 +117,7 @@ Item {
                             }
                             Repeater {
                                 model: controller.currentCategory === categoryColumn.object ? categoryColumn.object.groups : null
-                                delegate: Button {
+                                delegate: PlainButton {
                                     required property var object
                                     objectName: "paramGroup_" + object.name
                                     Layout.fillWidth: true

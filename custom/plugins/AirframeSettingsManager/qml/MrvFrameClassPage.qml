@@ -7,6 +7,7 @@ import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
 import "MrvAirframeNames.js" as Names
+import "qrc:/qml/Zavolta/Controls"
 
 // The frame class page of multicopters, rovers and boats: one box per frame class, the selected one with its
 // frame types, and the help link on connecting the motors.
@@ -133,7 +134,7 @@ ColumnLayout {
                         text: qsTr("Frame Type")
                         color: page.zvtPalette ? page.zvtPalette.text : "black"
                     }
-                    ComboBox {
+                    PlainComboBox {
                         objectName: "frameTypeCombo"
                         visible: box.selected && box.object.frameTypeSupported
                         Layout.fillWidth: true

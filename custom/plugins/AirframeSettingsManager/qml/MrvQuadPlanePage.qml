@@ -8,6 +8,7 @@ import Morvane.Plugins.QmlModes 1.0
 
 import "qrc:/qml/Zavolta/FactControls"
 import "MrvAirframeNames.js" as Names
+import "qrc:/qml/Zavolta/Controls"
 
 // The QuadPlane page of ArduPilot planes: fixed wing or VTOL, then the VTOL frame, transition, assistance,
 // multirotor, return-to-launch and ESC calibration panels, and for tilt-rotors the tilt panels with the tilt
@@ -342,7 +343,7 @@ ColumnLayout {
             usable: page.vtolUsable
             RowLayout {
                 Label { text: qsTr("frame class"); color: page.textColor; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30 }
-                ComboBox {
+                PlainComboBox {
                     objectName: "qFrameClassCombo"
                     Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28
                     model: {
@@ -579,7 +580,7 @@ ColumnLayout {
                     required property var object
                     required property int index
                     spacing: ScreenTools.defaultFontPixelWidth * 2
-                    ComboBox {
+                    PlainComboBox {
                         objectName: "tiltChannelCombo_" + servoRow.index
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20
                         model: servoRow.object.channelNames
@@ -589,7 +590,7 @@ ColumnLayout {
                             servoRow.object.setServoFunc()
                         }
                     }
-                    ComboBox {
+                    PlainComboBox {
                         objectName: "tiltFuncCombo_" + servoRow.index
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28
                         model: servoRow.object.funcNames

@@ -6,6 +6,7 @@ import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
 import Morvane.Plugins.QmlModes 1.0
+import "qrc:/qml/Zavolta/Controls"
 
 // The gimbal indicator's "Camera Source" settings group: the active vehicle's camera gets a primary and a
 // secondary image source, one request at a time.
@@ -39,7 +40,7 @@ ColumnLayout {
         rowSpacing: ScreenTools.defaultFontPixelHeight / 2
 
         Label { text: qsTr("Primary Source"); color: zvtPal.text }
-        ComboBox {
+        PlainComboBox {
             id: primaryBox
             objectName: "cameraSourcePrimary"
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28
@@ -47,7 +48,7 @@ ColumnLayout {
             currentIndex: -1
         }
         Label { text: qsTr("Secondary Source"); color: zvtPal.text }
-        ComboBox {
+        PlainComboBox {
             id: secondaryBox
             objectName: "cameraSourceSecondary"
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28

@@ -7,6 +7,7 @@ import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
 import Morvane.Plugins.QmlModes 1.0
+import "qrc:/qml/Zavolta/Controls"
 
 // The MAVLink forwarding page: the switch, the pairs of source and target vehicles (either may be all), and the
 // white list of the messages relayed.
@@ -123,7 +124,7 @@ ScrollView {
             }
             ColumnLayout {
                 RowLayout {
-                    ComboBox {
+                    PlainComboBox {
                         id: messageBox
                         objectName: "forwardMessage"
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 40

@@ -9,6 +9,7 @@ import Zavolta.FactSystem 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 import Morvane.Plugins.QmlModes 1.0
+import "qrc:/qml/Zavolta/Controls"
 
 // The SD card page: the onboard Lua scripts (scripting switch, disabled script folders, upload, download and
 // deletion of the scripts in /APM/scripts/) above an explorer of the whole card, a directory tree beside the
@@ -424,7 +425,7 @@ Item {
                         Repeater {
                             id: dirDisableBits
                             model: root.scrDirDisable ? root.scrDirDisable.bitmaskStrings : []
-                            CheckBox {
+                            PlainCheckBox {
                                 required property int index
                                 required property string modelData
                                 objectName: "luaDirDisable_" + index
@@ -458,7 +459,7 @@ Item {
                             model: root.scripts
                             RowLayout {
                                 required property string modelData
-                                Button {
+                                PlainButton {
                                     id: scriptButton
                                     objectName: "luaScript_" + modelData
                                     text: modelData

@@ -7,6 +7,7 @@ import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 import Morvane.Plugins.QmlModes 1.0
 import Custom.Widgets 1.0
+import "qrc:/qml/Zavolta/Controls"
 
 // The ArduPilot "Safety" page: battery, radio and ground-station failsafes, the multicopter geofence, return to
 // launch and landing (multicopter, plane and QuadPlane), QuadPlane assistance and the arming checks, each
@@ -98,7 +99,7 @@ Item {
     }
 
     /// A choice among a parameter's enumerated values.
-    component ParamChoice: ComboBox {
+    component ParamChoice: PlainComboBox {
         property string param
         readonly property var fact: page.fact(param)
         objectName: "safetyChoice_" + param

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "qrc:/qml/Zavolta/Controls"
 
 // One servo output of the Servo page: its function, the pulse width it sends now, its limits and trim, its
 // reversal and whether it is a GPIO. A click on the row highlights it.
@@ -72,7 +73,7 @@ Rectangle {
             text: qsTr("Servo") + (row.servo ? row.servo.index : "")
             color: zvtPal.text
         }
-        ComboBox {
+        PlainComboBox {
             objectName: "servoFunction"
             Layout.preferredWidth: row.columnWidth(1)
             enabled: row.servo !== null && row.servo.func !== null

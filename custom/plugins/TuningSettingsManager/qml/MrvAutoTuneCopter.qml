@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 import Morvane.Plugins.QmlModes 1.0
+import "qrc:/qml/Zavolta/Controls"
 
 // The AutoTune section of the "Start tune" step: the two harmonic notch filters, the AutoTune axes (and, on a
 // multicopter, its switch channel), and transmitter tuning with the live values of the tuned gains. The VTOL
@@ -408,7 +409,7 @@ ColumnLayout {
                 }
             }
             Label { text: qsTr("Channel Option"); color: zvtPal.text }
-            ComboBox {
+            PlainComboBox {
                 objectName: "tuneOption"
                 enabled: copterTuning.tuneFact !== null
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28
@@ -491,7 +492,7 @@ ColumnLayout {
                 onActivated: function (index) { vtolTuning.selectorFact.rawValue = channels[index].value }
             }
             Label { text: qsTr("Channel Option"); color: zvtPal.text }
-            ComboBox {
+            PlainComboBox {
                 objectName: "vtolTuneOption"
                 enabled: vtolTuning.paramFact !== null
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28

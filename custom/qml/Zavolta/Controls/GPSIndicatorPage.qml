@@ -297,7 +297,7 @@ ColumnLayout {
                         enabled: root.settingsEditable
                         fact: settings.ntripFixedMountPoint
                     }
-                    ComboBox {
+                    PlainComboBox {
                         objectName: "ntripMountPointList"
                         visible: root.sourceTable.length > 0
                         enabled: root.settingsEditable

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 import Zavolta.Palette 1.0
+import "../../Controls"
 
 // The plottable fields of the open log in groups: with no search text the controller's rows (a click on a group
 // opens or closes it), with one the matching fields under open groups. A field's box selects it for the plot.
@@ -107,7 +108,7 @@ ColumnLayout {
                     radius: 2
                     color: rowItem.isGroup ? "transparent" : root.colorOf(rowItem.row.fullName)
                 }
-                CheckBox {
+                PlainCheckBox {
                     id: fieldBox
                     objectName: rowItem.isGroup ? "" : "logViewerField_" + rowItem.row.fullName
                     Layout.fillWidth: true

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 
 import Zavolta.Controllers 1.0
 import Zavolta.ScreenTools 1.0
+import "../../Controls"
 
 // The radio calibration page: the stick bars, the wizard with its help picture, the live channel monitor,
 // binding and trim copying.
@@ -187,7 +188,7 @@ Item {
                         readonly property var fact: controller.parameterExists(-1, modelData) ? controller.getParameterFact(-1, modelData) : null
                         visible: fact !== null
                         Label { textFormat: Text.PlainText; text: parent.fact ? parent.fact.shortDescription || modelData : modelData; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 25 }
-                        ComboBox {
+                        PlainComboBox {
                             model: parent.fact ? parent.fact.enumStrings : []
                             currentIndex: parent.fact ? parent.fact.enumIndex : -1
                             onActivated: function (index) { if (parent.fact) parent.fact.enumIndex = index }

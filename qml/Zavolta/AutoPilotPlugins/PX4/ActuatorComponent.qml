@@ -8,6 +8,7 @@ import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
 import "../../FactControls"
+import "../../Controls"
 
 // The PX4 actuator page on the vehicle's actuator model: the mixer geometry with its picture and motor
 // identification, the test sliders behind a safety switch, the actuator actions and the outputs.
@@ -210,7 +211,7 @@ Item {
             RowLayout {
                 Repeater {
                     model: root.actuators ? root.actuators.actuatorActions : []
-                    Button {
+                    PlainButton {
                         readonly property var actionGroup: object
                         text: actionGroup.label
                         enabled: !safetySwitch.checked && !root.assigning
@@ -219,7 +220,7 @@ Item {
                             id: actionMenu
                             Repeater {
                                 model: actionGroup.actions
-                                MenuItem { text: object.label; onTriggered: object.trigger() }
+                                PlainMenuItem { text: object.label; onTriggered: object.trigger() }
                             }
                         }
                     }
@@ -237,7 +238,7 @@ Item {
                 id: outputTabs
                 Repeater {
                     model: root.actuators ? root.actuators.actuatorOutputs : []
-                    TabButton { text: object.label; width: implicitWidth }
+                    PlainTabButton { text: object.label; width: implicitWidth }
                 }
                 onCurrentIndexChanged: if (root.actuators) root.actuators.selectActuatorOutput(currentIndex)
             }

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 
 import Zavolta.Controllers 1.0
 import Zavolta.ScreenTools 1.0
+import "../../Controls"
 
 // The PX4 airframe page: one tile per airframe group with its picture and airframes, the vehicle's current
 // airframe chosen, and "Apply and Restart"; a notice with "Reset" for a custom configuration.
@@ -113,7 +114,7 @@ Item {
                                     onClicked: controller.autostartId = modelData.airframes[combo.currentIndex].autostartId
                                 }
                             }
-                            ComboBox {
+                            PlainComboBox {
                                 id: combo
                                 Layout.preferredWidth: tile.width - ScreenTools.defaultFontPixelWidth * 2
                                 model: modelData.airframes

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Zavolta 1.0
 import Custom.Widgets 1.0
 import Morvane.Plugins.QmlModes 1.0
+import "qrc:/qml/Zavolta/Controls"
 
 // The flight-mode check: choosing a mode switches the vehicle at once and keeps the choice in the checklist's
 // context. Closing the page passes the check.
@@ -24,7 +25,7 @@ MrvPopupDialog {
         wrapMode: Text.WordWrap
         text: qsTr("Note: Selecting Flight Mode will switch the mode in real time. Do not manually switch modes or use other methods to switch modes, as this may result in an incorrect mode!")
     }
-    ComboBox {
+    PlainComboBox {
         objectName: "flightModeCombo"
         Layout.preferredWidth: 240
         model: page.vehicle ? page.vehicle.flightModes : []

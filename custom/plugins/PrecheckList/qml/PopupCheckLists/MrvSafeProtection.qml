@@ -6,6 +6,7 @@ import Zavolta 1.0
 import Zavolta.FactSystem 1.0
 import Custom.Widgets 1.0
 import Morvane.Plugins.QmlModes 1.0
+import "qrc:/qml/Zavolta/Controls"
 
 // The fail-safe check: the vehicle's fail-safe settings (ArduPilot or PX4), each control writing its parameter of
 // the default component; a missing optional parameter hides its control. Closing the page passes the check.
@@ -78,7 +79,7 @@ MrvPopupDialog {
         readonly property var fact: page.fact(param)
         visible: fact !== null
         Label { textFormat: Text.PlainText; text: parent.label; Layout.preferredWidth: 200 }
-        ComboBox {
+        PlainComboBox {
             objectName: "safeChoice_" + parent.param
             Layout.preferredWidth: 220
             model: parent.fact ? parent.fact.enumStrings : []
