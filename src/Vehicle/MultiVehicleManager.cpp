@@ -495,6 +495,12 @@ void MultiVehicleManager::_attemptAutoReconnect()
     for (SharedLinkConfigurationPtr &config : _reconnectLinkConfigs) {
         const SharedLinkInterfacePtr link = config->sharedLink();
         if (link && linkManager->containsLink(link.get())) {
+            // A link that has not connected since the last attempt (its port was taken, say) would stay open and
+            // unconnected for ever: it is closed, and the next attempt opens it afresh.
+            if (!link->isConnected()) {
+                qCDebug(MultiVehicleManagerLog) << "_attemptAutoReconnect closes unconnected" << config->name();
+                link->disconnect();
+            }
             continue;
         }
         qCDebug(MultiVehicleManagerLog) << "_attemptAutoReconnect" << config->name();

@@ -5,13 +5,16 @@
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
+#include "UDPConfiguration.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QScopedPointer>
+#include <QtNetwork/QUdpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -43,6 +46,7 @@ private slots:
     void selection();
     void protocolVersionPerLink();
     void autoReconnect();
+    void autoReconnectRetriesALinkThatDidNotOpen();
     void autoReconnectTimeout();
     void shutdownWaitsForVehicles();
 
@@ -527,9 +531,11 @@ void MultiVehicleManagerTest::autoReconnect()
     _manager()->_vehicleHeartbeatInfo(closing.get(), 5, 1, MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
     QVERIFY(!_manager()->getVehicleById(5));
     QVERIFY(_manager()->reconnectInProgress());
+    // (An attempt may open the new link before the test lets the old one go.)
+    const QPointer<LinkInterface> old(closing.get());
     closing.reset();
-    QTRY_VERIFY(!peer->configuration()->sharedLink());
-    QTRY_VERIFY_WITH_TIMEOUT(peer->configuration()->sharedLink() && peer->configuration()->sharedLink()->isConnected(),
+    QTRY_VERIFY_WITH_TIMEOUT(old.isNull() && peer->configuration()->sharedLink() &&
+                                 peer->configuration()->sharedLink()->isConnected(),
                              VehicleTest::protocolDeadline(MultiVehicleManager::autoReconnectAttemptMSecs));
 
     // Its first heartbeat after the reboot makes it active, though another vehicle exists.
@@ -540,6 +546,38 @@ void MultiVehicleManagerTest::autoReconnect()
     QVERIFY(!_manager()->reconnectInProgress());
     QVERIFY(!_manager()->reconnectDialogVisible());
     rebooted->vehicleLinkManager()->closeVehicle();
+}
+
+void MultiVehicleManagerTest::autoReconnectRetriesALinkThatDidNotOpen()
+{
+    VehicleTestPeer *peer = _peer(QStringLiteral("Rebooting"));
+    Vehicle *vehicle = _addVehicle(peer, 7);
+    QVERIFY(vehicle);
+
+    // The port the link opens again is held by another program while the vehicle restarts.
+    const quint16 port = VehicleTest::freePort();
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress));
+    auto *config = qobject_cast<UDPConfiguration *>(peer->configuration().get());
+    QVERIFY(config);
+    config->setLocalPort(port);
+
+    _manager()->startAutoReconnect(vehicle);
+    vehicle->vehicleLinkManager()->closeVehicle();
+    QTRY_VERIFY(!_manager()->getVehicleById(7));
+    // Several attempts fail to open it.
+    QSignalSpy links(config, &LinkConfiguration::linkChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(links.count() >= 4, VehicleTest::protocolDeadline(3 * MultiVehicleManager::autoReconnectAttemptMSecs));
+    QVERIFY(!config->sharedLink() || !config->sharedLink()->isConnected());
+    QVERIFY(_manager()->reconnectInProgress());
+
+    // Once the port is free an attempt opens it.
+    holder.close();
+    QTRY_VERIFY_WITH_TIMEOUT(config->sharedLink() && config->sharedLink()->isConnected(),
+                             VehicleTest::protocolDeadline(2 * MultiVehicleManager::autoReconnectAttemptMSecs));
+    QVERIFY(_manager()->reconnectInProgress());
+    _manager()->cancelAutoReconnect();
+    config->sharedLink()->disconnect();
 }
 
 void MultiVehicleManagerTest::autoReconnectTimeout()
