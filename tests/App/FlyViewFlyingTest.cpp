@@ -784,7 +784,15 @@ void FlyViewFlyingTest::modeChangeConfirmed()
     settings->requireModeChangeConfirmation()->setRawValue(confirm);
     QVERIFY(_vehicle()->flightMode() != mode);
     QVERIFY(_openModeMenu().contains(mode));
-    const int sent = int(_sim.received(QStringLiteral("COMMAND_LONG")).size() + _sim.received(QStringLiteral("SET_MODE")).size());
+    // Mode requests only: the vehicle's other commands (a stream request, a retry) may go out meanwhile.
+    const auto modeRequests = [this]() {
+        int count = int(_sim.received(QStringLiteral("SET_MODE")).size());
+        for (const ZvtSimVehicle::Message &m : _sim.received(QStringLiteral("COMMAND_LONG"))) {
+            count += int(m.number(QStringLiteral("command")) == MAV_CMD_DO_SET_MODE);
+        }
+        return count;
+    };
+    const int sent = modeRequests();
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("flightModeButton_") + mode)));
     if (confirm) {
         QQuickItem *question = nullptr;
@@ -792,7 +800,7 @@ void FlyViewFlyingTest::modeChangeConfirmed()
         QCOMPARE(question->property("text").toString(), QStringLiteral("Change flight mode to %1?").arg(mode));
         _shot(QStringLiteral("mode-confirmation"));
         QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
-        QCOMPARE(int(_sim.received(QStringLiteral("COMMAND_LONG")).size() + _sim.received(QStringLiteral("SET_MODE")).size()), sent);
+        QCOMPARE(modeRequests(), sent);
         QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("flightModeConfirm"))));
     }
     // Sent, the menu closes and the toolbar names the mode.
