@@ -138,19 +138,23 @@ class ZvtCameraManagerTest : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
+    void cleanupTestCase();
+    // The two long schedules first: the program runs as parts that share its cases out in turn, so that
+    // each of them starts a part of its own.
+    void discoveryRetrySchedule();
+    void arduPilotWithoutCameraGivesUp();
     void productTimers();
     void textHelpers_data();
     void textHelpers();
     void staticCameraList();
-    void discoveryRetrySchedule();
     void informationAndSilence();
     void ignoredMessages_data();
     void ignoredMessages();
     void fieldOfView_data();
     void fieldOfView();
     void arduPilotAutopilotCamera();
-    void arduPilotWithoutCameraGivesUp();
     void joystickDebounce();
     void simulatedCameraPhotos();
     void simulatedCameraUndefinedMode();
@@ -158,6 +162,9 @@ private slots:
 
 private:
     ZvtCameraManager *_connect(const QStringList &options);
+    /// The vehicle the rows before this one of the same function left, else one connected as _connect does.
+    ZvtCameraManager *_sharedConnect(const QStringList &options);
+    bool _closeVehicle();
 
     CameraFirmwareHooks _firmwareHooks;
     TestVehicleHooks _vehicleHooks;
@@ -165,6 +172,8 @@ private:
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
+    /// The function whose rows share the vehicle that is up.
+    QByteArray _sharedBy;
 };
 
 void ZvtCameraManagerTest::initTestCase()
@@ -174,14 +183,42 @@ void ZvtCameraManagerTest::initTestCase()
     ZvtCameraHooks::setInstance(&_cameraHooks);
 }
 
+void ZvtCameraManagerTest::init()
+{
+    if (_sharedBy != QTest::currentTestFunction()) {
+        QVERIFY(_closeVehicle());
+    }
+}
+
 void ZvtCameraManagerTest::cleanup()
 {
-    _vehicle = nullptr;
-    if (_sim || _config) {
-        QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
-    }
     _vehicleHooks.manager = nullptr;
     _cameraHooks.video = nullptr;
+    // A row that failed may have left the shared vehicle changed: the next one starts on its own.
+    if (_sharedBy.isEmpty() || QTest::currentTestFailed()) {
+        QVERIFY(_closeVehicle());
+    }
+}
+
+void ZvtCameraManagerTest::cleanupTestCase()
+{
+    QVERIFY(_closeVehicle());
+}
+
+bool ZvtCameraManagerTest::_closeVehicle()
+{
+    _vehicle = nullptr;
+    _sharedBy.clear();
+    return (!_sim && !_config) || VehicleTest::closeSimVehicle(_config, _sim);
+}
+
+ZvtCameraManager *ZvtCameraManagerTest::_sharedConnect(const QStringList &options)
+{
+    if (!_vehicle) {
+        _sharedBy = QTest::currentTestFunction();
+        return _connect(options);
+    }
+    return qobject_cast<ZvtCameraManager *>(_vehicle->cameraManager());
 }
 
 ZvtCameraManager *ZvtCameraManagerTest::_connect(const QStringList &options)
@@ -313,9 +350,10 @@ void ZvtCameraManagerTest::ignoredMessages()
     QFETCH(QString, control);
     QFETCH(QString, logged);
     ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
-    // An unterminated model name of 32 characters is the camera's whole name.
+    // An unterminated model name of 32 characters is the camera's whole name. Each row leaves the camera as it
+    // found it (that is what it checks), so the rows share one vehicle.
     const QString longModel = QString(32, QLatin1Char('M'));
-    ZvtCameraManager *manager = _connect({"--with", "camera", "--set", "camera.model=" + longModel});
+    ZvtCameraManager *manager = _sharedConnect({"--with", "camera", "--set", "camera.model=" + longModel});
     QVERIFY(manager);
     QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({longModel}), VehicleTest::protocolDeadline(3000));
 
@@ -347,7 +385,8 @@ void ZvtCameraManagerTest::fieldOfView()
     QFETCH(int, compid);
     QFETCH(QString, hfov);
     QFETCH(double, vfov);
-    ZvtCameraManager *manager = _connect({"--with", "camera"});
+    // A field of view changes the settings alone, which each row sets first: the rows share one vehicle.
+    ZvtCameraManager *manager = _sharedConnect({"--with", "camera"});
     QVERIFY(manager);
     QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Sim Cam 4K"}), VehicleTest::protocolDeadline(3000));
     GimbalControllerSettings *settings = SettingsManager::instance()->gimbalControllerSettings();
