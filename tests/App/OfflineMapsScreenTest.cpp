@@ -3,6 +3,7 @@
 // the tile limit, without a name or with a taken one; a download runs, pauses and resumes from the list; with
 // the server stopped the fly view shows the set's tiles; the set is exported, deleted and imported again (added
 // and in place of the cache); a bad file ends in the error dialog. Each screen is shot in both palettes.
+// Each case downloads the set it needs, and the clean-up empties the cache, so that the cases run in any parts.
 #include "AppSettings.h"
 #include "FlightMapSettings.h"
 #include "MapViewTestSupport.h"
@@ -10,6 +11,7 @@
 #include "QmlObjectListModel.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
+#include "ZvtAppServices.h"
 #include "ZvtApplication.h"
 #include "ZvtCachedTileSet.h"
 #include "ZvtGeoTiledMap.h"
@@ -21,6 +23,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtQuick/QQuickItem>
@@ -37,6 +40,11 @@ namespace {
 const QString kSetName = QStringLiteral("Lakeside");
 constexpr int kMinZoom = 13;
 constexpr int kMaxZoom = 15;
+// The one zoom of the set the fly view shows offline, which the editor never draws.
+constexpr int kOfflineZoom = kMaxZoom - 1;
+// The middle of the set's area.
+constexpr double kAreaLatitude = 46.95;
+constexpr double kAreaLongitude = 7.45;
 
 int tileX(double lon, int zoom)
 {
@@ -57,6 +65,7 @@ class OfflineMapsScreenTest : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
     void editorEstimatesAndLimits();
     void downloadPausesAndResumes();
@@ -82,7 +91,18 @@ private:
     /// Shoots the window in the dark and the light palette, after a frame of each.
     void _shots(const QString &screen);
     /// The tiles of the set's area over its zoom range, as "z/x/y".
-    QSet<QString> _expectedTiles() const;
+    QSet<QString> _expectedTiles(int minZoom = kMinZoom, int maxZoom = kMaxZoom) const;
+    /// Shows the set's area on the fly view, which the editor opens on.
+    void _showArea();
+    /// Opens the editor of a new set from the page's list; its map, or null.
+    ZvtQuickMap *_openEditor() const;
+    /// Sets the editor's zoom range and, once the map has drawn, takes the area it shows.
+    void _chooseZoomRange(ZvtQuickMap *map, int fromZoom, int toZoom);
+    /// The editor of the set over its area and this zoom range, without elevation tiles, under the set's name.
+    void _prepareSet(int minZoom = kMinZoom, int maxZoom = kMaxZoom);
+    /// Downloads the set over this zoom range from its editor and waits until it is complete. A case that
+    /// only needs a set takes one zoom level: fewer tiles to fetch.
+    void _downloadSet(int minZoom, int maxZoom);
 
     std::unique_ptr<ZvtTestHttpServer> _tiles;
     QTemporaryDir _files;
@@ -90,6 +110,9 @@ private:
     // The area the editor showed, its corners.
     QGeoCoordinate _topLeft;
     QGeoCoordinate _bottomRight;
+    // The manager's choices as the station started, which each case starts from.
+    bool _fetchElevation = false;
+    bool _importReplace = false;
 };
 
 ZvtCachedTileSet *OfflineMapsScreenTest::_set(const QString &name) const
@@ -168,10 +191,10 @@ void OfflineMapsScreenTest::_shots(const QString &screen)
     palette->setRawValue(before);
 }
 
-QSet<QString> OfflineMapsScreenTest::_expectedTiles() const
+QSet<QString> OfflineMapsScreenTest::_expectedTiles(int minZoom, int maxZoom) const
 {
     QSet<QString> tiles;
-    for (int z = kMinZoom; z <= kMaxZoom; z++) {
+    for (int z = minZoom; z <= maxZoom; z++) {
         for (int x = tileX(_topLeft.longitude(), z); x <= tileX(_bottomRight.longitude(), z); x++) {
             for (int y = tileY(_topLeft.latitude(), z); y <= tileY(_bottomRight.latitude(), z); y++) {
                 tiles.insert(QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y));
@@ -181,35 +204,124 @@ QSet<QString> OfflineMapsScreenTest::_expectedTiles() const
     return tiles;
 }
 
+void OfflineMapsScreenTest::_showArea()
+{
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+    ZvtQuickMap *flightMap = nullptr;
+    QTRY_VERIFY((flightMap = qobject_cast<ZvtQuickMap *>(findVisible(_window(), QStringLiteral("flightMap")))));
+    QVERIFY(flightMap->setProperty("zoomLevel", 12.0));
+    QVERIFY(flightMap->setProperty("center", QVariant::fromValue(QGeoCoordinate(kAreaLatitude, kAreaLongitude))));
+}
+
+ZvtQuickMap *OfflineMapsScreenTest::_openEditor() const
+{
+    if (!_clickNamed(QStringLiteral("addTileSetButton"))) {
+        return nullptr;
+    }
+    auto *map = qobject_cast<ZvtQuickMap *>(findVisible(_window(), QStringLiteral("offlineMapEditorMap")));
+    return map && QTest::qWaitFor([map]() { return map->mapReady(); }, ZvtTest::scaledMs(5000)) ? map : nullptr;
+}
+
+void OfflineMapsScreenTest::_chooseZoomRange(ZvtQuickMap *map, int fromZoom, int toZoom)
+{
+    QQuickItem *minZoom = findVisible(_window(), QStringLiteral("minZoomSlider"));
+    QQuickItem *maxZoom = findVisible(_window(), QStringLiteral("maxZoomSlider"));
+    QVERIFY(minZoom && maxZoom);
+    QVERIFY(maxZoom->setProperty("value", toZoom));
+    QVERIFY(minZoom->setProperty("value", fromZoom));
+    QTRY_VERIFY(map->tiledMap() && map->tiledMap()->pendingTiles().isEmpty());
+    _topLeft = map->toCoordinate(QPointF(0, 0), false);
+    _bottomRight = map->toCoordinate(QPointF(map->width(), map->height()), false);
+}
+
+void OfflineMapsScreenTest::_prepareSet(int minZoom, int maxZoom)
+{
+    _showArea();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(_openPage());
+    ZvtQuickMap *map = _openEditor();
+    QVERIFY(map);
+    _chooseZoomRange(map, minZoom, maxZoom);
+    QVERIFY(!QTest::currentTestFailed());
+    if (_manager()->fetchElevation()) {
+        QVERIFY(_clickNamed(QStringLiteral("fetchElevationCheck")));
+    }
+    QVERIFY(!_manager()->fetchElevation());
+    QTRY_COMPARE(_manager()->tileCount(), quint64(_expectedTiles(minZoom, maxZoom).size()));
+    QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("tileSetNameField")), kSetName));
+}
+
+void OfflineMapsScreenTest::_downloadSet(int minZoom, int maxZoom)
+{
+    _prepareSet(minZoom, maxZoom);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(_clickNamed(QStringLiteral("downloadButton")));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("offlineMapsList")));
+    ZvtCachedTileSet *set = nullptr;
+    QTRY_VERIFY((set = _set(kSetName)));
+    QTRY_VERIFY_WITH_TIMEOUT(set->complete() && !set->downloading(), ZvtTest::scaledMs(60000));
+    QCOMPARE(set->savedTileCount(), uint(_expectedTiles(minZoom, maxZoom).size()));
+}
+
 void OfflineMapsScreenTest::initTestCase()
 {
     QVERIFY(_files.isValid());
     QVERIFY(startStation());
-    // After the start, which binds the map providers to the stored settings.
-    _tiles = std::make_unique<ZvtTestHttpServer>();
-    QVERIFY(_tiles->listen());
-    MapViewTest::serveTiles(*_tiles);
     FlightMapSettings *mapSettings = SettingsManager::instance()->flightMapSettings();
     mapSettings->mapProvider()->setRawValue(QStringLiteral("CustomURL"));
     mapSettings->mapType()->setRawValue(QStringLiteral("Custom"));
+    _fetchElevation = _manager()->fetchElevation();
+    _importReplace = _manager()->importReplace();
     _shotDir = QDir::current().absoluteFilePath(QStringLiteral("OfflineMapsScreenTest-shots"));
     QVERIFY(QDir().mkpath(_shotDir));
+}
+
+void OfflineMapsScreenTest::init()
+{
+    // After the start, which binds the map providers to the stored settings; again after a case stopped it.
+    if (!_tiles) {
+        _tiles = std::make_unique<ZvtTestHttpServer>();
+        QVERIFY(_tiles->listen());
+        MapViewTest::serveTiles(*_tiles);
+    }
+    _tiles->setAnswerDelayMs(0);
+    _tiles->clearRequests();
 }
 
 void OfflineMapsScreenTest::cleanup()
 {
     const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+    if (QQuickItem *cancel = findVisible(_window(), QStringLiteral("editorCancelButton"))) {
+        QVERIFY(_click(cancel));
+        QTRY_VERIFY(!findVisible(_window(), QStringLiteral("offlineMapEditor")));
+    }
+    // Deleting the default set empties the cache: the default set alone is listed again.
+    ZvtCachedTileSet *cache = _set(QStringLiteral("Default Tile Set"));
+    QVERIFY(cache);
+    _manager()->deleteTileSet(cache);
+    QTRY_VERIFY_WITH_TIMEOUT(_manager()->tileSets()->count() == 1 && _set(QStringLiteral("Default Tile Set"))
+                                 && !_set(QStringLiteral("Default Tile Set"))->deleting(),
+                             ZvtTest::scaledMs(30000));
+    _manager()->resetAction();
+    _manager()->setFetchElevation(_fetchElevation);
+    _manager()->setImportReplace(_importReplace);
+    Fact *limit = SettingsManager::instance()->offlineMapsSettings()->maxTilesForDownload();
+    limit->setRawValue(limit->rawDefaultValue());
+    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    settings->beginGroup(QLatin1String(ZvtMapEngineManager::settingsGroup));
+    settings->remove(QStringLiteral("lastMapType"));
+    for (const QString &file : QDir(_files.path()).entryList(QDir::Files)) {
+        QVERIFY(QFile::remove(_files.filePath(file)));
+    }
 }
 
 void OfflineMapsScreenTest::editorEstimatesAndLimits()
 {
     // The editor opens on the fly view's area.
-    const QGeoCoordinate area(46.95, 7.45);
-    ZvtQuickMap *flightMap = nullptr;
-    QTRY_VERIFY((flightMap = qobject_cast<ZvtQuickMap *>(findVisible(_window(), QStringLiteral("flightMap")))));
-    QVERIFY(flightMap->setProperty("zoomLevel", 12.0));
-    QVERIFY(flightMap->setProperty("center", QVariant::fromValue(area)));
+    _showArea();
+    QVERIFY(!QTest::currentTestFailed());
+    const QGeoCoordinate area(kAreaLatitude, kAreaLongitude);
 
     QVERIFY(_openPage());
     // Only the default set, which holds the tiles the maps cached.
@@ -217,10 +329,8 @@ void OfflineMapsScreenTest::editorEstimatesAndLimits()
     QVERIFY(!findVisible(_window(), QStringLiteral("tileSetResume")));
     _shots(QStringLiteral("list-default"));
 
-    QVERIFY(_clickNamed(QStringLiteral("addTileSetButton")));
-    auto *map = qobject_cast<ZvtQuickMap *>(findVisible(_window(), QStringLiteral("offlineMapEditorMap")));
+    ZvtQuickMap *map = _openEditor();
     QVERIFY(map);
-    QTRY_VERIFY(map->mapReady());
     QCOMPARE(map->activeMapType().name(), QStringLiteral("CustomURL Custom"));
     QVERIFY(map->center().distanceTo(area) < 1.0);
     QCOMPARE(map->zoomLevel(), 12.0);
@@ -233,12 +343,9 @@ void OfflineMapsScreenTest::editorEstimatesAndLimits()
     QCOMPARE(maxZoom->property("value").toInt(), 19);
     QCOMPARE(minZoom->property("from").toInt(), 1);
     QCOMPARE(maxZoom->property("to").toInt(), 20);
-    QVERIFY(maxZoom->setProperty("value", kMaxZoom));
-    QVERIFY(minZoom->setProperty("value", kMinZoom));
+    _chooseZoomRange(map, kMinZoom, kMaxZoom);
+    QVERIFY(!QTest::currentTestFailed());
     QVERIFY(_manager()->fetchElevation());
-    QTRY_VERIFY(map->tiledMap() && map->tiledMap()->pendingTiles().isEmpty());
-    _topLeft = map->toCoordinate(QPointF(0, 0), false);
-    _bottomRight = map->toCoordinate(QPointF(map->width(), map->height()), false);
     const quint64 expected = quint64(_expectedTiles().size());
     QTRY_VERIFY2(_manager()->tileCount() > expected, qPrintable(QString::number(_manager()->tileCount())));
     QVERIFY(_clickNamed(QStringLiteral("fetchElevationCheck")));
@@ -282,6 +389,8 @@ void OfflineMapsScreenTest::editorEstimatesAndLimits()
 
 void OfflineMapsScreenTest::downloadPausesAndResumes()
 {
+    _prepareSet();
+    QVERIFY(!QTest::currentTestFailed());
     // Slow answers, so that the download is seen running.
     _tiles->setAnswerDelayMs(30);
     _tiles->clearRequests();
@@ -338,6 +447,8 @@ void OfflineMapsScreenTest::downloadPausesAndResumes()
 
 void OfflineMapsScreenTest::flyViewShowsTheSetOffline()
 {
+    _downloadSet(kOfflineZoom, kOfflineZoom);
+    QVERIFY(!QTest::currentTestFailed());
     // Offline: the server is gone.
     _tiles.reset();
     QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
@@ -347,8 +458,8 @@ void OfflineMapsScreenTest::flyViewShowsTheSetOffline()
     const QGeoCoordinate middle((_topLeft.latitude() + _bottomRight.latitude()) / 2,
                                 (_topLeft.longitude() + _bottomRight.longitude()) / 2);
     QVERIFY(map->setProperty("center", QVariant::fromValue(middle)));
-    QVERIFY(map->setProperty("zoomLevel", double(kMaxZoom - 1)));
-    QTRY_VERIFY(map->tiledMap() && map->tiledMap()->tileZoom() == kMaxZoom - 1);
+    QVERIFY(map->setProperty("zoomLevel", double(kOfflineZoom)));
+    QTRY_VERIFY(map->tiledMap() && map->tiledMap()->tileZoom() == kOfflineZoom);
     // The tiles around the set fail and are asked for again now and then, so the map is never done asking:
     // what counts is that the set's own tiles are drawn.
 
@@ -372,6 +483,8 @@ void OfflineMapsScreenTest::flyViewShowsTheSetOffline()
 
 void OfflineMapsScreenTest::exportDeleteAndImport()
 {
+    _downloadSet(kMinZoom, kMinZoom);
+    QVERIFY(!QTest::currentTestFailed());
     QVERIFY(_openPage());
     QTRY_VERIFY(findVisible(_window(), QStringLiteral("tileSetRow_") + kSetName));
     ZvtCachedTileSet *set = _set(kSetName);
@@ -431,6 +544,8 @@ void OfflineMapsScreenTest::exportDeleteAndImport()
 
 void OfflineMapsScreenTest::badImportShowsTheError()
 {
+    _downloadSet(kMinZoom, kMinZoom);
+    QVERIFY(!QTest::currentTestFailed());
     QVERIFY(_openPage());
     const QString file = _files.filePath(QStringLiteral("notes.zvttiles"));
     QFile notes(file);
