@@ -7,6 +7,8 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QtTest>
@@ -24,12 +26,18 @@ QColor tileColor(int zoom, int x, int y)
 
 QByteArray solidPng(const QColor &color)
 {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    // Encoding is most of the work of serving a tile, and the tiles have a few thousand colours at most.
+    static QMutex lock;
+    static QHash<QRgb, QByteArray> encoded;
+    const QMutexLocker locker(&lock);
+    QByteArray &bytes = encoded[color.rgba()];
+    if (bytes.isEmpty()) {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(color);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
     return bytes;
 }
 
