@@ -461,12 +461,16 @@ void ZvtCorePluginTest::videoReceiverIsMade()
     QVERIFY(receiver);
     QCOMPARE(receiver->parent(), &parent);
     QCOMPARE(receiver->metaObject()->className(), "GstVideoReceiver");
-    // Stopped before it goes: completes on its worker.
-    QSignalSpy stopped(receiver, &VideoReceiver::onStopComplete);
+    // Stopped before it goes: completes on its worker, whose signal is taken queued (a spy's wait could miss
+    // one that comes before it starts waiting).
+    QList<VideoReceiver::STATUS> stops;
+    (void)connect(receiver, &VideoReceiver::onStopComplete, this,
+                  [&stops](VideoReceiver::STATUS status) { stops.append(status); }, Qt::QueuedConnection);
     receiver->setUri(QStringLiteral("udp://127.0.0.1:5600"));
     receiver->stop();
-    QVERIFY(stopped.wait(ZvtTest::scaledMs(5000)));
-    QCOMPARE(stopped.first().first().value<VideoReceiver::STATUS>(), VideoReceiver::STATUS_OK);
+    QTRY_VERIFY_WITH_TIMEOUT(!stops.isEmpty(), ZvtTest::scaledMs(5000));
+    QCOMPARE(stops.first(), VideoReceiver::STATUS_OK);
+    (void)disconnect(receiver, &VideoReceiver::onStopComplete, this, nullptr);
 }
 
 void ZvtCorePluginTest::noCustomJoystickActions()

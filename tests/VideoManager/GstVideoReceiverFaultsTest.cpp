@@ -236,7 +236,10 @@ void GstVideoReceiverFaultsTest::unshownFormatSaysWhy()
     {
         GstVideoReceiver receiver;
         VideoTest::ReceiverLog log(&receiver);
-        QSignalSpy reasons(&receiver, &VideoReceiver::streamError);
+        // Said on a streaming thread: taken queued.
+        QStringList reasons;
+        (void)connect(&receiver, &VideoReceiver::streamError, this,
+                      [&reasons](const QString &reason) { reasons.append(reason); }, Qt::QueuedConnection);
         receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
         receiver.setWidget(_videoItem);
         receiver.start(3);
@@ -248,7 +251,7 @@ void GstVideoReceiverFaultsTest::unshownFormatSaysWhy()
                            "! x264enc tune=zerolatency key-int-max=10 ! rtph264pay config-interval=1 "
                            "! udpsink host=127.0.0.1 port=%1").arg(port));
         QTRY_COMPARE_WITH_TIMEOUT(reasons.size(), 1, ZvtTest::scaledMs(10000));
-        QCOMPARE(reasons.first().first().toString(), QStringLiteral("its picture format is not supported for display"));
+        QCOMPARE(reasons.first(), QStringLiteral("its picture format is not supported for display"));
         QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
         QVERIFY(log.decoding.isEmpty() || !log.decoding.last());
     }
