@@ -6,10 +6,12 @@
 #include "ZvtControlsHooks.h"
 #include "ZvtTestVehicle.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtTest/QtTest>
 
 namespace {
@@ -467,7 +469,21 @@ void FactValueGridTest::noVehicleNoKey()
 void FactValueGridTest::staticNames()
 {
     QCOMPARE(FactValueGrid::fontSizeNames(), (QStringList{"Default", "Small", "Medium", "Large"}));
-    QVERIFY(FactValueGrid::iconNames().isEmpty()); // no value-grid icons in the resources yet
+    // The value icons, by name ignoring case; among them those the setup pages name. Each draws at its size.
+    const QStringList icons = FactValueGrid::iconNames();
+    QStringList sorted = icons;
+    sorted.sort(Qt::CaseInsensitive);
+    QCOMPARE(icons, sorted);
+    for (const QString &name : {QStringLiteral("folder-outline.svg"), QStringLiteral("reload.svg"),
+                                QStringLiteral("altitude.svg"), QStringLiteral("battery.svg"), QStringLiteral("warning.svg")}) {
+        QVERIFY2(icons.contains(name), qPrintable(name));
+    }
+    static const QRegularExpression kName(QStringLiteral("^[a-z]+(-[a-z]+)*\\.svg$"));
+    for (const QString &name : icons) {
+        QVERIFY2(kName.match(name).hasMatch(), qPrintable(name));
+        const QImage image(QStringLiteral(":/InstrumentValueIcons/") + name);
+        QCOMPARE(image.size(), QSize(24, 24));
+    }
 }
 
 int main(int argc, char *argv[])

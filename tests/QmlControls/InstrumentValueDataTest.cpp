@@ -83,9 +83,16 @@ void InstrumentValueDataTest::rangeTypeDefaults_data()
     QTest::addColumn<InstrumentValueData::RangeType>("type");
     QTest::addColumn<QVariantList>("colors");
     QTest::addColumn<QVariantList>("opacities");
+    QTest::addColumn<QVariantList>("icons");
     const QColor green(QStringLiteral("green"));
-    QTest::newRow("color") << InstrumentValueData::ColorRange << QVariantList{green, green, green} << QVariantList{};
-    QTest::newRow("opacity") << InstrumentValueData::OpacityRange << QVariantList{} << QVariantList{1.0, 1.0, 1.0};
+    QTest::newRow("color") << InstrumentValueData::ColorRange << QVariantList{green, green, green} << QVariantList{}
+                           << QVariantList{};
+    QTest::newRow("opacity") << InstrumentValueData::OpacityRange << QVariantList{} << QVariantList{1.0, 1.0, 1.0}
+                             << QVariantList{};
+    // The first of the value icons, by name.
+    const QString first = QStringLiteral("air-speed.svg");
+    QTest::newRow("icon") << InstrumentValueData::IconSelectRange << QVariantList{} << QVariantList{}
+                          << QVariantList{first, first, first};
 }
 
 void InstrumentValueDataTest::rangeTypeDefaults()
@@ -93,6 +100,7 @@ void InstrumentValueDataTest::rangeTypeDefaults()
     QFETCH(InstrumentValueData::RangeType, type);
     QFETCH(QVariantList, colors);
     QFETCH(QVariantList, opacities);
+    QFETCH(QVariantList, icons);
     InstrumentValueData *cell = newCell();
     QSignalSpy values(cell, &InstrumentValueData::rangeValuesChanged);
     cell->setRangeType(type);
@@ -100,11 +108,12 @@ void InstrumentValueDataTest::rangeTypeDefaults()
     QCOMPARE(cell->rangeValues(), (QVariantList{0.0, 100.0}));
     QCOMPARE(cell->rangeColors(), colors);
     QCOMPARE(cell->rangeOpacities(), opacities);
-    QVERIFY(cell->rangeIcons().isEmpty());
+    QCOMPARE(cell->rangeIcons(), icons);
     cell->setRangeType(InstrumentValueData::NoRangeInfo);
     QVERIFY(cell->rangeValues().isEmpty());
     QVERIFY(cell->rangeColors().isEmpty());
     QVERIFY(cell->rangeOpacities().isEmpty());
+    QVERIFY(cell->rangeIcons().isEmpty());
 }
 
 void InstrumentValueDataTest::colorBands_data()

@@ -192,7 +192,7 @@ Item {
                 }
                 ToolButton {
                     objectName: "droneCanReload"
-                    icon.source: "qrc:/Plugins/DroneCan/img/reload.svg"
+                    icon.source: "qrc:/InstrumentValueIcons/reload.svg"
                     onClicked: if (editor.fact) root.controller.requestOneParameter(editor.fact.name)
                 }
             }
