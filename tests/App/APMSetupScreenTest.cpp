@@ -15,6 +15,7 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QRegularExpression>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
@@ -147,6 +148,7 @@ QQuickItem *APMSetupScreenTest::_openSetup(const QString &page, const QString &p
 
 void APMSetupScreenTest::pageOrder()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("InstrumentValueIcons")));
     QVERIFY(_use(kCopter));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup"))));
     QVERIFY(QTest::qWaitFor([this] { return findVisible(_window(), QStringLiteral("setupButton_Sensors")); },
@@ -172,6 +174,9 @@ void APMSetupScreenTest::pageOrder()
     names.removeAll(QStringLiteral("Joystick"));
     QCOMPARE(names, (QStringList{"Frame", "Sensors", "Position", "Power", "Radio", "Flight Modes", "Motor", "Servo",
                                  "Safety", "Tuning", "Gimbal", "SD Card", "DroneCAN", "Firmware", "Parameters"}));
+    // The SD card's button draws its folder icon.
+    QTRY_COMPARE(shownIconSource(findVisible(_window(), QStringLiteral("setupButton_SD Card"))),
+                 QUrl(QStringLiteral("qrc:/InstrumentValueIcons/folder-outline.svg")));
 }
 
 void APMSetupScreenTest::pagesOpen_data()

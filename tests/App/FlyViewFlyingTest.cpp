@@ -18,6 +18,7 @@
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
@@ -62,6 +63,7 @@ private slots:
     void compassFollowsNoseUpSetting();
     void telemetryBarShowsPresets();
     void telemetryCellEdited();
+    void telemetryCellIconChosen();
     void telemetryBarTakesItsClicks();
     void telemetrySettingsApplied_data();
     void telemetrySettingsApplied();
@@ -408,6 +410,80 @@ void FlyViewFlyingTest::telemetryCellEdited()
     grid->reloadFromSettings();
     QTRY_COMPARE(grid->columns()->count(), columns + 1);
     QCOMPARE(grid->columns()->value<QmlObjectListModel *>(0)->value<InstrumentValueData *>(0)->text(), QStringLiteral("Range"));
+}
+
+void FlyViewFlyingTest::telemetryCellIconChosen()
+{
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    FactValueGrid *grid = _telemetryGrid(QStringLiteral("telemetryValuesPage"));
+    QVERIFY(grid);
+    const auto restore = qScopeGuard([&]() {
+        settings->telemetryLabelTypeGlobal()->setRawValue(1);
+        grid->resetToDefaults();
+    });
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEdit"))));
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = find(find(_window(), QStringLiteral("telemetryValuesPage")), QStringLiteral("telemetryCell_0_0"))));
+    auto *cell = first->property("cell").value<InstrumentValueData *>();
+    QVERIFY(cell && cell->icon().isEmpty());
+    QVERIFY(click(_window(), find(first, QStringLiteral("telemetryCellArea"))));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("telemetryCellEditor")));
+
+    // The icon list offers every value icon by its name, each drawn beside it.
+    QQuickItem *icons = findVisible(_window(), QStringLiteral("telemetryEditorIcon"));
+    QVERIFY(icons);
+    QCOMPARE(icons->property("model").toStringList().size(), grid->iconNames().size() + 1);
+    QVERIFY(chooseInCombo(_window(), icons, QStringLiteral("home")));
+    QTRY_COMPARE(cell->icon(), QStringLiteral("home.svg"));
+    QCOMPARE(icons->property("displayText").toString(), QStringLiteral("home"));
+    QVERIFY(click(_window(), icons));
+    QTRY_VERIFY(icons->property("popup").value<QObject *>()->property("opened").toBool());
+    QVERIFY(shots(_window(), QStringLiteral("telemetry-icon-list")));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY(!icons->property("popup").value<QObject *>()->property("opened").toBool());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEditorClose"))));
+    QTRY_VERIFY(!shownPopup(_window(), QStringLiteral("telemetryCellEditor")));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEdit"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("telemetryAddColumn")));
+
+    // Icons are the label type: the cell shows the icon chosen in place of its text; with text labels, the text.
+    QQuickItem *icon = find(first, QStringLiteral("telemetryCellIcon"));
+    QQuickItem *label = find(first, QStringLiteral("telemetryCellLabel"));
+    QVERIFY(icon && label);
+    QTRY_VERIFY(icon->isVisible());
+    QCOMPARE(icon->property("source").toUrl(), QUrl(QStringLiteral("qrc:/InstrumentValueIcons/home.svg")));
+    QVERIFY(icon->width() > 0 && icon->height() > 0);
+    QVERIFY(!label->isVisible());
+    settings->telemetryLabelTypeGlobal()->setRawValue(0);
+    QTRY_VERIFY(label->isVisible());
+    QVERIFY(!icon->isVisible());
+    QCOMPARE(label->property("text").toString(), QStringLiteral("Dist2Home"));
+    settings->telemetryLabelTypeGlobal()->setRawValue(1);
+    QTRY_VERIFY(icon->isVisible());
+
+    // A stored range of icons: the value's band picks the icon shown beside the value.
+    auto *second = grid->columns()->value<QmlObjectListModel *>(0)->value<InstrumentValueData *>(1);
+    QVERIFY(second && second->fact());
+    second->setRangeType(InstrumentValueData::IconSelectRange);
+    second->setRangeValues({-1.0, 1000000.0});
+    second->setRangeIcons({QStringLiteral("warning.svg"), QStringLiteral("checkmark.svg"), QStringLiteral("warning.svg")});
+    QQuickItem *secondItem = find(find(_window(), QStringLiteral("telemetryValuesPage")), QStringLiteral("telemetryCell_0_1"));
+    QVERIFY(secondItem);
+    QQuickItem *rangeIcon = find(secondItem, QStringLiteral("telemetryCellRangeIcon"));
+    QVERIFY(rangeIcon);
+    QTRY_VERIFY(rangeIcon->isVisible());
+    QCOMPARE(rangeIcon->property("source").toUrl(), QUrl(QStringLiteral("qrc:/InstrumentValueIcons/checkmark.svg")));
+    QVERIFY(!find(first, QStringLiteral("telemetryCellRangeIcon"))->isVisible());
+
+    // A few more icons for a look at the bar.
+    const QStringList more{QStringLiteral("distance.svg"), QStringLiteral("clock.svg"), QStringLiteral("altitude.svg")};
+    for (int column = 1; column < grid->columns()->count(); ++column) {
+        auto *cells = grid->columns()->value<QmlObjectListModel *>(column);
+        for (int row = 0; row < cells->count(); ++row) {
+            cells->value<InstrumentValueData *>(row)->setIcon(more.at((column + row) % more.size()));
+        }
+    }
+    QVERIFY(shots(_window(), QStringLiteral("telemetry-icons")));
 }
 
 void FlyViewFlyingTest::telemetryBarTakesItsClicks()

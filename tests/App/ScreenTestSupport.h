@@ -102,6 +102,17 @@ inline QQuickItem *findVisible(QQuickWindow *window, const QString &name)
     return nullptr;
 }
 
+/// The source of the icon a control (a button, a delegate) draws, once it has loaded and shows with a size; an
+/// empty URL while it has none, or one that failed to load.
+inline QUrl shownIconSource(QQuickItem *control)
+{
+    const QList<QQuickItem *> images = control ? itemsWhere(control, [](QQuickItem *item) {
+        return item->inherits("QQuickIconImage") && item->isVisible() && item->width() > 0 && item->height() > 0
+               && item->property("status").toInt() == 1; // Image.Ready
+    }) : QList<QQuickItem *>();
+    return images.isEmpty() ? QUrl() : images.first()->property("source").toUrl();
+}
+
 /// The scene position of a point given in fractions of the item's size.
 inline QPoint scenePoint(const QQuickItem *item, double fx = 0.5, double fy = 0.5)
 {

@@ -221,6 +221,8 @@ void DroneCanPageTest::page()
         QTRY_VERIFY(shownPopup(_window(), QStringLiteral("droneCanParameterDialog")));
         QCOMPARE(findVisible(_window(), QStringLiteral("droneCanValueField"))->property("text").toString(), typo);
     }
+    QCOMPARE(shownIconSource(findVisible(_window(), QStringLiteral("droneCanReload"))),
+             QUrl(QStringLiteral("qrc:/InstrumentValueIcons/reload.svg")));
     QVERIFY(saveLookShots(_window(), QStringLiteral("DroneCanPageTest-refused")));
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     QCOMPARE(written(beforeTypo), QList<double>());

@@ -6,7 +6,8 @@ import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
-// The editor of one telemetry cell: the value shown (any fact of the vehicle), its label, its units and its size.
+// The editor of one telemetry cell: the value shown (any fact of the vehicle), its label (a text and an icon), its
+// units and its size.
 // The size is the cell's own where per-item sizes are allowed, else the page's where per-page sizes are, else the
 // global one.
 Popup {
@@ -70,7 +71,7 @@ Popup {
                 model: root._facts.map(function(f) { return f.groupName + ": " + (f.displayText !== "" ? f.displayText : f.factName) })
                 currentIndex: root._currentFactIndex()
                 displayText: currentIndex < 0 ? qsTr("None") : currentText
-                popup.height: Math.min(contentItem.implicitHeight + 2, root.parent ? root.parent.height * 0.6 : 400)
+                popup.height: Math.min(popup.contentItem.implicitHeight + 2, root.parent ? root.parent.height * 0.6 : 400)
                 onActivated: function(index) { root.cell.setFact(root._facts[index].groupName, root._facts[index].factName) }
             }
 
@@ -81,6 +82,35 @@ Popup {
                 text: root.cell ? root.cell.text : ""
                 placeholderText: qsTr("The value's name")
                 onEditingFinished: if (root.cell) root.cell.text = text
+            }
+
+            // The icon shown for the label where icons are the label type.
+            Label { text: qsTr("Icon"); color: zvtPal.text }
+            ComboBox {
+                id: iconCombo
+                objectName: "telemetryEditorIcon"
+                Layout.fillWidth: true
+                readonly property var names: root.grid ? root.grid.iconNames : []
+                model: [qsTr("None")].concat(names.map(function(name) { return name.replace(/\.svg$/i, "") }))
+                currentIndex: {
+                    var icon = root.cell ? root.cell.icon : ""
+                    var index = names.indexOf(icon)
+                    return icon === "" ? 0 : (index >= 0 ? index + 1 : -1)
+                }
+                displayText: currentIndex < 0 && root.cell ? root.cell.icon : currentText
+                popup.height: Math.min(popup.contentItem.implicitHeight + 2, root.parent ? root.parent.height * 0.6 : 400)
+                delegate: ItemDelegate {
+                    required property int index
+                    required property var modelData
+                    width: ListView.view ? ListView.view.width : implicitWidth
+                    text: modelData
+                    icon.source: index > 0 ? "qrc:/InstrumentValueIcons/" + iconCombo.names[index - 1] : ""
+                    // The box's text colours, as its own entries take them.
+                    palette.text: iconCombo.palette.text
+                    palette.highlightedText: iconCombo.palette.highlightedText
+                    highlighted: iconCombo.highlightedIndex === index
+                }
+                onActivated: function(index) { root.cell.icon = index > 0 ? names[index - 1] : "" }
             }
 
             Label { text: qsTr("Units"); color: zvtPal.text }

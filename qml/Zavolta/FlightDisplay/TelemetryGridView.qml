@@ -7,7 +7,8 @@ import Zavolta.ScreenTools 1.0
 import Zavolta.Templates 1.0
 
 // One page of telemetry values: the value grid of a settings group drawn as columns of cells, each with its
-// label (text, or icon where the label type asks for one and the icon exists), value and units.
+// label (text, or icon where the label type asks for one and the icon exists), value and units, and the icon of
+// the value's band where the cell's range picks icons.
 Item {
     id: root
 
@@ -48,7 +49,14 @@ Item {
     // of the grid's icons; otherwise the text label.
     function iconSource(cell) {
         var wanted = _setting("telemetryLabelTypePerItemEnabled", false) || pageLabelType === 1
-        return wanted && cell.icon !== "" && grid.iconNames.indexOf(cell.icon) >= 0 ? "qrc:/InstrumentValueIcons/" + cell.icon : ""
+        return wanted ? _iconUrl(cell.icon) : ""
+    }
+    /// The icon of the band the value is in, for a cell whose range picks icons.
+    function rangeIconSource(cell) {
+        return cell.rangeType === InstrumentValueData.IconSelectRange ? _iconUrl(cell.currentIcon) : ""
+    }
+    function _iconUrl(name) {
+        return name !== "" && grid.iconNames.indexOf(name) >= 0 ? "qrc:/InstrumentValueIcons/" + name : ""
     }
 
     implicitWidth: row.implicitWidth
@@ -121,8 +129,9 @@ Item {
                                 spacing: 2
                                 Image {
                                     id: labelIcon
+                                    objectName: "telemetryCellIcon"
                                     source: root.iconSource(cellItem.cell)
-                                    sourceSize.height: ScreenTools.defaultFontPixelHeight
+                                    sourceSize.height: ScreenTools.defaultFontPixelHeight * 1.25
                                     visible: status === Image.Ready
                                 }
                                 Label {
@@ -134,14 +143,24 @@ Item {
                                     font.pointSize: ScreenTools.smallFontPointSize
                                 }
                             }
-                            Label {
-                                objectName: "telemetryCellValue"
+                            RowLayout {
                                 Layout.alignment: Qt.AlignHCenter
-                                text: cellItem.value
-                                textFormat: Text.PlainText
-                                color: cellItem.cell.currentColor.valid ? cellItem.cell.currentColor : "white"
-                                font.pointSize: root.pointSize(root.cellFontSize(cellItem.cell))
-                                font.bold: true
+                                spacing: 2
+                                Image {
+                                    objectName: "telemetryCellRangeIcon"
+                                    source: root.rangeIconSource(cellItem.cell)
+                                    sourceSize.height: valueLabel.implicitHeight
+                                    visible: status === Image.Ready
+                                }
+                                Label {
+                                    id: valueLabel
+                                    objectName: "telemetryCellValue"
+                                    text: cellItem.value
+                                    textFormat: Text.PlainText
+                                    color: cellItem.cell.currentColor.valid ? cellItem.cell.currentColor : "white"
+                                    font.pointSize: root.pointSize(root.cellFontSize(cellItem.cell))
+                                    font.bold: true
+                                }
                             }
                         }
                         MouseArea {
