@@ -133,6 +133,7 @@ Rectangle {
                     objectName: "telemetryPagePrevious"
                     text: "\u25B2"
                     flat: true
+                    palette.windowText: "white"
                     implicitWidth: ScreenTools.defaultFontPixelHeight * 1.6
                     onClicked: root.showPage(root.currentPage - 1)
                 }
@@ -148,6 +149,7 @@ Rectangle {
                     objectName: "telemetryPageNext"
                     text: "\u25BC"
                     flat: true
+                    palette.windowText: "white"
                     implicitWidth: ScreenTools.defaultFontPixelHeight * 1.6
                     onClicked: root.showPage(root.currentPage + 1)
                 }
@@ -187,6 +189,8 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 text: root.editing ? qsTr("Done") : "\u270E"
                 flat: !root.editing
+                // Drawn on the bar's dark background in both palettes.
+                palette.windowText: "white"
                 onClicked: root.editing = !root.editing
             }
         }
