@@ -2,6 +2,7 @@
 // parser and the vehicle's dispatch into the bus manager the DroneCAN page opens: the transport's reassembly and
 // CRC check, the node status, node information and GetSet decoders, the node and parameter lists and their tables.
 // Each input gets a manager of its own, as each opening of the page does.
+#include "CanardInterface.h"
 #include "DroneCANManager.h"
 #include "DroneCanCodec.h"
 #include "DroneCanFact.h"
@@ -14,6 +15,7 @@
 #include "ZvtFuzz.h"
 
 #include <QtCore/QAbstractItemModel>
+#include <QtCore/QMetaObject>
 
 #include <cstring>
 
@@ -87,8 +89,12 @@ void operate(DroneCANManager *manager, FuzzInput &input)
         manager->saveAllParameters();
         break;
     default:
-        // Time for the retries, the transmit drain and the node queries.
-        (void)ZvtFuzz::waitFor([]() { return false; }, 20);
+        // The timers' turn, run here as they would fire: the forward keep-alive with the node queries, the
+        // parameter retry, the station's node status and the transmit drain.
+        (void)QMetaObject::invokeMethod(manager, "_onTimeout", Qt::DirectConnection);
+        (void)QMetaObject::invokeMethod(manager->canardInterface(), "_requestParameterTimeout", Qt::DirectConnection);
+        (void)QMetaObject::invokeMethod(manager->canardInterface(), "_process1HzTasks", Qt::DirectConnection);
+        manager->sendPendingFrames();
         break;
     }
 }

@@ -19,6 +19,8 @@
 #include <QtBluetooth/QBluetoothAddress>
 #include <QtBluetooth/QBluetoothDeviceInfo>
 #include <QtBluetooth/QBluetoothUuid>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 
 using Mrv::remote_id::OpenDroneIDManager;
 using Mrv::remote_id::RemoteIdScannerSettings;
@@ -157,7 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 // The first byte picks the transport (0 Bluetooth sections, 1 a Qt Bluetooth device, 2 nl80211 scan results,
 // 3 beacon elements); then records until the end, each a transmitter pick, a 16-bit length and the bytes. The
-// Wi-Fi records are the networks of one scan.
+// Wi-Fi records are the networks of one scan; the first nl80211 message is also the event that ends the scan.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!s_manager || !s_bluetooth || !s_wifi) {
@@ -166,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzInput input(data, size);
     const uint8_t transport = input.u8() % 4;
     s_wifi->networks.clear();
+    int notification = WiFiScanBackend::ScanComplete;
+    bool first = true;
     while (!input.atEnd()) {
         const uint8_t pick = input.u8();
         const QByteArray record = input.bytes(input.u16());
@@ -181,6 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 2:
+            // The first message is the scan group's event as well.
+            if (first) {
+                notification = Nl80211ScanBackend::notificationOf(record);
+            }
             if (const auto bss = Nl80211ScanBackend::parseScanResult(record)) {
                 s_wifi->networks.append(*bss);
             }
@@ -189,10 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             s_wifi->networks.append(WiFiScanBackend::Bss{addressBytes(pick), record});
             break;
         }
+        first = false;
         ZvtFuzz::processEvents();
     }
     if (transport >= 2) {
-        s_wifi->notify(WiFiScanBackend::ScanComplete);
+        s_wifi->notify(notification);
     }
     ZvtFuzz::processEvents();
     // The registry's tick, then the operator clears the list; the own aircraft stay as they were.
@@ -201,5 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s_manager->removeAll();
     s_settings->setMyUAVs({kOwnId});
     ZvtFuzz::processEvents();
+    // The removed records go as they would on the event loop's return (the list deletes them later).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
