@@ -2,7 +2,8 @@
 // advertisements (raw data sections, or a device's service and manufacturer data as Qt Bluetooth reports them)
 // and Wi-Fi beacons (nl80211 scan-result messages, or a beacon's information elements) through the scanners'
 // payload cutting and queued hand-over, the ASTM and GB 46750 decoding, the records and their merging, the
-// status tick and the proximity alarm. The scanners' radios are sources fed here.
+// status tick and the proximity alarm. No radio is touched: the Bluetooth source is the station's own one of a
+// machine without radios, whose advertisements come from the input, and the Wi-Fi service is a backend fed here.
 #include "BluetoothAdvertisementSource.h"
 #include "FlyViewSettings.h"
 #include "Fact.h"
@@ -10,6 +11,7 @@
 #include "Nl80211ScanBackend.h"
 #include "OpenDroneIDManager.h"
 #include "QtBluetoothAdvertisementSource.h"
+#include "RemoteIdScannerInterface.h"
 #include "RemoteIdScannerSettings.h"
 #include "SettingsManager.h"
 #include "VehicleFuzzRig.h"
@@ -26,29 +28,6 @@ using Mrv::remote_id::OpenDroneIDManager;
 using Mrv::remote_id::RemoteIdScannerSettings;
 
 namespace {
-
-// A radio that hears what the input holds.
-class FuzzAdvertisementSource : public BluetoothAdvertisementSource
-{
-public:
-    Status status() const override { return _status; }
-    bool start(QString *) override
-    {
-        _status = Status::Started;
-        return true;
-    }
-    void stop() override { _status = Status::Stopped; }
-    bool isRadioOn() override { return true; }
-    bool setRadioState(bool) override { return true; }
-
-    void advertise(quint64 address, int rssi, const QByteArray &sections)
-    {
-        emit advertisementReceived(address, rssi, sections);
-    }
-
-private:
-    Status _status = Status::Created;
-};
 
 // A wireless service with one interface whose scans find the networks the input holds.
 class FuzzWiFiBackend : public WiFiScanBackend
@@ -96,7 +75,7 @@ private:
 
 RemoteIdScannerSettings *s_settings = nullptr;
 OpenDroneIDManager *s_manager = nullptr;
-FuzzAdvertisementSource *s_bluetooth = nullptr;
+BluetoothAdvertisementSource *s_bluetooth = nullptr;
 FuzzWiFiBackend *s_wifi = nullptr;
 
 // An own aircraft's identification, so that the own-aircraft and alarm paths meet the input's aircraft.
@@ -141,7 +120,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     VehicleFuzzRig::startStation(argc, argv);
     SettingsManager::instance()->flyViewSettings()->remoteIdScannerDisplay()->setRawValue(true);
-    BluetoothAdvertisementSource::setFactory([]() { return s_bluetooth = new FuzzAdvertisementSource; });
     WiFiScanBackend::setFactory([]() { return s_wifi = new FuzzWiFiBackend; });
     s_settings = new RemoteIdScannerSettings;
     s_settings->setStartTiming(RemoteIdScannerSettings::ScannerTiming_Manual);
@@ -152,6 +130,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     s_settings->setMyUAVs({kOwnId});
     s_manager = new OpenDroneIDManager(s_settings);
     s_manager->setupScanners();
+    // The Bluetooth scanner keeps the station's own source of a machine without radios; the input is what it hears.
+    for (RemoteIdScannerInterface *scanner : s_manager->scanners()) {
+        if (scanner->scannerType() == RemoteIdScannerInterface::Bluetooth) {
+            s_bluetooth = scanner->findChild<BluetoothAdvertisementSource *>();
+        }
+    }
     // As the operator starts the scan in the scanner view.
     (void)s_manager->start();
     return 0;
@@ -175,12 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray record = input.bytes(input.u16());
         switch (transport) {
         case 0:
-            s_bluetooth->advertise(addressOf(pick), -50 - (pick >> 4), record);
+            emit s_bluetooth->advertisementReceived(addressOf(pick), -50 - (pick >> 4), record);
             break;
         case 1: {
             const QByteArray sections = QtBluetoothAdvertisementSource::sections(deviceOf(pick, record));
             if (!sections.isEmpty()) {
-                s_bluetooth->advertise(addressOf(pick), -50, sections);
+                emit s_bluetooth->advertisementReceived(addressOf(pick), -50, sections);
             }
             break;
         }
