@@ -11,10 +11,11 @@ ZVT_LOGGING_CATEGORY(QGeoServiceProviderFactoryZvtLog, "zvt.qtlocationplugin.qge
 
 namespace {
 
-// The plug-in instance, made and registered before main; it lives as long as the process.
+// The plug-in instance, made and registered before main; it lives as long as the process and is destroyed at its
+// exit, after the registry that points to it.
 const bool s_registered = [] {
-    return ZvtGeoServiceProviderFactory::registerFactory(QGeoServiceProviderFactoryZvt::pluginMetadata(),
-                                                        new QGeoServiceProviderFactoryZvt());
+    static QGeoServiceProviderFactoryZvt factory;
+    return ZvtGeoServiceProviderFactory::registerFactory(QGeoServiceProviderFactoryZvt::pluginMetadata(), &factory);
 }();
 
 } // namespace

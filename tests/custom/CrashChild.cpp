@@ -88,6 +88,10 @@ int main(int argc, char *argv[])
     const struct rlimit noCore = {0, 0};
     (void)::setrlimit(RLIMIT_CORE, &noCore);
     const QString mode = QString::fromLocal8Bit(argv[1]);
+    if (mode == QLatin1String("abort-after-exit")) {
+        // Registered before the monitor exists, so it runs after the monitor's destruction, as a leak check does.
+        (void)std::atexit([] { std::abort(); });
+    }
     (void)CrashMonitor::setCrashDirectory(QString::fromLocal8Bit(argv[2]));
     CrashMonitor::install();
     static MarkerCleaner cleaner(argv[3]);

@@ -67,6 +67,8 @@ void CrashMonitorTest::childEnds_data()
     QTest::newRow("stack overflow, link worker") << "stack-overflow-link-worker" << int(SIGSEGV) << true << int(SIGSEGV);
     QTest::newRow("stack overflow, 3D parser") << "stack-overflow-3d-parser" << int(SIGSEGV) << true << int(SIGSEGV);
     QTest::newRow("normal exit") << "exit" << 0 << true << 0;
+    // A fatal signal after the monitor is gone still writes its dump; the exit ran the cleaner already.
+    QTest::newRow("abort after exit") << "abort-after-exit" << int(SIGABRT) << true << int(SIGABRT);
 }
 
 void CrashMonitorTest::childEnds()
@@ -93,6 +95,9 @@ void CrashMonitorTest::childEnds()
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QCOMPARE(child.exitCode(), signalNumber);
     }
+    // The handler itself made no memory fault (the C library's or the sanitizer's report of one).
+    const QByteArray errors = child.readAllStandardError();
+    QVERIFY2(!errors.contains("free(): ") && !errors.contains("ERROR: AddressSanitizer"), errors.constData());
     // The cleaner ran exactly once.
     QCOMPARE(markerText(markerFile), QStringLiteral("cleaned\n"));
 

@@ -45,6 +45,8 @@ std::atomic<int> s_publishedDirectory{0};
 // Seconds east of UTC when the directory was set: the signal path's local time.
 std::atomic<long> s_utcOffset{0};
 std::atomic<bool> s_handlingFatalSignal{false};
+// Set as the monitor is destroyed at exit: a fatal signal after it (a leak check's abort) touches no cleaner.
+std::atomic<bool> s_monitorDestroyed{false};
 
 // ---- Async-signal-safe helpers for the fatal-signal path.
 
@@ -191,6 +193,11 @@ long localUtcOffset()
 
 } // namespace
 
+CrashMonitor::~CrashMonitor()
+{
+    s_monitorDestroyed.store(true);
+}
+
 CrashMonitor *CrashMonitor::instance()
 {
     static CrashMonitor monitor;
@@ -233,8 +240,9 @@ void CrashMonitor::_onFatalSignal(int signalNumber, void *info, void *)
     if (!s_handlingFatalSignal.exchange(true)) {
         writeDump(signalNumber, static_cast<const siginfo_t *>(info));
         // A crash inside addCleaner or a cleaner holds the lock: then the handlers are skipped, not waited for.
+        // After the monitor's destruction the exit has run them already.
         CrashMonitor *monitor = instance();
-        if (monitor->_mutex.try_lock()) {
+        if (!s_monitorDestroyed.load() && monitor->_mutex.try_lock()) {
             std::vector<Cleaner *> cleaners;
             cleaners.swap(monitor->_cleaners);
             for (Cleaner *cleaner : cleaners) {

@@ -49,6 +49,7 @@ public:
 
 private:
     CrashMonitor() = default;
+    ~CrashMonitor();
 
     static void _onFatalSignal(int signalNumber, void *info, void *context);
     static void _runCleanersAtExit();
