@@ -15,6 +15,8 @@
 #include <QtQml/QQmlEngine>
 #include <QtQml/QtQml>
 
+#include <memory>
+#include <vector>
 
 ZVT_LOGGING_CATEGORY(ZvtCameraManagerLog, "zvt.camera.zvtcameramanager")
 
@@ -172,10 +174,12 @@ void ZvtCameraManager::_setCurrentZoomLevel(int level)
 
 QVariantList ZvtCameraManager::staticCameraList() const
 {
-    // The entries live for the whole run.
+    // The entries live for the whole run and are freed at its exit.
+    static std::vector<std::unique_ptr<CameraMetaData>> owned;
     static const QVariantList cameras = []() {
         QVariantList list;
         for (CameraMetaData *camera : CameraMetaData::parseCameraMetaData(QStringLiteral(":/json/CameraMetaData.json"))) {
+            owned.emplace_back(camera);
             list.append(QVariant::fromValue(camera));
         }
         return list;

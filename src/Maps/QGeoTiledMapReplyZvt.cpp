@@ -20,6 +20,8 @@
 #include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
 
+#include <memory>
+
 ZVT_LOGGING_CATEGORY(QGeoTiledMapReplyZvtLog, "zvt.qtlocationplugin.qgeomapreplyzvt")
 
 namespace {
@@ -185,8 +187,14 @@ void QGeoTiledMapReplyZvt::_receiveCacheTile(ZvtFetchTileTask *task, void (QGeoT
     // calls. The call goes to the application object, so the tile always reaches this reply or is freed.
     QCoreApplication *const app = QCoreApplication::instance();
     QObject *const home = (app && app->thread() == thread()) ? static_cast<QObject *>(app) : static_cast<QObject *>(this);
+    // Until that call runs the tile is held by both connections' functors, which the queued call keeps: a call that
+    // never runs (the loop ended first) frees it with them.
+    const auto held = std::make_shared<std::unique_ptr<ZvtCacheTile>>();
+    (void)connect(task, &ZvtFetchTileTask::tileFetched, task, [held](ZvtCacheTile *tile) { held->reset(tile); },
+                  Qt::DirectConnection);
     const QPointer<QGeoTiledMapReplyZvt> self(this);
-    (void)connect(task, &ZvtFetchTileTask::tileFetched, home, [self, slot](ZvtCacheTile *tile) {
+    (void)connect(task, &ZvtFetchTileTask::tileFetched, home, [self, slot, held](ZvtCacheTile *) {
+        ZvtCacheTile *const tile = held->release();
         if (self) {
             (self.data()->*slot)(tile);
         } else {

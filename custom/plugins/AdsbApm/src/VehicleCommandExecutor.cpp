@@ -8,6 +8,20 @@
 
 ZVT_LOGGING_CATEGORY(VehicleCommandExecutorLog, "gcs.plugins.vehiclecommandexecutor")
 
+// The context of one sent command's answer: a child of the vehicle, so an answer that never comes (the vehicle went
+// first) takes it along, and an executor gone before the answer is seen as gone.
+class VehicleCommandExecutor::AckContext : public QObject
+{
+public:
+    AckContext(VehicleCommandExecutor *executor, QObject *parent)
+        : QObject(parent)
+        , executor(executor)
+    {
+    }
+
+    QPointer<VehicleCommandExecutor> executor;
+};
+
 VehicleCommandExecutor::VehicleCommandExecutor(Vehicle *vehicle, QObject *parent)
     : QObject(parent)
     , _vehicle(vehicle)
@@ -46,13 +60,12 @@ void VehicleCommandExecutor::_send()
     Vehicle::MavCmdAckHandlerInfo_s handlers;
     handlers.onResult = [](void *context, int /*compId*/, const mavlink_command_ack_t &ack,
                            Vehicle::MavCmdResultFailureCode_t failureCode) {
-        const std::unique_ptr<QPointer<VehicleCommandExecutor>> executor(
-            static_cast<QPointer<VehicleCommandExecutor> *>(context));
-        if (*executor) {
-            (*executor)->_handleResult(ack.result, failureCode != Vehicle::MavCmdResultOnly);
+        const std::unique_ptr<AckContext> ackContext(static_cast<AckContext *>(context));
+        if (ackContext->executor) {
+            ackContext->executor->_handleResult(ack.result, failureCode != Vehicle::MavCmdResultOnly);
         }
     };
-    handlers.resultContext = new QPointer<VehicleCommandExecutor>(this);
+    handlers.resultContext = new AckContext(this, _vehicle);
     qCDebug(VehicleCommandExecutorLog) << "send command" << _command << "to vehicle" << _vehicle->id();
     _vehicle->sendMavCommandWithHandler(&handlers, _vehicle->defaultComponentId(), MAV_CMD(_command), _params[0],
                                         _params[1], _params[2], _params[3], _params[4], _params[5], _params[6]);

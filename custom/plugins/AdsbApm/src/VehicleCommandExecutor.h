@@ -34,6 +34,8 @@ public slots:
     void onRetryExecute();
 
 private:
+    class AckContext;
+
     void _send();
     void _handleResult(int result, bool queueFailure);
 
