@@ -193,8 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s_manager->removeOld();
     s_manager->removeAll();
     s_settings->setMyUAVs({kOwnId});
-    ZvtFuzz::processEvents();
     // The removed records go as they would on the event loop's return (the list deletes them later).
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZvtFuzz::processEvents();
     return 0;
 }

@@ -45,11 +45,8 @@ void drainWorker()
                      Qt::DirectConnection);
     QObject::connect(task, &QObject::destroyed, [done]() { *done = true; });
     if (ZvtMapEngine::instance()->submitTask(task)) {
-        // The worker disposes of a task with deleteLater, which only a running event loop carries out.
-        (void)ZvtFuzz::waitFor([done]() {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return done->load();
-        }, 20000);
+        // The worker disposes of a task with deleteLater, which the wait carries out.
+        (void)ZvtFuzz::waitFor([done]() { return done->load(); }, 20000);
     }
     ZvtFuzz::processEvents();
 }

@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTemporaryDir>
@@ -80,6 +81,8 @@ void processEvents()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    // Outside an event loop a deleteLater is never carried out by itself: done here, as the loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The messages an input made the station show, which the test application keeps.
     if (s_app) {
         s_app->clearAppMessages();
@@ -92,6 +95,7 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     timer.start();
     while (!done() && timer.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return done();
 }
