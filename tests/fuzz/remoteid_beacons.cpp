@@ -21,7 +21,6 @@
 #include <QtBluetooth/QBluetoothAddress>
 #include <QtBluetooth/QBluetoothDeviceInfo>
 #include <QtBluetooth/QBluetoothUuid>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 
 using Mrv::remote_id::OpenDroneIDManager;

@@ -11,7 +11,6 @@
 #include "ZvtMapEngineManager.h"
 #include "ZvtTileCacheDatabase.h"
 
-#include <QtCore/QCoreApplication>
 
 #include <atomic>
 #include <memory>
