@@ -169,6 +169,11 @@ private:
             response += "Cache-Control: no-store\r\n\r\n";
             _answer(socket, response + route.body, route.delayMs >= 0 ? route.delayMs : _delayMs);
         }
+        // Nothing left of a request: the entry goes with its buffer's capacity, so that a long run of
+        // connections does not keep one each.
+        if (buffer.isEmpty()) {
+            _buffers.remove(socket);
+        }
     }
 
     void _answer(QTcpSocket *socket, const QByteArray &bytes, int delayMs)
