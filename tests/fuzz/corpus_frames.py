@@ -1,4 +1,14 @@
-# What the corpus scripts share: the RTCM 3 frame's CRC.
+# What the corpus scripts share: writing a seed into a target's corpus, and the RTCM 3 frame's CRC.
+import os
+
+root = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(root, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
 
 
 def crc24q(data):

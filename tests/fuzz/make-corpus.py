@@ -6,17 +6,10 @@ import os
 import struct
 import sys
 
-from corpus_frames import crc24q
+from corpus_frames import crc24q, write
 
 root = os.path.dirname(os.path.abspath(__file__))
 tlog = os.path.join(root, "..", "..", "..", "shared", "data", "tlog", "vtol.tlog")
-
-
-def write(target, name, data):
-    folder = os.path.join(root, "corpus", target)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as out:
-        out.write(data)
 
 
 def tlog_frames(path):

@@ -10,17 +10,10 @@ import re
 import struct
 import zlib
 
-from corpus_frames import crc24q
+from corpus_frames import crc24q, write
 
 root = os.path.dirname(os.path.abspath(__file__))
 data = os.path.join(root, "..", "..", "..", "shared", "data")
-
-
-def write(target, name, content):
-    folder = os.path.join(root, "corpus", target)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as out:
-        out.write(content)
 
 
 def read(*parts):

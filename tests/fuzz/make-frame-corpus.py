@@ -3,17 +3,9 @@
 # on the vehicle's CAN bus (dronecan_frames) and remote-ID broadcasts over Bluetooth and Wi-Fi (remoteid_beacons),
 # each laid out as its target reads its input.
 # Run from the top of the checkout: tests/fuzz/make-frame-corpus.py
-import os
 import struct
 
-root = os.path.dirname(os.path.abspath(__file__))
-
-
-def write(target, name, data):
-    folder = os.path.join(root, "corpus", target)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as out:
-        out.write(data)
+from corpus_frames import write
 
 
 class Bits:

@@ -9,14 +9,7 @@ import sqlite3
 import subprocess
 import tempfile
 
-root = os.path.dirname(os.path.abspath(__file__))
-
-
-def write(target, name, content):
-    folder = os.path.join(root, "corpus", target)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as out:
-        out.write(content)
+from corpus_frames import write
 
 
 # osm_xml: buildings with each kind of height, a courtyard made of two ways, and a file without bounds.

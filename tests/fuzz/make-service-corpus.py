@@ -3,16 +3,8 @@
 # (uom_answers) and the update-check and simulator manifests (manifests). ../shared/data holds none of these.
 # Run from the top of the checkout: tests/fuzz/make-service-corpus.py
 import hashlib
-import os
 
-root = os.path.dirname(os.path.abspath(__file__))
-
-
-def write(target, name, data):
-    folder = os.path.join(root, "corpus", target)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as out:
-        out.write(data)
+from corpus_frames import write
 
 
 # uom_answers: the request (0 verify, 1 activate, 2 deactivate, 3 cancel activation and registration, 4 remote-ID
