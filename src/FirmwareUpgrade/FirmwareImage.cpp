@@ -12,13 +12,16 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTextStream>
 
+#include <cmath>
+
 namespace {
 
 /// The whole-number value of a JSON number, 0 for anything else.
 qint64 jsonInteger(const QJsonValue &value)
 {
     const double number = value.toDouble();
-    if (!value.isDouble() || number != double(qint64(number))) {
+    // Beyond the range of qint64 (or not a number at all) the conversion itself is undefined.
+    if (!value.isDouble() || !(std::fabs(number) < 9223372036854775808.0) || number != std::trunc(number)) {
         return 0;
     }
     return qint64(number);
