@@ -530,8 +530,10 @@ void VehicleCameraControlTest::parameterWrites()
         camera->getFact(QStringLiteral("CAM_LABEL"))->setRawValue(QString(200, QLatin1Char('s')));
         QTRY_COMPARE(_paramSets("CAM_LABEL").size(), 1);
         QCOMPARE(_paramSets("CAM_LABEL").first().value("hex").toString(), QString::fromLatin1(QByteArray(128, 's').toHex()));
-        // With a mode setting, video mode is written to it instead of commanding 530.
-        QCOMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
+        // With a mode setting, video mode is written to it instead of commanding 530. (The mode comes with the
+        // camera's settings message, which may follow the parameters.)
+        QTRY_COMPARE_WITH_TIMEOUT(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO,
+                                  VehicleTest::protocolDeadline(3000));
         camera->setCameraModeVideo();
         QTRY_COMPARE(_paramSets("CAM_MODE").size(), 1);
         QVERIFY(_paramSets("CAM_MODE").first().value("hex").toString().startsWith(QLatin1String("01000000")));
