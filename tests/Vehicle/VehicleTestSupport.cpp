@@ -16,6 +16,8 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtTest/QTest>
@@ -252,8 +254,26 @@ int protocolDeadline(int productMs, int roomMs)
 
 quint16 freePort()
 {
-    // Exclusive, so the kernel picks a port nobody holds: a shared bind may be handed a port another test's
-    // station already listens on, and the later listener then takes that station's datagrams.
+    // Below the kernel's range for unbound sockets: a name lookup's socket of any program takes its port from there,
+    // and may take this one between the pick and the link's bind, which then fails. Exclusive, so that a port
+    // another test's station already listens on is not picked.
+    quint16 ephemeralStart = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> bounds = range.readAll().simplified().split(' ');
+        const uint start = bounds.value(0).toUInt();
+        if (start > 2048 && start <= 65535) {
+            ephemeralStart = quint16(start);
+        }
+    }
+    const quint16 low = quint16(qMax(1024, ephemeralStart - 12000));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto port = quint16(low + QRandomGenerator::global()->bounded(ephemeralStart - low));
+        QUdpSocket probe;
+        if (probe.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress)) {
+            return port;
+        }
+    }
     QUdpSocket probe;
     (void)probe.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress);
     return probe.localPort();
