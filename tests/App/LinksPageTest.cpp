@@ -8,6 +8,7 @@
 #include "ScreenTestSupport.h"
 #include "TCPConfiguration.h"
 #include "UDPConfiguration.h"
+#include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
@@ -258,10 +259,7 @@ void LinksPageTest::udpLinkKeepsTypedPort()
     QQuickItem *port = nullptr;
     QTRY_VERIFY((port = _editorField(QStringLiteral("portField"))));
     QCOMPARE(port->property("text").toString(), QStringLiteral("14550"));
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const QString typed = QString::number(probe.localPort());
-    probe.close();
+    const QString typed = QString::number(VehicleTest::freePort());
     QVERIFY(typeInto(_window(), port, typed));
     QQuickItem *autoConnect = _editorField(QStringLiteral("autoConnectSwitch"));
     QVERIFY(autoConnect);

@@ -13,6 +13,7 @@
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
+#include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtSimVehicle.h"
@@ -105,10 +106,7 @@ void MainWindowVehicleTest::initTestCase()
     QCOMPARE(_title(), QStringLiteral("Waiting for a vehicle"));
 
     // The station's end on a free port, the vehicle streaming at 10 Hz towards it.
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 stationPort = probe.localPort();
-    probe.close();
+    const quint16 stationPort = VehicleTest::freePort();
     // Two onboard logs, the first of two chunks and dated, the second from before 2010; a shell that lists files.
     QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10",
                         "--logs", "50000@1715000000,300@0", "--shell-output", " bin/\n etc/\n fs/\nnsh> ",

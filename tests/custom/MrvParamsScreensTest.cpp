@@ -129,10 +129,7 @@ void MrvParamsScreensTest::initTestCase()
             return query;
         });
 
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 stationPort = probe.localPort();
-    probe.close();
+    const quint16 stationPort = VehicleTest::freePort();
     QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "0",
                         "--autopilot", "ardupilot", "--command", "534=never", "--ftp-root", _card.path()}));
     auto *config = new UDPConfiguration(QStringLiteral("SimLink"));

@@ -18,6 +18,7 @@
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
+#include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
@@ -85,12 +86,7 @@ void MrvVehicleScreensTest::initTestCase()
 
 SharedLinkConfigurationPtr MrvVehicleScreensTest::_startSim(ZvtSimVehicle &sim, const QString &name, const QStringList &more)
 {
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::LocalHost, 0)) {
-        return {};
-    }
-    const quint16 stationPort = probe.localPort();
-    probe.close();
+    const quint16 stationPort = VehicleTest::freePort();
     if (!sim.start(QStringList{"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "0",
                                "--autopilot", "ardupilot", "--command", "246=never", "--param", "BATT_MONITOR=4:UINT8",
                                "--param", "BATT2_MONITOR=0:UINT8"} + more)) {

@@ -25,6 +25,7 @@
 #include "UomSpecificationSettings.h"
 #include "UomVerifyManager.h"
 #include "Vehicle.h"
+#include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 
@@ -170,10 +171,7 @@ void UomPageScreenTest::_connectVehicle()
     if (_vehicle) {
         return;
     }
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 stationPort = probe.localPort();
-    probe.close();
+    const quint16 stationPort = VehicleTest::freePort();
     QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "0",
                         "--autopilot", "ardupilot"}));
     auto *config = new UDPConfiguration(QStringLiteral("SimLink"));
