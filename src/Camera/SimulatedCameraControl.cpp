@@ -25,6 +25,8 @@ SimulatedCameraControl::SimulatedCameraControl(Vehicle *vehicle, QObject *parent
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 
     _recordTimeUpdateTimer.setSingleShot(false);
+    // A coarse timer may fire early, and the shown whole seconds would then lag the recorded time by one.
+    _recordTimeUpdateTimer.setTimerType(Qt::PreciseTimer);
     _recordTimeUpdateTimer.setInterval(kRecordTimeUpdateMs);
     (void)connect(&_recordTimeUpdateTimer, &QTimer::timeout, this, &SimulatedCameraControl::recordTimeChanged);
 
