@@ -7,6 +7,8 @@ FactBitset::FactBitset(QObject *parent, Fact *integerFact, int bitIndex)
     , _integerFact(integerFact)
     , _bitIndex(bitIndex & 31)
 {
+    // The meta data made here goes with this fact, parent or not.
+    metaData()->setParent(this);
     forceSetRawValue(false);
     onIntegerFactChanged();
     (void)connect(this, &Fact::rawValueChanged, this, &FactBitset::onThisFactChanged);

@@ -8,6 +8,8 @@ FactFloatAsBool::FactFloatAsBool(QObject *parent, Fact *floatFact)
     : Fact(QString(), new FactMetaData(FactMetaData::valueTypeBool, QString(), parent), parent)
     , _floatFact(floatFact)
 {
+    // The meta data made here goes with this fact, parent or not.
+    metaData()->setParent(this);
     onFloatFactChanged();
     (void)connect(this, &Fact::rawValueChanged, this, &FactFloatAsBool::onThisFactChanged);
     (void)connect(_floatFact, &Fact::rawValueChanged, this, &FactFloatAsBool::onFloatFactChanged);
