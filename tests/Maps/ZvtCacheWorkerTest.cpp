@@ -39,6 +39,15 @@ ZvtSaveTileTask *saveTask(const QString &hash, const QByteArray &bytes, quint64 
     return new ZvtSaveTileTask(new ZvtCacheTile{set, hash, bytes, QStringLiteral("png"), kType});
 }
 
+// Its sets go once they arrive, on the worker's thread: no receiver here takes them.
+ZvtFetchTileSetTask *fetchSetsTask()
+{
+    auto *task = new ZvtFetchTileSetTask;
+    QObject::connect(task, &ZvtFetchTileSetTask::tileSetFetched, task, [](ZvtCachedTileSet *set) { set->deleteLater(); },
+                     Qt::DirectConnection);
+    return task;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -208,7 +217,7 @@ void ZvtCacheWorkerTest::emptyPathRefusesTasks()
     QVERIFY(worker.hasFailed());
     QVERIFY(!worker.isValid());
 
-    const QList<ZvtMapTask *> tasks = {new ZvtFetchTileTask(hashOf(1)), saveTask(hashOf(1), "x"), new ZvtFetchTileSetTask,
+    const QList<ZvtMapTask *> tasks = {new ZvtFetchTileTask(hashOf(1)), saveTask(hashOf(1), "x"), fetchSetsTask(),
                                        new ZvtPruneCacheTask(10)};
     for (ZvtMapTask *task : tasks) {
         QPointer<ZvtMapTask> guard(task);
@@ -272,7 +281,7 @@ void ZvtCacheWorkerTest::pruneTakesOldestDefaultOnlyTiles()
     for (int i = 0; i < 5; i++) {
         QVERIFY(worker.enqueueTask(saveTask(UrlFactory::getTileHash(kType, i, 0, 15), tileBytes(100, 1000 + i), setID)));
     }
-    QVERIFY(runTask(&worker, new ZvtFetchTileSetTask));
+    QVERIFY(runTask(&worker, fetchSetsTask()));
     QCOMPARE(sqlite(_path, QStringLiteral("INSERT INTO SetTiles(setID, tileID) SELECT %1, tileID FROM Tiles WHERE hash = '%2'").arg(setID).arg(hashOf(199))), QString());
     // The newer the row, the older its date: the order is by date, not by id.
     QCOMPARE(sqlite(_path, QStringLiteral("UPDATE Tiles SET date = 1000000 - tileID")), QString());
@@ -315,7 +324,7 @@ void ZvtCacheWorkerTest::pruneStopsOnceAmountIsFreed()
     for (int i = 0; i < 10; i++) {
         QVERIFY(worker.enqueueTask(saveTask(hashOf(i), tileBytes(100, i))));
     }
-    QVERIFY(runTask(&worker, new ZvtFetchTileSetTask));
+    QVERIFY(runTask(&worker, fetchSetsTask()));
     QCOMPARE(sqlite(_path, QStringLiteral("UPDATE Tiles SET date = 5000 + tileID")), QString());
     QVERIFY(runTask(&worker, new ZvtPruneCacheTask(amount)));
     QCOMPARE(sqliteNumber(_path, QStringLiteral("SELECT COUNT(*) FROM Tiles")), 10 - removed);
@@ -347,7 +356,7 @@ void ZvtCacheWorkerTest::damagedCacheFiles()
         for (int i = 0; i < 20; i++) {
             QVERIFY(worker.enqueueTask(saveTask(hashOf(i), tileBytes(60, i))));
         }
-        QVERIFY(runTask(&worker, new ZvtFetchTileSetTask));
+        QVERIFY(runTask(&worker, fetchSetsTask()));
     }
     const QByteArray seed = fileBytes(_path);
     QVERIFY(seed.size() > 4096);
