@@ -160,7 +160,8 @@ void AltitudeCorrectorTest::_installTerrain()
                     answer = entry.second;
                 }
             }
-            auto *query = new QObject;
+            // Owned here too: a held answer that is never sent does not leave its query behind.
+            auto *query = new QObject(this);
             const QPointer<QObject> guard(context);
             auto send = [query, guard, answer, callback]() {
                 if (guard) {
