@@ -16,6 +16,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtNetwork/QNetworkProxy>
@@ -95,8 +96,8 @@ private:
     QByteArray _manifest() const;
 
     ZvtTestHttpServer _server;
-    StatusLogItem *_log = nullptr;
-    StatusLogItem *_progress = nullptr;
+    QPointer<StatusLogItem> _log;
+    QPointer<StatusLogItem> _progress;
 };
 
 QByteArray FirmwareUpgradeControllerTest::_manifest() const
@@ -140,18 +141,19 @@ void FirmwareUpgradeControllerTest::init()
 void FirmwareUpgradeControllerTest::cleanup()
 {
     listPorts({});
-    delete _log;
-    delete _progress;
-    _log = nullptr;
-    _progress = nullptr;
+    delete _log.data();
+    delete _progress.data();
     LinkManager::instance()->allowConnections();
 }
 
 FirmwareUpgradeController *FirmwareUpgradeControllerTest::_controller()
 {
     auto *controller = new FirmwareUpgradeController(this);
+    // The controller owns its items, so a second controller in one test leaves none behind.
     _log = new StatusLogItem;
+    _log->setParent(controller);
     _progress = new StatusLogItem;
+    _progress->setParent(controller);
     controller->setStatusLog(_log);
     controller->setProgressBar(_progress);
     if (!QTest::qWaitFor([controller] { return !controller->downloadingFirmwareList(); }, ZvtTest::scaledMs(10000))) {
