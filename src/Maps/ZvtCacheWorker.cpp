@@ -29,6 +29,15 @@ ZvtCacheWorker::~ZvtCacheWorker()
 {
     stop();
     wait();
+    QMutexLocker locker(&_taskQueueMutex);
+    const QList<QPointer<ZvtMapTask>> disposed = std::exchange(_disposed, {});
+    locker.unlock();
+    for (const QPointer<ZvtMapTask> &task : disposed) {
+        // A task of another thread is left to that thread's own deferred deletion.
+        if (task && task->thread() == QThread::currentThread()) {
+            delete task.data();
+        }
+    }
 }
 
 void ZvtCacheWorker::setDatabaseFile(const QString &path)
@@ -56,7 +65,8 @@ bool ZvtCacheWorker::enqueueTask(ZvtMapTask *task)
     if (!_valid && !_initPending && task->type() != ZvtMapTask::taskInit) {
         locker.unlock();
         emit task->error(task->type(), tr("Database Not Initialized"));
-        task->deleteLater();
+        locker.relock();
+        _dispose(task);
         return false;
     }
     if (task->type() == ZvtMapTask::taskInit && !_valid && !_failed) {
@@ -205,7 +215,7 @@ void ZvtCacheWorker::_processQueue(int idleMs)
             _taskQueueMutex.lock();
         }
         // Disposed of once its work is committed.
-        task->deleteLater();
+        _dispose(task);
         if (left > 0 && totalsOwed && _valid && _totalsDueInMs() <= 0) {
             _taskQueueMutex.unlock();
             _refreshTotals();
@@ -270,6 +280,16 @@ bool ZvtCacheWorker::_connectDB()
 void ZvtCacheWorker::_disconnectDB()
 {
     _database.close();
+}
+
+void ZvtCacheWorker::_dispose(ZvtMapTask *task)
+{
+    if (_disposed.size() >= _disposedPruneAt) {
+        _disposed.removeIf([](const QPointer<ZvtMapTask> &done) { return done.isNull(); });
+        _disposedPruneAt = qMax(qsizetype(64), 2 * _disposed.size());
+    }
+    _disposed.append(task);
+    task->deleteLater();
 }
 
 void ZvtCacheWorker::_runTask(ZvtMapTask *task)

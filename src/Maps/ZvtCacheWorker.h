@@ -4,6 +4,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
+#include <QtCore/QPointer>
 #include <QtCore/QQueue>
 #include <QtCore/QThread>
 #include <QtCore/QWaitCondition>
@@ -64,6 +65,8 @@ private:
     void _disconnectDB();
     void _runTask(ZvtMapTask *task);
     void _refreshTotals();
+    /// Hands the task to deleteLater; called with the queue mutex held.
+    void _dispose(ZvtMapTask *task);
 
     ZvtTileCacheDatabase _database;
     mutable QMutex _taskQueueMutex;
@@ -77,6 +80,10 @@ private:
     bool _stopRequested = false;    // guarded by the queue mutex
     bool _initPending = false;      // guarded by the queue mutex: an init task is queued or running
     std::function<void()> _loopEndedHook;
+    // Guarded by the queue mutex: tasks handed to deleteLater, whose deletion may never come (no event loop
+    // runs on their thread again); those still alive go with the worker.
+    QList<QPointer<ZvtMapTask>> _disposed;
+    qsizetype _disposedPruneAt = 64;
     std::atomic_bool _failed = false;
     std::atomic_bool _valid = false;
 };
