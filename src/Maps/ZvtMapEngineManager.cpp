@@ -37,8 +37,15 @@ ZvtMapEngineManager::ZvtMapEngineManager()
 
 ZvtMapEngineManager::~ZvtMapEngineManager()
 {
-    _clearTileSets();
-    _endReload();
+    // No deferred deletion may come any more: the sets go now, with those still on their way here.
+    QMutexLocker locker(&_arrivalsMutex);
+    const QList<std::pair<quint64, ZvtCachedTileSet *>> arrivals = std::exchange(_arrivals, {});
+    locker.unlock();
+    for (const auto &arrival : arrivals) {
+        delete arrival.second;
+    }
+    _clearTileSets(true);
+    _endReload(true);
 }
 
 ZvtMapEngineManager *ZvtMapEngineManager::instance()
@@ -150,24 +157,21 @@ void ZvtMapEngineManager::loadTileSets()
     // Sets of an earlier load still on their way would be listed twice.
     const quint64 load = ++_loadCount;
     auto *task = new ZvtFetchTileSetTask();
+    // The sets wait in the arrivals, owned here, until this thread takes them: none on its way is lost at exit.
     (void)connect(task, &ZvtFetchTileSetTask::tileSetFetched, this, [this, load](ZvtCachedTileSet *tileSet) {
-        if (load != _loadCount) {
-            tileSet->deleteLater();
-            return;
+        {
+            QMutexLocker locker(&_arrivalsMutex);
+            _arrivals.append({load, tileSet});
         }
-        // A set downloading when the list was reloaded goes on: its object is listed again.
-        if (ZvtCachedTileSet *kept = _keptDownloads.take(tileSet->id())) {
-            tileSet->deleteLater();
-            tileSet = kept;
-        }
-        _tileSetFetched(tileSet);
-    });
+        (void)QMetaObject::invokeMethod(this, &ZvtMapEngineManager::_takeArrivals, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     // The worker disposes of the task after it has posted its last set, but a flush of deferred deletions (any
     // nested event loop) can take the task before those sets arrive: the reload ends behind them in the queue.
     (void)connect(task, &QObject::destroyed, this, [this, load] {
         (void)QMetaObject::invokeMethod(
             this,
             [this, load] {
+                _takeArrivals();
                 if (load == _loadCount) {
                     _endReload();
                 }
@@ -189,18 +193,42 @@ void ZvtMapEngineManager::_keepDownloads()
     }
 }
 
-void ZvtMapEngineManager::_endReload()
+void ZvtMapEngineManager::_takeArrivals()
+{
+    QMutexLocker locker(&_arrivalsMutex);
+    const QList<std::pair<quint64, ZvtCachedTileSet *>> arrivals = std::exchange(_arrivals, {});
+    locker.unlock();
+    for (auto [load, tileSet] : arrivals) {
+        // A fetched set is known nowhere else yet: it can go at once.
+        if (load != _loadCount) {
+            delete tileSet;
+            continue;
+        }
+        // A set downloading when the list was reloaded goes on: its object is listed again.
+        if (ZvtCachedTileSet *kept = _keptDownloads.take(tileSet->id())) {
+            delete tileSet;
+            tileSet = kept;
+        }
+        _tileSetFetched(tileSet);
+    }
+}
+
+void ZvtMapEngineManager::_endReload(bool now)
 {
     const QList<ZvtCachedTileSet *> gone = _keptDownloads.values();
     _keptDownloads.clear();
     for (ZvtCachedTileSet *set : gone) {
         set->setDeleting(true);
         set->setManager(nullptr);
-        set->deleteLater();
+        if (now) {
+            delete set;
+        } else {
+            set->deleteLater();
+        }
     }
 }
 
-void ZvtMapEngineManager::_clearTileSets()
+void ZvtMapEngineManager::_clearTileSets(bool now)
 {
     const QList<QObject *> sets = _tileSets->swapObjectList({});
     for (QObject *object : sets) {
@@ -209,7 +237,11 @@ void ZvtMapEngineManager::_clearTileSets()
             set->cancelDownloadTask();
             set->setManager(nullptr);
         }
-        object->deleteLater();
+        if (now) {
+            delete object;
+        } else {
+            object->deleteLater();
+        }
     }
 }
 

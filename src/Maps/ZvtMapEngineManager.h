@@ -3,6 +3,8 @@
 #include "ZvtMapTask.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -119,14 +121,19 @@ private:
     void _createTileSet(const QString &name, const QString &type, int minZoom, int maxZoom, const Estimate &estimate);
     /// Queues a task with its error going to taskError; false when the engine refused it.
     bool _submit(ZvtMapTask *task);
-    /// Drops every set from the list; running downloads are cancelled, the objects deleted.
-    void _clearTileSets();
+    /// Drops every set from the list; running downloads are cancelled, the objects deleted (at once when now).
+    void _clearTileSets(bool now = false);
     /// Takes the sets whose download runs out of the list: a reload lists them again as they are.
     void _keepDownloads();
-    /// After a reload: the kept sets the cache no longer holds end their downloads and go.
-    void _endReload();
+    /// After a reload: the kept sets the cache no longer holds end their downloads and go (at once when now).
+    void _endReload(bool now = false);
+    /// Lists the fetched sets that have arrived from the cache thread.
+    void _takeArrivals();
 
     QHash<quint64, ZvtCachedTileSet *> _keptDownloads;
+    // Fetched sets with the load that asked for them, waiting for this thread; guarded by _arrivalsMutex.
+    QList<std::pair<quint64, ZvtCachedTileSet *>> _arrivals;
+    QMutex _arrivalsMutex;
     static QString _elevationProviderType();
 
     QmlObjectListModel *_tileSets = nullptr;
