@@ -7,6 +7,7 @@
 #include <QtTest/QtTest>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -91,7 +92,7 @@ private slots:
 
 private:
     QTemporaryDir _home;
-    StationProcess *_running = nullptr;
+    std::unique_ptr<StationProcess> _running;
 };
 
 void MorvaneHandOverTest::initTestCase()
@@ -101,18 +102,18 @@ void MorvaneHandOverTest::initTestCase()
     log.close();
     QVERIFY(QDir(_home.path()).mkdir(QStringLiteral("folder.tlog")));
 
-    _running = new StationProcess(_home.path());
+    _running = std::make_unique<StationProcess>(_home.path());
     _running->start({QStringLiteral("--logging:zvt.zvtapplication")});
     QVERIFY2(_running->waitForError(QStringLiteral("Main window ready"), 60000), qPrintable(_running->errorText()));
 }
 
 void MorvaneHandOverTest::cleanupTestCase()
 {
-    if (_running) {
-        QCOMPARE(_running->terminate(), 0);
+    // Taken first, so that the station is ended and freed also when the check fails.
+    const std::unique_ptr<StationProcess> running = std::move(_running);
+    if (running) {
+        QCOMPARE(running->terminate(), 0);
     }
-    delete _running;
-    _running = nullptr;
 }
 
 void MorvaneHandOverTest::handOver_data()
