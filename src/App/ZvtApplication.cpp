@@ -601,6 +601,8 @@ void ZvtApplication::shutdown()
     delete _qmlAppEngine;
     _qmlAppEngine = nullptr;
     _mainWindow = nullptr;
+    // The event loop has ended: what the engine's items handed to deleteLater (a canvas's texture) goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Links are asked to disconnect, then end their worker threads now, while the application still runs;
     // each waits a bounded time.
