@@ -72,7 +72,8 @@ void Joystick::_rebuildActionList(Vehicle *vehicle)
     }
     _actionTitles.clear();
     const auto add = [this](const QString &name, bool canRepeat) {
-        _assignableActions->append(new AssignableButtonAction(name, canRepeat));
+        // The model owns its entries, so that those of a joystick that goes are deleted with it.
+        _assignableActions->append(new AssignableButtonAction(name, canRepeat, _assignableActions));
     };
     add(kNoAction, false);
     add(QStringLiteral("Arm"), false);
