@@ -30,6 +30,8 @@ bool NtripSourceTableRequest::start(const QUrl &url)
     // ends with a time-out.
     _url = url;
     QTcpSocket *socket = NtripSocket::create(url);
+    // The request owns its socket, so that one it has not closed goes with it.
+    socket->setParent(this);
     _socket = socket;
     connect(socket, &QTcpSocket::readyRead, this, &NtripSourceTableRequest::_parseSourceTable);
     connect(socket, &QAbstractSocket::errorOccurred, this, &NtripSourceTableRequest::_parseSourceTableErrorOccurred);
