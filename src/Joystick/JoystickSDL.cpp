@@ -3,6 +3,7 @@
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTextStream>
 
 #include <SDL2/SDL.h>
@@ -130,6 +131,8 @@ bool JoystickSDL::_openDevice()
 
 void JoystickSDL::_closeDevice()
 {
+    // The poll thread ends here: SDL frees its per-thread data (the error text) only for threads it started.
+    const auto freeThreadData = qScopeGuard([]() { SDL_TLSCleanup(); });
     if (!_sdlJoystick) {
         qCWarning(JoystickSDLLog) << "Attempt to close null joystick!";
         return;
