@@ -7,6 +7,10 @@ TerrainAtCoordinateQuery::TerrainAtCoordinateQuery(bool autoDelete, QObject *par
     : QObject(parent)
     , _autoDelete(autoDelete)
 {
+    // A pending self-deleting query with no owner goes at the latest with the batch manager.
+    if (autoDelete && !parent) {
+        setParent(TerrainAtCoordinateBatchManager::instance());
+    }
 }
 
 TerrainAtCoordinateQuery::~TerrainAtCoordinateQuery() = default;

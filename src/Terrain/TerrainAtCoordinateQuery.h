@@ -5,7 +5,8 @@
 #include <QtPositioning/QGeoCoordinate>
 
 // Heights at a list of coordinates, gathered with every other caller's into the next 500 ms batch. Answers once
-// with terrainDataReceived, never inside requestData; with autoDelete it then deletes itself.
+// with terrainDataReceived, never inside requestData; with autoDelete it then deletes itself, and one made with no
+// parent is the batch manager's child until then.
 class TerrainAtCoordinateQuery : public QObject
 {
     Q_OBJECT
