@@ -86,6 +86,11 @@ ZvtSecretStore::~ZvtSecretStore()
     if (unwritten > 0) {
         qCWarning(ZvtSecretStoreLog) << unwritten << "secret store changes were not finished";
     }
+    // The secret service's late answer reaches the job itself: while the application runs on, it is left to
+    // finish; when the application goes, no answer comes any more.
+    if (_job && QCoreApplication::closingDown()) {
+        delete _job;
+    }
 }
 
 void ZvtSecretStore::read(const QString &key, QObject *context, ReadHandler handler)
@@ -173,7 +178,11 @@ void ZvtSecretStore::_runOnKeychain(const Operation &operation)
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(operation.key);
+    _job = job;
     connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finishedJob) {
+        // Answered: it goes with its deferred deletion or with the store, whichever comes first.
+        _job = nullptr;
+        finishedJob->setParent(this);
         QString value;
         if (auto *readJob = qobject_cast<QKeychain::ReadPasswordJob *>(finishedJob)) {
             value = readJob->textData();

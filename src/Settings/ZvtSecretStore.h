@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace QKeychain {
+class Job;
+}
+
 // The user's secrets (signing key, access tokens), kept in the operating system's secret service. Where no
 // secret service answers (or the user refuses to unlock it), an owner-only file beside the settings file takes
 // its place for the rest of the run, and the user is told so once.
@@ -94,6 +98,7 @@ private:
     QString _fallbackFilePath;
     Backend _backend = Backend::Automatic;
     QQueue<Operation> _queue;
+    QPointer<QKeychain::Job> _job; ///< the job waiting for the secret service
     bool _running = false;
     bool _scheduled = false;
     QStringList _toldTopics;
