@@ -212,7 +212,7 @@ void LogDownloadController::_logEntry(uint32_t time_utc, uint32_t size, uint16_t
             QList<QObject *> entries;
             entries.reserve(num_logs);
             for (uint i = 0; i < num_logs; i++) {
-                entries.append(new ZvtLogEntry(i));
+                entries.append(new ZvtLogEntry(i, QDateTime(), 0, false, _model));
             }
             _model->append(entries);
         }
