@@ -32,7 +32,8 @@ View3D {
 
     camera: standAloneScene.cameraOne
     // The rig stands on the followed model, so the camera keeps its place relative to the vehicle as it moves.
-    importScene: CameraLightModel {
+    // It is part of the view's own scene, whose render nodes go with the view.
+    CameraLightModel {
         id: standAloneScene
         position: topView.followedItems ? topView.followedItems.droneModel.position : Qt.vector3d(0, 0, 0)
     }
