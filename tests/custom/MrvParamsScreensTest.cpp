@@ -112,14 +112,15 @@ void MrvParamsScreensTest::initTestCase()
     FlightPathSegment::setTerrainPathQueryFactory(
         [this](const QGeoCoordinate &, const QGeoCoordinate &, QObject *context,
                const FlightPathSegment::TerrainPathCallback &callback) -> QObject * {
-            auto *query = new QObject;
-            const QPointer<QObject> guard(context);
+            // The query goes with its segment, also when its answer never comes.
+            auto *query = new QObject(context);
+            const QPointer<QObject> guard(query);
             const double height = _terrainHeight;
-            auto send = [query, guard, height, callback]() {
+            auto send = [guard, height, callback]() {
                 if (guard) {
                     callback(true, 50, 50, QList<double>(5, height));
+                    guard->deleteLater();
                 }
-                query->deleteLater();
             };
             if (_holdTerrain) {
                 _heldTerrain.append(send);
