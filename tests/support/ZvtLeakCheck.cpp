@@ -1,7 +1,7 @@
-// Linked into every test program. Under LeakSanitizer, what system libraries keep for the process's life where
-// tests/support/lsan.supp cannot name it, as the fast unwinder stops in the libraries' own frames: GLib's first
-// quark block is kept out of the leak report, and Mesa's software driver stays loaded so that its frames name it.
-// Without the sanitizer runtime this does nothing.
+// Linked into every test program, and into the station program of a leak-checking tree. Under LeakSanitizer,
+// what system libraries keep for the process's life where tests/support/lsan.supp cannot name it, as the fast
+// unwinder stops in the libraries' own frames: GLib's first quark block is kept out of the leak report, and Mesa's
+// software driver stays loaded so that its frames name it. Without the sanitizer runtime this does nothing.
 #include <dlfcn.h>
 #include <link.h>
 
