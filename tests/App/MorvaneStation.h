@@ -64,7 +64,13 @@ public:
             return -1000;
         }
         _stderr += _process.readAllStandardError();
-        return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -2000;
+        const int code = _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -2000;
+        if (code < 0) {
+            // Why it crashed or hung: a crash's stack or a sanitizer's report is at the end of its output.
+            qWarning().noquote() << "The station ended with" << code << "; the end of its output:\n"
+                                 << stderrText().right(6000);
+        }
+        return code;
     }
     bool waitForExit(int timeoutMs) { return _process.state() == QProcess::NotRunning || _process.waitForFinished(timeoutMs); }
     int terminate()
