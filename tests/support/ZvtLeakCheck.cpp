@@ -1,7 +1,7 @@
 // Linked into every test program, and into the station program of a leak-checking tree. Under LeakSanitizer,
 // what system libraries keep for the process's life where tests/support/lsan.supp cannot name it, as the fast
 // unwinder stops in the libraries' own frames: the quark arrays GLib drops are kept out of the leak report, and
-// Mesa's software driver stays loaded so that its frames name it. Without the sanitizer runtime this does nothing.
+// Mesa's software driver stays loaded so that its frames name it. Without leak checking this does nothing.
 #include <dlfcn.h>
 #include <link.h>
 
@@ -82,6 +82,11 @@ void onFree(const volatile void *) {}
 
 bool keepLibraryAllocationsOutOfLeakReport()
 {
+    // Only where leaks are checked: a sanitizer run without leak checking stays as it is.
+    const char *options = std::getenv("ASAN_OPTIONS");
+    if (!options || !std::strstr(options, "detect_leaks=1")) {
+        return false;
+    }
     s_ignore = reinterpret_cast<IgnoreObject>(dlsym(RTLD_DEFAULT, "__lsan_ignore_object"));
     if (!s_ignore) {
         return false;
