@@ -1,5 +1,6 @@
 #include "FixedWingLandingComplexItem.h"
 #include "MissionController.h"
+#include "MultiVehicleManager.h"
 #include "PlanMasterController.h"
 #include "PlanTestHooks.h"
 #include "QmlObjectListModel.h"
@@ -114,7 +115,10 @@ bool LandingPatternSimTest::_start(const QStringList &options)
             return false;
         }
     }
-    return _vehicle != nullptr;
+    // A plan follows the active vehicle, which the manager picks a moment after the vehicle appears.
+    return _vehicle
+           && QTest::qWaitFor([this]() { return MultiVehicleManager::instance()->activeVehicle() == _vehicle; },
+                              kWaitMs);
 }
 
 std::unique_ptr<PlanMasterController> LandingPatternSimTest::_download(const QJsonArray &items)
