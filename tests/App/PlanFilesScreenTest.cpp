@@ -332,6 +332,7 @@ void PlanFilesScreenTest::vehicleAltitudes()
     // A new rally point flies at the altitude the waypoints get.
     const double defaultAltitude = SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue().toDouble();
     QVERIFY(defaultAltitude > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("layerRally")), ZvtTest::scaledMs(10000));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("layerRally"))));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolAdd"))));
     QVERIFY(_clickMap(0.4, 0.6));

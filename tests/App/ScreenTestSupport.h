@@ -218,11 +218,19 @@ inline bool clearBannersOver(QQuickWindow *window, QQuickItem *item)
             continue;
         }
         const QPoint point = scenePoint(item);
-        if (banner->contains(banner->mapFromScene(point))) {
+        const auto covers = [banner, point]() {
+            return banner->isVisible() && banner->contains(banner->mapFromScene(point));
+        };
+        if (!covers()) {
+            continue;
+        }
+        // A click takes the banner's message away; one that came meanwhile shows next and is taken away too.
+        for (int message = 0; message < 5 && covers(); ++message) {
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
-            if (banner->isVisible() || !waitForFrame(window)) {
-                return false;
-            }
+            (void)QTest::qWaitFor([banner]() { return !banner->isVisible(); }, ZvtTest::scaledMs(1000));
+        }
+        if (covers() || !waitForFrame(window)) {
+            return false;
         }
     }
     return true;
