@@ -271,26 +271,27 @@ void FlightScreensTest::flyViewScreens()
     QCOMPARE(_text(QStringLiteral("armedIndicator")), vehicle->armed() ? QStringLiteral("Armed") : QStringLiteral("Disarmed"));
     QCOMPARE(_text(QStringLiteral("connectionState")), QStringLiteral("Connected"));
 
-    // The picture: tiles from the server where nothing covers the map, the arrow's tip along the heading.
-    const QPointF tilePoint(map->width() * 0.3, map->height() * 0.2);
-    const QPointF tileScene = map->mapToScene(tilePoint);
-    const QPointF centreScene = map->mapToScene(iconCentre());
+    // The picture: tiles from the server where nothing covers the map, the arrow's tip along the heading. The
+    // points are taken again for each picture, as the map may still be taking the window's new size.
     const double radians = heading * M_PI / 180.0;
-    const double reach = icon->width() * 0.25;
-    const QPointF tip = centreScene + QPointF(std::sin(radians) * reach, -std::cos(radians) * reach);
-    const QPointF back = centreScene - QPointF(std::sin(radians) * reach, -std::cos(radians) * reach);
+    const auto tileScene = [&]() { return map->mapToScene(QPointF(map->width() * 0.3, map->height() * 0.2)).toPoint(); };
+    const auto tip = [&]() {
+        const double reach = icon->width() * 0.25;
+        return (map->mapToScene(iconCentre()) + QPointF(std::sin(radians) * reach, -std::cos(radians) * reach)).toPoint();
+    };
     const auto isArrow = [](const QColor &c) { return c.red() > 200 && c.red() - c.green() > 100 && c.red() - c.blue() > 100; };
     const auto drawn = [&](const QImage &image) {
-        return sameColor(image.pixelColor(tileScene.toPoint()), expectedColor(map, tilePoint), 10)
-               && isArrow(image.pixelColor(tip.toPoint()));
+        return sameColor(image.pixelColor(tileScene()), expectedColor(map, map->mapFromScene(tileScene())), 10)
+               && isArrow(image.pixelColor(tip()));
     };
     QImage shot;
     (void)QTest::qWaitFor([&]() { return drawn(shot = _window()->grabWindow()); }, 15000);
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
     QVERIFY(shot.save(QDir(_shotDir).filePath(name + QStringLiteral(".png"))));
     QVERIFY2(drawn(shot), qPrintable(QStringLiteral("tile %1 expected %2, tip %3")
-                                         .arg(shot.pixelColor(tileScene.toPoint()).name(),
-                                              expectedColor(map, tilePoint).name(), shot.pixelColor(tip.toPoint()).name())));
+                                         .arg(shot.pixelColor(tileScene()).name(),
+                                              expectedColor(map, map->mapFromScene(tileScene())).name(),
+                                              shot.pixelColor(tip()).name())));
 }
 
 void FlightScreensTest::arrowFollowsActiveVehicle()

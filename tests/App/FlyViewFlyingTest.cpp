@@ -110,6 +110,7 @@ private:
     ZvtSimVehicle _sim;
     ZvtTestHttpServer _tiles;
     SharedLinkConfigurationPtr _config;
+    QList<QGeoCoordinate> _places;
 };
 
 bool FlyViewFlyingTest::_moveVehicle(const QGeoCoordinate &to)
@@ -217,36 +218,36 @@ void FlyViewFlyingTest::initTestCase()
     QTest::qWait(1000);
     (void)dismissMessages(_window());
     QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
-}
 
-void FlyViewFlyingTest::missionAndHomeShown()
-{
-    // Three waypoints north-east of home, uploaded to the vehicle (the list's first item is home, which a PX4
-    // vehicle is not sent).
+    // Every case has its mission: three waypoints north-east of home, uploaded to the vehicle (the list's first item
+    // is home, which a PX4 vehicle is not sent).
     auto *manager = qobject_cast<MissionManager *>(_vehicle()->missionManager());
     QVERIFY(manager);
-    QList<QGeoCoordinate> places;
     QList<MissionItem *> items;
     items.append(new MissionItem(0, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0, kHome.latitude(),
                                  kHome.longitude(), 0, true, false, this));
     for (int i = 1; i <= 3; ++i) {
-        places.append(kHome.atDistanceAndAzimuth(60.0 * i, 45.0 + 20 * i));
+        _places.append(kHome.atDistanceAndAzimuth(60.0 * i, 45.0 + 20 * i));
         items.append(new MissionItem(i, MAV_CMD_NAV_WAYPOINT, MAV_FRAME_GLOBAL_RELATIVE_ALT, 0, 0, 0, 0,
-                                     places.last().latitude(), places.last().longitude(), 30, true, false, this));
+                                     _places.last().latitude(), _places.last().longitude(), 30, true, false, this));
     }
     QSignalSpy sent(manager, &PlanManager::sendComplete);
     manager->writeMissionItems(items);
     QVERIFY(sent.wait(ZvtTest::scaledMs(20000)));
     QCOMPARE(sent.first().first().toBool(), false);
+}
 
+void FlyViewFlyingTest::missionAndHomeShown()
+{
     // Each item is a numbered marker where the map puts it, the items joined by the legs.
     _map()->setZoomLevel(17);
     QVERIFY(QMetaObject::invokeMethod(find(_window(), QStringLiteral("flightMap")), "centreOnVehicle"));
+    QCOMPARE(_places.size(), 3);
     for (int i = 1; i <= 3; ++i) {
         QQuickItem *marker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((marker = findVisible(_window(), QStringLiteral("flyMissionMarker_%1").arg(i))), ZvtTest::scaledMs(10000));
         QCOMPARE(marker->property("label").toString(), QString::number(i));
-        QTRY_VERIFY(_drawnAt(marker, places[i - 1]));
+        QTRY_VERIFY(_drawnAt(marker, _places[i - 1]));
     }
     QQuickItem *legs = find(_window(), QStringLiteral("flyMissionLine"));
     QVERIFY(legs);
@@ -634,8 +635,8 @@ void FlyViewFlyingTest::shortcutsOpenViews()
     if (gesture.startsWith(QLatin1String("map"))) {
         at = scenePoint(_map(), 0.3, 0.3);
     } else if (gesture == QLatin1String("waypoint")) {
-        QQuickItem *marker = findVisible(_window(), QStringLiteral("flyMissionMarker_1"));
-        QVERIFY(marker);
+        QQuickItem *marker = nullptr;
+        QTRY_VERIFY((marker = findVisible(_window(), QStringLiteral("flyMissionMarker_1"))));
         at = scenePoint(marker);
     } else {
         at = scenePoint(findVisible(_window(), QStringLiteral("connectionState")));
