@@ -177,6 +177,14 @@ void About::onAppInitialized()
     QTimer::singleShot(ZvtTimerScale::ms(firstCheckDelayMs), this, [this]() { checkIsLast(true); });
 }
 
+void About::cleanup()
+{
+    // The reply is the manager's child; aborted first, it ends its work on the manager's network thread.
+    _abortRunningCheck();
+    delete _networkManager;
+    _networkManager = nullptr;
+}
+
 void About::onDisplayCheckVersion(QObject *object)
 {
     _flyViewLayer = object;
@@ -190,17 +198,22 @@ void About::checkIsLast(bool autoCheck)
         return;
     }
     // A check still running gives way; its end is not evaluated.
-    if (QNetworkReply *running = _reply.data()) {
-        _reply = nullptr;
-        running->disconnect(this);
-        running->abort();
-    }
+    _abortRunningCheck();
     _autoCheck = autoCheck;
     _downloadBuffer.clear();
     _lineRead = false;
     _reply = _networkManager->get(QNetworkRequest(QUrl(_versionFileUrl, QUrl::TolerantMode)));
     (void)connect(_reply.data(), &QNetworkReply::readyRead, this, &About::_onReadyRead);
     (void)connect(_reply.data(), &QNetworkReply::downloadProgress, this, &About::_onDownloadProgress);
+}
+
+void About::_abortRunningCheck()
+{
+    if (QNetworkReply *running = _reply.data()) {
+        _reply = nullptr;
+        running->disconnect(this);
+        running->abort();
+    }
 }
 
 void About::_onReadyRead()

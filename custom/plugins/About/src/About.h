@@ -28,6 +28,8 @@ public:
     QString pluginName() const override { return QStringLiteral("About"); }
     QString displayName() const override { return QStringLiteral("关于地面站信息的插件"); }
     QString description() const override { return QStringLiteral("这是一个关于地面站信息的插件"); }
+    /// Ends a version check still running and deletes the network manager, while the application is whole.
+    void cleanup() override;
 
     bool isLast() const { return _isLast; }
     void setIsLast(bool isLast);
@@ -85,6 +87,8 @@ private slots:
     void _onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
 
 private:
+    /// Aborts the running check, if any, without evaluating its end.
+    void _abortRunningCheck();
     void _readVersionLine(bool atEnd);
     void _updateLastVersion(const QString &version);
 
