@@ -1,12 +1,17 @@
 #include "TerrainPathQuery.h"
 
 #include "TerrainOfflineQuery.h"
+#include "TerrainTileManager.h"
 
 TerrainPathQuery::TerrainPathQuery(bool autoDelete, QObject *parent)
     : QObject(parent)
     , _autoDelete(autoDelete)
     , _offlineQuery(new TerrainOfflineQuery(this))
 {
+    // A pending self-deleting query with no owner goes at the latest with the tile manager that holds its request.
+    if (autoDelete && !parent) {
+        setParent(TerrainTileManager::instance());
+    }
     qRegisterMetaType<PathHeightInfo_t>();
     qRegisterMetaType<QList<PathHeightInfo_t>>();
     (void)connect(_offlineQuery, &TerrainOfflineQuery::pathHeightsReceived, this, &TerrainPathQuery::_pathHeights);

@@ -8,7 +8,8 @@
 class TerrainOfflineQuery;
 
 // Heights sampled at most 30 m apart along the straight line between two coordinates. When every tile is in
-// memory the answer comes inside requestData: connect first.
+// memory the answer comes inside requestData: connect first. With autoDelete it deletes itself once answered, and
+// one made with no parent is the terrain tile manager's child until then.
 class TerrainPathQuery : public QObject
 {
     Q_OBJECT

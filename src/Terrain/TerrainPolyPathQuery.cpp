@@ -1,6 +1,7 @@
 #include "TerrainPolyPathQuery.h"
 
 #include "TerrainOfflineQuery.h"
+#include "TerrainTileManager.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -11,6 +12,10 @@ TerrainPolyPathQuery::TerrainPolyPathQuery(bool autoDelete, QObject *parent)
     , _autoDelete(autoDelete)
     , _pathQuery(new TerrainPathQuery(false, this))
 {
+    // A pending self-deleting query with no owner goes at the latest with the tile manager that holds its requests.
+    if (autoDelete && !parent) {
+        setParent(TerrainTileManager::instance());
+    }
     (void)connect(_pathQuery, &TerrainPathQuery::terrainDataReceived, this,
                   &TerrainPolyPathQuery::_terrainDataReceived);
 }

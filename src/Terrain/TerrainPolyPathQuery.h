@@ -3,7 +3,8 @@
 #include "TerrainPathQuery.h"
 
 // Heights along each leg of a polyline, leg after leg; one answer with every leg's heights, or one failure at the
-// first leg that fails.
+// first leg that fails. With autoDelete it deletes itself once answered, and one made with no parent is the terrain
+// tile manager's child until then.
 class TerrainPolyPathQuery : public QObject
 {
     Q_OBJECT
