@@ -87,9 +87,15 @@ ZvtSecretStore::~ZvtSecretStore()
         qCWarning(ZvtSecretStoreLog) << unwritten << "secret store changes were not finished";
     }
     // The secret service's late answer reaches the job itself: while the application runs on, it is left to
-    // finish; when the application goes, no answer comes any more.
-    if (_job && QCoreApplication::closingDown()) {
-        delete _job;
+    // finish, as the application's child that goes with it at the latest; when the application goes, no answer
+    // comes any more.
+    if (_job) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (QCoreApplication::closingDown() || !app) {
+            delete _job;
+        } else if (_job->thread() == app->thread()) {
+            _job->setParent(app);
+        }
     }
 }
 
