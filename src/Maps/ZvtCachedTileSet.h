@@ -58,9 +58,9 @@ public:
 
     /// Starts or continues the download of the set's missing tiles.
     Q_INVOKABLE void createDownloadTask();
-    /// Marks every tile of the set pending again and continues.
+    /// Continues the download; once it has stopped, marks every tile of the set pending again first.
     Q_INVOKABLE void resumeDownloadTask();
-    /// Stops the download when the next list of tiles would be asked for.
+    /// Asks for no further list of tiles; the download stops once the tiles handed out to it are in.
     Q_INVOKABLE void cancelDownloadTask();
 
     static constexpr int downloadBatchSize = 256;

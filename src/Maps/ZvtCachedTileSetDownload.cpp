@@ -57,7 +57,10 @@ void submitState(quint64 setID, int state, const QString &hash)
 void ZvtCachedTileSet::createDownloadTask()
 {
     if (_cancelPending) {
-        setDownloading(false);
+        // Paused: the download runs on until the tiles handed out to it are in.
+        if (_tilesToDownload.isEmpty() && _inFlight() == 0) {
+            setDownloading(false);
+        }
         return;
     }
     // Nothing fetched would be kept: a download would end "complete" over an empty cache.
@@ -90,6 +93,10 @@ void ZvtCachedTileSet::createDownloadTask()
 void ZvtCachedTileSet::resumeDownloadTask()
 {
     _cancelPending = false;
+    // Tiles still handed out to the running download would be handed out again and counted twice.
+    if (_downloading) {
+        return;
+    }
     submitState(_id, ZvtUpdateTileDownloadStateTask::StatePending, QStringLiteral("*"));
     createDownloadTask();
 }
