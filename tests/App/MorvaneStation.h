@@ -5,6 +5,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QtTest>
 
 #include <csignal>
@@ -65,10 +66,15 @@ public:
         }
         _stderr += _process.readAllStandardError();
         const int code = _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -2000;
-        if (code < 0) {
-            // Why it crashed or hung: a crash's stack or a sanitizer's report is at the end of its output.
-            qWarning().noquote() << "The station ended with" << code << "; the end of its output:\n"
-                                 << stderrText().right(6000);
+        // A sanitizer's report from its start, where a leak report names its direct leaks; otherwise why it
+        // crashed or hung, at the end of its output.
+        const QString text = stderrText();
+        qsizetype report = text.indexOf(QRegularExpression(QStringLiteral("ERROR: [A-Za-z]+Sanitizer|runtime error:")));
+        if (report >= 0) {
+            report = text.lastIndexOf(QLatin1Char('\n'), report) + 1;
+            qWarning().noquote() << "The station ended with" << code << "; its sanitizer report:\n" << text.mid(report, 12000);
+        } else if (code < 0) {
+            qWarning().noquote() << "The station ended with" << code << "; the end of its output:\n" << text.right(6000);
         }
         return code;
     }

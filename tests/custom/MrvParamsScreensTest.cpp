@@ -169,6 +169,9 @@ void MrvParamsScreensTest::cleanup()
 
 void MrvParamsScreensTest::cleanupTestCase()
 {
+    // The surface is the test's own, not a child of the window.
+    delete _host;
+    _host = nullptr;
     _vehicle = nullptr;
     LinkManager::instance()->disconnectAll();
     QVERIFY(_sim.stop());
