@@ -52,8 +52,18 @@ void NetworkClockHTTP::start(int periodMs)
     _periodTimer.start(periodMs);
 }
 
+void NetworkClockHTTP::stop()
+{
+    _periodTimer.stop();
+    delete _manager;
+    _manager = nullptr;
+}
+
 void NetworkClockHTTP::requestTime()
 {
+    if (!_manager) {
+        return;
+    }
     QNetworkRequest request(_url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = _manager->get(request);

@@ -24,6 +24,8 @@ public:
 
     /// Asks once now, then every periodMs.
     void start(int periodMs);
+    /// Asks no more; a request still running ends with the network manager, which goes now.
+    void stop();
     void requestTime();
     QDateTime currentDateTime() const;
     bool isSynchronised() const { return _synchronised; }

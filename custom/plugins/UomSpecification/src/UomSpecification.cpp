@@ -63,6 +63,11 @@ UomSpecification::~UomSpecification()
     delete _settings;
 }
 
+void UomSpecification::cleanup()
+{
+    _clock.stop();
+}
+
 UomSpecification *UomSpecification::instance()
 {
     return s_instance;

@@ -39,6 +39,8 @@ public:
     QString description() const override { return QStringLiteral("这是一个UOM规范插件"); }
     bool registerQmlTypes(QQmlEngine *engine, const QString &uri, int versionMajor, int versionMinor,
                           const QString &typeName) override;
+    /// Stops the network clock while the application is whole, so that no request of it outlives the application.
+    void cleanup() override;
 
     UomSpecificationSettings *settings() const;
     QStringList vehicles() const;
