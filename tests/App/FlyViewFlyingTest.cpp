@@ -1061,10 +1061,7 @@ void FlyViewFlyingTest::everyArduPilotModeReachable()
             return y > inWindow.bottom() - button->height() / 2 ? -120 : (y < inWindow.top() + button->height() / 2 ? 120 : 0);
         };
         for (int turn = 0; turn < 60 && outside() != 0; ++turn) {
-            QWheelEvent wheel(scenePoint(panel), _window()->mapToGlobal(scenePoint(panel)), QPoint(), QPoint(0, outside()),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(_window(), &wheel);
-            QVERIFY(waitForFrame(_window()));
+            QVERIFY(turnWheel(_window(), scenePoint(panel), outside()));
         }
         // A press on a list still moving only stops it.
         QTRY_VERIFY(!panel->property("moving").toBool());

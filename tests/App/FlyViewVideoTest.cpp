@@ -114,12 +114,13 @@ void FlyViewVideoTest::liveVideo()
     QTRY_VERIFY_WITH_TIMEOUT(manager->recording(), ZvtTest::scaledMs(5000));
     const QString videoDir = SettingsManager::instance()->appSettings()->videoSavePath();
     const QString movie = videoDir + QStringLiteral("/b.mp4");
-    // A second of recording: the subtitle file has its first second of lines.
+    // A second of recording: the subtitle file has its first second of lines. The recording (and its subtitles)
+    // starts at the stream's next key frame, which the encoder beside a loaded machine may be slow to send.
     auto subtitleLines = [&videoDir]() {
         QFile file(videoDir + QStringLiteral("/b.ass"));
         return file.open(QIODevice::ReadOnly) ? file.readAll().count("Dialogue:") : 0;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(subtitleLines() >= 7, ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(subtitleLines() >= 7, ZvtTest::scaledMs(20000));
     manager->stopRecording();
     QTRY_VERIFY_WITH_TIMEOUT(!manager->recording(), ZvtTest::scaledMs(10000));
     QVERIFY(!QFileInfo::exists(videoDir + QStringLiteral("/b.thermalVideo.mp4")));

@@ -60,10 +60,9 @@ bool SettingsPagesScreenTest::_openPage(const QString &title)
     const auto below = [&] { return row && row->mapToItem(list, QPointF(0, row->height())).y() > list->height(); };
     const auto above = [&] { return row && row->mapToItem(list, QPointF(0, 0)).y() < 0; };
     for (int turn = 0; turn < 40 && (!row || below() || above()); ++turn) {
-        QWheelEvent wheel(scenePoint(list), list->mapToGlobal(scenePoint(list)), QPoint(), QPoint(0, above() ? 120 : -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(_window(), &wheel);
-        QTest::qWait(50);
+        if (!turnWheel(_window(), scenePoint(list), above() ? 120 : -120)) {
+            return false;
+        }
         row = find(_window(), name);
     }
     if (!row || !click(_window(), row)) {
