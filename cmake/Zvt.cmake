@@ -138,7 +138,11 @@ function(zvt_add_test name)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
         if(ZVT_SANITIZE_LEAKS)
             # Leaks fail the test too; only system libraries' own allocations are suppressed.
-            string(APPEND env_extra ";ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1"
+            # Without intercept_tls_get_addr: this sanitizer reads a size and start from the 16 bytes before a
+            # library's thread-local block that lies 16 bytes into a page (a layout of old C libraries), which here
+            # are the allocator's own header, and the leak check then crashes reading that range. The blocks are
+            # heap blocks the thread's own data points to, so the check still scans them.
+            string(APPEND env_extra ";ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_tls_get_addr=0"
                    ";LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
         else()
             # As tools/test sets it, also for a ctest run of its own.

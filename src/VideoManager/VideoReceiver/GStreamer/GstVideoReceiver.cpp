@@ -403,7 +403,8 @@ void GstVideoReceiver::startDecoding(void *sink)
         return;
     }
     _lastVideoFrameTime = 0;
-    _videoSinkProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, _sinkFrameWatch, this, nullptr);
+    _videoSinkProbeId = gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                                          _sinkFrameWatch, this, nullptr);
     gst_object_unref(pad);
     // A floating sink becomes the caller's plain reference, so that adding it to the pipeline takes a
     // reference of the pipeline's own and removing it gives back only that.
@@ -508,24 +509,9 @@ bool GstVideoReceiver::_addVideoSink(GstPad *pad)
     gst_element_sync_state_with_parent(_videoSink);
     _dump("pipeline-with-videosink");
 
+    // The size follows from the caps the sink is sent (_sinkFrameWatch).
     if (!_decoderValve) {
         emit videoSizeChanged(QSize());
-        return true;
-    }
-    GstPad *valvePad = gst_element_get_static_pad(_decoderValve, "src");
-    GstCaps *caps = valvePad ? gst_pad_query_caps(valvePad, nullptr) : nullptr;
-    if (caps) {
-        if (const GstStructure *structure = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr) {
-            gint width = 0;
-            gint height = 0;
-            gst_structure_get_int(structure, "width", &width);
-            gst_structure_get_int(structure, "height", &height);
-            emit videoSizeChanged(QSize(width, height));
-        }
-        gst_caps_unref(caps);
-    }
-    if (valvePad) {
-        gst_object_unref(valvePad);
     }
     return true;
 }
@@ -554,9 +540,27 @@ GstPadProbeReturn GstVideoReceiver::_sourceEosWatch(GstPad *, GstPadProbeInfo *i
     return GST_PAD_PROBE_PASS;
 }
 
-GstPadProbeReturn GstVideoReceiver::_sinkFrameWatch(GstPad *, GstPadProbeInfo *, gpointer data)
+GstPadProbeReturn GstVideoReceiver::_sinkFrameWatch(GstPad *, GstPadProbeInfo *info, gpointer data)
 {
-    static_cast<GstVideoReceiver *>(data)->_noteVideoSinkFrame();
+    auto *self = static_cast<GstVideoReceiver *>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        self->_noteVideoSinkFrame();
+        return GST_PAD_PROBE_PASS;
+    }
+    // The size the stream is shown at, as negotiated (and again when the stream changes it): the caps a new sink
+    // is linked with may not be fixed yet.
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        GstCaps *caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        const GstStructure *structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+        gint width = 0;
+        gint height = 0;
+        if (structure && gst_structure_get_int(structure, "width", &width) && gst_structure_get_int(structure, "height", &height)
+            && width > 0 && height > 0) {
+            emit self->videoSizeChanged(QSize(width, height));
+        }
+    }
     return GST_PAD_PROBE_PASS;
 }
 
