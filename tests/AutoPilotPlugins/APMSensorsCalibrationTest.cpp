@@ -327,6 +327,8 @@ void APMSensorsCalibrationTest::ackEndedCalibrations()
     QCOMPARE(complete.count(), succeeded ? 1 : 0);
     QCOMPARE(_controller->calibrationType(), 0);
     QCOMPARE(_item("bar")->property("value").toDouble(), 0.0);
+    // The answer came on the link; the simulated vehicle's list of what it received comes apart.
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
     QCOMPARE(_commandsFrom(from, 241), 1);
     const auto start = _sim->waitForMessage("COMMAND_LONG", 0, [](const ZvtSimVehicle::Message &m) { return m.number("command") == 241; }, from);
     QVERIFY(start);
@@ -516,6 +518,7 @@ void APMSensorsCalibrationTest::fastCompass()
     _controller->calibrateCompassNorth(47.5F, 8.25F, 3);
     QVERIFY(QTest::qWaitFor([&] { return complete.count() == 1; }, ZvtTest::scaledMs(5000)));
     QCOMPARE(complete.at(0).at(0).toInt(), 0);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
     const auto command = _sim->waitForMessage("COMMAND_LONG", 0,
         [](const ZvtSimVehicle::Message &m) { return m.number("command") == 42006; }, from);
     QVERIFY(command);
