@@ -12,6 +12,7 @@
 #include "ZvtTestSupport.h"
 #include "ZvtVehicleHooks.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtPositioning/QGeoCoordinate>
@@ -275,9 +276,15 @@ bool VehicleMessagesBadInputTest::_followsHeartbeats()
         heartbeat.custom_mode = 0x030000;
         heartbeat.system_status = MAV_STATE_STANDBY;
         heartbeat.mavlink_version = 3;
-        _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_HEARTBEAT, heartbeat));
-        if (!QTest::qWaitFor([this, armed]() { return _vehicle->armed() == armed; }, 5000)) {
-            return false;
+        // Sent each half second, as a vehicle does. After the mode lists, the peer answers a few hundred mode
+        // requests at once, and on a loaded machine the link's socket can drop a datagram of that burst.
+        QDeadlineTimer deadline(ZvtTest::scaledMs(10000));
+        while (_vehicle->armed() != armed) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_HEARTBEAT, heartbeat));
+            (void)QTest::qWaitFor([this, armed]() { return _vehicle->armed() == armed; }, 500);
         }
     }
     return true;
