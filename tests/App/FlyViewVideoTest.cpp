@@ -30,8 +30,6 @@ using namespace ScreenTest;
 
 namespace {
 
-constexpr quint16 kSenderPort = 5731;
-
 bool magenta(const QColor &colour)
 {
     return colour.red() > 180 && colour.blue() > 180 && colour.green() < 80;
@@ -74,9 +72,17 @@ void FlyViewVideoTest::liveVideo()
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(_save.path());
     video->recordingFormat()->setRawValue(2);
     video->streamEnabled()->setRawValue(true);
-    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(kSenderPort));
+    // A free port of its own, so that copies of the test (another build tree's, another clone's) run side by side:
+    // two senders on one port would mix their streams.
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        port = probe.localPort();
+    }
+    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(port));
     video->videoSource()->setRawValue(QStringLiteral("UDP h.264 Video Stream"));
-    QCOMPARE(manager->receivers().at(0)->uri(), QStringLiteral("udp://127.0.0.1:%1").arg(kSenderPort));
+    QCOMPARE(manager->receivers().at(0)->uri(), QStringLiteral("udp://127.0.0.1:%1").arg(port));
     QVERIFY(manager->hasVideo());
 
     _sender = std::make_unique<QProcess>();
@@ -85,7 +91,7 @@ void FlyViewVideoTest::liveVideo()
                        "-q videotestsrc is-live=true pattern=solid-color foreground-color=0xffff00ff "
                        "! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
                        "! x264enc tune=zerolatency key-int-max=10 ! rtph264pay config-interval=1 "
-                       "! udpsink host=127.0.0.1 port=%1").arg(kSenderPort)));
+                       "! udpsink host=127.0.0.1 port=%1").arg(port)));
     QVERIFY(_sender->waitForStarted(ZvtTest::scaledMs(5000)));
 
     // The encoder beside the station takes much of a small machine: the first decoded frame may take long.

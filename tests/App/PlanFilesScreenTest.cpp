@@ -110,16 +110,22 @@ void PlanFilesScreenTest::_shoot(const QString &tag)
 
 bool PlanFilesScreenTest::_answerPrompt(bool accept, QString *text)
 {
+    // The question once it has opened and laid out its buttons; answered, it closes once what the answer does is
+    // done (a template written to a file, on a loaded machine).
     QQuickItem *button = nullptr;
-    if (!QTest::qWaitFor([&]() { return (button = findVisible(_window(), accept ? "planPromptAccept" : "planPromptReject")); },
-                         ZvtTest::scaledMs(5000))) {
+    if (!QTest::qWaitFor([&]() {
+            QObject *prompt = shownPopup(_window(), QStringLiteral("planPrompt"));
+            button = prompt && prompt->property("opened").toBool()
+                         ? findVisible(_window(), accept ? "planPromptAccept" : "planPromptReject") : nullptr;
+            return button != nullptr;
+        }, ZvtTest::scaledMs(5000)) || !waitForFrame(_window())) {
         return false;
     }
     if (text) {
         *text = _text(QStringLiteral("planPromptText"));
     }
     return click(_window(), button)
-           && QTest::qWaitFor([this]() { return !findVisible(_window(), "planPromptAccept"); }, ZvtTest::scaledMs(5000));
+           && QTest::qWaitFor([this]() { return !shownPopup(_window(), QStringLiteral("planPrompt")); }, ZvtTest::scaledMs(15000));
 }
 
 bool PlanFilesScreenTest::_clickMap(double fx, double fy)
