@@ -31,6 +31,7 @@ namespace {
 const QString kCardPath = SettingsCardFile::cardPath;
 constexpr int kOpenFileRO = 4;
 constexpr int kCreateFile = 6;
+constexpr int kRename = 13;
 
 } // namespace
 
@@ -55,6 +56,7 @@ private slots:
     void badCardFileToldAndReplacedBySave_data();
     void badCardFileToldAndReplacedBySave();
     void cutUploadKeepsCardFile();
+    void lostRenameAnswerStillSaves();
     void twoVehiclesSaveTheirOwnDocuments();
     void unknownVehicleGetsNothing();
     void serviceKeysNeverLogged();
@@ -537,6 +539,23 @@ void RemoteSettingsTest::cutUploadKeepsCardFile()
     QCOMPARE(written.value(_serial).toObject().value("Battery").toObject().value("cells").toInt(), 6);
     QCOMPARE(written.value(_serial).toObject().value("Gimbal").toObject().value("port").toInt(), 2);
     QCOMPARE(written.value("OTHER").toObject().value("k").toString(), padding);
+}
+
+void RemoteSettingsTest::lostRenameAnswerStillSaves()
+{
+    // The card moves the file but the answer is lost: the client's repeat finds nothing left to move.
+    QVERIFY(_connect({"--autopilot", "ardupilot", "--ftp-fault", "rename=mute=1"}));
+    Mrv::RemoteSettings *settings = _settings();
+    QVERIFY(QTest::qWaitFor([settings]() { return settings->isLoaded(); }, ZvtTest::scaledMs(30000)));
+    QSignalSpy saved(settings, &Mrv::RemoteSettings::saveCompleted);
+    Mrv::RemoteSettingsProxy proxy(settings);
+    proxy.settings()["Battery"] = {{"cells", 4}};
+    QVERIFY(proxy.save());
+    QVERIFY(QTest::qWaitFor([&saved]() { return !saved.isEmpty(); }, ZvtTest::scaledMs(30000)));
+    QCOMPARE(saved.at(0).at(1).toInt(), 0);
+    QVERIFY(_cardRequests(kRename) >= 2);
+    QCOMPARE(_readCard().value(_serial).toObject().value("Battery").toObject().value("cells").toInt(), 4);
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
 }
 
 void RemoteSettingsTest::twoVehiclesSaveTheirOwnDocuments()

@@ -647,6 +647,12 @@ void RemoteSettings::renameCompleted(const QString &fromPath, const QString &toP
         return;
     }
     qCWarning(RemoteSettingsLog).noquote() << "could not save remote settings: rename: " + MavlinkFTP::errorCodeToString(uint8_t(ecode));
+    if (ecode == FTPManager::kErrFileNotFound) {
+        // The uploaded file is gone: a repeated rename whose first answer was lost finds it moved already.
+        // The whole save goes again, as for an upload the card did not find.
+        _uploadFailed(ecode);
+        return;
+    }
     _finishUpload(ecode == 0 ? errorStartFailed : ecode);
 }
 

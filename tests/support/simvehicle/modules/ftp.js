@@ -50,6 +50,7 @@ function parseFault(text) {
       case 'nak': fault.nak = value.split(':').map(v => util.parseNumber(v)); break
       case 'drop': fault.drop = util.parseNumber(value); break
       case 'cut': fault.cut = util.parseNumber(value); break
+      case 'mute': fault.mute = util.parseNumber(value); break
       case 'never': fault.never = true; break
       case 'keep': fault.keep = true; break
       case 'dup': fault.dup = true; break
@@ -89,6 +90,7 @@ module.exports = {
     '                            nak=B[:B...]  NAK with these data bytes (size = their count), e.g. nak=2:13',
     '                            drop=N        ignore the first N such requests;  never  ignore them all',
     '                            cut=N         answer the first N such requests and ignore the rest (a lost link)',
+    '                            mute=N        carry out the first N such requests but lose their replies',
     '                            keep          rename refuses an existing target (FailErrno EEXIST), as FAT cards do',
     '                            dup           send every reply twice',
     '                            old           first a copy numbered like the request (an old packet)',
@@ -190,6 +192,7 @@ module.exports = {
       const count = (receipts.get(opcode) || 0) + 1
       receipts.set(opcode, count)
       if (fault.never || count <= (fault.drop || 0) || (fault.cut !== undefined && count > fault.cut)) return
+      const muted = count <= (fault.mute || 0)
 
       const seq = request.readUInt16LE(0)
       const from = fields.target_component || sim.config.compid
@@ -202,7 +205,7 @@ module.exports = {
         reply[3] = opcodeOut
         reply[5] = fault.reqop !== undefined ? fault.reqop : opcode
         if (build) build(reply)
-        if (skip) return
+        if (skip || muted) return
         const copies = fault.dup ? 2 : 1
         if (fault.old) {
           const old = Buffer.from(reply)
