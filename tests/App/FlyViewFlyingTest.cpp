@@ -83,6 +83,7 @@ private slots:
     void goToTargetShown();
     void flyViewFitsWindow_data();
     void flyViewFitsWindow();
+    void everyArduPilotModeReachable_data();
     void everyArduPilotModeReachable();
     void cleanupTestCase();
 
@@ -996,10 +997,22 @@ void FlyViewFlyingTest::flyViewFitsWindow()
     QVERIFY(closeByPressOutside(_window(), QStringLiteral("flightModeIndicatorPanel")));
 }
 
+void FlyViewFlyingTest::everyArduPilotModeReachable_data()
+{
+    // Shares of the list, in quarters, so that they can run side by side; the lower a mode, the longer the way to it.
+    QTest::addColumn<int>("firstQuarter");
+    QTest::addColumn<int>("endQuarter");
+    QTest::newRow("upper half") << 0 << 2;
+    QTest::newRow("third quarter") << 2 << 3;
+    QTest::newRow("last quarter") << 3 << 4;
+}
+
 void FlyViewFlyingTest::everyArduPilotModeReachable()
 {
     // An ArduPilot copter with every mode shown, in a window of 1280x720: each mode is reached in the menu and
     // set, without confirmation.
+    QFETCH(int, firstQuarter);
+    QFETCH(int, endQuarter);
     FlightModeSettings *settings = SettingsManager::instance()->flightModeSettings();
     const QVariant hidden = settings->apmHiddenFlightModesMultiRotor()->rawValue();
     const auto restore = qScopeGuard([&]() {
@@ -1012,7 +1025,9 @@ void FlyViewFlyingTest::everyArduPilotModeReachable()
     _window()->resize(1280, 720);
     QTRY_COMPARE(_window()->height(), 720);
 
+    const auto apmGone = []() { return MultiVehicleManager::instance()->getVehicleById(2) == nullptr; };
     ZvtSimVehicle apm;
+    QVERIFY(QTest::qWaitFor(apmGone, ZvtTest::scaledMs(10000)));
     SharedLinkConfigurationPtr config = VehicleTest::connectSimVehicle(
         apm, {"--autopilot", "ardupilot", "--sysid", "2", "--rate", "4", "--param", "FRAME_CLASS=1:INT8", "--param",
               "FRAME_TYPE=1:INT8"}, QStringLiteral("ArduPilotLink"));
@@ -1021,6 +1036,8 @@ void FlyViewFlyingTest::everyArduPilotModeReachable()
         LinkManager::instance()->removeConfiguration(config.get());
         config.reset();
         (void)apm.stop();
+        // The next row connects a vehicle of this id again.
+        (void)QTest::qWaitFor(apmGone, ZvtTest::scaledMs(10000));
     });
     Vehicle *vehicle = nullptr;
     QVERIFY((vehicle = VehicleTest::waitForVehicle(2, ZvtTest::scaledMs(15000))));
@@ -1042,8 +1059,11 @@ void FlyViewFlyingTest::everyArduPilotModeReachable()
     const QStringList modes = vehicle->flightModes();
     QVERIFY2(modes.size() >= 20, qPrintable(modes.join(u',')));
     QCOMPARE(_openModeMenu(), modes);
-    _shot(QStringLiteral("apm-modes-720"));
-    for (int i = modes.size() - 1; i >= 0; --i) {
+    if (firstQuarter == 0) {
+        _shot(QStringLiteral("apm-modes-720"));
+    }
+    const int first = int(modes.size()) * firstQuarter / 4;
+    for (int i = int(modes.size()) * endQuarter / 4 - 1; i >= first; --i) {
         const QString &mode = modes[i];
         if (mode == vehicle->flightMode()) {
             continue;
