@@ -8,6 +8,7 @@
 #include "SimulatedCameraControl.h"
 #include "VideoManager.h"
 #include "VideoSettings.h"
+#include "VideoTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
 #include "ZvtVehicleHooks.h"
@@ -74,12 +75,8 @@ void FlyViewVideoTest::liveVideo()
     video->streamEnabled()->setRawValue(true);
     // A free port of its own, so that copies of the test (another build tree's, another clone's) run side by side:
     // two senders on one port would mix their streams.
-    quint16 port = 0;
-    {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-        port = probe.localPort();
-    }
+    const quint16 port = VideoTest::freeUdpPort();
+    QVERIFY(port != 0);
     video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(port));
     video->videoSource()->setRawValue(QStringLiteral("UDP h.264 Video Stream"));
     QCOMPARE(manager->receivers().at(0)->uri(), QStringLiteral("udp://127.0.0.1:%1").arg(port));
