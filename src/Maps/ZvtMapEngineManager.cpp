@@ -48,15 +48,31 @@ ZvtMapEngineManager::~ZvtMapEngineManager()
     _endReload(true);
 }
 
+namespace {
+
+QMutex s_managerMutex;
+QPointer<ZvtMapEngineManager> s_manager;
+
+// Runs while the application object is still whole: the sets' network threads must end before it goes, not
+// among its children after it (a thread's last events then crashed the process).
+void deleteManager()
+{
+    QMutexLocker locker(&s_managerMutex);
+    ZvtMapEngineManager *manager = s_manager.data();
+    locker.unlock();
+    delete manager;
+}
+
+} // namespace
+
 ZvtMapEngineManager *ZvtMapEngineManager::instance()
 {
-    static QMutex mutex;
-    static QPointer<ZvtMapEngineManager> s_instance;
-    QMutexLocker locker(&mutex);
-    if (!s_instance) {
-        s_instance = new ZvtMapEngineManager();
+    QMutexLocker locker(&s_managerMutex);
+    if (!s_manager) {
+        s_manager = new ZvtMapEngineManager();
+        qAddPostRoutine(deleteManager);
     }
-    return s_instance;
+    return s_manager;
 }
 
 QString ZvtMapEngineManager::tileCountStr() const

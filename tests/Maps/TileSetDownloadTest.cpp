@@ -30,6 +30,7 @@
 #include <QtSql/QSqlQuery>
 #include <QtTest/QtTest>
 
+#include <cstdio>
 #include <memory>
 
 using namespace TileCacheTest;
@@ -544,9 +545,24 @@ void TileSetDownloadTest::reloadKeepsADownloadWhoseListTaskWentFirst()
 int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
-    ZvtTestApplication app(argc, argv);
-    TileSetDownloadTest test;
-    return QTest::qExec(&test, argc, argv);
+    auto app = std::make_unique<ZvtTestApplication>(argc, argv);
+    int result = 0;
+    {
+        TileSetDownloadTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    // The manager, and with it the sets' network threads, end while the application object is still whole: among
+    // its children after it, a thread's last events crashed the process.
+    const QPointer<ZvtMapEngineManager> manager = ZvtMapEngineManager::instance();
+    bool appAtDeletion = false;
+    (void)QObject::connect(manager, &QObject::destroyed,
+                           [&appAtDeletion]() { appAtDeletion = QCoreApplication::instance() != nullptr; });
+    app.reset();
+    if (manager || !appAtDeletion) {
+        fprintf(stderr, "FAIL!  : the offline-map manager outlived the application\n");
+        return 1;
+    }
+    return result;
 }
 
 #include "TileSetDownloadTest.moc"
