@@ -553,12 +553,7 @@ int main(int argc, char *argv[])
     }
     // The manager, and with it the sets' network threads, end while the application object is still whole: among
     // its children after it, a thread's last events crashed the process.
-    const QPointer<ZvtMapEngineManager> manager = ZvtMapEngineManager::instance();
-    bool appAtDeletion = false;
-    (void)QObject::connect(manager, &QObject::destroyed,
-                           [&appAtDeletion]() { appAtDeletion = QCoreApplication::instance() != nullptr; });
-    app.reset();
-    if (manager || !appAtDeletion) {
+    if (!ZvtTestApplication::endsBeforeApplication(std::move(app), ZvtMapEngineManager::instance())) {
         fprintf(stderr, "FAIL!  : the offline-map manager outlived the application\n");
         return 1;
     }

@@ -15,7 +15,6 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QUrlQuery>
-#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 
@@ -407,12 +406,7 @@ int main(int argc, char *argv[])
     }
     // The tile manager and its network thread end while the application object is still whole: among the static
     // destructors after it, the thread's last events crashed the process.
-    QPointer<TerrainTileManager> manager = TerrainTileManager::instance();
-    bool appAtDeletion = false;
-    (void)QObject::connect(manager, &QObject::destroyed,
-                           [&appAtDeletion]() { appAtDeletion = QCoreApplication::instance() != nullptr; });
-    app.reset();
-    if (manager || !appAtDeletion) {
+    if (!ZvtTestApplication::endsBeforeApplication(std::move(app), TerrainTileManager::instance())) {
         fprintf(stderr, "FAIL!  : the terrain tile manager outlived the application\n");
         return 1;
     }

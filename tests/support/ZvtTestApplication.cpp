@@ -5,6 +5,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 
@@ -43,4 +44,14 @@ void ZvtTestApplication::showAppMessage(const QString &message, const QString &t
 {
     _appMessages.append({title, message});
     qDebug() << "showAppMessage" << title << message;
+}
+
+bool ZvtTestApplication::endsBeforeApplication(std::unique_ptr<ZvtTestApplication> app, QObject *object)
+{
+    const QPointer<QObject> guard(object);
+    bool appAtDeletion = false;
+    (void)QObject::connect(object, &QObject::destroyed,
+                           [&appAtDeletion]() { appAtDeletion = QCoreApplication::instance() != nullptr; });
+    app.reset();
+    return !guard && appAtDeletion;
 }

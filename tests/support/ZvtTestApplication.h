@@ -7,6 +7,8 @@
 #include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
 
+#include <memory>
+
 // The application object of the tests below the shell: named and set up as the station's own is for unit
 // tests (application "Morvane_unittest", a cleared INI settings file), and the services every layer uses.
 // Messages for the user are kept for the test to read.
@@ -48,6 +50,10 @@ public:
     /// The banner messages shown so far, in order.
     QStringList bannerMessages() const { return _bannerMessages; }
     void clearBannerMessages() { _bannerMessages.clear(); }
+
+    /// Destroys app; true when object went with it while the application object was still whole (a singleton
+    /// whose threads must end before the application goes, not among its children or the static destructors).
+    static bool endsBeforeApplication(std::unique_ptr<ZvtTestApplication> app, QObject *object);
 
 private:
     QTranslator _jsonTranslator;
