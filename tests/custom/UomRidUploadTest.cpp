@@ -325,8 +325,8 @@ void UomRidUploadTest::downQueuesAndDrainsInOrder()
     QVERIFY(_arm(true));
     QVERIFY(_waitPosts(1));
     QVERIFY(_service->setDown(true));
-    QVERIFY(_waitFor([this] { return _worker->pending().size() >= 4; }));
-    QCOMPARE(_uom->errorType(), UomSettings::NetworkError);
+    // A late answer to a post made before the service went down clears the error until the next failure.
+    QVERIFY(_waitFor([this] { return _worker->pending().size() >= 4 && _uom->errorType() == UomSettings::NetworkError; }));
     QVERIFY2(_uom->submitErrorMsg().startsWith(QStringLiteral("Network Error:")), qPrintable(_uom->submitErrorMsg()));
     const QString file = _recordFile();
     QList<QByteArray> queued;
@@ -336,6 +336,9 @@ void UomRidUploadTest::downQueuesAndDrainsInOrder()
     for (qsizetype i = 1; i < queued.size(); ++i) {
         QVERIFY(stampOf(queued.at(i - 1)) < stampOf(queued.at(i)));
     }
+    // The head's post may be on its way still, made before an older record that failed later went back in front of
+    // it: reaching the service once it is up, it is the one queued record that can come before older ones.
+    const QByteArray onItsWay = _worker->current().body;
     const int before = _service->count(UomServiceStandIn::ridPath);
     QVERIFY(_service->setDown(false));
     QVERIFY(_waitFor([this] { return _uom->errorType() == UomSettings::NoError; }));
@@ -352,13 +355,14 @@ void UomRidUploadTest::downQueuesAndDrainsInOrder()
     }
     // The record in flight when the service went down may still have been taken before it did: it is the only
     // queued one that need not come again.
+    QVERIFY2(arrived.size() >= queued.size() - 1, qPrintable(QStringLiteral("%1 of %2").arg(arrived.size()).arg(queued.size())));
     QList<QByteArray> expected;
     for (const QByteArray &body : queued) {
-        if (arrived.contains(body)) {
+        if (arrived.contains(body) && body != onItsWay) {
             expected << body;
         }
     }
-    QVERIFY2(arrived.size() >= queued.size() - 1, qPrintable(QStringLiteral("%1 of %2").arg(arrived.size()).arg(queued.size())));
+    (void)arrived.removeAll(onItsWay);
     QCOMPARE(arrived, expected);
 }
 
