@@ -212,7 +212,12 @@ inline bool clearBannersOver(QQuickWindow *window, QQuickItem *item)
     if (inPopup(item)) {
         return true;
     }
+    // The waits below run events: a list that makes its rows anew meanwhile deletes the item.
+    const QPointer<QQuickItem> shown(item);
     for (const QString &name : {QStringLiteral("banner"), QStringLiteral("criticalBanner")}) {
+        if (!shown) {
+            return false;
+        }
         QQuickItem *banner = find(window, name);
         if (!banner || !banner->isVisible() || banner == item || banner->isAncestorOf(item)) {
             continue;
@@ -240,11 +245,13 @@ inline bool clearBannersOver(QQuickWindow *window, QQuickItem *item)
 /// is not on screen.
 inline bool click(QQuickWindow *window, QQuickItem *item)
 {
-    if (!item || !item->isVisible() || !waitForFrame(window) || !item->isVisible()
-        || !clearBannersOver(window, item) || !item->isVisible()) {
+    // The waits run events: a list that makes its rows anew meanwhile deletes the item, and the click fails.
+    const QPointer<QQuickItem> shown(item);
+    const auto showing = [&shown]() { return shown && shown->isVisible(); };
+    if (!showing() || !waitForFrame(window) || !showing() || !clearBannersOver(window, shown) || !showing()) {
         return false;
     }
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, scenePoint(item));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, scenePoint(shown));
     return true;
 }
 

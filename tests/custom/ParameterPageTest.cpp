@@ -177,11 +177,10 @@ QQuickItem *ParameterPageTest::_openParameters()
 
 bool ParameterPageTest::_openDialog(const QString &name)
 {
-    QQuickItem *row = nullptr;
+    // The list makes its rows anew once the search has waited for more typing: a row found before may go.
     return typeInto(_window(), findVisible(_window(), QStringLiteral("paramSearch")), name)
-           && QTest::qWaitFor([&] { return (row = findVisible(_window(), QStringLiteral("paramRow_") + name)); },
+           && QTest::qWaitFor([&] { return click(_window(), findVisible(_window(), QStringLiteral("paramRow_") + name)); },
                               ZvtTest::scaledMs(5000))
-           && click(_window(), row)
            && QTest::qWaitFor([this] { return _dialog(QStringLiteral("paramEditorDialog")) != nullptr; }, ZvtTest::scaledMs(5000))
            && waitForFrame(_window());
 }

@@ -181,11 +181,12 @@ void VehicleConfigDialogTest::parameterWindowOnSimulatedLink()
 
     // A parameter changed in the window reaches the vehicle.
     const int from = int(_vehicle.sim->received().size());
-    QQuickItem *row = nullptr;
     QVERIFY(typeInto(editor, findVisible(editor, QStringLiteral("paramSearch")), QStringLiteral("FRAME_TYPE")));
-    QTRY_VERIFY((row = findVisible(editor, QStringLiteral("paramRow_FRAME_TYPE"))));
+    QTRY_VERIFY(findVisible(editor, QStringLiteral("paramRow_FRAME_TYPE")));
     QVERIFY(shots(editor, QStringLiteral("parameter-window")));
-    QVERIFY(click(editor, row));
+    // The list makes its rows anew once the search has waited for more typing: a row found before may go.
+    QVERIFY(QTest::qWaitFor([editor]() { return click(editor, findVisible(editor, QStringLiteral("paramRow_FRAME_TYPE"))); },
+                            ZvtTest::scaledMs(5000)));
     QTRY_VERIFY(shownPopup(editor, QStringLiteral("paramEditorDialog")));
     QVERIFY(shots(editor, QStringLiteral("parameter-window-dialog")));
     QVERIFY(chooseInCombo(editor, findVisible(editor, QStringLiteral("paramEnumCombo")), QStringLiteral("Plus")));
