@@ -376,17 +376,40 @@ void FlyViewCameraControlsTest::mavlinkCamera()
     QVERIFY(typeInto(_window(), lapseField, QStringLiteral("2.5")));
     QTRY_COMPARE_WITH_TIMEOUT(camera->photoLapse(), 2.5, ZvtTest::scaledMs(3000));
 
-    // Reset: nothing before Yes, the reset command after it.
+    // Reset: nothing before Yes, the reset command after it. The storage's format button comes beside it once
+    // the camera has told its storage; a button just shown stands where the row puts it only from the next frame.
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("formatStorageButton")), VehicleTest::protocolDeadline(3000));
+    QVERIFY(waitForFrame(_window()));
     from = _sim.receivedCount();
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("resetCameraButton"))));
-    QQuickItem *yes = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((yes = findVisible(_window(), QStringLiteral("cameraConfirmYes"))), ZvtTest::scaledMs(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("cameraConfirmYes")), ZvtTest::scaledMs(3000));
     QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
     for (qsizetype i = from; i < _sim.received().size(); ++i) {
         QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_RESET_CAMERA_SETTINGS, 100));
     }
-    QVERIFY(click(_window(), yes));
-    QVERIFY(_waitCommand(MAV_CMD_RESET_CAMERA_SETTINGS, 100, from));
+    QVERIFY(answerDialog(_window(), QStringLiteral("cameraConfirmDialog"), QStringLiteral("Yes")));
+    const auto reset = _waitCommand(MAV_CMD_RESET_CAMERA_SETTINGS, 100, from);
+    if (!reset) {
+        // What reached the vehicle meanwhile, and whether frames of the station were lost on the way.
+        QStringList commands;
+        int lost = 0;
+        int last = -1;
+        for (qsizetype i = from; i < _sim.received().size(); ++i) {
+            const ZvtSimVehicle::Message &m = _sim.received().at(i);
+            if (m.sysid != 255) {
+                continue;
+            }
+            lost += last < 0 ? 0 : (m.seq - last - 1 + 256) % 256;
+            last = m.seq;
+            if (m.name == QLatin1String("COMMAND_LONG")) {
+                commands << QString::number(int(m.number("command")));
+            }
+        }
+        ZvtTest::note(QStringLiteral("no reset command; commands received: %1; station frames lost: %2")
+                          .arg(commands.join(QLatin1Char(' ')))
+                          .arg(lost));
+    }
+    QVERIFY(reset);
     QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
 
     // The shutter now starts the interval capture with that interval.
