@@ -5,6 +5,7 @@
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QFile>
@@ -354,13 +355,20 @@ void NtripConnectTest::silenceReconnectsAndResumes()
     QVERIFY2(firstGap >= scaled(2000) * 95 / 100 - 5 && secondGap >= scaled(2000) * 95 / 100 - 5,
              qPrintable(QStringLiteral("%1 %2").arg(firstGap).arg(secondGap)));
 
-    // Back again on the same port: the stream resumes.
+    // Back again on the same port: the stream resumes. Each new connection with a request is answered: on a
+    // loaded machine one answered late may have been given up already (its read timed out) for the next attempt.
     QVERIFY(caster.listen(port));
-    QTRY_VERIFY_WITH_TIMEOUT(caster.clientCount() >= 2 && !caster.request(caster.clientCount() - 1).isEmpty(),
-                             ZvtTest::scaledMs(scaled(6000)) + 500);
-    const int client = caster.clientCount() - 1;
-    caster.send(client, kAccept + RtcmTestFrames::frame(12, 1074));
-    QTRY_COMPARE_WITH_TIMEOUT(run.frames->size(), 2, ZvtTest::scaledMs(5000));
+    const QDeadlineTimer resumed(ZvtTest::scaledMs(scaled(6000) + 5000) + 500);
+    int answered = 1;
+    while (run.frames->size() < 2 && !resumed.hasExpired()) {
+        const int client = caster.clientCount() - 1;
+        if (client >= answered && !caster.request(client).isEmpty()) {
+            caster.send(client, kAccept + RtcmTestFrames::frame(12, 1074));
+            answered = client + 1;
+        }
+        QTest::qWait(10);
+    }
+    QCOMPARE(run.frames->size(), 2);
     QTRY_COMPARE(run.connection->connectionState(), NtripConnect::ConnectedState);
     QTRY_COMPARE(states.last(), NtripConnect::ConnectedState);
     QCOMPARE(run.errors->size(), 0);
