@@ -41,11 +41,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
+    // Runs as two parts, every second case: the summary and the reopening build on the first configuration, in
+    // the first part; the tile cases start from either state.
     void firstConfiguration();
-    void summary();
-    void configuredVehicleReopens();
     void conflictingTile();
+    void summary();
     void twoCANReceivers();
+    void configuredVehicleReopens();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
