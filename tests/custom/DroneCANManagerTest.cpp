@@ -1,6 +1,7 @@
 // The DroneCAN bus manager against the simulated ArduPilot vehicle's DroneCAN bus: forwarding requests and filters
 // on the wire, the station's frames and NodeStatus, the node list from NodeStatus and GetNodeInfo with its queries,
-// ignored nodes and foreign frames, the parameter read, writes and re-reads, and a bus change.
+// ignored nodes and foreign frames, the parameter read, writes (answers never written back) and re-reads, and a bus
+// change.
 #include "CanardInterface.h"
 #include "DroneCANManager.h"
 #include "DroneCanFact.h"
@@ -411,6 +412,20 @@ void DroneCANManagerTest::parameters()
     QTRY_VERIFY(held.isNull());
     QCOMPARE(_manager->parameters()->count(), 5);
     QCOMPARE(_manager->getFact("BIG")->value(), QVariant::fromValue<qint64>(3000000000LL));
+
+    // Two writes before the node answers: each answer is shown as it comes, and neither is written back.
+    const int writesBefore = int(_requests(11, 20).size());
+    QVERIFY(_manager->getFact("BIG")->setValue("7"));
+    QVERIFY(_manager->getFact("BIG")->setValue("8"));
+    QVERIFY(_flush(_manager.get()));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QVERIFY(_flush(_manager.get()));
+    QList<int> written;
+    for (const QJsonObject &r : _requests(11, 20).mid(writesBefore)) {
+        written << r["value"].toInt();
+    }
+    QCOMPARE(written, (QList<int>{7, 8}));
+    QCOMPARE(_manager->getFact("BIG")->value(), QVariant::fromValue<qint64>(8));
 
     // The save opcode goes to the node read last.
     _manager->saveAllParameters();

@@ -368,7 +368,11 @@ void DroneCANManager::_onReceiveParamValue(int nodeId, QString parameterName, in
     }
     _readAllPending = false;
     if (DroneCanFact *fact = getFact(parameterName)) {
+        // An answer that differs (a late answer to an earlier write or read) is shown, never written back: with two
+        // writes in flight each answer would write the other value again, on and on.
+        _applyingAnswer = true;
         (void)fact->setValue(parameterValue);
+        _applyingAnswer = false;
         return;
     }
     auto *fact = new DroneCanFact(nodeId, parameterName, this);
@@ -385,7 +389,7 @@ void DroneCANManager::_onReceiveParamValue(int nodeId, QString parameterName, in
 void DroneCANManager::_factRawValueUpdated(QVariant rawValue)
 {
     auto *fact = qobject_cast<DroneCanFact *>(sender());
-    if (fact && _node) {
+    if (fact && _node && !_applyingAnswer) {
         (void)_node->setParameter(fact->name(), rawValue);
     }
 }

@@ -107,6 +107,7 @@ private:
     int _awaitedNodeId = 0;
     QElapsedTimer _queryStart;
     bool _readAllPending = false;
+    bool _applyingAnswer = false; ///< a value the node told is being stored: it is not written back
     QmlObjectListModel *_parameters = nullptr;
     TableDataModel *_tableDataModel = nullptr;
     QmlObjectListModel *_nodeInfos = nullptr;
