@@ -118,14 +118,26 @@ bool PlanFilesScreenTest::_answerPrompt(bool accept, QString *text)
             button = prompt && prompt->property("opened").toBool()
                          ? findVisible(_window(), accept ? "planPromptAccept" : "planPromptReject") : nullptr;
             return button != nullptr;
-        }, ZvtTest::scaledMs(5000)) || !waitForFrame(_window())) {
+        }, ZvtTest::scaledMs(5000))) {
+        ZvtTest::note(QStringLiteral("no opened question with its button; over the content: ") + describeOverlays(_window()));
+        return false;
+    }
+    if (!waitForFrame(_window())) {
+        ZvtTest::note(QStringLiteral("the window drew no frame once the question had opened"));
         return false;
     }
     if (text) {
         *text = _text(QStringLiteral("planPromptText"));
     }
-    return click(_window(), button)
-           && QTest::qWaitFor([this]() { return !shownPopup(_window(), QStringLiteral("planPrompt")); }, ZvtTest::scaledMs(15000));
+    if (!click(_window(), button)) {
+        ZvtTest::note(QStringLiteral("the question's button could not be clicked"));
+        return false;
+    }
+    if (!QTest::qWaitFor([this]() { return !shownPopup(_window(), QStringLiteral("planPrompt")); }, ZvtTest::scaledMs(15000))) {
+        ZvtTest::note(QStringLiteral("the question stayed after its answer: ") + describeOverlays(_window()));
+        return false;
+    }
+    return true;
 }
 
 bool PlanFilesScreenTest::_clickMap(double fx, double fy)
