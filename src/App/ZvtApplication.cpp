@@ -38,6 +38,7 @@
 #include "ZvtImageProvider.h"
 #include "ZvtExitGuard.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtWorkerPool.h"
 #include "JsonHelper.h"
 #include "ZvtFileDownload.h"
 #include "RunGuard.h"
@@ -609,8 +610,8 @@ void ZvtApplication::shutdown()
     LinkManager::instance()->shutdown();
     LinkManager::instance()->endLinks();
 
-    // Work still queued on the pool (console saves, file jobs) gets a bounded time to finish.
-    if (!QThreadPool::globalInstance()->waitForDone(shutdownThreadWaitMs)) {
+    // Work still queued on the pools (console saves, file jobs, plan pictures) gets a bounded time to finish.
+    if (!ZvtWorkerPool::waitForDone(shutdownThreadWaitMs)) {
         qCWarning(ZvtApplicationLog) << "Pool threads still busy at exit after" << shutdownThreadWaitMs << "ms";
     }
 }

@@ -19,6 +19,7 @@
 #include "ZvtAppServices.h"
 #include "ZvtMAVLink.h"
 #include "ZvtThreadStartHook.h"
+#include "ZvtWorkerPool.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -683,7 +684,8 @@ void PlanMasterController::_startPlanThumbnailJob(const QString &thumbnailPath, 
         return;
     }
     const std::shared_ptr<PlanThumbnailJobGuard> guard = _thumbnailGuard;
-    QThreadPool::globalInstance()->start([guard, counter, render, thumbnailPath, generation, retry]() {
+    // Off the global pool: the render waits on the map's servers.
+    ZvtWorkerPool::instance()->start([guard, counter, render, thumbnailPath, generation, retry]() {
         ZvtThreadStartHook::run();
         const auto current = [&]() { return counter->load() == generation; };
         {

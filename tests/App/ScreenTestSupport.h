@@ -248,8 +248,25 @@ inline bool click(QQuickWindow *window, QQuickItem *item)
     // The waits run events: a list that makes its rows anew meanwhile deletes the item, and the click fails.
     const QPointer<QQuickItem> shown(item);
     const auto showing = [&shown]() { return shown && shown->isVisible(); };
-    if (!showing() || !waitForFrame(window) || !showing() || !clearBannersOver(window, shown) || !showing()) {
+    const QString name = item ? item->objectName() : QString();
+    const auto why = [&name, &shown](const char *reason) {
+        ZvtTest::note(QStringLiteral("click on \"%1\": %2").arg(name, shown ? QLatin1String(reason) : QLatin1String("the item is gone")));
         return false;
+    };
+    if (!showing()) {
+        return item ? why("the item is hidden") : false;
+    }
+    if (!waitForFrame(window)) {
+        return why("the window drew no frame");
+    }
+    if (!showing()) {
+        return why("the item hid before the click");
+    }
+    if (!clearBannersOver(window, shown)) {
+        return why("a banner over it stayed");
+    }
+    if (!showing()) {
+        return why("the item hid before the click");
     }
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, scenePoint(shown));
     return true;

@@ -9,6 +9,7 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtWorkerPool.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -140,7 +141,7 @@ void PlanLibraryTest::init()
 void PlanLibraryTest::cleanup()
 {
     // Thumbnail jobs still running finish before their folder goes.
-    QThreadPool::globalInstance()->waitForDone(kWaitMs);
+    (void)ZvtWorkerPool::waitForDone(kWaitMs);
     QCOMPARE(int(_hooks->overlappingSaves), 0);
     _dir.reset();
 }
@@ -450,7 +451,7 @@ std::unique_ptr<PlanMasterController> PlanLibraryTest::_planWithThumbnail(QStrin
     while (_hooks->colors(thumbnail).count() < 2 && timer.elapsed() < kWaitMs) {
         QTest::qWait(20);
     }
-    QThreadPool::globalInstance()->waitForDone(kWaitMs);
+    (void)ZvtWorkerPool::waitForDone(kWaitMs);
     baseline = int(_hooks->colors(thumbnail).count());
     _hooks->drafts = 0;
     _hooks->draftItemCounts.clear();
@@ -484,7 +485,7 @@ void PlanLibraryTest::thumbnailDebounce()
     QCoreApplication::processEvents();
     plan->saveToFile(file);
     QTRY_COMPARE_WITH_TIMEOUT(_hooks->colors(thumbnail).count(), baseline + 2, kWaitMs);
-    QThreadPool::globalInstance()->waitForDone(kWaitMs);
+    (void)ZvtWorkerPool::waitForDone(kWaitMs);
     QTest::qWait(PlanMasterController::thumbnailDebounceMs * 2);
     QCOMPARE(int(_hooks->drafts), 1);
     // Route only at once, then the picture over the map.
@@ -524,7 +525,7 @@ void PlanLibraryTest::thumbnailRetryAndSpan()
     QTRY_COMPARE_WITH_TIMEOUT(int(_hooks->mapRenders), renders, kWaitMs);
     // Nothing more comes.
     QTest::qWait(PlanMasterController::thumbnailRetryMs * 3);
-    QThreadPool::globalInstance()->waitForDone(kWaitMs);
+    (void)ZvtWorkerPool::waitForDone(kWaitMs);
     QCOMPARE(int(_hooks->mapRenders), renders);
     QCOMPARE(_hooks->colors(thumbnail).count(), baseline + saves);
     QCOMPARE(_hooks->colors(thumbnail).at(baseline), qRgb(255, 255, 255));
@@ -542,6 +543,9 @@ void PlanLibraryTest::thumbnailNewerCompositionWins()
     plan->saveToFile(file);
     QVERIFY(_renderStarted());
     QCOMPARE(_hooks->colors(thumbnail).count(), baseline + 2);
+    // Waiting renders keep off the global pool, whose threads the GUI thread's image code waits for.
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QCOMPARE(ZvtWorkerPool::instance()->activeThreadCount(), 2);
 
     // The older render finishes first and is dropped; the newer one is kept.
     _hooks->renderRelease[1].release();
@@ -556,7 +560,7 @@ void PlanLibraryTest::thumbnailNewerCompositionWins()
     QVERIFY(_renderStarted());
     plan.reset();
     _hooks->renderRelease[3].release();
-    QThreadPool::globalInstance()->waitForDone(kWaitMs);
+    (void)ZvtWorkerPool::waitForDone(kWaitMs);
     QCOMPARE(_hooks->colors(thumbnail).count(), baseline + 4);
 }
 
@@ -573,7 +577,7 @@ void PlanLibraryTest::thumbnailDrawnFromItsOwnPlan()
     plan->saveToFile(a);
     plan->loadFromFile(b);
     QTRY_VERIFY_WITH_TIMEOUT(_hooks->draftItemCounts.count() >= 2, kWaitMs);
-    QThreadPool::globalInstance()->waitForDone(kWaitMs);
+    (void)ZvtWorkerPool::waitForDone(kWaitMs);
     QTest::qWait(PlanMasterController::thumbnailDebounceMs * 2);
     // The first plan's picture from its own two waypoints, the second's from its three; nothing else drawn.
     QCOMPARE(_hooks->draftItemCounts, (QList<int>{3, 4}));

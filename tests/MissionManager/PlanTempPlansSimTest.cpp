@@ -20,6 +20,7 @@
 #include "ZvtFencePolygon.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtWorkerPool.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -27,7 +28,6 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThreadPool>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -134,7 +134,7 @@ void PlanTempPlansSimTest::cleanup()
 {
     _vehicle = nullptr;
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
-    QThreadPool::globalInstance()->waitForDone(kWaitMs);
+    (void)ZvtWorkerPool::waitForDone(kWaitMs);
     PlanMasterController::unregisterVehicleTempPlanLabel(2);
     _dir.reset();
 }
