@@ -358,12 +358,6 @@ bool CustomPlugin::adjustSettingMetaData(const QString &settingsGroup, FactMetaD
     return visible;
 }
 
-bool CustomPlugin::isMissionStartAllowed(Vehicle *vehicle)
-{
-    NoFlyZoneManager *manager = NoFlyZoneManager::instance();
-    return !manager || manager->isCanFly(vehicle, manager->actionStartMission(), QVariant());
-}
-
 void CustomPlugin::vehicleRebooting(Vehicle *vehicle)
 {
     if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
@@ -509,12 +503,16 @@ QObject *CustomPlugin::canRemoteIDMonitor(Vehicle *vehicle)
     return plugin ? plugin->monitor(vehicle) : nullptr;
 }
 
-bool CustomPlugin::isArmAllowed(Vehicle *vehicle)
+bool CustomPlugin::isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action)
 {
-    // Every arm path (toolbar, joystick, checklist, guided take-off) meets the zone gate, then the service check.
+    // Every command that arms the vehicle or moves it somewhere new, whatever sent it, meets the zone and height
+    // gate; arming then meets the registration check.
     NoFlyZoneManager *zones = NoFlyZoneManager::instance();
-    if (zones && !zones->isCanFly(vehicle, zones->actionArm(), QVariant())) {
+    if (zones && !zones->isActionAllowed(vehicle, action)) {
         return false;
+    }
+    if (action.kind != VehicleGatedAction::Arm) {
+        return true;
     }
     UomSpecification *plugin = UomSpecification::instance();
     return plugin ? plugin->isArmAllowed(vehicle) : true;

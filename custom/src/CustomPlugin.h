@@ -31,13 +31,12 @@ public:
     /// The DroneCan plug-in's remote-ID module monitor of the vehicle.
     QObject *canRemoteIDMonitor(Vehicle *vehicle) override;
     /// The no-fly-zone manager's gate of a mission start or a change into the mission mode.
-    bool isMissionStartAllowed(Vehicle *vehicle) override;
     /// The no-fly-zone manager gives the vehicle's arming parameters back before it reboots.
     void vehicleRebooting(Vehicle *vehicle) override;
     /// The pages of the edition's plug-ins that are there ("Limit", "Simulator", "Forwarding to Vehicle", "About"...).
     QVariantList settingsPages() override;
     /// The operation-management plug-in's registration check of the CN region.
-    bool isArmAllowed(Vehicle *vehicle) override;
+    bool isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action) override;
     /// The reboot prompt of a confirmed parameter change, through the vehicle's rebooter.
     void vehicleRebootRequired(Vehicle *vehicle, const QString &text) override;
     /// The edition's logo for the dark (indoor) and the light (outdoor) palette.

@@ -213,6 +213,19 @@ void MissionManager::writeArduPilotGuidedMissionItem(const QGeoCoordinate &coord
         qCDebug(MissionManagerLog) << "writeArduPilotGuidedMissionItem called while transaction in progress";
         return;
     }
+    VehicleGatedAction action(altChangeOnly ? VehicleGatedAction::ChangeAltitude : VehicleGatedAction::Goto);
+    if (altChangeOnly) {
+        action.relativeAltitude = coordinate.altitude();
+    } else {
+        action.target = coordinate;
+    }
+    const QPointer<MissionManager> self(this);
+    if (!_vehicle->gateAllows(action)) {
+        return;
+    }
+    if (!self) {
+        return;
+    }
     _transactionInProgress = TransactionWrite;
     _connectToMavlink();
 

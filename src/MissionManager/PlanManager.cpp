@@ -528,6 +528,25 @@ void PlanManager::_startWriteTransaction()
         }
     }
 
+    // A mission on its way meets the vehicle's gate (no-fly zones, height limits) before the first frame.
+    if (_planType == MAV_MISSION_TYPE_MISSION) {
+        VehicleGatedAction action(VehicleGatedAction::MissionUpload);
+        for (const MissionItem *item : std::as_const(_writeMissionItems)) {
+            action.waypoints.append({QGeoCoordinate(item->param5(), item->param6(), item->param7()), int(item->frame()),
+                                     int(item->command())});
+        }
+        const QPointer<PlanManager> self(this);
+        if (!_vehicle->gateAllows(action)) {
+            if (self) {
+                _refuseWrite(PlanErrorInternal, tr("The plan breaks the flight limits. Send to Vehicle failed."));
+            }
+            return;
+        }
+        if (!self) {
+            return;
+        }
+    }
+
     _lastMissionRequest = -1;
     emit progressPctChanged(0);
     qCDebug(PlanManagerLog) << QStringLiteral("writeMissionItems %1 count:").arg(_planTypeString())

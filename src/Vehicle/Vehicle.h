@@ -5,6 +5,7 @@
 #include "MAVLinkRateProfile.h"
 #include "SysStatusSensorInfo.h"
 #include "VehicleFactGroup.h"
+#include "VehicleGatedAction.h"
 #include "ZvtMAVLink.h"
 
 #include <QtCore/QElapsedTimer>
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(VehicleLog)
 
@@ -558,6 +560,9 @@ public:
     Q_INVOKABLE void setArmed(bool armed, bool showError);
     void setArmedShowError(bool armed) { setArmed(armed, true); }
     Q_INVOKABLE void forceArm();
+    /// Asks the gate of what arms the vehicle or moves it somewhere new; false: refused, nothing may be sent
+    /// (the vehicle may be gone then). Every path that sends such a command or message asks it.
+    bool gateAllows(const VehicleGatedAction &action);
     Q_INVOKABLE void emergencyStop();
     void setFlightMode(const QString &flightMode);
     bool guidedMode() const;
@@ -1061,6 +1066,11 @@ private:
     void _sendMavCommandFromList(int index);
     int _findCommandEntryIndex(int targetCompId, MAV_CMD command) const;
     void _reportCommandFailure(const MavCommandEntry &entry, MavCmdResultFailureCode_t failureCode);
+    /// The gated action a command stands for; none when it arms nothing and moves nowhere new.
+    std::optional<VehicleGatedAction> _gatedActionOfCommand(MAV_CMD command, MAV_FRAME frame, double param1,
+                                                            double param2, double param5, double param6,
+                                                            double param7) const;
+
     void _handleCommandAck(const mavlink_message_t &message);
     void _showCommandResultError(MAV_CMD command, uint8_t result) const;
     static void _requestMessageCmdResultHandler(void *resultContext, int compId, const mavlink_command_ack_t &ack,

@@ -124,9 +124,7 @@ void Vehicle::setArmed(bool armed, bool showError)
     if (!armed) {
         _firmwarePlugin->cancelGuidedWaits(this);
     }
-    if (armed && !ZvtVehicleHooks::instance()->isArmAllowed(this)) {
-        return;
-    }
+    // Arming meets the gate where the command is sent.
     sendMavCommand(_defaultComponentId, MAV_CMD_COMPONENT_ARM_DISARM, showError, armed ? 1.0f : 0.0f);
 }
 
@@ -148,7 +146,11 @@ void Vehicle::setFlightMode(const QString &flightMode)
     _firmwarePlugin->cancelGuidedWaits(this);
     bool refused = false;
     if (flightMode == _firmwarePlugin->missionFlightMode()) {
-        refused = !ZvtVehicleHooks::instance()->isMissionStartAllowed(this);
+        const QPointer<Vehicle> self(this);
+        refused = !gateAllows(VehicleGatedAction(VehicleGatedAction::StartMission));
+        if (!self) {
+            return;
+        }
     }
     uint8_t baseMode = 0;
     uint32_t customMode = 0;
@@ -192,7 +194,7 @@ void Vehicle::pauseVehicle()
 void Vehicle::startMission()
 {
     _firmwarePlugin->cancelGuidedWaits(this);
-    if (!ZvtVehicleHooks::instance()->isMissionStartAllowed(this)) {
+    if (!gateAllows(VehicleGatedAction(VehicleGatedAction::StartMission))) {
         return;
     }
     _firmwarePlugin->startMission(this);
@@ -201,6 +203,9 @@ void Vehicle::startMission()
 void Vehicle::startTakeoff()
 {
     _firmwarePlugin->cancelGuidedWaits(this);
+    if (!gateAllows(VehicleGatedAction(VehicleGatedAction::Takeoff))) {
+        return;
+    }
     _firmwarePlugin->startTakeoff(this);
 }
 
@@ -208,6 +213,11 @@ void Vehicle::startTakeoff()
 
 void Vehicle::setCurrentMissionSequence(int seq)
 {
+    VehicleGatedAction action(VehicleGatedAction::SetCurrentItem);
+    action.missionIndex = seq;
+    if (!gateAllows(action)) {
+        return;
+    }
     if (!_firmwarePlugin->missionIncludesHome()) {
         seq--;
     }

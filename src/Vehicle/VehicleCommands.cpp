@@ -3,6 +3,7 @@
 
 #include "FirmwarePlugin.h"
 #include "MAVLinkProtocol.h"
+#include "VehicleGatedAction.h"
 #include "VehicleLinkManager.h"
 #include "ZvtAppServices.h"
 #include "ZvtMAVLink.h"
@@ -88,6 +89,35 @@ void Vehicle::sendCommand(int compId, int command, bool showError, double param1
                    float(param4), float(param5), float(param6), float(param7));
 }
 
+// ---- Gate
+
+std::optional<VehicleGatedAction> Vehicle::_gatedActionOfCommand(MAV_CMD command, MAV_FRAME frame, double param1,
+                                                                 double param2, double param5, double param6,
+                                                                 double param7) const
+{
+    // A mode change by command into the mission mode starts the mission.
+    if (command == MAV_CMD_DO_SET_MODE) {
+        if (_firmwarePlugin && !_firmwarePlugin->missionFlightMode().isEmpty() && std::isfinite(param1)
+            && std::isfinite(param2)
+            && _firmwarePlugin->flightMode(uint8_t(param1), uint32_t(param2)) == _firmwarePlugin->missionFlightMode()) {
+            return VehicleGatedAction(VehicleGatedAction::StartMission);
+        }
+        return std::nullopt;
+    }
+    const QGeoCoordinate home = homePosition();
+    std::optional<VehicleGatedAction> action = VehicleGatedAction::fromCommand(
+        command, frame, param1, param2, param5, param6, param7, home.isValid() ? home.altitude() : qQNaN());
+    if (action && action->kind == VehicleGatedAction::SetCurrentItem && !_firmwarePlugin->missionIncludesHome()) {
+        action->missionIndex++; // the plan's index, home first
+    }
+    return action;
+}
+
+bool Vehicle::gateAllows(const VehicleGatedAction &action)
+{
+    return ZvtVehicleHooks::instance()->isActionAllowed(this, action);
+}
+
 // ---- Queue
 
 int Vehicle::_findCommandEntryIndex(int targetCompId, MAV_CMD command) const
@@ -145,6 +175,19 @@ void Vehicle::_sendMavCommandWorker(bool asCommandInt, bool showError, const Mav
                                    : tr("Internal error - MAV_COMP_ID_ALL not supported")));
         }
         return;
+    }
+
+    // What arms the vehicle or takes it somewhere new meets the gate here, whoever sends it.
+    if (std::optional<VehicleGatedAction> action = _gatedActionOfCommand(command, frame, param1, param2, param5, param6,
+                                                                         param7)) {
+        const QPointer<Vehicle> self(this);
+        if (!gateAllows(*action)) {
+            qCDebug(VehicleLog) << "_sendMavCommandWorker: refused by the gate" << commandName(command);
+            if (self) {
+                _reportCommandFailure(entry, MavCmdResultNotSent);
+            }
+            return;
+        }
     }
 
     const SharedLinkInterfacePtr link = _vehicleLinkManager->primaryLink();

@@ -28,6 +28,11 @@ void Vehicle::guidedModeTakeoff(double altitudeRelative)
         showGuidedModeNotSupported();
         return;
     }
+    VehicleGatedAction action(VehicleGatedAction::Takeoff);
+    action.relativeAltitude = altitudeRelative;
+    if (!gateAllows(action)) {
+        return;
+    }
     _firmwarePlugin->guidedModeTakeoff(this, altitudeRelative);
 }
 
@@ -70,6 +75,11 @@ void Vehicle::guidedModeGotoLocation(const QGeoCoordinate &gotoCoord, double for
                                                        .arg(FactMetaData::appSettingsHorizontalDistanceUnitsString()));
         return;
     }
+    VehicleGatedAction action(VehicleGatedAction::Goto);
+    action.target = gotoCoord;
+    if (!gateAllows(action)) {
+        return;
+    }
     _firmwarePlugin->guidedModeGotoLocation(this, gotoCoord, forwardFlightLoiterRadius);
 }
 
@@ -83,6 +93,11 @@ void Vehicle::guidedModeChangeAltitude(double altitudeChange, bool pauseVehicle)
     _firmwarePlugin->cancelGuidedWaits(this);
     if (!guidedModeSupported()) {
         showGuidedModeNotSupported();
+        return;
+    }
+    VehicleGatedAction action(VehicleGatedAction::ChangeAltitude);
+    action.relativeAltitude = altitudeRelative()->rawValue().toDouble() + altitudeChange;
+    if (!gateAllows(action)) {
         return;
     }
     _firmwarePlugin->guidedModeChangeAltitude(this, altitudeChange, pauseVehicle);
@@ -123,6 +138,12 @@ void Vehicle::guidedModeOrbit(const QGeoCoordinate &centerCoord, double radius, 
     _firmwarePlugin->cancelGuidedWaits(this);
     if (!orbitModeSupported()) {
         ZvtAppServices::instance()->showAppMessage(QStringLiteral("Orbit mode not supported by Vehicle."));
+        return;
+    }
+    VehicleGatedAction action(VehicleGatedAction::Orbit);
+    action.target = centerCoord;
+    action.radius = std::fabs(radius);
+    if (!gateAllows(action)) {
         return;
     }
     if (_capabilityBits & MAV_PROTOCOL_CAPABILITY_COMMAND_INT) {

@@ -84,12 +84,7 @@ void ZvtVehicleHooks::stopVideo()
 {
 }
 
-bool ZvtVehicleHooks::isArmAllowed(Vehicle * /*vehicle*/)
-{
-    return true;
-}
-
-bool ZvtVehicleHooks::isMissionStartAllowed(Vehicle * /*vehicle*/)
+bool ZvtVehicleHooks::isActionAllowed(Vehicle * /*vehicle*/, const VehicleGatedAction & /*action*/)
 {
     return true;
 }

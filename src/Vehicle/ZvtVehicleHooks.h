@@ -14,6 +14,7 @@ class QImage;
 class LinkInterface;
 class QObject;
 class Vehicle;
+class VehicleGatedAction;
 typedef struct __mavlink_message mavlink_message_t;
 
 // What the vehicles ask of the layers above them: the core plug-in's message filter and options, the
@@ -75,12 +76,12 @@ public:
     /// with the video manager.
     virtual void stopVideo();
 
-    /// The operation-management gate of arming; false refuses (the gate tells the user itself). It may serve
-    /// events for a while; the vehicle may be gone when it returns false.
-    virtual bool isArmAllowed(Vehicle *vehicle);
-    /// The no-fly-zone gate of a mission start or a change into the mission mode; false refuses.
-    /// Waits for the edition's no-fly-zone manager.
-    virtual bool isMissionStartAllowed(Vehicle *vehicle);
+    /// The one gate of what arms a vehicle or takes it somewhere new (arming, take-off, go-to, orbit, change of
+    /// altitude, mission start and continue, a new current item, a mission upload), asked by the vehicle before the
+    /// command or message leaves; false refuses and nothing is sent (the gate tells the user why). The edition
+    /// answers with its zone, height and registration checks. It may serve events for a while; the vehicle may be
+    /// gone when it returns false.
+    virtual bool isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action);
     /// The vehicle is about to be rebooted by the station. Waits for the edition's no-fly-zone manager.
     virtual void vehicleRebooting(Vehicle *vehicle);
 

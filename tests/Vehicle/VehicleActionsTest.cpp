@@ -43,14 +43,25 @@ signals:
 class TestHooks : public ZvtVehicleHooks
 {
 public:
-    bool isArmAllowed(Vehicle * /*vehicle*/) override { return armAllowed; }
-    bool isMissionStartAllowed(Vehicle * /*vehicle*/) override { return missionAllowed; }
+    bool isActionAllowed(Vehicle * /*vehicle*/, const VehicleGatedAction &action) override
+    {
+        asked.append(action);
+        if (action.kind == VehicleGatedAction::Arm) {
+            return armAllowed;
+        }
+        if (action.kind == VehicleGatedAction::StartMission) {
+            return missionAllowed;
+        }
+        return !refused.contains(action.kind);
+    }
     QObject *requestTerrainHeight(const QGeoCoordinate & /*coordinate*/) override
     {
         return terrainAvailable ? new TerrainAnswer(true, terrainHeight) : nullptr;
     }
     bool armAllowed = true;
     bool missionAllowed = true;
+    QSet<int> refused;
+    QList<VehicleGatedAction> asked;
     bool terrainAvailable = true;
     double terrainHeight = 0;
 };
@@ -87,6 +98,8 @@ private slots:
     void commandResultTexts();
     void guidedWithoutCapability();
     void goToLocation();
+    void commandSendersMeetTheGate_data();
+    void commandSendersMeetTheGate();
     void orbitAndRoi();
     void rebootOutcome_data();
     void rebootOutcome();
@@ -231,6 +244,84 @@ void VehicleActionsTest::arming()
     QCOMPARE(float(commands.at(1).param2), 2989.0f);
     QCOMPARE(float(commands.at(2).param1), 0.0f);
     QCOMPARE(float(commands.at(2).param2), 21196.0f);
+}
+
+// Whoever sends a command through the vehicle's senders (an action button, a script), what arms or moves the
+// vehicle meets the gate: refused, nothing leaves; the rest is never asked about.
+void VehicleActionsTest::commandSendersMeetTheGate_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<float>("param1");
+    QTest::addColumn<int>("kind"); // -1: never gated
+    QTest::addColumn<double>("latitude");
+
+    const int none = -1;
+    QTest::newRow("arm") << int(MAV_CMD_COMPONENT_ARM_DISARM) << 1.0f << int(VehicleGatedAction::Arm) << 0.0;
+    QTest::newRow("disarm") << int(MAV_CMD_COMPONENT_ARM_DISARM) << 0.0f << none << 0.0;
+    QTest::newRow("takeoff") << int(MAV_CMD_NAV_TAKEOFF) << 0.0f << int(VehicleGatedAction::Takeoff) << 0.0;
+    QTest::newRow("reposition") << int(MAV_CMD_DO_REPOSITION) << -1.0f << int(VehicleGatedAction::Goto) << 47.4;
+    QTest::newRow("reposition without position") << int(MAV_CMD_DO_REPOSITION) << -1.0f
+                                                 << int(VehicleGatedAction::ChangeAltitude) << double(qQNaN());
+    QTest::newRow("orbit") << int(MAV_CMD_DO_ORBIT) << 50.0f << int(VehicleGatedAction::Orbit) << 47.4;
+    QTest::newRow("waypoint") << int(MAV_CMD_NAV_WAYPOINT) << 0.0f << int(VehicleGatedAction::Goto) << 47.4;
+    QTest::newRow("change altitude") << int(MAV_CMD_DO_CHANGE_ALTITUDE) << 30.0f << int(VehicleGatedAction::ChangeAltitude)
+                                     << 0.0;
+    QTest::newRow("mission start") << int(MAV_CMD_MISSION_START) << 0.0f << int(VehicleGatedAction::StartMission) << 0.0;
+    QTest::newRow("continue") << int(MAV_CMD_DO_PAUSE_CONTINUE) << 1.0f << int(VehicleGatedAction::ContinueMission) << 0.0;
+    QTest::newRow("pause") << int(MAV_CMD_DO_PAUSE_CONTINUE) << 0.0f << none << 0.0;
+    QTest::newRow("current item") << int(MAV_CMD_DO_SET_MISSION_CURRENT) << 2.0f << int(VehicleGatedAction::SetCurrentItem)
+                                  << 0.0;
+    QTest::newRow("return") << int(MAV_CMD_NAV_RETURN_TO_LAUNCH) << 0.0f << none << 0.0;
+    QTest::newRow("land") << int(MAV_CMD_NAV_LAND) << 0.0f << none << 0.0;
+}
+
+void VehicleActionsTest::commandSendersMeetTheGate()
+{
+    QFETCH(int, command);
+    QFETCH(float, param1);
+    QFETCH(int, kind);
+    QFETCH(double, latitude);
+    _start();
+    const auto send = [&]() {
+        _hooks->asked.clear();
+        const int from = _mark();
+        _vehicle->sendMavCommand(_vehicle->defaultComponentId(), MAV_CMD(command), false, param1, 0, 0, 0,
+                                 float(latitude), float(latitude == 0.0 ? 0.0 : 8.5), 20);
+        _vehicle->sendCommand(_vehicle->defaultComponentId(), command, false, param1, 0, 0, 0, latitude,
+                              latitude == 0.0 ? 0.0 : 8.5, 20);
+        return _commandsSince(from, command).size();
+    };
+
+    // Refused: nothing leaves, whichever sender.
+    _hooks->armAllowed = false;
+    _hooks->missionAllowed = false;
+    for (int k = VehicleGatedAction::Arm; k <= VehicleGatedAction::MissionUpload; ++k) {
+        _hooks->refused.insert(k);
+    }
+    const qsizetype refusedSent = send();
+    if (kind == -1) {
+        QVERIFY(_hooks->asked.isEmpty());
+        QVERIFY(refusedSent >= 1);
+        QTRY_COMPARE(_vehicle->pendingCommandCount(), 0);
+        return;
+    }
+    QCOMPARE(refusedSent, 0);
+    QVERIFY(!_hooks->asked.isEmpty());
+    QCOMPARE(int(_hooks->asked.first().kind), kind);
+    QCOMPARE(_vehicle->pendingCommandCount(), 0);
+    if (kind == VehicleGatedAction::Goto || kind == VehicleGatedAction::Orbit) {
+        QCOMPARE(_hooks->asked.first().target.latitude(), double(float(latitude)));
+    }
+    if (kind == VehicleGatedAction::Orbit) {
+        QCOMPARE(_hooks->asked.first().radius, 50.0);
+    }
+
+    // Allowed: it goes out.
+    _hooks->armAllowed = true;
+    _hooks->missionAllowed = true;
+    _hooks->refused.clear();
+    QVERIFY(send() >= 1);
+    QTRY_COMPARE(_vehicle->pendingCommandCount(), 0);
 }
 
 void VehicleActionsTest::flightModePx4()

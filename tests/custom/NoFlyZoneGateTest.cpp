@@ -109,6 +109,10 @@ private slots:
     void authorisedAreas();
     void confirmationWithoutPosition();
     void confirmationsJudged();
+    void commandsMeetTheGate_data();
+    void commandsMeetTheGate();
+    void commandsWithoutPosition();
+    void farCentredZoneFound();
 
 private:
     void _writeZones(const QList<QPair<QString, QList<QPointF>>> &zones);
@@ -444,8 +448,10 @@ void NoFlyZoneGateTest::gotoPaths()
 
 void NoFlyZoneGateTest::missionStartKeptOffTheWire()
 {
-    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
+    // The vehicle holds a mission across zone x (written before the zone was known).
+    _writeZones({});
     QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, 0, 0, 30), _waypoint(2, 1000, 0, 30)}));
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
     QVERIFY(_moveTo(-100, 0));
     const int from = _sim->receivedCount();
     _vehicle->startMission();
@@ -488,8 +494,9 @@ void NoFlyZoneGateTest::missionHeight()
     QFETCH(int, frame);
     QFETCH(bool, allowed);
     _writeZones({});
-    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(true);
+    // The vehicle holds the mission (written before the limit was on).
     QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, -200, 0, altitude, MAV_FRAME(frame))}));
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(true);
     QCOMPARE(_manager->isCanFly(_vehicle, 12, QVariant()), allowed);
     if (!allowed) {
         QCOMPARE(_banner()->msg(), QStringLiteral("Detectedvehicleflight path exceeded the altitude limit(120meter), "
@@ -636,6 +643,163 @@ void NoFlyZoneGateTest::confirmationsJudged()
     _settings()->setEnabledControlForNoFly(true);
     // Enforcement back on: the recorded take-off is judged again and cancelled.
     QCOMPARE(pending.cancelled, 1);
+}
+
+namespace {
+
+struct GatedCommand
+{
+    const char *name;
+    int command;
+    float param1;
+    float param2;
+};
+
+// What an action button or a script sends through the vehicle's command senders.
+const GatedCommand kGatedCommands[] = {
+    {"arm", MAV_CMD_COMPONENT_ARM_DISARM, 1, 0},
+    {"takeoff", MAV_CMD_NAV_TAKEOFF, 0, 0},
+    {"reposition", MAV_CMD_DO_REPOSITION, -1, 0},
+    {"orbit", MAV_CMD_DO_ORBIT, 50, 0},
+    {"change altitude", MAV_CMD_DO_CHANGE_ALTITUDE, 30, MAV_FRAME_GLOBAL_RELATIVE_ALT},
+    {"mission start", MAV_CMD_MISSION_START, 0, 0},
+    {"continue", MAV_CMD_DO_PAUSE_CONTINUE, 1, 0},
+    {"current item", MAV_CMD_DO_SET_MISSION_CURRENT, 1, 0},
+};
+
+} // namespace
+
+void NoFlyZoneGateTest::commandsMeetTheGate_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<float>("param1");
+    QTest::addColumn<float>("param2");
+    QTest::addColumn<QPointF>("vehicle"); // east, north of home
+    QTest::addColumn<QPointF>("target");  // of a reposition or an orbit's centre
+    QTest::addColumn<bool>("heightLimit"); // the global limit of 120 m on, the altitude asked 150 m
+    QTest::addColumn<bool>("allowed");
+
+    // Zone x lies 300 to 700 m east of home.
+    const QPointF outside(-300, 0);
+    const QPointF inside(500, 0);
+    const QPointF away(-300, 300);
+    for (const GatedCommand &gated : kGatedCommands) {
+        const bool moves = gated.command == MAV_CMD_DO_REPOSITION || gated.command == MAV_CMD_DO_ORBIT;
+        const bool changesAltitude = gated.command == MAV_CMD_DO_CHANGE_ALTITUDE;
+        QTest::addRow("%s outside", gated.name) << gated.command << gated.param1 << gated.param2 << outside << away << false << true;
+        // In a zone nothing may arm, take off or start; a move out of it is allowed, a change of altitude too.
+        QTest::addRow("%s in a zone", gated.name) << gated.command << gated.param1 << gated.param2 << inside << away << false
+                                                  << (moves || changesAltitude);
+        if (moves) {
+            // Into the zone; the orbit's centre (200, 0) lies outside, its 150 m circle reaches into it.
+            QTest::addRow("%s into a zone", gated.name)
+                << gated.command << (gated.command == MAV_CMD_DO_ORBIT ? 150.0f : gated.param1) << gated.param2 << outside
+                << (gated.command == MAV_CMD_DO_ORBIT ? QPointF(200, 0) : inside) << false << false;
+        }
+        if (changesAltitude) {
+            QTest::addRow("%s over the height limit", gated.name)
+                << gated.command << 150.0f << gated.param2 << outside << away << true << false;
+            QTest::addRow("%s at the height limit less a metre", gated.name)
+                << gated.command << 119.0f << gated.param2 << outside << away << true << true;
+        }
+    }
+    QTest::newRow("reposition without position over the height limit")
+        << int(MAV_CMD_DO_REPOSITION) << -1.0f << 0.0f << outside << QPointF(qQNaN(), qQNaN()) << true << false;
+}
+
+// The vehicle's one gate: each command that arms it or moves it somewhere new, sent through its command senders
+// as an action button does, reaches the vehicle only where the zones and the height limit allow it.
+void NoFlyZoneGateTest::commandsMeetTheGate()
+{
+    QFETCH(int, command);
+    QFETCH(float, param1);
+    QFETCH(float, param2);
+    QFETCH(QPointF, vehicle);
+    QFETCH(QPointF, target);
+    QFETCH(bool, heightLimit);
+    QFETCH(bool, allowed);
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(heightLimit);
+    if (command == MAV_CMD_MISSION_START || command == MAV_CMD_DO_PAUSE_CONTINUE || command == MAV_CMD_DO_SET_MISSION_CURRENT) {
+        QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, -300, 300, 30)}));
+    }
+    QVERIFY(_moveTo(vehicle.x(), vehicle.y()));
+    _banner()->setVisible(false);
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+
+    const QGeoCoordinate point = std::isnan(target.x()) ? QGeoCoordinate() : offset(kHome, target.x(), target.y());
+    const double altitude = heightLimit ? kHome.altitude() + 150 : kHome.altitude() + 30;
+    const int from = _sim->receivedCount();
+    _vehicle->sendMavCommand(_vehicle->defaultComponentId(), MAV_CMD(command), false, param1, param2, 0, 0,
+                             point.isValid() ? float(point.latitude()) : qQNaN(),
+                             point.isValid() ? float(point.longitude()) : qQNaN(), float(altitude));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_commands(command, from), allowed ? 1 : 0);
+    QCOMPARE(_banner()->visible(), !allowed);
+    QVERIFY(allowed || !_banner()->msg().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+    if (allowed && command == MAV_CMD_COMPONENT_ARM_DISARM) {
+        _vehicle->setArmed(false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->armed(), VehicleTest::protocolDeadline(3000));
+    }
+    if (_vehicle->flightMode() != QLatin1String("Loiter") && command != MAV_CMD_COMPONENT_ARM_DISARM) {
+        _vehicle->setFlightMode(QStringLiteral("Loiter"));
+        QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), QStringLiteral("Loiter"), VehicleTest::protocolDeadline(3000));
+    }
+}
+
+// A vehicle whose position is not known yet gets nothing that arms or moves it, whoever sends it; disarm and
+// return still go out.
+void NoFlyZoneGateTest::commandsWithoutPosition()
+{
+    _writeZones({});
+    VehicleTestPeer peer(QStringLiteral("BlindLink"));
+    Vehicle *blind = VehicleTest::connectVehicle(&peer, 8, MAV_AUTOPILOT_ARDUPILOTMEGA);
+    QVERIFY(blind);
+    QVERIFY(!blind->coordinate().isValid());
+    const auto sentOf = [&peer](int command) {
+        int count = 0;
+        for (const mavlink_message_t &message : peer.received()) {
+            count += message.msgid == MAVLINK_MSG_ID_COMMAND_LONG && mavlink_msg_command_long_get_command(&message) == command;
+        }
+        return count;
+    };
+    for (const GatedCommand &gated : kGatedCommands) {
+        _banner()->setVisible(false);
+        blind->sendMavCommand(blind->defaultComponentId(), MAV_CMD(gated.command), false, gated.param1, gated.param2, 0, 0,
+                              float(kHome.latitude()), float(kHome.longitude()), 30);
+        QVERIFY2(_banner()->visible(), gated.name);
+        QVERIFY2(_banner()->msg().contains(QStringLiteral("position unknown")), qPrintable(_banner()->msg()));
+    }
+    blind->setArmed(false, false);
+    blind->sendMavCommand(blind->defaultComponentId(), MAV_CMD_NAV_RETURN_TO_LAUNCH, false);
+    QTRY_VERIFY_WITH_TIMEOUT(sentOf(MAV_CMD_NAV_RETURN_TO_LAUNCH) > 0 && sentOf(MAV_CMD_COMPONENT_ARM_DISARM) > 0,
+                             ZvtTest::scaledMs(5000));
+    for (const GatedCommand &gated : kGatedCommands) {
+        if (gated.command != MAV_CMD_COMPONENT_ARM_DISARM) {
+            QCOMPARE(sentOf(gated.command), 0);
+        }
+    }
+    // The one ARM_DISARM that went out is the disarm.
+    QCOMPARE(sentOf(MAV_CMD_COMPONENT_ARM_DISARM), 1);
+    peer.closeLink();
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(8), ZvtTest::scaledMs(10000));
+}
+
+// A long corridor that holds the vehicle but whose centre lies 290 km away is found: arming in it is refused.
+void NoFlyZoneGateTest::farCentredZoneFound()
+{
+    // 2 km wide, from 1 km west of home to 580 km east: its centre lies some 290 km east of home.
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/corridor.kml"),
+                  {{-1000, -1000}, {580000, -1000}, {580000, 1000}, {-1000, 1000}}}});
+    _manager->setFlightMapPosition(kHome);
+    _manager->_processTask();
+    QVERIFY(_moveTo(0, 0));
+    const int from = _sim->receivedCount();
+    _vehicle->setArmed(true, false);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_commands(kArm, from), 0);
+    QVERIFY(_banner()->msg().contains(QStringLiteral("\"corridor\"")));
 }
 
 ZVT_VEHICLE_TEST_MAIN(NoFlyZoneGateTest)

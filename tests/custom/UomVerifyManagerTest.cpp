@@ -223,9 +223,13 @@ void UomVerifyManagerTest::verifyOnTheWire_data()
                                         << "Error 401:Registration verification failed!no key";
     QTest::newRow("code as text") << QByteArray(R"({"code":"200","body":{"value":0}})") << unknown << responseError
                                   << "Registration verification failed!" << "Error 0:Registration verification failed!";
-    QTest::newRow("no body: status kept") << QByteArray(R"({"code":200})") << registered << noError << QString() << QString();
-    QTest::newRow("body not an object: status kept") << QByteArray(R"({"code":200,"body":[0]})") << registered << noError
-                                                     << QString() << QString();
+    // An answer without a verdict fails: an earlier "registered" is not kept.
+    QTest::newRow("no body") << QByteArray(R"({"code":200})") << unknown << responseError << "Registration verification failed!"
+                             << "Error 200:Registration verification failed!";
+    QTest::newRow("body not an object") << QByteArray(R"({"code":200,"body":[0]})") << unknown << responseError
+                                        << "Registration verification failed!" << "Error 200:Registration verification failed!";
+    QTest::newRow("body without value") << QByteArray(R"({"code":200,"body":{"token":"x"}})") << unknown << responseError
+                                        << "Registration verification failed!" << "Error 200:Registration verification failed!";
     // A proxy's error page or a cut body is a failed answer: never the registration of an earlier answer.
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << unknown << responseError
                               << "Registration verification failed!" << "Error -1:Registration verification failed!";

@@ -4,6 +4,10 @@
 
 #include <QtQml/QJSEngine>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 NoFlyZoneData::NoFlyZoneData(QObject *parent)
     : NoFlyZoneData({}, Other, parent)
 {
@@ -152,4 +156,25 @@ bool NoFlyZoneData::intersects(const QLineF &line) const
         }
     }
     return _outline.containsPoint(line.p1(), Qt::OddEvenFill) || _outline.containsPoint(line.p2(), Qt::OddEvenFill);
+}
+
+double NoFlyZoneData::distanceTo(const QGeoCoordinate &coordinate) const
+{
+    if (_outline.size() < 2 || !coordinate.isValid()) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const QPointF point = toLocal(coordinate);
+    if (_outline.containsPoint(point, Qt::OddEvenFill)) {
+        return 0.0;
+    }
+    double nearest = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i + 1 < _outline.size(); ++i) {
+        const QPointF a = _outline.at(i);
+        const QPointF ab = _outline.at(i + 1) - a;
+        const double length2 = QPointF::dotProduct(ab, ab);
+        const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(point - a, ab) / length2, 0.0, 1.0) : 0.0;
+        const QPointF d = point - (a + t * ab);
+        nearest = std::min(nearest, std::hypot(d.x(), d.y()));
+    }
+    return nearest;
 }

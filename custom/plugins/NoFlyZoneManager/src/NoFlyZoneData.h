@@ -60,6 +60,9 @@ public:
     bool contains(const QGeoCoordinate &coordinate) const;
     /// The local line crosses an edge of the outline or has an end inside it.
     bool intersects(const QLineF &line) const;
+    /// Metres from the coordinate to the zone: 0 inside, else to the nearest point of its outline; infinite for
+    /// a zone without an outline.
+    double distanceTo(const QGeoCoordinate &coordinate) const;
 
 signals:
     void pathChanged();

@@ -437,14 +437,14 @@ void NoFlyZoneManager::_refreshNearby(const QList<QGeoCoordinate> &extra)
     QList<QObject *> nearby;
     for (int i = 0; i < _noFlyZoneList->count(); ++i) {
         auto *zone = _noFlyZoneList->value<NoFlyZoneData *>(i);
-        const QGeoCoordinate center = zone ? zone->center() : QGeoCoordinate();
-        if (!center.isValid()) {
+        if (!zone || !zone->center().isValid()) {
             continue;
         }
-        // An unknown map position counts as distance 0.
-        bool near = !_flightMapPosition.isValid() || center.distanceTo(_flightMapPosition) < nearbyDistanceMeters;
+        // Near by the outline, not the centre: a long corridor holding a point is near it. An unknown map position
+        // counts as distance 0.
+        bool near = !_flightMapPosition.isValid() || zone->distanceTo(_flightMapPosition) < nearbyDistanceMeters;
         for (qsizetype p = 0; !near && p < positions.size(); ++p) {
-            near = center.distanceTo(positions.at(p)) < nearbyDistanceMeters;
+            near = zone->distanceTo(positions.at(p)) < nearbyDistanceMeters;
         }
         if (near) {
             nearby.append(zone);

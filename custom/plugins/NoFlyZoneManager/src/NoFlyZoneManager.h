@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginsBase.h"
+#include "VehicleGatedAction.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
@@ -135,10 +136,20 @@ public:
     /// The same test for any plan, against its own vehicle.
     bool planCrossesZones(const PlanMasterController *plan);
     Q_INVOKABLE bool isOverLimitHeight(float height, bool showError = true);
+    /// The same test for a given vehicle.
+    bool _overLimitHeight(Vehicle *vehicle, float height, bool showError);
+    /// True when a mission's waypoints (flown from index first on, heights above home) go above the height limit
+    /// or into a no-fly zone; the message is on banner 4.
+    bool _waypointsRefused(QList<VehicleGatedAction::Waypoint> waypoints, int first, const QGeoCoordinate &home);
     Q_INVOKABLE float getCurrentLimitHeight();
 
     /// The gate: false refuses the action (its reason is on banner 4).
     bool isCanFly(Vehicle *vehicle, int action, const QVariant &actionData);
+    /// The vehicle's gate of everything that arms it or moves it somewhere new, on every path: false refuses
+    /// (its reason is on banner 4).
+    bool isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action);
+    /// An orbit around centre: the whole circle and the path to it stay out of the no-fly zones.
+    bool _orbitAllowed(Vehicle *vehicle, const QGeoCoordinate &position, const QGeoCoordinate &centre, double radius);
     /// The action is one of those that arm, take off or move the vehicle along a path or around a point.
     bool isGatedAction(int action) const;
     int actionArm() const { return _actionArm; }

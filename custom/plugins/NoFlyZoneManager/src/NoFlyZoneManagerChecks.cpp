@@ -30,6 +30,17 @@ double itemHeightAboveHome(const MissionItem &item, const QGeoCoordinate &home)
     return altitude;
 }
 
+// A waypoint's altitude above home, by the same rule.
+double heightAboveHome(const VehicleGatedAction::Waypoint &waypoint, const QGeoCoordinate &home)
+{
+    const double altitude = waypoint.coordinate.altitude();
+    if (waypoint.frame == MAV_FRAME_GLOBAL || waypoint.frame == MAV_FRAME_GLOBAL_INT) {
+        const double homeAltitude = home.isValid() && !std::isnan(home.altitude()) ? home.altitude() : 0.0;
+        return altitude - homeAltitude;
+    }
+    return altitude;
+}
+
 bool atNullIsland(const QGeoCoordinate &coordinate)
 {
     return coordinate.latitude() == 0.0 && coordinate.longitude() == 0.0;
@@ -124,18 +135,32 @@ bool NoFlyZoneManager::planCrossesZones(const PlanMasterController *plan)
     if (items.isEmpty()) {
         return false;
     }
-    // A final return to launch flies back to the planned home position.
-    if (items.size() > 1 && items.last()->command() == MAV_CMD_NAV_RETURN_TO_LAUNCH) {
-        items.removeLast();
-        items.append(items.first());
+    QList<VehicleGatedAction::Waypoint> waypoints;
+    for (const MissionItem *item : std::as_const(items)) {
+        waypoints.append({QGeoCoordinate(item->param5(), item->param6(), item->param7()), int(item->frame()),
+                          int(item->command())});
     }
-    const QGeoCoordinate home = items.first()->coordinate();
+    // The first item is the planned home position.
+    return _waypointsRefused(waypoints, 1, waypoints.first().coordinate);
+}
+
+bool NoFlyZoneManager::_waypointsRefused(QList<VehicleGatedAction::Waypoint> waypoints, int first,
+                                         const QGeoCoordinate &home)
+{
+    if (waypoints.size() <= first) {
+        return false;
+    }
+    // A final return to launch flies back to home.
+    if (waypoints.size() > first + 1 && waypoints.last().command == MAV_CMD_NAV_RETURN_TO_LAUNCH) {
+        waypoints.last() = {home, MAV_FRAME_GLOBAL, MAV_CMD_NAV_WAYPOINT};
+    }
     const float maxHeight = _settings->globalMaxHeight();
     QString message;
     bool refused = false;
     if (_settings->enabledOverGlobalMaxHeightWarningInMission()) {
-        for (qsizetype i = 1; i < items.size(); ++i) {
-            if (items.at(i)->coordinate().isValid() && itemHeightAboveHome(*items.at(i), home) > double(maxHeight)) {
+        for (qsizetype i = first; i < waypoints.size(); ++i) {
+            const VehicleGatedAction::Waypoint &waypoint = waypoints.at(i);
+            if (waypoint.coordinate.isValid() && heightAboveHome(waypoint, home) > double(maxHeight)) {
                 message = QStringLiteral("%1(%2%3),%4")
                               .arg(tr("Detected flight path exceeded the altitude limit"),
                                    QString::number(double(maxHeight), 'g', 6), tr("meter"), tr("cannot upload."));
@@ -149,8 +174,8 @@ bool NoFlyZoneManager::planCrossesZones(const PlanMasterController *plan)
     if (!refused && _settings->enabledForNoFly() && (noFlyControl || limitControl)) {
         QGeoCoordinate previous;
         QMap<int, NoFlyZoneData *> hits;
-        for (qsizetype i = 1; i < items.size(); ++i) {
-            const QGeoCoordinate current = items.at(i)->coordinate();
+        for (qsizetype i = first; i < waypoints.size(); ++i) {
+            const QGeoCoordinate current = waypoints.at(i).coordinate;
             if (!current.isValid() || atNullIsland(current)) {
                 continue;
             }
@@ -178,7 +203,11 @@ bool NoFlyZoneManager::planCrossesZones(const PlanMasterController *plan)
 
 bool NoFlyZoneManager::isOverLimitHeight(float height, bool showError)
 {
-    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    return _overLimitHeight(MultiVehicleManager::instance()->activeVehicle(), height, showError);
+}
+
+bool NoFlyZoneManager::_overLimitHeight(Vehicle *vehicle, float height, bool showError)
+{
     if (ungatedVehicle(vehicle) || !_vehiclePosition(vehicle).isValid()
         || !_settings->enabledOverGlobalMaxHeightWarningInMission()) {
         return false;

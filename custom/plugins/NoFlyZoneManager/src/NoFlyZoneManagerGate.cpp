@@ -3,6 +3,7 @@
 #include "NoFlyZoneManager.h"
 
 #include "Fact.h"
+#include "FirmwarePlugin.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
@@ -92,7 +93,7 @@ bool NoFlyZoneManager::isCanFly(Vehicle *vehicle, int action, const QVariant &ac
         return true;
     }
 
-    // An orbit flies around its centre: judged as a go-to there.
+    // An orbit's path to its centre is judged as a go-to there; its circle on its own (_orbitAllowed).
     if (action == _actionGoto || action == _actionOrbit) {
         const QGeoCoordinate target = actionData.value<QGeoCoordinate>();
         QMap<int, NoFlyZoneData *> crossed;
@@ -194,6 +195,98 @@ bool NoFlyZoneManager::isCanFly(Vehicle *vehicle, int action, const QVariant &ac
         previous = current;
     }
     return true;
+}
+
+bool NoFlyZoneManager::isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action)
+{
+    if (!vehicle || vehicle->sub() || vehicle->rover()) {
+        return true;
+    }
+    if (action.kind == VehicleGatedAction::MissionUpload) {
+        // Uploading moves nothing yet: the plan is judged by its own path, wherever the vehicle is.
+        const bool firstIsHome = vehicle->firmwarePlugin() && vehicle->firmwarePlugin()->missionIncludesHome();
+        QGeoCoordinate home = vehicle->homePosition();
+        if (firstIsHome && !action.waypoints.isEmpty()) {
+            home = action.waypoints.first().coordinate;
+        } else if ((!home.isValid() || nullIsland(home)) && !action.waypoints.isEmpty()) {
+            home = action.waypoints.first().coordinate;
+        }
+        return !_waypointsRefused(action.waypoints, firstIsHome ? 1 : 0, home);
+    }
+    const QGeoCoordinate position = _vehiclePosition(vehicle);
+    if (!position.isValid() || nullIsland(position)) {
+        const QString what = action.kind == VehicleGatedAction::Arm       ? tr(" arm")
+                             : action.kind == VehicleGatedAction::Takeoff ? tr(" takeoff")
+                                                                          : tr(" fly");
+        return _refuse(QStringLiteral("%1%2,%3%4%5").arg(_vehiclePrefix(vehicle), tr(" position unknown"), tr(" cannot"), what, tr(".")));
+    }
+    const bool heightGiven = std::isfinite(action.relativeAltitude);
+    switch (action.kind) {
+    case VehicleGatedAction::Arm:
+        return isCanFly(vehicle, _actionArm, QVariant());
+    case VehicleGatedAction::Takeoff:
+        if (heightGiven && _overLimitHeight(vehicle, float(action.relativeAltitude), true)) {
+            return false;
+        }
+        return isCanFly(vehicle, _actionTakeoff, QVariant());
+    case VehicleGatedAction::ChangeAltitude:
+        return !(heightGiven && _overLimitHeight(vehicle, float(action.relativeAltitude), true));
+    case VehicleGatedAction::Goto:
+        return isCanFly(vehicle, _actionGoto, QVariant::fromValue(action.target));
+    case VehicleGatedAction::Orbit:
+        if (!isCanFly(vehicle, _actionOrbit, QVariant::fromValue(action.target.isValid() ? action.target : position))) {
+            return false;
+        }
+        return _orbitAllowed(vehicle, position, action.target.isValid() ? action.target : position, action.radius);
+    case VehicleGatedAction::StartMission:
+        return isCanFly(vehicle, _actionStartMission, QVariant());
+    case VehicleGatedAction::ContinueMission:
+        return isCanFly(vehicle, _actionContinueMission, QVariant());
+    case VehicleGatedAction::SetCurrentItem:
+        return isCanFly(vehicle, _actionSetWaypoint, action.missionIndex);
+    case VehicleGatedAction::MissionUpload:
+        break;
+    }
+    return true;
+}
+
+bool NoFlyZoneManager::_orbitAllowed(Vehicle *vehicle, const QGeoCoordinate &position, const QGeoCoordinate &centre,
+                                     double radius)
+{
+    if (!_settings->enabledForNoFly() || !_settings->enabledControlForNoFly() || _settings->enabledMissionAcrosForNoFly()) {
+        return true;
+    }
+    // The circle's point nearest to the vehicle: where the orbit is joined.
+    QGeoCoordinate entry = centre;
+    if (radius > 0 && centre.distanceTo(position) > radius) {
+        entry = centre.atDistanceAndAzimuth(radius, centre.azimuthTo(position));
+    }
+    _ensureNearby({position, centre, entry});
+    NoFlyZoneData *hit = nullptr;
+    {
+        QMutexLocker locker(&_catalogueLock);
+        for (int i = 0; i < _nearbyNoFlyZoneList->count() && !hit; ++i) {
+            auto *zone = _nearbyNoFlyZoneList->value<NoFlyZoneData *>(i);
+            if (zone && zone->type() == NoFlyZoneData::NoFly && zone->distanceTo(centre) <= radius) {
+                hit = zone;
+            }
+        }
+    }
+    if (!hit) {
+        QMap<int, NoFlyZoneData *> crossed;
+        QMap<int, NoFlyZoneData *> atStart;
+        // A path out of a no-fly zone is allowed, as for a go-to.
+        if (_checkPathZones(position, entry, crossed) && crossed.contains(NoFlyZoneData::NoFly)
+            && !(_checkNoFlyZones(position, atStart) && atStart.contains(NoFlyZoneData::NoFly))) {
+            hit = crossed.value(NoFlyZoneData::NoFly);
+        }
+    }
+    if (!hit) {
+        return true;
+    }
+    return _refuse(QStringLiteral("%1%2 %3 \"%4\", %5")
+                       .arg(_vehiclePrefix(vehicle), tr(" flight path will enter"), NoFlyZoneData::typeNameOf(NoFlyZoneData::NoFly),
+                            hit->zoneName(), tr("please re-specify the location.")));
 }
 
 void NoFlyZoneManager::setGuidedControllerConfirmDialogVisible(QObject *guidedController, QObject *confirmDialog,

@@ -532,7 +532,10 @@ void UomVerifyManager::_onClientResponseReceived(quint64 requestId, const QByteA
                         : answer.contains(QStringLiteral("result")) ? textOf(answer.value(QStringLiteral("result")))
                                                                     : QString();
     const QJsonObject body = answer.value(QStringLiteral("body")).toObject();
-    if (code == 200) {
+    // A registration answer without a verdict says nothing of the aircraft: it fails like any unusable answer,
+    // and no earlier "registered" stands in for it.
+    const bool verdictMissing = kind == Request::Verify && !body.contains(QStringLiteral("value"));
+    if (code == 200 && !verdictMissing) {
         setErrorType(NoError);
         setSubmitErrorMsg(QString());
         if (!body.isEmpty()) {
