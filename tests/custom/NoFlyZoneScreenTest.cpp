@@ -20,6 +20,8 @@
 #include "WarmingMsg.h"
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
+#include "ZvtQuickMap.h"
+#include "MavlinkActionsSettings.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtPositioning/QGeoRectangle>
@@ -34,6 +36,7 @@ namespace {
 const QGeoCoordinate kHome(46.5191, 6.5668, 402.0);
 constexpr int kCommandArm = 400;
 constexpr int kCommandTakeoff = 22;
+constexpr int kCommandReposition = 192;
 
 bool greyish(const QColor &c)
 {
@@ -58,6 +61,11 @@ private slots:
     void toolbarArmFarFromTheMap();
     void guidedAltitudeClampedToTheLimit();
     void limitPage();
+    void gotoWithoutConfirmationRefused();
+    void actionButtonRepositionRefused();
+    void toolbarArmWithoutPosition();
+    void toolbarArmInFarCentredZone();
+    // Last: it closes the window.
     void closeAsksTheManagerFirst();
 
 private:
@@ -76,6 +84,12 @@ private:
     /// "Arm", then "Confirm" in the toolbar's armed indicator.
     void _armFromToolbar();
     void _writeZone(const QString &name, const QGeoCoordinate &centre);
+    void _removeZones();
+    /// Takes off (guided, 10 m) so that the map's guided actions are offered; the map at zoom 16 on the vehicle.
+    void _flying();
+    void _landed();
+    /// Clicks the fly map at (fx, fy) of its size and picks the menu item; the coordinate clicked.
+    QGeoCoordinate _mapMenu(double fx, double fy, const QString &menuItem);
 
     QTemporaryDir _save;
     ZvtSimVehicle _sim;
@@ -467,6 +481,186 @@ void NoFlyZoneScreenTest::closeAsksTheManagerFirst()
     QVERIFY(QMetaObject::invokeMethod(_window(), "_finishClose"));
     QVERIFY(!_manager()->flyTimerActive());
     QTRY_VERIFY_WITH_TIMEOUT(!_window()->isVisible(), ZvtTest::scaledMs(5000));
+}
+
+void NoFlyZoneScreenTest::_removeZones()
+{
+    _settings()->setEnabledControlForNoFly(false);
+    (void)QDir(_save.path() + QStringLiteral("/data/NoFlyZone/noflyzone_ff0000_0")).removeRecursively();
+    _manager()->loadNoFlyZoneData();
+    _manager()->warmingMsg4()->setVisible(false);
+}
+
+void NoFlyZoneScreenTest::_flying()
+{
+    _showView(QStringLiteral("fly"));
+    QVERIFY(_connectVehicle());
+    QVERIFY(_moveVehicle(kHome));
+    _vehicle->guidedModeTakeoff(10);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->armed(), ZvtTest::scaledMs(10000));
+    QQuickItem *guided = find(_window(), QStringLiteral("guidedActions"));
+    QVERIFY(guided);
+    QTRY_VERIFY_WITH_TIMEOUT(guided->property("gotoAvailable").toBool(), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->guidedMode(), ZvtTest::scaledMs(10000));
+    auto *map = find<ZvtQuickMap>(_window(), QStringLiteral("flightMap"));
+    QVERIFY(map);
+    map->setProperty("_disableVehicleTracking", true);
+    map->setZoomLevel(16);
+    map->setProperty("center", QVariant::fromValue(kHome));
+    QVERIFY(waitForFrame(_window()));
+}
+
+void NoFlyZoneScreenTest::_landed()
+{
+    QVERIFY(_sim.setState(QJsonObject{{"relativeAlt", 0}}));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->pendingCommandCount() == 0, ZvtTest::scaledMs(5000));
+    _vehicle->setArmed(false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->armed(), ZvtTest::scaledMs(5000));
+    (void)dismissMessages(_window());
+}
+
+QGeoCoordinate NoFlyZoneScreenTest::_mapMenu(double fx, double fy, const QString &menuItem)
+{
+    auto *map = find<ZvtQuickMap>(_window(), QStringLiteral("flightMap"));
+    const QPointF tapped(map->width() * fx, map->height() * fy);
+    const QGeoCoordinate target = map->toCoordinate(tapped);
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(tapped).toPoint());
+    QQuickItem *item = nullptr;
+    if (!QTest::qWaitFor([&]() { return (item = findVisible(_window(), menuItem)); }, ZvtTest::scaledMs(5000))
+        || !click(_window(), item)) {
+        return QGeoCoordinate();
+    }
+    return target;
+}
+
+// With "Require confirmation for Go To in Guided mode" off the go-to goes without a dialog: into a zone it is
+// refused all the same, with the reason on the banner.
+void NoFlyZoneScreenTest::gotoWithoutConfirmationRefused()
+{
+    FlyViewSettings *fly = SettingsManager::instance()->flyViewSettings();
+    _flying();
+    const auto restore = qScopeGuard([&]() {
+        fly->goToLocationRequiresConfirmInGuided()->setRawValue(true);
+        _removeZones();
+        _landed();
+    });
+    fly->goToLocationRequiresConfirmInGuided()->setRawValue(false);
+    auto *map = find<ZvtQuickMap>(_window(), QStringLiteral("flightMap"));
+    const QGeoCoordinate target = map->toCoordinate(QPointF(map->width() * 0.15, map->height() * 0.5));
+    QVERIFY2(target.distanceTo(kHome) > 450 && target.distanceTo(kHome) < 900, qPrintable(QString::number(target.distanceTo(kHome))));
+    _writeZone(QStringLiteral("target"), target);
+    _settings()->setEnabledControlForNoFly(true);
+    WarmingMsg *banner = _manager()->warmingMsg4();
+    banner->setVisible(false);
+    const int before = int(_sim.received().size());
+    QVERIFY(_mapMenu(0.15, 0.5, QStringLiteral("menuGoTo")).isValid());
+    QVERIFY(!findVisible(_window(), QStringLiteral("guidedConfirm")));
+    QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), ZvtTest::scaledMs(5000));
+    QVERIFY2(banner->msg().contains(QStringLiteral("flight path will enter No-Fly zone \"target\"")), qPrintable(banner->msg()));
+    QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle));
+    for (qsizetype i = before; i < _sim.received().size(); ++i) {
+        const ZvtSimVehicle::Message &m = _sim.received().at(i);
+        QVERIFY2(!(m.name.startsWith(QLatin1String("COMMAND")) && int(m.number(QStringLiteral("command"))) == kCommandReposition),
+                 "a reposition reached the vehicle");
+        QVERIFY2(!(m.name == QLatin1String("MISSION_ITEM") && int(m.number(QStringLiteral("current"))) == 2),
+                 "a guided waypoint reached the vehicle");
+    }
+}
+
+// A MAVLink action button that sends DO_REPOSITION into a zone meets the same gate as the guided actions.
+void NoFlyZoneScreenTest::actionButtonRepositionRefused()
+{
+    _flying();
+    const QGeoCoordinate target = offset(kHome, 600, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("actions.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"fileType": "MavlinkActions", "version": 1, "actions": [
+        {"label": "Over there", "description": "Moves the vehicle", "mavCmd": 192, "param1": -1, "param5": %1, "param6": %2, "param7": 420}]})")
+                   .arg(target.latitude(), 0, 'f', 7)
+                   .arg(target.longitude(), 0, 'f', 7)
+                   .toUtf8());
+    file.close();
+    Fact *fact = SettingsManager::instance()->mavlinkActionsSettings()->flyViewActionsFile();
+    const auto restore = qScopeGuard([&]() {
+        fact->setRawValue(QString());
+        _removeZones();
+        _landed();
+    });
+    fact->setRawValue(path);
+    _writeZone(QStringLiteral("there"), target);
+    _settings()->setEnabledControlForNoFly(true);
+    WarmingMsg *banner = _manager()->warmingMsg4();
+    banner->setVisible(false);
+    QQuickItem *button = nullptr;
+    QTRY_VERIFY((button = findVisible(_window(), QStringLiteral("mavlinkAction_0"))));
+    QVERIFY(click(_window(), button));
+    QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), ZvtTest::scaledMs(5000));
+    QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle));
+    QCOMPARE(_commands(kCommandReposition), 0);
+
+    // Outside the zone the same button sends it.
+    _removeZones();
+    QVERIFY(click(_window(), button));
+    QTRY_VERIFY_WITH_TIMEOUT(_commands(kCommandReposition) == 1, ZvtTest::scaledMs(10000));
+}
+
+// The toolbar's arm of a vehicle whose position is not known is refused: nothing reaches it.
+void NoFlyZoneScreenTest::toolbarArmWithoutPosition()
+{
+    _showView(QStringLiteral("fly"));
+    VehicleTestPeer peer(QStringLiteral("BlindLink"));
+    Vehicle *blind = VehicleTest::connectVehicle(&peer, 9, MAV_AUTOPILOT_ARDUPILOTMEGA, MAV_TYPE_QUADROTOR);
+    QVERIFY(blind);
+    const auto restore = qScopeGuard([&]() {
+        if (_vehicle) {
+            MultiVehicleManager::instance()->setActiveVehicle(_vehicle);
+        }
+        peer.closeLink();
+        QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(9), ZvtTest::scaledMs(10000));
+    });
+    MultiVehicleManager::instance()->setActiveVehicle(blind);
+    QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), blind);
+    QVERIFY(!blind->coordinate().isValid());
+    WarmingMsg *banner = _manager()->warmingMsg4();
+    banner->setVisible(false);
+    peer.clearReceived();
+    _armFromToolbar();
+    QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), ZvtTest::scaledMs(5000));
+    QVERIFY2(banner->msg().contains(QStringLiteral("position unknown")), qPrintable(banner->msg()));
+    // What the peer got meanwhile holds no arm.
+    blind->sendMavCommand(blind->defaultComponentId(), MAV_CMD_NAV_RETURN_TO_LAUNCH, false);
+    QVERIFY(peer.waitFor([](const mavlink_message_t &m) {
+        return m.msgid == MAVLINK_MSG_ID_COMMAND_LONG && mavlink_msg_command_long_get_command(&m) == MAV_CMD_NAV_RETURN_TO_LAUNCH;
+    }, ZvtTest::scaledMs(5000)));
+    for (const mavlink_message_t &m : peer.received(MAVLINK_MSG_ID_COMMAND_LONG)) {
+        QVERIFY(mavlink_msg_command_long_get_command(&m) != MAV_CMD_COMPONENT_ARM_DISARM);
+    }
+    banner->setVisible(false);
+}
+
+// A corridor that holds the vehicle but is centred 290 km away is found: the toolbar's arm is refused.
+void NoFlyZoneScreenTest::toolbarArmInFarCentredZone()
+{
+    _showView(QStringLiteral("fly"));
+    QVERIFY(_connectVehicle());
+    QVERIFY(_moveVehicle(kHome));
+    QVERIFY(NoFlyZoneTestFiles::writeKml(_save.path() + QStringLiteral("/data/NoFlyZone/noflyzone_ff0000_0/corridor.kml"),
+                                         offsets(kHome, {{-1000, -1000}, {580000, -1000}, {580000, 1000}, {-1000, 1000}})));
+    _manager()->loadNoFlyZoneData();
+    _settings()->setEnabledControlForNoFly(true);
+    _settings()->setEnabledArmdForNoFly(false);
+    const auto restore = qScopeGuard([&]() { _removeZones(); });
+    WarmingMsg *banner = _manager()->warmingMsg4();
+    banner->setVisible(false);
+    const int armed = _commands(kCommandArm, 1);
+    _armFromToolbar();
+    QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), ZvtTest::scaledMs(5000));
+    QVERIFY2(banner->msg().contains(QStringLiteral("\"corridor\"")), qPrintable(banner->msg()));
+    QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle));
+    QCOMPARE(_commands(kCommandArm, 1), armed);
+    QVERIFY(!_vehicle->armed());
 }
 
 ZVT_SCREEN_TEST_MAIN(NoFlyZoneScreenTest)
