@@ -418,6 +418,12 @@ void NoFlyZoneScreenTest::guidedAltitudeClampedToTheLimit()
     QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(slider, 0.995, 0.5));
     QTRY_VERIFY(slider->property("value").toDouble() > 50.0);
     QVERIFY(slider->property("value").toDouble() <= 60.0);
+    // At the limit the banner says why it stops there.
+    QTRY_VERIFY(_manager()->warmingMsg4()->visible());
+    QVERIFY2(_manager()->warmingMsg4()->msg().endsWith(
+                 QStringLiteral("The change in height cannot exceed the global maximum value(height limit60meter).")),
+             qPrintable(_manager()->warmingMsg4()->msg()));
+    _manager()->warmingMsg4()->setVisible(false);
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("guidedCancel"))));
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("guidedConfirm")));
 

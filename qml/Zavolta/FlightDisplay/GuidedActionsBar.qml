@@ -234,7 +234,19 @@ Rectangle {
             RowLayout {
                 id: altitudeRow
                 Label { id: altitudeLabel }
-                Slider { id: altitudeSlider; objectName: "guidedAltitude"; Layout.fillWidth: true; stepSize: 1 }
+                Slider {
+                    id: altitudeSlider
+                    objectName: "guidedAltitude"
+                    Layout.fillWidth: true
+                    stepSize: 1
+                    // Dragged to the edition's height limit: its banner says why the slider stops there.
+                    onMoved: {
+                        var zones = ApplicationWindow.window && ApplicationWindow.window._noFlyZone ? ApplicationWindow.window._noFlyZone() : null
+                        if (zones && root.vehicle && root.confirmDialog.actionName !== "orbit" && zones.isOverLimitHeight(value, true)) {
+                            value = root.altitudeCeiling()
+                        }
+                    }
+                }
                 Label { textFormat: Text.PlainText; text: Math.round(altitudeSlider.value) }
             }
         }
