@@ -617,18 +617,26 @@ void NoFlyZoneScreenTest::toolbarArmWithoutPosition()
 {
     _showView(QStringLiteral("fly"));
     VehicleTestPeer peer(QStringLiteral("BlindLink"));
+    // Its connection sequence runs through at once: plans answered empty, commands refused.
+    peer.setAnswerPlans(true);
+    peer.setRefuseCommands(true);
     Vehicle *blind = VehicleTest::connectVehicle(&peer, 9, MAV_AUTOPILOT_ARDUPILOTMEGA, MAV_TYPE_QUADROTOR);
     QVERIFY(blind);
+    QTRY_VERIFY_WITH_TIMEOUT(blind->isInitialConnectComplete(), ZvtTest::scaledMs(20000));
+    (void)dismissMessages(_window());
     const auto restore = qScopeGuard([&]() {
         if (_vehicle) {
             MultiVehicleManager::instance()->setActiveVehicle(_vehicle);
         }
         peer.closeLink();
         QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(9), ZvtTest::scaledMs(10000));
+        _settings()->setEnabledControlForNoFly(false);
     });
     MultiVehicleManager::instance()->setActiveVehicle(blind);
     QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), blind);
     QVERIFY(!blind->coordinate().isValid());
+    // With the zones enforced the in-flight cycle leaves banner 4 up.
+    _settings()->setEnabledControlForNoFly(true);
     WarmingMsg *banner = _manager()->warmingMsg4();
     banner->setVisible(false);
     peer.clearReceived();
