@@ -12,6 +12,7 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
+#include "ZvtFileEvents.h"
 #include "ZvtMessageLog.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTimerScale.h"
@@ -26,57 +27,12 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 namespace {
 
 const QString kCardPath = SettingsCardFile::cardPath;
 constexpr int kOpenFileRO = 4;
 constexpr int kCreateFile = 6;
 constexpr int kRename = 13;
-
-// Counts the reads of the files in one folder (inotify): a file read leaves an access or a read-only close.
-class FileReads
-{
-public:
-    explicit FileReads(const QString &folder)
-        : _fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        _ok = _fd >= 0 && inotify_add_watch(_fd, QFile::encodeName(folder).constData(), IN_ACCESS | IN_CLOSE_NOWRITE) >= 0;
-    }
-    ~FileReads()
-    {
-        if (_fd >= 0) {
-            ::close(_fd);
-        }
-    }
-    FileReads(const FileReads &) = delete;
-    FileReads &operator=(const FileReads &) = delete;
-
-    bool ok() const { return _ok; }
-    /// The reads of this file since the last call.
-    int take(const QString &fileName)
-    {
-        int count = 0;
-        alignas(inotify_event) char buffer[4096];
-        ssize_t length = 0;
-        while ((length = ::read(_fd, buffer, sizeof(buffer))) > 0) {
-            for (ssize_t at = 0; at < length;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0 && QFile::decodeName(event->name) == fileName) {
-                    count++;
-                }
-                at += ssize_t(sizeof(inotify_event)) + event->len;
-            }
-        }
-        return count;
-    }
-
-private:
-    int _fd = -1;
-    bool _ok = false;
-};
 
 // A CBOR map {"x": text} of exactly size bytes (at least 8).
 QByteArray cardOfSize(int size)
@@ -559,8 +515,9 @@ void RemoteSettingsTest::oversizedDownloadRefusedUnread()
 {
     QVERIFY(_connect({"--autopilot", "px4"}));
     Mrv::RemoteSettings *settings = _settings();
-    FileReads reads(Mrv::RemoteSettings::temporaryDirectory());
-    QVERIFY(reads.ok());
+    // A read of a file leaves an access or a close of a file opened only to read.
+    ZvtTest::FileEvents reads(Mrv::RemoteSettings::temporaryDirectory(), IN_ACCESS | IN_CLOSE_NOWRITE);
+    QVERIFY(reads.valid());
     QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
     auto *app = qobject_cast<ZvtTestApplication *>(qApp);
 
