@@ -200,12 +200,15 @@ void PlanFilesScreenTest::saveByBareName()
         {QString(), QStringLiteral("Type a file name.")},
         {QStringLiteral("a/b"), QStringLiteral("A file name cannot contain \"/\" or \"\\\".")},
         {QStringLiteral(".."), QStringLiteral("\"..\" cannot be a file name.")},
+        {QStringLiteral("."), QStringLiteral("\".\" cannot be a file name.")},
     };
     for (const auto &[name, reason] : refused) {
         QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("fileDialogName")), name));
         QTRY_COMPARE(_text(QStringLiteral("fileDialogError")), reason);
         QVERIFY(findVisible(_window(), QStringLiteral("fileDialogAccept")));
     }
+    // "." with the extension would be the hidden file "..plan".
+    QVERIFY(!QFileInfo::exists(_path(QStringLiteral("..plan"))));
     // A bare name, with Enter: saved with the extension, in the mission folder, and listed.
     QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("fileDialogName")), QStringLiteral("walk1")));
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));

@@ -12,6 +12,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtCameraHooks.h"
 #include "ZvtCameraManager.h"
+#include "ZvtFileEvents.h"
 #include "ZvtMessageLog.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
@@ -30,9 +31,6 @@
 #include <QtTest/QtTest>
 
 #include <memory>
-
-#include <sys/inotify.h>
-#include <unistd.h>
 
 // The video manager as the cameras see it: recording state and screenshots.
 class FakeCameraVideoManager : public QObject
@@ -94,39 +92,6 @@ const QByteArray kDefinition = R"(<?xml version="1.0" encoding="UTF-8" ?>
 
 const char *const kParams = R"({"CAM_MODE":{"type":5,"value":0},"CAM_EV":{"type":9,"value":0.5},)"
                             R"("CAM_SIXTEENCHARS":{"type":4,"value":-3},"CAM_LABEL":{"type":11,"value":"abc"}})";
-
-// Whether anything opened or read a file since the watch began.
-class FileOpenWatch
-{
-public:
-    explicit FileOpenWatch(const QString &path)
-        : _fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        _valid = _fd >= 0 && inotify_add_watch(_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS) >= 0;
-    }
-    ~FileOpenWatch()
-    {
-        if (_fd >= 0) {
-            (void)::close(_fd);
-        }
-    }
-    FileOpenWatch(const FileOpenWatch &) = delete;
-    FileOpenWatch &operator=(const FileOpenWatch &) = delete;
-    bool valid() const { return _valid; }
-    bool touched()
-    {
-        alignas(inotify_event) char events[4096];
-        while (_fd >= 0 && ::read(_fd, events, sizeof(events)) > 0) {
-            _touched = true;
-        }
-        return _touched;
-    }
-
-private:
-    int _fd = -1;
-    bool _valid = false;
-    bool _touched = false;
-};
 
 } // namespace
 
@@ -408,7 +373,7 @@ void VehicleCameraControlTest::definitionOverHttp()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(kDefinition), kDefinition.size());
     }
-    FileOpenWatch watch(localFile);
+    ZvtTest::FileEvents watch(localFile, IN_OPEN | IN_ACCESS);
     QVERIFY(watch.valid());
     const QString uri = path == QLatin1String("file") ? QUrl::fromLocalFile(localFile).toString()
                                                       : server.base() + path;
@@ -433,7 +398,7 @@ void VehicleCameraControlTest::definitionOverHttp()
             return;
         }
         // Refused before any request: the file was never opened, and the refusal names the scheme.
-        QVERIFY(!watch.touched());
+        QCOMPARE(watch.take(), 0);
         const QString refusal = QStringLiteral("CameraControlLog: Camera Definition (%1) download error: "
                                                "unsupported scheme status: ").arg(uri);
         QCOMPARE(ZvtTest::matching(log.warnings(), QStringLiteral("download error")), QStringList{refusal});

@@ -21,6 +21,7 @@
 #include <QtTest/QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -204,6 +205,10 @@ void AltitudeCorrectorTest::settersCompareRelatively_data()
     QTest::newRow("equal") << 30.0 << false;
     QTest::newRow("within 1e-12 relative") << 30.0 * (1 + 1e-14) << false;
     QTest::newRow("different") << 30.001 << true;
+    // As code may set them: no number, or an endless one, is refused and the old value kept.
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("minus infinite") << -std::numeric_limits<double>::infinity() << false;
 }
 
 void AltitudeCorrectorTest::settersCompareRelatively()
@@ -218,6 +223,8 @@ void AltitudeCorrectorTest::settersCompareRelatively()
     corrector.setSmoothMinDiff(value);
     QCOMPARE(offset.size(), changed ? 1 : 0);
     QCOMPARE(minDiff.size(), changed ? 1 : 0);
+    QCOMPARE(corrector.altOffset(), changed ? value : 30.0);
+    QCOMPARE(corrector.smoothMinDiff(), changed ? value : 30.0);
 }
 
 void AltitudeCorrectorTest::pluginGivesCorrector()

@@ -281,26 +281,38 @@ void RemoteIdRegistryTest::rotatingAddressesStayBounded()
 {
     // A transmitter rotating random addresses: the list stops at its bound, the least recently heard go first,
     // and each address still leads to its own record.
+    // The list keeps 256 records.
+    const int bound = 256;
     const int extra = 20;
     const auto address = [](int i) { return QStringLiteral("02:00:00:00:%1:%2").arg(i / 256, 2, 16, QLatin1Char('0')).arg(i % 256, 2, 16, QLatin1Char('0')); };
     const auto serial = [](int i) { return QStringLiteral("SN-%1").arg(i).toLatin1(); };
-    for (int i = 0; i < OpenDroneIDManager::maxRecords + extra; i++) {
+    for (int i = 0; i < bound; i++) {
         _receive(pack({basicId(1, 2, serial(i).constData())}), address(i));
     }
-    QCOMPARE(_manager->openDroneIDList()->count(), OpenDroneIDManager::maxRecords);
+    // The 256th is kept with all before it; the 257th replaces the first.
+    QCOMPARE(_manager->openDroneIDList()->count(), bound);
+    QCOMPARE(_record(0)->basicID()->uasID(), QString::fromLatin1(serial(0)));
+    QCOMPARE(_record(bound - 1)->basicID()->uasID(), QString::fromLatin1(serial(bound - 1)));
+    _receive(pack({basicId(1, 2, serial(bound).constData())}), address(bound));
+    QCOMPARE(_manager->openDroneIDList()->count(), bound);
+    QCOMPARE(_record(0)->basicID()->uasID(), QString::fromLatin1(serial(1)));
+    QCOMPARE(_record(bound - 1)->basicID()->uasID(), QString::fromLatin1(serial(bound)));
+    for (int i = bound + 1; i < bound + extra; i++) {
+        _receive(pack({basicId(1, 2, serial(i).constData())}), address(i));
+    }
+    QCOMPARE(_manager->openDroneIDList()->count(), bound);
     QCOMPARE(_record(0)->basicID()->uasID(), QString::fromLatin1(serial(extra)));
-    QCOMPARE(_record(OpenDroneIDManager::maxRecords - 1)->basicID()->uasID(),
-             QString::fromLatin1(serial(OpenDroneIDManager::maxRecords + extra - 1)));
+    QCOMPARE(_record(bound - 1)->basicID()->uasID(), QString::fromLatin1(serial(bound + extra - 1)));
     // Heard again at a kept address: the same record, nothing removed.
     OpenDroneID *middle = _record(100);
     _receive(pack({basicId(1, 2, serial(extra + 100).constData())}), address(extra + 100));
-    QCOMPARE(_manager->openDroneIDList()->count(), OpenDroneIDManager::maxRecords);
+    QCOMPARE(_manager->openDroneIDList()->count(), bound);
     QCOMPARE(_record(100), middle);
     QCOMPARE(middle->bssid(), address(extra + 100).toUpper());
     // A removed address makes a new record, in place of the least recently heard.
     _receive(pack({basicId(1, 2, serial(0).constData())}), address(0));
-    QCOMPARE(_manager->openDroneIDList()->count(), OpenDroneIDManager::maxRecords);
-    QCOMPARE(_record(OpenDroneIDManager::maxRecords - 1)->bssid(), address(0).toUpper());
+    QCOMPARE(_manager->openDroneIDList()->count(), bound);
+    QCOMPARE(_record(bound - 1)->bssid(), address(0).toUpper());
 }
 
 void RemoteIdRegistryTest::activeIndex()

@@ -12,6 +12,7 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
+#include "ZvtFileEvents.h"
 #include "ZvtMessageLog.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTimerScale.h"
@@ -32,6 +33,14 @@ const QString kCardPath = SettingsCardFile::cardPath;
 constexpr int kOpenFileRO = 4;
 constexpr int kCreateFile = 6;
 constexpr int kRename = 13;
+
+// A CBOR map {"x": text} of exactly size bytes (at least 8).
+QByteArray cardOfSize(int size)
+{
+    QByteArray length(4, Qt::Uninitialized);
+    qToBigEndian(quint32(size - 8), length.data());
+    return QByteArray::fromHex("a161787a") + length + QByteArray(size - 8, 'x');
+}
 
 } // namespace
 
@@ -55,6 +64,9 @@ private slots:
     void newerLocalCopyUploaded();
     void badCardFileToldAndReplacedBySave_data();
     void badCardFileToldAndReplacedBySave();
+    void oversizedDownloadRefusedUnread();
+    void decodeCardBoundedBySize_data();
+    void decodeCardBoundedBySize();
     void cutUploadKeepsCardFile();
     void lostRenameAnswerStillSaves();
     void twoVehiclesSaveTheirOwnDocuments();
@@ -497,6 +509,59 @@ void RemoteSettingsTest::badCardFileToldAndReplacedBySave()
     QCOMPARE(local.value("Gimbal").toObject().value("port").toInt(), 7);
     QCOMPARE(local.value("Battery").toObject().value("cells").toInt(), 3);
     QCOMPARE(entry.value("lastUpdateTime").toString(), QString::fromUtf8(LocalSettings::instance()->queryLastUpdateTime(_serial)));
+}
+
+void RemoteSettingsTest::oversizedDownloadRefusedUnread()
+{
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    Mrv::RemoteSettings *settings = _settings();
+    // A read of a file leaves an access or a close of a file opened only to read.
+    ZvtTest::FileEvents reads(Mrv::RemoteSettings::temporaryDirectory(), IN_ACCESS | IN_CLOSE_NOWRITE);
+    QVERIFY(reads.valid());
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+
+    // A card file of settings size is downloaded and read.
+    _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 3}, "lastUpdateTime": "2026-01-01 00:00:00.000"}})").arg(_serial).toUtf8());
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 0);
+    QVERIFY(reads.take(settings->downloadFileName()) > 0);
+
+    // One over the size of any settings is refused as it lies in the download folder, before a byte of it is read.
+    _writeCardBytes(cardOfSize(Mrv::RemoteSettings::maxFileBytes + 1));
+    app->clearAppMessages();
+    loaded.clear();
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), int(Mrv::RemoteSettings::errorUnreadable));
+    QCOMPARE(reads.take(settings->downloadFileName()), 0);
+    QCOMPARE(app->appMessageTexts().size(), 1);
+    QVERIFY2(app->appMessageTexts().constFirst().contains(QStringLiteral("(the file has 262145 bytes, more than 262144)")),
+             qPrintable(app->appMessageTexts().constFirst()));
+}
+
+void RemoteSettingsTest::decodeCardBoundedBySize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("reason"); // empty: decoded
+    QTest::newRow("at the bound") << 262144 << QString();
+    QTest::newRow("one byte over") << 262145 << "the file has 262145 bytes, more than 262144";
+    QTest::newRow("far over") << 1000000 << "the file has 1000000 bytes, more than 262144";
+}
+
+void RemoteSettingsTest::decodeCardBoundedBySize()
+{
+    // Bytes handed to the decoder, as the fuzz target does: a well-formed document over the bound is refused.
+    QFETCH(int, size);
+    QFETCH(QString, reason);
+    nlohmann::json value;
+    QString why;
+    QCOMPARE(Mrv::RemoteSettings::decodeCard(cardOfSize(size), value, why), reason.isEmpty());
+    QCOMPARE(why, reason);
+    if (reason.isEmpty()) {
+        QCOMPARE(value["x"].get<std::string>().size(), size_t(size - 8));
+    }
 }
 
 void RemoteSettingsTest::cutUploadKeepsCardFile()

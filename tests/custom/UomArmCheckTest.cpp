@@ -38,6 +38,7 @@ const QString kNotActivated = QStringLiteral("It has been detected that the dron
 const QString kNetwork = QStringLiteral(
     "Network abnormality detected. The real-name registration status of the drone is unknown. Please check the network.");
 const QString kIncomplete = QStringLiteral("Network (UOM): Incomplete information,Not yet submitted");
+const QByteArray kRegistered = R"({"code":200,"body":{"value":0}})";
 
 ZvtTestApplication *testApp()
 {
@@ -143,7 +144,7 @@ void UomArmCheckTest::armCheck_data()
     QTest::addColumn<bool>("armed");
     QTest::addColumn<QString>("banner");    // "-": none
 
-    const QByteArray registered = R"({"code":200,"body":{"value":0}})";
+    const QByteArray registered = kRegistered;
     QTest::newRow("unregistered") << QByteArray(R"({"code":200,"body":{"value":99}})") << true << true << QVariantMap{}
                                   << false << kNotRegistered;
     QTest::newRow("deactivated counts as unregistered") << QByteArray(R"({"code":200,"body":{"value":3}})") << true << true
@@ -161,9 +162,9 @@ void UomArmCheckTest::armCheck_data()
                                              << false << "Registration verification failed!";
     // After a registered answer: a proxy's error page or a cut body refuses, never keeps that registration.
     QTest::newRow("proxy error page") << QByteArray("<html><body>502 Bad Gateway</body></html>") << true << true
-                                      << QVariantMap{} << false << "Registration verification failed!";
-    QTest::newRow("cut answer") << QByteArray(R"({"code":200,"bo)") << true << true << QVariantMap{} << false
-                                << "Registration verification failed!";
+                                      << QVariantMap{{"registeredFirst", true}} << false << "Registration verification failed!";
+    QTest::newRow("cut answer") << QByteArray(R"({"code":200,"bo)") << true << true << QVariantMap{{"registeredFirst", true}}
+                                << false << "Registration verification failed!";
     QTest::newRow("no check wanted") << QByteArray(R"({"code":200,"body":{"value":99}})") << false << true
                                      << QVariantMap{{"needToActive", false}} << true << "-";
     QTest::newRow("not the CN region") << QByteArray(R"({"code":200,"body":{"value":99}})") << false << true
@@ -191,6 +192,13 @@ void UomArmCheckTest::armCheck()
     }
     QCOMPARE(uom->isValid(), reporting);
     manager->setActived(actived);
+    if (switches.contains("registeredFirst")) {
+        // The row starts from a registered answer, whatever the row before left.
+        _service->setAnswer(UomServiceStandIn::verifyPath, kRegistered);
+        QTRY_VERIFY_WITH_TIMEOUT(manager->verifyRegisterApiEnabled(), VehicleTest::protocolDeadline(2000));
+        manager->queryRegisterStatus();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->registerStatus(), UomVerifyManager::RegisteredStatus, ZvtTest::scaledMs(10000));
+    }
     if (answer.isEmpty()) {
         _service->setSilent(UomServiceStandIn::verifyPath);
     } else if (answer == "404") {
@@ -212,6 +220,9 @@ void UomArmCheckTest::armCheck()
     _service->clear();
     testApp()->clearBannerMessages();
     const int before = _armCommands();
+    if (switches.contains("registeredFirst")) {
+        QCOMPARE(manager->registerStatus(), UomVerifyManager::RegisteredStatus);
+    }
     QElapsedTimer elapsed;
     elapsed.start();
     _vehicle->setArmed(true, false);

@@ -26,6 +26,8 @@ private slots:
     void identity();
     void noVehicle();
     void setSpeed();
+    void speedAboveMaximum_data();
+    void speedAboveMaximum();
     void setAltitude_data();
     void setAltitude();
     void parameters_data();
@@ -116,6 +118,49 @@ void FlyPropertiesTest::setSpeed()
         QCOMPARE(sent->number(QStringLiteral("param%1").arg(i + 1)), expected.at(i));
     }
     QCOMPARE(int(sent->number("target_component")), _fx.vehicle->defaultComponentId());
+}
+
+void FlyPropertiesTest::speedAboveMaximum_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("above");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("ArduPilot plane") << QStringList{"--autopilot", "ardupilot", "--type", "fixedwing", "--param",
+                                                    "AIRSPEED_MIN=10:REAL32", "--param", "AIRSPEED_MAX=22:REAL32"}
+                                     << 22.0 << 22.1 << "The speed must be between 10 and 22 m/s";
+    QTest::newRow("PX4 plane") << QStringList{"--autopilot", "px4", "--type", "fixedwing", "--param",
+                                              "FW_AIRSPD_MIN=10:REAL32", "--param", "FW_AIRSPD_MAX=22:REAL32"}
+                               << 22.0 << 22.1 << "The speed must be between 10 and 22 m/s";
+    QTest::newRow("ArduPilot copter") << QStringList{"--autopilot", "ardupilot", "--type", "quadrotor", "--param",
+                                                     "WPNAV_SPEED=500:REAL32"}
+                                      << 5.0 << 5.1 << "The speed must be between 0 and 5 m/s";
+    QTest::newRow("PX4 copter") << QStringList{"--autopilot", "px4", "--type", "quadrotor", "--param",
+                                               "MPC_XY_VEL_MAX=12:REAL32"}
+                                << 12.0 << 12.1 << "The speed must be between 0 and 12 m/s";
+}
+
+void FlyPropertiesTest::speedAboveMaximum()
+{
+    // A finite speed just above the vehicle's maximum is refused with the range and never sent; the maximum is sent.
+    QFETCH(QStringList, options);
+    QFETCH(double, maximum);
+    QFETCH(double, above);
+    QFETCH(QString, reason);
+    QVERIFY(_connect(QStringList{"--rate", "0"} + options));
+    QCOMPARE(_plugin->speedError(_fx.vehicle, above), reason);
+    QCOMPARE(_plugin->speedError(_fx.vehicle, maximum), QString());
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
+    const int mark = _fx.sim->receivedCount();
+    _plugin->setSpeed(_fx.vehicle, above);
+    _plugin->setSpeed(_fx.vehicle, maximum);
+    const auto isSpeed = [](const ZvtSimVehicle::Message &m) { return m.number("command") == MAV_CMD_DO_CHANGE_SPEED; };
+    QVERIFY(_fx.sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), isSpeed, mark));
+    for (const ZvtSimVehicle::Message &m : _received("COMMAND_LONG", mark)) {
+        if (isSpeed(m)) {
+            QCOMPARE(m.number("param2"), maximum);
+        }
+    }
 }
 
 void FlyPropertiesTest::setAltitude_data()
