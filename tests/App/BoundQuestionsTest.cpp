@@ -1,6 +1,6 @@
 // A question that ends in a command is bound to the vehicle it was asked for, in a real window against two
-// simulated PX4 vehicles on links of their own: a flight mode or a guided take-off asked for vehicle 1 and
-// confirmed after vehicle 2 became active goes to vehicle 1 alone; the question names its vehicle while two are
+// simulated PX4 vehicles on links of their own: a flight mode, a guided take-off or the toolbar's arm asked for
+// vehicle 1 and confirmed after vehicle 2 became active goes to vehicle 1 alone; the question names its vehicle while two are
 // connected; a question whose vehicle goes closes, and nothing is sent to the other.
 #include "FlightMapSettings.h"
 #include "FlightModeSettings.h"
@@ -58,6 +58,7 @@ private slots:
     void cleanup();
     void modeGoesToItsVehicle();
     void guidedActionGoesToItsVehicle();
+    void armGoesToItsVehicle();
     void questionOfAGoneVehicleCloses();
     void cleanupTestCase();
 
@@ -184,6 +185,36 @@ void BoundQuestionsTest::guidedActionGoesToItsVehicle()
     QVERIFY(!second->armed());
     QTRY_VERIFY_WITH_TIMEOUT(first->armed(), ZvtTest::scaledMs(10000));
     first->setArmed(false, true);
+}
+
+void BoundQuestionsTest::armGoesToItsVehicle()
+{
+    Vehicle *first = _vehicle(1);
+    Vehicle *second = _vehicle(2);
+    QVERIFY(first && second);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->armed() && !second->armed(), ZvtTest::scaledMs(10000));
+    QVERIFY(_activate(first));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("armedIndicator"))));
+    QQuickItem *arm = nullptr;
+    QTRY_VERIFY((arm = findVisible(_window(), QStringLiteral("armButton"))));
+    QVERIFY(click(_window(), arm));
+    QQuickItem *text = nullptr;
+    QTRY_VERIFY((text = findVisible(_window(), QStringLiteral("armQuestionText"))));
+    const QString question = QStringLiteral("Vehicle 1: Arm the vehicle?");
+    QCOMPARE(text->property("text").toString(), question);
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("arm-question")));
+
+    QVERIFY(_activate(second));
+    QCOMPARE(text->property("text").toString(), question);
+    const int toSecond = commands(*_sims[1], MAV_CMD_COMPONENT_ARM_DISARM);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("armConfirm"))));
+    QTRY_VERIFY_WITH_TIMEOUT(first->armed(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY(!shownPopup(_window(), QStringLiteral("armedIndicatorPanel")));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sims[1], second));
+    QCOMPARE(commands(*_sims[1], MAV_CMD_COMPONENT_ARM_DISARM), toSecond);
+    QVERIFY(!second->armed());
+    first->setArmed(false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->armed(), ZvtTest::scaledMs(10000));
 }
 
 void BoundQuestionsTest::questionOfAGoneVehicleCloses()

@@ -119,6 +119,7 @@ Rectangle {
                     RowLayout {
                         Button {
                             visible: !armPanel.confirming
+                            objectName: "armButton"
                             text: armPanel.arm ? qsTr("Arm") : qsTr("Disarm")
                             onClicked: {
                                 armPanel.askedArm = armPanel.arm
@@ -139,6 +140,7 @@ Rectangle {
                         }
                         Button {
                             visible: armPanel.confirming
+                            objectName: "armCancel"
                             text: qsTr("Cancel")
                             onClicked: armedIndicator.closePanel()
                         }
