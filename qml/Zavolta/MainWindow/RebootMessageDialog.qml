@@ -46,6 +46,7 @@ Dialog {
     Label {
         id: rebootText
         objectName: "rebootMessageText"
+        textFormat: Text.PlainText
         text: question.named(dialog.text)
         width: parent.width
         wrapMode: Text.WordWrap
