@@ -1,7 +1,8 @@
 // A question that ends in a command is bound to the vehicle it was asked for, in a real window against two
 // simulated PX4 vehicles on links of their own: a flight mode, a guided take-off or the toolbar's arm asked for
-// vehicle 1 and confirmed after vehicle 2 became active goes to vehicle 1 alone; the question names its vehicle while two are
-// connected; a question whose vehicle goes closes, and nothing is sent to the other.
+// vehicle 1 and confirmed after vehicle 2 became active goes to vehicle 1 alone; the question names its vehicle
+// while two are connected; a calibration asked on vehicle 1's setup page goes nowhere once vehicle 2 is active; a question whose
+// vehicle goes closes, and nothing is sent to the other.
 #include "FlightMapSettings.h"
 #include "FlightModeSettings.h"
 #include "LinkManager.h"
@@ -59,6 +60,7 @@ private slots:
     void modeGoesToItsVehicle();
     void guidedActionGoesToItsVehicle();
     void armGoesToItsVehicle();
+    void calibrationGoesNowhereAfterASwitch();
     void questionOfAGoneVehicleCloses();
     void cleanupTestCase();
 
@@ -215,6 +217,37 @@ void BoundQuestionsTest::armGoesToItsVehicle()
     QVERIFY(!second->armed());
     first->setArmed(false, true);
     QTRY_VERIFY_WITH_TIMEOUT(!first->armed(), ZvtTest::scaledMs(10000));
+}
+
+void BoundQuestionsTest::calibrationGoesNowhereAfterASwitch()
+{
+    Vehicle *first = _vehicle(1);
+    Vehicle *second = _vehicle(2);
+    QVERIFY(first && second);
+    QVERIFY(_activate(first));
+    const auto back = qScopeGuard([this]() { (void)_window()->setProperty("currentView", QStringLiteral("fly")); });
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup"))));
+    QQuickItem *sensors = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((sensors = findVisible(_window(), QStringLiteral("setupButton_Sensors"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), sensors));
+    QQuickItem *compass = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((compass = findVisible(_window(), QStringLiteral("compassButton"))), ZvtTest::scaledMs(5000));
+    // The vehicles are on UDP: the page first warns about calibrating over a wireless link.
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("wifiCalibrationWarning")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("wifiCalibrationWarning"), QStringLiteral("OK")));
+    QVERIFY(click(_window(), compass));
+    QQuickItem *text = nullptr;
+    QTRY_VERIFY((text = findVisible(_window(), QStringLiteral("calibrationConfirmText"))));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Vehicle 1: Click Ok to start calibration."));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("calibration-question")));
+
+    // The page and its question go with the vehicle it was opened for: nothing is calibrated.
+    QVERIFY(_activate(second));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("calibrationConfirmText")));
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(VehicleTest::syncToSimVehicle(*_sims[i], _vehicle(i + 1)));
+        QCOMPARE(commands(*_sims[i], MAV_CMD_PREFLIGHT_CALIBRATION), 0);
+    }
 }
 
 void BoundQuestionsTest::questionOfAGoneVehicleCloses()
