@@ -5,7 +5,8 @@
 // the served manifest (read again on "refresh"), the status log and the progress bar go through erase, program,
 // verify and reboot, and the board ends with the image's bytes; an image larger than the board's flash and a board
 // pulled while it is programmed each end with their message and the links back. A SiK radio present when the page
-// opens is only reported; plugged in again, it gets its stable image without a question.
+// opens is only reported; plugged in again, it gets its stable image without a question. Opened while a vehicle
+// is armed, the page shows its lock and searches for no board, and left, it gives the links back.
 #include "AutoConnectSettings.h"
 #include "FakeBootloader.h"
 #include "FirmwareUpgradeController.h"
@@ -15,16 +16,20 @@
 #include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
+#include "MultiVehicleManager.h"
+#include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtAppServices.h"
 #include "ZvtApplication.h"
 #include "ZvtServiceUrls.h"
+#include "ZvtSimVehicle.h"
 #include "ZvtTestHttpServer.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickWindow>
@@ -105,6 +110,7 @@ private slots:
     void arduPilotByVehicleType();
     void sikRadio_data();
     void sikRadio();
+    void armedVehicleLeftAlone();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -159,6 +165,15 @@ private:
     void _verifyCompleteSteps() const;
     /// The links are back and the board holds exactly these program bytes.
     void _verifyBoardHolds(const QString &flashed, const QByteArray &program) const;
+    /// The page's upgrade controllers in the window: one while the page runs.
+    int _controllers() const
+    {
+        int count = 0;
+        for (QObject *child : _window()->findChildren<QObject *>()) {
+            count += int(child->inherits("FirmwareUpgradeController"));
+        }
+        return count;
+    }
     /// The names the selection dialog's ArduPilot list offers.
     QStringList _apmNames() const
     {
@@ -440,6 +455,57 @@ void FirmwareUpgradePageTest::sikRadio()
     QVERIFY(_shots(QStringLiteral("radio-flashed")));
     QCOMPARE(_server.count("/SiK/stable/radio~hm_trp.ihx"), 1);
     _verifyBoardHolds(flashed, program);
+}
+
+void FirmwareUpgradePageTest::armedVehicleLeftAlone()
+{
+    ZvtSimVehicle *sim = new ZvtSimVehicle();
+    // Its airframe set, as on every PX4 vehicle: the set-up view would report the parameters missing.
+    SharedLinkConfigurationPtr config = VehicleTest::connectSimVehicle(
+        *sim, {"--rate", "0", "--armed", "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32"});
+    const auto close = qScopeGuard([&]() { (void)VehicleTest::closeSimVehicle(config, sim); });
+    QVERIFY(config);
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
+    QVERIFY(vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->armed(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(30000));
+    QVERIFY(dismissMessages(_window()));
+
+    // A board is plugged in: a search would find it and close the vehicle's links for the upgrade.
+    FakeBootloader fake;
+    QVERIFY2(_startBoard(fake, _files.filePath(QStringLiteral("untouched.bin"))), qPrintable(fake.errorString()));
+    FirmwareUpgradeTest::listPorts({boardPort(fake.stationPort())});
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup"))));
+    QQuickItem *button = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((button = findVisible(_window(), QStringLiteral("setupButton_Firmware"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), button));
+
+    // The lock, and no search: no controller, the links as they were, the vehicle still there.
+    QQuickItem *lock = nullptr;
+    QTRY_VERIFY((lock = findVisible(_window(), QStringLiteral("setupLockedNote"))));
+    QCOMPARE(lock->property("text").toString(), QStringLiteral("This page is locked while the vehicle is armed."));
+    QVERIFY(_shots(QStringLiteral("locked-armed")));
+    QCOMPARE(_controllers(), 0);
+    QVERIFY(!findVisible(_window(), QStringLiteral("firmwareStatusLog")));
+    QVERIFY(!LinkManager::instance()->connectionsSuspended());
+    QVERIFY(fake.requests().isEmpty());
+    QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 1);
+
+    // Disarmed, with the board gone, the page searches; left for the fly view, it gives the links back.
+    FirmwareUpgradeTest::listPorts({});
+    QVERIFY(sim->setState(QJsonObject{{"armed", false}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!vehicle->armed(), ZvtTest::scaledMs(10000));
+    QVERIFY(_logShows(QStringLiteral("Plug the board or radio into a USB port"), 10000));
+    QVERIFY(LinkManager::instance()->connectionsSuspended());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_fly"))));
+    QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
+    QTRY_COMPARE(_controllers(), 0);
+    QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 1);
+
+    // Back on the setup view, the page searches again.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_setup"))));
+    QVERIFY(_logShows(QStringLiteral("Plug the board or radio into a USB port"), 10000));
+    QVERIFY(LinkManager::instance()->connectionsSuspended());
 }
 
 ZVT_SCREEN_TEST_MAIN(FirmwareUpgradePageTest)

@@ -1,8 +1,8 @@
 // The edition's vehicle framework in the assembled station, in a real window: a confirmed change of a parameter
 // that needs a reboot reaches the main window through the edition's reboot manager, "Reboot now" asks the
 // vehicle's rebooter, and a second prompt within two minutes is not shown; with a second vehicle, a prompt the
-// window refused starts no interval and a prompt whose vehicle went away reboots no other; an SD card that fails
-// every load brings the settings widget's banner, and a save is refused.
+// window refused starts no interval, the prompt names its vehicle, and one whose vehicle went away closes and
+// reboots no other; an SD card that fails every load brings the settings widget's banner, and a save is refused.
 #include "AutoConnectSettings.h"
 #include "Fact.h"
 #include "LinkManager.h"
@@ -177,8 +177,12 @@ void MrvVehicleScreensTest::secondVehiclePrompts()
     rebooter->removeSuppressRequest();
     QVERIFY(_changeBattMonitor(second, 6));
     QTRY_VERIFY_WITH_TIMEOUT(_dialog()->property("visible").toBool(), ZvtTest::scaledMs(10000));
+    QQuickItem *prompt = ScreenTest::findVisible(_window(), QStringLiteral("rebootMessageText"));
+    QVERIFY(prompt);
+    QCOMPARE(prompt->property("text").toString(), QStringLiteral("Vehicle 3: ") + _dialog()->property("text").toString());
+    QVERIFY(ScreenTest::shootSizesAndPalettes(_window(), QStringLiteral("reboot-question")));
 
-    // The vehicle of the open prompt goes away; "Reboot now" then reboots no other vehicle.
+    // The vehicle of the open prompt goes away: the prompt closes by itself and reboots no other vehicle.
     Rebooter *first = RebootManager::instance()->getRebooter(active);
     QVERIFY(first);
     QTRY_VERIFY_WITH_TIMEOUT(first->rebootState() != int(Rebooter::RebootStateWaitResponse)
@@ -189,8 +193,6 @@ void MrvVehicleScreensTest::secondVehiclePrompts()
     LinkManager::instance()->removeConfiguration(configs[1].get());
     configs[1].reset();
     QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(3), ZvtTest::scaledMs(10000));
-    QVERIFY(ScreenTest::waitForFrame(_window()));
-    QVERIFY(ScreenTest::click(_window(), ScreenTest::findVisible(_window(), QStringLiteral("rebootNowButton"))));
     QTRY_VERIFY_WITH_TIMEOUT(!_dialog()->property("visible").toBool(), ZvtTest::scaledMs(5000));
     // No reboot of the active vehicle was asked for.
     QCOMPARE(first->rebootState(), activeState);

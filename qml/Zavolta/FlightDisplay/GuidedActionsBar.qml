@@ -7,8 +7,10 @@ import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import "../Controls"
+
 // The guided actions the vehicle's firmware supports. Each one asks for confirmation first; nothing is sent
-// before the operator confirms.
+// before the operator confirms, and then only to the vehicle the question was asked for.
 Rectangle {
     id: root
     objectName: "guidedActions"
@@ -89,8 +91,17 @@ Rectangle {
         orbit: qsTr("Orbit the vehicle around the selected location.")
     })
 
+    /// The vehicle the open question is asked for.
+    VehicleQuestion {
+        id: question
+        onGone: confirmDialog.confirmCancelled()
+    }
+
     /// Asks for confirmation of an action; returns false when it cannot be offered now.
     function request(action) {
+        if (!vehicle) {
+            return false
+        }
         if (action === "goto" && vehicle && clickCoordinate.isValid) {
             var maxDistance = flyViewSettings ? flyViewSettings.maxGoToLocationDistance.rawValue : 1000
             if (vehicle.coordinate.distanceTo(clickCoordinate) > maxDistance) {
@@ -102,13 +113,15 @@ Rectangle {
         // In Guided mode already, a go-to needs no confirmation unless the setting asks for one.
         if (action === "goto" && vehicle && vehicle.guidedMode && flyViewSettings
                 && flyViewSettings.goToLocationRequiresConfirmInGuided.rawValue === false) {
+            question.ask(vehicle)
             confirmDialog.actionName = action
             _execute()
             return true
         }
+        question.ask(vehicle)
         pendingAction = action
         confirmDialog.actionName = action
-        confirmText.text = _messages[action]
+        confirmText.text = Qt.binding(function() { return question.named(root._messages[action]) })
         altitudeRow.visible = action === "takeoff" || action === "changeAltitude" || action === "orbit"
         var ceiling = altitudeCeiling()
         if (action === "takeoff") {
@@ -131,7 +144,7 @@ Rectangle {
         confirmDialog.title = _titles[action]
         confirmDialog.action = _actionCodes[action]
         confirmDialog.actionData = action === "goto" || action === "orbit" ? clickCoordinate : undefined
-        confirmDialog.message = _messages[action]
+        confirmDialog.message = question.named(_messages[action])
         confirmDialog.open()
         return true
     }
@@ -141,24 +154,28 @@ Rectangle {
         var action = confirmDialog.actionName
         pendingAction = ""
         confirmDialog.actionName = ""
-        if (!vehicle) {
+        // The vehicle asked for, also after another became active; none once it is gone.
+        var asked = question.take()
+        if (!asked) {
             return
         }
-        console.info("Guided action confirmed:", action)
+        console.info("Guided action confirmed:", action, "for vehicle", asked.id)
         switch (action) {
-        case "takeoff": vehicle.guidedModeTakeoff(Math.min(altitudeSlider.value, altitudeCeiling())); break
-        case "land": vehicle.guidedModeLand(); break
-        case "rtl": vehicle.guidedModeRTL(false); break
-        case "pause": vehicle.pauseVehicle(); break
+        case "takeoff": asked.guidedModeTakeoff(Math.min(altitudeSlider.value, altitudeCeiling())); break
+        case "land": asked.guidedModeLand(); break
+        case "rtl": asked.guidedModeRTL(false); break
+        case "pause": asked.pauseVehicle(); break
         case "changeAltitude":
-            vehicle.guidedModeChangeAltitude(Math.min(altitudeSlider.value, altitudeCeiling()) - vehicle.altitudeRelative.rawValue, false)
+            asked.guidedModeChangeAltitude(Math.min(altitudeSlider.value, altitudeCeiling()) - asked.altitudeRelative.rawValue, false)
             break
         case "goto":
-            vehicle.guidedModeGotoLocation(clickCoordinate,
-                                           flyViewSettings ? flyViewSettings.forwardFlightGoToLocationLoiterRad.rawValue : 80)
-            gotoTarget = clickCoordinate
+            asked.guidedModeGotoLocation(clickCoordinate,
+                                         flyViewSettings ? flyViewSettings.forwardFlightGoToLocationLoiterRad.rawValue : 80)
+            if (asked === vehicle) {
+                gotoTarget = clickCoordinate
+            }
             break
-        case "orbit": vehicle.guidedModeOrbit(clickCoordinate, altitudeSlider.value, vehicle.altitudeAMSL.rawValue); break
+        case "orbit": asked.guidedModeOrbit(clickCoordinate, altitudeSlider.value, asked.altitudeAMSL.rawValue); break
         default: break
         }
     }
@@ -218,11 +235,13 @@ Rectangle {
 
         property int action: 0
         property var actionData
+        /// The vehicle the question is asked for.
+        readonly property var vehicle: question.vehicle
         property string message: ""
         /// The action confirmed by Accept; kept while a cancelled dialog may be shown again.
         property string actionName: ""
 
-        /// Drops the action without carrying it out.
+        /// Drops the action without carrying it out; shown again, it still asks for the same vehicle.
         function confirmCancelled() {
             close()
             root.pendingAction = ""
@@ -230,7 +249,7 @@ Rectangle {
 
         ColumnLayout {
             width: parent.width
-            Label { id: confirmText; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+            Label { id: confirmText; objectName: "guidedConfirmText"; Layout.fillWidth: true; wrapMode: Text.WordWrap; textFormat: Text.PlainText }
             RowLayout {
                 id: altitudeRow
                 Label { id: altitudeLabel }
@@ -255,6 +274,6 @@ Rectangle {
             Button { objectName: "guidedCancel"; text: qsTr("Cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }
         onAccepted: root._execute()
-        onRejected: { root.pendingAction = ""; actionName = "" }
+        onRejected: { root.pendingAction = ""; actionName = ""; question.clear() }
     }
 }

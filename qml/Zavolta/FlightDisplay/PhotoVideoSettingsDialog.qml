@@ -7,6 +7,8 @@ import Zavolta.Vehicle 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import "../Controls"
+
 // The settings dialog of the photo and video control: single or interval photos, one row per setting the
 // camera offers now (the list follows the camera's exclusions), and the camera's reset and storage format,
 // each after a confirmation.
@@ -43,11 +45,20 @@ Dialog {
         return ""
     }
 
-    /// Asks before an action that changes the camera: text, then the function run on Yes.
+    /// Asks before an action that changes the camera: text, then the function run on Yes with the camera shown
+    /// now, which the answer goes to also after another vehicle became active.
     function confirm(text, action) {
+        var asked = camera
+        if (!asked || !question.ask(Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null)) {
+            return
+        }
         confirmDialog.text = text
-        confirmDialog.action = action
+        confirmDialog.action = function() { action(asked) }
         confirmDialog.open()
+    }
+    VehicleQuestion {
+        id: question
+        onGone: confirmDialog.close()
     }
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
@@ -128,14 +139,14 @@ Dialog {
                     objectName: "resetCameraButton"
                     text: qsTr("Reset Camera Defaults")
                     onClicked: root.confirm(qsTr("Reset all camera settings to their defaults?"),
-                                            function() { root.camera.resetSettings() })
+                                            function(asked) { asked.resetSettings() })
                 }
                 Button {
                     objectName: "formatStorageButton"
                     visible: root.camera !== null && root.camera.storageStatus !== MavlinkCameraControl.STORAGE_NOT_SUPPORTED
                     text: qsTr("Format Storage")
                     onClicked: root.confirm(qsTr("Format the camera's storage? Everything on it is erased."),
-                                            function() { root.camera.formatCard() })
+                                            function(asked) { asked.formatCard() })
                 }
             }
         }
@@ -148,13 +159,20 @@ Dialog {
         anchors.centerIn: parent
         modal: true
         title: qsTr("Camera")
-        property alias text: confirmText.text
+        property string text: ""
         property var action: null
-        Label { id: confirmText; color: zvtPal.text }
+        Label { id: confirmText; objectName: "cameraConfirmText"; textFormat: Text.PlainText; text: question.named(confirmDialog.text); color: zvtPal.text }
         footer: DialogButtonBox {
             Button { objectName: "cameraConfirmYes"; text: qsTr("Yes"); DialogButtonBox.buttonRole: DialogButtonBox.YesRole }
             Button { objectName: "cameraConfirmNo"; text: qsTr("No"); DialogButtonBox.buttonRole: DialogButtonBox.NoRole }
         }
-        onAccepted: if (action) action()
+        onAccepted: {
+            var run = action
+            action = null
+            if (question.take() && run) {
+                run()
+            }
+        }
+        onRejected: { action = null; question.clear() }
     }
 }

@@ -4,7 +4,10 @@ import QtQuick.Controls
 import Zavolta 1.0
 import Zavolta.ScreenTools 1.0
 
-// The prompt to reboot a vehicle after a change that needs it: "Reboot now" asks the vehicle to reboot.
+import "../Controls"
+
+// The prompt to reboot a vehicle after a change that needs it: "Reboot now" asks the vehicle it was shown for to
+// reboot. A prompt without a vehicle is for the active one; one whose vehicle went closes without rebooting any.
 Dialog {
     id: dialog
     objectName: "rebootMessageDialog"
@@ -13,12 +16,19 @@ Dialog {
     closePolicy: Popup.NoAutoClose
     width: Math.min(parent ? parent.width * 0.6 : 600, ScreenTools.defaultFontPixelWidth * 64)
 
-    property var vehicle: null
-    property alias text: rebootText.text
+    readonly property var vehicle: question.vehicle
+    property string text: ""
+
+    VehicleQuestion {
+        id: question
+        onGone: dialog.close()
+    }
 
     /// Shows the prompt for the vehicle; false when it is not shown.
     function showFor(v, dialogTitle, dialogText) {
-        vehicle = v
+        if (!question.ask(v ? v : (Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null))) {
+            return false
+        }
         title = dialogTitle === "" ? qsTr("Setup Complete") : dialogTitle
         text = dialogText
         open()
@@ -26,9 +36,9 @@ Dialog {
     }
 
     function rebootNow() {
-        var v = vehicle ? vehicle : (Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null)
-        if (v) {
-            v.rebootVehicle()
+        var asked = question.take()
+        if (asked) {
+            asked.rebootVehicle()
         }
         close()
     }
@@ -36,6 +46,8 @@ Dialog {
     Label {
         id: rebootText
         objectName: "rebootMessageText"
+        textFormat: Text.PlainText
+        text: question.named(dialog.text)
         width: parent.width
         wrapMode: Text.WordWrap
     }
@@ -51,7 +63,7 @@ Dialog {
         Button {
             objectName: "rebootLaterButton"
             text: qsTr("Reboot later")
-            onClicked: dialog.close()
+            onClicked: { question.clear(); dialog.close() }
         }
     }
 }

@@ -8,8 +8,8 @@ import Zavolta.ScreenTools 1.0
 import "../Controls"
 
 // The flight mode in the toolbar and its menu: the modes the firmware offers less those the flight-mode settings
-// hide for this autopilot and vehicle class; a choice asks for confirmation while the setting says so, and the
-// menu closes once the mode is sent.
+// hide for this autopilot and vehicle class; a choice asks for confirmation while the setting says so, for the
+// vehicle it was chosen for, and the menu closes once the mode is sent.
 ToolbarIndicator {
     id: root
     objectName: "flightModeIndicator"
@@ -46,18 +46,33 @@ ToolbarIndicator {
 
     function choose(mode) {
         if (confirmChange) {
-            _pendingMode = mode
+            if (_question.ask(vehicle)) {
+                _pendingMode = mode
+            }
         } else {
-            _send(mode)
+            vehicle.flightMode = mode
+            closePanel()
         }
     }
     property string _pendingMode: ""
-    function _send(mode) {
+    // The mode goes to the vehicle it was chosen for, also after another became active.
+    function _confirm() {
+        var asked = _question.take()
+        var mode = _pendingMode
         _pendingMode = ""
-        vehicle.flightMode = mode
+        if (asked) {
+            asked.flightMode = mode
+        }
         closePanel()
     }
-    onPanelOpenChanged: _pendingMode = ""
+    function _cancel() {
+        _question.clear()
+        _pendingMode = ""
+    }
+    readonly property VehicleQuestion _question: VehicleQuestion {
+        onGone: { root._pendingMode = ""; root.closePanel() }
+    }
+    onPanelOpenChanged: _cancel()
 
     visible: vehicle !== null
     text: vehicle ? vehicle.flightMode : ""
@@ -74,19 +89,19 @@ ToolbarIndicator {
                 Label {
                     textFormat: Text.PlainText
                     objectName: "flightModeConfirmText"
-                    text: qsTr("Change flight mode to %1?").arg(root._pendingMode)
+                    text: root._question.named(qsTr("Change flight mode to %1?").arg(root._pendingMode))
                     color: zvtPal.text
                 }
                 RowLayout {
                     Button {
                         objectName: "flightModeConfirm"
                         text: qsTr("Confirm")
-                        onClicked: root._send(root._pendingMode)
+                        onClicked: root._confirm()
                     }
                     Button {
                         objectName: "flightModeCancel"
                         text: qsTr("Cancel")
-                        onClicked: root._pendingMode = ""
+                        onClicked: root._cancel()
                     }
                 }
             }

@@ -101,27 +101,46 @@ Rectangle {
                 id: armComponent
                 ColumnLayout {
                     id: armPanel
-                    property bool confirming: false
-                    readonly property bool arm: !(root.activeVehicle && root.activeVehicle.armed)
+                    // The question is asked for the vehicle active when it opened, and the answer goes to it.
+                    readonly property bool confirming: question.asking
+                    property bool askedArm: true
+                    readonly property bool arm: confirming ? askedArm : !(root.activeVehicle && root.activeVehicle.armed)
+                    VehicleQuestion {
+                        id: question
+                        onGone: armedIndicator.closePanel()
+                    }
                     Label {
                         textFormat: Text.PlainText
-                        text: armPanel.confirming ? (armPanel.arm ? qsTr("Arm the vehicle?") : qsTr("Disarm the vehicle?"))
+                        objectName: "armQuestionText"
+                        text: armPanel.confirming ? question.named(armPanel.arm ? qsTr("Arm the vehicle?") : qsTr("Disarm the vehicle?"))
                                                   : (armPanel.arm ? qsTr("The vehicle is disarmed.") : qsTr("The vehicle is armed."))
                         color: zvtPal.text
                     }
                     RowLayout {
                         Button {
                             visible: !armPanel.confirming
+                            objectName: "armButton"
                             text: armPanel.arm ? qsTr("Arm") : qsTr("Disarm")
-                            onClicked: armPanel.confirming = true
+                            onClicked: {
+                                armPanel.askedArm = armPanel.arm
+                                question.ask(root.activeVehicle)
+                            }
                         }
                         Button {
                             visible: armPanel.confirming
+                            objectName: "armConfirm"
                             text: qsTr("Confirm")
-                            onClicked: { root.activeVehicle.setArmed(armPanel.arm, true); armedIndicator.closePanel() }
+                            onClicked: {
+                                var asked = question.take()
+                                if (asked) {
+                                    asked.setArmed(armPanel.askedArm, true)
+                                }
+                                armedIndicator.closePanel()
+                            }
                         }
                         Button {
                             visible: armPanel.confirming
+                            objectName: "armCancel"
                             text: qsTr("Cancel")
                             onClicked: armedIndicator.closePanel()
                         }

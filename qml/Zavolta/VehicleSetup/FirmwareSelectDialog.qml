@@ -22,6 +22,8 @@ Dialog {
     readonly property bool customFile: buildTypeCombo.currentIndex === FirmwareUpgradeController.CustomFirmware
 
     signal cancelled()
+    /// The chosen firmware is about to be asked for: the upgrade begins.
+    signal upgradeStarting()
 
     function localPath(url) {
         return decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
@@ -33,6 +35,7 @@ Dialog {
         }
     }
     function startFlash() {
+        upgradeStarting()
         if (customFile) {
             customFileDialog.open()
         } else if (singleFirmware) {

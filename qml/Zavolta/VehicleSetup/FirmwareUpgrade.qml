@@ -20,6 +20,8 @@ Item {
     property bool _firstScan: true
     /// A board (not a radio, which is upgraded by itself) answered or was plugged in during the search.
     property bool _boardKnown: false
+    /// An upgrade is under way: from the choice of the firmware, or a radio plugged in, to its end.
+    property bool upgrading: false
 
     function log(text) {
         statusLog.append(text)
@@ -47,6 +49,7 @@ Item {
         onBoardGone: {
             root._firstScan = false
             root._boardKnown = false
+            root.upgrading = false
             root.log(qsTr("The board was unplugged. Plug it in again to start the upgrade."))
         }
         onBoardFound: {
@@ -64,6 +67,9 @@ Item {
             } else if (controller.pixhawkBoard) {
                 root._boardKnown = true
                 root.openSelection()
+            } else {
+                // A radio plugged in now gets its image without a question.
+                root.upgrading = true
             }
         }
         onDownloadingFirmwareListChanged: function(downloading) {
@@ -75,7 +81,9 @@ Item {
             root._boardKnown = true
             root.openSelection()
         }
+        onFlashComplete: root.upgrading = false
         onError: {
+            root.upgrading = false
             selectDialog.close()
             root.log(qsTr("Connect the board directly to a USB port of this computer (no hub or extension cable), powered by USB only, then try again."))
         }
@@ -126,6 +134,7 @@ Item {
     FirmwareSelectDialog {
         id: selectDialog
         controller: controller
+        onUpgradeStarting: root.upgrading = true
         onCancelled: {
             controller.cancel()
             root.log(qsTr("Upgrade cancelled"))

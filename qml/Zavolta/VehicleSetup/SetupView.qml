@@ -61,7 +61,29 @@ Rectangle {
         pageLoader.source = source
     }
     function openFirmware() {
-        showPage(firmwarePage, "qrc:/qml/Zavolta/VehicleSetup/FirmwareUpgrade.qml")
+        if (currentComponent !== firmwarePage) {
+            pageLoader.source = ""
+            prerequisiteText = ""
+            currentComponent = firmwarePage
+        }
+        _syncFirmwarePage()
+    }
+    // The firmware page runs only while it is on screen and not locked: opened while the vehicle is armed it shows
+    // the lock and searches for no board, and once left or locked it ends its search, which gives the links back.
+    // An upgrade under way is left to finish.
+    readonly property bool _firmwareRuns: currentComponent === firmwarePage && visible && !pageLocked
+    on_FirmwareRunsChanged: _syncFirmwarePage()
+    function _syncFirmwarePage() {
+        if (currentComponent !== firmwarePage) {
+            return
+        }
+        if (_firmwareRuns) {
+            if (pageLoader.source.toString() === "") {
+                pageLoader.source = "qrc:/qml/Zavolta/VehicleSetup/FirmwareUpgrade.qml"
+            }
+        } else if (!(pageLoader.item && pageLoader.item.upgrading)) {
+            pageLoader.source = ""
+        }
     }
     function openParameters() {
         showPage(parametersPage, "qrc:/qml/Zavolta/VehicleSetup/ParameterEditor.qml")

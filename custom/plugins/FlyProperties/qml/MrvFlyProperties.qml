@@ -7,6 +7,8 @@ import Zavolta.FactSystem 1.0
 import Zavolta.Palette 1.0
 import Morvane.Plugins.QmlModes 1.0
 
+import "qrc:/qml/Zavolta/Controls"
+
 // The fly view's "Properties" panel: target airspeed, altitude and loiter radius in flight, the airspeed sensor's
 // zeroing and the home position at the vehicle's place.
 Item {
@@ -43,6 +45,7 @@ Item {
         errorLabel.text = ""
         confirmDialog.kind = kind
         confirmDialog.value = value
+        question.ask(vehicle)
         confirmDialog.open()
     }
 
@@ -121,6 +124,12 @@ Item {
         }
     }
 
+    // The change goes to the vehicle it was typed for, also after another became active.
+    VehicleQuestion {
+        id: question
+        onGone: confirmDialog.close()
+    }
+
     Dialog {
         id: confirmDialog
         objectName: "flyPropertiesConfirm"
@@ -134,15 +143,20 @@ Item {
         Label {
             objectName: "flyPropertiesConfirmText"
             textFormat: Text.PlainText
-            text: confirmDialog.kind === "speed" ? qsTr("Set the target airspeed to %1 m/s?").arg(confirmDialog.value)
-                                                 : qsTr("Set the target altitude to %1 m above home?").arg(confirmDialog.value)
+            text: question.named(confirmDialog.kind === "speed" ? qsTr("Set the target airspeed to %1 m/s?").arg(confirmDialog.value)
+                                                                : qsTr("Set the target altitude to %1 m above home?").arg(confirmDialog.value))
         }
         onAccepted: {
+            var asked = question.take()
+            if (!asked) {
+                return
+            }
             if (kind === "speed") {
-                panel.plugin.setSpeed(panel.vehicle, value)
+                panel.plugin.setSpeed(asked, value)
             } else {
-                panel.plugin.setAltitude(panel.vehicle, value)
+                panel.plugin.setAltitude(asked, value)
             }
         }
+        onRejected: question.clear()
     }
 }

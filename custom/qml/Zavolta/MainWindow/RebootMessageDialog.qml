@@ -5,9 +5,11 @@ import Zavolta 1.0
 import Zavolta.ScreenTools 1.0
 import Morvane.Plugins.QmlModes 1.0
 
+import "qrc:/qml/Zavolta/Controls"
+
 // The edition's reboot prompt: it asks the vehicle's rebooter, stays away while that vehicle's reboot prompt is
-// suppressed or a reboot of it is under way, and closes only once the rebooter took the reboot. A prompt whose
-// vehicle has gone closes without rebooting any other.
+// suppressed or a reboot of it is under way, and closes only once the rebooter took the reboot. A prompt without a
+// vehicle is for the active one; one whose vehicle has gone closes without rebooting any other.
 Dialog {
     id: dialog
     objectName: "rebootMessageDialog"
@@ -16,11 +18,14 @@ Dialog {
     closePolicy: Popup.NoAutoClose
     width: Math.min(parent ? parent.width * 0.6 : 600, ScreenTools.defaultFontPixelWidth * 64)
 
-    property var vehicle: null
+    readonly property var vehicle: question.vehicle
     property var rebooter: null
-    // The prompt was shown for a vehicle: its rebooter reads null once the vehicle is gone.
-    property bool forVehicle: false
-    property alias text: rebootText.text
+    property string text: ""
+
+    VehicleQuestion {
+        id: question
+        onGone: { dialog.rebooter = null; dialog.close() }
+    }
 
     // Rebooter.RebootStateWaitResponse and Rebooter.RebootStateRebooting
     readonly property int _waitResponse: 1
@@ -35,13 +40,13 @@ Dialog {
 
     /// Shows the prompt for the vehicle; false when it is not shown.
     function showFor(v, dialogTitle, dialogText) {
-        var r = _rebooterOf(v)
-        if (r && (r.suppress || r.rebootState === _waitResponse || r.rebootState === _rebooting)) {
+        var asked = v ? v : (Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null)
+        var r = _rebooterOf(asked)
+        if (!asked || (r && (r.suppress || r.rebootState === _waitResponse || r.rebootState === _rebooting))) {
             return false
         }
-        vehicle = v
+        question.ask(asked)
         rebooter = r
-        forVehicle = !!v
         title = dialogTitle === "" ? qsTr("Setup Complete") : dialogTitle
         text = dialogText
         open()
@@ -49,13 +54,15 @@ Dialog {
     }
 
     function rebootNow() {
-        if (forVehicle && !rebooter) {
+        if (!question.asking || !rebooter) {
             console.warn("The vehicle of the reboot prompt is gone; nothing is rebooted.")
+            question.clear()
             close()
             return
         }
-        var r = rebooter ? rebooter : _rebooterOf(Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null)
-        if (r && r.reboot()) {
+        if (rebooter.reboot()) {
+            question.clear()
+            rebooter = null
             close()
         }
     }
@@ -63,6 +70,8 @@ Dialog {
     Label {
         id: rebootText
         objectName: "rebootMessageText"
+        textFormat: Text.PlainText
+        text: question.named(dialog.text)
         width: parent.width
         wrapMode: Text.WordWrap
     }
@@ -78,7 +87,7 @@ Dialog {
         Button {
             objectName: "rebootLaterButton"
             text: qsTr("Reboot later")
-            onClicked: dialog.close()
+            onClicked: { question.clear(); dialog.rebooter = null; dialog.close() }
         }
     }
 }

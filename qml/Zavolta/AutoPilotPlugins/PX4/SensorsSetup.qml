@@ -7,6 +7,7 @@ import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import "../../Controls"
 import "../../FactControls"
 import "../../VehicleSetup"
 
@@ -62,8 +63,15 @@ Item {
     }
 
     function confirm(kind) {
-        pendingCalibration = kind
-        confirmDialog.open()
+        if (question.ask(controller.vehicle)) {
+            pendingCalibration = kind
+            confirmDialog.open()
+        }
+    }
+    // The page goes with its vehicle; the question is asked for it and names it among others.
+    VehicleQuestion {
+        id: question
+        onGone: confirmDialog.close()
     }
 
     RowLayout {
@@ -153,7 +161,7 @@ Item {
         standardButtons: Dialog.Ok | Dialog.Cancel
         ColumnLayout {
             spacing: ScreenTools.defaultFontPixelHeight / 2
-            Label { text: qsTr("Click Ok to start calibration.") }
+            Label { objectName: "calibrationConfirmText"; textFormat: Text.PlainText; text: question.named(qsTr("Click Ok to start calibration.")) }
             OrientationSelector {
                 objectName: "calibrationBoardOrientation"
                 visible: root.pendingCalibration === "compass" || root.pendingCalibration === "accel"
@@ -161,7 +169,12 @@ Item {
                 paramName: "SENS_BOARD_ROT"
             }
         }
-        onAccepted: root.startCalibration(root.pendingCalibration)
+        onAccepted: {
+            if (question.take()) {
+                root.startCalibration(root.pendingCalibration)
+            }
+        }
+        onRejected: question.clear()
     }
 
     Dialog {

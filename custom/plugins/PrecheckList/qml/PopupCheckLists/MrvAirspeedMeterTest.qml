@@ -13,7 +13,6 @@ MrvPopupDialog {
     objectName: "airspeedMeterTest"
     title: qsTr("Airspeed Check")
 
-    readonly property var vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
     readonly property bool zeroingStep: action.status <= PrecheckAirspeedAction.AirspeedClearErrorStatus
 
     PrecheckAirspeedAction {

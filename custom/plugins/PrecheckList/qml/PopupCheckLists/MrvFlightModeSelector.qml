@@ -14,7 +14,6 @@ MrvPopupDialog {
     objectName: "flightModeSelector"
     title: action.name
 
-    readonly property var vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
 
     onClosed: passed()
 

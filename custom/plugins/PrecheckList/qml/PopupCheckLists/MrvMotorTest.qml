@@ -13,7 +13,6 @@ MrvPopupDialog {
     objectName: "motorTest"
     title: action.name
 
-    readonly property var vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
     property int throttle: 15
     property int duration: 5
     property bool testing: false

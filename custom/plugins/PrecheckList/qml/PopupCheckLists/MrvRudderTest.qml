@@ -18,7 +18,7 @@ MrvPopupDialog {
     PrecheckRudderAction {
         id: action
         objectName: "rudderAction"
-        vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
+        vehicle: page.vehicle
         onPassed: {
             page.passed()
             page.close()

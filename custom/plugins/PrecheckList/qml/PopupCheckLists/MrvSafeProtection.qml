@@ -15,7 +15,6 @@ MrvPopupDialog {
     objectName: "safeProtection"
     title: action.name
 
-    readonly property var vehicle: controller.vehicle
     readonly property bool apm: vehicle !== null && vehicle.apmFirmware
     readonly property bool roverFirmware: fact("MODE1") !== null
     readonly property bool planeOrVtol: vehicle !== null && (vehicle.fixedWing || vehicle.vtol)

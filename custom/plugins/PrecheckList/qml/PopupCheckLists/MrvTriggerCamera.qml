@@ -11,7 +11,6 @@ MrvPopupDialog {
     objectName: "triggerCamera"
     title: qsTr("Camera Test")
 
-    readonly property var vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
     readonly property int triggerCount: vehicle ? vehicle.cameraTriggerPoints.count : 0
 
     onClosed: passed()
