@@ -42,6 +42,7 @@ private slots:
     void saveAsStaysInMissionFolder();
     void newFileLeavesSavedPlan();
     void overwriteNamesTheFile();
+    void saveByNameEndingInExtension();
     void vehicleAltitudes();
     void groundedRallyPointRefused();
     void cleanupTestCase();
@@ -318,6 +319,56 @@ void PlanFilesScreenTest::overwriteNamesTheFile()
     QCOMPARE(_controller()->currentPlanFile(), _path(QStringLiteral("walk1.plan")));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("createPlanNewFile"))));
     QTRY_VERIFY(!_controller()->createPlanOverwriteDefault());
+}
+
+/// The text of the shown item of this name: several file dialogs hold items of the same names.
+static QString _shownText(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = findVisible(window, name);
+    return item ? item->property("text").toString() : QStringLiteral("<no shown %1>").arg(name);
+}
+
+void PlanFilesScreenTest::saveByNameEndingInExtension()
+{
+    // The plan saved whole before, saved by names that end in the extension's letters: those are bare names,
+    // saved with the extension, and asked about when that file exists; declined, the file stays as it was.
+    _controller()->loadPlanFromList(_path(QStringLiteral("walk2.plan")));
+    QTRY_COMPARE(_controller()->currentPlanFile(), _path(QStringLiteral("walk2.plan")));
+    struct Save {
+        QString button;
+        QString name;
+        QString file;
+    };
+    const QList<Save> saves = {
+        {QStringLiteral("planSaveAs"), QStringLiteral("flightplan"), QStringLiteral("flightplan.plan")},
+        {QStringLiteral("planSaveAs"), QStringLiteral("testplan"), QStringLiteral("testplan.plan")},
+        {QStringLiteral("planSaveAsKml"), QStringLiteral("mykml"), QStringLiteral("mykml.kml")},
+    };
+    for (const Save &save : saves) {
+        QVERIFY(!QFileInfo::exists(_path(save.file)));
+        QVERIFY(click(_window(), findVisible(_window(), save.button)));
+        QQuickItem *name = nullptr;
+        QTRY_VERIFY((name = findVisible(_window(), QStringLiteral("fileDialogName"))));
+        QVERIFY(typeInto(_window(), name, save.name));
+        QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
+        QTRY_VERIFY2(QFileInfo::exists(_path(save.file)), qPrintable(save.file));
+        QVERIFY(!QFileInfo::exists(_path(save.name)));
+        const QByteArray saved = _hash(_path(save.file));
+
+        QVERIFY(click(_window(), findVisible(_window(), save.button)));
+        QTRY_VERIFY((name = findVisible(_window(), QStringLiteral("fileDialogName"))));
+        QVERIFY(typeInto(_window(), name, save.name));
+        QTRY_VERIFY2(findVisible(_window(), QStringLiteral("fileDialogReplaceText")), qPrintable(save.name));
+        QCOMPARE(_shownText(_window(), QStringLiteral("fileDialogReplaceText")),
+                 QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(save.file));
+        if (save.name == QLatin1String("flightplan")) {
+            _shoot(QStringLiteral("replace-question"));
+        }
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileDialogReplaceNo"))));
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileDialogCancel"))));
+        QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
+        QCOMPARE(_hash(_path(save.file)), saved);
+    }
 }
 
 void PlanFilesScreenTest::vehicleAltitudes()

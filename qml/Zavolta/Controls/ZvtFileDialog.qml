@@ -58,6 +58,26 @@ Dialog {
         return (inner ? inner[1] : (filter || "*")).split(/\s+/).filter(function(p) { return p !== "" })
     }
 
+    /// The extensions ("plan" of "*.plan") of these patterns, in order.
+    function _extensionsOf(patterns) {
+        return patterns.filter(function(p) { return p.startsWith("*.") && p.length > 2 && p !== "*.*" })
+                       .map(function(p) { return p.substring(2) })
+    }
+
+    /// The name a save by this typed name writes. It keeps a name that ends in "." and an extension of the shown
+    /// filter (or, where the filter shows all files, any name with a dot), and adds the filter's first extension
+    /// (or the first of any filter) to one that does not: the rule the station's savers follow, so the question
+    /// about replacing a file is asked for the file that is written.
+    function savedName(name) {
+        var shown = _extensionsOf(_shownPatterns())
+        for (var i = 0; i < shown.length; i++) {
+            if (name.endsWith("." + shown[i])) return name
+        }
+        if (shown.length === 0 && name.indexOf(".") >= 0) return name
+        var any = shown.length > 0 ? shown : _extensionsOf(_allPatterns())
+        return any.length > 0 ? name + "." + any[0] : name
+    }
+
     function _allPatterns() {
         var patterns = []
         for (var i = 0; i < nameFilters.length; i++) patterns = patterns.concat(patternsOf(nameFilters[i]))
@@ -107,7 +127,7 @@ Dialog {
             _finish([path])
             return
         }
-        var target = files.fullyQualifiedFilename(folder, name, _shownPatterns())
+        var target = folder + "/" + savedName(name)
         if (files.fileExists(target)) {
             replaceDialog.target = target
             replaceDialog.open()
