@@ -43,6 +43,7 @@ private slots:
     void newFileLeavesSavedPlan();
     void overwriteNamesTheFile();
     void saveByNameEndingInExtension();
+    void folderWithUrlCharacters();
     void vehicleAltitudes();
     void groundedRallyPointRefused();
     void cleanupTestCase();
@@ -369,6 +370,27 @@ void PlanFilesScreenTest::saveByNameEndingInExtension()
         QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
         QCOMPARE(_hash(_path(save.file)), saved);
     }
+}
+
+void PlanFilesScreenTest::folderWithUrlCharacters()
+{
+    // A folder whose name holds "#" and "%" lists its files; one chosen there is imported.
+    const QString folder = _path(QStringLiteral("field #2 100%25"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(_path(QStringLiteral("walk2.plan")), QDir(folder).filePath(QStringLiteral("north.plan"))));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planImport"))));
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = findVisible(_window(), QStringLiteral("fileDialogEntry_field #2 100%25"))));
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseDClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(entry));
+    QTRY_COMPARE(_shownText(_window(), QStringLiteral("fileDialogFolder")), folder);
+    QTRY_VERIFY((entry = findVisible(_window(), QStringLiteral("fileDialogEntry_north.plan"))));
+    _shoot(QStringLiteral("folder-url-characters"));
+    QVERIFY(click(_window(), entry));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileDialogAccept"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
+    QTRY_VERIFY(QFileInfo::exists(_path(QStringLiteral("north.plan"))));
+    QCOMPARE(_hash(_path(QStringLiteral("north.plan"))), _hash(_path(QStringLiteral("walk2.plan"))));
 }
 
 void PlanFilesScreenTest::vehicleAltitudes()

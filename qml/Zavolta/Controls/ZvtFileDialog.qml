@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt.labs.folderlistmodel
 
 import Zavolta 1.0
 import Zavolta.Controllers 1.0
@@ -27,8 +26,8 @@ Dialog {
     /// What was chosen, as local paths and as file URLs (the first of several for the single forms).
     property string selectedPath: ""
     property var selectedPaths: []
-    readonly property url selectedFile: selectedPath !== "" ? "file://" + selectedPath : ""
-    readonly property var selectedFiles: selectedPaths.map(function(path) { return "file://" + path })
+    readonly property url selectedFile: selectedPath !== "" ? fileUrl(selectedPath) : ""
+    readonly property var selectedFiles: selectedPaths.map(function(path) { return root.fileUrl(path) })
 
     /// Where plans and shapes are kept.
     readonly property string missionFolder: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.missionSavePath : ""
@@ -45,11 +44,36 @@ Dialog {
 
     function openIn(folderPath, name) {
         folder = folderPath
+        refresh()
         nameField.text = name || ""
         errorText.text = ""
         _picked = ({})
         open()
         nameField.forceActiveFocus()
+    }
+
+    /// The shown folder's entries, its folders first and then its files of the shown filter, each sorted by
+    /// name: {name, dir}. Listed by the controller (Qt's folder model misreads a path holding "#", "?" or "%").
+    property var _entries: []
+
+    function refresh() {
+        var byName = function(a, b) { var x = a.toLowerCase(), y = b.toLowerCase(); return x < y ? -1 : x > y ? 1 : a < b ? -1 : a > b ? 1 : 0 }
+        var dirs = folder !== "" ? files.getFolders(folder).sort(byName) : []
+        var names = folder !== "" && !_folders ? files.getFiles(folder, _shownPatterns()).sort(byName) : []
+        _entries = dirs.map(function(n) { return { name: n, dir: true } }).concat(names.map(function(n) { return { name: n, dir: false } }))
+    }
+
+    /// The path of an entry of the shown folder.
+    function _pathOf(name) {
+        return folder === "/" ? "/" + name : folder + "/" + name
+    }
+
+    onFolderChanged: refresh()
+    onNameFiltersChanged: refresh()
+
+    /// The file URL of a local path, each part encoded ("#", "%" and "?" are a folder name's letters, not a URL's).
+    function fileUrl(path) {
+        return "file://" + path.split("/").map(encodeURIComponent).join("/")
     }
 
     /// The shell patterns of a filter such as "Plan Files (*.plan)".
@@ -109,7 +133,7 @@ Dialog {
         }
         var picked = Object.keys(_picked)
         if (fileMode === openFiles && picked.length > 0) {
-            _finish(picked.map(function(name) { return folder + "/" + name }))
+            _finish(picked.map(function(name) { return root._pathOf(name) }))
             return
         }
         var name = nameField.text.trim()
@@ -119,7 +143,7 @@ Dialog {
             return
         }
         if (!_saving) {
-            var path = folder + "/" + name
+            var path = _pathOf(name)
             if (!files.fileExists(path)) {
                 errorText.text = qsTr("There is no file \"%1\" in this folder.").arg(name)
                 return
@@ -127,7 +151,7 @@ Dialog {
             _finish([path])
             return
         }
-        var target = folder + "/" + savedName(name)
+        var target = _pathOf(savedName(name))
         if (files.fileExists(target)) {
             replaceDialog.target = target
             replaceDialog.open()
@@ -138,16 +162,6 @@ Dialog {
 
     ZvtFileDialogController { id: files }
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
-
-    FolderListModel {
-        id: folderModel
-        folder: root.folder !== "" ? "file://" + root.folder : ""
-        nameFilters: root._shownPatterns()
-        showDirsFirst: true
-        showFiles: !root._folders
-        showDotAndDotDot: false
-        sortCaseSensitive: false
-    }
 
     contentItem: ColumnLayout {
         spacing: ScreenTools.defaultFontPixelHeight / 2
@@ -184,9 +198,12 @@ Dialog {
                 anchors.fill: parent
                 anchors.margins: 1
                 clip: true
-                model: folderModel
+                model: root._entries
                 ScrollBar.vertical: ScrollBar { }
                 delegate: ItemDelegate {
+                    required property var modelData
+                    readonly property string fileName: modelData.name
+                    readonly property bool fileIsDir: modelData.dir
                     objectName: "fileDialogEntry_" + fileName
                     width: fileList.width
                     highlighted: root._picked[fileName] === true || (!fileIsDir && nameField.text === fileName)
@@ -200,7 +217,7 @@ Dialog {
                     onClicked: {
                         if (fileIsDir) {
                             // Choosing folders, one click enters it.
-                            if (root._folders) root.folder = filePath
+                            if (root._folders) root.folder = root._pathOf(fileName)
                             return
                         }
                         if (root.fileMode === root.openFiles) {
@@ -213,7 +230,7 @@ Dialog {
                     }
                     onDoubleClicked: {
                         if (fileIsDir) {
-                            root.folder = filePath
+                            root.folder = root._pathOf(fileName)
                         } else if (root.fileMode !== root.openFiles) {
                             nameField.text = fileName
                             root.tryAccept()
@@ -243,6 +260,7 @@ Dialog {
                 Layout.fillWidth: true
                 visible: root.nameFilters.length > 0
                 model: root.nameFilters
+                onCurrentIndexChanged: root.refresh()
             }
         }
 
