@@ -44,6 +44,7 @@ private slots:
     void overwriteNamesTheFile();
     void saveByNameEndingInExtension();
     void folderWithUrlCharacters();
+    void startCameraActionNumbered();
     void vehicleAltitudes();
     void groundedRallyPointRefused();
     void cleanupTestCase();
@@ -391,6 +392,39 @@ void PlanFilesScreenTest::folderWithUrlCharacters()
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
     QTRY_VERIFY(QFileInfo::exists(_path(QStringLiteral("north.plan"))));
     QCOMPARE(_hash(_path(QStringLiteral("north.plan"))), _hash(_path(QStringLiteral("walk2.plan"))));
+}
+
+void PlanFilesScreenTest::startCameraActionNumbered()
+{
+    // A start that takes photos sends that command after home: the list numbers it, and counts on from it.
+    const QJsonObject capture{{"type", "SimpleItem"}, {"autoContinue", true}, {"command", 2000}, {"doJumpId", 1}, {"frame", 2},
+                              {"params", QJsonArray{0, 5, 0, QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue()}}};
+    const QJsonObject waypoint{{"type", "SimpleItem"}, {"autoContinue", true}, {"command", 16}, {"doJumpId", 2}, {"frame", 3},
+                               {"params", QJsonArray{0, 0, 0, QJsonValue(), 47.002, 8.0, 30}}, {"Altitude", 30}, {"AltitudeMode", 1},
+                               {"AMSLAltAboveTerrain", QJsonValue()}};
+    const QJsonObject mission{{"version", 2}, {"firmwareType", 12}, {"vehicleType", 2}, {"cruiseSpeed", 15}, {"hoverSpeed", 5},
+                              {"globalPlanAltitudeMode", 1}, {"items", QJsonArray{capture, waypoint}},
+                              {"plannedHomePosition", QJsonArray{47.0, 8.0, 400}}};
+    const QJsonObject plan{{"fileType", "Plan"}, {"version", 1}, {"groundStation", "Zavolta"}, {"mission", mission},
+                           {"geoFence", QJsonObject{{"version", 2}, {"circles", QJsonArray()}, {"polygons", QJsonArray()}}},
+                           {"rallyPoints", QJsonObject{{"version", 2}, {"points", QJsonArray()}}}};
+    QFile file(_path(QStringLiteral("camstart.plan")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QJsonDocument(plan).toJson()) > 0);
+    file.close();
+    _controller()->loadPlanFromList(file.fileName());
+    QTRY_VERIFY2(_controller()->currentPlanFile() == file.fileName(), qPrintable(_shownText(_window(), QStringLiteral("messageText"))));
+    QTRY_COMPARE(_mission()->visualItems()->count(), 2);
+    QCOMPARE(_mission()->visualItems()->value<VisualMissionItem *>(1)->sequenceNumber(), 2);
+    if (findVisible(_window(), QStringLiteral("planFilePanel"))) {
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolFile"))));
+    }
+    QTRY_COMPARE(_shownText(_window(), QStringLiteral("planStartCommand_0")), QStringLiteral("1 Start image capture: Take photos (time)"));
+    QVERIFY(!findVisible(_window(), QStringLiteral("planStartCommand_1")));
+    QVERIFY(_shownText(_window(), QStringLiteral("planItemTitle_1")).startsWith(QStringLiteral("2 ")));
+    _shoot(QStringLiteral("start-camera-action"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolFile"))));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("planFilePanel")));
 }
 
 void PlanFilesScreenTest::vehicleAltitudes()
