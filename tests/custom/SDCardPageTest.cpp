@@ -166,9 +166,8 @@ bool SDCardPageTest::_accept(const QString &dialog, const char *property, const 
         return QTest::qWaitFor([object]() { return object->property("opened").toBool(); }, ZvtTest::scaledMs(5000))
                && QMetaObject::invokeMethod(object, "accept");
     }
-    // A file or folder dialog is the platform's window; what the page sees is the choice and the acceptance.
-    return QMetaObject::invokeMethod(object, "close") && object->setProperty(property, QUrl::fromLocalFile(path))
-           && QMetaObject::invokeMethod(object, "accepted");
+    // A file or folder dialog: the choice made in it.
+    return chooseFile(_window(), object, path);
 }
 
 void SDCardPageTest::_write(const QString &path, const QByteArray &bytes)

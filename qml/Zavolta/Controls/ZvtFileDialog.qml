@@ -42,6 +42,19 @@ Dialog {
     height: Math.min(parent ? parent.height * 0.9 : 600, ScreenTools.defaultFontPixelHeight * 30)
     closePolicy: Popup.CloseOnEscape
 
+    // A title may hold a name from a vehicle or a file: drawn as plain text.
+    header: Label {
+        objectName: "fileDialogTitle"
+        text: root.title
+        visible: root.title !== ""
+        textFormat: Text.PlainText
+        elide: Label.ElideRight
+        font.bold: true
+        padding: 12
+        color: zvtPal.text
+        background: Rectangle { color: zvtPal.window }
+    }
+
     function openIn(folderPath, name) {
         folder = folderPath
         refresh()
