@@ -41,6 +41,7 @@ private slots:
     void editTypedValue_data();
     void editTypedValue();
     void editEnumAndBitmask();
+    void loadDialogListsEachPattern();
     void rcToParam();
     void saveAndLoadCheckedRows();
     void lockCoversPage();
@@ -297,6 +298,34 @@ void ParameterPageTest::editEnumAndBitmask()
     QTRY_VERIFY(!_dialog(QStringLiteral("paramEditorDialog")));
     QTRY_COMPARE_WITH_TIMEOUT(_sets(QStringLiteral("FAILSAFE_ACT")), QList<double>{2}, ZvtTest::scaledMs(5000));
     QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("paramValue_FAILSAFE_ACT")), QStringLiteral("Land"), ZvtTest::scaledMs(5000));
+}
+
+void ParameterPageTest::loadDialogListsEachPattern()
+{
+    QVERIFY(_use(QStringLiteral("ardupilot")));
+    QVERIFY(_openParameters());
+    // The edition's filter names three extensions: the load dialog lists a file of each, and no other.
+    const QDir folder(SettingsManager::instance()->appSettings()->parameterSavePath());
+    QVERIFY(QDir().mkpath(folder.path()));
+    const QStringList listed{QStringLiteral("bench.params"), QStringLiteral("bench.parm"), QStringLiteral("bench.param")};
+    for (const QString &name : listed + QStringList{QStringLiteral("bench.txt")}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("1\t1\tNAV_SPEED\t5\t9\n") > 0);
+    }
+    QVERIFY(_tool(QStringLiteral("paramLoad")));
+    QTRY_VERIFY(_dialog(QStringLiteral("paramLoadFileDialog")));
+    QCOMPARE(findVisible(_window(), QStringLiteral("fileDialogFilter"))->property("currentText").toString(),
+             QStringLiteral("Parameter Files (*.params;*.parm;*.param)"));
+    for (const QString &name : listed) {
+        QTRY_VERIFY2(findVisible(_window(), QStringLiteral("fileDialogEntry_") + name), qPrintable(name));
+    }
+    QVERIFY(!findVisible(_window(), QStringLiteral("fileDialogEntry_bench.txt")));
+    QVERIFY(_shots(QStringLiteral("load-dialog")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("paramLoadFileDialog"), QStringLiteral("Cancel")));
+    for (const QString &name : listed + QStringList{QStringLiteral("bench.txt")}) {
+        QVERIFY(QFile::remove(folder.filePath(name)));
+    }
 }
 
 void ParameterPageTest::rcToParam()

@@ -89,10 +89,10 @@ Dialog {
         return "file://" + path.split("/").map(encodeURIComponent).join("/")
     }
 
-    /// The shell patterns of a filter such as "Plan Files (*.plan)".
+    /// The shell patterns of a filter such as "Plan Files (*.plan)" or "Parameter Files (*.params;*.parm)".
     function patternsOf(filter) {
         var inner = /\(([^)]*)\)/.exec(filter || "")
-        return (inner ? inner[1] : (filter || "*")).split(/\s+/).filter(function(p) { return p !== "" })
+        return (inner ? inner[1] : (filter || "*")).split(/[\s;]+/).filter(function(p) { return p !== "" })
     }
 
     /// The extensions ("plan" of "*.plan") of these patterns, in order.
