@@ -34,6 +34,7 @@ private slots:
     void editLink();
     void cancelledEditKeepsLink();
     void deleteLink();
+    void udpPortRefused();
     void udpLinkKeepsTypedPort();
 
 private:
@@ -250,6 +251,34 @@ void LinksPageTest::deleteLink()
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("editLink_Bench 2")));
     QCOMPARE(_storedCount(), 0);
     QVERIFY(!_stored(0, QStringLiteral("name")).isValid());
+}
+
+void LinksPageTest::udpPortRefused()
+{
+    // A port field left empty is refused where it is typed, with the reason; OK keeps the editor open on it.
+    const int stored = _storedCount();
+    _startAdd(QStringLiteral("UDP"));
+    QQuickItem *port = nullptr;
+    QTRY_VERIFY((port = _editorField(QStringLiteral("portField"))));
+    QVERIFY(typeInto(_window(), port, QString()));
+    QCOMPARE(port->property("text").toString(), QString());
+    const QString reason = QStringLiteral("Invalid port: \"\". A port is a whole number from 0 to 65535.");
+    QQuickItem *shown = nullptr;
+    QTRY_VERIFY((shown = _editorField(QStringLiteral("portErrorLabel"))));
+    QCOMPARE(shown->property("text").toString(), reason);
+    QVERIFY(typeInto(_window(), _editorField(QStringLiteral("nameField")), QStringLiteral("Bench UDP")));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("linkEditorOk"))));
+    QTRY_VERIFY((shown = findVisible(_window(), QStringLiteral("linkEditorError"))));
+    QCOMPARE(shown->property("text").toString(), reason);
+    QVERIFY(findVisible(_window(), QStringLiteral("linkEditor")));
+    QVERIFY(!_listed(QStringLiteral("Bench UDP")));
+    QCOMPARE(_storedCount(), stored);
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("udp-port-refused")));
+
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("linkEditorCancel"))));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("addLinkButton")));
+    QVERIFY(!_listed(QStringLiteral("Bench UDP")));
+    QCOMPARE(_storedCount(), stored);
 }
 
 void LinksPageTest::udpLinkKeepsTypedPort()
