@@ -694,8 +694,7 @@ Item {
         onAccepted: root.uploadScript(selectedPath)
     }
 
-    // The script's name comes from the vehicle: the dialog draws its title as plain text.
-    ZvtFileDialog {
+    ZvtFileDialog { // check-plaintext: the station's file dialog draws its title as plain text
         id: scriptFolderDialog
         objectName: "luaDownloadFolderDialog"
         title: qsTr("Download %1").arg(root.selectedScript)
