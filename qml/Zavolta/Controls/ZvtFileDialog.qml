@@ -52,7 +52,8 @@ Dialog {
         font.bold: true
         padding: 12
         color: zvtPal.text
-        background: Rectangle { color: zvtPal.window }
+        // Inside the dialog's frame, which stays drawn around the title.
+        background: Rectangle { x: 1; y: 1; width: parent.width - 2; height: parent.height - 1; color: zvtPal.window }
     }
 
     function openIn(folderPath, name) {
