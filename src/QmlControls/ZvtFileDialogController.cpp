@@ -25,6 +25,11 @@ QStringList ZvtFileDialogController::getFiles(const QString &directoryPath, cons
     return files;
 }
 
+QStringList ZvtFileDialogController::getFolders(const QString &directoryPath)
+{
+    return QDir(directoryPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 QString ZvtFileDialogController::fullyQualifiedFilename(const QString &directoryPath, const QString &filename,
                                                         const QStringList &nameFilters)
 {

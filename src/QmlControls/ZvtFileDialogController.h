@@ -16,6 +16,9 @@ public:
 
     /// Names (without folder) of the regular files in the folder matching any filter, sorted by name.
     Q_INVOKABLE QStringList getFiles(const QString &directoryPath, const QStringList &nameFilters);
+    /// Names of the folders in the folder (not hidden, without "." and ".."), sorted by name: what the file
+    /// dialog lists above the files.
+    Q_INVOKABLE QStringList getFolders(const QString &directoryPath);
     /// The folder, "/" and the file name; the first filter's extension is appended unless the name already
     /// ends in one of the filters' extensions.
     Q_INVOKABLE QString fullyQualifiedFilename(const QString &directoryPath, const QString &filename,

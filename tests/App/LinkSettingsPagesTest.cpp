@@ -402,20 +402,23 @@ void LinkSettingsPagesTest::udpPortField_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expectedPort");
+    /// Refused: not written, the reason shown under the field, and the page's save refused with it.
+    QTest::addColumn<bool>("refused");
 
-    QTest::newRow("port") << "14551" << 14551;
-    QTest::newRow("zero lets the system choose") << "0" << 0;
-    QTest::newRow("highest") << "65535" << 65535;
-    QTest::newRow("too big is not written") << "65536" << 14550;
-    QTest::newRow("letters are not written") << "14x" << 14550;
-    QTest::newRow("empty is not written") << "" << 14550;
-    QTest::newRow("negative is not written") << "-1" << 14550;
+    QTest::newRow("port") << "14551" << 14551 << false;
+    QTest::newRow("zero lets the system choose") << "0" << 0 << false;
+    QTest::newRow("highest") << "65535" << 65535 << false;
+    QTest::newRow("too big is refused") << "65536" << 14550 << true;
+    QTest::newRow("letters are refused") << "14x" << 14550 << true;
+    QTest::newRow("empty is refused") << "" << 14550 << true;
+    QTest::newRow("negative is refused") << "-1" << 14550 << true;
 }
 
 void LinkSettingsPagesTest::udpPortField()
 {
     QFETCH(QString, text);
     QFETCH(int, expectedPort);
+    QFETCH(bool, refused);
 
     auto *udp = new UDPConfiguration(QStringLiteral("udp"));
     _config.reset(udp);
@@ -423,13 +426,29 @@ void LinkSettingsPagesTest::udpPortField()
     QVERIFY(_load(udp));
     QObject *field = _find(QStringLiteral("portField"));
     QCOMPARE(field->property("text").toString(), QStringLiteral("14550"));
+    QObject *shown = _find(QStringLiteral("portErrorLabel"));
+    QVERIFY(shown);
+    QVERIFY(!shown->property("visible").toBool());
 
     field->setProperty("text", text);
     QCOMPARE(int(udp->localPort()), expectedPort);
+    const QString reason = QStringLiteral("Invalid port: \"%1\". A port is a whole number from 0 to 65535.").arg(text);
+    QCOMPARE(shown->property("visible").toBool(), refused);
+    if (refused) {
+        QCOMPARE(shown->property("text").toString(), reason);
+    }
+    QVariant result;
+    QVERIFY(QMetaObject::invokeMethod(_page.get(), "saveSettings", Q_RETURN_ARG(QVariant, result)));
+    QCOMPARE(result.toBool(), !refused);
+    QCOMPARE(_page->property("errorText").toString(), refused ? reason : QString());
+    QCOMPARE(int(udp->localPort()), expectedPort);
 
-    // A valid port after a bad one is written again.
+    // A valid port after a bad one is written again, and the reason goes.
     field->setProperty("text", QStringLiteral("14600"));
     QCOMPARE(int(udp->localPort()), 14600);
+    QVERIFY(!shown->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(_page.get(), "saveSettings", Q_RETURN_ARG(QVariant, result)));
+    QVERIFY(result.toBool());
 }
 
 void LinkSettingsPagesTest::udpServerAddresses()

@@ -6,6 +6,7 @@
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
 #include "ScreenTestSupport.h"
+#include "SettingsManager.h"
 #include "TCPConfiguration.h"
 #include "UDPConfiguration.h"
 #include "VehicleTestSupport.h"
@@ -34,6 +35,8 @@ private slots:
     void editLink();
     void cancelledEditKeepsLink();
     void deleteLink();
+    void udpPortRefused();
+    void logReplayBrowse();
     void udpLinkKeepsTypedPort();
 
 private:
@@ -250,6 +253,62 @@ void LinksPageTest::deleteLink()
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("editLink_Bench 2")));
     QCOMPARE(_storedCount(), 0);
     QVERIFY(!_stored(0, QStringLiteral("name")).isValid());
+}
+
+void LinksPageTest::udpPortRefused()
+{
+    // A port field left empty is refused where it is typed, with the reason; OK keeps the editor open on it.
+    const int stored = _storedCount();
+    _startAdd(QStringLiteral("UDP"));
+    QQuickItem *port = nullptr;
+    QTRY_VERIFY((port = _editorField(QStringLiteral("portField"))));
+    QVERIFY(typeInto(_window(), port, QString()));
+    QCOMPARE(port->property("text").toString(), QString());
+    const QString reason = QStringLiteral("Invalid port: \"\". A port is a whole number from 0 to 65535.");
+    QQuickItem *shown = nullptr;
+    QTRY_VERIFY((shown = _editorField(QStringLiteral("portErrorLabel"))));
+    QCOMPARE(shown->property("text").toString(), reason);
+    QVERIFY(typeInto(_window(), _editorField(QStringLiteral("nameField")), QStringLiteral("Bench UDP")));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("linkEditorOk"))));
+    QTRY_VERIFY((shown = findVisible(_window(), QStringLiteral("linkEditorError"))));
+    QCOMPARE(shown->property("text").toString(), reason);
+    QVERIFY(findVisible(_window(), QStringLiteral("linkEditor")));
+    QVERIFY(!_listed(QStringLiteral("Bench UDP")));
+    QCOMPARE(_storedCount(), stored);
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("udp-port-refused")));
+
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("linkEditorCancel"))));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("addLinkButton")));
+    QVERIFY(!_listed(QStringLiteral("Bench UDP")));
+    QCOMPARE(_storedCount(), stored);
+}
+
+void LinksPageTest::logReplayBrowse()
+{
+    // "Browse" opens the station's file dialog in the telemetry folder; the log chosen there fills the field.
+    const QDir folder(SettingsManager::instance()->appSettings()->telemetrySavePath());
+    QVERIFY(QDir().mkpath(folder.path()));
+    QFile log(folder.filePath(QStringLiteral("bench flight #1.tlog")));
+    QVERIFY(log.open(QIODevice::WriteOnly) && log.write(QByteArray(8, '\0')) == 8);
+    log.close();
+    _startAdd(QStringLiteral("Log Replay"));
+    QQuickItem *browse = nullptr;
+    QTRY_VERIFY((browse = _editorField(QStringLiteral("browseButton"))));
+    QVERIFY(click(_window(), browse));
+    QObject *dialog = nullptr;
+    QTRY_VERIFY((dialog = shownPopup(_window(), QStringLiteral("linkFileDialog"))) && dialog->property("opened").toBool());
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("Select Telemetery Log"));
+    QCOMPARE(QDir(dialog->property("folder").toString()).canonicalPath(), folder.canonicalPath());
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = findVisible(_window(), QStringLiteral("fileDialogEntry_bench flight #1.tlog"))));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("log-replay-browse")));
+    QVERIFY(click(_window(), entry));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileDialogAccept"))));
+    QTRY_VERIFY(!shownPopup(_window(), QStringLiteral("linkFileDialog")));
+    QTRY_COMPARE(_editorField(QStringLiteral("logFileField"))->property("text").toString(), log.fileName());
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("linkEditorCancel"))));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("addLinkButton")));
+    QVERIFY(QFile::remove(log.fileName()));
 }
 
 void LinksPageTest::udpLinkKeepsTypedPort()

@@ -253,12 +253,7 @@ void MainWindowVehicleTest::logsListedAndDownloaded()
     QVERIFY(click(_window(), find(find(_window(), QStringLiteral("logRow_0")), QStringLiteral("logSelect"))));
     QVERIFY(click(_window(), find(page, QStringLiteral("logDownloadButton"))));
     QObject *folderDialog = page->findChild<QObject *>(QStringLiteral("logFolderDialog"));
-    QVERIFY(folderDialog);
-    QTRY_VERIFY(folderDialog->property("visible").toBool());
-    // The dialog's own window is the platform's; what the page sees is the folder and the acceptance.
-    QVERIFY(QMetaObject::invokeMethod(folderDialog, "close"));
-    QVERIFY(folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(_logDir.path())));
-    QVERIFY(QMetaObject::invokeMethod(folderDialog, "accepted"));
+    QVERIFY(chooseFile(_window(), folderDialog, _logDir.path()));
     QVERIFY(QTest::qWaitFor([this]() { return _logStatus(0) == QStringLiteral("Downloaded"); }, deadline));
     QTRY_VERIFY(find(page, QStringLiteral("logRefreshButton"))->isEnabled());
     QCOMPARE(_logStatus(1), QStringLiteral("Available"));

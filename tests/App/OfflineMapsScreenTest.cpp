@@ -170,12 +170,7 @@ bool OfflineMapsScreenTest::_chooseFile(const QString &dialog, const QString &pa
     for (QQuickItem *item : items(_window(), QStringLiteral("offlineMapsPage"))) {
         fileDialog = item->findChild<QObject *>(dialog, Qt::FindDirectChildrenOnly);
     }
-    // The dialog's own window is the platform's; what the page sees is the file and the acceptance.
-    if (!fileDialog || !QMetaObject::invokeMethod(fileDialog, "close")) {
-        return false;
-    }
-    return fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(path))
-           && QMetaObject::invokeMethod(fileDialog, "accepted");
+    return chooseFile(_window(), fileDialog, path);
 }
 
 void OfflineMapsScreenTest::_shots(const QString &screen)
@@ -498,6 +493,7 @@ void OfflineMapsScreenTest::exportDeleteAndImport()
     QTRY_COMPARE(_manager()->selectedCount(), 1);
     QTRY_VERIFY(exportButton->isEnabled());
     const QString file = _files.filePath(QStringLiteral("lakeside.zvttiles"));
+    QVERIFY(_click(exportButton));
     QVERIFY(_chooseFile(QStringLiteral("exportFileDialog"), file));
     QTRY_COMPARE_WITH_TIMEOUT(_manager()->importAction(), ZvtMapEngineManager::ActionDone, ZvtTest::scaledMs(30000));
     QVERIFY(QFile::exists(file));

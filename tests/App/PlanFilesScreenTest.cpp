@@ -42,6 +42,9 @@ private slots:
     void saveAsStaysInMissionFolder();
     void newFileLeavesSavedPlan();
     void overwriteNamesTheFile();
+    void saveByNameEndingInExtension();
+    void folderWithUrlCharacters();
+    void startCameraActionNumbered();
     void vehicleAltitudes();
     void groundedRallyPointRefused();
     void cleanupTestCase();
@@ -321,6 +324,110 @@ void PlanFilesScreenTest::overwriteNamesTheFile()
     QCOMPARE(_controller()->currentPlanFile(), _path(QStringLiteral("walk1.plan")));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("createPlanNewFile"))));
     QTRY_VERIFY(!_controller()->createPlanOverwriteDefault());
+}
+
+/// The text of the shown item of this name: several file dialogs hold items of the same names.
+static QString _shownText(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = findVisible(window, name);
+    return item ? item->property("text").toString() : QStringLiteral("<no shown %1>").arg(name);
+}
+
+void PlanFilesScreenTest::saveByNameEndingInExtension()
+{
+    // The plan saved whole before, saved by names that end in the extension's letters: those are bare names,
+    // saved with the extension, and asked about when that file exists; declined, the file stays as it was.
+    _controller()->loadPlanFromList(_path(QStringLiteral("walk2.plan")));
+    QTRY_COMPARE(_controller()->currentPlanFile(), _path(QStringLiteral("walk2.plan")));
+    struct Save {
+        QString button;
+        QString name;
+        QString file;
+    };
+    const QList<Save> saves = {
+        {QStringLiteral("planSaveAs"), QStringLiteral("flightplan"), QStringLiteral("flightplan.plan")},
+        {QStringLiteral("planSaveAs"), QStringLiteral("testplan"), QStringLiteral("testplan.plan")},
+        {QStringLiteral("planSaveAsKml"), QStringLiteral("mykml"), QStringLiteral("mykml.kml")},
+    };
+    for (const Save &save : saves) {
+        QVERIFY(!QFileInfo::exists(_path(save.file)));
+        QVERIFY(click(_window(), findVisible(_window(), save.button)));
+        QQuickItem *name = nullptr;
+        QTRY_VERIFY((name = findVisible(_window(), QStringLiteral("fileDialogName"))));
+        QVERIFY(typeInto(_window(), name, save.name));
+        QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
+        QTRY_VERIFY2(QFileInfo::exists(_path(save.file)), qPrintable(save.file));
+        QVERIFY(!QFileInfo::exists(_path(save.name)));
+        const QByteArray saved = _hash(_path(save.file));
+
+        QVERIFY(click(_window(), findVisible(_window(), save.button)));
+        QTRY_VERIFY((name = findVisible(_window(), QStringLiteral("fileDialogName"))));
+        QVERIFY(typeInto(_window(), name, save.name));
+        QTRY_VERIFY2(findVisible(_window(), QStringLiteral("fileDialogReplaceText")), qPrintable(save.name));
+        QCOMPARE(_shownText(_window(), QStringLiteral("fileDialogReplaceText")),
+                 QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(save.file));
+        if (save.name == QLatin1String("flightplan")) {
+            _shoot(QStringLiteral("replace-question"));
+        }
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileDialogReplaceNo"))));
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileDialogCancel"))));
+        QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
+        QCOMPARE(_hash(_path(save.file)), saved);
+    }
+}
+
+void PlanFilesScreenTest::folderWithUrlCharacters()
+{
+    // A folder whose name holds "#" and "%" lists its files; one chosen there is imported.
+    const QString folder = _path(QStringLiteral("field #2 100%25"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(_path(QStringLiteral("walk2.plan")), QDir(folder).filePath(QStringLiteral("north.plan"))));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planImport"))));
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = findVisible(_window(), QStringLiteral("fileDialogEntry_field #2 100%25"))));
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseDClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(entry));
+    QTRY_COMPARE(_shownText(_window(), QStringLiteral("fileDialogFolder")), folder);
+    QTRY_VERIFY((entry = findVisible(_window(), QStringLiteral("fileDialogEntry_north.plan"))));
+    _shoot(QStringLiteral("folder-url-characters"));
+    QVERIFY(click(_window(), entry));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileDialogAccept"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
+    QTRY_VERIFY(QFileInfo::exists(_path(QStringLiteral("north.plan"))));
+    QCOMPARE(_hash(_path(QStringLiteral("north.plan"))), _hash(_path(QStringLiteral("walk2.plan"))));
+}
+
+void PlanFilesScreenTest::startCameraActionNumbered()
+{
+    // A start that takes photos sends that command after home: the list numbers it, and counts on from it.
+    const QJsonObject capture{{"type", "SimpleItem"}, {"autoContinue", true}, {"command", 2000}, {"doJumpId", 1}, {"frame", 2},
+                              {"params", QJsonArray{0, 5, 0, QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue()}}};
+    const QJsonObject waypoint{{"type", "SimpleItem"}, {"autoContinue", true}, {"command", 16}, {"doJumpId", 2}, {"frame", 3},
+                               {"params", QJsonArray{0, 0, 0, QJsonValue(), 47.002, 8.0, 30}}, {"Altitude", 30}, {"AltitudeMode", 1},
+                               {"AMSLAltAboveTerrain", QJsonValue()}};
+    const QJsonObject mission{{"version", 2}, {"firmwareType", 12}, {"vehicleType", 2}, {"cruiseSpeed", 15}, {"hoverSpeed", 5},
+                              {"globalPlanAltitudeMode", 1}, {"items", QJsonArray{capture, waypoint}},
+                              {"plannedHomePosition", QJsonArray{47.0, 8.0, 400}}};
+    const QJsonObject plan{{"fileType", "Plan"}, {"version", 1}, {"groundStation", "Zavolta"}, {"mission", mission},
+                           {"geoFence", QJsonObject{{"version", 2}, {"circles", QJsonArray()}, {"polygons", QJsonArray()}}},
+                           {"rallyPoints", QJsonObject{{"version", 2}, {"points", QJsonArray()}}}};
+    QFile file(_path(QStringLiteral("camstart.plan")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QJsonDocument(plan).toJson()) > 0);
+    file.close();
+    _controller()->loadPlanFromList(file.fileName());
+    QTRY_VERIFY2(_controller()->currentPlanFile() == file.fileName(), qPrintable(_shownText(_window(), QStringLiteral("messageText"))));
+    QTRY_COMPARE(_mission()->visualItems()->count(), 2);
+    QCOMPARE(_mission()->visualItems()->value<VisualMissionItem *>(1)->sequenceNumber(), 2);
+    if (findVisible(_window(), QStringLiteral("planFilePanel"))) {
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolFile"))));
+    }
+    QTRY_COMPARE(_shownText(_window(), QStringLiteral("planStartCommand_0")), QStringLiteral("1 Start image capture: Take photos (time)"));
+    QVERIFY(!findVisible(_window(), QStringLiteral("planStartCommand_1")));
+    QVERIFY(_shownText(_window(), QStringLiteral("planItemTitle_1")).startsWith(QStringLiteral("2 ")));
+    _shoot(QStringLiteral("start-camera-action"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolFile"))));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("planFilePanel")));
 }
 
 void PlanFilesScreenTest::vehicleAltitudes()

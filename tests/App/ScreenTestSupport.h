@@ -11,6 +11,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -311,23 +312,39 @@ inline bool typeInto(QQuickWindow *window, QQuickItem *field, const QString &tex
     return true;
 }
 
-/// Picks a file in a shown file dialog (a QtQuick.Dialogs FileDialog) and accepts it, as a user does in the
-/// platform's dialog; false when the dialog did not show or stayed.
+/// Chooses a file, or for a folder dialog the folder, in an opened station file dialog (ZvtFileDialog) as a user
+/// does: the dialog is taken to the folder (where the user walks with "Up" and the folder rows), the file's name is
+/// typed with Return, or "Select" clicked; false when the dialog did not open or stayed.
+inline bool shootSizesAndPalettes(QQuickWindow *window, const QString &tag);
+
 inline bool chooseFile(QQuickWindow *window, QObject *fileDialog, const QString &path)
 {
-    // Without a platform dialog the window shows Qt's own, whose selection the acceptance takes.
-    QObject *shown = nullptr;
-    const auto showing = [&]() {
-        for (QObject *impl : window->findChildren<QObject *>()) {
-            if (impl->inherits("QQuickFileDialogImpl") && impl->property("visible").toBool()) {
-                shown = impl;
-            }
-        }
-        return fileDialog->property("visible").toBool() && shown;
+    const auto note = [](const QString &why) {
+        ZvtTest::note(QStringLiteral("file dialog: ") + why);
+        return false;
     };
-    return fileDialog && QTest::qWaitFor(showing, ZvtTest::scaledMs(5000))
-           && shown->setProperty("selectedFile", QUrl::fromLocalFile(path)) && QMetaObject::invokeMethod(fileDialog, "accept")
-           && QTest::qWaitFor([fileDialog] { return !fileDialog->property("visible").toBool(); }, ZvtTest::scaledMs(5000));
+    if (!fileDialog || !QTest::qWaitFor([fileDialog] { return fileDialog->property("opened").toBool(); }, ZvtTest::scaledMs(5000))) {
+        return note(QStringLiteral("no opened dialog"));
+    }
+    const bool folders = fileDialog->property("fileMode").toInt() == fileDialog->property("selectFolder").toInt();
+    const QFileInfo file(path);
+    if (!fileDialog->setProperty("folder", folders ? file.absoluteFilePath() : file.absolutePath()) || !waitForFrame(window)) {
+        return note(QStringLiteral("the folder was not shown"));
+    }
+    (void)shootSizesAndPalettes(window, fileDialog->objectName());
+    if (folders) {
+        if (!click(window, find(fileDialog->property("footer").value<QQuickItem *>(), QStringLiteral("fileDialogAccept")))) {
+            return note(QStringLiteral("no accept button"));
+        }
+    } else if (!typeInto(window, find(fileDialog->property("contentItem").value<QQuickItem *>(), QStringLiteral("fileDialogName")),
+                         file.fileName())) {
+        return note(QStringLiteral("no name field"));
+    }
+    if (!QTest::qWaitFor([fileDialog] { return !fileDialog->property("visible").toBool(); }, ZvtTest::scaledMs(5000))) {
+        auto *error = find(fileDialog->property("contentItem").value<QQuickItem *>(), QStringLiteral("fileDialogError"));
+        return note(QStringLiteral("the dialog stayed: ") + (error ? error->property("text").toString() : QString()));
+    }
+    return true;
 }
 
 /// Accepts the edition's start-up disclaimer when it shows, as a user does; false when it stays.

@@ -14,6 +14,7 @@ private slots:
     void fullyQualifiedFilename_data();
     void fullyQualifiedFilename();
     void getFiles();
+    void getFolders();
     void copyFile_data();
     void copyFile();
     void failedCopyKeepsDestination();
@@ -77,6 +78,23 @@ void ZvtFileDialogControllerTest::getFiles()
     QCOMPARE(controller.getFiles(dir.path(), {QStringLiteral("*.plan"), QStringLiteral("*.json")}),
              (QStringList{"a.plan", "b.plan", "c.json"}));
     QCOMPARE(controller.getFiles(dir.filePath(QStringLiteral("missing")), {QStringLiteral("*.plan")}), QStringList());
+}
+
+void ZvtFileDialogControllerTest::getFolders()
+{
+    // Folders whose names a URL would misread are listed as they are; files and hidden folders are not.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"field #2", "100%25", "b", "q?x", ".hidden"}) {
+        QVERIFY(QDir(dir.path()).mkdir(QString::fromUtf8(name)));
+    }
+    write(dir.filePath(QStringLiteral("a.plan")), "x");
+    ZvtFileDialogController controller;
+    QCOMPARE(controller.getFolders(dir.path()), (QStringList{"100%25", "b", "field #2", "q?x"}));
+    QCOMPARE(controller.getFiles(dir.filePath(QStringLiteral("field #2")), {QStringLiteral("*")}), QStringList());
+    write(dir.filePath(QStringLiteral("field #2/n.plan")), "x");
+    QCOMPARE(controller.getFiles(dir.filePath(QStringLiteral("field #2")), {QStringLiteral("*.plan")}), QStringList{"n.plan"});
+    QCOMPARE(controller.getFolders(dir.filePath(QStringLiteral("missing"))), QStringList());
 }
 
 void ZvtFileDialogControllerTest::copyFile_data()

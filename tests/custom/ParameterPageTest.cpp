@@ -41,6 +41,8 @@ private slots:
     void editTypedValue_data();
     void editTypedValue();
     void editEnumAndBitmask();
+    void enumValueNotListed();
+    void loadDialogListsEachPattern();
     void rcToParam();
     void saveAndLoadCheckedRows();
     void lockCoversPage();
@@ -297,6 +299,73 @@ void ParameterPageTest::editEnumAndBitmask()
     QTRY_VERIFY(!_dialog(QStringLiteral("paramEditorDialog")));
     QTRY_COMPARE_WITH_TIMEOUT(_sets(QStringLiteral("FAILSAFE_ACT")), QList<double>{2}, ZvtTest::scaledMs(5000));
     QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("paramValue_FAILSAFE_ACT")), QStringLiteral("Land"), ZvtTest::scaledMs(5000));
+}
+
+void ParameterPageTest::enumValueNotListed()
+{
+    QVERIFY(_use(QStringLiteral("ardupilot")));
+    ParameterManager *parameters = _vehicle->parameterManager();
+    Fact *action = parameters->getParameter(1, QStringLiteral("FAILSAFE_ACT"));
+    QVERIFY(action && action->enumValues().size() >= 2);
+    QVERIFY(!action->enumValues().contains(QVariant(9)) && !action->enumValues().contains(QVariant(10)));
+    QVERIFY(_sim->command(QStringLiteral("param FAILSAFE_ACT 9")));
+    QTRY_COMPARE_WITH_TIMEOUT(action->rawValue().toInt(), 9, ZvtTest::scaledMs(5000));
+    QVERIFY(_openParameters());
+    const qsizetype sets = _sets(QStringLiteral("FAILSAFE_ACT")).size();
+
+    // A value the list does not name is shown as such; the vehicle sending another such value meanwhile (the
+    // list gains its entry) leaves the choice where the operator sees it, and Save keeps that value.
+    QVERIFY(_openDialog(QStringLiteral("FAILSAFE_ACT")));
+    QQuickItem *combo = findVisible(_window(), QStringLiteral("paramEnumCombo"));
+    QVERIFY(combo);
+    QCOMPARE(combo->property("displayText").toString(), QStringLiteral("Unknown: 9"));
+    QVERIFY(_sim->command(QStringLiteral("param FAILSAFE_ACT 10")));
+    QTRY_COMPARE_WITH_TIMEOUT(action->rawValue().toInt(), 10, ZvtTest::scaledMs(5000));
+    QTRY_VERIFY(action->enumStrings().contains(QStringLiteral("Unknown: 10")));
+    QVERIFY(waitForFrame(_window()));
+    QTRY_COMPARE(combo->property("displayText").toString(), QStringLiteral("Unknown: 9"));
+    QVERIFY(_shots(QStringLiteral("enum-not-listed")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("paramEditorDialog"), QStringLiteral("Save")));
+    QTRY_COMPARE_WITH_TIMEOUT(_sets(QStringLiteral("FAILSAFE_ACT")).mid(sets), QList<double>{9}, ZvtTest::scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(action->rawValue().toInt(), 9, ZvtTest::scaledMs(5000));
+
+    // A value of the list chosen is saved.
+    QVERIFY(_openDialog(QStringLiteral("FAILSAFE_ACT")));
+    QTRY_VERIFY((combo = findVisible(_window(), QStringLiteral("paramEnumCombo"))));
+    const QString chosen = action->enumStrings().value(1);
+    QVERIFY(chooseInCombo(_window(), combo, chosen));
+    QVERIFY(answerDialog(_window(), QStringLiteral("paramEditorDialog"), QStringLiteral("Save")));
+    QTRY_COMPARE_WITH_TIMEOUT(_sets(QStringLiteral("FAILSAFE_ACT")).mid(sets),
+                              (QList<double>{9, action->enumValues().value(1).toDouble()}), ZvtTest::scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("paramValue_FAILSAFE_ACT")), chosen, ZvtTest::scaledMs(5000));
+}
+
+void ParameterPageTest::loadDialogListsEachPattern()
+{
+    QVERIFY(_use(QStringLiteral("ardupilot")));
+    QVERIFY(_openParameters());
+    // The edition's filter names three extensions: the load dialog lists a file of each, and no other.
+    const QDir folder(SettingsManager::instance()->appSettings()->parameterSavePath());
+    QVERIFY(QDir().mkpath(folder.path()));
+    const QStringList listed{QStringLiteral("bench.params"), QStringLiteral("bench.parm"), QStringLiteral("bench.param")};
+    for (const QString &name : listed + QStringList{QStringLiteral("bench.txt")}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("1\t1\tNAV_SPEED\t5\t9\n") > 0);
+    }
+    QVERIFY(_tool(QStringLiteral("paramLoad")));
+    QTRY_VERIFY(_dialog(QStringLiteral("paramLoadFileDialog")));
+    QCOMPARE(findVisible(_window(), QStringLiteral("fileDialogFilter"))->property("currentText").toString(),
+             QStringLiteral("Parameter Files (*.params;*.parm;*.param)"));
+    for (const QString &name : listed) {
+        QTRY_VERIFY2(findVisible(_window(), QStringLiteral("fileDialogEntry_") + name), qPrintable(name));
+    }
+    QVERIFY(!findVisible(_window(), QStringLiteral("fileDialogEntry_bench.txt")));
+    QVERIFY(_shots(QStringLiteral("load-dialog")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("paramLoadFileDialog"), QStringLiteral("Cancel")));
+    for (const QString &name : listed + QStringList{QStringLiteral("bench.txt")}) {
+        QVERIFY(QFile::remove(folder.filePath(name)));
+    }
 }
 
 void ParameterPageTest::rcToParam()

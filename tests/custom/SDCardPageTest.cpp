@@ -64,8 +64,8 @@ private:
     FileSystemTableModel *_table() const;
     QString _text(const QString &name) const;
     bool _clickCell(int row, int column = 0);
-    /// Closes the page's dialog of that name and accepts it with the file or folder given.
-    bool _accept(const QString &dialog, const char *property = nullptr, const QString &path = {});
+    /// Accepts the page's dialog of that name: a question with OK, a file dialog with the file or folder given.
+    bool _accept(const QString &dialog, const QString &path = {});
     void _write(const QString &path, const QByteArray &bytes);
     /// The FTP requests of that opcode from record index from on: the path of each.
     QStringList _requests(int opcode, int from);
@@ -155,20 +155,19 @@ bool SDCardPageTest::_clickCell(int row, int column)
            && QTest::qWaitFor([&]() { return selected() != before; }, ZvtTest::scaledMs(5000));
 }
 
-bool SDCardPageTest::_accept(const QString &dialog, const char *property, const QString &path)
+bool SDCardPageTest::_accept(const QString &dialog, const QString &path)
 {
     QObject *object = _page()->findChild<QObject *>(dialog);
     if (!object) {
         return false;
     }
-    if (!property) {
+    if (path.isEmpty()) {
         // A popup of the page: pressed OK.
         return QTest::qWaitFor([object]() { return object->property("opened").toBool(); }, ZvtTest::scaledMs(5000))
                && QMetaObject::invokeMethod(object, "accept");
     }
-    // A file or folder dialog is the platform's window; what the page sees is the choice and the acceptance.
-    return QMetaObject::invokeMethod(object, "close") && object->setProperty(property, QUrl::fromLocalFile(path))
-           && QMetaObject::invokeMethod(object, "accepted");
+    // A file or folder dialog: the choice made in it.
+    return chooseFile(_window(), object, path);
 }
 
 void SDCardPageTest::_write(const QString &path, const QByteArray &bytes)
@@ -280,7 +279,7 @@ void SDCardPageTest::downloadBatch()
     QVERIFY(_clickCell(3));
     QCOMPARE(_table()->selectedCount(), 2);
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdDownload"))));
-    QVERIFY(_accept(QStringLiteral("sdDownloadFolderDialog"), "selectedFolder", _local.path()));
+    QVERIFY(_accept(QStringLiteral("sdDownloadFolderDialog"), _local.path()));
     const QString first = _local.filePath(QStringLiteral("params.parm"));
     const QString second = _local.filePath(QStringLiteral("small.bin"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first) && QFile::exists(second)
@@ -303,7 +302,7 @@ void SDCardPageTest::uploadToCurrentDirectory()
     file.close();
     const int mark = _mark();
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdUpload"))));
-    QVERIFY(_accept(QStringLiteral("sdUploadFileDialog"), "selectedFile", local));
+    QVERIFY(_accept(QStringLiteral("sdUploadFileDialog"), local));
     QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("sdItemCount")), QStringLiteral("5 Items"), ZvtTest::scaledMs(20000));
     QCOMPARE(_requests(kCreateFile, mark), QStringList{"/up.txt"});
     QFile card(_card.filePath(QStringLiteral("up.txt")));
@@ -347,7 +346,7 @@ void SDCardPageTest::scriptUploadCreatesFolders()
     // The status line says each step; the listing that follows the upload clears it again.
     QVERIFY(connect(_page(), SIGNAL(statusTextChanged()), this, SLOT(_recordStatus())));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("luaUpload"))));
-    QVERIFY(_accept(QStringLiteral("luaUploadFileDialog"), "selectedFile", local));
+    QVERIFY(_accept(QStringLiteral("luaUploadFileDialog"), local));
     QTRY_VERIFY_WITH_TIMEOUT(_statuses.contains(QStringLiteral("Upload succeeded: /APM/scripts/hello.lua")),
                              ZvtTest::scaledMs(20000));
     QVERIFY(_statuses.contains(QStringLiteral("Create directory succeeded: /APM/scripts/")));
@@ -372,7 +371,7 @@ void SDCardPageTest::scriptDownloadAndDelete()
     QTRY_VERIFY((download = findVisible(_window(), QStringLiteral("luaScriptDownload_hello.lua"))) != nullptr);
     QVERIFY(click(_window(), download));
     QTemporaryDir folder;
-    QVERIFY(_accept(QStringLiteral("luaDownloadFolderDialog"), "selectedFolder", folder.path()));
+    QVERIFY(_accept(QStringLiteral("luaDownloadFolderDialog"), folder.path()));
     const QString local = folder.filePath(QStringLiteral("hello.lua"));
     QTRY_VERIFY_WITH_TIMEOUT(_statuses.contains(QStringLiteral("Download succeeded: %1").arg(local)), ZvtTest::scaledMs(10000));
     QFile file(local);

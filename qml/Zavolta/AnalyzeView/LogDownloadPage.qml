@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Zavolta 1.0
 import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The logs kept on the active vehicle: a row per log (selection, id, date, size, status) and the buttons that
 // list, download, erase and cancel through the log download controller.
@@ -63,14 +63,10 @@ Item {
             return
         }
         folderDialog.convert = convert
-        if (logSavePath !== "" && files.fileExists(logSavePath)) {
-            folderDialog.currentFolder = "file://" + logSavePath
-        }
-        folderDialog.open()
+        folderDialog.openIn(logSavePath, "")
     }
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
-    ZvtFileDialogController { id: files }
 
     RowLayout {
         anchors.fill: parent
@@ -233,15 +229,13 @@ Item {
         }
     }
 
-    FolderDialog {
+    ZvtFileDialog {
         id: folderDialog
         objectName: "logFolderDialog"
         property bool convert: false
         title: qsTr("Select the folder for the logs")
-        onAccepted: {
-            var folder = files.urlToLocalFile(selectedFolder)
-            convert ? root.controller.downloadAndConvert(folder) : root.controller.download(folder)
-        }
+        fileMode: selectFolder
+        onAccepted: convert ? root.controller.downloadAndConvert(selectedPath) : root.controller.download(selectedPath)
     }
 
     Dialog {

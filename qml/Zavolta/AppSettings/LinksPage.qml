@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The saved communication links: connect or disconnect each, add, edit and delete them. Edits are made on the
 // link manager's edit copy (or a new configuration) and reach the saved list only when accepted.
@@ -323,6 +324,14 @@ ScrollView {
                     if (item.telemetryDirectory !== undefined && Zavolta.settingsManager) {
                         item.telemetryDirectory = Zavolta.settingsManager.appSettings.telemetrySavePath
                     }
+                    // A page that asks for a file gets it from the station's file dialog.
+                    if (item.browseRequested !== undefined) {
+                        item.browseRequested.connect(function(title, nameFilters, folder) {
+                            linkFileDialog.title = title
+                            linkFileDialog.nameFilters = nameFilters
+                            linkFileDialog.openIn(folder, "")
+                        })
+                    }
                 }
             }
             Label {
@@ -347,6 +356,12 @@ ScrollView {
                 }
             }
         }
+    }
+
+    ZvtFileDialog {
+        id: linkFileDialog
+        objectName: "linkFileDialog"
+        onAccepted: if (settingsLoader.item && settingsLoader.item.selectLogFile) settingsLoader.item.selectLogFile(selectedPath)
     }
 
     Dialog {

@@ -1,11 +1,11 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Zavolta 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
+import "../Controls"
 
 // The offline maps: the download settings, the stored tile sets with their size and completeness, their
 // downloads (pause, resume), renaming and deletion, the export of the selected sets and the import of a file
@@ -44,11 +44,8 @@ Item {
         return true
     }
 
-    /// The local path of a file URL from a file dialog.
-    function localPath(url) {
-        var text = url.toString()
-        return text.startsWith("file://") ? decodeURIComponent(text.substring(7)) : text
-    }
+    /// Where tile set files are exported to and imported from: the station's save folder.
+    readonly property string saveFolder: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.savePath.rawValue : ""
 
     function exportTo(path) {
         lastAction = actionExporting
@@ -156,7 +153,7 @@ Item {
                     visible: !root.options || root.options.showOfflineMapExport
                     text: qsTr("Export")
                     enabled: !root.busy && root.manager.selectedCount > 0
-                    onClicked: exportFileDialog.open()
+                    onClicked: exportFileDialog.openIn(root.saveFolder, "")
                 }
                 Button {
                     objectName: "selectAllTileSets"
@@ -320,26 +317,25 @@ Item {
         }
         onAccepted: {
             root.manager.importReplace = importReplace.checked
-            importFileDialog.open()
+            importFileDialog.openIn(root.saveFolder, "")
         }
     }
 
-    FileDialog {
+    ZvtFileDialog {
         id: importFileDialog
         objectName: "importFileDialog"
         title: qsTr("Import Tile Sets")
         nameFilters: [qsTr("Tile Set Files (*.zvttiles)"), qsTr("All Files (*)")]
-        onAccepted: root.importFrom(root.localPath(selectedFile))
+        onAccepted: root.importFrom(selectedPath)
     }
 
-    FileDialog {
+    ZvtFileDialog {
         id: exportFileDialog
         objectName: "exportFileDialog"
         title: qsTr("Export Tile Sets")
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "zvttiles"
+        fileMode: saveFile
         nameFilters: [qsTr("Tile Set Files (*.zvttiles)"), qsTr("All Files (*)")]
-        onAccepted: root.exportTo(root.localPath(selectedFile))
+        onAccepted: root.exportTo(selectedPath)
     }
 
     Dialog {

@@ -2,13 +2,30 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// Settings of a UDP link. Every control writes straight into the configuration being edited.
+// Settings of a UDP link. Every control writes straight into the configuration being edited; a port that is not
+// one is refused with the reason where it is typed, and saveSettings() refuses the edit while it stands.
 ColumnLayout {
     id: root
     spacing: 6
 
     /// The configuration being edited (the edit copy handed out by the link manager).
     property var subEditConfig: null
+    /// Why the typed port is refused; empty while it is a port.
+    readonly property string portError: portRefusal(portField.text)
+    /// Why the last saveSettings() refused the edit; empty after one that passed.
+    property string errorText: ""
+
+    /// Why this text is not a port; empty when it is one.
+    function portRefusal(text) {
+        return /^[0-9]+$/.test(text) && parseInt(text, 10) <= 65535 ? ""
+               : qsTr("Invalid port: \"%1\". A port is a whole number from 0 to 65535.").arg(text)
+    }
+
+    /// False, with the reason, while the typed port is not a port (the configuration keeps its last port).
+    function saveSettings() {
+        errorText = portRefusal(portField.text)
+        return errorText === ""
+    }
 
     GridLayout {
         columns: 2
@@ -23,12 +40,24 @@ ColumnLayout {
             text: root.subEditConfig ? root.subEditConfig.localPort.toString() : ""
             inputMethodHints: Qt.ImhDigitsOnly
             validator: IntValidator { bottom: 0; top: 65535 }
-            // Text that is no port (empty, letters, out of range) is not written.
+            // Text that is no port (empty, letters, out of range) is not written: the reason shows below.
             onTextChanged: {
-                if (root.subEditConfig && acceptableInput) {
+                if (root.subEditConfig && root.portRefusal(text) === "") {
                     root.subEditConfig.localPort = parseInt(text, 10)
                 }
             }
+        }
+
+        Item { visible: portErrorLabel.visible; Layout.preferredWidth: 1 }
+        Label {
+            id: portErrorLabel
+            objectName: "portErrorLabel"
+            Layout.fillWidth: true
+            visible: root.portError !== ""
+            text: root.portError
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: "red"
         }
 
         Label { text: qsTr("Name") }
@@ -49,7 +78,7 @@ ColumnLayout {
             if (!root.subEditConfig) {
                 return
             }
-            var typed = portField.acceptableInput ? parseInt(portField.text, 10) : -1
+            var typed = root.portRefusal(portField.text) === "" ? parseInt(portField.text, 10) : -1
             root.subEditConfig.autoConnect = checked
             if (typed >= 0) {
                 root.subEditConfig.localPort = typed

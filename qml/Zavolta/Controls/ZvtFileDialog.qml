@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt.labs.folderlistmodel
 
 import Zavolta 1.0
 import Zavolta.Controllers 1.0
@@ -27,8 +26,8 @@ Dialog {
     /// What was chosen, as local paths and as file URLs (the first of several for the single forms).
     property string selectedPath: ""
     property var selectedPaths: []
-    readonly property url selectedFile: selectedPath !== "" ? "file://" + selectedPath : ""
-    readonly property var selectedFiles: selectedPaths.map(function(path) { return "file://" + path })
+    readonly property url selectedFile: selectedPath !== "" ? fileUrl(selectedPath) : ""
+    readonly property var selectedFiles: selectedPaths.map(function(path) { return root.fileUrl(path) })
 
     /// Where plans and shapes are kept.
     readonly property string missionFolder: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.missionSavePath : ""
@@ -43,8 +42,23 @@ Dialog {
     height: Math.min(parent ? parent.height * 0.9 : 600, ScreenTools.defaultFontPixelHeight * 30)
     closePolicy: Popup.CloseOnEscape
 
+    // A title may hold a name from a vehicle or a file: drawn as plain text.
+    header: Label {
+        objectName: "fileDialogTitle"
+        text: root.title
+        visible: root.title !== ""
+        textFormat: Text.PlainText
+        elide: Label.ElideRight
+        font.bold: true
+        padding: 12
+        color: zvtPal.text
+        // Inside the dialog's frame, which stays drawn around the title.
+        background: Rectangle { x: 1; y: 1; width: parent.width - 2; height: parent.height - 1; color: zvtPal.window }
+    }
+
     function openIn(folderPath, name) {
         folder = folderPath
+        refresh()
         nameField.text = name || ""
         errorText.text = ""
         _picked = ({})
@@ -52,10 +66,54 @@ Dialog {
         nameField.forceActiveFocus()
     }
 
-    /// The shell patterns of a filter such as "Plan Files (*.plan)".
+    /// The shown folder's entries, its folders first and then its files of the shown filter, each sorted by
+    /// name: {name, dir}. Listed by the controller (Qt's folder model misreads a path holding "#", "?" or "%").
+    property var _entries: []
+
+    function refresh() {
+        var byName = function(a, b) { var x = a.toLowerCase(), y = b.toLowerCase(); return x < y ? -1 : x > y ? 1 : a < b ? -1 : a > b ? 1 : 0 }
+        var dirs = folder !== "" ? files.getFolders(folder).sort(byName) : []
+        var names = folder !== "" && !_folders ? files.getFiles(folder, _shownPatterns()).sort(byName) : []
+        _entries = dirs.map(function(n) { return { name: n, dir: true } }).concat(names.map(function(n) { return { name: n, dir: false } }))
+    }
+
+    /// The path of an entry of the shown folder.
+    function _pathOf(name) {
+        return folder === "/" ? "/" + name : folder + "/" + name
+    }
+
+    onFolderChanged: refresh()
+    onNameFiltersChanged: refresh()
+
+    /// The file URL of a local path, each part encoded ("#", "%" and "?" are a folder name's letters, not a URL's).
+    function fileUrl(path) {
+        return "file://" + path.split("/").map(encodeURIComponent).join("/")
+    }
+
+    /// The shell patterns of a filter such as "Plan Files (*.plan)" or "Parameter Files (*.params;*.parm)".
     function patternsOf(filter) {
         var inner = /\(([^)]*)\)/.exec(filter || "")
-        return (inner ? inner[1] : (filter || "*")).split(/\s+/).filter(function(p) { return p !== "" })
+        return (inner ? inner[1] : (filter || "*")).split(/[\s;]+/).filter(function(p) { return p !== "" })
+    }
+
+    /// The extensions ("plan" of "*.plan") of these patterns, in order.
+    function _extensionsOf(patterns) {
+        return patterns.filter(function(p) { return p.startsWith("*.") && p.length > 2 && p !== "*.*" })
+                       .map(function(p) { return p.substring(2) })
+    }
+
+    /// The name a save by this typed name writes. It keeps a name that ends in "." and an extension of the shown
+    /// filter (or, where the filter shows all files, any name with a dot), and adds the filter's first extension
+    /// (or the first of any filter) to one that does not: the rule the station's savers follow, so the question
+    /// about replacing a file is asked for the file that is written.
+    function savedName(name) {
+        var shown = _extensionsOf(_shownPatterns())
+        for (var i = 0; i < shown.length; i++) {
+            if (name.endsWith("." + shown[i])) return name
+        }
+        if (shown.length === 0 && name.indexOf(".") >= 0) return name
+        var any = shown.length > 0 ? shown : _extensionsOf(_allPatterns())
+        return any.length > 0 ? name + "." + any[0] : name
     }
 
     function _allPatterns() {
@@ -89,7 +147,7 @@ Dialog {
         }
         var picked = Object.keys(_picked)
         if (fileMode === openFiles && picked.length > 0) {
-            _finish(picked.map(function(name) { return folder + "/" + name }))
+            _finish(picked.map(function(name) { return root._pathOf(name) }))
             return
         }
         var name = nameField.text.trim()
@@ -99,7 +157,7 @@ Dialog {
             return
         }
         if (!_saving) {
-            var path = folder + "/" + name
+            var path = _pathOf(name)
             if (!files.fileExists(path)) {
                 errorText.text = qsTr("There is no file \"%1\" in this folder.").arg(name)
                 return
@@ -107,7 +165,7 @@ Dialog {
             _finish([path])
             return
         }
-        var target = files.fullyQualifiedFilename(folder, name, _shownPatterns())
+        var target = _pathOf(savedName(name))
         if (files.fileExists(target)) {
             replaceDialog.target = target
             replaceDialog.open()
@@ -118,16 +176,6 @@ Dialog {
 
     ZvtFileDialogController { id: files }
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
-
-    FolderListModel {
-        id: folderModel
-        folder: root.folder !== "" ? "file://" + root.folder : ""
-        nameFilters: root._shownPatterns()
-        showDirsFirst: true
-        showFiles: !root._folders
-        showDotAndDotDot: false
-        sortCaseSensitive: false
-    }
 
     contentItem: ColumnLayout {
         spacing: ScreenTools.defaultFontPixelHeight / 2
@@ -164,9 +212,12 @@ Dialog {
                 anchors.fill: parent
                 anchors.margins: 1
                 clip: true
-                model: folderModel
+                model: root._entries
                 ScrollBar.vertical: ScrollBar { }
                 delegate: ItemDelegate {
+                    required property var modelData
+                    readonly property string fileName: modelData.name
+                    readonly property bool fileIsDir: modelData.dir
                     objectName: "fileDialogEntry_" + fileName
                     width: fileList.width
                     highlighted: root._picked[fileName] === true || (!fileIsDir && nameField.text === fileName)
@@ -180,7 +231,7 @@ Dialog {
                     onClicked: {
                         if (fileIsDir) {
                             // Choosing folders, one click enters it.
-                            if (root._folders) root.folder = filePath
+                            if (root._folders) root.folder = root._pathOf(fileName)
                             return
                         }
                         if (root.fileMode === root.openFiles) {
@@ -193,7 +244,7 @@ Dialog {
                     }
                     onDoubleClicked: {
                         if (fileIsDir) {
-                            root.folder = filePath
+                            root.folder = root._pathOf(fileName)
                         } else if (root.fileMode !== root.openFiles) {
                             nameField.text = fileName
                             root.tryAccept()
@@ -223,6 +274,7 @@ Dialog {
                 Layout.fillWidth: true
                 visible: root.nameFilters.length > 0
                 model: root.nameFilters
+                onCurrentIndexChanged: root.refresh()
             }
         }
 

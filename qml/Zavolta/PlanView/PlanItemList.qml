@@ -37,6 +37,21 @@ Rectangle {
         if (camera && camera.specifyGimbal) {
             lines.push(seq++ + " " + qsTr("Control Mount"))
         }
+        // The camera action's commands, as many as the section counts.
+        var action = camera ? camera.cameraAction.rawValue : 0
+        var actionText = camera ? ": " + camera.cameraAction.enumStringValue : ""
+        if (action === CameraSection.TakePhotosIntervalTime || action === CameraSection.TakePhoto) {
+            lines.push(seq++ + " " + qsTr("Start image capture") + actionText)
+        } else if (action === CameraSection.TakePhotoIntervalDistance) {
+            lines.push(seq++ + " " + qsTr("Camera trigger distance") + actionText)
+        } else if (action === CameraSection.StopTakingPhotos) {
+            lines.push(seq++ + " " + qsTr("Camera trigger distance") + actionText)
+            lines.push(seq++ + " " + qsTr("Stop image capture"))
+        } else if (action === CameraSection.TakeVideo) {
+            lines.push(seq++ + " " + qsTr("Start video capture") + actionText)
+        } else if (action === CameraSection.StopTakingVideo) {
+            lines.push(seq++ + " " + qsTr("Stop video capture") + actionText)
+        }
         var speed = item.speedSection
         if (speed && speed.specifyFlightSpeed) {
             lines.push(seq++ + " " + qsTr("Change speed") + ": " + speed.flightSpeed.valueString + " " + speed.flightSpeed.units)

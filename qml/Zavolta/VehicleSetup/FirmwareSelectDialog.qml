@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
+import QtCore
 import QtQuick.Layouts
 
 import Zavolta 1.0
@@ -25,9 +25,6 @@ Dialog {
     /// The chosen firmware is about to be asked for: the upgrade begins.
     signal upgradeStarting()
 
-    function localPath(url) {
-        return decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
-    }
     function chooseStack(arduPilot) {
         // The NuttX/ChibiOS choice follows the stack.
         if (upgradeSettings) {
@@ -37,7 +34,8 @@ Dialog {
     function startFlash() {
         upgradeStarting()
         if (customFile) {
-            customFileDialog.open()
+            // A firmware file is most often one just downloaded.
+            customFileDialog.openIn(files.urlToLocalFile(StandardPaths.writableLocation(StandardPaths.DownloadLocation)), "")
         } else if (singleFirmware) {
             controller.flashSingleFirmwareMode(buildTypeCombo.currentIndex)
         } else if (apm) {
@@ -177,12 +175,14 @@ Dialog {
         }
     }
 
-    FileDialog {
+    ZvtFileDialogController { id: files }
+
+    ZvtFileDialog {
         id: customFileDialog
         objectName: "firmwareCustomFileDialog"
         title: qsTr("Select Firmware File")
         nameFilters: [qsTr("Firmware Files (*.px4 *.apj *.bin *.ihx)"), qsTr("All Files (*)")]
-        onAccepted: dialog.controller.flashFirmwareUrl(dialog.localPath(selectedFile))
+        onAccepted: dialog.controller.flashFirmwareUrl(selectedPath)
         onRejected: dialog.controller.flash(FirmwareUpgradeController.AutoPilotStackPX4, FirmwareUpgradeController.CustomFirmware)
     }
 }

@@ -21,6 +21,21 @@ Dialog {
     readonly property bool manualEntry: advancedBox.checked && manualBox.checked
     readonly property bool showTextField: manualEntry || (!isEnum && !isBitmask)
     property string errorText: ""
+    /// The value the list shows chosen. The list gains an entry when the vehicle sends a value it does not name;
+    /// the choice stays on its value then, instead of moving to the first entry.
+    property var _enumChoice: undefined
+
+    function _keepEnumChoice() {
+        if (_enumChoice === undefined || !fact) {
+            return
+        }
+        var values = fact.enumValues
+        var index = -1
+        for (var i = 0; i < values.length && index < 0; i++) {
+            if (values[i] == _enumChoice) index = i
+        }
+        enumCombo.currentIndex = index
+    }
 
     /// Checks and stores the entry; false (with the reason shown) when the parameter refuses it.
     function store() {
@@ -39,6 +54,7 @@ Dialog {
             text = bits.toString()
         } else if (!showTextField) {
             if (enumCombo.currentIndex < 0) {
+                errorText = qsTr("No value of the list is chosen. Choose one, or type a value with \"Advanced settings\" and \"Manual Entry\".")
                 return false
             }
             text = fact.enumValues[enumCombo.currentIndex].toString()
@@ -74,6 +90,7 @@ Dialog {
         manualBox.checked = false
         valueField.text = fact ? fact.valueString : ""
         enumCombo.currentIndex = fact && isEnum ? fact.enumIndex : -1
+        _enumChoice = fact && isEnum ? fact.rawValue : undefined
         for (var i = 0; i < bitRepeater.count; i++) {
             var item = bitRepeater.itemAt(i)
             item.checked = (fact.rawValue & fact.bitmaskValues[i]) !== 0
@@ -133,6 +150,12 @@ Dialog {
                 visible: dialog.isEnum && !dialog.showTextField
                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 40
                 model: dialog.fact ? dialog.fact.enumStrings : []
+                onActivated: {
+                    dialog.errorText = ""
+                    dialog._enumChoice = dialog.fact.enumValues[currentIndex]
+                }
+                // The box chooses its first entry when its list changes: the choice is put back.
+                onModelChanged: Qt.callLater(dialog._keepEnumChoice)
             }
 
             Column {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Zavolta 1.0
@@ -24,14 +23,9 @@ Item {
     readonly property string fileExtension: Zavolta.parameterFileExtension
     /// The name filters of the load and save dialogs.
     property var fileFilters: [qsTr("Parameter Files (*.%1)").arg(fileExtension), qsTr("All Files (*)")]
-    readonly property url saveFolder: {
-        var path = Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.parameterSavePath : ""
-        return path !== "" ? "file://" + path : ""
-    }
+    /// Where parameter files are saved and loaded from.
+    readonly property string saveFolder: Zavolta.settingsManager ? Zavolta.settingsManager.appSettings.parameterSavePath : ""
 
-    function localPath(url) {
-        return decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
-    }
     function editFact(fact) {
         editDialog.fact = fact
         editDialog.open()
@@ -215,12 +209,12 @@ Item {
         MenuItem {
             objectName: "paramLoad"
             text: qsTr("Load from file...")
-            onTriggered: loadFileDialog.open()
+            onTriggered: loadFileDialog.openIn(root.saveFolder, "")
         }
         MenuItem {
             objectName: "paramSave"
             text: qsTr("Save to file...")
-            onTriggered: saveFileDialog.open()
+            onTriggered: saveFileDialog.openIn(root.saveFolder, "")
         }
     }
 
@@ -252,24 +246,21 @@ Item {
         onAccepted: resetDialog.vehicleConfig ? controller.resetAllToVehicleConfiguration() : controller.resetAllToDefaults()
     }
 
-    FileDialog {
+    ZvtFileDialog {
         id: loadFileDialog
         objectName: "paramLoadFileDialog"
         title: qsTr("Load Parameters")
         nameFilters: root.fileFilters
-        currentFolder: root.saveFolder
-        onAccepted: root.loadFile(root.localPath(selectedFile))
+        onAccepted: root.loadFile(selectedPath)
     }
 
-    FileDialog {
+    ZvtFileDialog {
         id: saveFileDialog
         objectName: "paramSaveFileDialog"
         title: qsTr("Save Parameters")
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: root.fileExtension
+        fileMode: saveFile
         nameFilters: root.fileFilters
-        currentFolder: root.saveFolder
-        onAccepted: root.saveFile(root.localPath(selectedFile))
+        onAccepted: root.saveFile(selectedPath)
     }
 
     ParameterEditorDialog {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Zavolta 1.0
@@ -78,14 +77,9 @@ Item {
         return name !== "" && name !== "." && name !== ".." && name.indexOf("/") < 0 && name.indexOf("\\") < 0
     }
 
-    function localPath(url) {
-        var text = url.toString()
-        return text.startsWith("file://") ? decodeURIComponent(text.substring(7)) : text
-    }
-
-    function folderUrl(path) {
-        return path ? "file://" + path : ""
-    }
+    /// The station's save folder and its scripts folder: where the file dialogs open.
+    readonly property string saveFolder: appSettings ? appSettings.savePath.rawValue : ""
+    readonly property string scriptsFolder: appSettings ? appSettings.scriptsSavePath : ""
 
     function joinPath(directory, name) {
         return directory.endsWith("/") ? directory + name : directory + "/" + name
@@ -128,7 +122,7 @@ Item {
             return
         }
         batch = names
-        downloadFolderDialog.open()
+        downloadFolderDialog.openIn(saveFolder, "")
     }
 
     function startDownloads(folder) {
@@ -448,7 +442,7 @@ Item {
                         text: qsTr("Upload")
                         icon.source: "/res/Upload.svg"
                         enabled: !ftpController.busy
-                        onClicked: scriptFileDialog.open()
+                        onClicked: scriptFileDialog.openIn(root.scriptsFolder, "")
                     }
                     GridLayout {
                         objectName: "luaScripts"
@@ -472,7 +466,7 @@ Item {
                                     icon.source: "/res/Download.svg"
                                     onClicked: {
                                         root.selectedScript = modelData
-                                        scriptFolderDialog.open()
+                                        scriptFolderDialog.openIn(root.scriptsFolder, "")
                                     }
                                 }
                                 ToolButton {
@@ -511,7 +505,7 @@ Item {
                         objectName: "sdUpload"
                         text: qsTr("Upload")
                         enabled: !ftpController.busy
-                        onClicked: uploadFileDialog.open()
+                        onClicked: uploadFileDialog.openIn(root.saveFolder, "")
                     }
                     CheckBox {
                         id: batchCheck
@@ -676,38 +670,36 @@ Item {
     }
 
     // ---- Dialogs
-    FolderDialog {
+    ZvtFileDialog {
         id: downloadFolderDialog
         objectName: "sdDownloadFolderDialog"
         title: qsTr("Download files")
-        currentFolder: root.folderUrl(root.appSettings ? root.appSettings.savePath.rawValue : "")
-        onAccepted: root.startDownloads(root.localPath(selectedFolder))
+        fileMode: selectFolder
+        onAccepted: root.startDownloads(selectedPath)
     }
 
-    FileDialog {
+    ZvtFileDialog {
         id: uploadFileDialog
         objectName: "sdUploadFileDialog"
         title: qsTr("Select file to upload")
         nameFilters: [qsTr("All Files (*)")]
-        currentFolder: root.folderUrl(root.appSettings ? root.appSettings.savePath.rawValue : "")
-        onAccepted: root.uploadToCard(root.localPath(selectedFile))
+        onAccepted: root.uploadToCard(selectedPath)
     }
 
-    FileDialog {
+    ZvtFileDialog {
         id: scriptFileDialog
         objectName: "luaUploadFileDialog"
         title: qsTr("Select Lua script to upload")
         nameFilters: [qsTr("Lua Scripts (*.lua)"), qsTr("All Files (*)")]
-        currentFolder: root.folderUrl(root.appSettings ? root.appSettings.scriptsSavePath : "")
-        onAccepted: root.uploadScript(root.localPath(selectedFile))
+        onAccepted: root.uploadScript(selectedPath)
     }
 
-    FolderDialog { // check-plaintext: Qt's folder dialog draws its title itself
+    ZvtFileDialog { // check-plaintext: the station's file dialog draws its title as plain text
         id: scriptFolderDialog
         objectName: "luaDownloadFolderDialog"
         title: qsTr("Download %1").arg(root.selectedScript)
-        currentFolder: root.folderUrl(root.appSettings ? root.appSettings.scriptsSavePath : "")
-        onAccepted: root.downloadScript(root.selectedScript, root.localPath(selectedFolder))
+        fileMode: selectFolder
+        onAccepted: root.downloadScript(root.selectedScript, selectedPath)
     }
 
     Dialog {
