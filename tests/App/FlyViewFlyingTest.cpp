@@ -16,6 +16,10 @@
 #include "MavlinkSettings.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
+#include "NoFlyZoneManager.h"
+#include "NoFlyZoneSettings.h"
+#include "WarmingMsg.h"
+#include "../custom/NoFlyZoneTestFiles.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "ScreenShots.h"
@@ -68,6 +72,7 @@ private slots:
     void telemetrySettingsApplied_data();
     void telemetrySettingsApplied();
     void mavlinkActionsSent();
+    void orbitCircleIntoZoneRefused();
     void controlRequestedAndHandedOver();
     void shortcutsOpenViews_data();
     void shortcutsOpenViews();
@@ -598,6 +603,63 @@ void FlyViewFlyingTest::mavlinkActionsSent()
     // No file named: no buttons.
     fact->setRawValue(QString());
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("mavlinkActions")));
+}
+
+void FlyViewFlyingTest::orbitCircleIntoZoneRefused()
+{
+    // An orbit picked on the map whose centre and path stay outside a no-fly zone but whose circle (50 m) reaches
+    // into it: Confirm sends nothing, and the banner says why.
+    NoFlyZoneManager *zones = NoFlyZoneManager::instance();
+    QVERIFY(zones);
+    QTemporaryDir save;
+    Fact *savePath = SettingsManager::instance()->appSettings()->savePath();
+    const QVariant savedPath = savePath->rawValue();
+    const auto restore = qScopeGuard([&]() {
+        zones->noFlyZoneSettings()->setEnabledControlForNoFly(false);
+        savePath->setRawValue(savedPath);
+        zones->loadNoFlyZoneData();
+        zones->warmingMsg4()->setVisible(false);
+        _vehicle()->setArmed(false, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!_vehicle()->armed(), ZvtTest::scaledMs(5000));
+    });
+    savePath->setRawValue(save.path());
+    _vehicle()->guidedModeTakeoff(10);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->armed(), ZvtTest::scaledMs(10000));
+    QQuickItem *guided = find(_window(), QStringLiteral("guidedActions"));
+    QTRY_VERIFY_WITH_TIMEOUT(guided->property("orbitAvailable").toBool(), ZvtTest::scaledMs(5000));
+    ZvtQuickMap *map = _map();
+    map->setZoomLevel(16);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
+    QVERIFY(waitForFrame(_window()));
+    const QPointF tapped(map->width() * 0.3, map->height() * 0.5);
+    const QGeoCoordinate centre = map->toCoordinate(tapped);
+    const QGeoCoordinate position = _vehicle()->coordinate();
+    QVERIFY(centre.distanceTo(position) > 150);
+    // A 600 m square whose near edge lies 30 m beyond the centre, seen from the vehicle.
+    const QGeoCoordinate zoneCentre = centre.atDistanceAndAzimuth(330, position.azimuthTo(centre));
+    QVERIFY(NoFlyZoneTestFiles::writeKml(save.filePath(QStringLiteral("data/NoFlyZone/noflyzone_ff0000_0/beyond.kml")),
+                                         NoFlyZoneTestFiles::offsets(zoneCentre, {{-300, -300}, {300, -300}, {300, 300}, {-300, 300}})));
+    zones->loadNoFlyZoneData();
+    zones->noFlyZoneSettings()->setEnabledForNoFly(true);
+    zones->noFlyZoneSettings()->setEnabledControlForNoFly(true);
+    WarmingMsg *banner = zones->warmingMsg4();
+    banner->setVisible(false);
+
+    const int from = int(_sim.received().size());
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(tapped).toPoint());
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((item = findVisible(_window(), QStringLiteral("menuOrbit"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), item));
+    QTRY_VERIFY_WITH_TIMEOUT((item = findVisible(_window(), QStringLiteral("guidedConfirm"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), item));
+    QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), ZvtTest::scaledMs(5000));
+    QVERIFY2(banner->msg().contains(QStringLiteral("\"beyond\"")), qPrintable(banner->msg()));
+    QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+    for (qsizetype i = from; i < _sim.received().size(); ++i) {
+        const ZvtSimVehicle::Message &m = _sim.received().at(i);
+        QVERIFY2(!(m.name.startsWith(QLatin1String("COMMAND")) && int(m.number(QStringLiteral("command"))) == MAV_CMD_DO_ORBIT),
+                 "an orbit reached the vehicle");
+    }
 }
 
 void FlyViewFlyingTest::shortcutsOpenViews_data()
