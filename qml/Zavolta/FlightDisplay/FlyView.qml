@@ -355,6 +355,8 @@ Item {
         active: videoManager !== null
         visible: active && videoManager.hasVideo
         source: "FlyViewVideo.qml"
+        // Below the video's own click handling: clicks on the tile never reach the map.
+        PanelInputSink {}
     }
 
     // The 3D view over the map, opened and closed from the button below while the 3D viewer is enabled.
@@ -389,8 +391,13 @@ Item {
         }
     }
 
+    // The map controls and the MAVLink actions are columns of buttons: the room between the buttons is theirs too.
+    PanelInputSink { anchors.fill: mapControls; visible: mapControls.visible }
+    PanelInputSink { anchors.fill: mavlinkActions; visible: mavlinkActions.visible }
+
     // Above the photo and video control while that shows, else above the replay bar or the view's bottom.
     FlyViewMapControls {
+        id: mapControls
         objectName: "mapControls"
         anchors {
             right: parent.right
@@ -415,6 +422,7 @@ Item {
             visible: root.activeVehicle !== null && (!root.flyViewOptions || root.flyViewOptions.showInstrumentPanel)
             source: root.flyViewSettings ? root.flyViewSettings.instrumentQmlFile2.rawValue : ""
             onLoaded: item.vehicle = Qt.binding(function() { return root.activeVehicle })
+            PanelInputSink {}
         }
 
         VehicleSummary {
@@ -441,6 +449,7 @@ Item {
     }
 
     FlyViewMavlinkActions {
+        id: mavlinkActions
         anchors { left: parent.left; top: guidedActions.bottom; margins: ScreenTools.defaultFontPixelWidth }
         vehicle: root.activeVehicle
     }
@@ -522,6 +531,7 @@ Item {
         height: unavailableText.implicitHeight + ScreenTools.defaultFontPixelHeight
         radius: ScreenTools.defaultFontPixelWidth / 2
         color: Qt.rgba(0, 0, 0, 0.7)
+        PanelInputSink {}
         Label {
             id: unavailableText
             anchors.centerIn: parent

@@ -112,11 +112,7 @@ Rectangle {
     }
 
     // Clicks on the bar are the bar's, never the map's under it.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
-        onWheel: function(wheel) { wheel.accepted = true }
-    }
+    PanelInputSink {}
 
     ColumnLayout {
         id: content

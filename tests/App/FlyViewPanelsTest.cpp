@@ -1,0 +1,224 @@
+// The panels over the fly view's map in a real window, against an armed simulated PX4 vehicle and an H.264
+// sender: a click, press or wheel turn on a panel never reaches the map (no "Go to location" menu, the map stays
+// where it stood).
+#include "AppSettings.h"
+#include "FlightMapSettings.h"
+#include "FlightModeSettings.h"
+#include "FlyViewSettings.h"
+#include "MapViewTestSupport.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "ScreenShots.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "VideoManager.h"
+#include "VideoSettings.h"
+#include "ZvtQuickMap.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestHttpServer.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QProcess>
+#include <QtNetwork/QUdpSocket>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+#include <cstring>
+
+using namespace ScreenTest;
+
+namespace {
+
+const QGeoCoordinate kHome(47.3977, 8.5456, 488.0);
+
+/// Whether the item takes clicks of its own: a control, or a mouse area that is not a panel's sink.
+bool takesClicks(const QQuickItem *item)
+{
+    const char *name = item->metaObject()->className();
+    if (std::strstr(name, "PanelInputSink")) {
+        return false;
+    }
+    return item->isVisible() && item->isEnabled() && (item->inherits("QQuickControl") || item->inherits("QQuickMouseArea"));
+}
+
+} // namespace
+
+class FlyViewPanelsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void mapClickOffersActions();
+    void panelsTakeTheirInput_data();
+    void panelsTakeTheirInput();
+    void cleanupTestCase();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    Vehicle *_vehicle() const { return MultiVehicleManager::instance()->activeVehicle(); }
+    ZvtQuickMap *_map() const { return find<ZvtQuickMap>(_window(), QStringLiteral("flightMap")); }
+    /// Points of the panel a user may press that no control of its own takes: its inside corners and its texts.
+    QList<QPoint> _bareSpots(QQuickItem *panel) const;
+    bool _mapMenuShown() const { return shownPopup(_window(), QStringLiteral("mapClickMenu")) != nullptr; }
+
+    ZvtSimVehicle _sim;
+    ZvtTestHttpServer _tiles;
+    QProcess _sender;
+    SharedLinkConfigurationPtr _config;
+};
+
+QList<QPoint> FlyViewPanelsTest::_bareSpots(QQuickItem *panel) const
+{
+    const QRectF rect = shownRect(panel);
+    QList<QPointF> candidates{rect.topLeft() + QPointF(2, 2), rect.topRight() + QPointF(-2, 2),
+                              rect.bottomLeft() + QPointF(2, -2), rect.bottomRight() + QPointF(-2, -2)};
+    const auto isText = [](const QQuickItem *item) {
+        return item->inherits("QQuickText") && item->isVisible() && item->width() > 0 && !item->property("text").toString().isEmpty();
+    };
+    for (QQuickItem *text : itemsWhere(panel, isText)) {
+        candidates.append(shownRect(text).center());
+    }
+    // A mouse area over the whole panel is the panel's own handling of a click (the video's gimbal control).
+    const QList<QQuickItem *> controls = itemsWhere(panel, [&rect](const QQuickItem *item) {
+        return takesClicks(item) && !(item->inherits("QQuickMouseArea") && shownRect(item).contains(rect));
+    });
+    QList<QPoint> spots;
+    for (const QPointF &point : candidates) {
+        const bool onControl = std::any_of(controls.cbegin(), controls.cend(), [&point](QQuickItem *control) {
+            return shownRect(control).contains(point);
+        });
+        if (!onControl && rect.contains(point)) {
+            spots.append(point.toPoint());
+        }
+    }
+    return spots;
+}
+
+void FlyViewPanelsTest::initTestCase()
+{
+    QVERIFY(startStation(QSize(1280, 720)));
+    QVERIFY(_tiles.listen());
+    MapViewTest::serveTiles(_tiles);
+    SettingsManager::instance()->flightMapSettings()->mapProvider()->setRawValue(QStringLiteral("CustomURL"));
+    SettingsManager::instance()->flightMapSettings()->mapType()->setRawValue(QStringLiteral("Custom"));
+
+    // Live video, so that the video tile and the station's own camera panel show.
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.localPort();
+    _sender.start(QStringLiteral("gst-launch-1.0"),
+                  QProcess::splitCommand(QStringLiteral(
+                      "-q videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=15/1 "
+                      "! x264enc tune=zerolatency key-int-max=10 ! rtph264pay config-interval=1 "
+                      "! udpsink host=127.0.0.1 port=%1").arg(port)));
+    QVERIFY(_sender.waitForStarted(ZvtTest::scaledMs(5000)));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.hasPendingDatagrams(), ZvtTest::scaledMs(15000));
+    probe.close();
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(port));
+    video->videoSource()->setRawValue(QStringLiteral("UDP h.264 Video Stream"));
+    video->streamEnabled()->setRawValue(true);
+
+    // An armed vehicle: a click on the bare map offers to send it there.
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--armed", "--home",
+                                                    QStringLiteral("%1,%2,%3").arg(kHome.latitude()).arg(kHome.longitude()).arg(kHome.altitude()),
+                                                    "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
+                                                    "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
+                                                    "--param", "RC_MAP_YAW=4:INT32", "--param", "RC_MAP_THROTTLE=3:INT32"});
+    QVERIFY(_config);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), ZvtTest::scaledMs(15000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->isInitialConnectComplete(), ZvtTest::scaledMs(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->armed(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(VideoManager::instance()->decoding(), ZvtTest::scaledMs(15000));
+    QTest::qWait(1000);
+    (void)dismissMessages(_window());
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("flyViewVideo")), ZvtTest::scaledMs(10000));
+    _map()->setZoomLevel(16);
+}
+
+void FlyViewPanelsTest::mapClickOffersActions()
+{
+    // The bare map does offer the actions: what the panels below must keep from it.
+    QQuickItem *map = findVisible(_window(), QStringLiteral("flightMap"));
+    QVERIFY(map);
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(map, 0.6, 0.35));
+    QTRY_VERIFY_WITH_TIMEOUT(_mapMenuShown(), ZvtTest::scaledMs(5000));
+    QVERIFY(findVisible(_window(), QStringLiteral("menuGoTo")));
+}
+
+void FlyViewPanelsTest::panelsTakeTheirInput_data()
+{
+    QTest::addColumn<QString>("panel");
+    for (const char *panel : {"vehicleSummary", "instrumentPanel", "photoVideoControl", "flyViewVideo", "guidedActions",
+                              "flyViewToolStrip", "telemetryValues", "mapControls", "logReplayBar"}) {
+        QTest::newRow(panel) << QString::fromLatin1(panel);
+    }
+}
+
+void FlyViewPanelsTest::panelsTakeTheirInput()
+{
+    QFETCH(QString, panel);
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    const auto restore = qScopeGuard([settings]() { settings->showLogReplayStatusBar()->setRawValue(false); });
+    if (panel == QLatin1String("logReplayBar")) {
+        settings->showLogReplayStatusBar()->setRawValue(true);
+    }
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((item = findVisible(_window(), panel)), ZvtTest::scaledMs(5000));
+    QVERIFY(waitStill(_window(), item));
+    const QList<QPoint> spots = _bareSpots(item);
+    QVERIFY2(!spots.isEmpty(), qPrintable(panel));
+    ZvtQuickMap *map = _map();
+    for (const QPoint &spot : spots) {
+        const QString where = QStringLiteral("%1 at %2,%3").arg(panel).arg(spot.x()).arg(spot.y());
+        const QGeoCoordinate centre = map->center();
+        const double zoom = map->zoomLevel();
+        QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, spot);
+        QVERIFY(waitForFrame(_window()));
+        QVERIFY2(!_mapMenuShown(), qPrintable(where + QStringLiteral(": ") + describeOverlays(_window())));
+        QVERIFY(turnWheel(_window(), spot, 120));
+        QVERIFY2(map->zoomLevel() == zoom, qPrintable(where + QStringLiteral(": zoom %1").arg(map->zoomLevel())));
+        QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, spot);
+        for (int step = 1; step <= 5; ++step) {
+            QTest::mouseMove(_window(), spot + QPoint(step * 12, step * 8), 20);
+        }
+        QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, spot + QPoint(60, 40));
+        QVERIFY(waitForFrame(_window()));
+        QVERIFY2(map->center() == centre, qPrintable(where + QStringLiteral(": the map moved")));
+        QVERIFY2(!_mapMenuShown(), qPrintable(where + QStringLiteral(": ") + describeOverlays(_window())));
+        // A press on the panel that took nothing may have opened a pop-up of the panel; it goes before the next.
+        (void)closeLeftOvers(_window());
+    }
+}
+
+void FlyViewPanelsTest::cleanup()
+{
+    const QString left = closeLeftOvers(_window());
+    QVERIFY2(left.isEmpty() || QLatin1String(QTest::currentTestFunction()) == QLatin1String("mapClickOffersActions"),
+             qPrintable(QStringLiteral("left open by the case: ") + left));
+}
+
+void FlyViewPanelsTest::cleanupTestCase()
+{
+    if (_config) {
+        ZvtSimVehicle *sim = nullptr;
+        (void)VehicleTest::closeSimVehicle(_config, sim, 1);
+    }
+    (void)_sim.stop();
+    if (_sender.state() != QProcess::NotRunning) {
+        _sender.kill();
+        _sender.waitForFinished(5000);
+    }
+}
+
+ZVT_SCREEN_TEST_MAIN(FlyViewPanelsTest)
+
+#include "FlyViewPanelsTest.moc"
