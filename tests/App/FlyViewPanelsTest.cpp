@@ -1,6 +1,6 @@
 // The panels over the fly view's map in a real window, against an armed simulated PX4 vehicle and an H.264
 // sender: a click, press or wheel turn on a panel never reaches the map (no "Go to location" menu, the map stays
-// where it stood).
+// where it stood), and Escape closes the toolbar's pop-ups without sending anything.
 #include "AppSettings.h"
 #include "FlightMapSettings.h"
 #include "FlightModeSettings.h"
@@ -55,6 +55,9 @@ private slots:
     void mapClickOffersActions();
     void panelsTakeTheirInput_data();
     void panelsTakeTheirInput();
+    void escapeClosesToolbarPopups_data();
+    void escapeClosesToolbarPopups();
+    void escapeSendsNoMode();
     void cleanupTestCase();
 
 private:
@@ -197,6 +200,74 @@ void FlyViewPanelsTest::panelsTakeTheirInput()
         // A press on the panel that took nothing may have opened a pop-up of the panel; it goes before the next.
         (void)closeLeftOvers(_window());
     }
+}
+
+void FlyViewPanelsTest::escapeClosesToolbarPopups_data()
+{
+    QTest::addColumn<QString>("indicator");
+    for (const char *indicator : {"flightModeIndicator", "armedIndicator", "batteryIndicator", "gpsIndicator",
+                                  "telemetryIndicator", "messagesIndicator"}) {
+        QTest::newRow(indicator) << QString::fromLatin1(indicator);
+    }
+}
+
+void FlyViewPanelsTest::escapeClosesToolbarPopups()
+{
+    QFETCH(QString, indicator);
+    QQuickItem *item = findVisible(_window(), indicator);
+    if (!item) {
+        QSKIP(qPrintable(indicator + QStringLiteral(" is not on the toolbar")));
+    }
+    const QString popup = indicator + QStringLiteral("Panel");
+    QVERIFY(click(_window(), item));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), popup), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), popup)->property("opened").toBool(), ZvtTest::scaledMs(5000));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY2_WITH_TIMEOUT(!shownPopup(_window(), popup), qPrintable(describeOverlays(_window())), ZvtTest::scaledMs(5000));
+}
+
+void FlyViewPanelsTest::escapeSendsNoMode()
+{
+    // A mode chosen and waiting for its confirmation: Escape closes the menu, and no mode goes to the vehicle.
+    FlightModeSettings *modes = SettingsManager::instance()->flightModeSettings();
+    const QVariant confirm = modes->requireModeChangeConfirmation()->rawValue();
+    const auto restore = qScopeGuard([&]() { modes->requireModeChangeConfirmation()->setRawValue(confirm); });
+    modes->requireModeChangeConfirmation()->setRawValue(true);
+    const QString before = _vehicle()->flightMode();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("flightModeIndicator"))));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
+    QQuickItem *other = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((other = [&]() -> QQuickItem * {
+        for (QQuickItem *button : itemsWhere(_window()->contentItem(), [](const QQuickItem *i) {
+                 return i->isVisible() && i->objectName().startsWith(QLatin1String("flightModeButton_"));
+             })) {
+            if (button->property("text").toString() != before) {
+                return button;
+            }
+        }
+        return nullptr;
+    }()), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), other));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("flightModeConfirmText")), ZvtTest::scaledMs(5000));
+    const int from = _sim.receivedCount();
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
+    // A marker frame after the key: everything the station sent before it has arrived.
+    QVERIFY(_sim.waitForMessage(QStringLiteral("HEARTBEAT"), ZvtTest::scaledMs(5000), {}, _sim.receivedCount()));
+    for (int i = from; i < _sim.receivedCount(); ++i) {
+        const ZvtSimVehicle::Message &m = _sim.received().at(i);
+        QVERIFY2(m.name != QLatin1String("SET_MODE"), "a mode was sent");
+        QVERIFY2(!(m.name.startsWith(QLatin1String("COMMAND_")) && int(m.number(QStringLiteral("command"))) == 176),
+                 "a mode command was sent");
+    }
+    QCOMPARE(_vehicle()->flightMode(), before);
+    // The menu opened again offers the modes, not the old question.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("flightModeIndicator"))));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(!findVisible(_window(), QStringLiteral("flightModeConfirmText")));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
 }
 
 void FlyViewPanelsTest::cleanup()
