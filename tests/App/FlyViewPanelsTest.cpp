@@ -1,6 +1,7 @@
 // The panels over the fly view's map in a real window, against an armed simulated PX4 vehicle and an H.264
 // sender: a click, press or wheel turn on a panel never reaches the map (no "Go to location" menu, the map stays
-// where it stood), and Escape closes the toolbar's pop-ups without sending anything.
+// where it stood), Escape closes the toolbar's pop-ups without sending anything, no panel covers another's
+// control at 1280x720, and the telemetry values stand on a solid ground over any map.
 #include "AppSettings.h"
 #include "FlightMapSettings.h"
 #include "FlightModeSettings.h"
@@ -58,6 +59,9 @@ private slots:
     void escapeClosesToolbarPopups_data();
     void escapeClosesToolbarPopups();
     void escapeSendsNoMode();
+    void nothingCoversAControl_data();
+    void nothingCoversAControl();
+    void telemetryBarSolid();
     void cleanupTestCase();
 
 private:
@@ -268,6 +272,71 @@ void FlyViewPanelsTest::escapeSendsNoMode()
     QVERIFY(!findVisible(_window(), QStringLiteral("flightModeConfirmText")));
     QTest::keyClick(_window(), Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
+}
+
+void FlyViewPanelsTest::nothingCoversAControl_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+}
+
+void FlyViewPanelsTest::nothingCoversAControl()
+{
+    QFETCH(QSize, size);
+    _window()->resize(size);
+    const auto restore = qScopeGuard([this]() { _window()->resize(1280, 720); });
+    QTRY_COMPARE_WITH_TIMEOUT(_window()->contentItem()->size(), QSizeF(size), ZvtTest::scaledMs(5000));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(waitForFrame(_window()));
+    const QStringList panels{"vehicleSummary", "instrumentPanel", "photoVideoControl", "flyViewVideo", "guidedActions",
+                             "flyViewToolStrip", "telemetryValues", "mapControls"};
+    if (size.width() == 1280) {
+        QVERIFY(shots(_window(), QStringLiteral("flyViewPanels")));
+    }
+    _window()->resize(size);
+    QVERIFY(waitForFrame(_window()));
+    QList<QQuickItem *> shown;
+    for (const QString &name : panels) {
+        QQuickItem *panel = findVisible(_window(), name);
+        QVERIFY2(panel, qPrintable(name));
+        shown.append(panel);
+    }
+    // No panel lies over a control of another, nor over another panel.
+    for (QQuickItem *panel : shown) {
+        for (QQuickItem *other : shown) {
+            if (other == panel) {
+                continue;
+            }
+            const QRectF overlap = shownRect(panel) & shownRect(other);
+            QVERIFY2(overlap.isEmpty(), qPrintable(QStringLiteral("%1 and %2 overlap at %3,%4 %5x%6")
+                                                       .arg(panel->objectName(), other->objectName())
+                                                       .arg(overlap.x()).arg(overlap.y()).arg(overlap.width()).arg(overlap.height())));
+        }
+    }
+    // Every control of the panels shows whole in the window.
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    for (QQuickItem *panel : shown) {
+        for (QQuickItem *control : itemsWhere(panel, takesClicks)) {
+            const QRectF rect = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            QVERIFY2(rect.isEmpty() || window.contains(rect),
+                     qPrintable(QStringLiteral("%1 in %2 cut off").arg(control->objectName(), panel->objectName())));
+        }
+    }
+}
+
+void FlyViewPanelsTest::telemetryBarSolid()
+{
+    // The bar's own colour shows at its edge, whatever the map under it draws.
+    QQuickItem *bar = findVisible(_window(), QStringLiteral("telemetryValues"));
+    QVERIFY(bar);
+    const QColor own = bar->property("color").value<QColor>();
+    QCOMPARE(own.alpha(), 255);
+    QVERIFY(waitForFrame(_window()));
+    const QImage frame = _window()->grabWindow();
+    const QColor drawn = frame.pixelColor(scenePoint(bar, 0.5, 0.0) + QPoint(0, 2));
+    QVERIFY2(qAbs(drawn.red() - own.red()) <= 2 && qAbs(drawn.green() - own.green()) <= 2 && qAbs(drawn.blue() - own.blue()) <= 2,
+             qPrintable(drawn.name() + QStringLiteral(" drawn, ") + own.name() + QStringLiteral(" the bar's")));
 }
 
 void FlyViewPanelsTest::cleanup()

@@ -341,16 +341,23 @@ Item {
     }
 
     // Live video, in the lower left corner over the map or full screen; its items are made with the view, so
-    // that the video manager finds them.
+    // that the video manager finds them. The tile stands below the guided and MAVLink actions, smaller where the
+    // room between them and the view's bottom is short.
     Loader {
         id: videoLoader
         objectName: "flyViewVideo"
         readonly property var videoManager: Zavolta.videoManager ? Zavolta.videoManager : null
         readonly property bool fullScreen: videoManager !== null && videoManager.fullScreen
+        readonly property real aspectRatio: Math.max(videoManager ? videoManager.aspectRatio : 1.777777, 0.1)
+        readonly property real naturalHeight: Math.round(parent.width * 0.3 / aspectRatio)
+        readonly property real bottomEdge: parent.height - ScreenTools.defaultFontPixelHeight * 8
+        readonly property real _actionsBottom: mavlinkActions.visible ? mavlinkActions.y + mavlinkActions.height
+                                               : (guidedActions.visible ? guidedActions.y + guidedActions.height : 0)
+        readonly property real _top: Math.max(bottomEdge - naturalHeight, _actionsBottom + ScreenTools.defaultFontPixelWidth)
         x: fullScreen ? 0 : ScreenTools.defaultFontPixelWidth
-        y: fullScreen ? 0 : parent.height - height - ScreenTools.defaultFontPixelHeight * 8
-        width: fullScreen ? parent.width : Math.round(parent.width * 0.3)
-        height: fullScreen ? parent.height : Math.round(width / Math.max(videoManager ? videoManager.aspectRatio : 1.777777, 0.1))
+        y: fullScreen ? 0 : _top
+        height: fullScreen ? parent.height : Math.max(bottomEdge - _top, 0)
+        width: fullScreen ? parent.width : Math.round(height * aspectRatio)
         z: fullScreen ? 10 : 0
         active: videoManager !== null
         visible: active && videoManager.hasVideo
@@ -440,9 +447,18 @@ Item {
         }
     }
 
+    // In the middle of the left side, raised above the video tile (but kept below the tool strip) where both
+    // would not fit.
     GuidedActionsBar {
         id: guidedActions
-        anchors { left: parent.left; verticalCenter: parent.verticalCenter; margins: ScreenTools.defaultFontPixelWidth }
+        readonly property real _margin: ScreenTools.defaultFontPixelWidth
+        readonly property real _belowStrip: toolStrip.y + toolStrip.height + _margin
+        readonly property real _aboveVideo: videoLoader.visible && !videoLoader.fullScreen
+                                            ? videoLoader.bottomEdge - videoLoader.naturalHeight - _margin - height
+                                              - (mavlinkActions.visible ? mavlinkActions.height + _margin : 0)
+                                            : parent.height
+        anchors { left: parent.left; margins: _margin }
+        y: Math.max(_belowStrip, Math.min((parent.height - height) / 2, _aboveVideo))
         vehicle: root.activeVehicle
         flyViewSettings: root.flyViewSettings
         flyViewOptions: root.flyViewOptions

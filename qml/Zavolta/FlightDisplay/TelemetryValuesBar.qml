@@ -101,7 +101,8 @@ Rectangle {
     implicitWidth: content.implicitWidth + 16
     implicitHeight: content.implicitHeight + 12
     radius: 6
-    color: "#c0202020"
+    // Solid, so that no map label shows through the values.
+    color: "#202020"
 
     Component.onCompleted: {
         var plugin = Zavolta.corePlugin
