@@ -1,5 +1,7 @@
-// The station ends cleanly with an ArduPilot vehicle connected, whichever way it is ended: its window closed (as a
-// window manager closes it), a SIGTERM, or the X display going away under it.
+// The station ends cleanly with an armed ArduPilot vehicle connected, whichever way it is ended: its window closed
+// (as a window manager closes it), a SIGTERM, or the X display going away under it. A close asks first; a SIGTERM
+// (a logout, a kill) asks nothing, and both save what a close saves: the flight's telemetry log and the settings.
+#include <QtCore/QDirIterator>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
@@ -134,10 +136,13 @@ void MorvaneShutdownTest::endsWithVehicleConnected()
     qputenv("DISPLAY", server.display().toLatin1());
 
     ZvtSimVehicle vehicle;
-    QVERIFY(vehicle.start({"--tcp", "0", "--autopilot", "ardupilot"}));
+    QVERIFY(vehicle.start({"--tcp", "0", "--autopilot", "ardupilot", "--armed"}));
 
     QTemporaryDir home;
     Station station(home.path());
+    // The flight's temporary log in a folder of this station alone.
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("tmp")));
+    station.setEnvironment(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
     {
         QSettings settings(station.settingsFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("SettingsVersion"), 9);
@@ -158,12 +163,12 @@ void MorvaneShutdownTest::endsWithVehicleConnected()
     } else if (way == QLatin1String("term")) {
         ::kill(static_cast<pid_t>(station.pid()), SIGTERM);
     }
-    if (way != QLatin1String("display")) {
+    if (way == QLatin1String("close")) {
         // The station asks first, with a vehicle connected: its first button closes.
         QVERIFY2(station.waitForOutput(kCloseCheck), qPrintable(station.stderrText()));
         pressKey(QStringLiteral("Tab"));
         pressKey(QStringLiteral("space"));
-    } else {
+    } else if (way == QLatin1String("display")) {
         server.stop();
     }
 
@@ -173,8 +178,24 @@ void MorvaneShutdownTest::endsWithVehicleConnected()
              qPrintable(text.right(6000)));
     QVERIFY2(!text.contains(QStringLiteral("malloc"), Qt::CaseInsensitive), qPrintable(text.right(6000)));
     QCOMPARE(code, exitCode);
+    if (way == QLatin1String("term")) {
+        QVERIFY2(!text.contains(kCloseCheck), "SIGTERM waited on a question");
+        QVERIFY2(text.contains(QStringLiteral("Closing without questions")), qPrintable(text.right(6000)));
+    }
     if (exitCode == 0) {
         QVERIFY(text.contains(QStringLiteral("Exiting main")));
+        // What a close saves: the armed flight's telemetry log among the saved logs, none left behind as a
+        // temporary one, and the window's state in the settings.
+        QStringList logs;
+        QDirIterator saved(home.path(), {QStringLiteral("*.tlog")}, QDir::Files, QDirIterator::Subdirectories);
+        while (saved.hasNext()) {
+            logs.append(saved.next());
+        }
+        QVERIFY2(logs.size() == 1, qPrintable(logs.join(QLatin1String(", ")) + QStringLiteral(" | ") + text.right(3000)));
+        QVERIFY(QFileInfo(logs.first()).size() > 0);
+        QVERIFY(QDir(home.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("*.mavlink")}, QDir::Files).isEmpty());
+        QSettings settings(station.settingsFile(), QSettings::IniFormat);
+        QVERIFY2(settings.childGroups().contains(QStringLiteral("MainWindowState")), qPrintable(settings.childGroups().join(',')));
     }
 }
 
