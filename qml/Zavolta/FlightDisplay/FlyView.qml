@@ -12,6 +12,7 @@ import Zavolta.ScreenTools 1.0
 
 import Viewer3D 1.0
 
+import "../Controls"
 import "../FlightMap/MapItems"
 
 // The flight screen: the map with vehicles, trails, home, the mission path and the ground station; the
@@ -381,7 +382,7 @@ Item {
         onClicked: viewer3D.isOpen ? viewer3D.close() : viewer3D.open()
     }
 
-    Menu {
+    ZvtMenu {
         id: mapClickMenu
         objectName: "mapClickMenu"
         MenuItem {

@@ -494,7 +494,7 @@ Item {
         }
     }
 
-    Menu {
+    ZvtMenu {
         id: itemMenu
         objectName: "planItemMenu"
         property string kind: ""
@@ -668,7 +668,7 @@ Item {
         missionController.insertComplexMissionItem(name, planMap.center, insertIndex(), true)
     }
 
-    Menu {
+    ZvtMenu {
         id: patternMenu
         objectName: "patternMenu"
         title: qsTr("Create complex pattern:")

@@ -189,7 +189,7 @@ Item {
         }
     }
 
-    Menu {
+    ZvtMenu {
         id: toolsMenu
         objectName: "paramToolsMenu"
         MenuItem {
