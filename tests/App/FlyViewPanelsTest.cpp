@@ -277,22 +277,35 @@ void FlyViewPanelsTest::escapeSendsNoMode()
 void FlyViewPanelsTest::nothingCoversAControl_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("1280x720") << QSize(1280, 720);
-    QTest::newRow("1600x1000") << QSize(1600, 1000);
+    QTest::addColumn<QString>("instrument");
+    const QString large = QStringLiteral("qrc:/qml/Zavolta/FlightMap/Widgets/VerticalCompassAttitude.qml");
+    QTest::newRow("1280x720") << QSize(1280, 720) << QString();
+    QTest::newRow("1600x1000") << QSize(1600, 1000) << QString();
+    QTest::newRow("1280x720 large instrument") << QSize(1280, 720) << large;
+    QTest::newRow("1600x1000 large instrument") << QSize(1600, 1000) << large;
 }
 
 void FlyViewPanelsTest::nothingCoversAControl()
 {
     QFETCH(QSize, size);
+    QFETCH(QString, instrument);
+    Fact *chosen = SettingsManager::instance()->flyViewSettings()->instrumentQmlFile2();
+    const QVariant was = chosen->rawValue();
+    if (!instrument.isEmpty()) {
+        chosen->setRawValue(instrument);
+    }
     _window()->resize(size);
-    const auto restore = qScopeGuard([this]() { _window()->resize(1280, 720); });
+    const auto restore = qScopeGuard([this, chosen, was]() {
+        chosen->setRawValue(was);
+        _window()->resize(1280, 720);
+    });
     QTRY_COMPARE_WITH_TIMEOUT(_window()->contentItem()->size(), QSizeF(size), ZvtTest::scaledMs(5000));
     QVERIFY(waitForFrame(_window()));
     QVERIFY(waitForFrame(_window()));
     const QStringList panels{"vehicleSummary", "instrumentPanel", "photoVideoControl", "flyViewVideo", "guidedActions",
                              "flyViewToolStrip", "telemetryValues", "mapControls"};
     if (size.width() == 1280) {
-        QVERIFY(shots(_window(), QStringLiteral("flyViewPanels")));
+        QVERIFY(shots(_window(), instrument.isEmpty() ? QStringLiteral("flyViewPanels") : QStringLiteral("flyViewPanelsLarge")));
     }
     _window()->resize(size);
     QVERIFY(waitForFrame(_window()));

@@ -418,15 +418,23 @@ Item {
         onCentreRequested: flightMap.centreOnVehicle()
     }
 
-    // The instrument the fly-view settings choose, with the telemetry values beside it.
-    ColumnLayout {
+    // The instrument the fly-view settings choose, with the vehicle's values below it; beside it, on its left,
+    // where below it they would reach down to the map controls (a tall instrument, a short window).
+    GridLayout {
+        id: instrumentColumn
         anchors { top: parent.top; right: parent.right; margins: ScreenTools.defaultFontPixelWidth }
-        spacing: ScreenTools.defaultFontPixelHeight / 2
+        rowSpacing: ScreenTools.defaultFontPixelHeight / 2
+        columnSpacing: ScreenTools.defaultFontPixelWidth
+        layoutDirection: Qt.RightToLeft
+        readonly property real _stackedBottom: y + (instrumentLoader.visible ? instrumentLoader.height + rowSpacing : 0)
+                                               + vehicleSummary.implicitHeight
+        readonly property bool besideEachOther: mapControls.visible && _stackedBottom + ScreenTools.defaultFontPixelWidth > mapControls.y
+        columns: besideEachOther ? 2 : 1
 
         Loader {
             id: instrumentLoader
             objectName: "instrumentPanel"
-            Layout.alignment: Qt.AlignRight
+            Layout.alignment: Qt.AlignRight | Qt.AlignTop
             visible: root.activeVehicle !== null && (!root.flyViewOptions || root.flyViewOptions.showInstrumentPanel)
             source: root.flyViewSettings ? root.flyViewSettings.instrumentQmlFile2.rawValue : ""
             onLoaded: item.vehicle = Qt.binding(function() { return root.activeVehicle })
@@ -434,7 +442,8 @@ Item {
         }
 
         VehicleSummary {
-            Layout.alignment: Qt.AlignRight
+            id: vehicleSummary
+            Layout.alignment: Qt.AlignRight | Qt.AlignTop
         }
     }
 
