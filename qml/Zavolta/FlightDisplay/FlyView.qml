@@ -425,7 +425,6 @@ Item {
         anchors { top: parent.top; right: parent.right; margins: ScreenTools.defaultFontPixelWidth }
         rowSpacing: ScreenTools.defaultFontPixelHeight / 2
         columnSpacing: ScreenTools.defaultFontPixelWidth
-        layoutDirection: Qt.RightToLeft
         readonly property real _stackedBottom: y + (instrumentLoader.visible ? instrumentLoader.height + rowSpacing : 0)
                                                + vehicleSummary.implicitHeight
         readonly property bool besideEachOther: mapControls.visible && _stackedBottom + ScreenTools.defaultFontPixelWidth > mapControls.y
@@ -434,6 +433,8 @@ Item {
         Loader {
             id: instrumentLoader
             objectName: "instrumentPanel"
+            Layout.row: 0
+            Layout.column: instrumentColumn.besideEachOther ? 1 : 0
             Layout.alignment: Qt.AlignRight | Qt.AlignTop
             visible: root.activeVehicle !== null && (!root.flyViewOptions || root.flyViewOptions.showInstrumentPanel)
             source: root.flyViewSettings ? root.flyViewSettings.instrumentQmlFile2.rawValue : ""
@@ -443,6 +444,8 @@ Item {
 
         VehicleSummary {
             id: vehicleSummary
+            Layout.row: instrumentColumn.besideEachOther ? 0 : 1
+            Layout.column: 0
             Layout.alignment: Qt.AlignRight | Qt.AlignTop
         }
     }
