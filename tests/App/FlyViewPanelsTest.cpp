@@ -6,6 +6,7 @@
 #include "FlightMapSettings.h"
 #include "FlightModeSettings.h"
 #include "FlyViewSettings.h"
+#include "GimbalControllerSettings.h"
 #include "MapViewTestSupport.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
@@ -44,6 +45,34 @@ bool takesClicks(const QQuickItem *item)
     return item->isVisible() && item->isEnabled() && (item->inherits("QQuickControl") || item->inherits("QQuickMouseArea"));
 }
 
+/// Whether the scene draws item a above item b: of the two branches below their nearest common ancestor, the one
+/// of higher z, or at the same z the later child.
+bool drawnAbove(QQuickItem *a, QQuickItem *b)
+{
+    QList<QQuickItem *> chainA;
+    for (QQuickItem *i = a; i; i = i->parentItem()) {
+        chainA.prepend(i);
+    }
+    QList<QQuickItem *> chainB;
+    for (QQuickItem *i = b; i; i = i->parentItem()) {
+        chainB.prepend(i);
+    }
+    int depth = 0;
+    while (depth < chainA.size() && depth < chainB.size() && chainA[depth] == chainB[depth]) {
+        ++depth;
+    }
+    if (depth == 0 || depth >= chainA.size() || depth >= chainB.size()) {
+        return depth >= chainB.size(); // one holds the other: a child draws above its parent
+    }
+    QQuickItem *branchA = chainA[depth];
+    QQuickItem *branchB = chainB[depth];
+    if (branchA->z() != branchB->z()) {
+        return branchA->z() > branchB->z();
+    }
+    const QList<QQuickItem *> siblings = chainA[depth - 1]->childItems();
+    return siblings.indexOf(branchA) > siblings.indexOf(branchB);
+}
+
 } // namespace
 
 class FlyViewPanelsTest : public QObject
@@ -62,6 +91,7 @@ private slots:
     void nothingCoversAControl_data();
     void nothingCoversAControl();
     void telemetryBarSolid();
+    void gimbalConeUnderVehicleLabel();
     void cleanupTestCase();
 
 private:
@@ -131,7 +161,7 @@ void FlyViewPanelsTest::initTestCase()
     video->streamEnabled()->setRawValue(true);
 
     // An armed vehicle: a click on the bare map offers to send it there.
-    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--armed", "--home",
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--armed", "--with", "gimbal", "--home",
                                                     QStringLiteral("%1,%2,%3").arg(kHome.latitude()).arg(kHome.longitude()).arg(kHome.altitude()),
                                                     "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
                                                     "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
@@ -350,6 +380,29 @@ void FlyViewPanelsTest::telemetryBarSolid()
     const QColor drawn = frame.pixelColor(scenePoint(bar, 0.5, 0.0) + QPoint(0, 2));
     QVERIFY2(qAbs(drawn.red() - own.red()) <= 2 && qAbs(drawn.green() - own.green()) <= 2 && qAbs(drawn.blue() - own.blue()) <= 2,
              qPrintable(drawn.name() + QStringLiteral(" drawn, ") + own.name() + QStringLiteral(" the bar's")));
+}
+
+void FlyViewPanelsTest::gimbalConeUnderVehicleLabel()
+{
+    // The gimbal's cone points east from the vehicle, across its altitude and speed label: the label stays on top.
+    FlyViewSettings *fly = SettingsManager::instance()->flyViewSettings();
+    GimbalControllerSettings *gimbal = SettingsManager::instance()->gimbalControllerSettings();
+    const QVariant metaData = fly->metaDataDisplay()->rawValue();
+    const QVariant azimuth = gimbal->showAzimuthIndicatorOnMap()->rawValue();
+    const auto restore = qScopeGuard([&]() {
+        fly->metaDataDisplay()->setRawValue(metaData);
+        gimbal->showAzimuthIndicatorOnMap()->setRawValue(azimuth);
+    });
+    fly->metaDataDisplay()->setRawValue(true);
+    gimbal->showAzimuthIndicatorOnMap()->setRawValue(true);
+    QQuickItem *cone = nullptr;
+    QQuickItem *label = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((cone = findVisible(_window(), QStringLiteral("gimbalAzimuthIndicator"))), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT((label = findVisible(_window(), QStringLiteral("vehicleMetaData_1"))), ZvtTest::scaledMs(5000));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY2(!(shownRect(cone) & shownRect(label)).isEmpty(), "the cone does not reach the label");
+    QVERIFY(drawnAbove(label, cone));
+    QVERIFY(shots(_window(), QStringLiteral("gimbalCone")));
 }
 
 void FlyViewPanelsTest::cleanup()

@@ -297,7 +297,9 @@ Item {
             vehicle: root.activeVehicle
         }
 
+        // Above the gimbal's cone (z 99), so that the vehicles' altitude and speed labels stay readable over it.
         MapItemView {
+            z: 100
             model: root.vehicleManager ? root.vehicleManager.vehicles : null
             delegate: VehicleMapItem {
                 vehicle: object
