@@ -18,8 +18,11 @@
 #include "ZvtApplication.h"
 #include "ZvtFenceCircle.h"
 #include "ZvtFencePolygon.h"
+#include "ZvtGeoBoundingCube.h"
 #include "ZvtPalette.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
@@ -38,6 +41,7 @@ private slots:
     void traceOutline();
     void syncProgress_data();
     void syncProgress();
+    void singlePlacePlanKeepsZoom();
     void vehicleButtonsLookDisabled_data();
     void vehicleButtonsLookDisabled();
 
@@ -139,6 +143,45 @@ void PlanEditorsScreenTest::initTestCase()
     QVERIFY(map->setProperty("zoomLevel", 16.0));
     QVERIFY(_fence()->supported());
     QVERIFY(_rally()->supported());
+}
+
+void PlanEditorsScreenTest::singlePlacePlanKeepsZoom()
+{
+    // A plan of one place (a lone waypoint) has no extent to fit the map to: opened from the plan list, the map
+    // centres on it at the zoom it had, rather than at the deepest zoom, beyond every tile server.
+    const QGeoCoordinate place(47.013, 8.024);
+    QQuickItem *map = find(_window(), QStringLiteral("planMap"));
+    const auto restore = qScopeGuard([&]() {
+        if (findVisible(_window(), QStringLiteral("planFilePanel"))) {
+            (void)_press(QStringLiteral("toolFile"));
+        }
+        _controller()->removeAll();
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.0, 8.0)));
+        map->setProperty("zoomLevel", 16.0);
+    });
+    if (!findVisible(_window(), QStringLiteral("planFilePanel"))) {
+        QVERIFY(_press(QStringLiteral("toolFile")));
+    }
+    _controller()->removeAll();
+    QVERIFY(_mission()->insertSimpleMissionItem(place, 1, true));
+    const QString path = QDir(SettingsManager::instance()->appSettings()->missionSavePath()).filePath(QStringLiteral("lone.plan"));
+    _controller()->saveToFile(path);
+    QTRY_VERIFY(QFileInfo::exists(path));
+    // The plan's extent is known: its one place.
+    QTRY_VERIFY_WITH_TIMEOUT(_mission()->travelBoundingCube()->pointNW.distanceTo(place) < 1
+                             && _mission()->travelBoundingCube()->pointSE.distanceTo(place) < 1, ZvtTest::scaledMs(15000));
+    QVERIFY(map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.01, 8.02))));
+    QVERIFY(map->setProperty("zoomLevel", 15.0));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((card = findVisible(_window(), QStringLiteral("planListCard_lone"))), ZvtTest::scaledMs(10000));
+    QVERIFY(scrollIntoView(_window(), card));
+    QVERIFY(waitStill(_window(), card));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(card, 0.5, 0.25));
+    QTRY_COMPARE(QFileInfo(_controller()->currentPlanFile()).fileName(), QStringLiteral("lone.plan"));
+    QVERIFY(waitForFrame(_window()));
+    QCOMPARE(map->property("zoomLevel").toDouble(), 15.0);
+    const QGeoCoordinate centre = map->property("center").value<QGeoCoordinate>();
+    QVERIFY2(centre.distanceTo(place) < 1, qPrintable(QStringLiteral("%1, %2").arg(centre.latitude(), 0, 'f', 6).arg(centre.longitude(), 0, 'f', 6)));
 }
 
 void PlanEditorsScreenTest::vehicleButtonsLookDisabled_data()
