@@ -37,6 +37,9 @@ Rectangle {
     border.color: zvtPal.text
     radius: ScreenTools.defaultFontPixelWidth / 2
 
+    // The panel takes its clicks: none reaches the map under it.
+    PanelInputSink {}
+
     /// The shutter: a photo (or the end of an interval capture) in photo mode, start or stop in video mode.
     function shoot() {
         if (videoMode) {

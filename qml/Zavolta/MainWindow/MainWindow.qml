@@ -225,6 +225,17 @@ ApplicationWindow {
         _nextCloseCheck()
     }
 
+    /// Closes as a confirmed close does (window state, the vehicles' arming parameters, then the station's own
+    /// close-down), without a question: the desktop session ends, and nobody is there to answer.
+    function closeWithoutQuestions() {
+        console.info("Closing without questions")
+        _pendingCloseChecks = []
+        closeConfirmDialog.close()
+        if (!_forceClose && _restoringZones === null) {
+            _finishClose()
+        }
+    }
+
     function _nextCloseCheck() {
         if (_pendingCloseChecks.length === 0) {
             _finishClose()

@@ -216,7 +216,7 @@ Item {
                         text: actionGroup.label
                         enabled: !safetySwitch.checked && !root.assigning
                         onClicked: actionMenu.open()
-                        Menu {
+                        ZvtMenu {
                             id: actionMenu
                             Repeater {
                                 model: actionGroup.actions
