@@ -31,11 +31,13 @@ Item {
         return text.trim() === "" ? NaN : value
     }
 
-    /// Checks a value typed for the flying vehicle and asks before it goes: kind "speed" or "altitude".
+    /// Checks a value typed for the flying vehicle and asks before it goes: kind "speed", "altitude" or "loiter".
     function confirmChange(kind, text) {
         var value = parsed(text)
         var error = isNaN(value) ? qsTr("\"%1\" is not a number").arg(text)
-                                 : (kind === "speed" ? plugin.speedError(vehicle, value) : plugin.altitudeError(vehicle, value))
+                  : kind === "speed" ? plugin.speedError(vehicle, value)
+                  : kind === "altitude" ? plugin.altitudeError(vehicle, value)
+                  : plugin.loiterRadiusError(vehicle, value)
         if (error !== "") {
             errorLabel.text = error
             return
@@ -43,6 +45,7 @@ Item {
         errorLabel.text = ""
         confirmDialog.kind = kind
         confirmDialog.value = value
+        confirmDialog.vehicle = vehicle
         confirmDialog.open()
     }
 
@@ -87,10 +90,7 @@ Item {
                 objectName: "loiterSave"
                 visible: !(panel.vehicle && panel.vehicle.multiRotor)
                 text: qsTr("Save")
-                onClicked: {
-                    var value = panel.parsed(loiterField.text)
-                    if (!isNaN(value)) panel.plugin.setLoiterRadius(panel.vehicle, value)
-                }
+                onClicked: panel.confirmChange("loiter", loiterField.text)
             }
         }
         Label {
@@ -126,22 +126,28 @@ Item {
         objectName: "flyPropertiesConfirm"
         property string kind: ""
         property real value: 0
+        /// The vehicle the question was asked for: the answer goes to it, whichever vehicle is active then.
+        property var vehicle: null
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        title: kind === "speed" ? qsTr("Change Speed") : qsTr("Change Altitude")
+        title: kind === "speed" ? qsTr("Change Speed") : kind === "altitude" ? qsTr("Change Altitude") : qsTr("Change Loiter Radius")
         standardButtons: Dialog.Ok | Dialog.Cancel
         Label {
             objectName: "flyPropertiesConfirmText"
             textFormat: Text.PlainText
             text: confirmDialog.kind === "speed" ? qsTr("Set the target airspeed to %1 m/s?").arg(confirmDialog.value)
-                                                 : qsTr("Set the target altitude to %1 m above home?").arg(confirmDialog.value)
+                : confirmDialog.kind === "altitude" ? qsTr("Set the target altitude to %1 m above home?").arg(confirmDialog.value)
+                : qsTr("Set the loiter radius to %1%2?").arg(confirmDialog.value)
+                                                        .arg(panel.loiterFact ? (panel.loiterFact.units !== "" ? " " + panel.loiterFact.units : "") : " m")
         }
         onAccepted: {
             if (kind === "speed") {
-                panel.plugin.setSpeed(panel.vehicle, value)
+                panel.plugin.setSpeed(vehicle, value)
+            } else if (kind === "altitude") {
+                panel.plugin.setAltitude(vehicle, value)
             } else {
-                panel.plugin.setAltitude(panel.vehicle, value)
+                panel.plugin.setLoiterRadius(vehicle, value)
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "FlyProperties.h"
 
 #include "Fact.h"
+#include "FactMetaData.h"
 #include "FlyCalibration.h"
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
@@ -126,6 +127,35 @@ QString FlyProperties::altitudeError(Vehicle *vehicle, double value) const
     return QString();
 }
 
+Fact *FlyProperties::_parameter(Vehicle *vehicle, const QString &name)
+{
+    ParameterManager *parameters = vehicle ? vehicle->parameterManager() : nullptr;
+    if (!parameters || !parameters->parameterExists(-1, name)) {
+        return nullptr;
+    }
+    return parameters->getParameter(-1, name);
+}
+
+QString FlyProperties::loiterRadiusError(Vehicle *vehicle, double value) const
+{
+    if (!vehicle) {
+        return tr("No vehicle");
+    }
+    if (!std::isfinite(value)) {
+        return tr("The loiter radius is not a number");
+    }
+    Fact *fact = _parameter(vehicle, QStringLiteral("WP_LOITER_RAD"));
+    if (!fact || !fact->metaData()) {
+        return tr("The vehicle has no loiter radius parameter");
+    }
+    QVariant typed;
+    QString error;
+    if (!fact->metaData()->convertAndValidateRaw(QVariant(value), false, typed, error)) {
+        return tr("Loiter radius: %1").arg(error.isEmpty() ? tr("out of range") : error);
+    }
+    return QString();
+}
+
 void FlyProperties::setSpeed(Vehicle *vehicle, double value)
 {
     if (!vehicle) {
@@ -192,6 +222,10 @@ void FlyProperties::setAltitude(Vehicle *vehicle, double value)
 void FlyProperties::setLoiterRadius(Vehicle *vehicle, double value)
 {
     if (!vehicle || !(vehicle->vtol() || vehicle->fixedWing())) {
+        return;
+    }
+    if (const QString error = loiterRadiusError(vehicle, value); !error.isEmpty()) {
+        qCWarning(FlyPropertiesLog) << "Loiter radius refused:" << value << error;
         return;
     }
     _setParameter(vehicle, QStringLiteral("WP_LOITER_RAD"), QVariant(value));
