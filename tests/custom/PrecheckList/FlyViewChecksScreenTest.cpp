@@ -5,6 +5,8 @@
 #include "AppSettings.h"
 #include "AutoConnectSettings.h"
 #include "LinkManager.h"
+#include "NoFlyZoneManager.h"
+#include "NoFlyZoneSettings.h"
 #include "ParameterManager.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
@@ -14,6 +16,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
@@ -30,7 +33,7 @@ private slots:
     void listPerVehicleClass();
     void multirotorPages();
     void propertiesAndAirspeedPage();
-    void propertiesLoiterRadius();
+    void propertiesLoiterRadiusAndHeightLimit();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -417,7 +420,7 @@ void FlyViewChecksScreenTest::propertiesAndAirspeedPage()
     QVERIFY(closeByPressOutside(_window(), QStringLiteral("toolStripDropPanel")));
 }
 
-void FlyViewChecksScreenTest::propertiesLoiterRadius()
+void FlyViewChecksScreenTest::propertiesLoiterRadiusAndHeightLimit()
 {
     QVERIFY(_connect({"--type", "fixedwing", "--param", "WP_LOITER_RAD=60:INT16"}));
     QQuickItem *button = nullptr;
@@ -467,6 +470,35 @@ void FlyViewChecksScreenTest::propertiesLoiterRadius()
     QVERIFY(answerDialog(_window(), QStringLiteral("flyPropertiesConfirm"), QStringLiteral("OK")));
     QTRY_COMPARE_WITH_TIMEOUT(loiterWrites(beforeLoiter), 1, ZvtTest::scaledMs(5000));
     QCOMPARE(_received("PARAM_SET", beforeLoiter).first().number("param_value"), 80.0);
+
+    // The edition's height limit bounds the altitude as it bounds the guided bar's.
+    NoFlyZoneManager *zones = NoFlyZoneManager::instance();
+    QVERIFY(zones);
+    NoFlyZoneSettings *limits = zones->noFlyZoneSettings();
+    const float height = limits->globalMaxHeight();
+    const bool enabled = limits->enabledOverGlobalMaxHeightWarningInMission();
+    const auto restore = qScopeGuard([&]() {
+        limits->setGlobalMaxHeight(height);
+        limits->setEnabledOverGlobalMaxHeightWarningInMission(enabled);
+    });
+    limits->setGlobalMaxHeight(60);
+    limits->setEnabledOverGlobalMaxHeightWarningInMission(true);
+    QTRY_COMPARE_WITH_TIMEOUT(zones->getCurrentLimitHeight(), 60.0f, ZvtTest::scaledMs(5000));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const int beforeAltitude = _sim->receivedCount();
+    QVERIFY(enter("altField", "altSave", QStringLiteral("80")));
+    QTRY_VERIFY(errorText().contains(QLatin1String("60")));
+    QVERIFY(!shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));
+    QVERIFY(saveLookShots(_window(), QStringLiteral("FlyViewChecksScreenTest-height-limit")));
+    QVERIFY(enter("altField", "altSave", QStringLiteral("55")));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_received("MISSION_ITEM", beforeAltitude).size(), 0);
+    QVERIFY(answerDialog(_window(), QStringLiteral("flyPropertiesConfirm"), QStringLiteral("OK")));
+    QList<ZvtSimVehicle::Message> items;
+    QTRY_VERIFY_WITH_TIMEOUT(!(items = _received("MISSION_ITEM", beforeAltitude)).isEmpty(), ZvtTest::scaledMs(5000));
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().number("z"), 55.0);
 
     QVERIFY(closeByPressOutside(_window(), QStringLiteral("toolStripDropPanel")));
     QTRY_VERIFY_WITH_TIMEOUT(!findVisible(_window(), "mrvFlyProperties"), ZvtTest::scaledMs(5000));

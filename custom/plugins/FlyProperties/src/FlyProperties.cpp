@@ -6,6 +6,7 @@
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
+#include "NoFlyZoneManager.h"
 #include "ParameterManager.h"
 #include "FlyViewSettings.h"
 #include "QmlObjectListModel.h"
@@ -123,6 +124,12 @@ QString FlyProperties::altitudeError(Vehicle *vehicle, double value) const
     const double maximum = SettingsManager::instance()->flyViewSettings()->guidedMaximumAltitude()->rawValue().toDouble();
     if (!std::isfinite(value) || value < 0 || value > maximum) {
         return tr("The altitude must be between 0 and %1 m above home").arg(maximum);
+    }
+    // The edition's height limit, as the guided altitude slider ends at it (it answers for the active vehicle).
+    NoFlyZoneManager *zones = NoFlyZoneManager::instance();
+    const double limit = zones ? double(zones->getCurrentLimitHeight()) : -1;
+    if (limit > 0 && value > limit) {
+        return tr("The altitude is over the height limit of %1 m").arg(limit);
     }
     return QString();
 }

@@ -30,7 +30,8 @@ public:
     /// Why a target airspeed (m/s) cannot go to the vehicle: not a finite number, or outside the vehicle's speed
     /// range; empty when it can.
     Q_INVOKABLE QString speedError(Vehicle *vehicle, double value) const;
-    /// Why a target altitude (m above home) cannot: below home or above the guided maximum; empty when it can.
+    /// Why a target altitude (m above home) cannot: below home, above the guided maximum or above the edition's
+    /// height limit now in force; empty when it can.
     Q_INVOKABLE QString altitudeError(Vehicle *vehicle, double value) const;
     /// Why a loiter radius (raw units of WP_LOITER_RAD) cannot: not a finite number, no such parameter, or
     /// outside the parameter's range; empty when it can.
