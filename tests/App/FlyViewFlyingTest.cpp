@@ -40,13 +40,43 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QStyleHints>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
 #include <cmath>
+#include <utility>
 
 using namespace ScreenTest;
+
+namespace {
+
+/// Why the banner's text item does not draw this text as plain text on one line (its drawn size against the
+/// text's own in the item's font); empty when it does.
+QString notDrawnAsPlainText(QQuickItem *banner, const QString &text)
+{
+    QQuickItem *label = nullptr;
+    for (QQuickItem *child : banner->childItems()) {
+        if (child->property("text").toString() == text) {
+            label = child;
+        }
+    }
+    if (!label) {
+        return QStringLiteral("no item holds \"%1\" but \"%2\"").arg(text, firstTexts(banner));
+    }
+    const QFontMetricsF metrics(label->property("font").value<QFont>());
+    const qreal width = label->property("contentWidth").toReal();
+    const qreal height = label->property("contentHeight").toReal();
+    const qreal expected = metrics.horizontalAdvance(text);
+    if (std::abs(width - expected) > 2 * metrics.averageCharWidth() || height > 1.5 * metrics.height()) {
+        return QStringLiteral("drawn %1x%2, the text is %3x%4").arg(width).arg(height).arg(expected).arg(metrics.height());
+    }
+    return QString();
+}
+
+} // namespace
 
 namespace {
 
@@ -800,7 +830,16 @@ void FlyViewFlyingTest::messagesShownAsTheyCome()
     QVERIFY(_sim.send(QStringLiteral("STATUSTEXT"), QJsonObject{{"severity", 4}, {"text", "Preflight Fail: <baro> missing"}}));
     QQuickItem *banner = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((banner = findVisible(_window(), QStringLiteral("criticalBanner"))), ZvtTest::scaledMs(5000));
-    QCOMPARE(firstTexts(banner), QStringLiteral("Preflight Fail: <baro> missing"));
+    QString drawn = notDrawnAsPlainText(banner, QStringLiteral("Preflight Fail: <baro> missing"));
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+    // Markup neither restyles the line nor shows as escapes: a pre-arm text, then an error text.
+    for (const auto &[severity, line] : {std::pair{4, QStringLiteral("PreArm: <font size=7>big</font> check")},
+                                         std::pair{3, QStringLiteral("Compass <b>1</b> & \"2\" inconsistent")}}) {
+        QVERIFY(_sim.send(QStringLiteral("STATUSTEXT"), QJsonObject{{"severity", severity}, {"text", line}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!notDrawnAsPlainText(banner, line).startsWith(QLatin1String("no item")), ZvtTest::scaledMs(5000));
+        drawn = notDrawnAsPlainText(banner, line);
+        QVERIFY2(drawn.isEmpty(), qPrintable(line + QLatin1String(": ") + drawn));
+    }
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("messagesIndicator"))));
     QQuickItem *text = nullptr;
     QTRY_VERIFY((text = findVisible(_window(), QStringLiteral("messagesText"))));

@@ -355,8 +355,8 @@ void MainWindowVehicleTest::bannersTakeTheirRoom()
     QQuickItem *criticalText = textOf(critical);
     QQuickItem *bannerText = textOf(banner);
     QVERIFY(criticalText && bannerText);
-    QCOMPARE(criticalText->property("text").toString(), vehicleText.toHtmlEscaped());
-    QCOMPARE(criticalText->property("textFormat").toInt(), 4); // Text.StyledText
+    QCOMPARE(criticalText->property("text").toString(), vehicleText);
+    QCOMPARE(criticalText->property("textFormat").toInt(), int(Qt::PlainText));
     QCOMPARE(bannerText->property("textFormat").toInt(), int(Qt::PlainText));
     QCOMPARE(bannerText->property("text").toString(), QStringLiteral("Vehicle [1]: <i>a</i> & b"));
 

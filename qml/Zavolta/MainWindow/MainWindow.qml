@@ -464,8 +464,8 @@ ApplicationWindow {
             width: parent.width - ScreenTools.defaultFontPixelWidth * 2
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            // A vehicle's text comes HTML-escaped.
-            textFormat: Text.StyledText
+            // A vehicle's text is shown as it came, never as markup.
+            textFormat: Text.PlainText
             color: "white"
             font.pointSize: ScreenTools.defaultFontPointSize
         }
