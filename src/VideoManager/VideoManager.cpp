@@ -507,45 +507,34 @@ bool VideoManager::_updateAutoStream(VideoReceiver *receiver)
     const QString infoUri = info->uri();
     qCDebug(VideoManagerLog) << QStringLiteral("Configure stream (%1):").arg(receiver->name()) << loggedUri(infoUri);
 
-    QString source;
+    // The camera's stream plays while the camera is there; the user's source settings are left as they are.
     QString uri = infoUri;
     switch (info->type()) {
     case 0:
-        source = QString::fromLatin1(VideoSettings::rtspVideoSourceText);
+    case 2:
         break;
     case 1:
         if (info->encoding() == 2) {
-            source = QString::fromLatin1(VideoSettings::udp265VideoSourceText);
             if (!infoUri.contains(QLatin1String("udp265://"))) {
                 uri = QStringLiteral("udp265://0.0.0.0:%1").arg(infoUri);
             }
-        } else {
-            source = QString::fromLatin1(VideoSettings::udp264VideoSourceText);
-            if (!infoUri.contains(QLatin1String("udp://"))) {
-                uri = QStringLiteral("udp://0.0.0.0:%1").arg(infoUri);
-            }
+        } else if (!infoUri.contains(QLatin1String("udp://"))) {
+            uri = QStringLiteral("udp://0.0.0.0:%1").arg(infoUri);
         }
         break;
-    case 2:
-        source = QString::fromLatin1(VideoSettings::tcpVideoSourceText);
-        break;
     case 3:
-        source = QString::fromLatin1(VideoSettings::mpegtsVideoSourceText);
         if (!infoUri.contains(QLatin1String("mpegts://"))) {
             uri = QStringLiteral("mpegts://0.0.0.0:%1").arg(infoUri);
         }
         break;
     default:
-        qCWarning(VideoManagerLog) << "Unknown VIDEO_STREAM_TYPE";
-        source = QStringLiteral("No Video Available");
+        qCWarning(VideoManagerLog) << "Unknown VIDEO_STREAM_TYPE" << info->type();
+        uri = QStringLiteral("");
         break;
     }
 
     const bool changed = _updateVideoUri(receiver, uri);
     if (changed) {
-        if (_isMainReceiver(receiver)) {
-            _videoSettings->videoSource()->setRawValue(source);
-        }
         emit autoStreamConfiguredChanged();
     }
     return changed;
@@ -743,7 +732,10 @@ void VideoManager::_startReceiver(VideoReceiver *receiver)
         return;
     }
     uint32_t timeout = kDefaultStartTimeoutSeconds;
-    if (_videoSettings->videoSource()->rawValue().toString() == QLatin1String(VideoSettings::rtspVideoSourceText)) {
+    const ZvtVideoStreamInfo *info = receiver->videoStreamInfo();
+    const bool rtsp = info ? info->type() == 0
+                           : _videoSettings->videoSource()->rawValue().toString() == QLatin1String(VideoSettings::rtspVideoSourceText);
+    if (rtsp) {
         timeout = _videoSettings->rtspTimeout()->rawValue().toUInt();
     }
     receiver->start(timeout);
