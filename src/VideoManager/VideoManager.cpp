@@ -283,8 +283,10 @@ void VideoManager::_connectReceiver(VideoReceiver *receiver)
             return;
         }
         _shownStreamErrors.insert(receiver->name(), told);
-        qCWarning(VideoManagerLog) << "Video" << receiver->name() << "cannot be shown:" << reason;
-        ZvtAppServices::instance()->showAppMessage(tr("The video from %1 cannot be shown: %2.").arg(receiver->uri(), reason));
+        const QString shownReason = ZvtServiceUrls::redactedText(reason);
+        qCWarning(VideoManagerLog) << "Video" << receiver->name() << "cannot be shown:" << shownReason;
+        ZvtAppServices::instance()->showAppMessage(
+            tr("The video from %1 cannot be shown: %2.").arg(loggedUri(receiver->uri()), shownReason));
     });
     (void)connect(receiver, &VideoReceiver::recordingChanged, this,
                   [this, receiver](bool active) { _onActiveChanged(receiver, "recording", active); });

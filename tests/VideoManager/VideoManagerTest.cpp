@@ -49,6 +49,7 @@ private slots:
     void streamDisabled();
     void fullScreen();
     void streamErrorToldOnce();
+    void streamErrorHidesPassword();
     void recording_data();
     void recording();
     void storageLimit_data();
@@ -314,6 +315,27 @@ void VideoManagerTest::streamErrorToldOnce()
     emit _main()->decodingChanged(false);
     emit _main()->streamError(reason);
     QCOMPARE(told(), 2);
+}
+
+// The address of a stream that cannot be shown, and a reason that repeats it, lose their password on screen and
+// in the log.
+void VideoManagerTest::streamErrorHidesPassword()
+{
+    const QString address = QStringLiteral("rtsp://pilot:s3cret@127.0.0.1:8554/cam");
+    _video()->rtspUrl()->setRawValue(address);
+    _setSource(QStringLiteral("RTSP Video Stream"));
+    (void)_makeManager();
+    QCOMPARE(_main()->uri(), address);
+    _testApp()->clearAppMessages();
+    ZvtTest::MessageLog log;
+    emit _main()->streamError(QStringLiteral("Could not open %1").arg(address));
+    QCOMPARE(_testApp()->appMessages().size(), 1);
+    const QString shown = _testApp()->appMessages().last().second;
+    QVERIFY2(shown.contains(QStringLiteral("rtsp://pilot:***@127.0.0.1:8554/cam cannot be shown")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("s3cret")), qPrintable(shown));
+    QVERIFY(!log.messages().isEmpty());
+    QVERIFY2(!log.messages().join('\n').contains(QStringLiteral("s3cret")), qPrintable(log.messages().join('\n')));
+    _video()->rtspUrl()->setRawValue(QString());
 }
 
 void VideoManagerTest::fullScreen()
