@@ -288,6 +288,21 @@ void VideoManager::_connectReceiver(VideoReceiver *receiver)
         ZvtAppServices::instance()->showAppMessage(
             tr("The video from %1 cannot be shown: %2.").arg(loggedUri(receiver->uri()), shownReason));
     });
+    // A forwarding start that failed switches forwarding off and says so: nothing would be forwarded.
+    (void)connect(receiver, &VideoReceiver::onStartForwardingComplete, this, [this, receiver](VideoReceiver::STATUS status) {
+        if (!_isMainReceiver(receiver) || (status != VideoReceiver::STATUS_FAIL && status != VideoReceiver::STATUS_INVALID_URL
+                                           && status != VideoReceiver::STATUS_NOT_IMPLEMENTED)) {
+            return;
+        }
+        VideoForwardingHooks *forwarder = VideoForwardingHooks::instance();
+        const QString reason = status == VideoReceiver::STATUS_NOT_IMPLEMENTED
+                                   ? tr("this video receiver cannot forward")
+                                   : tr("the forwarding pipeline could not be built for this address");
+        qCWarning(VideoManagerLog) << "Forwarding to" << loggedUri(forwarder->forwardUri()) << "did not start:" << reason;
+        ZvtAppServices::instance()->showAppMessage(
+            tr("The video cannot be forwarded to %1: %2.").arg(loggedUri(forwarder->forwardUri()), reason));
+        forwarder->forwardingFailed(reason);
+    });
     (void)connect(receiver, &VideoReceiver::recordingChanged, this,
                   [this, receiver](bool active) { _onActiveChanged(receiver, "recording", active); });
     (void)connect(receiver, &VideoReceiver::recordingStarted, this, [this, receiver, name](const QString &filename) {

@@ -10,6 +10,7 @@
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
+#include "VideoForwardingHooks.h"
 #include "VideoManager.h"
 #include "VideoManagerTestSupport.h"
 #include "VideoSettings.h"
@@ -50,6 +51,8 @@ private slots:
     void fullScreen();
     void streamErrorToldOnce();
     void streamErrorHidesPassword();
+    void failedForwardingSaysSo_data();
+    void failedForwardingSaysSo();
     void recording_data();
     void recording();
     void storageLimit_data();
@@ -336,6 +339,61 @@ void VideoManagerTest::streamErrorHidesPassword()
     QVERIFY(!log.messages().isEmpty());
     QVERIFY2(!log.messages().join('\n').contains(QStringLiteral("s3cret")), qPrintable(log.messages().join('\n')));
     _video()->rtspUrl()->setRawValue(QString());
+}
+
+namespace {
+
+// Forwarding switched on for an address with a password; what the video manager says back is kept.
+class ForwardingOn : public VideoForwardingHooks
+{
+public:
+    ForwardingOn() { setInstance(this); }
+    ~ForwardingOn() override { unregister(this); }
+    bool forwardEnabled() const override { return enabled; }
+    QString forwardUri() const override { return QStringLiteral("rtmps://pilot:s3cret@127.0.0.1:1935/live"); }
+    void forwardingFailed(const QString &reason) override
+    {
+        failures.append(reason);
+        enabled = false;
+    }
+    bool enabled = false;
+    QStringList failures;
+};
+
+} // namespace
+
+void VideoManagerTest::failedForwardingSaysSo_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("started") << int(VideoReceiver::STATUS_OK) << false;
+    QTest::newRow("failed") << int(VideoReceiver::STATUS_FAIL) << true;
+    QTest::newRow("not implemented") << int(VideoReceiver::STATUS_NOT_IMPLEMENTED) << true;
+}
+
+// A forwarding start that fails switches forwarding off and says so, without the address's password.
+void VideoManagerTest::failedForwardingSaysSo()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, told);
+    ForwardingOn forwarding;
+    _setSource(QStringLiteral("UDP h.264 Video Stream"));
+    VideoManager *manager = _makeManager();
+    _main()->forwardAnswer = static_cast<VideoReceiver::STATUS>(answer);
+    QTRY_VERIFY(_main()->started());
+    _testApp()->clearAppMessages();
+    forwarding.enabled = true;
+    manager->startForwarding(forwarding.forwardUri());
+    QCOMPARE(_main()->forwards.size(), 1);
+    QCOMPARE(forwarding.failures.size(), told ? 1 : 0);
+    QCOMPARE(forwarding.enabled, !told);
+    QCOMPARE(_testApp()->appMessages().size(), told ? 1 : 0);
+    if (told) {
+        const QString shown = _testApp()->appMessages().last().second;
+        QVERIFY2(shown.startsWith(QStringLiteral("The video cannot be forwarded to rtmps://pilot:***@127.0.0.1:1935/live: ")),
+                 qPrintable(shown));
+        QVERIFY(shown.contains(forwarding.failures.first()));
+    }
 }
 
 void VideoManagerTest::fullScreen()

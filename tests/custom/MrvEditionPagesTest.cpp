@@ -464,6 +464,24 @@ void MrvEditionPagesTest::videoForwardingTestHoldsNothing()
     QVERIFY(!forwarder->forwardEnabled());
     QVERIFY(!findVisible(_window(), QStringLiteral("videoForwardSwitch"))->property("checked").toBool());
 
+    // rtmps:// is never forwarded by the receiver: refused with its reason, even where a server answers.
+    QVERIFY(setAddress(QStringLiteral("rtmps://127.0.0.1:%1/live/stream").arg(listener.serverPort())));
+    QVERIFY(_clickVisible(QStringLiteral("videoForwardSwitch")));
+    QTRY_VERIFY_WITH_TIMEOUT(_text(QStringLiteral("videoForwardError")).contains(QStringLiteral("must begin with rtmp://")),
+                             ZvtTest::scaledMs(5000));
+    QVERIFY(!forwarder->testing());
+    QVERIFY(!forwarder->forwardEnabled());
+    QCOMPARE(forwarder->uri(), silentUri);
+
+    // Forwarding that could not start switches off and the page says why.
+    forwarder->setForwardEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoForwardSwitch"))->property("checked").toBool(),
+                             ZvtTest::scaledMs(5000));
+    forwarder->forwardingFailed(QStringLiteral("the receiver refused"));
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("videoForwardError")), QStringLiteral("Forwarding failed: the receiver refused"),
+                              ZvtTest::scaledMs(5000));
+    QVERIFY(!forwarder->forwardEnabled());
+    QVERIFY(!findVisible(_window(), QStringLiteral("videoForwardSwitch"))->property("checked").toBool());
 }
 
 void MrvEditionPagesTest::videoDecoderChoice()

@@ -156,6 +156,13 @@ void VideoForwarder::_finishTest(bool ok, const QString &error)
     emit connectionTestFinished(ok);
 }
 
+void VideoForwarder::forwardingFailed(const QString &reason)
+{
+    _setErrorString(reason);
+    setForwardEnabled(false);
+    emit forwardingStopped(reason);
+}
+
 VideoForwarder::VideoForwarder()
 {
     qCDebug(VideoForwarderLog) << (enabled() ? "VideoForwarder plugin is enabled" : "VideoForwarder plugin is disabled");

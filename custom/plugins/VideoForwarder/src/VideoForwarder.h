@@ -53,6 +53,8 @@ public:
     /// failure. A test still running is abandoned.
     Q_INVOKABLE void startConnectionTest(const QString &testUri);
     bool testing() const { return _testSocket != nullptr; }
+    /// Switches forwarding off with the reason in errorString (the receiver could not start it).
+    void forwardingFailed(const QString &reason) override;
 
     static constexpr int connectTimeoutMs = 3000;
     static constexpr quint16 defaultRtmpPort = 1935;
@@ -64,6 +66,8 @@ signals:
     void errorStringChanged();
     void testingChanged();
     void connectionTestFinished(bool ok);
+    /// Forwarding was switched off because it could not start; the reason is in errorString as well.
+    void forwardingStopped(const QString &reason);
 
 private:
     VideoForwarder();

@@ -30,9 +30,9 @@ ScrollView {
     function enableForwarding() {
         var uri = group ? String(group.videoForwarderUri.rawValue).trim() : ""
         var scheme = uri.indexOf(":") > 0 ? uri.substring(0, uri.indexOf(":")).toLowerCase() : ""
-        if (scheme !== "rtmp" && scheme !== "rtmps") {
+        if (scheme !== "rtmp") {
             forwardPending = false
-            forwardError = qsTr("Forwarding failed: %1").arg(qsTr("The address must begin with rtmp:// or rtmps://"))
+            forwardError = qsTr("Forwarding failed: %1").arg(qsTr("The address must begin with rtmp://"))
             return
         }
         VideoForwarder.uri = uri
@@ -54,6 +54,9 @@ ScrollView {
             } else {
                 root.forwardError = qsTr("Forwarding failed: %1").arg(VideoForwarder.errorString)
             }
+        }
+        function onForwardingStopped(reason) {
+            root.forwardError = qsTr("Forwarding failed: %1").arg(reason)
         }
     }
 
