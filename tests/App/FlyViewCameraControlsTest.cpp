@@ -59,6 +59,46 @@ const QByteArray kDefinition = R"(<?xml version="1.0" encoding="UTF-8" ?>
     </parameters>
 </mavlinkcamera>
 )";
+// Night leaves out the exposure and narrows the ISO to 400 and 800; the shutter time is a typed value.
+const QByteArray kEditDefinition = R"(<?xml version="1.0" encoding="UTF-8" ?>
+<mavlinkcamera>
+    <definition version="4"><model>Editor</model><vendor>Vendor</vendor></definition>
+    <parameters>
+        <parameter name="CAM_MODE" type="uint32" default="0" control="0">
+            <description>Camera Mode</description>
+            <options><option name="Photo" value="0"/><option name="Video" value="1"/></options>
+        </parameter>
+        <parameter name="CAM_SCENE" type="uint32" default="0">
+            <description>Scene</description>
+            <options>
+                <option name="Auto" value="0"/>
+                <option name="Night" value="1">
+                    <exclusions><exclude>CAM_EV</exclude></exclusions>
+                    <parameterranges>
+                        <parameterrange parameter="CAM_ISO">
+                            <roption name="400" value="400"/><roption name="800" value="800"/>
+                        </parameterrange>
+                    </parameterranges>
+                </option>
+            </options>
+        </parameter>
+        <parameter name="CAM_ISO" type="uint32" default="100">
+            <description>ISO</description>
+            <options><option name="100" value="100"/><option name="200" value="200"/><option name="400" value="400"/>
+                     <option name="800" value="800"/></options>
+        </parameter>
+        <parameter name="CAM_EV" type="float" default="0" min="-2" max="2" step="0.5">
+            <description>Exposure</description>
+        </parameter>
+        <parameter name="CAM_SHUTTERMS" type="uint32" default="10" min="1" max="1000">
+            <description>Shutter Time</description>
+        </parameter>
+    </parameters>
+</mavlinkcamera>
+)";
+const char *const kEditParams = R"({"CAM_MODE":{"type":5,"value":0},"CAM_SCENE":{"type":5,"value":0},)"
+                                R"("CAM_ISO":{"type":5,"value":800},"CAM_EV":{"type":9,"value":0},)"
+                                R"("CAM_SHUTTERMS":{"type":5,"value":10}})";
 const char *const kParams = R"({"CAM_MODE":{"type":5,"value":0},"CAM_ISO":{"type":5,"value":100},)"
                             R"("CAM_EV":{"type":9,"value":0}})";
 constexpr int kCameraFlags = CAMERA_CAP_FLAGS_CAPTURE_VIDEO | CAMERA_CAP_FLAGS_CAPTURE_IMAGE | CAMERA_CAP_FLAGS_HAS_MODES
@@ -89,6 +129,7 @@ private slots:
     void videoSettings();
     void mavlinkCamera();
     void gimbalIndicator();
+    void settingsTypedAndNarrowed();
     void cleanupTestCase();
 
 private:
@@ -503,6 +544,61 @@ void FlyViewCameraControlsTest::gimbalIndicator()
         QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_DO_GIMBAL_MANAGER_PITCHYAW, 154));
         QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_DO_GIMBAL_MANAGER_CONFIGURE, 154));
     }
+    QVERIFY(_disconnect());
+}
+
+// A setting whose options another setting narrows still shows the value the camera holds.
+void FlyViewCameraControlsTest::settingsTypedAndNarrowed()
+{
+    _server.setRoute("/edit.xml", kEditDefinition);
+    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--camera-uri", _server.base() + "/edit.xml",
+                      "--camera-definition-version", "4", "--set", "camera.vendor=Vendor", "--set", "camera.model=Editor",
+                      "--set", QStringLiteral("camera.params=%1").arg(kEditParams),
+                      "--set", QStringLiteral("camera.flags=%1").arg(kCameraFlags),
+                      "--set", R"(camera.status={"mode":0,"storage_status":2,"total":8000,"available":4000})"}));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Editor") && _camera()->paramComplete()
+                                 && !_camera()->isBasic(),
+                             VehicleTest::protocolDeadline(5000));
+    MavlinkCameraControl *camera = _camera();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->getFact(QStringLiteral("CAM_ISO"))->rawValue().toInt(), 800, VehicleTest::protocolDeadline(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
+    // Types into a field and ends without Enter.
+    const auto typeOnly = [this](QQuickItem *field, const QString &text) {
+        if (!field || !click(_window(), field) || !QTest::qWaitFor([field]() { return field->hasActiveFocus(); }, 5000)) {
+            return false;
+        }
+        QTest::keyClick(_window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(_window(), Qt::Key_Delete);
+        for (const QChar c : text) {
+            QTest::keyClick(_window(), c.toLatin1());
+        }
+        return true;
+    };
+    const auto rowPart = [this](const QString &row, const QString &part) {
+        return find<QQuickItem>(findVisible(_window(), row), part);
+    };
+
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("cameraSettingsButton"))));
+    QQuickItem *iso = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((iso = rowPart(QStringLiteral("cameraSetting_CAM_ISO"), QStringLiteral("comboBox"))),
+                             ZvtTest::scaledMs(3000));
+    QCOMPARE(iso->property("currentText").toString(), QStringLiteral("800"));
+    QVERIFY(findVisible(_window(), QStringLiteral("cameraSetting_CAM_EV")));
+
+    // Night: the exposure row goes, the ISO list narrows, and the box still shows the camera's 800.
+    QVERIFY(chooseInCombo(_window(), rowPart(QStringLiteral("cameraSetting_CAM_SCENE"), QStringLiteral("comboBox")),
+                          QStringLiteral("Night")));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->getFact(QStringLiteral("CAM_SCENE"))->rawValue().toInt(), 1, VehicleTest::protocolDeadline(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(!findVisible(_window(), QStringLiteral("cameraSetting_CAM_EV")), ZvtTest::scaledMs(3000));
+    QTRY_VERIFY_WITH_TIMEOUT((iso = rowPart(QStringLiteral("cameraSetting_CAM_ISO"), QStringLiteral("comboBox")))
+                                 && iso->property("model").toStringList() == (QStringList{"400", "800"}),
+                             ZvtTest::scaledMs(3000));
+    QVERIFY(waitForFrame(_window()));
+    QCOMPARE(camera->getFact(QStringLiteral("CAM_ISO"))->rawValue().toInt(), 800);
+    QTRY_COMPARE_WITH_TIMEOUT(iso->property("currentText").toString(), QStringLiteral("800"), ZvtTest::scaledMs(3000));
+
+    QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
+    camera->setPhotoCaptureMode(MavlinkCameraControl::PHOTO_CAPTURE_SINGLE);
     QVERIFY(_disconnect());
 }
 
