@@ -547,7 +547,8 @@ void FlyViewCameraControlsTest::gimbalIndicator()
     QVERIFY(_disconnect());
 }
 
-// A setting whose options another setting narrows still shows the value the camera holds.
+// Typed settings are stored when editing ends, not only on Enter; a refused one says why; and a setting whose
+// options another setting narrows still shows the value the camera holds.
 void FlyViewCameraControlsTest::settingsTypedAndNarrowed()
 {
     _server.setRoute("/edit.xml", kEditDefinition);
@@ -597,7 +598,33 @@ void FlyViewCameraControlsTest::settingsTypedAndNarrowed()
     QCOMPARE(camera->getFact(QStringLiteral("CAM_ISO"))->rawValue().toInt(), 800);
     QTRY_COMPARE_WITH_TIMEOUT(iso->property("currentText").toString(), QStringLiteral("800"), ZvtTest::scaledMs(3000));
 
+    // A typed shutter time is stored when the focus moves on; one out of range is refused with its reason.
+    QQuickItem *shutter = find<QQuickItem>(rowPart(QStringLiteral("cameraSetting_CAM_SHUTTERMS"), QStringLiteral("textField")),
+                                           QStringLiteral("field"));
+    QVERIFY(typeOnly(shutter, QStringLiteral("250")));
+    QVERIFY(click(_window(), iso));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->getFact(QStringLiteral("CAM_SHUTTERMS"))->rawValue().toInt(), 250, VehicleTest::protocolDeadline(3000));
+    QTest::keyClick(_window(), Qt::Key_Escape); // the list the click opened
+    QTRY_VERIFY_WITH_TIMEOUT(!iso->property("popup").value<QObject *>()->property("visible").toBool(), ZvtTest::scaledMs(3000));
+    QVERIFY(typeOnly(shutter, QStringLiteral("5000")));
+    QVERIFY(click(_window(), rowPart(QStringLiteral("cameraSetting_CAM_SCENE"), QStringLiteral("comboBox"))));
+    QQuickItem *shutterError = find<QQuickItem>(rowPart(QStringLiteral("cameraSetting_CAM_SHUTTERMS"), QStringLiteral("textField")),
+                                                QStringLiteral("error"));
+    QTRY_VERIFY_WITH_TIMEOUT(shutterError && shutterError->isVisible(), ZvtTest::scaledMs(3000));
+    QVERIFY(!shutterError->property("text").toString().isEmpty());
+    QCOMPARE(camera->getFact(QStringLiteral("CAM_SHUTTERMS"))->rawValue().toInt(), 250);
+    QTest::keyClick(_window(), Qt::Key_Escape);
+
+    // A typed interval and count are stored when the dialog is closed.
+    QVERIFY(chooseInCombo(_window(), findVisible(_window(), QStringLiteral("photoCaptureMode")), QStringLiteral("Time Lapse")));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->photoCaptureMode(), MavlinkCameraControl::PHOTO_CAPTURE_TIMELAPSE, ZvtTest::scaledMs(3000));
+    QQuickItem *lapse = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((lapse = rowPart(QStringLiteral("photoLapse"), QStringLiteral("field"))), ZvtTest::scaledMs(3000));
+    QVERIFY(typeOnly(lapse, QStringLiteral("7.5")));
+    QVERIFY(typeOnly(rowPart(QStringLiteral("photoLapseCount"), QStringLiteral("field")), QStringLiteral("12")));
+    QCOMPARE(camera->photoLapse(), 7.5); // the focus left the interval for the count
     QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->photoLapseCount(), 12, ZvtTest::scaledMs(3000));
     camera->setPhotoCaptureMode(MavlinkCameraControl::PHOTO_CAPTURE_SINGLE);
     QVERIFY(_disconnect());
 }
