@@ -130,6 +130,7 @@ private slots:
     void mavlinkCamera();
     void gimbalIndicator();
     void settingsTypedAndNarrowed();
+    void trackingOnThePicture();
     void cleanupTestCase();
 
 private:
@@ -626,6 +627,46 @@ void FlyViewCameraControlsTest::settingsTypedAndNarrowed()
     QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
     QTRY_COMPARE_WITH_TIMEOUT(camera->photoLapseCount(), 12, ZvtTest::scaledMs(3000));
     camera->setPhotoCaptureMode(MavlinkCameraControl::PHOTO_CAPTURE_SINGLE);
+    QVERIFY(_disconnect());
+}
+
+// Tracking counts on the decoded picture (the sender's 4:3) where it shows in a video item of another shape
+// (16:9), not on the item with its bars.
+void FlyViewCameraControlsTest::trackingOnThePicture()
+{
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    video->aspectRatio()->setRawValue(16.0 / 9.0);
+    QTRY_COMPARE_WITH_TIMEOUT(VideoManager::instance()->videoSize(), QSize(320, 240), ZvtTest::scaledMs(15000));
+    const int flags = CAMERA_CAP_FLAGS_CAPTURE_IMAGE | CAMERA_CAP_FLAGS_HAS_TRACKING_POINT | CAMERA_CAP_FLAGS_HAS_TRACKING_RECTANGLE;
+    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--camera-uri", _server.base() + "/cam.xml",
+                      "--camera-definition-version", "3", "--set", "camera.vendor=Vendor", "--set", "camera.model=Model",
+                      "--set", QStringLiteral("camera.params=%1").arg(kParams),
+                      "--set", QStringLiteral("camera.flags=%1").arg(flags)}));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Model") && _camera()->paramComplete(),
+                             VehicleTest::protocolDeadline(5000));
+    MavlinkCameraControl *camera = _camera();
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("trackingSwitch")), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("trackingSwitch"))));
+    QTRY_VERIFY_WITH_TIMEOUT(camera->trackingEnabled(), ZvtTest::scaledMs(3000));
+    QVERIFY(findVisible(_window(), QStringLiteral("cameraTrackingControl")));
+    QQuickItem *content = find<QQuickItem>(_window(), QStringLiteral("videoContent"));
+    QVERIFY(content);
+    QVERIFY(waitForFrame(_window()));
+    const double w = content->width();
+    const double h = content->height();
+    QVERIFY2(std::fabs(w / h - 16.0 / 9.0) < 0.02, qPrintable(QStringLiteral("%1 x %2").arg(w).arg(h)));
+    // The 4:3 picture stands in the middle of the 16:9 item, bars left and right.
+    const double pictureWidth = h * 4.0 / 3.0;
+    const double left = (w - pictureWidth) / 2;
+    const auto onContent = [content](double x, double y) { return content->mapToScene(QPointF(x, y)).toPoint(); };
+    int from = _sim.receivedCount();
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, onContent(left + 0.25 * pictureWidth, 0.75 * h));
+    const auto tracked = _waitCommand(MAV_CMD_CAMERA_TRACK_POINT, 100, from);
+    QVERIFY(tracked);
+    QVERIFY2(std::fabs(tracked->number("param1") - 0.25) < 0.02 && std::fabs(tracked->number("param2") - 0.75) < 0.02,
+             qPrintable(QStringLiteral("%1 %2").arg(tracked->number("param1")).arg(tracked->number("param2"))));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("trackingSwitch"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!camera->trackingEnabled(), ZvtTest::scaledMs(3000));
     QVERIFY(_disconnect());
 }
 
