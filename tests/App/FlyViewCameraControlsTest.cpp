@@ -131,6 +131,7 @@ private slots:
     void gimbalIndicator();
     void settingsTypedAndNarrowed();
     void trackingOnThePicture();
+    void cameraWithoutModes();
     void cleanupTestCase();
 
 private:
@@ -667,6 +668,41 @@ void FlyViewCameraControlsTest::trackingOnThePicture()
              qPrintable(QStringLiteral("%1 %2").arg(tracked->number("param1")).arg(tracked->number("param2"))));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("trackingSwitch"))));
     QTRY_VERIFY_WITH_TIMEOUT(!camera->trackingEnabled(), ZvtTest::scaledMs(3000));
+    QVERIFY(_disconnect());
+}
+
+// A camera that films and photographs without modes of its own offers both.
+void FlyViewCameraControlsTest::cameraWithoutModes()
+{
+    const int flags = CAMERA_CAP_FLAGS_CAPTURE_VIDEO | CAMERA_CAP_FLAGS_CAPTURE_IMAGE;
+    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--set", "camera.vendor=Vendor", "--set",
+                      "camera.model=Plain", "--set", QStringLiteral("camera.flags=%1").arg(flags)}));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Plain"), VehicleTest::protocolDeadline(5000));
+    MavlinkCameraControl *camera = _camera();
+    QVERIFY(!camera->hasModes());
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoModeButton")), ZvtTest::scaledMs(3000));
+    QVERIFY(findVisible(_window(), QStringLiteral("photoModeButton")));
+
+    // A photo, then a recording started and stopped from the same shutter.
+    int from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QVERIFY(_waitCommand(MAV_CMD_IMAGE_START_CAPTURE, 100, from));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->capturePhotosState(), MavlinkCameraControl::CapturePhotosStateIdle,
+                              VehicleTest::protocolDeadline(5000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("videoModeButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("recordTime")), ZvtTest::scaledMs(3000));
+    from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QVERIFY(_waitCommand(MAV_CMD_VIDEO_START_CAPTURE, 100, from));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->captureVideoState(), MavlinkCameraControl::CaptureVideoStateCapturing,
+                              VehicleTest::protocolDeadline(5000));
+    from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QVERIFY(_waitCommand(MAV_CMD_VIDEO_STOP_CAPTURE, 100, from));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->captureVideoState(), MavlinkCameraControl::CaptureVideoStateIdle,
+                              VehicleTest::protocolDeadline(5000));
+
     QVERIFY(_disconnect());
 }
 
