@@ -671,7 +671,8 @@ void FlyViewCameraControlsTest::trackingOnThePicture()
     QVERIFY(_disconnect());
 }
 
-// A camera that films and photographs without modes of its own offers both.
+// A camera that films and photographs without modes of its own offers both; when it falls silent the
+// station's own camera (its recorder) comes back on the control.
 void FlyViewCameraControlsTest::cameraWithoutModes()
 {
     const int flags = CAMERA_CAP_FLAGS_CAPTURE_VIDEO | CAMERA_CAP_FLAGS_CAPTURE_IMAGE;
@@ -703,6 +704,12 @@ void FlyViewCameraControlsTest::cameraWithoutModes()
     QTRY_COMPARE_WITH_TIMEOUT(camera->captureVideoState(), MavlinkCameraControl::CaptureVideoStateIdle,
                               VehicleTest::protocolDeadline(5000));
 
+    // The camera falls silent: the control shows the station's own camera again.
+    QVERIFY(_sim.command(QStringLiteral("camera {\"heartbeat\":false}")));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera() && _camera()->modelName() == QLatin1String("Simulated Camera"),
+                             VehicleTest::protocolDeadline(ZvtCameraManager::silentTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoModeButton")), ZvtTest::scaledMs(3000));
     QVERIFY(_disconnect());
 }
 
