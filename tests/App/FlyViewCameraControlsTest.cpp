@@ -24,10 +24,12 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtNetwork/QUdpSocket>
@@ -257,6 +259,28 @@ void FlyViewCameraControlsTest::simulatedCamera()
     const double duration = out.trimmed().toDouble();
     QVERIFY2(duration > recorded - 1.5 && duration < recorded + 2.0,
              qPrintable(QStringLiteral("%1 s recorded, %2 s in the file").arg(recorded).arg(duration)));
+    // Beside it the subtitles: every second the telemetry bar's labels and values, as the bar shows them.
+    QFile subtitles(videoDir + "/" + QFileInfo(movies.first()).completeBaseName() + ".ass");
+    QVERIFY2(subtitles.open(QIODevice::ReadOnly), qPrintable(subtitles.fileName()));
+    const QString ass = QString::fromUtf8(subtitles.readAll());
+    QStringList labels;
+    QStringList values;
+    for (const QString &line : ass.split(QLatin1Char('\n'))) {
+        static const QRegularExpression labelLine(QStringLiteral(R"(^Dialogue: 0,0:00:01\.0,0:00:02\.0,Default,,0,0,0,,\{\\an3\\pos\(\d+,\d+\)\}(.*)$)"));
+        static const QRegularExpression valueLine(QStringLiteral(R"(^Dialogue: 0,0:00:01\.0,0:00:02\.0,Default,,0,0,0,,\{\\pos\((\d+),\d+\)\}(.*)$)"));
+        if (const QRegularExpressionMatch m = labelLine.match(line); m.hasMatch() && !m.captured(1).isEmpty()) {
+            labels += m.captured(1).split(QStringLiteral("\\N"));
+        } else if (const QRegularExpressionMatch v = valueLine.match(line); v.hasMatch() && v.captured(1) != QLatin1String("10")
+                                                                          && !v.captured(2).isEmpty()) {
+            values += v.captured(2).split(QStringLiteral("\\N"));
+        }
+    }
+    QVERIFY2(!labels.isEmpty(), qPrintable(ass.right(1500)));
+    QCOMPARE(values.size(), labels.size());
+    QVERIFY2(!values.filter(QRegularExpression(QStringLiteral("\\d"))).isEmpty(), qPrintable(values.join(QLatin1Char('|'))));
+    for (const QString &label : labels) {
+        QVERIFY2(label.endsWith(QLatin1Char(':')) && label.size() > 1, qPrintable(label));
+    }
 
     // Photo mode: the vehicle's camera is triggered and the picture saved.
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("photoModeButton"))));
