@@ -3,6 +3,7 @@
 // vehicle, recording names and refusals, the storage clean-up, screenshots and subtitles.
 #include "AppSettings.h"
 #include "FactValueGrid.h"
+#include "FlyViewSettings.h"
 #include "InstrumentValueData.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
@@ -588,11 +589,17 @@ void VideoManagerTest::screenshots()
 void VideoManagerTest::subtitles()
 {
     VehicleTestPeer peer;
-    QVERIFY(VehicleTest::connectVehicle(&peer));
-    // Seven values in the active vehicle's telemetry bar, in three columns of three rows.
+    Vehicle *vehicle = VehicleTest::connectVehicle(&peer);
+    QVERIFY(vehicle);
+    // Seven values in the active vehicle's telemetry bar (the operator's own first page, shown without presets),
+    // in three columns of three rows.
+    Fact *presets = SettingsManager::instance()->flyViewSettings()->telemetryPresetEnabled();
+    presets->setRawValue(false);
+    const auto presetsBack = qScopeGuard([presets]() { presets->setRawValue(true); });
+    SettingsManager::instance()->flyViewSettings()->telemetryCurrentPage()->setRawValue(0);
     {
         FactValueGrid grid;
-        grid.setSettingsGroup(QStringLiteral("TelemetryBarUserSettings"));
+        grid.setSettingsGroup(QStringLiteral("TelemetryBarUserSettings_%1").arg(vehicle->id()));
         grid.componentComplete();
         while (grid.columns()->count() < 3) {
             (void)grid.appendColumn();
