@@ -134,6 +134,7 @@ private slots:
     void settingsTypedAndNarrowed();
     void trackingOnThePicture();
     void cameraWithoutModes();
+    void choiceFocusFormatAndGimbalFlags();
     void cleanupTestCase();
 
 private:
@@ -734,6 +735,103 @@ void FlyViewCameraControlsTest::cameraWithoutModes()
                              VehicleTest::protocolDeadline(ZvtCameraManager::silentTimeoutMs));
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoModeButton")), ZvtTest::scaledMs(3000));
+    QVERIFY(_disconnect());
+}
+
+// The camera choice of two cameras, the focus, the storage format (only after its question), and the gimbal's
+// retract and yaw lock as its capability flags offer them.
+void FlyViewCameraControlsTest::choiceFocusFormatAndGimbalFlags()
+{
+    const int flags = kCameraFlags | CAMERA_CAP_FLAGS_HAS_BASIC_FOCUS;
+    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--with", "gimbal", "--camera-uri", _server.base() + "/cam.xml",
+                      "--camera-definition-version", "3", "--set", "camera.vendor=Vendor", "--set", "camera.model=Model",
+                      "--set", QStringLiteral("camera.params=%1").arg(kParams),
+                      "--set", QStringLiteral("camera.flags=%1").arg(flags),
+                      "--set", R"(camera.status={"mode":0,"storage_status":2,"total":8000,"available":4000})",
+                      "--set", R"(camera.second={"compid":101,"model":"Second Cam"})", "--set", "gimbal.capFlags=0"}));
+    auto *manager = qobject_cast<ZvtCameraManager *>(_vehicle()->cameraManager());
+    QTRY_COMPARE_WITH_TIMEOUT(manager->cameraLabels().size(), 2, VehicleTest::protocolDeadline(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Model") && _camera()->paramComplete(),
+                             VehicleTest::protocolDeadline(5000));
+    MavlinkCameraControl *camera = _camera();
+
+    // The focus slider sends the level where it is let go.
+    QQuickItem *focus = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((focus = find<QQuickItem>(findVisible(_window(), QStringLiteral("focusSlider")), QStringLiteral("slider"))),
+                             ZvtTest::scaledMs(5000));
+    int from = _sim.receivedCount();
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(focus, 0.25, 0.5));
+    const auto focused = _waitCommand(MAV_CMD_SET_CAMERA_FOCUS, 100, from);
+    QVERIFY(focused);
+    QCOMPARE(focused->number("param1"), double(FOCUS_TYPE_RANGE));
+    QVERIFY2(focused->number("param2") > 5 && focused->number("param2") < 45, qPrintable(QString::number(focused->number("param2"))));
+
+    // Format: nothing before Yes; the format command after it. No does nothing.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("cameraSettingsButton"))));
+    QQuickItem *format = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((format = findVisible(_window(), QStringLiteral("formatStorageButton"))), VehicleTest::protocolDeadline(3000));
+    QVERIFY(waitForFrame(_window()));
+    for (const QString &answer : {QStringLiteral("No"), QStringLiteral("Yes")}) {
+        from = _sim.receivedCount();
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("formatStorageButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("cameraConfirmYes")), ZvtTest::scaledMs(3000));
+        QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+        for (qsizetype i = from; i < _sim.received().size(); ++i) {
+            QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_STORAGE_FORMAT, 100));
+        }
+        QVERIFY(answerDialog(_window(), QStringLiteral("cameraConfirmDialog"), answer));
+        if (answer == QLatin1String("Yes")) {
+            QVERIFY(_waitCommand(MAV_CMD_STORAGE_FORMAT, 100, from));
+        } else {
+            QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+            for (qsizetype i = from; i < _sim.received().size(); ++i) {
+                QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_STORAGE_FORMAT, 100));
+            }
+        }
+    }
+    QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
+
+    // The other camera chosen on the control.
+    QQuickItem *selector = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((selector = findVisible(_window(), QStringLiteral("cameraSelector"))), ZvtTest::scaledMs(3000));
+    QVERIFY(chooseInCombo(_window(), selector, QStringLiteral("Second Cam")));
+    QTRY_COMPARE_WITH_TIMEOUT(_camera()->modelName(), QStringLiteral("Second Cam"), ZvtTest::scaledMs(3000));
+    QVERIFY(_camera() != camera);
+    QTRY_VERIFY_WITH_TIMEOUT(!findVisible(_window(), QStringLiteral("focusSlider")), ZvtTest::scaledMs(3000));
+    QVERIFY(chooseInCombo(_window(), findVisible(_window(), QStringLiteral("cameraSelector")), QStringLiteral("Model")));
+    QTRY_COMPARE_WITH_TIMEOUT(_camera(), camera, ZvtTest::scaledMs(3000));
+
+    // The gimbal: retract and yaw lock only with their capability flags.
+    auto *controller = qobject_cast<GimbalController *>(_vehicle()->gimbalController());
+    QTRY_VERIFY_WITH_TIMEOUT(controller->activeGimbal(), VehicleTest::protocolDeadline(5000));
+    Gimbal *gimbal = controller->activeGimbal();
+    QQuickItem *indicator = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((indicator = findVisible(_window(), QStringLiteral("gimbalIndicator"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), indicator));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gimbalCenter")), ZvtTest::scaledMs(3000));
+    QVERIFY(!findVisible(_window(), QStringLiteral("gimbalRetract")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("gimbalYawLock")));
+    QVERIFY(_sim.command(QStringLiteral("gimbal {\"capFlags\":%1,\"primary\":[%2,190]}").arg(1 | 1024).arg(MAVLinkProtocol::getSystemId())));
+    QTRY_VERIFY_WITH_TIMEOUT(gimbal->supportsRetract() && gimbal->supportsYawLock() && gimbal->gimbalHaveControl(),
+                             VehicleTest::protocolDeadline(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gimbalRetract")) && findVisible(_window(), QStringLiteral("gimbalYawLock")),
+                             ZvtTest::scaledMs(3000));
+    QVERIFY(waitForFrame(_window()));
+    struct Case
+    {
+        const char *button;
+        double flags;
+    };
+    for (const Case &c : {Case{"gimbalRetract", 1}, Case{"gimbalYawLock", 28}}) {
+        QTRY_COMPARE_WITH_TIMEOUT(_vehicle()->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+        from = _sim.receivedCount();
+        QVERIFY(click(_window(), findVisible(_window(), QString::fromLatin1(c.button))));
+        const auto sent = _waitCommand(MAV_CMD_DO_GIMBAL_MANAGER_PITCHYAW, 154, from);
+        QVERIFY2(sent, c.button);
+        QCOMPARE(sent->number("param5"), c.flags);
+    }
+    QTest::keyClick(_window(), Qt::Key_Escape);
     QVERIFY(_disconnect());
 }
 
