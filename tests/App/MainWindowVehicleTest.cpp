@@ -1,6 +1,6 @@
 // The main window in a real window with a simulated vehicle on UDP: the vehicle appears, its telemetry is shown and
-// follows the vehicle; the analyze view offers its built pages, lists and downloads the vehicle's logs and runs a
-// command on its shell; a silent link is shown as lost, and the panel empties when the link goes; a log replay
+// follows the vehicle; the analyze view offers its built pages, lists and downloads the vehicle's logs, downloads one
+// and opens it in the log viewer, and runs a command on its shell; a silent link is shown as lost, and the panel empties when the link goes; a log replay
 // shows the fly view's replay bar while it runs, below the telemetry values.
 #include "AutoConnectSettings.h"
 #include "FlyViewSettings.h"
@@ -17,6 +17,8 @@
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtSimVehicle.h"
+#include "AppSettings.h"
+#include "ULogTestWriter.h"
 
 #include <algorithm>
 #include "ZvtTestSupport.h"
@@ -42,6 +44,7 @@ private slots:
     void cleanup();
     void vehicleShownWithTelemetry();
     void analyzeViewShowsBuiltPages();
+    void logDownloadedAndOpened();
     void logsListedAndDownloaded();
     void consoleRunsCommand();
     void lostLinkShown();
@@ -69,6 +72,9 @@ private:
     SharedLinkConfigurationPtr _config;
     std::unique_ptr<QSignalSpy> _qmlWarnings;
     QTemporaryDir _logDir;
+    QTemporaryDir _saveDir;     // the station's save folder while the log viewer's log is downloaded
+    QTemporaryDir _onboardDir;  // the files the simulated vehicle serves as logs
+    QByteArray _ulogBytes;      // the ULog it serves as its third log
 
     /// Byte k of the simulated vehicle's generated log `number`.
     static char _simLogByte(int number, qint64 k) { return char((k * 31 + number * 7 + (k >> 8)) & 0xff); }
@@ -107,9 +113,22 @@ void MainWindowVehicleTest::initTestCase()
 
     // The station's end on a free port, the vehicle streaming at 10 Hz towards it.
     const quint16 stationPort = VehicleTest::freePort();
-    // Two onboard logs, the first of two chunks and dated, the second from before 2010; a shell that lists files.
+    // Two onboard logs, the first of two chunks and dated, the second from before 2010, and a small ULog with a
+    // battery's voltage; a shell that lists files.
+    using ZvtTest::ULogTestWriter;
+    ULogTestWriter ulog;
+    ulog.header().flagBits().format("battery_status:uint64_t timestamp;float voltage_v;").subscription(1, "battery_status");
+    for (int i = 0; i < 20; i++) {
+        ulog.data(1, ULogTestWriter::le<uint64_t>(1000000 + i * 100000) + ULogTestWriter::le<float>(16.0f - 0.01f * i));
+    }
+    _ulogBytes = ulog.bytes();
+    const QString ulogPath = _onboardDir.filePath(QStringLiteral("battery.ulg"));
+    QFile ulogFile(ulogPath);
+    QVERIFY(ulogFile.open(QIODevice::WriteOnly) && ulogFile.write(ulog.bytes()) == ulog.bytes().size());
+    ulogFile.close();
     QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10",
-                        "--logs", "50000@1715000000,300@0", "--shell-output", " bin/\n etc/\n fs/\nnsh> ",
+                        "--logs", QStringLiteral("50000@1715000000,300@0,file:%1@1715003600").arg(ulogPath),
+                        "--shell-output", " bin/\n etc/\n fs/\nnsh> ",
                         // Its airframe set and sticks mapped: the set-up summary would report them missing.
                         "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
                         "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
@@ -220,6 +239,70 @@ void MainWindowVehicleTest::analyzeViewShowsBuiltPages()
     QVERIFY2(shown.contains(QStringLiteral("Log")) && shown.contains(QStringLiteral("MAVLink Console")), qPrintable(shown.join(", ")));
     QVERIFY(shown.contains(QStringLiteral("GeoTag Images")) && !shown.contains(QStringLiteral("Vibration")));
     QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("Log"));
+    QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
+}
+
+void MainWindowVehicleTest::logDownloadedAndOpened()
+{
+    using namespace ScreenTest;
+    QQuickItem *page = findVisible(_window(), QStringLiteral("logDownloadPage"));
+    QVERIFY(page);
+    const int deadline = ZvtTest::scaledMs(10000);
+    AppSettings *app = SettingsManager::instance()->appSettings();
+    const QString oldSavePath = app->savePath()->rawValue().toString();
+    app->savePath()->setRawValue(_saveDir.path());
+    const auto restore = qScopeGuard([app, oldSavePath]() { app->savePath()->setRawValue(oldSavePath); });
+    const QString logFolder = app->logSavePath();
+    QVERIFY(logFolder.startsWith(_saveDir.path()));
+
+    QVERIFY(click(_window(), find(page, QStringLiteral("logRefreshButton"))));
+    QVERIFY(QTest::qWaitFor([this]() { return _logStatus(2) == QStringLiteral("Available"); }, deadline));
+    QObject *message = page->findChild<QObject *>(QStringLiteral("logMessageDialog"));
+    QVERIFY(message);
+
+    // Nothing selected, or two: refused with the reason, nothing asked of the vehicle.
+    QQuickItem *openButton = find(page, QStringLiteral("logDownloadOpenButton"));
+    QVERIFY(openButton && openButton->isVisible());
+    QCOMPARE(openButton->property("text").toString(), QStringLiteral("Download and Open"));
+    const auto refusedWith = [&](const QString &why) {
+        const int from = _sim.receivedCount();
+        if (!click(_window(), openButton) || !QTest::qWaitFor([message]() { return message->property("opened").toBool(); }, deadline)) {
+            return QStringLiteral("no message");
+        }
+        const QString shown = message->findChild<QQuickItem *>(QStringLiteral("logMessageText"))->property("text").toString();
+        (void)QMetaObject::invokeMethod(message, "close");
+        (void)QTest::qWaitFor([message]() { return !message->property("visible").toBool(); }, deadline);
+        if (_sim.waitForMessage(QStringLiteral("LOG_REQUEST_DATA"), 200, {}, from)) {
+            return QStringLiteral("a log was requested");
+        }
+        return shown == why ? QString() : shown;
+    };
+    const QString why = QStringLiteral("Select exactly one log to download and open.");
+    QVERIFY2(refusedWith(why).isNull(), qPrintable(refusedWith(why)));
+    QVERIFY(click(_window(), find(find(_window(), QStringLiteral("logRow_1")), QStringLiteral("logSelect"))));
+    QVERIFY(click(_window(), find(find(_window(), QStringLiteral("logRow_2")), QStringLiteral("logSelect"))));
+    const QString twoSelected = refusedWith(why);
+    QVERIFY2(twoSelected.isNull(), qPrintable(twoSelected));
+
+    // The ULog alone: downloaded into the log folder, then the log viewer shows it with its field.
+    QVERIFY(click(_window(), find(find(_window(), QStringLiteral("logRow_1")), QStringLiteral("logSelect"))));
+    QVERIFY(click(_window(), openButton));
+    QQuickItem *viewer = nullptr;
+    QVERIFY(QTest::qWaitFor([&]() { return (viewer = findVisible(_window(), QStringLiteral("logViewerPage"))) != nullptr; }, deadline));
+    QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("Log Viewer"));
+    const QStringList files = QDir(logFolder).entryList(QDir::Files);
+    QCOMPARE(files, QStringList{QStringLiteral("log_2_") + QDateTime::fromSecsSinceEpoch(1715003600).toString("yyyy-M-d-hh-mm-ss") + ".ulg"});
+    QFile file(QDir(logFolder).filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), _ulogBytes);
+    QObject *parser = viewer->property("logParser").value<QObject *>();
+    QVERIFY(parser);
+    QVERIFY(QTest::qWaitFor([parser]() { return parser->property("parseComplete").toBool(); }, deadline));
+    const QStringList fields = parser->property("plottableFields").toStringList();
+    QVERIFY2(fields.contains(QStringLiteral("battery_status.voltage_v")), qPrintable(fields.join(' ')));
+    QVERIFY(waitForFrame(_window()));
+
+    QVERIFY2(_openAnalyzePage(QStringLiteral("Log"), QStringLiteral("logDownloadPage")), qPrintable(_openProblem));
     QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
 }
 
