@@ -377,15 +377,12 @@ void MainWindowVehicleTest::consoleRunsCommand()
     QVERIFY2(page, qPrintable(_openProblem));
     QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("MAVLink Console"));
 
-    // "ls" goes to the shell device; its answer shows in the output.
-    const int from = _sim.receivedCount();
+    // On the desktop the command is typed after the output, as in a terminal; the separate command line is the
+    // small touch devices'. "ls" goes to the shell device; its answer shows in the output.
     QQuickItem *command = find(page, QStringLiteral("consoleCommand"));
-    QVERIFY(typeInto(_window(), command, QStringLiteral("ls")));
-    const auto sent = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, from);
-    QVERIFY(sent);
-    QCOMPARE(sent->number(QStringLiteral("device")), 10.0);
-    QCOMPARE(sent->number(QStringLiteral("flags")), 22.0);
-    QCOMPARE(sent->number(QStringLiteral("count")), 3.0);
+    QVERIFY(command);
+    QVERIFY2(!command->isVisible() && !find(page, QStringLiteral("consoleSend"))->isVisible(),
+             qPrintable(QStringLiteral("command line shown: %1 %2").arg(command->isVisible()).arg(page->property("commandLine").toBool())));
     QQuickItem *output = find(page, QStringLiteral("consoleOutput"));
     const auto shown = [output]() {
         QString text;
@@ -394,12 +391,51 @@ void MainWindowVehicleTest::consoleRunsCommand()
         // Rich text's line breaks and non-breaking spaces, as the operator reads them.
         return text.replace(QChar(0xa0), QLatin1Char(' ')).replace(QChar(0x2028), QLatin1Char('\n')).replace(QChar(0x2029), QLatin1Char('\n'));
     };
-    QVERIFY(QTest::qWaitFor([&]() { return shown().contains(QStringLiteral(" etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
-    QCOMPARE(command->property("text").toString(), QString());
+    const auto sendsCommand = [&](const QString &what, int count) -> QString {
+        const int from = _sim.receivedCount();
+        for (const QChar c : what) {
+            QTest::keyClick(_window(), c.toLatin1());
+        }
+        QTest::keyClick(_window(), Qt::Key_Return);
+        const auto sent = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, from);
+        if (!sent) {
+            return QStringLiteral("nothing sent for ") + what;
+        }
+        if (sent->number(QStringLiteral("device")) != 10.0 || sent->number(QStringLiteral("flags")) != 22.0
+            || sent->number(QStringLiteral("count")) != double(count)) {
+            return QStringLiteral("sent device %1 flags %2 count %3").arg(sent->number("device")).arg(sent->number("flags")).arg(sent->number("count"));
+        }
+        return QString();
+    };
+    const int from = _sim.receivedCount();
+    QVERIFY(typeInto(_window(), output, QStringLiteral("ls")));
+    const auto sent = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, from);
+    QVERIFY(sent);
+    QCOMPARE(sent->number(QStringLiteral("device")), 10.0);
+    QCOMPARE(sent->number(QStringLiteral("flags")), 22.0);
+    QCOMPARE(sent->number(QStringLiteral("count")), 3.0);
+    QVERIFY(QTest::qWaitFor([&]() { return shown().endsWith(QStringLiteral(" etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
 
-    // Up brings the command back from the history.
+    // Up brings the command back from the history behind the prompt; Backspace takes its letters but not the
+    // shell's; what is typed after the output is the next command.
     QTest::keyClick(_window(), Qt::Key_Up);
-    QCOMPARE(command->property("text").toString(), QStringLiteral("ls"));
+    QVERIFY2(shown().endsWith(QStringLiteral("fs/\nnsh> ls")), qPrintable(shown().right(20)));
+    for (int i = 0; i < 4; i++) {
+        QTest::keyClick(_window(), Qt::Key_Backspace);
+    }
+    QVERIFY2(shown().endsWith(QStringLiteral("fs/\nnsh> ")), qPrintable(shown().right(20)));
+    // A click into the shell's lines does not put the typing there.
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(output, 0.2, 0.02));
+    const QString typed = sendsCommand(QStringLiteral("ps -a"), 6);
+    QVERIFY2(typed.isEmpty(), qPrintable(typed));
+    QVERIFY(QTest::qWaitFor([&]() { return shown().endsWith(QStringLiteral(" fs/\nnsh>  bin/\n etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
+    QTest::keyClick(_window(), Qt::Key_Up);
+    QVERIFY2(shown().endsWith(QStringLiteral("nsh> ps -a")), qPrintable(shown().right(20)));
+    QTest::keyClick(_window(), Qt::Key_Up);
+    QVERIFY2(shown().endsWith(QStringLiteral("nsh> ls")), qPrintable(shown().right(20)));
+    QTest::keyClick(_window(), Qt::Key_Down);
+    QTest::keyClick(_window(), Qt::Key_Down);
+    QVERIFY2(shown().endsWith(QStringLiteral("fs/\nnsh> ")), qPrintable(shown().right(20)));
     QVERIFY(waitForFrame(_window()));
 
     // Leaving the page ends the session with the shell.
