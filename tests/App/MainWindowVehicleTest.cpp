@@ -286,6 +286,7 @@ void MainWindowVehicleTest::logDownloadedAndOpened()
 
     // The ULog alone: downloaded into the log folder, then the log viewer shows it with its field.
     QVERIFY(click(_window(), find(find(_window(), QStringLiteral("logRow_1")), QStringLiteral("logSelect"))));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("log-download-and-open")));
     QVERIFY(click(_window(), openButton));
     QQuickItem *viewer = nullptr;
     QVERIFY(QTest::qWaitFor([&]() { return (viewer = findVisible(_window(), QStringLiteral("logViewerPage"))) != nullptr; }, deadline));
@@ -301,6 +302,7 @@ void MainWindowVehicleTest::logDownloadedAndOpened()
     const QStringList fields = parser->property("plottableFields").toStringList();
     QVERIFY2(fields.contains(QStringLiteral("battery_status.voltage_v")), qPrintable(fields.join(' ')));
     QVERIFY(waitForFrame(_window()));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("log-opened-in-viewer")));
 
     QVERIFY2(_openAnalyzePage(QStringLiteral("Log"), QStringLiteral("logDownloadPage")), qPrintable(_openProblem));
     QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
@@ -436,6 +438,12 @@ void MainWindowVehicleTest::consoleRunsCommand()
     QTest::keyClick(_window(), Qt::Key_Down);
     QTest::keyClick(_window(), Qt::Key_Down);
     QVERIFY2(shown().endsWith(QStringLiteral("fs/\nnsh> ")), qPrintable(shown().right(20)));
+    QVERIFY(sendsCommand(QStringLiteral("ver all"), 8).isEmpty());
+    QVERIFY(QTest::qWaitFor([&]() { return shown().endsWith(QStringLiteral("fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
+    for (const QChar c : QStringLiteral("top")) {
+        QTest::keyClick(_window(), c.toLatin1());
+    }
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("mavlink-console")));
     QVERIFY(waitForFrame(_window()));
 
     // Leaving the page ends the session with the shell.

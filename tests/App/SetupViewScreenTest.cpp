@@ -534,6 +534,7 @@ void SetupViewScreenTest::actuatorAllMotors()
     for (const int function : motorTests(from)) {
         QVERIFY2(motors.contains(function), qPrintable(QStringLiteral("a test of function %1").arg(function)));
     }
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("actuators-all-motors")));
     QVERIFY(click(_window(), safety));
     QTRY_VERIFY_WITH_TIMEOUT(!safety->property("checked").toBool(), ZvtTest::scaledMs(2000));
     QVERIFY(!all->isEnabled());
