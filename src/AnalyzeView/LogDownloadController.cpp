@@ -20,6 +20,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 
@@ -401,12 +402,15 @@ void LogDownloadController::_completeTransfer()
         return;
     }
     ZvtLogEntry *entry = _transfer->entry;
-    const QString binaryPath = _transfer->finalPath;
     if (!_transfer->finish()) {
-        qCWarning(LogDownloadControllerLog) << "Failed to rename log file to" << binaryPath << _transfer->file.errorString();
-        entry->setStatus(QStringLiteral("Error"));
+        // The complete data stays where it was written.
+        const QString part = _transfer->file.fileName();
+        qCWarning(LogDownloadControllerLog) << "Failed to rename log file to" << _transfer->finalPath
+                                            << _transfer->file.errorString() << "; the log is kept as" << part;
+        entry->setStatus(tr("Kept as %1").arg(QFileInfo(part).fileName()));
         return;
     }
+    const QString binaryPath = _transfer->finalPath;
     if (!_convertingLogs) {
         emit logDownloaded(binaryPath);
         return;

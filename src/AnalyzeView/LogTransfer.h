@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QtCore/QBitArray>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QString>
 
 #include <cmath>
@@ -20,18 +22,38 @@ struct LogTransfer
     LogTransfer &operator=(const LogTransfer &) = delete;
     ~LogTransfer()
     {
-        if (!complete && !file.fileName().isEmpty()) {
+        if (!complete && !kept && !file.fileName().isEmpty()) {
             file.close();
             (void)QFile::remove(file.fileName());
         }
     }
-    /// Closes the file and gives it its own name.
+    /// Closes the complete file and gives it its own name, or the first free one after it ("<base>_<n>.<ext>")
+    /// when a file took that name meanwhile; finalPath is then the name it got. When no rename works the data
+    /// stays in the ".part" file (kept) and false is returned.
     bool finish()
     {
         file.close();
-        complete = file.rename(finalPath);
+        const QString directory = QFileInfo(finalPath).path();
+        const QString base = fileName.section('.', 0, 0);
+        const QString suffix = fileName.section('.', 1);
+        QString target = finalPath;
+        for (int n = 1; !complete && n <= maxRenameTries; n++) {
+            if (!QFile::exists(target)) {
+                complete = file.rename(target);
+            }
+            if (!complete) {
+                target = QDir(directory).filePath(QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(suffix));
+            }
+        }
+        if (complete) {
+            finalPath = target;
+        } else {
+            kept = true;
+        }
         return complete;
     }
+
+    static constexpr int maxRenameTries = 1000;
 
     static constexpr uint32_t binSize = 90;
     static constexpr uint32_t binsPerChunk = 512;
@@ -45,6 +67,8 @@ struct LogTransfer
     QString fileName;
     QString finalPath;
     bool complete = false;
+    /// Complete, but left under its ".part" name: never removed.
+    bool kept = false;
     uint32_t written = 0;
     quint64 rateBytes = 0;
     double rateAvg = 0;

@@ -11,6 +11,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtNetwork/QLocalSocket>
+#include <QtQuick/QQuickWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
@@ -107,22 +108,29 @@ int refuseToStart(int argc, char *argv[], const QString &reason)
 
 int s_signalFds[2] = {-1, -1};
 
-void onTerminationSignal(int)
+void onTerminationSignal(int signal)
 {
-    const char byte = 1;
+    const char byte = char(signal);
     [[maybe_unused]] const ssize_t n = ::write(s_signalFds[0], &byte, 1);
 }
 
-// SIGINT and SIGTERM ask the station to quit the same way the window's close button does.
-void quitOnTerminationSignals(QCoreApplication *app)
+// SIGINT asks the station to quit the same way the window's close button does. SIGTERM (a logout, a kill) ends
+// it without a question, after what a confirmed close saves: nobody is there to answer, and the session's end
+// would kill the station while it waits.
+void quitOnTerminationSignals(ZvtApplication *app)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalFds) != 0) {
         return;
     }
     auto *notifier = new QSocketNotifier(s_signalFds[1], QSocketNotifier::Read, app);
     QObject::connect(notifier, &QSocketNotifier::activated, app, [app]() {
-        char byte;
+        char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(s_signalFds[1], &byte, 1);
+        QQuickWindow *window = app->mainWindow();
+        if (byte == char(SIGTERM) && window && QMetaObject::invokeMethod(window, "closeWithoutQuestions")) {
+            qCDebug(MainLog) << "SIGTERM: closing without questions";
+            return;
+        }
         QCoreApplication::postEvent(app, new QEvent(QEvent::Quit));
     });
     struct sigaction action = {};

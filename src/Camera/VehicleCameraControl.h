@@ -42,6 +42,8 @@ public:
     static constexpr int pendingUpdatesDelayMs = 500;
     /// Bounds of a definition download: a server silent this long, or a body larger than this, ends it.
     static constexpr int definitionTimeoutMs = 10000;
+    /// The whole download of a definition, however the bytes come.
+    static constexpr int definitionTotalMs = 30000;
     static constexpr qint64 definitionMaxBytes = 1 << 20;
     static constexpr int resetReadDelayMs = 500;
     static constexpr int resetSettingsDelayMs = 2500;

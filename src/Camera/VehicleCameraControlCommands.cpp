@@ -84,7 +84,8 @@ bool VehicleCameraControl::takePhoto()
         qCWarning(CameraControlLog) << "Camera does not handle image capture";
         return false;
     }
-    if (_cameraMode == CAM_MODE_VIDEO && !photosInVideoMode()) {
+    // A camera without modes takes photos and videos whatever mode it reports.
+    if (hasModes() && _cameraMode == CAM_MODE_VIDEO && !photosInVideoMode()) {
         qCWarning(CameraControlLog) << "Camera does not handle image capture while in video mode";
         return false;
     }
@@ -119,7 +120,7 @@ bool VehicleCameraControl::stopTakePhoto()
 bool VehicleCameraControl::startVideoRecording()
 {
     qCDebug(CameraControlLog) << "startVideoRecording()";
-    if (_resetting || !capturesVideo() || (_cameraMode == CAM_MODE_PHOTO && !videoInPhotoMode())
+    if (_resetting || !capturesVideo() || (hasModes() && _cameraMode == CAM_MODE_PHOTO && !videoInPhotoMode())
         || _videoCaptureStatus == 1) {
         return false;
     }

@@ -13,6 +13,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
@@ -146,6 +147,12 @@ void VehicleCameraControl::_requestDefinitionHttp(const QString &uri)
             reply->abort();
         }
     });
+    // A server that sends a little now and then never lets the transfer time-out run out: the whole download is
+    // bounded as well.
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    (void)connect(deadline, &QTimer::timeout, reply, [reply]() { reply->abort(); });
+    deadline->start(ZvtTimerScale::ms(definitionTotalMs));
     (void)connect(reply, &QNetworkReply::finished, this, &VehicleCameraControl::_onDefinitionReplyFinished);
     _netManager->setProxy(savedProxy);
 }

@@ -237,10 +237,9 @@ void ZvtCameraManager::_checkForLostCameras()
     }
     emit cameraLabelsChanged();
     emit camerasChanged();
-    if (_currentCameraIndex != 0) {
-        _currentCameraIndex = 0;
-        emit currentCameraChanged();
-    }
+    // The current camera may be gone even where its index stays: the screens take the one now current.
+    _currentCameraIndex = 0;
+    emit currentCameraChanged();
     emit streamChanged();
 }
 

@@ -20,7 +20,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -368,6 +370,10 @@ void MAVLinkProtocol::_openTempLog()
         return;
     }
 
+    // Locked while this station writes it: another station's start-up leaves a live log alone.
+    if (::flock(_tempLog->handle(), LOCK_EX | LOCK_NB) != 0) {
+        qCWarning(MAVLinkProtocolLog) << "Temp log not locked:" << _tempLog->fileName() << std::strerror(errno);
+    }
     qCDebug(MAVLinkProtocolLog) << "Temp log" << _tempLog->fileName();
     (void)_checkTelemetryDir();
     _logWriteFailed = false;
@@ -384,8 +390,40 @@ bool MAVLinkProtocol::_closeTempLog()
         return false;
     }
     (void)_tempLog->flush();
+    const bool kept = _keepTempLogAtItsPath();
     _tempLog->close();
-    return true;
+    return kept;
+}
+
+bool MAVLinkProtocol::_keepTempLogAtItsPath()
+{
+    struct stat openInfo = {};
+    struct stat atPath = {};
+    const QByteArray path = QFile::encodeName(_tempLog->fileName());
+    if (::fstat(_tempLog->handle(), &openInfo) != 0
+        || (::lstat(path.constData(), &atPath) == 0 && atPath.st_dev == openInfo.st_dev && atPath.st_ino == openInfo.st_ino)) {
+        return true;
+    }
+    // Removed under the station: the open file still holds every record.
+    qCWarning(MAVLinkProtocolLog) << "Temp log removed by another program, written again:" << _tempLog->fileName();
+    QFile copy(_tempLog->fileName());
+    const qint64 size = _tempLog->size();
+    bool written = _tempLog->seek(0)
+                   && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    while (written && _tempLog->pos() < size) {
+        const QByteArray chunk = _tempLog->read(1 << 20);
+        written = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+    }
+    written = written && copy.flush();
+    if (!written) {
+        _showMessage(tr("The telemetry log of this flight is lost: its file %1 was removed by another program and "
+                        "could not be written again (%2).")
+                         .arg(_tempLog->fileName(), copy.errorString()),
+                     tr("MAVLink protocol"));
+        copy.close();
+        (void)copy.remove();
+    }
+    return written;
 }
 
 void MAVLinkProtocol::_finishTempLog()
@@ -497,6 +535,13 @@ void MAVLinkProtocol::checkForLostLogFiles()
         if (_tempLog->isOpen() && QFileInfo(path) == QFileInfo(_tempLog->fileName())) {
             continue; // this run's own log
         }
+        // Held for the adoption, so that no other station takes it meanwhile; a log a running station writes
+        // is locked, and stays.
+        QFile held(path);
+        if (!held.open(QIODevice::ReadOnly) || ::flock(held.handle(), LOCK_EX | LOCK_NB) != 0) {
+            qCDebug(MAVLinkProtocolLog) << "Log of a running station, left alone:" << path;
+            continue;
+        }
         qCDebug(MAVLinkProtocolLog) << "Orphaned log file" << path;
         if (QFileInfo(path).size() == 0) {
             (void)QFile::remove(path);
@@ -513,6 +558,11 @@ void MAVLinkProtocol::deleteTempLogFiles()
     for (const QString &path : files) {
         if (_tempLog->isOpen() && QFileInfo(path) == QFileInfo(_tempLog->fileName())) {
             continue; // the log being written stays
+        }
+        QFile held(path);
+        if (!held.open(QIODevice::ReadOnly) || ::flock(held.handle(), LOCK_EX | LOCK_NB) != 0) {
+            qCDebug(MAVLinkProtocolLog) << "Log of a running station, left alone:" << path;
+            continue;
         }
         qCDebug(MAVLinkProtocolLog) << "Temp log file" << path;
         (void)QFile::remove(path);

@@ -85,6 +85,9 @@ private:
     /// This user's temporary logs made by this station, in the temporary folder.
     static QStringList _tempLogFiles();
     static bool _isOwnTempLog(const QString &path);
+    /// Writes the open temporary log anew at its path when another program removed or replaced the file there;
+    /// false (and the operator told) when that fails and the flight's log is lost.
+    bool _keepTempLogAtItsPath();
     static void _showMessage(const QString &message, const QString &title = QString());
 
     static constexpr int _channelCount = MAVLINK_COMM_NUM_BUFFERS;

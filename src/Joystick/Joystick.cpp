@@ -8,9 +8,12 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtThreadStartHook.h"
+#include "ZvtTimerScale.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -332,9 +335,12 @@ void Joystick::_startPollLoop()
         return;
     }
     // A loop told to end may still be winding down: it ends within one cycle and the device close, and only then
-    // can the thread start again.
-    if (isRunning()) {
-        (void)wait();
+    // can the thread start again. A close that hangs leaves the device out instead of holding the station.
+    if (isRunning() && !wait(QDeadlineTimer(ZvtTimerScale::ms(kRestartWaitMs)))) {
+        qCWarning(JoystickLog) << "Joystick" << _name << "did not close; polling stays stopped";
+        ZvtAppServices::instance()->showAppMessage(
+            tr("The joystick %1 does not answer; the station goes on without it.").arg(_name));
+        return;
     }
     (void)_exitThread.exchange(false);
     start(QThread::InheritPriority);

@@ -67,6 +67,8 @@ public:
     static constexpr float kMaxAxisFrequencyHz = 200.0f;
     static constexpr float kMinButtonFrequencyHz = 0.25f;
     static constexpr float kMaxButtonFrequencyHz = 50.0f;
+    /// How long a restart of the poll loop waits for the old loop to end.
+    static constexpr int kRestartWaitMs = 1000;
 
     Joystick(const QString &name, int axisCount, int buttonCount, int hatCount, QObject *parent = nullptr);
     ~Joystick() override;

@@ -412,7 +412,17 @@ void InitialConnectStateMachine::_protocolVersionRequestMessageHandler(void *res
     case Vehicle::RequestMessageOk:
         break;
     }
-    qCDebug(InitialConnectStateMachineLog) << "Setting _maxProtoVersion to 100 due to timeout on receiving PROTOCOL_VERSION message.";
-    self->_vehicle->setProtocolVersionResult(100);
+    // Without the answer a vehicle that showed MAVLink 2 keeps it: MAVLink 1 would end signing.
+    Vehicle *vehicle = self->_vehicle;
+    const bool capabilitiesSayMavlink2 = vehicle->capabilitiesKnown() &&
+                                         (vehicle->capabilityBits() & MAV_PROTOCOL_CAPABILITY_MAVLINK2);
+    if (capabilitiesSayMavlink2 || vehicle->heardMavlink2()) {
+        qCDebug(InitialConnectStateMachineLog) << "Keeping MAVLink 2 without PROTOCOL_VERSION message:"
+                                               << (capabilitiesSayMavlink2 ? "capability bits" : "received frames");
+        vehicle->setProtocolVersionResult(200);
+    } else {
+        qCDebug(InitialConnectStateMachineLog) << "Setting _maxProtoVersion to 100 due to timeout on receiving PROTOCOL_VERSION message.";
+        vehicle->setProtocolVersionResult(100);
+    }
     self->advance();
 }

@@ -424,7 +424,10 @@ public:
     /// Stores the capabilities, marks them known and settles the maximum protocol version.
     void setCapabilities(uint64_t capabilityBits);
     int maxProtoVersion() const { return _maxProtoVersion; }
-    /// The vehicle's PROTOCOL_VERSION answer (100 when it never came); settles the maximum protocol version.
+    /// True once a frame of this vehicle arrived as MAVLink 2.
+    bool heardMavlink2() const { return _heardMavlink2; }
+    /// The vehicle's PROTOCOL_VERSION answer (when it never came: 200 for a vehicle known to speak MAVLink 2,
+    /// else 100); settles the maximum protocol version.
     void setProtocolVersionResult(int version);
 
     // ---- Connection
@@ -1111,6 +1114,7 @@ private:
     int _protocolVersionResult = 0;
     bool _protocolVersionResultKnown = false;
     unsigned _maxProtoVersion = 0;
+    bool _heardMavlink2 = false;
     bool _capabilityBitsKnown = false;
     uint64_t _capabilityBits = 0;
 

@@ -31,6 +31,10 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t mes
         }
     }
 
+    if (message.sysid == _id && message.magic == MAVLINK_STX) {
+        _heardMavlink2 = true;
+    }
+
     if (message.sysid != _id && message.sysid != 0) {
         // The radio's status reaches every vehicle on its link.
         if (!(message.msgid == MAVLINK_MSG_ID_RADIO_STATUS && _vehicleLinkManager->containsLink(link))) {

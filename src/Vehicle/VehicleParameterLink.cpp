@@ -3,6 +3,7 @@
 #include "CompInfoParam.h"
 #include "ComponentInformationManager.h"
 #include "FTPManager.h"
+#include "FirmwarePlugin.h"
 #include "LinkConfiguration.h"
 #include "MAVLinkProtocol.h"
 #include "Vehicle.h"
@@ -30,6 +31,17 @@ QString VehicleParameterLink::firmwareVersionTypeString() const { return _vehicl
 QString VehicleParameterLink::vehicleTypeString() const { return _vehicle->vehicleTypeString(); }
 QString VehicleParameterLink::gitHash() const { return _vehicle->gitHash(); }
 bool VehicleParameterLink::isOfflineEditingVehicle() const { return _vehicle->isOfflineEditingVehicle(); }
+
+QString VehicleParameterLink::offlineParameterFile() const
+{
+    FirmwarePlugin *plugin = _vehicle->firmwarePlugin();
+    return plugin ? plugin->offlineEditingParameterFile(_vehicle) : QString();
+}
+
+void VehicleParameterLink::setOfflineEditingDefaultComponentId(int componentId)
+{
+    _vehicle->setOfflineEditingDefaultComponentId(componentId);
+}
 
 bool VehicleParameterLink::hasPrimaryLink() const
 {

@@ -25,6 +25,9 @@ public:
     QString vehicleTypeString() const override;
     QString gitHash() const override;
     bool isOfflineEditingVehicle() const override;
+    /// The firmware plug-in's file for this vehicle.
+    QString offlineParameterFile() const override;
+    void setOfflineEditingDefaultComponentId(int componentId) override;
 
     bool hasPrimaryLink() const override;
     bool primaryLinkIsHighLatency() const override;

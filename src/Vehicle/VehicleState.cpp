@@ -318,7 +318,13 @@ void Vehicle::_prearmErrorTimeout()
 
 void Vehicle::_errorMessageReceived(QString message)
 {
-    if (_isActiveVehicle) {
-        ZvtVehicleHooks::instance()->showCriticalVehicleMessage(message);
+    if (!_isActiveVehicle) {
+        return;
     }
+    // The handler's text is HTML-escaped; the banner shows plain text, so the vehicle's own characters go back.
+    message.replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    ZvtVehicleHooks::instance()->showCriticalVehicleMessage(message);
 }

@@ -5,6 +5,9 @@
 #include "InstrumentValueData.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "FlyViewSettings.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtTimerScale.h"
 
@@ -91,12 +94,36 @@ void SubtitleWriter::startCapturingTelemetry(const QString &videoFile, QSize siz
     _timer.start(ZvtTimerScale::ms(kCaptureIntervalMs));
 }
 
+QString SubtitleWriter::_shownBarGroup(int vehicleId)
+{
+    // As the telemetry bar pages: the preset pages first while presets are on, then the operator's own pages.
+    const QString userBase = QStringLiteral("TelemetryBarUserSettings");
+    const QString vehicleKey = QString::number(vehicleId);
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    const bool presets = settings->telemetryPresetEnabled()->rawValue().toBool();
+    const int presetPages = presets ? 2 : 0;
+    const int stored = FactValueGrid::vehicleCustomPageCount(userBase, vehicleKey, settings->telemetryPageCount()->rawValue().toInt());
+    const int customPages = qMax(presets ? 0 : 1, stored);
+    const int pages = qMax(1, presetPages + customPages);
+    const int page = qBound(0, settings->telemetryCurrentPage()->rawValue().toInt(), pages - 1);
+    if (page < presetPages) {
+        return QStringLiteral("TelemetryBarPreset_%1_P%2").arg(vehicleKey).arg(page);
+    }
+    const int custom = page - presetPages;
+    return custom > 0 ? QStringLiteral("%1_%2_P%3").arg(userBase, vehicleKey).arg(custom)
+                      : QStringLiteral("%1_%2").arg(userBase, vehicleKey);
+}
+
 void SubtitleWriter::_collectFacts()
 {
     _facts.clear();
-    // The telemetry bar's cells, column by column, as the user laid them out.
+    Vehicle *vehicle = MultiVehicleManager::instance() ? MultiVehicleManager::instance()->activeVehicle() : nullptr;
+    if (!vehicle) {
+        return;
+    }
+    // The cells of the telemetry bar's shown page, column by column, as the user laid them out.
     auto *grid = new FactValueGrid();
-    grid->setProperty("settingsGroup", QStringLiteral("TelemetryBarUserSettings"));
+    grid->setProperty("settingsGroup", _shownBarGroup(vehicle->id()));
     grid->componentComplete();
     QmlObjectListModel *columns = grid->columns();
     for (int column = 0; columns && column < columns->count(); ++column) {

@@ -32,6 +32,9 @@ private slots:
     void _collectFacts();
 
 private:
+    /// The settings group of the page the fly view's telemetry bar shows for the vehicle.
+    static QString _shownBarGroup(int vehicleId);
+
     QFile _file;
     QList<QPointer<Fact>> _facts;
     QSize _size;

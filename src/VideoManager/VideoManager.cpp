@@ -283,8 +283,25 @@ void VideoManager::_connectReceiver(VideoReceiver *receiver)
             return;
         }
         _shownStreamErrors.insert(receiver->name(), told);
-        qCWarning(VideoManagerLog) << "Video" << receiver->name() << "cannot be shown:" << reason;
-        ZvtAppServices::instance()->showAppMessage(tr("The video from %1 cannot be shown: %2.").arg(receiver->uri(), reason));
+        const QString shownReason = ZvtServiceUrls::redactedText(reason);
+        qCWarning(VideoManagerLog) << "Video" << receiver->name() << "cannot be shown:" << shownReason;
+        ZvtAppServices::instance()->showAppMessage(
+            tr("The video from %1 cannot be shown: %2.").arg(loggedUri(receiver->uri()), shownReason));
+    });
+    // A forwarding start that failed switches forwarding off and says so: nothing would be forwarded.
+    (void)connect(receiver, &VideoReceiver::onStartForwardingComplete, this, [this, receiver](VideoReceiver::STATUS status) {
+        if (!_isMainReceiver(receiver) || (status != VideoReceiver::STATUS_FAIL && status != VideoReceiver::STATUS_INVALID_URL
+                                           && status != VideoReceiver::STATUS_NOT_IMPLEMENTED)) {
+            return;
+        }
+        VideoForwardingHooks *forwarder = VideoForwardingHooks::instance();
+        const QString reason = status == VideoReceiver::STATUS_NOT_IMPLEMENTED
+                                   ? tr("this video receiver cannot forward")
+                                   : tr("the forwarding pipeline could not be built for this address");
+        qCWarning(VideoManagerLog) << "Forwarding to" << loggedUri(forwarder->forwardUri()) << "did not start:" << reason;
+        ZvtAppServices::instance()->showAppMessage(
+            tr("The video cannot be forwarded to %1: %2.").arg(loggedUri(forwarder->forwardUri()), reason));
+        forwarder->forwardingFailed(reason);
     });
     (void)connect(receiver, &VideoReceiver::recordingChanged, this,
                   [this, receiver](bool active) { _onActiveChanged(receiver, "recording", active); });
@@ -507,45 +524,34 @@ bool VideoManager::_updateAutoStream(VideoReceiver *receiver)
     const QString infoUri = info->uri();
     qCDebug(VideoManagerLog) << QStringLiteral("Configure stream (%1):").arg(receiver->name()) << loggedUri(infoUri);
 
-    QString source;
+    // The camera's stream plays while the camera is there; the user's source settings are left as they are.
     QString uri = infoUri;
     switch (info->type()) {
     case 0:
-        source = QString::fromLatin1(VideoSettings::rtspVideoSourceText);
+    case 2:
         break;
     case 1:
         if (info->encoding() == 2) {
-            source = QString::fromLatin1(VideoSettings::udp265VideoSourceText);
             if (!infoUri.contains(QLatin1String("udp265://"))) {
                 uri = QStringLiteral("udp265://0.0.0.0:%1").arg(infoUri);
             }
-        } else {
-            source = QString::fromLatin1(VideoSettings::udp264VideoSourceText);
-            if (!infoUri.contains(QLatin1String("udp://"))) {
-                uri = QStringLiteral("udp://0.0.0.0:%1").arg(infoUri);
-            }
+        } else if (!infoUri.contains(QLatin1String("udp://"))) {
+            uri = QStringLiteral("udp://0.0.0.0:%1").arg(infoUri);
         }
         break;
-    case 2:
-        source = QString::fromLatin1(VideoSettings::tcpVideoSourceText);
-        break;
     case 3:
-        source = QString::fromLatin1(VideoSettings::mpegtsVideoSourceText);
         if (!infoUri.contains(QLatin1String("mpegts://"))) {
             uri = QStringLiteral("mpegts://0.0.0.0:%1").arg(infoUri);
         }
         break;
     default:
-        qCWarning(VideoManagerLog) << "Unknown VIDEO_STREAM_TYPE";
-        source = QStringLiteral("No Video Available");
+        qCWarning(VideoManagerLog) << "Unknown VIDEO_STREAM_TYPE" << info->type();
+        uri = QStringLiteral("");
         break;
     }
 
     const bool changed = _updateVideoUri(receiver, uri);
     if (changed) {
-        if (_isMainReceiver(receiver)) {
-            _videoSettings->videoSource()->setRawValue(source);
-        }
         emit autoStreamConfiguredChanged();
     }
     return changed;
@@ -743,7 +749,10 @@ void VideoManager::_startReceiver(VideoReceiver *receiver)
         return;
     }
     uint32_t timeout = kDefaultStartTimeoutSeconds;
-    if (_videoSettings->videoSource()->rawValue().toString() == QLatin1String(VideoSettings::rtspVideoSourceText)) {
+    const ZvtVideoStreamInfo *info = receiver->videoStreamInfo();
+    const bool rtsp = info ? info->type() == 0
+                           : _videoSettings->videoSource()->rawValue().toString() == QLatin1String(VideoSettings::rtspVideoSourceText);
+    if (rtsp) {
         timeout = _videoSettings->rtspTimeout()->rawValue().toUInt();
     }
     receiver->start(timeout);

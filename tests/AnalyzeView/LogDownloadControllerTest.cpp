@@ -31,6 +31,7 @@ private slots:
     void px4NamesEmptyLogAndClash();
     void listGivesUpWithError();
     void cancelRemovesThePartialFile();
+    void finishedLogTakesAFreeName();
     void unfinishedDownloadLeavesNoFile_data();
     void unfinishedDownloadLeavesNoFile();
     void listAndEraseRefusedWhileDownloading_data();
@@ -240,6 +241,39 @@ void LogDownloadControllerTest::cancelRemovesThePartialFile()
     QCOMPARE(QDir(_dir->path()).entryList(QDir::Files), QStringList());
     QCOMPARE(_entry(0)->status(), QStringLiteral("Canceled"));
     QVERIFY(_sim->waitForMessage("LOG_REQUEST_END", 5000, {}, _mark));
+}
+
+void LogDownloadControllerTest::finishedLogTakesAFreeName()
+{
+    // The log's name is taken while it downloads: the finished log goes to the next free name, and the next
+    // log's download does not take it away.
+    QVERIFY(_connect("px4", {_log(1000, 0), _log(500, 0)}));
+    QVERIFY(_list());
+    QVERIFY(_sim->setConfig({{"logsDataSilent", true}}));
+    QSignalSpy downloaded(_controller, &LogDownloadController::logDownloaded);
+    _entry(0)->setSelected(true);
+    _entry(1)->setSelected(true);
+    _controller->download(_dir->path());
+    QVERIFY(_sim->waitForMessage("LOG_REQUEST_DATA", 5000, {}, _mark));
+    const QDir dir(_dir->path());
+    QFile taken(dir.filePath("log_0_UnknownDate.ulg"));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    QCOMPARE(taken.write("other"), qint64(5));
+    taken.close();
+    QVERIFY(_sim->setConfig({{"logsDataSilent", false}}));
+    QVERIFY(QTest::qWaitFor([this]() { return !_controller->downloadingLogs(); }, 15000));
+
+    QCOMPARE(downloaded.count(), 2);
+    QCOMPARE(downloaded.at(0).at(0).toString(), dir.filePath("log_0_UnknownDate_1.ulg"));
+    QCOMPARE(_entry(0)->status(), QStringLiteral("Downloaded"));
+    QFile first(dir.filePath("log_0_UnknownDate_1.ulg"));
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), _expected(0, 1000));
+    QFile second(dir.filePath("log_1_UnknownDate.ulg"));
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QCOMPARE(second.readAll(), _expected(1, 500));
+    QCOMPARE(QFileInfo(taken.fileName()).size(), 5);
+    QCOMPARE(dir.entryList(QDir::Files), (QStringList{"log_0_UnknownDate.ulg", "log_0_UnknownDate_1.ulg", "log_1_UnknownDate.ulg"}));
 }
 
 void LogDownloadControllerTest::unfinishedDownloadLeavesNoFile_data()

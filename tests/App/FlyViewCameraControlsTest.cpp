@@ -24,10 +24,12 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtNetwork/QUdpSocket>
@@ -59,6 +61,46 @@ const QByteArray kDefinition = R"(<?xml version="1.0" encoding="UTF-8" ?>
     </parameters>
 </mavlinkcamera>
 )";
+// Night leaves out the exposure and narrows the ISO to 400 and 800; the shutter time is a typed value.
+const QByteArray kEditDefinition = R"(<?xml version="1.0" encoding="UTF-8" ?>
+<mavlinkcamera>
+    <definition version="4"><model>Editor</model><vendor>Vendor</vendor></definition>
+    <parameters>
+        <parameter name="CAM_MODE" type="uint32" default="0" control="0">
+            <description>Camera Mode</description>
+            <options><option name="Photo" value="0"/><option name="Video" value="1"/></options>
+        </parameter>
+        <parameter name="CAM_SCENE" type="uint32" default="0">
+            <description>Scene</description>
+            <options>
+                <option name="Auto" value="0"/>
+                <option name="Night" value="1">
+                    <exclusions><exclude>CAM_EV</exclude></exclusions>
+                    <parameterranges>
+                        <parameterrange parameter="CAM_ISO">
+                            <roption name="400" value="400"/><roption name="800" value="800"/>
+                        </parameterrange>
+                    </parameterranges>
+                </option>
+            </options>
+        </parameter>
+        <parameter name="CAM_ISO" type="uint32" default="100">
+            <description>ISO</description>
+            <options><option name="100" value="100"/><option name="200" value="200"/><option name="400" value="400"/>
+                     <option name="800" value="800"/></options>
+        </parameter>
+        <parameter name="CAM_EV" type="float" default="0" min="-2" max="2" step="0.5">
+            <description>Exposure</description>
+        </parameter>
+        <parameter name="CAM_SHUTTERMS" type="uint32" default="10" min="1" max="1000">
+            <description>Shutter Time</description>
+        </parameter>
+    </parameters>
+</mavlinkcamera>
+)";
+const char *const kEditParams = R"({"CAM_MODE":{"type":5,"value":0},"CAM_SCENE":{"type":5,"value":0},)"
+                                R"("CAM_ISO":{"type":5,"value":800},"CAM_EV":{"type":9,"value":0},)"
+                                R"("CAM_SHUTTERMS":{"type":5,"value":10}})";
 const char *const kParams = R"({"CAM_MODE":{"type":5,"value":0},"CAM_ISO":{"type":5,"value":100},)"
                             R"("CAM_EV":{"type":9,"value":0}})";
 constexpr int kCameraFlags = CAMERA_CAP_FLAGS_CAPTURE_VIDEO | CAMERA_CAP_FLAGS_CAPTURE_IMAGE | CAMERA_CAP_FLAGS_HAS_MODES
@@ -89,6 +131,10 @@ private slots:
     void videoSettings();
     void mavlinkCamera();
     void gimbalIndicator();
+    void settingsTypedAndNarrowed();
+    void trackingOnThePicture();
+    void cameraWithoutModes();
+    void choiceFocusFormatAndGimbalFlags();
     void cleanupTestCase();
 
 private:
@@ -214,6 +260,28 @@ void FlyViewCameraControlsTest::simulatedCamera()
     const double duration = out.trimmed().toDouble();
     QVERIFY2(duration > recorded - 1.5 && duration < recorded + 2.0,
              qPrintable(QStringLiteral("%1 s recorded, %2 s in the file").arg(recorded).arg(duration)));
+    // Beside it the subtitles: every second the telemetry bar's labels and values, as the bar shows them.
+    QFile subtitles(videoDir + "/" + QFileInfo(movies.first()).completeBaseName() + ".ass");
+    QVERIFY2(subtitles.open(QIODevice::ReadOnly), qPrintable(subtitles.fileName()));
+    const QString ass = QString::fromUtf8(subtitles.readAll());
+    QStringList labels;
+    QStringList values;
+    for (const QString &line : ass.split(QLatin1Char('\n'))) {
+        static const QRegularExpression labelLine(QStringLiteral(R"(^Dialogue: 0,0:00:01\.0,0:00:02\.0,Default,,0,0,0,,\{\\an3\\pos\(\d+,\d+\)\}(.*)$)"));
+        static const QRegularExpression valueLine(QStringLiteral(R"(^Dialogue: 0,0:00:01\.0,0:00:02\.0,Default,,0,0,0,,\{\\pos\((\d+),\d+\)\}(.*)$)"));
+        if (const QRegularExpressionMatch m = labelLine.match(line); m.hasMatch() && !m.captured(1).isEmpty()) {
+            labels += m.captured(1).split(QStringLiteral("\\N"));
+        } else if (const QRegularExpressionMatch v = valueLine.match(line); v.hasMatch() && v.captured(1) != QLatin1String("10")
+                                                                          && !v.captured(2).isEmpty()) {
+            values += v.captured(2).split(QStringLiteral("\\N"));
+        }
+    }
+    QVERIFY2(!labels.isEmpty(), qPrintable(ass.right(1500)));
+    QCOMPARE(values.size(), labels.size());
+    QVERIFY2(!values.filter(QRegularExpression(QStringLiteral("\\d"))).isEmpty(), qPrintable(values.join(QLatin1Char('|'))));
+    for (const QString &label : labels) {
+        QVERIFY2(label.endsWith(QLatin1Char(':')) && label.size() > 1, qPrintable(label));
+    }
 
     // Photo mode: the vehicle's camera is triggered and the picture saved.
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("photoModeButton"))));
@@ -503,6 +571,267 @@ void FlyViewCameraControlsTest::gimbalIndicator()
         QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_DO_GIMBAL_MANAGER_PITCHYAW, 154));
         QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_DO_GIMBAL_MANAGER_CONFIGURE, 154));
     }
+    QVERIFY(_disconnect());
+}
+
+// Typed settings are stored when editing ends, not only on Enter; a refused one says why; and a setting whose
+// options another setting narrows still shows the value the camera holds.
+void FlyViewCameraControlsTest::settingsTypedAndNarrowed()
+{
+    _server.setRoute("/edit.xml", kEditDefinition);
+    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--camera-uri", _server.base() + "/edit.xml",
+                      "--camera-definition-version", "4", "--set", "camera.vendor=Vendor", "--set", "camera.model=Editor",
+                      "--set", QStringLiteral("camera.params=%1").arg(kEditParams),
+                      "--set", QStringLiteral("camera.flags=%1").arg(kCameraFlags),
+                      "--set", R"(camera.status={"mode":0,"storage_status":2,"total":8000,"available":4000})"}));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Editor") && _camera()->paramComplete()
+                                 && !_camera()->isBasic(),
+                             VehicleTest::protocolDeadline(5000));
+    MavlinkCameraControl *camera = _camera();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->getFact(QStringLiteral("CAM_ISO"))->rawValue().toInt(), 800, VehicleTest::protocolDeadline(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
+    // Types into a field and ends without Enter.
+    const auto typeOnly = [this](QQuickItem *field, const QString &text) {
+        if (!field || !click(_window(), field) || !QTest::qWaitFor([field]() { return field->hasActiveFocus(); }, 5000)) {
+            return false;
+        }
+        QTest::keyClick(_window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(_window(), Qt::Key_Delete);
+        for (const QChar c : text) {
+            QTest::keyClick(_window(), c.toLatin1());
+        }
+        return true;
+    };
+    const auto rowPart = [this](const QString &row, const QString &part) {
+        return find<QQuickItem>(findVisible(_window(), row), part);
+    };
+
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("cameraSettingsButton"))));
+    QQuickItem *iso = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((iso = rowPart(QStringLiteral("cameraSetting_CAM_ISO"), QStringLiteral("comboBox"))),
+                             ZvtTest::scaledMs(3000));
+    QCOMPARE(iso->property("currentText").toString(), QStringLiteral("800"));
+    QVERIFY(findVisible(_window(), QStringLiteral("cameraSetting_CAM_EV")));
+
+    // Night: the exposure row goes, the ISO list narrows, and the box still shows the camera's 800.
+    QVERIFY(chooseInCombo(_window(), rowPart(QStringLiteral("cameraSetting_CAM_SCENE"), QStringLiteral("comboBox")),
+                          QStringLiteral("Night")));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->getFact(QStringLiteral("CAM_SCENE"))->rawValue().toInt(), 1, VehicleTest::protocolDeadline(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(!findVisible(_window(), QStringLiteral("cameraSetting_CAM_EV")), ZvtTest::scaledMs(3000));
+    QTRY_VERIFY_WITH_TIMEOUT((iso = rowPart(QStringLiteral("cameraSetting_CAM_ISO"), QStringLiteral("comboBox")))
+                                 && iso->property("model").toStringList() == (QStringList{"400", "800"}),
+                             ZvtTest::scaledMs(3000));
+    QVERIFY(waitForFrame(_window()));
+    QCOMPARE(camera->getFact(QStringLiteral("CAM_ISO"))->rawValue().toInt(), 800);
+    QTRY_COMPARE_WITH_TIMEOUT(iso->property("currentText").toString(), QStringLiteral("800"), ZvtTest::scaledMs(3000));
+
+    // A typed shutter time is stored when the focus moves on; one out of range is refused with its reason.
+    QQuickItem *shutter = find<QQuickItem>(rowPart(QStringLiteral("cameraSetting_CAM_SHUTTERMS"), QStringLiteral("textField")),
+                                           QStringLiteral("field"));
+    QVERIFY(typeOnly(shutter, QStringLiteral("250")));
+    QVERIFY(click(_window(), iso));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->getFact(QStringLiteral("CAM_SHUTTERMS"))->rawValue().toInt(), 250, VehicleTest::protocolDeadline(3000));
+    QTest::keyClick(_window(), Qt::Key_Escape); // the list the click opened
+    QTRY_VERIFY_WITH_TIMEOUT(!iso->property("popup").value<QObject *>()->property("visible").toBool(), ZvtTest::scaledMs(3000));
+    QVERIFY(typeOnly(shutter, QStringLiteral("5000")));
+    QVERIFY(click(_window(), rowPart(QStringLiteral("cameraSetting_CAM_SCENE"), QStringLiteral("comboBox"))));
+    QQuickItem *shutterError = find<QQuickItem>(rowPart(QStringLiteral("cameraSetting_CAM_SHUTTERMS"), QStringLiteral("textField")),
+                                                QStringLiteral("error"));
+    QTRY_VERIFY_WITH_TIMEOUT(shutterError && shutterError->isVisible(), ZvtTest::scaledMs(3000));
+    QVERIFY(!shutterError->property("text").toString().isEmpty());
+    QCOMPARE(camera->getFact(QStringLiteral("CAM_SHUTTERMS"))->rawValue().toInt(), 250);
+    QTest::keyClick(_window(), Qt::Key_Escape);
+
+    // A typed interval and count are stored when the dialog is closed.
+    QVERIFY(chooseInCombo(_window(), findVisible(_window(), QStringLiteral("photoCaptureMode")), QStringLiteral("Time Lapse")));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->photoCaptureMode(), MavlinkCameraControl::PHOTO_CAPTURE_TIMELAPSE, ZvtTest::scaledMs(3000));
+    QQuickItem *lapse = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((lapse = rowPart(QStringLiteral("photoLapse"), QStringLiteral("field"))), ZvtTest::scaledMs(3000));
+    QVERIFY(typeOnly(lapse, QStringLiteral("7.5")));
+    QVERIFY(typeOnly(rowPart(QStringLiteral("photoLapseCount"), QStringLiteral("field")), QStringLiteral("12")));
+    QCOMPARE(camera->photoLapse(), 7.5); // the focus left the interval for the count
+    QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->photoLapseCount(), 12, ZvtTest::scaledMs(3000));
+    camera->setPhotoCaptureMode(MavlinkCameraControl::PHOTO_CAPTURE_SINGLE);
+    QVERIFY(_disconnect());
+}
+
+// Tracking counts on the decoded picture (the sender's 4:3) where it shows in a video item of another shape
+// (16:9), not on the item with its bars.
+void FlyViewCameraControlsTest::trackingOnThePicture()
+{
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    video->aspectRatio()->setRawValue(16.0 / 9.0);
+    QTRY_COMPARE_WITH_TIMEOUT(VideoManager::instance()->videoSize(), QSize(320, 240), ZvtTest::scaledMs(15000));
+    const int flags = CAMERA_CAP_FLAGS_CAPTURE_IMAGE | CAMERA_CAP_FLAGS_HAS_TRACKING_POINT | CAMERA_CAP_FLAGS_HAS_TRACKING_RECTANGLE;
+    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--camera-uri", _server.base() + "/cam.xml",
+                      "--camera-definition-version", "3", "--set", "camera.vendor=Vendor", "--set", "camera.model=Model",
+                      "--set", QStringLiteral("camera.params=%1").arg(kParams),
+                      "--set", QStringLiteral("camera.flags=%1").arg(flags)}));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Model") && _camera()->paramComplete(),
+                             VehicleTest::protocolDeadline(5000));
+    MavlinkCameraControl *camera = _camera();
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("trackingSwitch")), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("trackingSwitch"))));
+    QTRY_VERIFY_WITH_TIMEOUT(camera->trackingEnabled(), ZvtTest::scaledMs(3000));
+    QVERIFY(findVisible(_window(), QStringLiteral("cameraTrackingControl")));
+    QQuickItem *content = find<QQuickItem>(_window(), QStringLiteral("videoContent"));
+    QVERIFY(content);
+    QVERIFY(waitForFrame(_window()));
+    const double w = content->width();
+    const double h = content->height();
+    QVERIFY2(std::fabs(w / h - 16.0 / 9.0) < 0.02, qPrintable(QStringLiteral("%1 x %2").arg(w).arg(h)));
+    // The 4:3 picture stands in the middle of the 16:9 item, bars left and right.
+    const double pictureWidth = h * 4.0 / 3.0;
+    const double left = (w - pictureWidth) / 2;
+    const auto onContent = [content](double x, double y) { return content->mapToScene(QPointF(x, y)).toPoint(); };
+    int from = _sim.receivedCount();
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, onContent(left + 0.25 * pictureWidth, 0.75 * h));
+    const auto tracked = _waitCommand(MAV_CMD_CAMERA_TRACK_POINT, 100, from);
+    QVERIFY(tracked);
+    QVERIFY2(std::fabs(tracked->number("param1") - 0.25) < 0.02 && std::fabs(tracked->number("param2") - 0.75) < 0.02,
+             qPrintable(QStringLiteral("%1 %2").arg(tracked->number("param1")).arg(tracked->number("param2"))));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("trackingSwitch"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!camera->trackingEnabled(), ZvtTest::scaledMs(3000));
+    QVERIFY(_disconnect());
+}
+
+// A camera that films and photographs without modes of its own offers both; when it falls silent the
+// station's own camera (its recorder) comes back on the control.
+void FlyViewCameraControlsTest::cameraWithoutModes()
+{
+    const int flags = CAMERA_CAP_FLAGS_CAPTURE_VIDEO | CAMERA_CAP_FLAGS_CAPTURE_IMAGE;
+    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--set", "camera.vendor=Vendor", "--set",
+                      "camera.model=Plain", "--set", QStringLiteral("camera.flags=%1").arg(flags)}));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Plain"), VehicleTest::protocolDeadline(5000));
+    MavlinkCameraControl *camera = _camera();
+    QVERIFY(!camera->hasModes());
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoModeButton")), ZvtTest::scaledMs(3000));
+    QVERIFY(findVisible(_window(), QStringLiteral("photoModeButton")));
+
+    // A photo, then a recording started and stopped from the same shutter.
+    int from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QVERIFY(_waitCommand(MAV_CMD_IMAGE_START_CAPTURE, 100, from));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->capturePhotosState(), MavlinkCameraControl::CapturePhotosStateIdle,
+                              VehicleTest::protocolDeadline(5000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("videoModeButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("recordTime")), ZvtTest::scaledMs(3000));
+    from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QVERIFY(_waitCommand(MAV_CMD_VIDEO_START_CAPTURE, 100, from));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->captureVideoState(), MavlinkCameraControl::CaptureVideoStateCapturing,
+                              VehicleTest::protocolDeadline(5000));
+    from = _sim.receivedCount();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QVERIFY(_waitCommand(MAV_CMD_VIDEO_STOP_CAPTURE, 100, from));
+    QTRY_COMPARE_WITH_TIMEOUT(camera->captureVideoState(), MavlinkCameraControl::CaptureVideoStateIdle,
+                              VehicleTest::protocolDeadline(5000));
+
+    // The camera falls silent: the control shows the station's own camera again.
+    QVERIFY(_sim.command(QStringLiteral("camera {\"heartbeat\":false}")));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera() && _camera()->modelName() == QLatin1String("Simulated Camera"),
+                             VehicleTest::protocolDeadline(ZvtCameraManager::silentTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoModeButton")), ZvtTest::scaledMs(3000));
+    QVERIFY(_disconnect());
+}
+
+// The camera choice of two cameras, the focus, the storage format (only after its question), and the gimbal's
+// retract and yaw lock as its capability flags offer them.
+void FlyViewCameraControlsTest::choiceFocusFormatAndGimbalFlags()
+{
+    const int flags = kCameraFlags | CAMERA_CAP_FLAGS_HAS_BASIC_FOCUS;
+    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--with", "gimbal", "--camera-uri", _server.base() + "/cam.xml",
+                      "--camera-definition-version", "3", "--set", "camera.vendor=Vendor", "--set", "camera.model=Model",
+                      "--set", QStringLiteral("camera.params=%1").arg(kParams),
+                      "--set", QStringLiteral("camera.flags=%1").arg(flags),
+                      "--set", R"(camera.status={"mode":0,"storage_status":2,"total":8000,"available":4000})",
+                      "--set", R"(camera.second={"compid":101,"model":"Second Cam"})", "--set", "gimbal.capFlags=0"}));
+    auto *manager = qobject_cast<ZvtCameraManager *>(_vehicle()->cameraManager());
+    QTRY_COMPARE_WITH_TIMEOUT(manager->cameraLabels().size(), 2, VehicleTest::protocolDeadline(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Model") && _camera()->paramComplete(),
+                             VehicleTest::protocolDeadline(5000));
+    MavlinkCameraControl *camera = _camera();
+
+    // The focus slider sends the level where it is let go.
+    QQuickItem *focus = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((focus = find<QQuickItem>(findVisible(_window(), QStringLiteral("focusSlider")), QStringLiteral("slider"))),
+                             ZvtTest::scaledMs(5000));
+    int from = _sim.receivedCount();
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(focus, 0.25, 0.5));
+    const auto focused = _waitCommand(MAV_CMD_SET_CAMERA_FOCUS, 100, from);
+    QVERIFY(focused);
+    QCOMPARE(focused->number("param1"), double(FOCUS_TYPE_RANGE));
+    QVERIFY2(focused->number("param2") > 5 && focused->number("param2") < 45, qPrintable(QString::number(focused->number("param2"))));
+
+    // Format: nothing before Yes; the format command after it. No does nothing.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("cameraSettingsButton"))));
+    QQuickItem *format = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((format = findVisible(_window(), QStringLiteral("formatStorageButton"))), VehicleTest::protocolDeadline(3000));
+    QVERIFY(waitForFrame(_window()));
+    for (const QString &answer : {QStringLiteral("No"), QStringLiteral("Yes")}) {
+        from = _sim.receivedCount();
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("formatStorageButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("cameraConfirmYes")), ZvtTest::scaledMs(3000));
+        QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+        for (qsizetype i = from; i < _sim.received().size(); ++i) {
+            QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_STORAGE_FORMAT, 100));
+        }
+        QVERIFY(answerDialog(_window(), QStringLiteral("cameraConfirmDialog"), answer));
+        if (answer == QLatin1String("Yes")) {
+            QVERIFY(_waitCommand(MAV_CMD_STORAGE_FORMAT, 100, from));
+        } else {
+            QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+            for (qsizetype i = from; i < _sim.received().size(); ++i) {
+                QVERIFY(!isCommand(_sim.received().at(i), MAV_CMD_STORAGE_FORMAT, 100));
+            }
+        }
+    }
+    QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
+
+    // The other camera chosen on the control.
+    QQuickItem *selector = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((selector = findVisible(_window(), QStringLiteral("cameraSelector"))), ZvtTest::scaledMs(3000));
+    QVERIFY(chooseInCombo(_window(), selector, QStringLiteral("Second Cam")));
+    QTRY_COMPARE_WITH_TIMEOUT(_camera()->modelName(), QStringLiteral("Second Cam"), ZvtTest::scaledMs(3000));
+    QVERIFY(_camera() != camera);
+    QTRY_VERIFY_WITH_TIMEOUT(!findVisible(_window(), QStringLiteral("focusSlider")), ZvtTest::scaledMs(3000));
+    QVERIFY(chooseInCombo(_window(), findVisible(_window(), QStringLiteral("cameraSelector")), QStringLiteral("Model")));
+    QTRY_COMPARE_WITH_TIMEOUT(_camera(), camera, ZvtTest::scaledMs(3000));
+
+    // The gimbal: retract and yaw lock only with their capability flags.
+    auto *controller = qobject_cast<GimbalController *>(_vehicle()->gimbalController());
+    QTRY_VERIFY_WITH_TIMEOUT(controller->activeGimbal(), VehicleTest::protocolDeadline(5000));
+    Gimbal *gimbal = controller->activeGimbal();
+    QQuickItem *indicator = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((indicator = findVisible(_window(), QStringLiteral("gimbalIndicator"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), indicator));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gimbalCenter")), ZvtTest::scaledMs(3000));
+    QVERIFY(!findVisible(_window(), QStringLiteral("gimbalRetract")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("gimbalYawLock")));
+    QVERIFY(_sim.command(QStringLiteral("gimbal {\"capFlags\":%1,\"primary\":[%2,190]}").arg(1 | 1024).arg(MAVLinkProtocol::getSystemId())));
+    QTRY_VERIFY_WITH_TIMEOUT(gimbal->supportsRetract() && gimbal->supportsYawLock() && gimbal->gimbalHaveControl(),
+                             VehicleTest::protocolDeadline(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gimbalRetract")) && findVisible(_window(), QStringLiteral("gimbalYawLock")),
+                             ZvtTest::scaledMs(3000));
+    QVERIFY(waitForFrame(_window()));
+    struct Case
+    {
+        const char *button;
+        double flags;
+    };
+    for (const Case &c : {Case{"gimbalRetract", 1}, Case{"gimbalYawLock", 28}}) {
+        QTRY_COMPARE_WITH_TIMEOUT(_vehicle()->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
+        from = _sim.receivedCount();
+        QVERIFY(click(_window(), findVisible(_window(), QString::fromLatin1(c.button))));
+        const auto sent = _waitCommand(MAV_CMD_DO_GIMBAL_MANAGER_PITCHYAW, 154, from);
+        QVERIFY2(sent, c.button);
+        QCOMPARE(sent->number("param5"), c.flags);
+    }
+    QTest::keyClick(_window(), Qt::Key_Escape);
     QVERIFY(_disconnect());
 }
 

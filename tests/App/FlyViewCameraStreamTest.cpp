@@ -59,6 +59,7 @@ void FlyViewCameraStreamTest::announcedStreamShows()
     const QString uri = QStringLiteral("rtsp://127.0.0.1:%1/test").arg(port);
 
     const int flags = CAMERA_CAP_FLAGS_CAPTURE_VIDEO | CAMERA_CAP_FLAGS_CAPTURE_IMAGE | CAMERA_CAP_FLAGS_HAS_VIDEO_STREAM;
+    const QString ownSource = SettingsManager::instance()->videoSettings()->videoSource()->rawValue().toString();
     _config = VehicleTest::connectSimVehicle(
         _sim, {"--rate", "10", "--with", "camera", "--camera-mavlink", "--set", QStringLiteral("camera.flags=%1").arg(flags),
                "--set", QStringLiteral("camera.streams=[{\"id\":1,\"name\":\"Main\",\"type\":0,\"uri\":\"%1\"}]").arg(uri),
@@ -69,8 +70,8 @@ void FlyViewCameraStreamTest::announcedStreamShows()
 
     VideoManager *manager = VideoManager::instance();
     QTRY_COMPARE_WITH_TIMEOUT(manager->receivers().at(0)->uri(), uri, ZvtTest::scaledMs(15000));
-    QCOMPARE(SettingsManager::instance()->videoSettings()->videoSource()->rawValue().toString(),
-             QString::fromLatin1(VideoSettings::rtspVideoSourceText));
+    // The camera's stream plays; the user's own source stays as it was.
+    QCOMPARE(SettingsManager::instance()->videoSettings()->videoSource()->rawValue().toString(), ownSource);
     QTRY_VERIFY_WITH_TIMEOUT(manager->decoding(), ZvtTest::scaledMs(20000));
     QQuickItem *item = findVisible(_window, QStringLiteral("videoContent"));
     QVERIFY(item);

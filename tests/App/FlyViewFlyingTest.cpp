@@ -16,6 +16,10 @@
 #include "MavlinkSettings.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
+#include "NoFlyZoneManager.h"
+#include "NoFlyZoneSettings.h"
+#include "WarmingMsg.h"
+#include "../custom/NoFlyZoneTestFiles.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "ScreenShots.h"
@@ -36,13 +40,43 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QStyleHints>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
 #include <cmath>
+#include <utility>
 
 using namespace ScreenTest;
+
+namespace {
+
+/// Why the banner's text item does not draw this text as plain text on one line (its drawn size against the
+/// text's own in the item's font); empty when it does.
+QString notDrawnAsPlainText(QQuickItem *banner, const QString &text)
+{
+    QQuickItem *label = nullptr;
+    for (QQuickItem *child : banner->childItems()) {
+        if (child->property("text").toString() == text) {
+            label = child;
+        }
+    }
+    if (!label) {
+        return QStringLiteral("no item holds \"%1\" but \"%2\"").arg(text, firstTexts(banner));
+    }
+    const QFontMetricsF metrics(label->property("font").value<QFont>());
+    const qreal width = label->property("contentWidth").toReal();
+    const qreal height = label->property("contentHeight").toReal();
+    const qreal expected = metrics.horizontalAdvance(text);
+    if (std::abs(width - expected) > 2 * metrics.averageCharWidth() || height > 1.5 * metrics.height()) {
+        return QStringLiteral("drawn %1x%2, the text is %3x%4").arg(width).arg(height).arg(expected).arg(metrics.height());
+    }
+    return QString();
+}
+
+} // namespace
 
 namespace {
 
@@ -64,10 +98,12 @@ private slots:
     void telemetryBarShowsPresets();
     void telemetryCellEdited();
     void telemetryCellIconChosen();
+    void telemetryCellBandsEdited();
     void telemetryBarTakesItsClicks();
     void telemetrySettingsApplied_data();
     void telemetrySettingsApplied();
     void mavlinkActionsSent();
+    void orbitCircleIntoZoneRefused();
     void controlRequestedAndHandedOver();
     void shortcutsOpenViews_data();
     void shortcutsOpenViews();
@@ -488,6 +524,131 @@ void FlyViewFlyingTest::telemetryCellIconChosen()
     QVERIFY(shots(_window(), QStringLiteral("telemetry-icons")));
 }
 
+void FlyViewFlyingTest::telemetryCellBandsEdited()
+{
+    FactValueGrid *grid = _telemetryGrid(QStringLiteral("telemetryValuesPage"));
+    QVERIFY(grid);
+    const auto restore = qScopeGuard([&]() { grid->resetToDefaults(); });
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEdit"))));
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = find(find(_window(), QStringLiteral("telemetryValuesPage")), QStringLiteral("telemetryCell_0_0"))));
+    auto *cell = first->property("cell").value<InstrumentValueData *>();
+    QVERIFY(cell && cell->fact() && cell->rangeType() == InstrumentValueData::NoRangeInfo);
+    const double value = cell->fact()->rawValue().toDouble();
+    const QString above = QString::number(std::floor(value) + 1000);
+    const QString farAbove = QString::number(std::floor(value) + 2000);
+    const QString below = QString::number(std::floor(value) - 1000);
+    QVERIFY(click(_window(), find(first, QStringLiteral("telemetryCellArea"))));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("telemetryCellEditor")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("telemetryBandAdd")));
+    const auto field = [this](const QString &name) { return findVisible(_window(), name); };
+    const auto error = [this]() {
+        QQuickItem *label = find(_window(), QStringLiteral("telemetryBandError"));
+        return label && label->isVisible() ? label->property("text").toString() : QString();
+    };
+    // The colours as #rrggbb, whether stored as a name or a colour.
+    const auto colors = [cell]() {
+        QStringList names;
+        for (const QVariant &color : cell->rangeColors()) {
+            names << color.value<QColor>().name();
+        }
+        return names;
+    };
+    const auto shownColor = [first]() {
+        return find(first, QStringLiteral("telemetryCellValue"))->property("color").value<QColor>();
+    };
+
+    // Colour bands: two limits, three bands, each green at first; the limits and colours as typed.
+    QVERIFY(chooseInCombo(_window(), field(QStringLiteral("telemetryEditorRange")), QStringLiteral("Color")));
+    QTRY_COMPARE(cell->rangeType(), InstrumentValueData::ColorRange);
+    QCOMPARE(cell->rangeValues(), (QVariantList{0.0, 100.0}));
+    QCOMPARE(colors(), (QStringList{"#008000", "#008000", "#008000"}));
+    QTRY_VERIFY(field(QStringLiteral("telemetryBandColor2")));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandLimit1")), farAbove));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandLimit0")), above));
+    QTRY_COMPARE(cell->rangeValues(), (QVariantList{above.toDouble(), farAbove.toDouble()}));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandColor0")), QStringLiteral("red")));
+    QTRY_COMPARE(colors(), (QStringList{"#ff0000", "#008000", "#008000"}));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandColor1")), QStringLiteral("#0000ff")));
+    QTRY_COMPARE(colors(), (QStringList{"#ff0000", "#0000ff", "#008000"}));
+    QCOMPARE(error(), QString());
+    // The value lies in the lowest band: red; with the first limit below it, in the second: blue.
+    QTRY_COMPARE(shownColor(), QColor(Qt::red));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandLimit0")), below));
+    QTRY_COMPARE(shownColor(), QColor(Qt::blue));
+
+    // What does not parse, or would put the limits out of order, is refused with the reason and not stored.
+    const QVariantList limits = cell->rangeValues();
+    struct Refused { const char *field; QString typed; QString reason; };
+    const QList<Refused> refusals{
+        {"telemetryBandLimit0", QStringLiteral("abc"), QStringLiteral("\"abc\" is not a number.")},
+        {"telemetryBandLimit0", QString(), QStringLiteral("\"\" is not a number.")},
+        {"telemetryBandLimit0", QString::number(farAbove.toDouble() + 1), QStringLiteral("The limit must be below %1.").arg(farAbove)},
+        {"telemetryBandLimit1", below, QStringLiteral("The limit must be above %1.").arg(below)},
+        {"telemetryBandColor2", QStringLiteral("notacolor"), QStringLiteral("\"notacolor\" is not a colour: use a name such as red, or #rrggbb.")},
+    };
+    for (const Refused &refused : refusals) {
+        QVERIFY(typeInto(_window(), field(QLatin1String(refused.field)), refused.typed));
+        QTRY_COMPARE(error(), refused.reason);
+        QCOMPARE(cell->rangeValues(), limits);
+        QCOMPARE(colors(), (QStringList{"#ff0000", "#0000ff", "#008000"}));
+    }
+    // An accepted edit takes the reason away.
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandColor2")), QStringLiteral("yellow")));
+    QTRY_COMPARE(colors(), (QStringList{"#ff0000", "#0000ff", "#ffff00"}));
+    QCOMPARE(error(), QString());
+
+    // A band added above the others, one removed: the band above the removed limit goes with it.
+    QVERIFY(click(_window(), field(QStringLiteral("telemetryBandAdd"))));
+    QTRY_COMPARE(cell->rangeValues().size(), 3);
+    QCOMPARE(cell->rangeValues().at(2).toDouble(), farAbove.toDouble() + 1);
+    QCOMPARE(colors(), (QStringList{"#ff0000", "#0000ff", "#ffff00", "#008000"}));
+    QTRY_VERIFY(field(QStringLiteral("telemetryBandRemove1")));
+    QVERIFY(click(_window(), field(QStringLiteral("telemetryBandRemove1"))));
+    QTRY_COMPARE(cell->rangeValues().size(), 2);
+    QCOMPARE(cell->rangeValues(), (QVariantList{below.toDouble(), farAbove.toDouble() + 1}));
+    QCOMPARE(colors(), (QStringList{"#ff0000", "#0000ff", "#008000"}));
+    QVERIFY(shots(_window(), QStringLiteral("telemetry-bands-color")));
+
+    // Opacity bands, from fresh limits; a value outside 0 to 1 is refused.
+    QVERIFY(chooseInCombo(_window(), field(QStringLiteral("telemetryEditorRange")), QStringLiteral("Opacity")));
+    QTRY_COMPARE(cell->rangeType(), InstrumentValueData::OpacityRange);
+    QCOMPARE(cell->rangeValues(), (QVariantList{0.0, 100.0}));
+    QVERIFY(cell->rangeColors().isEmpty());
+    QTRY_VERIFY(field(QStringLiteral("telemetryBandOpacity0")));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandLimit1")), farAbove));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandLimit0")), above));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandOpacity0")), QStringLiteral("1.5")));
+    QTRY_COMPARE(error(), QStringLiteral("\"1.5\" is not an opacity: use a number from 0 to 1."));
+    QCOMPARE(cell->rangeOpacities(), (QVariantList{1.0, 1.0, 1.0}));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandOpacity0")), QStringLiteral("0.5")));
+    QTRY_COMPARE(cell->rangeOpacities(), (QVariantList{0.5, 1.0, 1.0}));
+    QTRY_COMPARE(first->property("opacity").toDouble(), 0.5);
+
+    // Icon bands: the icon of the value's band is shown beside it.
+    QVERIFY(chooseInCombo(_window(), field(QStringLiteral("telemetryEditorRange")), QStringLiteral("Icon")));
+    QTRY_COMPARE(cell->rangeType(), InstrumentValueData::IconSelectRange);
+    QTRY_VERIFY(field(QStringLiteral("telemetryBandIcon0")));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandLimit1")), farAbove));
+    QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandLimit0")), above));
+    QVERIFY(chooseInCombo(_window(), field(QStringLiteral("telemetryBandIcon0")), QStringLiteral("home")));
+    QTRY_COMPARE(cell->rangeIcons().value(0).toString(), QStringLiteral("home.svg"));
+    QTRY_COMPARE(cell->currentIcon(), QStringLiteral("home.svg"));
+    QCOMPARE(first->property("opacity").toDouble(), 1.0);
+    QVERIFY(shots(_window(), QStringLiteral("telemetry-bands-icon")));
+
+    // None: no bands, nothing to edit.
+    QVERIFY(chooseInCombo(_window(), field(QStringLiteral("telemetryEditorRange")), QStringLiteral("None")));
+    QTRY_COMPARE(cell->rangeType(), InstrumentValueData::NoRangeInfo);
+    QVERIFY(cell->rangeValues().isEmpty() && cell->rangeIcons().isEmpty());
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("telemetryBandAdd")));
+    QVERIFY(!findVisible(_window(), QStringLiteral("telemetryBandLimit0")));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEditorClose"))));
+    QTRY_VERIFY(!shownPopup(_window(), QStringLiteral("telemetryCellEditor")));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("telemetryEdit"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("telemetryAddColumn")));
+}
+
 void FlyViewFlyingTest::telemetryBarTakesItsClicks()
 {
     // A drag on the bar moves nothing under it.
@@ -598,6 +759,63 @@ void FlyViewFlyingTest::mavlinkActionsSent()
     // No file named: no buttons.
     fact->setRawValue(QString());
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("mavlinkActions")));
+}
+
+void FlyViewFlyingTest::orbitCircleIntoZoneRefused()
+{
+    // An orbit picked on the map whose centre and path stay outside a no-fly zone but whose circle (50 m) reaches
+    // into it: Confirm sends nothing, and the banner says why.
+    NoFlyZoneManager *zones = NoFlyZoneManager::instance();
+    QVERIFY(zones);
+    QTemporaryDir save;
+    Fact *savePath = SettingsManager::instance()->appSettings()->savePath();
+    const QVariant savedPath = savePath->rawValue();
+    const auto restore = qScopeGuard([&]() {
+        zones->noFlyZoneSettings()->setEnabledControlForNoFly(false);
+        savePath->setRawValue(savedPath);
+        zones->loadNoFlyZoneData();
+        zones->warmingMsg4()->setVisible(false);
+        _vehicle()->setArmed(false, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!_vehicle()->armed(), ZvtTest::scaledMs(5000));
+    });
+    savePath->setRawValue(save.path());
+    _vehicle()->guidedModeTakeoff(10);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->armed(), ZvtTest::scaledMs(10000));
+    QQuickItem *guided = find(_window(), QStringLiteral("guidedActions"));
+    QTRY_VERIFY_WITH_TIMEOUT(guided->property("orbitAvailable").toBool(), ZvtTest::scaledMs(5000));
+    ZvtQuickMap *map = _map();
+    map->setZoomLevel(16);
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
+    QVERIFY(waitForFrame(_window()));
+    const QPointF tapped(map->width() * 0.3, map->height() * 0.5);
+    const QGeoCoordinate centre = map->toCoordinate(tapped);
+    const QGeoCoordinate position = _vehicle()->coordinate();
+    QVERIFY(centre.distanceTo(position) > 150);
+    // A 600 m square whose near edge lies 30 m beyond the centre, seen from the vehicle.
+    const QGeoCoordinate zoneCentre = centre.atDistanceAndAzimuth(330, position.azimuthTo(centre));
+    QVERIFY(NoFlyZoneTestFiles::writeKml(save.filePath(QStringLiteral("data/NoFlyZone/noflyzone_ff0000_0/beyond.kml")),
+                                         NoFlyZoneTestFiles::offsets(zoneCentre, {{-300, -300}, {300, -300}, {300, 300}, {-300, 300}})));
+    zones->loadNoFlyZoneData();
+    zones->noFlyZoneSettings()->setEnabledForNoFly(true);
+    zones->noFlyZoneSettings()->setEnabledControlForNoFly(true);
+    WarmingMsg *banner = zones->warmingMsg4();
+    banner->setVisible(false);
+
+    const int from = int(_sim.received().size());
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(tapped).toPoint());
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((item = findVisible(_window(), QStringLiteral("menuOrbit"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), item));
+    QTRY_VERIFY_WITH_TIMEOUT((item = findVisible(_window(), QStringLiteral("guidedConfirm"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), item));
+    QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), ZvtTest::scaledMs(5000));
+    QVERIFY2(banner->msg().contains(QStringLiteral("\"beyond\"")), qPrintable(banner->msg()));
+    QVERIFY(VehicleTest::syncToSimVehicle(_sim, _vehicle()));
+    for (qsizetype i = from; i < _sim.received().size(); ++i) {
+        const ZvtSimVehicle::Message &m = _sim.received().at(i);
+        QVERIFY2(!(m.name.startsWith(QLatin1String("COMMAND")) && int(m.number(QStringLiteral("command"))) == MAV_CMD_DO_ORBIT),
+                 "an orbit reached the vehicle");
+    }
 }
 
 void FlyViewFlyingTest::shortcutsOpenViews_data()
@@ -738,7 +956,16 @@ void FlyViewFlyingTest::messagesShownAsTheyCome()
     QVERIFY(_sim.send(QStringLiteral("STATUSTEXT"), QJsonObject{{"severity", 4}, {"text", "Preflight Fail: <baro> missing"}}));
     QQuickItem *banner = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((banner = findVisible(_window(), QStringLiteral("criticalBanner"))), ZvtTest::scaledMs(5000));
-    QCOMPARE(firstTexts(banner), QStringLiteral("Preflight Fail: <baro> missing"));
+    QString drawn = notDrawnAsPlainText(banner, QStringLiteral("Preflight Fail: <baro> missing"));
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+    // Markup neither restyles the line nor shows as escapes: a pre-arm text, then an error text.
+    for (const auto &[severity, line] : {std::pair{4, QStringLiteral("PreArm: <font size=7>big</font> check")},
+                                         std::pair{3, QStringLiteral("Compass <b>1</b> & \"2\" inconsistent")}}) {
+        QVERIFY(_sim.send(QStringLiteral("STATUSTEXT"), QJsonObject{{"severity", severity}, {"text", line}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!notDrawnAsPlainText(banner, line).startsWith(QLatin1String("no item")), ZvtTest::scaledMs(5000));
+        drawn = notDrawnAsPlainText(banner, line);
+        QVERIFY2(drawn.isEmpty(), qPrintable(line + QLatin1String(": ") + drawn));
+    }
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("messagesIndicator"))));
     QQuickItem *text = nullptr;
     QTRY_VERIFY((text = findVisible(_window(), QStringLiteral("messagesText"))));

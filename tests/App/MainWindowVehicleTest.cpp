@@ -1,6 +1,6 @@
 // The main window in a real window with a simulated vehicle on UDP: the vehicle appears, its telemetry is shown and
-// follows the vehicle; the analyze view offers its built pages, lists and downloads the vehicle's logs and runs a
-// command on its shell; a silent link is shown as lost, and the panel empties when the link goes; a log replay
+// follows the vehicle; the analyze view offers its built pages, lists and downloads the vehicle's logs, downloads one
+// and opens it in the log viewer, and runs a command on its shell; a silent link is shown as lost, and the panel empties when the link goes; a log replay
 // shows the fly view's replay bar while it runs, below the telemetry values.
 #include "AutoConnectSettings.h"
 #include "FlyViewSettings.h"
@@ -17,6 +17,8 @@
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
 #include "ZvtSimVehicle.h"
+#include "AppSettings.h"
+#include "ULogTestWriter.h"
 
 #include <algorithm>
 #include "ZvtTestSupport.h"
@@ -42,6 +44,7 @@ private slots:
     void cleanup();
     void vehicleShownWithTelemetry();
     void analyzeViewShowsBuiltPages();
+    void logDownloadedAndOpened();
     void logsListedAndDownloaded();
     void consoleRunsCommand();
     void lostLinkShown();
@@ -69,6 +72,9 @@ private:
     SharedLinkConfigurationPtr _config;
     std::unique_ptr<QSignalSpy> _qmlWarnings;
     QTemporaryDir _logDir;
+    QTemporaryDir _saveDir;     // the station's save folder while the log viewer's log is downloaded
+    QTemporaryDir _onboardDir;  // the files the simulated vehicle serves as logs
+    QByteArray _ulogBytes;      // the ULog it serves as its third log
 
     /// Byte k of the simulated vehicle's generated log `number`.
     static char _simLogByte(int number, qint64 k) { return char((k * 31 + number * 7 + (k >> 8)) & 0xff); }
@@ -107,9 +113,22 @@ void MainWindowVehicleTest::initTestCase()
 
     // The station's end on a free port, the vehicle streaming at 10 Hz towards it.
     const quint16 stationPort = VehicleTest::freePort();
-    // Two onboard logs, the first of two chunks and dated, the second from before 2010; a shell that lists files.
+    // Two onboard logs, the first of two chunks and dated, the second from before 2010, and a small ULog with a
+    // battery's voltage; a shell that lists files.
+    using ZvtTest::ULogTestWriter;
+    ULogTestWriter ulog;
+    ulog.header().flagBits().format("battery_status:uint64_t timestamp;float voltage_v;").subscription(1, "battery_status");
+    for (int i = 0; i < 20; i++) {
+        ulog.data(1, ULogTestWriter::le<uint64_t>(1000000 + i * 100000) + ULogTestWriter::le<float>(16.0f - 0.01f * i));
+    }
+    _ulogBytes = ulog.bytes();
+    const QString ulogPath = _onboardDir.filePath(QStringLiteral("battery.ulg"));
+    QFile ulogFile(ulogPath);
+    QVERIFY(ulogFile.open(QIODevice::WriteOnly) && ulogFile.write(ulog.bytes()) == ulog.bytes().size());
+    ulogFile.close();
     QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "10",
-                        "--logs", "50000@1715000000,300@0", "--shell-output", " bin/\n etc/\n fs/\nnsh> ",
+                        "--logs", QStringLiteral("50000@1715000000,300@0,file:%1@1715003600").arg(ulogPath),
+                        "--shell-output", " bin/\n etc/\n fs/\nnsh> ",
                         // Its airframe set and sticks mapped: the set-up summary would report them missing.
                         "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
                         "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
@@ -223,6 +242,72 @@ void MainWindowVehicleTest::analyzeViewShowsBuiltPages()
     QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
 }
 
+void MainWindowVehicleTest::logDownloadedAndOpened()
+{
+    using namespace ScreenTest;
+    QQuickItem *page = findVisible(_window(), QStringLiteral("logDownloadPage"));
+    QVERIFY(page);
+    const int deadline = ZvtTest::scaledMs(10000);
+    AppSettings *app = SettingsManager::instance()->appSettings();
+    const QString oldSavePath = app->savePath()->rawValue().toString();
+    app->savePath()->setRawValue(_saveDir.path());
+    const auto restore = qScopeGuard([app, oldSavePath]() { app->savePath()->setRawValue(oldSavePath); });
+    const QString logFolder = app->logSavePath();
+    QVERIFY(logFolder.startsWith(_saveDir.path()));
+
+    QVERIFY(click(_window(), find(page, QStringLiteral("logRefreshButton"))));
+    QVERIFY(QTest::qWaitFor([this]() { return _logStatus(2) == QStringLiteral("Available"); }, deadline));
+    QObject *message = page->findChild<QObject *>(QStringLiteral("logMessageDialog"));
+    QVERIFY(message);
+
+    // Nothing selected, or two: refused with the reason, nothing asked of the vehicle.
+    QQuickItem *openButton = find(page, QStringLiteral("logDownloadOpenButton"));
+    QVERIFY(openButton && openButton->isVisible());
+    QCOMPARE(openButton->property("text").toString(), QStringLiteral("Download and Open"));
+    const auto refusedWith = [&](const QString &why) {
+        const int from = _sim.receivedCount();
+        if (!click(_window(), openButton) || !QTest::qWaitFor([message]() { return message->property("opened").toBool(); }, deadline)) {
+            return QStringLiteral("no message");
+        }
+        const QString shown = message->findChild<QQuickItem *>(QStringLiteral("logMessageText"))->property("text").toString();
+        (void)QMetaObject::invokeMethod(message, "close");
+        (void)QTest::qWaitFor([message]() { return !message->property("visible").toBool(); }, deadline);
+        if (_sim.waitForMessage(QStringLiteral("LOG_REQUEST_DATA"), 200, {}, from)) {
+            return QStringLiteral("a log was requested");
+        }
+        return shown == why ? QString() : shown;
+    };
+    const QString why = QStringLiteral("Select exactly one log to download and open.");
+    QVERIFY2(refusedWith(why).isNull(), qPrintable(refusedWith(why)));
+    QVERIFY(click(_window(), find(find(_window(), QStringLiteral("logRow_1")), QStringLiteral("logSelect"))));
+    QVERIFY(click(_window(), find(find(_window(), QStringLiteral("logRow_2")), QStringLiteral("logSelect"))));
+    const QString twoSelected = refusedWith(why);
+    QVERIFY2(twoSelected.isNull(), qPrintable(twoSelected));
+
+    // The ULog alone: downloaded into the log folder, then the log viewer shows it with its field.
+    QVERIFY(click(_window(), find(find(_window(), QStringLiteral("logRow_1")), QStringLiteral("logSelect"))));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("log-download-and-open")));
+    QVERIFY(click(_window(), openButton));
+    QQuickItem *viewer = nullptr;
+    QVERIFY(QTest::qWaitFor([&]() { return (viewer = findVisible(_window(), QStringLiteral("logViewerPage"))) != nullptr; }, deadline));
+    QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("Log Viewer"));
+    const QStringList files = QDir(logFolder).entryList(QDir::Files);
+    QCOMPARE(files, QStringList{QStringLiteral("log_2_") + QDateTime::fromSecsSinceEpoch(1715003600).toString("yyyy-M-d-hh-mm-ss") + ".ulg"});
+    QFile file(QDir(logFolder).filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), _ulogBytes);
+    QObject *parser = viewer->property("logParser").value<QObject *>();
+    QVERIFY(parser);
+    QVERIFY(QTest::qWaitFor([parser]() { return parser->property("parseComplete").toBool(); }, deadline));
+    const QStringList fields = parser->property("plottableFields").toStringList();
+    QVERIFY2(fields.contains(QStringLiteral("battery_status.voltage_v")), qPrintable(fields.join(' ')));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("log-opened-in-viewer")));
+
+    QVERIFY2(_openAnalyzePage(QStringLiteral("Log"), QStringLiteral("logDownloadPage")), qPrintable(_openProblem));
+    QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
+}
+
 void MainWindowVehicleTest::logsListedAndDownloaded()
 {
     using namespace ScreenTest;
@@ -289,15 +374,12 @@ void MainWindowVehicleTest::consoleRunsCommand()
     QVERIFY2(page, qPrintable(_openProblem));
     QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("MAVLink Console"));
 
-    // "ls" goes to the shell device; its answer shows in the output.
-    const int from = _sim.receivedCount();
+    // On the desktop the command is typed after the output, as in a terminal; the separate command line is the
+    // small touch devices'. "ls" goes to the shell device; its answer shows in the output.
     QQuickItem *command = find(page, QStringLiteral("consoleCommand"));
-    QVERIFY(typeInto(_window(), command, QStringLiteral("ls")));
-    const auto sent = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, from);
-    QVERIFY(sent);
-    QCOMPARE(sent->number(QStringLiteral("device")), 10.0);
-    QCOMPARE(sent->number(QStringLiteral("flags")), 22.0);
-    QCOMPARE(sent->number(QStringLiteral("count")), 3.0);
+    QVERIFY(command);
+    QVERIFY2(!command->isVisible() && !find(page, QStringLiteral("consoleSend"))->isVisible(),
+             qPrintable(QStringLiteral("command line shown: %1 %2").arg(command->isVisible()).arg(page->property("commandLine").toBool())));
     QQuickItem *output = find(page, QStringLiteral("consoleOutput"));
     const auto shown = [output]() {
         QString text;
@@ -306,12 +388,57 @@ void MainWindowVehicleTest::consoleRunsCommand()
         // Rich text's line breaks and non-breaking spaces, as the operator reads them.
         return text.replace(QChar(0xa0), QLatin1Char(' ')).replace(QChar(0x2028), QLatin1Char('\n')).replace(QChar(0x2029), QLatin1Char('\n'));
     };
-    QVERIFY(QTest::qWaitFor([&]() { return shown().contains(QStringLiteral(" etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
-    QCOMPARE(command->property("text").toString(), QString());
+    const auto sendsCommand = [&](const QString &what, int count) -> QString {
+        const int from = _sim.receivedCount();
+        for (const QChar c : what) {
+            QTest::keyClick(_window(), c.toLatin1());
+        }
+        QTest::keyClick(_window(), Qt::Key_Return);
+        const auto sent = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, from);
+        if (!sent) {
+            return QStringLiteral("nothing sent for ") + what;
+        }
+        if (sent->number(QStringLiteral("device")) != 10.0 || sent->number(QStringLiteral("flags")) != 22.0
+            || sent->number(QStringLiteral("count")) != double(count)) {
+            return QStringLiteral("sent device %1 flags %2 count %3").arg(sent->number("device")).arg(sent->number("flags")).arg(sent->number("count"));
+        }
+        return QString();
+    };
+    const int from = _sim.receivedCount();
+    QVERIFY(typeInto(_window(), output, QStringLiteral("ls")));
+    const auto sent = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, from);
+    QVERIFY(sent);
+    QCOMPARE(sent->number(QStringLiteral("device")), 10.0);
+    QCOMPARE(sent->number(QStringLiteral("flags")), 22.0);
+    QCOMPARE(sent->number(QStringLiteral("count")), 3.0);
+    QVERIFY(QTest::qWaitFor([&]() { return shown().endsWith(QStringLiteral(" etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
 
-    // Up brings the command back from the history.
+    // Up brings the command back from the history behind the prompt; Backspace takes its letters but not the
+    // shell's; what is typed after the output is the next command.
     QTest::keyClick(_window(), Qt::Key_Up);
-    QCOMPARE(command->property("text").toString(), QStringLiteral("ls"));
+    QVERIFY2(shown().endsWith(QStringLiteral("fs/\nnsh> ls")), qPrintable(shown().right(20)));
+    for (int i = 0; i < 4; i++) {
+        QTest::keyClick(_window(), Qt::Key_Backspace);
+    }
+    QVERIFY2(shown().endsWith(QStringLiteral("fs/\nnsh> ")), qPrintable(shown().right(20)));
+    // A click into the shell's lines does not put the typing there.
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(output, 0.2, 0.02));
+    const QString typed = sendsCommand(QStringLiteral("ps -a"), 6);
+    QVERIFY2(typed.isEmpty(), qPrintable(typed));
+    QVERIFY(QTest::qWaitFor([&]() { return shown().endsWith(QStringLiteral(" fs/\nnsh>  bin/\n etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
+    QTest::keyClick(_window(), Qt::Key_Up);
+    QVERIFY2(shown().endsWith(QStringLiteral("nsh> ps -a")), qPrintable(shown().right(20)));
+    QTest::keyClick(_window(), Qt::Key_Up);
+    QVERIFY2(shown().endsWith(QStringLiteral("nsh> ls")), qPrintable(shown().right(20)));
+    QTest::keyClick(_window(), Qt::Key_Down);
+    QTest::keyClick(_window(), Qt::Key_Down);
+    QVERIFY2(shown().endsWith(QStringLiteral("fs/\nnsh> ")), qPrintable(shown().right(20)));
+    QVERIFY(sendsCommand(QStringLiteral("ver all"), 8).isEmpty());
+    QVERIFY(QTest::qWaitFor([&]() { return shown().endsWith(QStringLiteral("fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
+    for (const QChar c : QStringLiteral("top")) {
+        QTest::keyClick(_window(), c.toLatin1());
+    }
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("mavlink-console")));
     QVERIFY(waitForFrame(_window()));
 
     // Leaving the page ends the session with the shell.
@@ -355,8 +482,8 @@ void MainWindowVehicleTest::bannersTakeTheirRoom()
     QQuickItem *criticalText = textOf(critical);
     QQuickItem *bannerText = textOf(banner);
     QVERIFY(criticalText && bannerText);
-    QCOMPARE(criticalText->property("text").toString(), vehicleText.toHtmlEscaped());
-    QCOMPARE(criticalText->property("textFormat").toInt(), 4); // Text.StyledText
+    QCOMPARE(criticalText->property("text").toString(), vehicleText);
+    QCOMPARE(criticalText->property("textFormat").toInt(), int(Qt::PlainText));
     QCOMPARE(bannerText->property("textFormat").toInt(), int(Qt::PlainText));
     QCOMPARE(bannerText->property("text").toString(), QStringLiteral("Vehicle [1]: <i>a</i> & b"));
 

@@ -1,5 +1,7 @@
-// The station ends cleanly with an ArduPilot vehicle connected, whichever way it is ended: its window closed (as a
-// window manager closes it), a SIGTERM, or the X display going away under it.
+// The station ends cleanly with an armed ArduPilot vehicle connected, whichever way it is ended: its window closed
+// (as a window manager closes it), a SIGTERM, or the X display going away under it. A close asks first; a SIGTERM
+// (a logout, a kill) asks nothing, and both save what a close saves: the flight's telemetry log and the settings.
+#include <QtCore/QDirIterator>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
@@ -112,7 +114,76 @@ class MorvaneShutdownTest : public QObject
 private slots:
     void endsWithVehicleConnected_data();
     void endsWithVehicleConnected();
+    void flightLogKeptFromOtherStations();
 };
+
+namespace {
+
+// Writes the settings of a station that connects to the simulated vehicle's TCP port at start.
+void connectAtStart(const Station &station, quint16 port)
+{
+    QSettings settings(station.settingsFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("SettingsVersion"), 9);
+    settings.setValue(QStringLiteral("LinkConfigurations/count"), 1);
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/name"), QStringLiteral("simulated"));
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/type"), 2);
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/auto"), true);
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/host"), QStringLiteral("127.0.0.1"));
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/port"), int(port));
+}
+
+// The telemetry logs saved below a folder.
+QStringList savedLogs(const QString &folder)
+{
+    QStringList logs;
+    QDirIterator saved(folder, {QStringLiteral("*.tlog")}, QDir::Files, QDirIterator::Subdirectories);
+    while (saved.hasNext()) {
+        logs.append(saved.next());
+    }
+    return logs;
+}
+
+} // namespace
+
+void MorvaneShutdownTest::flightLogKeptFromOtherStations()
+{
+    // Two stations of one user share the temporary folder, as test runs and a second desktop session do. The
+    // one that starts later leaves the flying station's log alone; a program that removes it meanwhile (a
+    // cleaner of the folder) does not lose it either: the flying station saves its flight when it ends.
+    XServer server;
+    QVERIFY(server.start());
+    qputenv("DISPLAY", server.display().toLatin1());
+    ZvtSimVehicle vehicle;
+    QVERIFY(vehicle.start({"--tcp", "0", "--autopilot", "ardupilot", "--armed"}));
+    QTemporaryDir shared;
+    QTemporaryDir flyingHome;
+    QTemporaryDir laterHome;
+    Station flying(flyingHome.path());
+    Station later(laterHome.path());
+    for (Station *station : {&flying, &later}) {
+        station->setEnvironment(QStringLiteral("TMPDIR"), shared.path());
+    }
+    connectAtStart(flying, vehicle.port());
+    flying.start({QStringLiteral("--logging:zvt.zvtapplication,zvt.main,qml,zvt.comms.mavlinkprotocol,gcs.plugins.gpssettingsmanager")});
+    QVERIFY2(flying.waitForOutput(QStringLiteral("GPS settings for vehicle 1"), ZvtTest::scaledMs(90000)), qPrintable(flying.stderrText()));
+    const auto tempLogs = [&shared]() { return QDir(shared.path()).entryList({QStringLiteral("FlightData*.mavlink")}, QDir::Files); };
+    QTRY_COMPARE_WITH_TIMEOUT(tempLogs().size(), 1, ZvtTest::scaledMs(10000));
+    const QString live = QDir(shared.path()).filePath(tempLogs().first());
+
+    later.start({QStringLiteral("--logging:zvt.zvtapplication,zvt.main,zvt.comms.mavlinkprotocol")});
+    QVERIFY2(later.waitForOutput(QStringLiteral("Orphaned log file count"), ZvtTest::scaledMs(90000)), qPrintable(later.stderrText()));
+    QCOMPARE(later.terminate(), 0);
+    QVERIFY2(QFileInfo::exists(live), qPrintable(later.stderrText().right(4000)));
+    QVERIFY(savedLogs(laterHome.path()).isEmpty());
+
+    // Removed under the flying station, which goes on writing to it.
+    QVERIFY(QFile::remove(live));
+    QCOMPARE(flying.terminate(), 0);
+    const QStringList logs = savedLogs(flyingHome.path());
+    QVERIFY2(logs.size() == 1, qPrintable(logs.join(QLatin1String(", ")) + QStringLiteral(" | ") + flying.stderrText().right(4000)));
+    QVERIFY(QFileInfo(logs.first()).size() > 0);
+    QVERIFY(tempLogs().isEmpty());
+}
 
 void MorvaneShutdownTest::endsWithVehicleConnected_data()
 {
@@ -134,10 +205,13 @@ void MorvaneShutdownTest::endsWithVehicleConnected()
     qputenv("DISPLAY", server.display().toLatin1());
 
     ZvtSimVehicle vehicle;
-    QVERIFY(vehicle.start({"--tcp", "0", "--autopilot", "ardupilot"}));
+    QVERIFY(vehicle.start({"--tcp", "0", "--autopilot", "ardupilot", "--armed"}));
 
     QTemporaryDir home;
     Station station(home.path());
+    // The flight's temporary log in a folder of this station alone.
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("tmp")));
+    station.setEnvironment(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
     {
         QSettings settings(station.settingsFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("SettingsVersion"), 9);
@@ -158,12 +232,12 @@ void MorvaneShutdownTest::endsWithVehicleConnected()
     } else if (way == QLatin1String("term")) {
         ::kill(static_cast<pid_t>(station.pid()), SIGTERM);
     }
-    if (way != QLatin1String("display")) {
+    if (way == QLatin1String("close")) {
         // The station asks first, with a vehicle connected: its first button closes.
         QVERIFY2(station.waitForOutput(kCloseCheck), qPrintable(station.stderrText()));
         pressKey(QStringLiteral("Tab"));
         pressKey(QStringLiteral("space"));
-    } else {
+    } else if (way == QLatin1String("display")) {
         server.stop();
     }
 
@@ -173,8 +247,24 @@ void MorvaneShutdownTest::endsWithVehicleConnected()
              qPrintable(text.right(6000)));
     QVERIFY2(!text.contains(QStringLiteral("malloc"), Qt::CaseInsensitive), qPrintable(text.right(6000)));
     QCOMPARE(code, exitCode);
+    if (way == QLatin1String("term")) {
+        QVERIFY2(!text.contains(kCloseCheck), "SIGTERM waited on a question");
+        QVERIFY2(text.contains(QStringLiteral("Closing without questions")), qPrintable(text.right(6000)));
+    }
     if (exitCode == 0) {
         QVERIFY(text.contains(QStringLiteral("Exiting main")));
+        // What a close saves: the armed flight's telemetry log among the saved logs, none left behind as a
+        // temporary one, and the window's state in the settings.
+        QStringList logs;
+        QDirIterator saved(home.path(), {QStringLiteral("*.tlog")}, QDir::Files, QDirIterator::Subdirectories);
+        while (saved.hasNext()) {
+            logs.append(saved.next());
+        }
+        QVERIFY2(logs.size() == 1, qPrintable(logs.join(QLatin1String(", ")) + QStringLiteral(" | ") + text.right(3000)));
+        QVERIFY(QFileInfo(logs.first()).size() > 0);
+        QVERIFY(QDir(home.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("*.mavlink")}, QDir::Files).isEmpty());
+        QSettings settings(station.settingsFile(), QSettings::IniFormat);
+        QVERIFY2(settings.childGroups().contains(QStringLiteral("MainWindowState")), qPrintable(settings.childGroups().join(',')));
     }
 }
 

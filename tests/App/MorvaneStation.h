@@ -45,6 +45,13 @@ public:
         }
     }
 
+    /// Sets a variable of the station's environment; before start.
+    void setEnvironment(const QString &name, const QString &value)
+    {
+        QProcessEnvironment env = _process.processEnvironment();
+        env.insert(name, value);
+        _process.setProcessEnvironment(env);
+    }
     void start(const QStringList &args) { _process.start(QStringLiteral(MORVANE_EXECUTABLE), args); }
     bool waitForOutput(const QString &text, int timeoutMs = ZvtTest::scaledMs(40000))
     {

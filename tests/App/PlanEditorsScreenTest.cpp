@@ -18,8 +18,11 @@
 #include "ZvtApplication.h"
 #include "ZvtFenceCircle.h"
 #include "ZvtFencePolygon.h"
+#include "ZvtGeoBoundingCube.h"
 #include "ZvtPalette.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
@@ -38,6 +41,9 @@ private slots:
     void traceOutline();
     void syncProgress_data();
     void syncProgress();
+    void singlePlacePlanKeepsZoom();
+    void vehicleButtonsLookDisabled_data();
+    void vehicleButtonsLookDisabled();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -137,6 +143,111 @@ void PlanEditorsScreenTest::initTestCase()
     QVERIFY(map->setProperty("zoomLevel", 16.0));
     QVERIFY(_fence()->supported());
     QVERIFY(_rally()->supported());
+}
+
+void PlanEditorsScreenTest::singlePlacePlanKeepsZoom()
+{
+    // A plan of one place (a lone waypoint) has no extent to fit the map to: opened from the plan list, the map
+    // centres on it at the zoom it had, rather than at the deepest zoom, beyond every tile server.
+    const QGeoCoordinate place(47.013, 8.024);
+    QQuickItem *map = find(_window(), QStringLiteral("planMap"));
+    const auto restore = qScopeGuard([&]() {
+        if (findVisible(_window(), QStringLiteral("planFilePanel"))) {
+            (void)_press(QStringLiteral("toolFile"));
+        }
+        _controller()->removeAll();
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.0, 8.0)));
+        map->setProperty("zoomLevel", 16.0);
+    });
+    if (!findVisible(_window(), QStringLiteral("planFilePanel"))) {
+        QVERIFY(_press(QStringLiteral("toolFile")));
+    }
+    _controller()->removeAll();
+    QVERIFY(_mission()->insertSimpleMissionItem(place, 1, true));
+    const QString path = QDir(SettingsManager::instance()->appSettings()->missionSavePath()).filePath(QStringLiteral("lone.plan"));
+    _controller()->saveToFile(path);
+    QTRY_VERIFY(QFileInfo::exists(path));
+    // The plan's extent is known: its one place.
+    QTRY_VERIFY_WITH_TIMEOUT(_mission()->travelBoundingCube()->pointNW.distanceTo(place) < 1
+                             && _mission()->travelBoundingCube()->pointSE.distanceTo(place) < 1, ZvtTest::scaledMs(15000));
+    QVERIFY(map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.01, 8.02))));
+    QVERIFY(map->setProperty("zoomLevel", 15.0));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((card = findVisible(_window(), QStringLiteral("planListCard_lone"))), ZvtTest::scaledMs(10000));
+    QVERIFY(scrollIntoView(_window(), card));
+    QVERIFY(waitStill(_window(), card));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(card, 0.5, 0.25));
+    QTRY_COMPARE(QFileInfo(_controller()->currentPlanFile()).fileName(), QStringLiteral("lone.plan"));
+    QVERIFY(waitForFrame(_window()));
+    QCOMPARE(map->property("zoomLevel").toDouble(), 15.0);
+    const QGeoCoordinate centre = map->property("center").value<QGeoCoordinate>();
+    QVERIFY2(centre.distanceTo(place) < 1, qPrintable(QStringLiteral("%1, %2").arg(centre.latitude(), 0, 'f', 6).arg(centre.longitude(), 0, 'f', 6)));
+}
+
+void PlanEditorsScreenTest::vehicleButtonsLookDisabled_data()
+{
+    QTest::addColumn<int>("palette");
+    QTest::newRow("light") << 0;
+    QTest::newRow("dark") << 1;
+}
+
+void PlanEditorsScreenTest::vehicleButtonsLookDisabled()
+{
+    // No vehicle: the file panel's download and clear buttons take no click, and are drawn so, unlike the panel's
+    // buttons that do.
+    QFETCH(int, palette);
+    Fact *scheme = SettingsManager::instance()->appSettings()->indoorPalette();
+    const QVariant was = scheme->rawValue();
+    const auto restore = qScopeGuard([&]() {
+        scheme->setRawValue(was);
+        if (findVisible(_window(), QStringLiteral("planFilePanel"))) {
+            (void)_press(QStringLiteral("toolFile"));
+        }
+    });
+    scheme->setRawValue(palette);
+    if (!findVisible(_window(), QStringLiteral("planFilePanel"))) {
+        QVERIFY(_press(QStringLiteral("toolFile")));
+    }
+    QQuickItem *enabled = nullptr;
+    QTRY_VERIFY((enabled = findVisible(_window(), QStringLiteral("planImport"))));
+    QVERIFY(scrollIntoView(_window(), enabled));
+    QVERIFY(enabled->isEnabled());
+    QVERIFY(waitForFrame(_window()));
+    const QImage frame = _window()->grabWindow();
+    // The face beside the text, and the darkest or brightest pixel of the text (whichever stands out of the face).
+    const auto look = [&frame](QQuickItem *button) {
+        const QRect rect = shownRect(button).toRect().adjusted(2, 2, -2, -2);
+        const QColor face = frame.pixelColor(rect.left() + 2, rect.center().y());
+        QColor text = face;
+        int most = 0;
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = frame.pixelColor(x, rect.center().y());
+            const int off = qAbs(c.lightness() - face.lightness());
+            if (off > most) {
+                most = off;
+                text = c;
+            }
+        }
+        return std::pair{face, text};
+    };
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    const auto [enabledFace, enabledText] = look(enabled);
+    for (const QString &name : {QStringLiteral("planDownloadMission"), QStringLiteral("planClearMission")}) {
+        QQuickItem *button = findVisible(_window(), name);
+        QVERIFY2(button, qPrintable(name));
+        QVERIFY2(!button->isEnabled(), qPrintable(name));
+        const auto [face, text] = look(button);
+        const QString seen = QStringLiteral("%1: face %2 text %3, an enabled button's face %4 text %5")
+                                 .arg(name, face.name(), text.name(), enabledFace.name(), enabledText.name());
+        // Its text stands out of its face less than an enabled button's, and its face is not an enabled one's.
+        QVERIFY2(distance(face, enabledFace) >= 24, qPrintable(seen));
+        QVERIFY2(distance(face, text) < distance(enabledFace, enabledText) * 0.7, qPrintable(seen));
+    }
+    if (palette == 0) {
+        QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("planFilePanelNoVehicle")));
+    }
 }
 
 void PlanEditorsScreenTest::cleanup()

@@ -116,6 +116,7 @@ private slots:
     void summariesFollowParameters_data();
     void summariesFollowParameters();
     void actuatorPage();
+    void actuatorAllMotors();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -482,6 +483,61 @@ void SetupViewScreenTest::actuatorPage()
     QCOMPARE(int(test->number("param5")), 1101);
     QVERIFY(click(_window(), safety));
     QTRY_VERIFY_WITH_TIMEOUT(!safety->property("checked").toBool(), ZvtTest::scaledMs(2000));
+}
+
+void SetupViewScreenTest::actuatorAllMotors()
+{
+    // "All Motors" behind the same safety switch: disabled and silent while it is off; once on, held up it drives
+    // every motor, each by its own function, and none of the servos.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("AutoPilotPlugins/")));
+    QVERIFY(_use(QStringLiteral("px4-actuators"), QStringLiteral("udp")));
+    QVERIFY(_openSetup(QStringLiteral("Actuators"), QStringLiteral("actuatorSetup")));
+    QQuickItem *safety = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((safety = findVisible(_window(), QStringLiteral("actuatorSafetySwitch"))), ZvtTest::scaledMs(5000));
+    auto *flickable = find<QQuickItem>(_window(), QStringLiteral("actuatorScroll"))->property("contentItem").value<QQuickItem *>();
+    QVERIFY(flickable);
+    const QPointF inContent = safety->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
+    flickable->setProperty("contentY", std::max(0.0, inContent.y() - 40));
+    QVERIFY(waitForFrame(_window()));
+    QQuickItem *all = findVisible(_window(), QStringLiteral("actuatorSliderAllMotors"));
+    QVERIFY(all);
+    QVERIFY(!safety->property("checked").toBool());
+    QVERIFY(!all->isEnabled());
+    const auto motorTests = [this](int from) {
+        QSet<int> functions;
+        for (const ZvtSimVehicle::Message &m : _sim->received().mid(from)) {
+            if (m.name == QLatin1String("COMMAND_LONG") && int(m.number("command")) == 310 && m.number("param1") > 0.5) {
+                functions.insert(int(m.number("param5")));
+            }
+        }
+        return functions;
+    };
+    int from = _sim->receivedCount();
+    const QPoint top = scenePoint(all, 0.5, 0.1);
+    QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, top);
+    QTest::mouseMove(_window(), scenePoint(all, 0.5, 0.05));
+    QVERIFY(!_sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 300,
+                                  [](const ZvtSimVehicle::Message &m) { return int(m.number("command")) == 310; }, from));
+    QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, top);
+
+    QVERIFY(click(_window(), safety));
+    QTRY_VERIFY_WITH_TIMEOUT(safety->property("checked").toBool(), ZvtTest::scaledMs(2000));
+    QVERIFY(all->isEnabled());
+    QVERIFY(waitForFrame(_window()));
+    from = _sim->receivedCount();
+    QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, top);
+    QTest::mouseMove(_window(), scenePoint(all, 0.5, 0.05));
+    const QSet<int> motors{1101, 1102, 1103, 1104};
+    const bool allDriven = QTest::qWaitFor([&]() { return motorTests(from).contains(motors); }, ZvtTest::scaledMs(5000));
+    QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, top);
+    QVERIFY2(allDriven, qPrintable(QStringLiteral("motor tests seen: %1").arg(motorTests(from).values().size())));
+    for (const int function : motorTests(from)) {
+        QVERIFY2(motors.contains(function), qPrintable(QStringLiteral("a test of function %1").arg(function)));
+    }
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("actuators-all-motors")));
+    QVERIFY(click(_window(), safety));
+    QTRY_VERIFY_WITH_TIMEOUT(!safety->property("checked").toBool(), ZvtTest::scaledMs(2000));
+    QVERIFY(!all->isEnabled());
 }
 
 void SetupViewScreenTest::bridgeStatus()

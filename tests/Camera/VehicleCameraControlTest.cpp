@@ -348,6 +348,7 @@ void VehicleCameraControlTest::definitionOverHttp_data()
     QTest::newRow("file scheme") << "file" << 0;
     QTest::newRow("silent server") << "/silent.xml" << -1;
     QTest::newRow("too large") << "/large.xml" << -2;
+    QTest::newRow("trickling server") << "/trickle.xml" << -3;
 }
 
 void VehicleCameraControlTest::definitionOverHttp()
@@ -362,6 +363,10 @@ void VehicleCameraControlTest::definitionOverHttp()
     silent.silent = true;
     server.setRoute("/silent.xml", silent);
     server.setRoute("/large.xml", QByteArray(2 * VehicleCameraControl::definitionMaxBytes, 'x'));
+    // A byte now and then, well within the transfer time-out each, and never done.
+    ZvtTestHttpServer::Route trickle{200, "OK", kDefinition};
+    trickle.trickleMs = qMax(1, ZvtTimerScale::ms(VehicleCameraControl::definitionTimeoutMs) / 5);
+    server.setRoute("/trickle.xml", trickle);
     auto *app = qobject_cast<ZvtTestApplication *>(qApp);
     app->clearAppMessages();
     // A definition in a local file, watched for any open or read.
@@ -384,7 +389,7 @@ void VehicleCameraControlTest::definitionOverHttp()
     QVERIFY(camera);
     const QString cache = _save->filePath(QStringLiteral("Parameters/Vendor_Model_003.xml"));
     if (status != 200) {
-        QTRY_VERIFY_WITH_TIMEOUT(camera->paramComplete(), VehicleTest::protocolDeadline(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(camera->paramComplete(), VehicleTest::protocolDeadline(status == -3 ? VehicleCameraControl::definitionTotalMs : 2000));
         QVERIFY(camera->isBasic());
         QVERIFY(!QFile::exists(cache));
         if (status != 0) {
@@ -395,6 +400,7 @@ void VehicleCameraControlTest::definitionOverHttp()
             const QString told = app->appMessages().isEmpty() ? QString() : app->appMessages().last().second;
             QCOMPARE(told.contains(uri), status < 0);
             QCOMPARE(told.contains(QStringLiteral("too large")), status == -2);
+            QCOMPARE(told.contains(QStringLiteral("did not arrive in time")), status == -1 || status == -3);
             return;
         }
         // Refused before any request: the file was never opened, and the refusal names the scheme.

@@ -321,9 +321,11 @@ void ZvtCameraManagerTest::informationAndSilence()
     manager->setCurrentCamera(1);
     QCOMPARE(current.count(), 0);
 
+    // The camera falls silent: the station's own camera comes back as the current one, and says so.
     QVERIFY(_sim->command(QStringLiteral("camera {\"heartbeat\":false}")));
     QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Simulated Camera"}),
                               VehicleTest::protocolDeadline(ZvtCameraManager::silentTimeoutMs));
+    QVERIFY(current.count() >= 1);
     QCOMPARE(manager->currentCamera(), 0);
     QCOMPARE(manager->currentCameraInstance()->modelName(), QStringLiteral("Simulated Camera"));
 }

@@ -1,5 +1,5 @@
 // Temporary telemetry logs left in the shared temporary folder: only this user's own logs, made by this station,
-// are saved at the start or discarded on request.
+// are saved at the start or discarded on request, and only when no running process holds them.
 #include "AppSettings.h"
 #include "MAVLinkProtocol.h"
 #include "MavlinkSettings.h"
@@ -8,9 +8,11 @@
 #include "ZvtTestApplication.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +64,7 @@ private slots:
     void orphanedLogs_data();
     void orphanedLogs();
     void discardTakesOnlyOwnLogs();
+    void heldLogLeftAlone();
 
 private:
     QStringList _savedLogs() const;
@@ -152,6 +155,43 @@ void MAVLinkTempLogTest::discardTakesOnlyOwnLogs()
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(QFileInfo::exists(target));
     QCOMPARE(_savedLogs().count(), 0);
+}
+
+void MAVLinkTempLogTest::heldLogLeftAlone()
+{
+    // Another station's log, locked while it writes it (here by flock(1) standing for that station): neither
+    // adopted nor discarded; once that process has ended, adopted.
+    const QString path = _tempPath(QStringLiteral("FlightData555555.mavlink"));
+    QVERIFY(writeLog(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path, QStringLiteral("sleep"), QStringLiteral("600")});
+    QVERIFY(holder.waitForStarted());
+    const auto cleanup = qScopeGuard([&holder]() {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    const auto lockedElsewhere = [&path]() {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const bool free = ::flock(probe.handle(), LOCK_EX | LOCK_NB) == 0;
+        return !free;
+    };
+    QTRY_VERIFY(lockedElsewhere());
+
+    MAVLinkProtocol::instance()->checkForLostLogFiles();
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(_savedLogs().count(), 0);
+    MAVLinkProtocol::instance()->deleteTempLogFiles();
+    QVERIFY(QFileInfo::exists(path));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    QTRY_VERIFY(!lockedElsewhere());
+    MAVLinkProtocol::instance()->checkForLostLogFiles();
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(_savedLogs().count(), 1);
 }
 
 int main(int argc, char *argv[])

@@ -214,6 +214,7 @@ private slots:
     void outOfRange();
     void mappingInput_data();
     void mappingInput();
+    void restartPastHangingClose();
 
 private:
     /// Starts the simulated vehicle and waits until it is the active vehicle with the joystick driving it.
@@ -225,6 +226,43 @@ private:
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
 };
+
+namespace {
+
+// A device whose close hangs until the test lets it go.
+class HangingCloseJoystick : public Joystick
+{
+public:
+    HangingCloseJoystick()
+        : Joystick(QStringLiteral("Hanging Stick"), 0, 1, 0)
+    {
+    }
+    std::atomic<int> opens = 0;
+    std::atomic<bool> closing = false;
+    std::atomic<bool> hang = true;
+
+protected:
+    bool _openDevice() override
+    {
+        ++opens;
+        return true;
+    }
+    void _closeDevice() override
+    {
+        closing = true;
+        QDeadlineTimer limit(ZvtTest::scaledMs(60000));
+        while (hang.load() && !limit.hasExpired()) {
+            QThread::msleep(5);
+        }
+        closing = false;
+    }
+    bool _updateDevice() override { return true; }
+    bool _readButton(int) override { return false; }
+    int _readAxis(int) override { return 0; }
+    bool _readHat(int, int) override { return false; }
+};
+
+} // namespace
 
 void JoystickTest::initTestCase()
 {
@@ -271,6 +309,36 @@ void JoystickTest::_closeSim(Joystick *joystick)
     if (_sim) {
         QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
     }
+}
+
+// A restart of the poll loop while the old loop hangs in its device close returns, says so and leaves the device
+// out; once the close ends the loop starts again.
+void JoystickTest::restartPastHangingClose()
+{
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    QVERIFY(app);
+    HangingCloseJoystick joystick;
+    const auto release = qScopeGuard([&joystick]() {
+        joystick.hang = false;
+        joystick.shutDownThread();
+    });
+    joystick.startPolling(nullptr);
+    QTRY_COMPARE(joystick.opens.load(), 1);
+    joystick.stopPolling();
+    QTRY_VERIFY_WITH_TIMEOUT(joystick.closing.load(), ZvtTest::scaledMs(5000));
+    app->clearAppMessages();
+
+    joystick.startPolling(nullptr);
+    QVERIFY2(joystick.closing.load(), "the restart waited for the hanging close");
+    QCOMPARE(joystick.opens.load(), 1);
+    QCOMPARE(app->appMessages().size(), 1);
+    QCOMPARE(app->appMessages().first().second,
+             QStringLiteral("The joystick Hanging Stick does not answer; the station goes on without it."));
+
+    joystick.hang = false;
+    QTRY_VERIFY_WITH_TIMEOUT(joystick.isFinished(), ZvtTest::scaledMs(5000));
+    joystick.startPolling(nullptr);
+    QTRY_COMPARE(joystick.opens.load(), 2);
 }
 
 void JoystickTest::setters()

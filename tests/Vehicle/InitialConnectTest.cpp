@@ -268,12 +268,12 @@ void InitialConnectTest::autopilotVersionFallback_data()
     QTest::addColumn<quint64>("capabilities");
     QTest::addColumn<int>("maxProtoVersion");
 
-    QTest::newRow("PX4, denied") << int(MAV_AUTOPILOT_PX4) << int(MAV_RESULT_DENIED) << quint64(0xC00C) << 100;
-    QTest::newRow("PX4, never sent") << int(MAV_AUTOPILOT_PX4) << int(MAV_RESULT_ACCEPTED) << quint64(0xC00C) << 100;
+    QTest::newRow("PX4, denied") << int(MAV_AUTOPILOT_PX4) << int(MAV_RESULT_DENIED) << quint64(0xC00C) << 200;
+    QTest::newRow("PX4, never sent") << int(MAV_AUTOPILOT_PX4) << int(MAV_RESULT_ACCEPTED) << quint64(0xC00C) << 200;
     QTest::newRow("ArduPilot, unsupported") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << int(MAV_RESULT_UNSUPPORTED)
                                              << quint64(0xC00C) << 200;
     QTest::newRow("generic, unsupported") << int(MAV_AUTOPILOT_GENERIC) << int(MAV_RESULT_UNSUPPORTED) << quint64(0)
-                                           << 100;
+                                           << 200;
 }
 
 void InitialConnectTest::autopilotVersionFallback()
@@ -295,8 +295,9 @@ void InitialConnectTest::autopilotVersionFallback()
     QCOMPARE(quint64(vehicle->capabilityBits()), capabilities);
     QVERIFY(vehicle->capabilitiesKnown());
     QCOMPARE(vehicle->firmwareMajorVersion(), -1);
-    // Without MAVLink 2 among the assumed capabilities and no protocol answer: MAVLink 1. ArduPilot is not
-    // asked for its protocol version: it keeps the version its link runs (MAVLink 2 here).
+    // Without MAVLink 2 among the assumed capabilities and no protocol answer, the vehicle's MAVLink 2 frames
+    // keep MAVLink 2 (a MAVLink 1 vehicle is in VehicleSimTest). ArduPilot is not asked for its protocol
+    // version: it keeps the version its link runs.
     QCOMPARE(vehicle->maxProtoVersion(), maxProtoVersion);
 }
 
@@ -343,7 +344,7 @@ void InitialConnectTest::silentVehicleDoesNotStall()
     QVERIFY(vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
     QCOMPARE(vehicle->capabilityBits(), uint64_t(0xC00C));
-    QCOMPARE(vehicle->maxProtoVersion(), 100);
+    QCOMPARE(vehicle->maxProtoVersion(), 200); // its heartbeats came as MAVLink 2
     QVERIFY(vehicle->standardModes()->modes().isEmpty());
 }
 

@@ -85,6 +85,8 @@ mavlink_message_t VehicleFactGroupTest::_vfrHud(float airspeed, float groundspee
 void VehicleFactGroupTest::init()
 {
     _vehicle = new Vehicle(MAV_AUTOPILOT_PX4, MAV_TYPE_QUADROTOR);
+    // Its parameter file makes component 1 the default; the messages here come from component 0.
+    _vehicle->setOfflineEditingDefaultComponentId(0);
     // Value-changed signals at once, unless a test looks at the batching.
     _vehicle->setLiveUpdates(true);
 }

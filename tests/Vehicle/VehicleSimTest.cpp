@@ -21,6 +21,7 @@
 #include "ZvtVehicleHooks.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
@@ -57,6 +58,8 @@ private slots:
     void connectSequenceOrder();
     void connectSequenceThroughThePlans();
     void autopilotVersionNeverAnswered();
+    void protocolVersionNeverSent_data();
+    void protocolVersionNeverSent();
     void commandAcceptedAndDuplicate();
     void commandResentThenGivenUp();
     void commandInProgress();
@@ -116,6 +119,7 @@ void VehicleSimTest::init()
 void VehicleSimTest::cleanup()
 {
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()->setRawValue(QString());
 }
 
 void VehicleSimTest::heartbeatMakesOneVehicle()
@@ -311,6 +315,59 @@ void VehicleSimTest::autopilotVersionNeverAnswered()
         requests += _isRequest(m, MAVLINK_MSG_ID_AUTOPILOT_VERSION) ? 1 : 0;
     }
     QCOMPARE(requests, 4); // the new link's board identity request and the sequence's three tries
+}
+
+void VehicleSimTest::protocolVersionNeverSent_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("version");
+
+    // The request is acknowledged and PROTOCOL_VERSION never sent.
+    const QStringList ackOnly{"--request-message", "PROTOCOL_VERSION=ack-only"};
+    QTest::newRow("signed, MAVLink 2 capability") << ackOnly + QStringList{"--signing-key", "abc"} << "abc" << 2;
+    QTest::newRow("MAVLink 2 frames alone")
+        << ackOnly + QStringList{"--capabilities", "MISSION_INT|COMMAND_INT|MISSION_FENCE|MISSION_RALLY|PARAM_ENCODE_BYTEWISE"}
+        << QString() << 2;
+    QTest::newRow("MAVLink 1 vehicle") << QStringList{"--mavlink1-only", "--request-message", "PROTOCOL_VERSION=ack-only"}
+                                       << QString() << 1;
+}
+
+void VehicleSimTest::protocolVersionNeverSent()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, key);
+    QFETCH(int, version);
+    SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()->setRawValue(key);
+    PlanManagerHooks hooks;
+    ZvtVehicleHooks::setInstance(&hooks);
+    const auto noHooks = qScopeGuard([]() { ZvtVehicleHooks::setInstance(nullptr); });
+    QVERIFY(_start(options + QStringList{"--with", "mission"}));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
+    QVERIFY(vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(20000));
+    QCOMPARE(vehicle->maxProtoVersion(), version * 100);
+
+    // What the station sends once it gave up waiting: the parameter and plan requests, and its heartbeats.
+    const int parameters = _firstIndex([](const ZvtSimVehicle::Message &m) { return m.name == QLatin1String("PARAM_REQUEST_LIST"); });
+    QVERIFY(parameters >= 0);
+    const int heartbeats = _sim->received(QStringLiteral("HEARTBEAT")).size();
+    QTRY_VERIFY_WITH_TIMEOUT(_sim->received(QStringLiteral("HEARTBEAT")).size() >= heartbeats + 2, ZvtTest::scaledMs(10000));
+    QStringList seen;
+    for (int i = parameters; i < _sim->received().size(); ++i) {
+        const ZvtSimVehicle::Message &m = _sim->received().at(i);
+        if (m.msgid > 255) {
+            continue; // always MAVLink 2
+        }
+        const bool isSigned = m.raw.value(QStringLiteral("signed")).toBool();
+        QVERIFY2(m.version == version && isSigned == !key.isEmpty(),
+                 qPrintable(QStringLiteral("%1: MAVLink %2, %3").arg(m.name).arg(m.version).arg(isSigned ? "signed" : "unsigned")));
+        QVERIFY(!m.dropped);
+        seen << m.name;
+    }
+    QVERIFY(seen.contains(QStringLiteral("PARAM_REQUEST_LIST")));
+    QVERIFY(seen.contains(QStringLiteral("MISSION_REQUEST_LIST")));
+    QVERIFY(seen.contains(QStringLiteral("HEARTBEAT")));
 }
 
 void VehicleSimTest::commandAcceptedAndDuplicate()

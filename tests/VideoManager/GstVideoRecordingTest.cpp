@@ -145,6 +145,12 @@ void GstVideoRecordingTest::badRecordingFormat()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("_makeForwardSink\\(\\) failed"));
     receiver.startForwarding(QStringLiteral("udp://127.0.0.1:5600"));
     QCOMPARE(VideoTest::firstStatus(log.forwardingStarts), int(VideoReceiver::STATUS_FAIL));
+    // Nor to rtmps://, which the settings page refuses for that reason.
+    log.forwardingStarts.clear();
+    QTest::ignoreMessage(QtCriticalMsg, "Unsupported forward format");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("_makeForwardSink\\(\\) failed"));
+    receiver.startForwarding(QStringLiteral("rtmps://127.0.0.1:1935/live"));
+    QCOMPARE(VideoTest::firstStatus(log.forwardingStarts), int(VideoReceiver::STATUS_FAIL));
     receiver.stop();
     QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
 }

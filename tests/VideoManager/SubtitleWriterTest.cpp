@@ -1,6 +1,8 @@
 // The recording's subtitle file against the simulated vehicle: the values are the active vehicle's, also after
 // the vehicle went and another came during the recording (the facts of the one that went are never read).
 #include "FactValueGrid.h"
+#include "FlyViewSettings.h"
+#include "SettingsManager.h"
 #include "InstrumentValueData.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
@@ -13,6 +15,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 
 class SubtitleWriterTest : public QObject
@@ -51,10 +54,15 @@ void SubtitleWriterTest::followsActiveVehicle()
     QVERIFY(_config);
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
     QVERIFY(vehicle);
-    // The telemetry bar of this kind of vehicle shows its relative altitude.
+    // The operator's own first page of the telemetry bar, the one it shows without presets, holds the relative
+    // altitude.
+    Fact *presets = SettingsManager::instance()->flyViewSettings()->telemetryPresetEnabled();
+    presets->setRawValue(false);
+    const auto presetsBack = qScopeGuard([presets]() { presets->setRawValue(true); });
+    SettingsManager::instance()->flyViewSettings()->telemetryCurrentPage()->setRawValue(0);
     {
         FactValueGrid grid;
-        grid.setProperty("settingsGroup", QStringLiteral("TelemetryBarUserSettings"));
+        grid.setProperty("settingsGroup", QStringLiteral("TelemetryBarUserSettings_%1").arg(vehicle->id()));
         grid.componentComplete();
         if (grid.columns()->count() == 0) {
             (void)grid.appendColumn();

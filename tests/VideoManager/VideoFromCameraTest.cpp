@@ -146,8 +146,8 @@ void VideoFromCameraTest::followsActiveVehicle()
     QCOMPARE(cameras->thermalStreamInstance(), thermalReceiver->videoStreamInfo());
     QVERIFY(cameras->currentCameraInstance()->autoStream());
     QCOMPARE(mainReceiver->uri(), QStringLiteral("rtsp://127.0.0.1:8554/main"));
-    QCOMPARE(video->videoSource()->rawValue().toString(), QString::fromLatin1(VideoSettings::rtspVideoSourceText));
-    QVERIFY(manager.autoStreamConfigured() || manager.hasVideo());
+    QCOMPARE(video->videoSource()->rawValue().toString(), QString::fromLatin1(VideoSettings::udp264VideoSourceText));
+    QVERIFY(manager.autoStreamConfigured() && manager.hasVideo());
 
     // Another vehicle without a camera becomes active: the camera stops streaming, the receivers forget it.
     VehicleTestPeer peer;
@@ -183,6 +183,7 @@ void VideoFromCameraTest::announcedStreamKeepsSettings_data()
     QTest::newRow("MPEG-TS") << 3 << 1 << "5603" << "mpegts://0.0.0.0:5603";
     QTest::newRow("TCP") << 2 << 1 << "tcp://127.0.0.1:5604" << "tcp://127.0.0.1:5604";
     QTest::newRow("RTSP") << 0 << 1 << "rtsp://127.0.0.1:8554/cam" << "rtsp://127.0.0.1:8554/cam";
+    QTest::newRow("unknown type") << 9 << 1 << "xyz://127.0.0.1:5605" << "";
 }
 
 // The camera's stream plays while the camera offers it, whatever the source settings say and however often they
@@ -216,24 +217,28 @@ void VideoFromCameraTest::announcedStreamKeepsSettings()
     QVERIFY(VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)));
     QTRY_VERIFY_WITH_TIMEOUT(mainReceiver->videoStreamInfo(), VehicleTest::protocolDeadline(5000));
     QTRY_COMPARE(mainReceiver->uri(), uri);
-    QTRY_VERIFY(mainReceiver->started());
+    if (!uri.isEmpty()) {
+        QTRY_VERIFY(mainReceiver->started());
+    }
     // Later source changes keep the camera's stream.
     video->udpUrl()->setRawValue(QStringLiteral("0.0.0.0:5610"));
     video->tcpUrl()->setRawValue(QStringLiteral("127.0.0.1:9998"));
     QCOMPARE(mainReceiver->uri(), uri);
-    QCOMPARE(video->rtspUrl()->rawValue().toString(), QStringLiteral("rtsp://127.0.0.1:9554/own"));
+    const auto storedUnchanged = [video]() {
+        const QString source = video->videoSource()->rawValue().toString();
+        return source == QLatin1String(VideoSettings::udp264VideoSourceText)
+               && video->udpUrl()->rawValue().toString() == QLatin1String("0.0.0.0:5610")
+               && video->rtspUrl()->rawValue().toString() == QLatin1String("rtsp://127.0.0.1:9554/own")
+               && video->tcpUrl()->rawValue().toString() == QLatin1String("127.0.0.1:9998");
+    };
+    QVERIFY2(storedUnchanged(), qPrintable(video->videoSource()->rawValue().toString()));
 
-    // The camera gone, the user's settings for the source serve again.
+    // The camera gone, the user's source serves again, as chosen.
     _cameraHooks.manager = nullptr;
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
     QTRY_COMPARE(mainReceiver->videoStreamInfo(), nullptr);
-    const QString source = video->videoSource()->rawValue().toString();
-    const QString own = source == QLatin1String(VideoSettings::rtspVideoSourceText) ? QStringLiteral("rtsp://127.0.0.1:9554/own")
-                        : source == QLatin1String(VideoSettings::tcpVideoSourceText) ? QStringLiteral("tcp://127.0.0.1:9998")
-                        : source == QLatin1String(VideoSettings::udp265VideoSourceText) ? QStringLiteral("udp265://0.0.0.0:5610")
-                        : source == QLatin1String(VideoSettings::mpegtsVideoSourceText) ? QStringLiteral("mpegts://0.0.0.0:5610")
-                                                                                          : QStringLiteral("udp://0.0.0.0:5610");
-    QTRY_COMPARE(mainReceiver->uri(), own);
+    QVERIFY2(storedUnchanged(), qPrintable(video->videoSource()->rawValue().toString()));
+    QTRY_COMPARE(mainReceiver->uri(), QStringLiteral("udp://0.0.0.0:5610"));
 }
 
 int main(int argc, char *argv[])

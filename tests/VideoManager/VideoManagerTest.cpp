@@ -3,6 +3,7 @@
 // vehicle, recording names and refusals, the storage clean-up, screenshots and subtitles.
 #include "AppSettings.h"
 #include "FactValueGrid.h"
+#include "FlyViewSettings.h"
 #include "InstrumentValueData.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
@@ -10,6 +11,7 @@
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
+#include "VideoForwardingHooks.h"
 #include "VideoManager.h"
 #include "VideoManagerTestSupport.h"
 #include "VideoSettings.h"
@@ -49,6 +51,9 @@ private slots:
     void streamDisabled();
     void fullScreen();
     void streamErrorToldOnce();
+    void streamErrorHidesPassword();
+    void failedForwardingSaysSo_data();
+    void failedForwardingSaysSo();
     void recording_data();
     void recording();
     void storageLimit_data();
@@ -316,6 +321,82 @@ void VideoManagerTest::streamErrorToldOnce()
     QCOMPARE(told(), 2);
 }
 
+// The address of a stream that cannot be shown, and a reason that repeats it, lose their password on screen and
+// in the log.
+void VideoManagerTest::streamErrorHidesPassword()
+{
+    const QString address = QStringLiteral("rtsp://pilot:s3cret@127.0.0.1:8554/cam");
+    _video()->rtspUrl()->setRawValue(address);
+    _setSource(QStringLiteral("RTSP Video Stream"));
+    (void)_makeManager();
+    QCOMPARE(_main()->uri(), address);
+    _testApp()->clearAppMessages();
+    ZvtTest::MessageLog log;
+    emit _main()->streamError(QStringLiteral("Could not open %1").arg(address));
+    QCOMPARE(_testApp()->appMessages().size(), 1);
+    const QString shown = _testApp()->appMessages().last().second;
+    QVERIFY2(shown.contains(QStringLiteral("rtsp://pilot:***@127.0.0.1:8554/cam cannot be shown")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("s3cret")), qPrintable(shown));
+    QVERIFY(!log.messages().isEmpty());
+    QVERIFY2(!log.messages().join('\n').contains(QStringLiteral("s3cret")), qPrintable(log.messages().join('\n')));
+    _video()->rtspUrl()->setRawValue(QString());
+}
+
+namespace {
+
+// Forwarding switched on for an address with a password; what the video manager says back is kept.
+class ForwardingOn : public VideoForwardingHooks
+{
+public:
+    ForwardingOn() { setInstance(this); }
+    ~ForwardingOn() override { unregister(this); }
+    bool forwardEnabled() const override { return enabled; }
+    QString forwardUri() const override { return QStringLiteral("rtmps://pilot:s3cret@127.0.0.1:1935/live"); }
+    void forwardingFailed(const QString &reason) override
+    {
+        failures.append(reason);
+        enabled = false;
+    }
+    bool enabled = false;
+    QStringList failures;
+};
+
+} // namespace
+
+void VideoManagerTest::failedForwardingSaysSo_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("started") << int(VideoReceiver::STATUS_OK) << false;
+    QTest::newRow("failed") << int(VideoReceiver::STATUS_FAIL) << true;
+    QTest::newRow("not implemented") << int(VideoReceiver::STATUS_NOT_IMPLEMENTED) << true;
+}
+
+// A forwarding start that fails switches forwarding off and says so, without the address's password.
+void VideoManagerTest::failedForwardingSaysSo()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, told);
+    ForwardingOn forwarding;
+    _setSource(QStringLiteral("UDP h.264 Video Stream"));
+    VideoManager *manager = _makeManager();
+    _main()->forwardAnswer = static_cast<VideoReceiver::STATUS>(answer);
+    QTRY_VERIFY(_main()->started());
+    _testApp()->clearAppMessages();
+    forwarding.enabled = true;
+    manager->startForwarding(forwarding.forwardUri());
+    QCOMPARE(_main()->forwards.size(), 1);
+    QCOMPARE(forwarding.failures.size(), told ? 1 : 0);
+    QCOMPARE(forwarding.enabled, !told);
+    QCOMPARE(_testApp()->appMessages().size(), told ? 1 : 0);
+    if (told) {
+        const QString shown = _testApp()->appMessages().last().second;
+        QVERIFY2(shown.startsWith(QStringLiteral("The video cannot be forwarded to rtmps://pilot:***@127.0.0.1:1935/live: ")),
+                 qPrintable(shown));
+        QVERIFY(shown.contains(forwarding.failures.first()));
+    }
+}
+
 void VideoManagerTest::fullScreen()
 {
     _setSource(QStringLiteral("Video Stream Disabled"));
@@ -508,11 +589,17 @@ void VideoManagerTest::screenshots()
 void VideoManagerTest::subtitles()
 {
     VehicleTestPeer peer;
-    QVERIFY(VehicleTest::connectVehicle(&peer));
-    // Seven values in the active vehicle's telemetry bar, in three columns of three rows.
+    Vehicle *vehicle = VehicleTest::connectVehicle(&peer);
+    QVERIFY(vehicle);
+    // Seven values in the active vehicle's telemetry bar (the operator's own first page, shown without presets),
+    // in three columns of three rows.
+    Fact *presets = SettingsManager::instance()->flyViewSettings()->telemetryPresetEnabled();
+    presets->setRawValue(false);
+    const auto presetsBack = qScopeGuard([presets]() { presets->setRawValue(true); });
+    SettingsManager::instance()->flyViewSettings()->telemetryCurrentPage()->setRawValue(0);
     {
         FactValueGrid grid;
-        grid.setSettingsGroup(QStringLiteral("TelemetryBarUserSettings"));
+        grid.setSettingsGroup(QStringLiteral("TelemetryBarUserSettings_%1").arg(vehicle->id()));
         grid.componentComplete();
         while (grid.columns()->count() < 3) {
             (void)grid.appendColumn();

@@ -30,6 +30,7 @@ public:
     QList<STATUS> startAnswers;
     STATUS stopAnswer = STATUS_OK;
     STATUS screenshotAnswer = STATUS_NOT_IMPLEMENTED;
+    STATUS forwardAnswer = STATUS_OK;
 
     void start(uint32_t timeout) override
     {
@@ -58,7 +59,7 @@ public:
     void startForwarding(const QString &uri) override
     {
         forwards.append(uri);
-        emit onStartForwardingComplete(STATUS_OK);
+        emit onStartForwardingComplete(forwardAnswer);
     }
     void stopForwarding() override { emit onStopForwardingComplete(STATUS_OK); }
 };

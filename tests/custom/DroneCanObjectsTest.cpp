@@ -8,6 +8,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <cmath>
 #include <limits>
 
 class DroneCanObjectsTest : public QObject
@@ -19,6 +20,9 @@ private slots:
     void factSetValue_data();
     void factSetValue();
     void factLimits();
+    void factOutsideRange_data();
+    void factOutsideRange();
+    void nodeAnswerShownAsItCame();
     void nodeTable();
     void parameterTable();
     void statusTexts_data();
@@ -120,6 +124,77 @@ void DroneCanObjectsTest::factLimits()
     QCOMPARE(fact.minStr(), QStringLiteral("-4"));
     QCOMPARE(fact.maxStr(), QString());
     QCOMPARE(fact.defaultValueStr(), QString());
+}
+
+void DroneCanObjectsTest::factOutsideRange_data()
+{
+    QTest::addColumn<QVariant>("current");
+    QTest::addColumn<QVariant>("min"); // invalid: the node gave none
+    QTest::addColumn<QVariant>("max");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<bool>("accepted");
+
+    const QVariant rate = QVariant::fromValue<float>(2.5f);
+    const QVariant none;
+    // Beyond single precision, the node's real would be infinity.
+    for (const char *text : {"1e39", "-1e39", "3.5e38", "-3.5e38"}) {
+        QTest::addRow("float refuses %s", text) << rate << none << none << QVariant(QString::fromLatin1(text)) << false;
+        QTest::addRow("double refuses %s", text) << QVariant(1.0) << none << none << QVariant(QString::fromLatin1(text)) << false;
+    }
+    QTest::newRow("float refuses 1e39 as a number") << rate << none << none << QVariant(1e39) << false;
+    QTest::newRow("float takes 3.4e38") << rate << none << none << QVariant("3.4e38") << true;
+    QTest::newRow("float takes -3.4e38") << rate << none << none << QVariant("-3.4e38") << true;
+    // The node's own bounds.
+    const QVariant low = QVariant::fromValue<float>(0.0f);
+    const QVariant high = QVariant::fromValue<float>(10.0f);
+    QTest::newRow("float under the node's minimum") << rate << low << high << QVariant("-0.5") << false;
+    QTest::newRow("float over the node's maximum") << rate << low << high << QVariant("10.5") << false;
+    QTest::newRow("float at the node's maximum") << rate << low << high << QVariant("10") << true;
+    QTest::newRow("float at the node's minimum") << rate << low << high << QVariant("0") << true;
+    QTest::newRow("float with a minimum only") << rate << low << none << QVariant("-1") << false;
+    QTest::newRow("float with a maximum only") << rate << none << high << QVariant("1000") << false;
+    QTest::newRow("float, a pair with no range bounds nothing") << rate << high << low << QVariant("1000") << true;
+    const QVariant five = QVariant::fromValue<qint64>(5);
+    const QVariant one = QVariant::fromValue<qint64>(1);
+    const QVariant nine = QVariant::fromValue<qint64>(9);
+    QTest::newRow("integer over the node's maximum") << five << one << nine << QVariant("10") << false;
+    QTest::newRow("integer under the node's minimum") << five << one << nine << QVariant("0") << false;
+    QTest::newRow("integer inside") << five << one << nine << QVariant("9") << true;
+}
+
+void DroneCanObjectsTest::factOutsideRange()
+{
+    QFETCH(QVariant, current);
+    QFETCH(QVariant, min);
+    QFETCH(QVariant, max);
+    QFETCH(QVariant, written);
+    QFETCH(bool, accepted);
+    DroneCanFact fact(3, QStringLiteral("P"));
+    fact.setMin(min);
+    fact.setMax(max);
+    fact.setValue(current);
+    QSignalSpy changed(&fact, &DroneCanFact::valueChanged);
+    QSignalSpy updated(&fact, &DroneCanFact::valueUpdated);
+    QCOMPARE(fact.setValue(written), accepted);
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(changed.count(), accepted ? 1 : 0);
+    QCOMPARE(fact.value() == current, !accepted);
+    QVERIFY(std::isfinite(fact.value().toDouble()));
+}
+
+void DroneCanObjectsTest::nodeAnswerShownAsItCame()
+{
+    // What the node answers is shown even where a typed value would be refused (outside its own bounds).
+    DroneCanFact fact(3, QStringLiteral("P"));
+    fact.setMin(QVariant::fromValue<qint64>(1));
+    fact.setMax(QVariant::fromValue<qint64>(9));
+    fact.setValueFromNode(QVariant::fromValue<qint64>(5));
+    QSignalSpy changed(&fact, &DroneCanFact::valueChanged);
+    fact.setValueFromNode(QVariant::fromValue<qint64>(12));
+    QCOMPARE(fact.value(), QVariant::fromValue<qint64>(12));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!fact.setValue(QVariant("13")));
+    QCOMPARE(fact.value(), QVariant::fromValue<qint64>(12));
 }
 
 void DroneCanObjectsTest::nodeTable()

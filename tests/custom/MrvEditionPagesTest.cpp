@@ -29,6 +29,10 @@
 
 #include <memory>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace ScreenTest;
 
 namespace {
@@ -67,6 +71,7 @@ private slots:
     void aboutPageChecksForUpdates();
     void forwardingPageRelaysWhiteListedMessage();
     void videoForwardingSwitch();
+    void videoForwardingTestHoldsNothing();
     void videoDecoderChoice();
 
 private:
@@ -371,6 +376,112 @@ void MrvEditionPagesTest::videoForwardingSwitch()
     QVERIFY(_clickVisible(QStringLiteral("videoForwardSwitch")));
     QTRY_VERIFY_WITH_TIMEOUT(_text(QStringLiteral("videoForwardError")).contains(QStringLiteral("rtmp://")), ZvtTest::scaledMs(5000));
     QVERIFY(!forwarder->forwardEnabled());
+}
+
+// A server that takes no connection: a listening socket whose queue of one is full, so that a further
+// connection attempt is never answered.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (_fd < 0 || ::bind(_fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(_fd, 0) != 0
+            || ::getsockname(_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            return;
+        }
+        _port = ntohs(address.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            auto *filler = new QTcpSocket();
+            filler->connectToHost(QHostAddress::LocalHost, _port);
+            _fillers.emplace_back(filler);
+        }
+        // The first ones are queued by the system; the later ones wait for an answer that never comes.
+        (void)QTest::qWaitFor([this]() { return _fillers.front()->state() == QAbstractSocket::ConnectedState; },
+                              ZvtTest::scaledMs(5000));
+    }
+    ~SilentServer()
+    {
+        _fillers.clear();
+        if (_fd >= 0) {
+            ::close(_fd);
+        }
+    }
+    quint16 port() const { return _port; }
+
+private:
+    int _fd = -1;
+    quint16 _port = 0;
+    std::vector<std::unique_ptr<QTcpSocket>> _fillers;
+};
+
+void MrvEditionPagesTest::videoForwardingTestHoldsNothing()
+{
+    VideoForwarder *forwarder = VideoForwarder::instance();
+    QVERIFY(!forwarder->forwardEnabled());
+    SilentServer silent;
+    QVERIFY(silent.port());
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    QVERIFY(_openSettingsPage(QStringLiteral("Video")));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoSettingsPage")), ZvtTest::scaledMs(5000));
+    const auto setAddress = [this](const QString &uri) {
+        QQuickItem *editor = findVisible(_window(), QStringLiteral("factEditor_videoForwarderUri"));
+        QQuickItem *field = editor ? find(editor, QStringLiteral("textField")) : nullptr;
+        return field && _scrollIntoView(field) && typeInto(_window(), field, uri)
+               && QTest::qWaitFor([&uri]() {
+                      return SettingsManager::instance()->videoSettings()->videoForwarderUri()->rawValue().toString() == uri;
+                  }, ZvtTest::scaledMs(5000));
+    };
+
+    // A server that does not answer: the station goes on (a queued call runs before the result), the page
+    // says it is testing, and the failure comes when the wait has run out.
+    const QString silentUri = QStringLiteral("rtmp://127.0.0.1:%1/live/stream").arg(silent.port());
+    QVERIFY(setAddress(silentUri));
+    bool ranWhileTesting = false;
+    bool asked = false;
+    const QMetaObject::Connection watch = connect(forwarder, &VideoForwarder::uriChanged, this, [&]() {
+        asked = true;
+        QTimer::singleShot(0, this, [&]() {
+            ranWhileTesting = forwarder->errorString().isEmpty() && !forwarder->forwardEnabled();
+        });
+    });
+    QVERIFY(_clickVisible(QStringLiteral("videoForwardSwitch")));
+    QTRY_VERIFY_WITH_TIMEOUT(asked, ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(ranWhileTesting || !forwarder->errorString().isEmpty(), ZvtTest::scaledMs(5000));
+    disconnect(watch);
+    QVERIFY2(ranWhileTesting, "the connection test held the station");
+    QVERIFY(findVisible(_window(), QStringLiteral("videoForwardTesting")));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoForwardError")), ZvtTest::scaledMs(15000));
+    const QString error = _text(QStringLiteral("videoForwardError"));
+    QVERIFY2(error.startsWith(QStringLiteral("Forwarding failed: Cannot connect to 127.0.0.1:%1 - ").arg(silent.port())),
+             qPrintable(error));
+    QVERIFY(!findVisible(_window(), QStringLiteral("videoForwardTesting")));
+    QVERIFY(!forwarder->forwardEnabled());
+    QVERIFY(!findVisible(_window(), QStringLiteral("videoForwardSwitch"))->property("checked").toBool());
+
+    // rtmps:// is never forwarded by the receiver: refused with its reason, even where a server answers.
+    QVERIFY(setAddress(QStringLiteral("rtmps://127.0.0.1:%1/live/stream").arg(listener.serverPort())));
+    QVERIFY(_clickVisible(QStringLiteral("videoForwardSwitch")));
+    QTRY_VERIFY_WITH_TIMEOUT(_text(QStringLiteral("videoForwardError")).contains(QStringLiteral("must begin with rtmp://")),
+                             ZvtTest::scaledMs(5000));
+    QVERIFY(!forwarder->testing());
+    QVERIFY(!forwarder->forwardEnabled());
+    QCOMPARE(forwarder->uri(), silentUri);
+
+    // Forwarding that could not start switches off and the page says why.
+    forwarder->setForwardEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoForwardSwitch"))->property("checked").toBool(),
+                             ZvtTest::scaledMs(5000));
+    forwarder->forwardingFailed(QStringLiteral("the receiver refused"));
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("videoForwardError")), QStringLiteral("Forwarding failed: the receiver refused"),
+                              ZvtTest::scaledMs(5000));
+    QVERIFY(!forwarder->forwardEnabled());
+    QVERIFY(!findVisible(_window(), QStringLiteral("videoForwardSwitch"))->property("checked").toBool());
 }
 
 void MrvEditionPagesTest::videoDecoderChoice()

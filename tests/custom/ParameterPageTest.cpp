@@ -47,6 +47,7 @@ private slots:
     void saveAndLoadCheckedRows();
     void lockCoversPage();
     void resetAllClearsCard();
+    void toolsMenuFits();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -487,6 +488,34 @@ void ParameterPageTest::lockCoversPage()
     QVERIFY(!findVisible(_window(), QStringLiteral("paramsExtResetVehicleConfig"))); // ArduPilot
     QVERIFY(!findVisible(_window(), QStringLiteral("paramResetDefaults")));
     QVERIFY(QMetaObject::invokeMethod(_dialog(QStringLiteral("paramToolsMenu")), "close"));
+    QTRY_VERIFY(!_dialog(QStringLiteral("paramToolsMenu")));
+}
+
+void ParameterPageTest::toolsMenuFits()
+{
+    // The Tools menu is as wide as its longest entry: no entry's text is cut ("configurati...").
+    QVERIFY(_use(QStringLiteral("px4")));
+    QVERIFY(_openParameters());
+    QVERIFY(_clickNamed(QStringLiteral("paramTools")));
+    QObject *menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = _dialog(QStringLiteral("paramToolsMenu"))) && menu->property("opened").toBool(),
+                             ZvtTest::scaledMs(5000));
+    QVERIFY(waitForFrame(_window()));
+    const QList<QQuickItem *> entries = itemsWhere(menu->property("contentItem").value<QQuickItem *>(), [](const QQuickItem *item) {
+        return item->inherits("QQuickMenuItem") && item->isVisible() && item->height() > 0;
+    });
+    QVERIFY(entries.size() >= 4);
+    bool longSeen = false;
+    for (QQuickItem *entry : entries) {
+        const QString text = entry->property("text").toString();
+        longSeen = longSeen || text == QLatin1String("Reset to vehicle's configuration defaults");
+        QVERIFY2(entry->width() + 0.5 >= entry->implicitWidth(),
+                 qPrintable(QStringLiteral("\"%1\": %2 of %3 px").arg(text).arg(entry->width()).arg(entry->implicitWidth())));
+        QVERIFY2(shownRect(entry).right() <= _window()->width(), qPrintable(text));
+    }
+    QVERIFY(longSeen);
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("parameterToolsMenu")));
+    QTest::keyClick(_window(), Qt::Key_Escape);
     QTRY_VERIFY(!_dialog(QStringLiteral("paramToolsMenu")));
 }
 

@@ -66,6 +66,7 @@ private slots:
     void removeOld();
     void notHeardRecordsExpire();
     void rotatingAddressesStayBounded();
+    void oneTransmitterRotatingKeepsLatestAddresses();
     void activeIndex();
     void ownAircraft();
     void proximityAlarm_data();
@@ -313,6 +314,37 @@ void RemoteIdRegistryTest::rotatingAddressesStayBounded()
     _receive(pack({basicId(1, 2, serial(0).constData())}), address(0));
     QCOMPARE(_manager->openDroneIDList()->count(), bound);
     QCOMPARE(_record(bound - 1)->bssid(), address(0).toUpper());
+}
+
+void RemoteIdRegistryTest::oneTransmitterRotatingKeepsLatestAddresses()
+{
+    // One aircraft at a new address in every frame: one record, its latest addresses kept, the index as small.
+    const int frames = 40 * OpenDroneID::maxAddresses;
+    const auto address = [](int i) { return QStringLiteral("02:00:00:00:%1:%2").arg(i / 256, 2, 16, QLatin1Char('0')).arg(i % 256, 2, 16, QLatin1Char('0')).toUpper(); };
+    for (int i = 0; i < frames; i++) {
+        _receive(pack({basicId(1, 2, "SN-R"), location(2, 30, 120, 100 + i % 50)}), address(i));
+    }
+    QCOMPARE(_manager->openDroneIDList()->count(), 1);
+    OpenDroneID *record = _record(0);
+    QStringList latest;
+    for (int i = frames - OpenDroneID::maxAddresses; i < frames; i++) {
+        latest << address(i);
+    }
+    QCOMPARE(record->bssid(), latest.join(QLatin1Char('&')));
+    QCOMPARE(_manager->indexedAddressCount(), OpenDroneID::maxAddresses);
+    QCOMPARE(record->basicID()->uasID(), QStringLiteral("SN-R"));
+
+    // The record keeps working: heard at a kept address, at a dropped one and at a new one, it stays the one record.
+    _receive(pack({basicId(1, 2, "SN-R"), location(2, 31, 121, 200)}), address(frames - 1));
+    QCOMPARE(_record(0), record);
+    QCOMPARE(record->location()->altitudeGeodetic(), 200.0);
+    _receive(pack({basicId(1, 2, "SN-R"), location(2, 31, 121, 210)}), address(0));
+    _receive(pack({basicId(1, 2, "SN-R"), location(2, 31, 121, 220)}), address(frames));
+    QCOMPARE(_manager->openDroneIDList()->count(), 1);
+    QVERIFY(_record(0)->bssid().endsWith(address(0) + QLatin1Char('&') + address(frames)));
+    QCOMPARE(_record(0)->bssid().count(QLatin1Char('&')), OpenDroneID::maxAddresses - 1);
+    QCOMPARE(_record(0)->location()->altitudeGeodetic(), 220.0);
+    QCOMPARE(_manager->indexedAddressCount(), OpenDroneID::maxAddresses);
 }
 
 void RemoteIdRegistryTest::activeIndex()

@@ -61,6 +61,7 @@ private slots:
     void failFourTimesUnhealthy();
     void savesWhileBusyOneUpload();
     void savesAroundProbeReachCard();
+    void unansweredProbeKeepsSaves();
     void newerLocalCopyUploaded();
     void badCardFileToldAndReplacedBySave_data();
     void badCardFileToldAndReplacedBySave();
@@ -415,6 +416,41 @@ void RemoteSettingsTest::savesAroundProbeReachCard()
     QCOMPARE(entry.value("Gimbal").toObject().value("port").toInt(), 5);
     const QJsonObject local = QJsonDocument::fromJson(LocalSettings::instance()->queryJson(_serial)).object();
     QCOMPARE(local.value("Gimbal").toObject().value("port").toInt(), 5);
+}
+
+void RemoteSettingsTest::unansweredProbeKeepsSaves()
+{
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"}})").arg(_serial).toUtf8());
+    Mrv::RemoteSettings *settings = _settings();
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 0);
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
+
+    // Every open goes unanswered: the probe times out, the uploads still work.
+    QVERIFY(_sim->command(QStringLiteral(R"(ftp-reset {"faults": {"open": "never"}})")));
+    Mrv::RemoteSettingsProxy proxy(settings);
+    QSignalSpy checked(settings, &Mrv::RemoteSettings::checkCompleted);
+    QSignalSpy saved(&proxy, &Mrv::RemoteSettingsProxy::saveCompleted);
+    QVERIFY(settings->check());
+    proxy.settings()["Battery"] = {{"cells", 6}};
+    QVERIFY(proxy.save());
+    QVERIFY(QTest::qWaitFor([&]() { return !checked.isEmpty(); }, ZvtTest::scaledMs(60000)));
+    QVERIFY(checked.at(0).at(0).toInt() < 0);
+    QVERIFY(QTest::qWaitFor([&]() { return !saved.isEmpty(); }, ZvtTest::scaledMs(20000)));
+    QCOMPARE(saved.at(0).at(0).toInt(), 0);
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
+    QCOMPARE(_readCard().value(_serial).toObject().value("Battery").toObject().value("cells").toInt(), 6);
+
+    // A later save is not refused as a card fault.
+    saved.clear();
+    proxy.settings()["Gimbal"] = {{"port", 5}};
+    QVERIFY(proxy.save());
+    QVERIFY(QTest::qWaitFor([&]() { return !saved.isEmpty(); }, ZvtTest::scaledMs(20000)));
+    QCOMPARE(saved.at(0).at(0).toInt(), 0);
+    QCOMPARE(_readCard().value(_serial).toObject().value("Gimbal").toObject().value("port").toInt(), 5);
 }
 
 void RemoteSettingsTest::newerLocalCopyUploaded()

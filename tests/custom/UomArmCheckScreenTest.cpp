@@ -118,6 +118,8 @@ void UomArmCheckScreenTest::initTestCase()
     QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
     QTRY_VERIFY_WITH_TIMEOUT((_vehicle = MultiVehicleManager::instance()->getVehicleById(1)), ZvtTest::scaledMs(15000));
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(60000));
+    // Nothing arms a vehicle whose position is unknown: the arms below wait for it.
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->coordinate().isValid(), ZvtTest::scaledMs(15000));
 
     // The aircraft's identity, as the settings page would enter it once the vehicle's stored data are read; its
     // first query is answered "registered".

@@ -165,6 +165,11 @@ void UomArmCheckTest::armCheck_data()
                                       << QVariantMap{{"registeredFirst", true}} << false << "Registration verification failed!";
     QTest::newRow("cut answer") << QByteArray(R"({"code":200,"bo)") << true << true << QVariantMap{{"registeredFirst", true}}
                                 << false << "Registration verification failed!";
+    // A 200 without a verdict is no answer: it refuses, never keeps an earlier registration.
+    QTest::newRow("no body") << QByteArray(R"({"code":200})") << true << true << QVariantMap{{"registeredFirst", true}}
+                             << false << "Registration verification failed!";
+    QTest::newRow("body without value") << QByteArray(R"({"code":200,"body":{}})") << true << true
+                                        << QVariantMap{{"registeredFirst", true}} << false << "Registration verification failed!";
     QTest::newRow("no check wanted") << QByteArray(R"({"code":200,"body":{"value":99}})") << false << true
                                      << QVariantMap{{"needToActive", false}} << true << "-";
     QTest::newRow("not the CN region") << QByteArray(R"({"code":200,"body":{"value":99}})") << false << true
@@ -217,6 +222,8 @@ void UomArmCheckTest::armCheck()
         settings->setEnabledSend(false);
     }
     QTRY_VERIFY_WITH_TIMEOUT(manager->verifyRegisterApiEnabled(), VehicleTest::protocolDeadline(2000));
+    // The disarm of the row before answered: an arm behind it would be dropped as a duplicate before the check.
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
     _service->clear();
     testApp()->clearBannerMessages();
     const int before = _armCommands();

@@ -459,20 +459,21 @@ void UomRidUploadTest::answersOfAnyKind_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("errorType");
     QTest::addColumn<QString>("message"); // the start of submitErrorMsg
+    QTest::addColumn<bool>("delivered"); // false: the records wait for a new attempt
 
-    QTest::newRow("200 code 200") << 200 << QByteArray(R"({"code":200})") << int(UomSettings::NoError) << "Submitting";
+    QTest::newRow("200 code 200") << 200 << QByteArray(R"({"code":200})") << int(UomSettings::NoError) << "Submitting" << true;
     QTest::newRow("200 code 500 with msg") << 200 << QByteArray(R"({"code":500,"msg":"rejected"})")
-                                           << int(UomSettings::ResponseError) << "rejected";
+                                           << int(UomSettings::ResponseError) << "rejected" << true;
     QTest::newRow("200 code as text, result") << 200 << QByteArray(R"({"code":"200","result":"r1","msg":"m1"})")
-                                              << int(UomSettings::ResponseError) << "r1";
-    QTest::newRow("200 without code") << 200 << QByteArray(R"({"msg":"m"})") << int(UomSettings::NoError) << "Submitting";
-    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>busy</html>") << int(UomSettings::NoError) << "Submitting";
-    QTest::newRow("200 empty") << 200 << QByteArray() << int(UomSettings::NoError) << "Submitting";
-    QTest::newRow("202 empty object") << 202 << QByteArray("{}") << int(UomSettings::NoError) << "Submitting";
-    QTest::newRow("200 JSON array") << 200 << QByteArray("[1,2]") << int(UomSettings::NoError) << "Submitting";
-    QTest::newRow("404") << 404 << QByteArray(R"({"msg":"no"})") << int(UomSettings::NetworkError) << "Network Error:";
-    QTest::newRow("500") << 500 << QByteArray("oops") << int(UomSettings::NetworkError) << "Network Error:";
-    QTest::newRow("503") << 503 << QByteArray() << int(UomSettings::NetworkError) << "Network Error:";
+                                              << int(UomSettings::ResponseError) << "r1" << true;
+    QTest::newRow("200 without code") << 200 << QByteArray(R"({"msg":"m"})") << int(UomSettings::NoError) << "Submitting" << true;
+    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>busy</html>") << int(UomSettings::NoError) << "Submitting" << true;
+    QTest::newRow("200 empty") << 200 << QByteArray() << int(UomSettings::NoError) << "Submitting" << true;
+    QTest::newRow("202 empty object") << 202 << QByteArray("{}") << int(UomSettings::NoError) << "Submitting" << true;
+    QTest::newRow("200 JSON array") << 200 << QByteArray("[1,2]") << int(UomSettings::NoError) << "Submitting" << true;
+    QTest::newRow("404") << 404 << QByteArray(R"({"msg":"no"})") << int(UomSettings::NetworkError) << "Network Error:" << false;
+    QTest::newRow("500") << 500 << QByteArray("oops") << int(UomSettings::NetworkError) << "Network Error:" << false;
+    QTest::newRow("503") << 503 << QByteArray() << int(UomSettings::NetworkError) << "Network Error:" << false;
 }
 
 void UomRidUploadTest::answersOfAnyKind()
@@ -481,6 +482,7 @@ void UomRidUploadTest::answersOfAnyKind()
     QFETCH(QByteArray, body);
     QFETCH(int, errorType);
     QFETCH(QString, message);
+    QFETCH(bool, delivered);
     QVERIFY(_arm(true));
     QVERIFY(_waitFor([this] { return _uom->submitErrorMsg() == QStringLiteral("Submitting"); }));
     if (status == 200) {
@@ -491,8 +493,15 @@ void UomRidUploadTest::answersOfAnyKind()
     _service->clear();
     QVERIFY(_waitPosts(4));
     QVERIFY(_waitFor([&] { return int(_uom->errorType()) == errorType && _uom->submitErrorMsg().startsWith(message); }));
-    // Every answer counts as delivered: what waits goes out, the worker goes on.
     QVERIFY(_arm(false));
+    if (!delivered) {
+        // An HTTP error status delivers nothing: the records wait and go out once the service takes them.
+        QVERIFY(_waitPosts(3));
+        QVERIFY(!_worker->pending().isEmpty());
+        QVERIFY(!_worker->orderId().isEmpty());
+        _service->setAnswer(UomServiceStandIn::ridPath, QByteArray(R"({"code":200})"));
+    }
+    // An answer counts as delivered: what waits goes out, the worker goes on.
     QVERIFY(_waitFor([this] { return _worker->pending().isEmpty() && _worker->orderId().isEmpty(); }));
     QVERIFY(_worker->isRunning());
     QSet<QByteArray> distinct;

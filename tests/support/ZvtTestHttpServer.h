@@ -37,6 +37,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; ///< sent after Content-Length
         bool silent = false;                          ///< no answer at all; the connection stays open
         int delayMs = -1;                             ///< this answer's delay, in place of setAnswerDelayMs
+        int trickleMs = -1;                           ///< the headers at once, then one byte of the body this often
     };
 
     ZvtTestHttpServer()
@@ -167,6 +168,11 @@ private:
                 response += name + ": " + value + "\r\n";
             }
             response += "Cache-Control: no-store\r\n\r\n";
+            if (route.trickleMs > 0) {
+                socket->write(response);
+                _trickle(socket, route.body, route.trickleMs);
+                continue;
+            }
             _answer(socket, response + route.body, route.delayMs >= 0 ? route.delayMs : _delayMs);
         }
         // Nothing left of a request: the entry goes with its buffer's capacity, so that a long run of
@@ -174,6 +180,20 @@ private:
         if (buffer.isEmpty()) {
             _buffers.remove(socket);
         }
+    }
+
+    void _trickle(QTcpSocket *socket, const QByteArray &body, int intervalMs)
+    {
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent]() {
+            if (*sent >= body.size()) {
+                timer->stop();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(intervalMs);
     }
 
     void _answer(QTcpSocket *socket, const QByteArray &bytes, int delayMs)

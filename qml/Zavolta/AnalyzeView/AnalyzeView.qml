@@ -40,6 +40,19 @@ Rectangle {
         }
     }
 
+    /// Shows the log viewer page with this log file open.
+    function openInLogViewer(path) {
+        for (var i = 0; i < pages.length; i++) {
+            if (pages[i].url.toString().endsWith("/LogViewerPage.qml")) {
+                showPage(pages[i])
+                if (pageLoader.item && pageLoader.item.openLogFile) {
+                    pageLoader.item.openLogFile(path)
+                }
+                return
+            }
+        }
+    }
+
     onVisibleChanged: if (visible && currentPage === null && pages.length > 0) showPage(pages[0])
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
@@ -92,6 +105,11 @@ Rectangle {
                 objectName: "analyzePageLoader"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+            }
+            Connections {
+                target: pageLoader.item
+                ignoreUnknownSignals: true
+                function onOpenInLogViewer(path) { Qt.callLater(root.openInLogViewer, path) }
             }
         }
     }

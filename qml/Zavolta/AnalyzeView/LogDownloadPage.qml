@@ -9,10 +9,14 @@ import Zavolta.ScreenTools 1.0
 import "../Controls"
 
 // The logs kept on the active vehicle: a row per log (selection, id, date, size, status) and the buttons that
-// list, download, erase and cancel through the log download controller.
+// list, download, erase and cancel through the log download controller. "Download and Open" hands the downloaded
+// log to the log viewer.
 Item {
     id: root
     objectName: "logDownloadPage"
+
+    /// Asks the analyze view to show this log file in the log viewer.
+    signal openInLogViewer(string path)
 
     readonly property var controller: logDownloadController
     readonly property var vehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
@@ -30,13 +34,23 @@ Item {
         return entry.time.toLocaleString(Qt.locale(), Locale.ShortFormat)
     }
 
-    function anySelected() {
+    /// True while a "Download and Open" runs: its log opens once the download ends.
+    property bool _openWhenDone: false
+    /// The last log the controller finished during that download.
+    property string _downloadedPath: ""
+
+    function selectedCount() {
+        var count = 0
         for (var i = 0; i < controller.model.count; i++) {
             if (controller.model.get(i).selected) {
-                return true
+                count++
             }
         }
-        return false
+        return count
+    }
+
+    function anySelected() {
+        return selectedCount() > 0
     }
 
     function showMessage(text) {
@@ -64,6 +78,41 @@ Item {
         }
         folderDialog.convert = convert
         folderDialog.openIn(logSavePath, "")
+    }
+
+    /// Downloads the one selected log into the log folder and opens it in the log viewer when done.
+    function downloadAndOpen() {
+        if (selectedCount() !== 1) {
+            showMessage(qsTr("Select exactly one log to download and open."))
+            return
+        }
+        _downloadedPath = ""
+        _openWhenDone = true
+        controller.download()
+        if (_openWhenDone && !controller.downloadingLogs) {
+            _openWhenDone = false
+            showMessage(qsTr("The log could not be downloaded into %1.").arg(logSavePath))
+        }
+    }
+
+    Connections {
+        target: root.controller
+        function onLogDownloaded(filePath) {
+            if (root._openWhenDone) {
+                root._downloadedPath = filePath
+            }
+        }
+        function onDownloadingLogsChanged() {
+            if (root.controller.downloadingLogs || !root._openWhenDone) {
+                return
+            }
+            root._openWhenDone = false
+            if (root._downloadedPath === "") {
+                root.showMessage(qsTr("The log was not downloaded."))
+                return
+            }
+            root.openInLogViewer(root._downloadedPath)
+        }
     }
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
@@ -152,6 +201,12 @@ Item {
                 text: qsTr("Download and Convert to .log")
                 enabled: !root.busy
                 onClicked: root.startDownload(true)
+            }
+            ActionButton {
+                objectName: "logDownloadOpenButton"
+                text: qsTr("Download and Open")
+                enabled: !root.busy
+                onClicked: root.downloadAndOpen()
             }
             ActionButton {
                 objectName: "logEraseAllButton"
@@ -267,6 +322,7 @@ Item {
         width: Math.min(root.width * 0.8, ScreenTools.defaultFontPixelWidth * 60)
         Label {
             id: messageText
+            objectName: "logMessageText"
             width: parent.width
             color: zvtPal.text
             wrapMode: Text.WordWrap

@@ -23,7 +23,7 @@ Rectangle {
             { title: qsTr("Flight Map"), group: sm.flightMapSettings, source: "FlightMapSettingsPage.qml" },
             { title: qsTr("Maps"), group: sm.mapsSettings },
             { title: qsTr("Offline Maps"), group: sm.offlineMapsSettings, source: "OfflineMapsPage.qml" },
-            { title: qsTr("MAVLink"), group: sm.mavlinkSettings },
+            { title: qsTr("MAVLink"), group: sm.mavlinkSettings, source: "MavlinkSettingsPage.qml" },
             { title: qsTr("Auto Connect"), group: sm.autoConnectSettings },
             { title: qsTr("Video"), group: sm.videoSettings, source: "VideoSettingsPage.qml" },
             { title: qsTr("ADS-B"), group: sm.adsbVehicleManagerSettings, source: "ADSBServerSettings.qml" },

@@ -20,6 +20,11 @@ RowLayout {
                                      && isFinite(fact.min) && isFinite(fact.max) && fact.max > fact.min
     readonly property bool editable: fact !== null && !fact.readOnly
 
+    /// Where the setting's value stands in its current list of options.
+    function settingIndex() {
+        return root.isEnum && root.fact.enumStrings.length > 0 ? root.fact.enumIndex : -1
+    }
+
     ZvtPalette { id: zvtPal }
 
     Label {
@@ -39,13 +44,20 @@ RowLayout {
     }
 
     PlainComboBox {
+        id: combo
         objectName: "comboBox"
         visible: root.isEnum
         enabled: root.editable
         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20
         model: root.isEnum ? root.fact.enumStrings : []
-        currentIndex: root.isEnum ? root.fact.enumIndex : -1
+        currentIndex: root.settingIndex()
         onActivated: function(index) { root.fact.enumIndex = index }
+        // A new list (another setting narrowed it) puts the box on its first entry: the setting's own again.
+        onModelChanged: Qt.callLater(function() {
+            if (combo) {
+                combo.currentIndex = Qt.binding(function() { return root.settingIndex() })
+            }
+        })
     }
 
     RowLayout {

@@ -12,6 +12,7 @@ import Zavolta.ScreenTools 1.0
 
 import Viewer3D 1.0
 
+import "../Controls"
 import "../FlightMap/MapItems"
 
 // The flight screen: the map with vehicles, trails, home, the mission path and the ground station; the
@@ -296,7 +297,9 @@ Item {
             vehicle: root.activeVehicle
         }
 
+        // Above the gimbal's cone (z 99), so that the vehicles' altitude and speed labels stay readable over it.
         MapItemView {
+            z: 100
             model: root.vehicleManager ? root.vehicleManager.vehicles : null
             delegate: VehicleMapItem {
                 vehicle: object
@@ -341,20 +344,29 @@ Item {
     }
 
     // Live video, in the lower left corner over the map or full screen; its items are made with the view, so
-    // that the video manager finds them.
+    // that the video manager finds them. The tile stands below the guided and MAVLink actions, smaller where the
+    // room between them and the view's bottom is short.
     Loader {
         id: videoLoader
         objectName: "flyViewVideo"
         readonly property var videoManager: Zavolta.videoManager ? Zavolta.videoManager : null
         readonly property bool fullScreen: videoManager !== null && videoManager.fullScreen
+        readonly property real aspectRatio: Math.max(videoManager ? videoManager.aspectRatio : 1.777777, 0.1)
+        readonly property real naturalHeight: Math.round(parent.width * 0.3 / aspectRatio)
+        readonly property real bottomEdge: parent.height - ScreenTools.defaultFontPixelHeight * 8
+        readonly property real _actionsBottom: mavlinkActions.visible ? mavlinkActions.y + mavlinkActions.height
+                                               : (guidedActions.visible ? guidedActions.y + guidedActions.height : 0)
+        readonly property real _top: Math.max(bottomEdge - naturalHeight, _actionsBottom + ScreenTools.defaultFontPixelWidth)
         x: fullScreen ? 0 : ScreenTools.defaultFontPixelWidth
-        y: fullScreen ? 0 : parent.height - height - ScreenTools.defaultFontPixelHeight * 8
-        width: fullScreen ? parent.width : Math.round(parent.width * 0.3)
-        height: fullScreen ? parent.height : Math.round(width / Math.max(videoManager ? videoManager.aspectRatio : 1.777777, 0.1))
+        y: fullScreen ? 0 : _top
+        height: fullScreen ? parent.height : Math.max(bottomEdge - _top, 0)
+        width: fullScreen ? parent.width : Math.round(height * aspectRatio)
         z: fullScreen ? 10 : 0
         active: videoManager !== null
         visible: active && videoManager.hasVideo
         source: "FlyViewVideo.qml"
+        // Below the video's own click handling: clicks on the tile never reach the map.
+        PanelInputSink {}
     }
 
     // The 3D view over the map, opened and closed from the button below while the 3D viewer is enabled.
@@ -372,7 +384,7 @@ Item {
         onClicked: viewer3D.isOpen ? viewer3D.close() : viewer3D.open()
     }
 
-    Menu {
+    ZvtMenu {
         id: mapClickMenu
         objectName: "mapClickMenu"
         MenuItem {
@@ -389,8 +401,13 @@ Item {
         }
     }
 
+    // The map controls and the MAVLink actions are columns of buttons: the room between the buttons is theirs too.
+    PanelInputSink { anchors.fill: mapControls; visible: mapControls.visible }
+    PanelInputSink { anchors.fill: mavlinkActions; visible: mavlinkActions.visible }
+
     // Above the photo and video control while that shows, else above the replay bar or the view's bottom.
     FlyViewMapControls {
+        id: mapControls
         objectName: "mapControls"
         anchors {
             right: parent.right
@@ -403,22 +420,35 @@ Item {
         onCentreRequested: flightMap.centreOnVehicle()
     }
 
-    // The instrument the fly-view settings choose, with the telemetry values beside it.
-    ColumnLayout {
+    // The instrument the fly-view settings choose, with the vehicle's values below it; beside it, on its left,
+    // where below it they would reach down to the map controls (a tall instrument, a short window).
+    GridLayout {
+        id: instrumentColumn
         anchors { top: parent.top; right: parent.right; margins: ScreenTools.defaultFontPixelWidth }
-        spacing: ScreenTools.defaultFontPixelHeight / 2
+        rowSpacing: ScreenTools.defaultFontPixelHeight / 2
+        columnSpacing: ScreenTools.defaultFontPixelWidth
+        readonly property real _stackedBottom: y + (instrumentLoader.visible ? instrumentLoader.height + rowSpacing : 0)
+                                               + vehicleSummary.implicitHeight
+        readonly property bool besideEachOther: mapControls.visible && _stackedBottom + ScreenTools.defaultFontPixelWidth > mapControls.y
+        columns: besideEachOther ? 2 : 1
 
         Loader {
             id: instrumentLoader
             objectName: "instrumentPanel"
-            Layout.alignment: Qt.AlignRight
+            Layout.row: 0
+            Layout.column: instrumentColumn.besideEachOther ? 1 : 0
+            Layout.alignment: Qt.AlignRight | Qt.AlignTop
             visible: root.activeVehicle !== null && (!root.flyViewOptions || root.flyViewOptions.showInstrumentPanel)
             source: root.flyViewSettings ? root.flyViewSettings.instrumentQmlFile2.rawValue : ""
             onLoaded: item.vehicle = Qt.binding(function() { return root.activeVehicle })
+            PanelInputSink {}
         }
 
         VehicleSummary {
-            Layout.alignment: Qt.AlignRight
+            id: vehicleSummary
+            Layout.row: instrumentColumn.besideEachOther ? 0 : 1
+            Layout.column: 0
+            Layout.alignment: Qt.AlignRight | Qt.AlignTop
         }
     }
 
@@ -432,15 +462,25 @@ Item {
         }
     }
 
+    // In the middle of the left side, raised above the video tile (but kept below the tool strip) where both
+    // would not fit.
     GuidedActionsBar {
         id: guidedActions
-        anchors { left: parent.left; verticalCenter: parent.verticalCenter; margins: ScreenTools.defaultFontPixelWidth }
+        readonly property real _margin: ScreenTools.defaultFontPixelWidth
+        readonly property real _belowStrip: toolStrip.y + toolStrip.height + _margin
+        readonly property real _aboveVideo: videoLoader.visible && !videoLoader.fullScreen
+                                            ? videoLoader.bottomEdge - videoLoader.naturalHeight - _margin - height
+                                              - (mavlinkActions.visible ? mavlinkActions.height + _margin : 0)
+                                            : parent.height
+        anchors { left: parent.left; margins: _margin }
+        y: Math.max(_belowStrip, Math.min((parent.height - height) / 2, _aboveVideo))
         vehicle: root.activeVehicle
         flyViewSettings: root.flyViewSettings
         flyViewOptions: root.flyViewOptions
     }
 
     FlyViewMavlinkActions {
+        id: mavlinkActions
         anchors { left: parent.left; top: guidedActions.bottom; margins: ScreenTools.defaultFontPixelWidth }
         vehicle: root.activeVehicle
     }
@@ -522,6 +562,7 @@ Item {
         height: unavailableText.implicitHeight + ScreenTools.defaultFontPixelHeight
         radius: ScreenTools.defaultFontPixelWidth / 2
         color: Qt.rgba(0, 0, 0, 0.7)
+        PanelInputSink {}
         Label {
             id: unavailableText
             anchors.centerIn: parent

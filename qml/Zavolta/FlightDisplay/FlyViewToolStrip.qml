@@ -13,6 +13,9 @@ Rectangle {
     objectName: "flyViewToolStrip"
     implicitWidth: buttons.implicitWidth + 8
     implicitHeight: buttons.implicitHeight + 8
+
+    // The panel takes its clicks: none reaches the map under it.
+    PanelInputSink {}
     radius: 6
     color: "#c0202020"
 

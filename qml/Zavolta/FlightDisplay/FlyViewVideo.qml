@@ -71,9 +71,23 @@ Rectangle {
         cameraTracking: tracking.active
     }
 
+    // Where the decoded picture shows in the video item: the item keeps the picture's own shape inside it (but
+    // in Fill), so a picture of another shape than the item's leaves bars the tracking must not count.
+    Item {
+        id: picture
+        objectName: "videoPicture"
+        anchors.centerIn: videoContent
+        readonly property size decoded: root.videoManager ? root.videoManager.videoSize : Qt.size(0, 0)
+        readonly property real itemAspect: videoContent.width / Math.max(videoContent.height, 1)
+        readonly property real pictureAspect: decoded.width > 0 && decoded.height > 0 ? decoded.width / decoded.height : itemAspect
+        readonly property bool wider: pictureAspect > itemAspect
+        width: root.fit === 2 || wider ? videoContent.width : videoContent.height * pictureAspect
+        height: root.fit === 2 || !wider ? videoContent.height : videoContent.width / pictureAspect
+    }
+
     FlyViewCameraTracking {
         id: tracking
-        anchors.fill: videoContent
+        anchors.fill: picture
         camera: root.camera
     }
 

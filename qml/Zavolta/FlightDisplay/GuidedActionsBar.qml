@@ -16,6 +16,9 @@ Rectangle {
     objectName: "guidedActions"
     implicitWidth: column.implicitWidth + 16
     implicitHeight: column.implicitHeight + 16
+
+    // The panel takes its clicks: none reaches the map under it.
+    PanelInputSink {}
     radius: 6
     color: "#c0202020"
     visible: vehicle !== null

@@ -17,6 +17,9 @@ Rectangle {
     color: zvtPal.window
     opacity: 0.9
 
+    // The panel takes its clicks: none reaches the map under it.
+    PanelInputSink {}
+
     /// The log replay link that runs, null when none.
     readonly property var replayLink: {
         var configs = Zavolta.linkManager ? Zavolta.linkManager.linkConfigurations : null

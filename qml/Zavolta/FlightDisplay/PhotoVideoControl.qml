@@ -23,7 +23,13 @@ Rectangle {
     /// The station's stand-in camera of a vehicle without a MAVLink camera.
     readonly property bool simulated: camera !== null && camera.vendor === "Zavolta" && camera.modelName === "Simulated Camera"
     readonly property bool showRecControl: videoSettings === null || videoSettings.showRecControl.rawValue === true
-    readonly property bool videoMode: camera !== null && camera.cameraMode === MavlinkCameraControl.CAM_MODE_VIDEO
+    /// A camera without modes of its own that both films and photographs: the station chooses which the shutter does.
+    readonly property bool choiceWithoutModes: camera !== null && !camera.hasModes && camera.capturesPhotos
+                                               && camera.capturesVideo && showRecControl
+    property bool videoChosen: false
+    readonly property bool videoMode: camera !== null
+                                      && (camera.hasModes ? camera.cameraMode === MavlinkCameraControl.CAM_MODE_VIDEO
+                                                          : camera.capturesVideo && (!camera.capturesPhotos || (choiceWithoutModes && videoChosen)))
     readonly property bool photoMode: camera !== null && !videoMode
     readonly property bool recording: camera !== null && camera.captureVideoState === MavlinkCameraControl.CaptureVideoStateCapturing
     readonly property bool intervalRunning: camera !== null
@@ -37,6 +43,9 @@ Rectangle {
     border.color: zvtPal.text
     radius: ScreenTools.defaultFontPixelWidth / 2
 
+    // The panel takes its clicks: none reaches the map under it.
+    PanelInputSink {}
+
     /// The shutter: a photo (or the end of an interval capture) in photo mode, start or stop in video mode.
     function shoot() {
         if (videoMode) {
@@ -47,6 +56,8 @@ Rectangle {
             videoManager.grabImage()
         }
     }
+
+    onCameraChanged: videoChosen = false
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
@@ -66,7 +77,7 @@ Rectangle {
 
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            visible: root.camera !== null && root.camera.hasModes
+            visible: root.camera !== null && (root.camera.hasModes || root.choiceWithoutModes)
             spacing: 0
             Button {
                 objectName: "photoModeButton"
@@ -74,7 +85,14 @@ Rectangle {
                 checkable: true
                 checked: root.photoMode
                 enabled: !root.recording
-                onClicked: { root.camera.setCameraModePhoto(); checked = Qt.binding(function() { return root.photoMode }) }
+                onClicked: {
+                    if (root.camera.hasModes) {
+                        root.camera.setCameraModePhoto()
+                    } else {
+                        root.videoChosen = false
+                    }
+                    checked = Qt.binding(function() { return root.photoMode })
+                }
             }
             Button {
                 objectName: "videoModeButton"
@@ -83,7 +101,14 @@ Rectangle {
                 checkable: true
                 checked: root.videoMode
                 enabled: !root.intervalRunning
-                onClicked: { root.camera.setCameraModeVideo(); checked = Qt.binding(function() { return root.videoMode }) }
+                onClicked: {
+                    if (root.camera.hasModes) {
+                        root.camera.setCameraModeVideo()
+                    } else {
+                        root.videoChosen = true
+                    }
+                    checked = Qt.binding(function() { return root.videoMode })
+                }
             }
         }
 

@@ -7,7 +7,7 @@ import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
 // The editor of one telemetry cell: the value shown (any fact of the vehicle), its label (a text and an icon), its
-// units and its size.
+// units, its size, and its value bands: a colour, an opacity or an icon for each band of the value.
 // The size is the cell's own where per-item sizes are allowed, else the page's where per-page sizes are, else the
 // global one.
 Popup {
@@ -48,6 +48,69 @@ Popup {
         else if (_sizeLevel === 1) grid.fontSize = size
         else if (_globalSize) _globalSize.rawValue = size
     }
+
+    /// Why the last band edit was refused; empty after an accepted one.
+    property string _bandError: ""
+
+    /// Stores threshold `index` from the typed text, or refuses it with the reason: a number, above the threshold
+    /// below it and under the one above it.
+    function setBandLimit(index, text) {
+        var limits = cell.rangeValues.slice()
+        var value = Number(text.trim())
+        if (text.trim() === "" || !isFinite(value)) {
+            _bandError = qsTr("\"%1\" is not a number.").arg(text)
+            return false
+        }
+        if (index > 0 && value <= Number(limits[index - 1])) {
+            _bandError = qsTr("The limit must be above %1.").arg(limits[index - 1])
+            return false
+        }
+        if (index < limits.length - 1 && value >= Number(limits[index + 1])) {
+            _bandError = qsTr("The limit must be below %1.").arg(limits[index + 1])
+            return false
+        }
+        _bandError = ""
+        limits[index] = value
+        cell.rangeValues = limits
+        return true
+    }
+
+    /// Stores band `index`'s colour from the typed name or #rrggbb, or refuses it with the reason.
+    function setBandColor(index, text) {
+        var name = text.trim()
+        if (name === "" || !cell.isValidColor(name)) {
+            _bandError = qsTr("\"%1\" is not a colour: use a name such as red, or #rrggbb.").arg(text)
+            return false
+        }
+        _bandError = ""
+        var colors = cell.rangeColors.slice()
+        colors[index] = name
+        cell.rangeColors = colors
+        return true
+    }
+
+    /// Stores band `index`'s opacity from the typed text, or refuses it with the reason.
+    function setBandOpacity(index, text) {
+        var value = Number(text.trim())
+        if (text.trim() === "" || !isFinite(value) || value < 0 || value > 1) {
+            _bandError = qsTr("\"%1\" is not an opacity: use a number from 0 to 1.").arg(text)
+            return false
+        }
+        _bandError = ""
+        var opacities = cell.rangeOpacities.slice()
+        opacities[index] = value
+        cell.rangeOpacities = opacities
+        return true
+    }
+
+    function setBandIcon(index, name) {
+        _bandError = ""
+        var icons = cell.rangeIcons.slice()
+        icons[index] = name
+        cell.rangeIcons = icons
+    }
+
+    onAboutToHide: _bandError = ""
 
     ZvtPalette { id: zvtPal }
 
@@ -132,6 +195,107 @@ Popup {
                 onActivated: function(index) { root._setSize(index - (withDefault ? 1 : 0)) }
             }
 
+            Label { text: qsTr("Range"); color: zvtPal.text }
+            ComboBox {
+                objectName: "telemetryEditorRange"
+                Layout.fillWidth: true
+                model: root.cell ? root.cell.rangeTypeNames : []
+                currentIndex: root.cell ? root.cell.rangeType : 0
+                onActivated: function(index) {
+                    root._bandError = ""
+                    root.cell.rangeType = index
+                }
+            }
+
+            // One row a band, from the lowest values up: its upper limit (the last band has none) and what the
+            // cell shows while the value is in it.
+            GridLayout {
+                objectName: "telemetryEditorBands"
+                Layout.columnSpan: 2
+                Layout.fillWidth: true
+                visible: root.cell !== null && root.cell.rangeType !== InstrumentValueData.NoRangeInfo
+                columns: 4
+                columnSpacing: ScreenTools.defaultFontPixelWidth
+                rowSpacing: ScreenTools.defaultFontPixelHeight / 4
+
+                Repeater {
+                    model: root.cell && root.cell.rangeType !== InstrumentValueData.NoRangeInfo ? root.cell.rangeValues.length + 1 : 0
+                    delegate: Label {
+                        required property int index
+                        readonly property var limits: root.cell ? root.cell.rangeValues : []
+                        Layout.row: index
+                        Layout.column: 0
+                        textFormat: Text.PlainText
+                        color: zvtPal.text
+                        text: index < limits.length ? qsTr("Up to") : qsTr("Above %1").arg(limits[limits.length - 1])
+                    }
+                }
+                Repeater {
+                    model: root.cell && root.cell.rangeType !== InstrumentValueData.NoRangeInfo ? root.cell.rangeValues.length : 0
+                    delegate: TextField {
+                        required property int index
+                        objectName: "telemetryBandLimit" + index
+                        Layout.row: index
+                        Layout.column: 1
+                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        text: root.cell ? String(root.cell.rangeValues[index]) : ""
+                        onEditingFinished: root.setBandLimit(index, text)
+                    }
+                }
+                Repeater {
+                    model: root.cell && root.cell.rangeType !== InstrumentValueData.NoRangeInfo ? root.cell.rangeValues.length + 1 : 0
+                    delegate: Loader {
+                        required property int index
+                        readonly property int band: index
+                        Layout.row: index
+                        Layout.column: 2
+                        Layout.fillWidth: true
+                        sourceComponent: !root.cell ? null
+                                         : root.cell.rangeType === InstrumentValueData.ColorRange ? colorBand
+                                         : root.cell.rangeType === InstrumentValueData.OpacityRange ? opacityBand
+                                         : iconBand
+                    }
+                }
+                Repeater {
+                    model: root.cell && root.cell.rangeType !== InstrumentValueData.NoRangeInfo ? root.cell.rangeValues.length : 0
+                    delegate: Button {
+                        required property int index
+                        objectName: "telemetryBandRemove" + index
+                        Layout.row: index
+                        Layout.column: 3
+                        text: qsTr("Remove")
+                        enabled: root.cell !== null && root.cell.rangeValues.length > 1
+                        opacity: enabled ? 1 : 0.4
+                        onClicked: {
+                            root._bandError = ""
+                            root.cell.removeRangeValue(index)
+                        }
+                    }
+                }
+            }
+            Label {
+                objectName: "telemetryBandError"
+                Layout.columnSpan: 2
+                Layout.fillWidth: true
+                Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 50
+                visible: text !== ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: zvtPal.warningText
+                text: root._bandError
+            }
+            Button {
+                objectName: "telemetryBandAdd"
+                Layout.columnSpan: 2
+                visible: root.cell !== null && root.cell.rangeType !== InstrumentValueData.NoRangeInfo
+                text: qsTr("Add band")
+                onClicked: {
+                    root._bandError = ""
+                    root.cell.addRangeValue()
+                }
+            }
+
             RowLayout {
                 Layout.columnSpan: 2
                 Layout.alignment: Qt.AlignRight
@@ -147,6 +311,51 @@ Popup {
                     onClicked: root.close()
                 }
             }
+        }
+    }
+
+    // The editors of one band's entry; `band` is the band's index, from their Loader.
+    Component {
+        id: colorBand
+        RowLayout {
+            id: colorRow
+            readonly property int band: parent ? parent.band : 0
+            spacing: ScreenTools.defaultFontPixelWidth / 2
+            Rectangle {
+                width: ScreenTools.defaultFontPixelHeight
+                height: width
+                border.color: zvtPal.text
+                readonly property var entry: root.cell && colorRow.band < root.cell.rangeColors.length ? root.cell.rangeColors[colorRow.band] : ""
+                color: entry !== "" && root.cell.isValidColor(entry) ? entry : "transparent"
+            }
+            TextField {
+                objectName: "telemetryBandColor" + colorRow.band
+                Layout.fillWidth: true
+                text: root.cell && colorRow.band < root.cell.rangeColors.length ? String(root.cell.rangeColors[colorRow.band]) : ""
+                onEditingFinished: root.setBandColor(colorRow.band, text)
+            }
+        }
+    }
+    Component {
+        id: opacityBand
+        TextField {
+            readonly property int band: parent ? parent.band : 0
+            objectName: "telemetryBandOpacity" + band
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            text: root.cell && band < root.cell.rangeOpacities.length ? String(root.cell.rangeOpacities[band]) : ""
+            onEditingFinished: root.setBandOpacity(band, text)
+        }
+    }
+    Component {
+        id: iconBand
+        ComboBox {
+            readonly property int band: parent ? parent.band : 0
+            objectName: "telemetryBandIcon" + band
+            readonly property var names: root.grid ? root.grid.iconNames : []
+            model: names.map(function(name) { return name.replace(/\.svg$/i, "") })
+            currentIndex: root.cell && band < root.cell.rangeIcons.length ? names.indexOf(root.cell.rangeIcons[band]) : -1
+            popup.height: Math.min(popup.contentItem.implicitHeight + 2, root.parent ? root.parent.height * 0.6 : 400)
+            onActivated: function(index) { root.setBandIcon(band, names[index]) }
         }
     }
 }

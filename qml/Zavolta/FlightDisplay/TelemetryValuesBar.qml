@@ -101,7 +101,8 @@ Rectangle {
     implicitWidth: content.implicitWidth + 16
     implicitHeight: content.implicitHeight + 12
     radius: 6
-    color: "#c0202020"
+    // Solid, so that no map label shows through the values.
+    color: "#202020"
 
     Component.onCompleted: {
         var plugin = Zavolta.corePlugin
@@ -112,11 +113,7 @@ Rectangle {
     }
 
     // Clicks on the bar are the bar's, never the map's under it.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
-        onWheel: function(wheel) { wheel.accepted = true }
-    }
+    PanelInputSink {}
 
     ColumnLayout {
         id: content

@@ -14,6 +14,9 @@ Rectangle {
     implicitWidth: layout.implicitWidth + 24
     implicitHeight: layout.implicitHeight + 24
 
+    // The panel takes its clicks: none reaches the map under it.
+    PanelInputSink {}
+
     readonly property var vehicleManager: Zavolta.multiVehicleManager
     readonly property var activeVehicle: vehicleManager ? vehicleManager.activeVehicle : null
     readonly property int vehicleCount: vehicleManager ? vehicleManager.vehicles.count : 0

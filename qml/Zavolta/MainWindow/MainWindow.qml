@@ -225,6 +225,17 @@ ApplicationWindow {
         _nextCloseCheck()
     }
 
+    /// Closes as a confirmed close does (window state, the vehicles' arming parameters, then the station's own
+    /// close-down), without a question: the desktop session ends, and nobody is there to answer.
+    function closeWithoutQuestions() {
+        console.info("Closing without questions")
+        _pendingCloseChecks = []
+        closeConfirmDialog.close()
+        if (!_forceClose && _restoringZones === null) {
+            _finishClose()
+        }
+    }
+
     function _nextCloseCheck() {
         if (_pendingCloseChecks.length === 0) {
             _finishClose()
@@ -453,8 +464,8 @@ ApplicationWindow {
             width: parent.width - ScreenTools.defaultFontPixelWidth * 2
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            // A vehicle's text comes HTML-escaped.
-            textFormat: Text.StyledText
+            // A vehicle's text is shown as it came, never as markup.
+            textFormat: Text.PlainText
             color: "white"
             font.pointSize: ScreenTools.defaultFontPointSize
         }

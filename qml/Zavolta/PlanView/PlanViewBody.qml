@@ -160,9 +160,17 @@ Item {
 
     function fitViewportToItems() {
         var cube = missionController.travelBoundingCube
-        if (cube && cube.pointNW.isValid && cube.pointSE.isValid) {
-            planMap.fitViewportToGeoShape(QtPositioning.rectangle(cube.pointNW, cube.pointSE), 40)
+        if (!cube || !cube.pointNW.isValid || !cube.pointSE.isValid) {
+            return
         }
+        // One place only (a lone item) has no extent: the deepest zoom on it lies beyond every tile server, so
+        // the map centres on it and keeps its zoom. An empty plan's box is inverted and fits nothing.
+        var across = cube.pointNW.distanceTo(cube.pointSE)
+        if (across < 1) {
+            planMap.center = QtPositioning.coordinate(cube.pointNW.latitude, cube.pointNW.longitude)
+            return
+        }
+        planMap.fitViewportToGeoShape(QtPositioning.rectangle(cube.pointNW, cube.pointSE), 40)
     }
 
     function roundedCoordinate(coordinate) {
@@ -494,7 +502,7 @@ Item {
         }
     }
 
-    Menu {
+    ZvtMenu {
         id: itemMenu
         objectName: "planItemMenu"
         property string kind: ""
@@ -668,7 +676,7 @@ Item {
         missionController.insertComplexMissionItem(name, planMap.center, insertIndex(), true)
     }
 
-    Menu {
+    ZvtMenu {
         id: patternMenu
         objectName: "patternMenu"
         title: qsTr("Create complex pattern:")

@@ -43,6 +43,8 @@ Item {
         // the room below the toolbar scrolls.
         margins: 0
         padding: ScreenTools.defaultFontPixelWidth
+        // Takes the keyboard while open, so that Escape closes it (and reaches nothing else).
+        focus: true
         property real _room: 400
         onAboutToShow: {
             var overlay = Overlay.overlay

@@ -183,7 +183,7 @@ Item {
         }
     }
 
-    Menu {
+    ZvtMenu {
         id: toolsMenu
         objectName: "paramToolsMenu"
         MenuItem {

@@ -352,9 +352,15 @@ void PX4FirmwarePluginTest::smallAnswers()
     QCOMPARE(_plugin->brandImageOutdoor(rover.get()), QStringLiteral("/qmlimages/PX4/BrandImage"));
     QCOMPARE(_plugin->_internalParameterMetaDataFile(rover.get()),
              QStringLiteral(":/FirmwarePlugin/PX4/PX4ParameterFactMetaData.xml"));
-    // Without parameters: no limits, no gripper, no flight time.
-    QVERIFY(qIsNaN(_plugin->maximumHorizontalSpeedMultirotor(rover.get())));
-    QVERIFY(!_plugin->haveMRSpeedLimits(rover.get()));
+    // Without parameters (a vehicle of a firmware with no parameter file): no limits, no gripper, no flight time.
+    const auto bare = std::make_unique<Vehicle>(MAV_AUTOPILOT_GENERIC, MAV_TYPE_GROUND_ROVER);
+    QVERIFY(qIsNaN(_plugin->maximumHorizontalSpeedMultirotor(bare.get())));
+    QVERIFY(!_plugin->haveMRSpeedLimits(bare.get()));
+    QVERIFY(!_plugin->hasGripper(bare.get()));
+    QCOMPARE(_plugin->hobbsMeter(bare.get()), QStringLiteral("0000:00:00"));
+    // The offline vehicle has the defaults of its parameter file: a speed limit, no gripper, no flight time.
+    QCOMPARE(_plugin->maximumHorizontalSpeedMultirotor(rover.get()), 8.0);
+    QVERIFY(_plugin->haveMRSpeedLimits(rover.get()));
     QVERIFY(!_plugin->hasGripper(rover.get()));
     QCOMPARE(_plugin->hobbsMeter(rover.get()), QStringLiteral("0000:00:00"));
     // The per-vehicle data, and PX4's fixed answer for setting the current mission item.

@@ -5,6 +5,8 @@
 #include "AppSettings.h"
 #include "AutoConnectSettings.h"
 #include "LinkManager.h"
+#include "NoFlyZoneManager.h"
+#include "NoFlyZoneSettings.h"
 #include "ParameterManager.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
@@ -14,6 +16,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
@@ -30,6 +33,7 @@ private slots:
     void listPerVehicleClass();
     void multirotorPages();
     void propertiesAndAirspeedPage();
+    void propertiesLoiterRadiusAndHeightLimit();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -414,6 +418,90 @@ void FlyViewChecksScreenTest::propertiesAndAirspeedPage()
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), "mrvFlyProperties"), ZvtTest::scaledMs(5000));
     QCOMPARE(_window()->property("currentView").toString(), QStringLiteral("fly"));
     QVERIFY(closeByPressOutside(_window(), QStringLiteral("toolStripDropPanel")));
+}
+
+void FlyViewChecksScreenTest::propertiesLoiterRadiusAndHeightLimit()
+{
+    QVERIFY(_connect({"--type", "fixedwing", "--param", "WP_LOITER_RAD=60:INT16"}));
+    QQuickItem *button = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((button = findVisible(_window(), "toolStripButton_MrvFlyProperties")), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), button));
+    QQuickItem *panel = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((panel = findVisible(_window(), "mrvFlyProperties")), ZvtTest::scaledMs(5000));
+    QTRY_COMPARE(find<QQuickItem>(panel, "loiterField")->property("text").toString(), QStringLiteral("60"));
+    const auto errorText = [this]() {
+        QQuickItem *error = findVisible(_window(), "flyPropertiesError");
+        return error ? error->property("text").toString() : QString();
+    };
+    const auto loiterWrites = [this](int from) {
+        int count = 0;
+        for (const ZvtSimVehicle::Message &m : _received("PARAM_SET", from)) {
+            count += m.text("param_id") == QLatin1String("WP_LOITER_RAD") ? 1 : 0;
+        }
+        return count;
+    };
+    const auto enter = [&](const char *field, const char *save, const QString &text) {
+        return typeInto(_window(), find<QQuickItem>(panel, field), text) && click(_window(), find<QQuickItem>(panel, save));
+    };
+
+    // A loiter radius outside the parameter's range, endless or no number is refused with its reason.
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const int beforeLoiter = _sim->receivedCount();
+    for (const QString &text : {QStringLiteral("Infinity"), QStringLiteral("1e6"), QStringLiteral("-40000"), QStringLiteral("8O")}) {
+        QVERIFY(enter("loiterField", "loiterSave", text));
+        QTRY_VERIFY2(!errorText().isEmpty(), qPrintable(text));
+        QVERIFY2(!shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")), qPrintable(text));
+        QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+        QCOMPARE(loiterWrites(beforeLoiter), 0);
+        // The next value's reason is its own.
+        QVERIFY(enter("speedField", "speedSave", QStringLiteral("x")));
+        QTRY_VERIFY(errorText().contains(QLatin1String("\"x\"")));
+    }
+    // A sound one is asked about: cancelled it goes nowhere, confirmed it is written.
+    QVERIFY(enter("loiterField", "loiterSave", QStringLiteral("-100")));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));
+    QVERIFY(errorText().isEmpty());
+    QVERIFY(answerDialog(_window(), QStringLiteral("flyPropertiesConfirm"), QStringLiteral("Cancel")));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(loiterWrites(beforeLoiter), 0);
+    QVERIFY(enter("loiterField", "loiterSave", QStringLiteral("80")));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));
+    QVERIFY(saveLookShots(_window(), QStringLiteral("FlyViewChecksScreenTest-loiter-confirm")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("flyPropertiesConfirm"), QStringLiteral("OK")));
+    QTRY_COMPARE_WITH_TIMEOUT(loiterWrites(beforeLoiter), 1, ZvtTest::scaledMs(5000));
+    QCOMPARE(_received("PARAM_SET", beforeLoiter).first().number("param_value"), 80.0);
+
+    // The edition's height limit bounds the altitude as it bounds the guided bar's.
+    NoFlyZoneManager *zones = NoFlyZoneManager::instance();
+    QVERIFY(zones);
+    NoFlyZoneSettings *limits = zones->noFlyZoneSettings();
+    const float height = limits->globalMaxHeight();
+    const bool enabled = limits->enabledOverGlobalMaxHeightWarningInMission();
+    const auto restore = qScopeGuard([&]() {
+        limits->setGlobalMaxHeight(height);
+        limits->setEnabledOverGlobalMaxHeightWarningInMission(enabled);
+    });
+    limits->setGlobalMaxHeight(60);
+    limits->setEnabledOverGlobalMaxHeightWarningInMission(true);
+    QTRY_COMPARE_WITH_TIMEOUT(zones->getCurrentLimitHeight(), 60.0f, ZvtTest::scaledMs(5000));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const int beforeAltitude = _sim->receivedCount();
+    QVERIFY(enter("altField", "altSave", QStringLiteral("80")));
+    QTRY_VERIFY(errorText().contains(QLatin1String("60")));
+    QVERIFY(!shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));
+    QVERIFY(saveLookShots(_window(), QStringLiteral("FlyViewChecksScreenTest-height-limit")));
+    QVERIFY(enter("altField", "altSave", QStringLiteral("55")));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(_received("MISSION_ITEM", beforeAltitude).size(), 0);
+    QVERIFY(answerDialog(_window(), QStringLiteral("flyPropertiesConfirm"), QStringLiteral("OK")));
+    QList<ZvtSimVehicle::Message> items;
+    QTRY_VERIFY_WITH_TIMEOUT(!(items = _received("MISSION_ITEM", beforeAltitude)).isEmpty(), ZvtTest::scaledMs(5000));
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().number("z"), 55.0);
+
+    QVERIFY(closeByPressOutside(_window(), QStringLiteral("toolStripDropPanel")));
+    QTRY_VERIFY_WITH_TIMEOUT(!findVisible(_window(), "mrvFlyProperties"), ZvtTest::scaledMs(5000));
 }
 
 ZVT_SCREEN_TEST_MAIN(FlyViewChecksScreenTest)

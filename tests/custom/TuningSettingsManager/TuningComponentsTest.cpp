@@ -153,10 +153,11 @@ void TuningComponentsTest::byVehicleKind()
     QVERIFY(tuning.allowSetupWhileArmed() && tuning.allowSetupWhileFlying());
     QCOMPARE(tuning.KnownVehicleComponent(), AutoPilotPlugin::UnknownVehicleComponent);
 
-    // No Q_ENABLE on these vehicles: never a VTOL page.
+    // A VTOL page only with Q_ENABLE on: the offline plane's parameter file (a VTOL plane's) has it on, the other
+    // kinds have no Q_ENABLE.
     MrvAPMTuningComponentVtol vtol(&vehicle, autopilot);
     QCOMPARE(vtol.name(), QStringLiteral("VTOL Tuning"));
-    QVERIFY(vtol.setupSource().isEmpty());
+    QCOMPARE(vtol.setupSource().isEmpty(), tuningName != QLatin1String("FW Tuning"));
 
     MrvAPMSafetyComponent safety(&vehicle, autopilot);
     QCOMPARE(safety.name(), QStringLiteral("Safety"));

@@ -36,6 +36,8 @@ Vehicle
                           spread over the first second; only the first one records, reports and takes
                           control commands (default 1)
   --mavlink 1|2           frame version sent (default 2; messages above id 255 always go as MAVLink 2)
+  --signing-key TEXT      sign every MAVLink 2 frame sent with the key SHA-256(TEXT) and ignore received frames
+                          without a matching signature (recorded with "unsigned": true or "badSignature": true)
   --heartbeat-rate HZ     HEARTBEAT rate (default 1; 0 sends none)
   --base-mode N           base_mode without the armed bit (default 81); --armed starts armed
   --custom-mode N         custom_mode (default PX4 0x10000 (manual), ArduPilot 0)

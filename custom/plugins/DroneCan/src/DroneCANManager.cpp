@@ -371,7 +371,7 @@ void DroneCANManager::_onReceiveParamValue(int nodeId, QString parameterName, in
         // An answer that differs (a late answer to an earlier write or read) is shown, never written back: with two
         // writes in flight each answer would write the other value again, on and on.
         _applyingAnswer = true;
-        (void)fact->setValue(parameterValue);
+        fact->setValueFromNode(parameterValue);
         _applyingAnswer = false;
         return;
     }
@@ -380,7 +380,7 @@ void DroneCANManager::_onReceiveParamValue(int nodeId, QString parameterName, in
     fact->setMin(parameterMinValue);
     fact->setMax(parameterMaxValue);
     fact->setDefaultValue(parameterDefaultValue);
-    (void)fact->setValue(parameterValue);
+    fact->setValueFromNode(parameterValue);
     (void)connect(fact, &DroneCanFact::valueChanged, this, &DroneCANManager::_factRawValueUpdated);
     _parameters->append(fact);
     _tableDataModel->appendFact(fact);

@@ -87,7 +87,7 @@ bool DroneCanFact::setValue(const QVariant &value, bool force)
         case QMetaType::LongLong:
         case QMetaType::ULongLong: {
             qint64 number = 0;
-            if (!toInt64(value, &number)) {
+            if (!toInt64(value, &number) || !_withinNodeLimits(QVariant::fromValue<qint64>(number))) {
                 emit valueUpdated();
                 return false;
             }
@@ -96,8 +96,10 @@ bool DroneCanFact::setValue(const QVariant &value, bool force)
         }
         case QMetaType::Double:
         case QMetaType::Float: {
+            // The node holds a real as a single-precision number: a value beyond its range would arrive as infinity.
             double number = 0;
-            convertible = toDouble(value, &number);
+            convertible = toDouble(value, &number) && std::abs(number) <= double(std::numeric_limits<float>::max())
+                          && _withinNodeLimits(QVariant(number));
             converted = _value.typeId() == QMetaType::Float ? QVariant(float(number)) : QVariant(number);
             break;
         }
@@ -118,6 +120,37 @@ bool DroneCanFact::setValue(const QVariant &value, bool force)
     }
     emit valueUpdated();
     return true;
+}
+
+void DroneCanFact::setValueFromNode(const QVariant &value)
+{
+    if (value != _value) {
+        _value = value;
+        emit valueChanged(_value);
+    }
+    emit valueUpdated();
+}
+
+bool DroneCanFact::_withinNodeLimits(const QVariant &number) const
+{
+    // Each bound the node gave as a number holds; a pair that leaves no range (minimum not below maximum)
+    // bounds nothing.
+    const bool hasMin = _min.isValid() && _min.canConvert<double>() && _min.typeId() != QMetaType::QString;
+    const bool hasMax = _max.isValid() && _max.canConvert<double>() && _max.typeId() != QMetaType::QString;
+    if (hasMin && hasMax && !(_min.toDouble() < _max.toDouble())) {
+        return true;
+    }
+    const auto below = [&number](const QVariant &bound) {
+        return number.typeId() == QMetaType::LongLong && bound.typeId() == QMetaType::LongLong
+                   ? number.toLongLong() < bound.toLongLong()
+                   : number.toDouble() < bound.toDouble();
+    };
+    const auto above = [&number](const QVariant &bound) {
+        return number.typeId() == QMetaType::LongLong && bound.typeId() == QMetaType::LongLong
+                   ? number.toLongLong() > bound.toLongLong()
+                   : number.toDouble() > bound.toDouble();
+    };
+    return !(hasMin && below(_min)) && !(hasMax && above(_max));
 }
 
 void DroneCanFact::setMin(const QVariant &min)

@@ -35,8 +35,11 @@ public:
 
     /// Converts value to the type of the current one (integers to 64 bits) and stores it when it differs, or
     /// always with force. False, and nothing stored, for a value the type cannot hold: text that is no number
-    /// ("2,5", "1e"), no finite number, or for a bool none of "true", "false", "1", "0".
+    /// ("2,5", "1e"), no finite number, a real beyond single precision, a number outside the node's own minimum
+    /// and maximum where it gives them, or for a bool none of "true", "false", "1", "0".
     Q_INVOKABLE bool setValue(const QVariant &value, bool force = false);
+    /// The node's own answer: shown as it came, whatever the checks of a typed value say.
+    void setValueFromNode(const QVariant &value);
     void setMin(const QVariant &min);
     void setMax(const QVariant &max);
     void setDefaultValue(const QVariant &defaultValue);
@@ -57,6 +60,8 @@ signals:
 
 private:
     static QString _text(const QVariant &value);
+    /// number (a 64-bit integer or a double) is inside the node's minimum and maximum, where it gave them.
+    bool _withinNodeLimits(const QVariant &number) const;
 
     const int _nodeId;
     const QString _name;

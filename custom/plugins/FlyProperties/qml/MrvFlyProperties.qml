@@ -33,11 +33,13 @@ Item {
         return text.trim() === "" ? NaN : value
     }
 
-    /// Checks a value typed for the flying vehicle and asks before it goes: kind "speed" or "altitude".
+    /// Checks a value typed for the flying vehicle and asks before it goes: kind "speed", "altitude" or "loiter".
     function confirmChange(kind, text) {
         var value = parsed(text)
         var error = isNaN(value) ? qsTr("\"%1\" is not a number").arg(text)
-                                 : (kind === "speed" ? plugin.speedError(vehicle, value) : plugin.altitudeError(vehicle, value))
+                  : kind === "speed" ? plugin.speedError(vehicle, value)
+                  : kind === "altitude" ? plugin.altitudeError(vehicle, value)
+                  : plugin.loiterRadiusError(vehicle, value)
         if (error !== "") {
             errorLabel.text = error
             return
@@ -90,10 +92,7 @@ Item {
                 objectName: "loiterSave"
                 visible: !(panel.vehicle && panel.vehicle.multiRotor)
                 text: qsTr("Save")
-                onClicked: {
-                    var value = panel.parsed(loiterField.text)
-                    if (!isNaN(value)) panel.plugin.setLoiterRadius(panel.vehicle, value)
-                }
+                onClicked: panel.confirmChange("loiter", loiterField.text)
             }
         }
         Label {
@@ -138,13 +137,15 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        title: kind === "speed" ? qsTr("Change Speed") : qsTr("Change Altitude")
+        title: kind === "speed" ? qsTr("Change Speed") : kind === "altitude" ? qsTr("Change Altitude") : qsTr("Change Loiter Radius")
         standardButtons: Dialog.Ok | Dialog.Cancel
         Label {
             objectName: "flyPropertiesConfirmText"
             textFormat: Text.PlainText
             text: question.named(confirmDialog.kind === "speed" ? qsTr("Set the target airspeed to %1 m/s?").arg(confirmDialog.value)
-                                                                : qsTr("Set the target altitude to %1 m above home?").arg(confirmDialog.value))
+                : confirmDialog.kind === "altitude" ? qsTr("Set the target altitude to %1 m above home?").arg(confirmDialog.value)
+                : qsTr("Set the loiter radius to %1%2?").arg(confirmDialog.value)
+                                                        .arg(panel.loiterFact ? (panel.loiterFact.units !== "" ? " " + panel.loiterFact.units : "") : " m"))
         }
         onAccepted: {
             var asked = question.take()
@@ -153,8 +154,10 @@ Item {
             }
             if (kind === "speed") {
                 panel.plugin.setSpeed(asked, value)
-            } else {
+            } else if (kind === "altitude") {
                 panel.plugin.setAltitude(asked, value)
+            } else {
+                panel.plugin.setLoiterRadius(asked, value)
             }
         }
         onRejected: question.clear()

@@ -1,10 +1,12 @@
 #include "FlyProperties.h"
 
 #include "Fact.h"
+#include "FactMetaData.h"
 #include "FlyCalibration.h"
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
+#include "NoFlyZoneManager.h"
 #include "ParameterManager.h"
 #include "FlyViewSettings.h"
 #include "QmlObjectListModel.h"
@@ -123,6 +125,41 @@ QString FlyProperties::altitudeError(Vehicle *vehicle, double value) const
     if (!std::isfinite(value) || value < 0 || value > maximum) {
         return tr("The altitude must be between 0 and %1 m above home").arg(maximum);
     }
+    // The edition's height limit, as the guided altitude slider ends at it (it answers for the active vehicle).
+    NoFlyZoneManager *zones = NoFlyZoneManager::instance();
+    const double limit = zones ? double(zones->getCurrentLimitHeight()) : -1;
+    if (limit > 0 && value > limit) {
+        return tr("The altitude is over the height limit of %1 m").arg(limit);
+    }
+    return QString();
+}
+
+Fact *FlyProperties::_parameter(Vehicle *vehicle, const QString &name)
+{
+    ParameterManager *parameters = vehicle ? vehicle->parameterManager() : nullptr;
+    if (!parameters || !parameters->parameterExists(-1, name)) {
+        return nullptr;
+    }
+    return parameters->getParameter(-1, name);
+}
+
+QString FlyProperties::loiterRadiusError(Vehicle *vehicle, double value) const
+{
+    if (!vehicle) {
+        return tr("No vehicle");
+    }
+    if (!std::isfinite(value)) {
+        return tr("The loiter radius is not a number");
+    }
+    Fact *fact = _parameter(vehicle, QStringLiteral("WP_LOITER_RAD"));
+    if (!fact || !fact->metaData()) {
+        return tr("The vehicle has no loiter radius parameter");
+    }
+    QVariant typed;
+    QString error;
+    if (!fact->metaData()->convertAndValidateRaw(QVariant(value), false, typed, error)) {
+        return tr("Loiter radius: %1").arg(error.isEmpty() ? tr("out of range") : error);
+    }
     return QString();
 }
 
@@ -172,6 +209,13 @@ void FlyProperties::setAltitude(Vehicle *vehicle, double value)
         qCWarning(FlyPropertiesLog) << "Altitude refused:" << value << error;
         return;
     }
+    // The altitude-only item goes around the command senders: it meets the vehicle's gate here.
+    VehicleGatedAction action(VehicleGatedAction::ChangeAltitude);
+    action.relativeAltitude = value;
+    const QPointer<Vehicle> guard(vehicle);
+    if (!vehicle->gateAllows(action) || !guard) {
+        return;
+    }
     const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
     if (link) {
         mavlink_message_t message;
@@ -192,6 +236,10 @@ void FlyProperties::setAltitude(Vehicle *vehicle, double value)
 void FlyProperties::setLoiterRadius(Vehicle *vehicle, double value)
 {
     if (!vehicle || !(vehicle->vtol() || vehicle->fixedWing())) {
+        return;
+    }
+    if (const QString error = loiterRadiusError(vehicle, value); !error.isEmpty()) {
+        qCWarning(FlyPropertiesLog) << "Loiter radius refused:" << value << error;
         return;
     }
     _setParameter(vehicle, QStringLiteral("WP_LOITER_RAD"), QVariant(value));

@@ -294,7 +294,11 @@ void NoFlyZoneManager::setGuidedControllerConfirmDialogVisible(QObject *guidedCo
                                                                const QString &message)
 {
     qCDebug(NoFlyZoneManagerLog) << "setGuidedControllerConfirmDialogVisible" << visible << action << actionData << message;
-    Vehicle *vehicle = MultiVehicleManager::instance()->activeVehicle();
+    // The vehicle the question was asked for; the active one for a dialog that does not say.
+    Vehicle *vehicle = confirmDialog ? qobject_cast<Vehicle *>(confirmDialog->property("vehicle").value<QObject *>()) : nullptr;
+    if (!vehicle) {
+        vehicle = MultiVehicleManager::instance()->activeVehicle();
+    }
     if (!visible || !vehicle || vehicle->sub() || vehicle->rover()) {
         return;
     }

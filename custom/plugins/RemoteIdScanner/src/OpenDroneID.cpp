@@ -192,9 +192,21 @@ bool OpenDroneID::_appendJoined(QString &joined, const QString &parts)
 
 void OpenDroneID::appendBssid(const QString &address)
 {
-    if (_appendJoined(_bssid, address)) {
-        emit bssidChanged();
+    bool changed = false;
+    for (const QString &part : address.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        if (!_addresses.contains(part)) {
+            _addresses.append(part);
+            changed = true;
+        }
     }
+    if (!changed) {
+        return;
+    }
+    while (_addresses.size() > maxAddresses) {
+        _addresses.removeFirst();
+    }
+    _bssid = _addresses.join(QLatin1Char('&'));
+    emit bssidChanged();
 }
 
 void OpenDroneID::appendTransportType(const QString &transport)
@@ -208,6 +220,7 @@ void OpenDroneID::takeHeardFrom(const OpenDroneID *other)
 {
     if (_bssid != other->_bssid) {
         _bssid = other->_bssid;
+        _addresses = other->_addresses;
         emit bssidChanged();
     }
     if (_transportType != other->_transportType) {

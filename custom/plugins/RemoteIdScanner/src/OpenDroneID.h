@@ -8,6 +8,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace Mrv::remote_id {
 
@@ -38,7 +39,12 @@ class OpenDroneID : public QObject
 public:
     explicit OpenDroneID(QObject *parent = nullptr);
 
+    /// The most addresses a record keeps: a transmitter rotating its address keeps the latest ones.
+    static constexpr int maxAddresses = 16;
+
     QString bssid() const { return _bssid; }
+    /// The addresses of bssid, oldest first.
+    const QStringList &addresses() const { return _addresses; }
     QString bssidBT() const { return _bssidBT; }
     QString bssidWiFiBeacon() const { return _bssidWiFiBeacon; }
     QString bssidWiFiNaN() const { return _bssidWiFiNaN; }
@@ -114,6 +120,7 @@ private:
     static bool _appendJoined(QString &joined, const QString &parts);
 
     QString _bssid;
+    QStringList _addresses;
     QString _bssidBT;
     QString _bssidWiFiBeacon;
     QString _bssidWiFiNaN;

@@ -295,14 +295,14 @@ OpenDroneID *OpenDroneIDManager::_newRecord(const QString &address)
 
 void OpenDroneIDManager::_indexAddresses(OpenDroneID *item)
 {
-    for (const QString &address : item->bssid().split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+    for (const QString &address : item->addresses()) {
         _recordsByAddress.insert(address, item);
     }
 }
 
 void OpenDroneIDManager::_forgetAddresses(const OpenDroneID *item)
 {
-    for (const QString &address : item->bssid().split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+    for (const QString &address : item->addresses()) {
         const auto entry = _recordsByAddress.constFind(address);
         if (entry != _recordsByAddress.cend() && entry.value() == item) {
             _recordsByAddress.erase(entry);
@@ -491,6 +491,9 @@ void OpenDroneIDManager::_mergeDuplicate(OpenDroneID *item)
         if (!other || other == item || other->idKey() != key) {
             continue;
         }
+        // The addresses the bounded list drops leave the index with it.
+        _forgetAddresses(other);
+        _forgetAddresses(item);
         other->appendTransportType(item->transportType());
         other->appendBssid(item->bssid());
         // The survivor lists both in the order they were first heard.

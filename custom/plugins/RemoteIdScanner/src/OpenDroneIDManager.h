@@ -56,6 +56,8 @@ public:
     QList<RemoteIdScannerInterface *> scanners() const { return _scanners; }
     /// The record at index, null outside the list.
     OpenDroneID *record(int index) const;
+    /// The addresses that lead to a record.
+    int indexedAddressCount() const { return int(_recordsByAddress.size()); }
     /// Null after shutdown or once the application has gone.
     QSoundEffect *alarmSound() const { return _alarmSound; }
     /// A close pair was found by the latest check (the sound plays only where there is an audio output).

@@ -176,6 +176,9 @@ void RemoteSettings::setChecking(bool checking)
 
 void RemoteSettings::setHealthy(HealthyType healthy)
 {
+    if (healthy != UnknowType) {
+        _knownHealth = healthy;
+    }
     if (healthy != _healthy) {
         _healthy = healthy;
         emit healthyChanged();
@@ -586,9 +589,12 @@ void RemoteSettings::_probeFailed(int code)
         _retryTimer.start();
         return;
     }
+    // No answer says nothing about the card: its health stays as it was, and what waited goes on.
     _operation = OperationNone;
+    setHealthy(_knownHealth);
     setChecking(false);
     emit checkCompleted(code);
+    _processQueue();
 }
 
 // ---- Uploads

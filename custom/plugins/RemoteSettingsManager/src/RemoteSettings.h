@@ -151,6 +151,8 @@ private:
     bool _synced = false;
     QList<int> _queue;
     HealthyType _healthy = UnknowType;
+    /// The last health a load, probe or upload found: a probe that gets no answer leaves it so.
+    HealthyType _knownHealth = UnknowType;
     /// An upload replaces the card file only once a load read it, found none or told the user it is unreadable.
     CardFile _cardFile = CardNotRead;
     /// The vehicle's object as the last load or upload left it: what a waiting save changed is measured from it.

@@ -5,6 +5,7 @@
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpSocket>
 
@@ -64,7 +65,7 @@ void VideoForwarder::_setErrorString(const QString &error)
     }
 }
 
-bool VideoForwarder::testConnection(const QString &testUri)
+bool VideoForwarder::_target(const QString &testUri, QString &host, quint16 &port)
 {
     const QString address = testUri.isEmpty() ? uri() : testUri;
     if (address.isEmpty()) {
@@ -76,21 +77,90 @@ bool VideoForwarder::testConnection(const QString &testUri)
         _setErrorString(tr("Invalid URI format"));
         return false;
     }
-    const QString host = url.host(QUrl::FullyDecoded);
-    const int port = url.port(defaultRtmpPort);
+    host = url.host(QUrl::FullyDecoded);
+    port = quint16(url.port(defaultRtmpPort));
     if (host.isEmpty()) {
         _setErrorString(tr("Host is empty"));
         return false;
     }
     _setErrorString(QString());
+    return true;
+}
+
+bool VideoForwarder::testConnection(const QString &testUri)
+{
+    QString host;
+    quint16 port = 0;
+    if (!_target(testUri, host, port)) {
+        return false;
+    }
     QTcpSocket socket;
-    socket.connectToHost(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     if (socket.waitForConnected(connectTimeoutMs)) {
         socket.disconnectFromHost();
         return true;
     }
     _setErrorString(tr("Cannot connect to %1:%2 - %3").arg(host).arg(port).arg(socket.errorString()));
     return false;
+}
+
+void VideoForwarder::startConnectionTest(const QString &testUri)
+{
+    if (_testSocket) {
+        _testSocket->disconnect(this);
+        _testSocket->abort();
+        _testSocket->deleteLater();
+        _testSocket = nullptr;
+    }
+    QString host;
+    quint16 port = 0;
+    if (!_target(testUri, host, port)) {
+        emit testingChanged();
+        // Told after the call returns, as every other result.
+        QMetaObject::invokeMethod(this, [this]() { emit connectionTestFinished(false); }, Qt::QueuedConnection);
+        return;
+    }
+    // The name lookup and the connection run without blocking; the timer bounds the whole test.
+    auto *socket = new QTcpSocket(this);
+    _testSocket = socket;
+    const auto failed = [this, socket, host, port](const QString &reason) {
+        if (_testSocket == socket) {
+            _finishTest(false, tr("Cannot connect to %1:%2 - %3").arg(host).arg(port).arg(reason));
+        }
+    };
+    (void)connect(socket, &QTcpSocket::connected, this, [this, socket]() {
+        if (_testSocket == socket) {
+            socket->disconnectFromHost();
+            _finishTest(true, QString());
+        }
+    });
+    (void)connect(socket, &QTcpSocket::errorOccurred, this, [socket, failed]() { failed(socket->errorString()); });
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    (void)connect(timer, &QTimer::timeout, this, [failed]() { failed(QTcpSocket::tr("Socket operation timed out")); });
+    timer->start(connectTimeoutMs);
+    emit testingChanged();
+    socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+}
+
+void VideoForwarder::_finishTest(bool ok, const QString &error)
+{
+    QTcpSocket *socket = _testSocket;
+    _testSocket = nullptr;
+    if (socket) {
+        socket->disconnect(this);
+        socket->deleteLater();
+    }
+    _setErrorString(error);
+    emit testingChanged();
+    emit connectionTestFinished(ok);
+}
+
+void VideoForwarder::forwardingFailed(const QString &reason)
+{
+    _setErrorString(reason);
+    setForwardEnabled(false);
+    emit forwardingStopped(reason);
 }
 
 VideoForwarder::VideoForwarder()

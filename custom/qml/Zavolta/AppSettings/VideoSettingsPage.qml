@@ -10,7 +10,8 @@ import Morvane.Plugins.QmlModes 1.0
 import "qrc:/qml/Zavolta/AppSettings"
 
 // The edition's video settings: the core's settings of the group, then the forwarding of the received video to
-// an RTMP server (switched on only once the server answers) and the decoding element.
+// an RTMP server (switched on only once the server answers, tested without holding the screen) and the decoding
+// element.
 ScrollView {
     id: root
     objectName: "videoSettingsPage"
@@ -22,21 +23,41 @@ ScrollView {
     /// Why the last attempt to switch forwarding on failed; empty after a success.
     property string forwardError: ""
 
-    /// Switches forwarding on for the address of the setting once it is an RTMP address that answers.
+    /// True from the switch's test of the server until its result.
+    property bool forwardPending: false
+
+    /// Tests the address of the setting once it is an RTMP address; forwarding goes on when the server answers.
     function enableForwarding() {
         var uri = group ? String(group.videoForwarderUri.rawValue).trim() : ""
         var scheme = uri.indexOf(":") > 0 ? uri.substring(0, uri.indexOf(":")).toLowerCase() : ""
-        if (scheme !== "rtmp" && scheme !== "rtmps") {
-            forwardError = qsTr("Forwarding failed: %1").arg(qsTr("The address must begin with rtmp:// or rtmps://"))
+        if (scheme !== "rtmp") {
+            forwardPending = false
+            forwardError = qsTr("Forwarding failed: %1").arg(qsTr("The address must begin with rtmp://"))
             return
         }
         VideoForwarder.uri = uri
-        if (!VideoForwarder.testConnection()) {
-            forwardError = qsTr("Forwarding failed: %1").arg(VideoForwarder.errorString)
-            return
-        }
         forwardError = ""
-        VideoForwarder.forwardEnabled = true
+        forwardPending = true
+        VideoForwarder.startConnectionTest("")
+    }
+
+    Connections {
+        target: VideoForwarder
+        function onConnectionTestFinished(ok) {
+            if (!root.forwardPending) {
+                return
+            }
+            root.forwardPending = false
+            if (ok) {
+                root.forwardError = ""
+                VideoForwarder.forwardEnabled = true
+            } else {
+                root.forwardError = qsTr("Forwarding failed: %1").arg(VideoForwarder.errorString)
+            }
+        }
+        function onForwardingStopped(reason) {
+            root.forwardError = qsTr("Forwarding failed: %1").arg(reason)
+        }
     }
 
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
@@ -75,6 +96,7 @@ ScrollView {
                     if (checked) {
                         root.enableForwarding()
                     } else {
+                        root.forwardPending = false
                         VideoForwarder.forwardEnabled = false
                     }
                     checked = Qt.binding(function() { return VideoForwarder.forwardEnabled })
@@ -92,6 +114,15 @@ ScrollView {
                 currentIndex: Math.max(0, VideoForwarder.decoderList.indexOf(VideoForwarder.currentDecoder))
                 onActivated: function(index) { VideoForwarder.currentDecoder = VideoForwarder.decoderList[index] }
             }
+        }
+
+        Label {
+            objectName: "videoForwardTesting"
+            Layout.fillWidth: true
+            visible: root.forwardPending
+            text: qsTr("Testing the connection to the forwarding server…")
+            wrapMode: Text.WordWrap
+            color: zvtPal.text
         }
 
         Label {

@@ -204,7 +204,7 @@ ColumnLayout {
         }
     }
 
-    Menu {
+    ZvtMenu {
         id: uploadMenu
         objectName: "planUploadMenu"
         title: qsTr("Upload plan to vehicle")

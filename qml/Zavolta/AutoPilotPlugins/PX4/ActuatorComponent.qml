@@ -173,12 +173,48 @@ Item {
                     }
                 }
                 RowLayout {
+                    // "All Motors" moves every motor slider to its own position; they send for themselves.
+                    ColumnLayout {
+                        visible: allMotors.actuator !== null
+                        Slider {
+                            id: allMotors
+                            objectName: "actuatorSliderAllMotors"
+                            readonly property var actuator: root.actuatorTest ? root.actuatorTest.allMotorsActuator : null
+                            readonly property real snap: actuator ? (actuator.max - actuator.min) * 0.1 : 0
+                            orientation: Qt.Vertical
+                            enabled: safetySwitch.checked
+                            from: actuator ? actuator.min - snap : 0
+                            to: actuator ? actuator.max : 1
+                            value: !actuator || isNaN(actuator.defaultValue) ? from : actuator.defaultValue
+                            onMoved: {
+                                for (var i = 0; i < sliders.count; i++) {
+                                    var motor = sliders.itemAt(i)
+                                    if (motor && motor.actuator.isMotor) {
+                                        motor.follow(position)
+                                    }
+                                }
+                            }
+                        }
+                        Label { textFormat: Text.PlainText; text: allMotors.actuator ? allMotors.actuator.label : "" }
+                    }
+                    Rectangle {
+                        visible: allMotors.actuator !== null
+                        Layout.fillHeight: true
+                        width: 1
+                        color: zvtPal.text
+                        opacity: 0.3
+                    }
                     Repeater {
                         id: sliders
                         model: root.actuatorTest ? root.actuatorTest.actuators : []
                         ColumnLayout {
                             readonly property var actuator: object
                             readonly property real snap: (actuator.max - actuator.min) * 0.1
+                            /// Moves the slider to this position of its range, as "All Motors" does, and sends it.
+                            function follow(position) {
+                                slider.value = slider.from + position * (slider.to - slider.from)
+                                send()
+                            }
                             function send() {
                                 if (slider.value < actuator.min) {
                                     if (isNaN(actuator.defaultValue)) {
@@ -200,7 +236,12 @@ Item {
                                 value: isNaN(actuator.defaultValue) ? from : actuator.defaultValue
                                 onMoved: parent.send()
                             }
-                            Timer { interval: 50; repeat: true; running: slider.pressed; onTriggered: parent.send() }
+                            Timer {
+                                interval: 50
+                                repeat: true
+                                running: slider.pressed || (actuator.isMotor && allMotors.pressed)
+                                onTriggered: parent.send()
+                            }
                             Label { textFormat: Text.PlainText; text: actuator.label }
                         }
                     }
@@ -216,7 +257,7 @@ Item {
                         text: actionGroup.label
                         enabled: !safetySwitch.checked && !root.assigning
                         onClicked: actionMenu.open()
-                        Menu {
+                        ZvtMenu {
                             id: actionMenu
                             Repeater {
                                 model: actionGroup.actions

@@ -584,10 +584,10 @@ gboolean GstVideoReceiver::_onBusMessage(GstBus *, GstMessage *message, gpointer
         gchar *debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
         if (debug) {
-            qCDebug(GstVideoReceiverLog) << "GStreamer debug:" << debug;
+            qCDebug(GstVideoReceiverLog) << "GStreamer debug:" << ZvtServiceUrls::redactedText(QString::fromUtf8(debug));
         }
         if (error) {
-            qCCritical(GstVideoReceiverLog) << "GStreamer error:" << error->message;
+            qCCritical(GstVideoReceiverLog) << "GStreamer error:" << ZvtServiceUrls::redactedText(QString::fromUtf8(error->message));
         }
         // A picture no element can take, more often than not a format the display does not handle.
         const bool format = debug && std::strstr(debug, "not-negotiated");

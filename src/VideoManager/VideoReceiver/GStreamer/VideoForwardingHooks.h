@@ -22,6 +22,8 @@ public:
     virtual bool forwardEnabled() const { return false; }
     /// Where the stream is forwarded to.
     virtual QString forwardUri() const { return QString(); }
+    /// Forwarding to forwardUri() could not start; called on the GUI thread with the reason.
+    virtual void forwardingFailed(const QString &reason) { (void)reason; }
     /// Calls forwardChanged when forwarding is switched on or off and decoderChanged when the decoder changes,
     /// on context's thread while context lives; false when there is nothing to watch.
     virtual bool watch(QObject *context, std::function<void()> forwardChanged, std::function<void()> decoderChanged)

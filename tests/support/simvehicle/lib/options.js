@@ -53,6 +53,7 @@ const CORE_FLAGS = {
   '--swarm': [true, (s, v) => { s.swarm = util.parseNumber(v) }],
   '--compid': [true, (s, v) => { s.compid = util.parseNumber(v) }],
   '--mavlink': [true, (s, v) => { s.mavlink = util.parseNumber(v) }],
+  '--signing-key': [true, (s, v) => { s.signingKey = v }],
   '--heartbeat-rate': [true, (s, v) => { s.heartbeatRate = util.parseNumber(v) }],
   '--base-mode': [true, (s, v) => { setPath(s, 'state.baseMode', util.parseNumber(v)) }],
   '--custom-mode': [true, (s, v) => { setPath(s, 'state.customMode', util.parseNumber(v)) }],
@@ -95,7 +96,7 @@ const CORE_FLAGS = {
 function coreDefaults(identity) {
   const px4 = identity.autopilot === 12
   return {
-    bind: '127.0.0.1', links: [], sysid: 1, compid: 1, mavlink: 2, heartbeatRate: 1, rebootTime: 2000,
+    bind: '127.0.0.1', links: [], sysid: 1, compid: 1, mavlink: 2, signingKey: null, heartbeatRate: 1, rebootTime: 2000,
     commands: {}, requestMessages: {}, extraComponents: [],
     loss: 0, lossIn: 0, lossMessages: null, seed: 1, delay: 0, jitter: 0, reorder: 0, reorderWindow: 50,
     log: null, logStdout: false, logTx: false, logRaw: false, stdin: true, modules: {}, swarm: 1, quiet: false,

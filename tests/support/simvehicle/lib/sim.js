@@ -214,7 +214,12 @@ class Sim {
       }
     }
     const key = name || String(header.msgid)
-    const dropped = this.config.lossIn > 0 && this.rngLossIn() < this.config.lossIn
+    let refused = false
+    if (this.config.signingKey) {
+      if (!packet.signature) entry.unsigned = refused = true
+      else if (!packet.signature.matches(this._signingKey())) entry.badSignature = refused = true
+    }
+    const dropped = refused || (this.config.lossIn > 0 && this.rngLossIn() < this.config.lossIn)
     if (dropped) {
       entry.dropped = true
       this.stats.droppedIn[key] = (this.stats.droppedIn[key] || 0) + 1
@@ -275,10 +280,30 @@ class Sim {
         const v1 = Object.setPrototypeOf({ ...data }, mav.v1Class(data.constructor).prototype)
         buffer = new mav.mavlink.MavLinkProtocolV1(sysid, compid).serialize(v1, seq)
       } else {
-        buffer = new mav.mavlink.MavLinkProtocolV2(sysid, compid).serialize(data, seq)
+        buffer = this.config.signingKey
+          ? this._sign(new mav.mavlink.MavLinkProtocolV2(sysid, compid, mav.mavlink.MavLinkProtocolV2.IFLAG_SIGNED)
+            .serialize(data, seq))
+          : new mav.mavlink.MavLinkProtocolV2(sysid, compid).serialize(data, seq)
       }
       this._transmit(link, peer, buffer, { name: clazz.MSG_NAME, seq, sysid, compid, data, clazz })
     }
+  }
+
+  _signingKey() {
+    if (!this.signingKeyBytes) this.signingKeyBytes = mav.mavlink.MavLinkPacketSignature.key(this.config.signingKey)
+    return this.signingKeyBytes
+  }
+
+  // The frame with its signature (link id 0); time stamps in 10 us units since 2015, rising frame by frame.
+  _sign(frame) {
+    const signed = Buffer.concat([frame, Buffer.alloc(mav.mavlink.MavLinkPacketSignature.SIGNATURE_LENGTH)])
+    const signature = new mav.mavlink.MavLinkPacketSignature(signed)
+    const now = (Date.now() - mav.mavlink.MavLinkProtocolV2.SIGNATURE_START_TIME) * 100
+    this.signingTimestamp = Math.max(now, (this.signingTimestamp || 0) + 1)
+    signature.linkId = 0
+    signature.timestamp = this.signingTimestamp
+    signature.signature = signature.calculate(this._signingKey())
+    return signed
   }
 
   reply(ctx, name, fields = {}, opts = {}) { this.send(name, fields, { ...opts, to: ctx }) }

@@ -36,7 +36,8 @@ module.exports = {
   progress, unsupported, silent), "paramRead" (answer, silent), "silent" [message names never sent],
   "status" {"mode", "zoom", "focus", "image_status", "video_status", "storage_status", "total", "used",
   "available", "recording_ms", "image_count"},
-  "streams" [{"id", "name", "uri", "type", "flags", "encoding"}], "results" {command: MAV_RESULT}};
+  "streams" [{"id", "name", "uri", "type", "flags", "encoding"}], "results" {command: MAV_RESULT},
+  "second" {"compid", "model", "flags"} (a second, plain camera beside it: heartbeats and its information)};
   camera-info and camera-fov send those messages now; camera-param NAME sends PARAM_EXT_VALUE of it now`,
   options: [
     { flag: '--camera-compid', arg: 'N', apply: (s, v) => { s.camera = { ...s.camera, compid: Number(v) } } },
@@ -76,7 +77,7 @@ module.exports = {
       sensor_size_h: (over.sensor ?? c().sensor)[0], sensor_size_v: (over.sensor ?? c().sensor)[1],
       resolution_h: (over.resolution ?? c().resolution)[0], resolution_v: (over.resolution ?? c().resolution)[1],
       lens_id: 0, flags: over.flags ?? c().flags,
-      cam_definition_version: c().definitionVersion, cam_definition_uri: c().uri,
+      cam_definition_version: over.definitionVersion ?? c().definitionVersion, cam_definition_uri: over.uri ?? c().uri,
     })
     const fovFields = (hfov) => ({
       time_boot_ms: sim.timeBootMs(), lat_camera: 0, lon_camera: 0, alt_camera: 0, lat_image: 0, lon_image: 0,
@@ -92,6 +93,12 @@ module.exports = {
     }
 
     const forCamera = command => command.fields.target_component === c().compid
+    const second = () => (c().second && c().second.compid ? c().second : null)
+    const forSecond = command => second() !== null && command.fields.target_component === second().compid
+    const answerSecond = () => ({
+      after: () => sim.send('CAMERA_INFORMATION', informationFields({ model: second().model || 'Second Cam',
+        flags: second().flags ?? (1 | 2), uri: '', definitionVersion: 0 }), { compid: second().compid }),
+    })
 
     // Wraps the handlers of the other modules at boot, when every module has registered its own.
     const wrap = () => {
@@ -99,8 +106,9 @@ module.exports = {
       wrapped = true
       const previousRequest = sim.commandHandlers.get(CMD_REQUEST_MESSAGE)
       sim.onCommand(CMD_REQUEST_MESSAGE, (command, ctx) => {
-        if (!forCamera(command)) return previousRequest ? previousRequest(command, ctx) : MAV_RESULT_UNSUPPORTED
         const id = Math.trunc(command.params[0])
+        if (forSecond(command)) return id === MSG_CAMERA_INFORMATION ? answerSecond() : MAV_RESULT_UNSUPPORTED
+        if (!forCamera(command)) return previousRequest ? previousRequest(command, ctx) : MAV_RESULT_UNSUPPORTED
         if (id === MSG_CAMERA_INFORMATION) return answerInformation()
         if (id === MSG_CAMERA_FOV_STATUS) {
           return { after: () => sim.send('CAMERA_FOV_STATUS', fovFields(c().hfov), { compid: c().compid }) }
@@ -110,6 +118,7 @@ module.exports = {
       })
       const previousInfo = sim.commandHandlers.get(CMD_REQUEST_CAMERA_INFORMATION)
       sim.onCommand(CMD_REQUEST_CAMERA_INFORMATION, (command, ctx) => {
+        if (forSecond(command)) return answerSecond()
         if (!forCamera(command)) return previousInfo ? previousInfo(command, ctx) : MAV_RESULT_UNSUPPORTED
         return answerInformation()
       })
@@ -122,9 +131,12 @@ module.exports = {
       mavlinkCamera.wrap()
       const heartbeat = () => {
         if (!c().heartbeat) return
-        sim.send('HEARTBEAT', {
-          type: 30, autopilot: 8, base_mode: 0, custom_mode: 0, system_status: 4, mavlink_version: 3,
-        }, { compid: c().compid })
+        const fields = { type: 30, autopilot: 8, base_mode: 0, custom_mode: 0, system_status: 4, mavlink_version: 3 }
+        sim.send('HEARTBEAT', fields, { compid: c().compid })
+        if (second()) {
+          if (!sim.config.extraComponents.includes(second().compid)) sim.config.extraComponents.push(second().compid)
+          sim.send('HEARTBEAT', fields, { compid: second().compid })
+        }
       }
       heartbeat()
       sim.every(sim.scaled(1000 / c().rate), heartbeat)

@@ -107,10 +107,12 @@ module.exports = {
     })
 
     sim.control('gimbal', arg => {
-      sim.config.gimbal = { ...g(), ...JSON.parse(arg || '{}') }
+      const change = JSON.parse(arg || '{}')
+      sim.config.gimbal = { ...g(), ...change }
       sendStatus()
       sendAttitude()
+      if ('capFlags' in change) sendInformation()
     }, 'JSON', 'merge {"status", "information", "attitude", "q", "flags", "primary", "capFlags", "deviceId"} into\n' +
-       'the gimbal and send its status and attitude now')
+       'the gimbal and send its status and attitude now (and its information when "capFlags" is given)')
   },
 }

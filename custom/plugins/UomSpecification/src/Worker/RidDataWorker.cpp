@@ -11,7 +11,6 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
-#include <QtNetwork/QNetworkReply>
 
 ZVT_LOGGING_CATEGORY(RidDataWorkerLog, "gcs.plugins.uom.riddataworker")
 
@@ -235,7 +234,7 @@ void RidDataWorker::_onSendNext()
 
 void RidDataWorker::_delivered(quint64 requestId)
 {
-    // Any answer counts as delivered: the record it answers leaves the queue.
+    // A completed answer, whatever its body, counts as delivered: the record it answers leaves the queue.
     const InFlight sent = _inFlight.take(requestId);
     if (requestId == _pendingPostId) {
         _pendingPostId = 0;
@@ -256,24 +255,12 @@ void RidDataWorker::_onClientResponseReceived(quint64 requestId, const QByteArra
     _delivered(requestId);
 }
 
-bool RidDataWorker::isServiceAnswer(int errorCode)
+void RidDataWorker::_onClientErrorOccurred(quint64 requestId, int, const QString &)
 {
-    // The network layer's codes for HTTP error statuses: the service did answer.
-    return (errorCode >= QNetworkReply::ContentAccessDenied && errorCode <= QNetworkReply::UnknownContentError
-            && errorCode != QNetworkReply::ContentReSendError)
-           || errorCode == QNetworkReply::ProtocolInvalidOperationError
-           || (errorCode >= QNetworkReply::InternalServerError && errorCode <= QNetworkReply::UnknownServerError);
-}
-
-void RidDataWorker::_onClientErrorOccurred(quint64 requestId, int errorCode, const QString &)
-{
+    // An HTTP error status arrives here too: the service took nothing, the record waits for a new attempt.
     // A time-out is reported twice (then the cancellation): the first report takes the request.
     const auto it = _inFlight.find(requestId);
     if (it == _inFlight.end()) {
-        return;
-    }
-    if (isServiceAnswer(errorCode)) {
-        _delivered(requestId);
         return;
     }
     const InFlight sent = it.value();

@@ -33,8 +33,6 @@ public:
     /// The vehicle folder's name for a vehicle serial number: spaces removed, then only [A-Za-z0-9_-]; empty
     /// when nothing is left.
     static QString vehicleFolderName(const QString &sn);
-    /// The client's error code stands for an HTTP error status: the service answered.
-    static bool isServiceAnswer(int errorCode);
 
 signals:
     void sendNext();

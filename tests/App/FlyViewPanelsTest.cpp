@@ -1,0 +1,430 @@
+// The panels over the fly view's map in a real window, against an armed simulated PX4 vehicle and an H.264
+// sender: a click, press or wheel turn on a panel never reaches the map (no "Go to location" menu, the map stays
+// where it stood), Escape closes the toolbar's pop-ups without sending anything, no panel covers another's
+// control at 1280x720, and the telemetry values stand on a solid ground over any map.
+#include "AppSettings.h"
+#include "FlightMapSettings.h"
+#include "FlightModeSettings.h"
+#include "FlyViewSettings.h"
+#include "GimbalControllerSettings.h"
+#include "MapViewTestSupport.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "ScreenShots.h"
+#include "ScreenTestSupport.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleTestSupport.h"
+#include "VideoManager.h"
+#include "VideoSettings.h"
+#include "ZvtQuickMap.h"
+#include "ZvtSimVehicle.h"
+#include "ZvtTestHttpServer.h"
+#include "ZvtTestSupport.h"
+
+#include <QtCore/QProcess>
+#include <QtNetwork/QUdpSocket>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+#include <cstring>
+
+using namespace ScreenTest;
+
+namespace {
+
+const QGeoCoordinate kHome(47.3977, 8.5456, 488.0);
+
+/// Whether the item takes clicks of its own: a control, or a mouse area that is not a panel's sink.
+bool takesClicks(const QQuickItem *item)
+{
+    const char *name = item->metaObject()->className();
+    if (std::strstr(name, "PanelInputSink")) {
+        return false;
+    }
+    return item->isVisible() && item->isEnabled() && (item->inherits("QQuickControl") || item->inherits("QQuickMouseArea"));
+}
+
+/// Whether the scene draws item a above item b: of the two branches below their nearest common ancestor, the one
+/// of higher z, or at the same z the later child.
+bool drawnAbove(QQuickItem *a, QQuickItem *b)
+{
+    QList<QQuickItem *> chainA;
+    for (QQuickItem *i = a; i; i = i->parentItem()) {
+        chainA.prepend(i);
+    }
+    QList<QQuickItem *> chainB;
+    for (QQuickItem *i = b; i; i = i->parentItem()) {
+        chainB.prepend(i);
+    }
+    int depth = 0;
+    while (depth < chainA.size() && depth < chainB.size() && chainA[depth] == chainB[depth]) {
+        ++depth;
+    }
+    if (depth == 0 || depth >= chainA.size() || depth >= chainB.size()) {
+        return depth >= chainB.size(); // one holds the other: a child draws above its parent
+    }
+    QQuickItem *branchA = chainA[depth];
+    QQuickItem *branchB = chainB[depth];
+    if (branchA->z() != branchB->z()) {
+        return branchA->z() > branchB->z();
+    }
+    const QList<QQuickItem *> siblings = chainA[depth - 1]->childItems();
+    return siblings.indexOf(branchA) > siblings.indexOf(branchB);
+}
+
+} // namespace
+
+class FlyViewPanelsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void mapClickOffersActions();
+    void panelsTakeTheirInput_data();
+    void panelsTakeTheirInput();
+    void escapeClosesToolbarPopups_data();
+    void escapeClosesToolbarPopups();
+    void escapeSendsNoMode();
+    void nothingCoversAControl_data();
+    void nothingCoversAControl();
+    void telemetryBarSolid();
+    void gimbalConeUnderVehicleLabel();
+    void cleanupTestCase();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    Vehicle *_vehicle() const { return MultiVehicleManager::instance()->activeVehicle(); }
+    ZvtQuickMap *_map() const { return find<ZvtQuickMap>(_window(), QStringLiteral("flightMap")); }
+    /// Points of the panel a user may press that no control of its own takes: its inside corners and its texts.
+    QList<QPoint> _bareSpots(QQuickItem *panel) const;
+    bool _mapMenuShown() const { return shownPopup(_window(), QStringLiteral("mapClickMenu")) != nullptr; }
+
+    ZvtSimVehicle _sim;
+    ZvtTestHttpServer _tiles;
+    QProcess _sender;
+    SharedLinkConfigurationPtr _config;
+};
+
+QList<QPoint> FlyViewPanelsTest::_bareSpots(QQuickItem *panel) const
+{
+    const QRectF rect = shownRect(panel);
+    QList<QPointF> candidates{rect.topLeft() + QPointF(2, 2), rect.topRight() + QPointF(-2, 2),
+                              rect.bottomLeft() + QPointF(2, -2), rect.bottomRight() + QPointF(-2, -2)};
+    const auto isText = [](const QQuickItem *item) {
+        return item->inherits("QQuickText") && item->isVisible() && item->width() > 0 && !item->property("text").toString().isEmpty();
+    };
+    for (QQuickItem *text : itemsWhere(panel, isText)) {
+        candidates.append(shownRect(text).center());
+    }
+    // A mouse area over the whole panel is the panel's own handling of a click (the video's gimbal control).
+    const QList<QQuickItem *> controls = itemsWhere(panel, [&rect](const QQuickItem *item) {
+        return takesClicks(item) && !(item->inherits("QQuickMouseArea") && shownRect(item).contains(rect));
+    });
+    QList<QPoint> spots;
+    for (const QPointF &point : candidates) {
+        const bool onControl = std::any_of(controls.cbegin(), controls.cend(), [&point](QQuickItem *control) {
+            return shownRect(control).contains(point);
+        });
+        if (!onControl && rect.contains(point)) {
+            spots.append(point.toPoint());
+        }
+    }
+    return spots;
+}
+
+void FlyViewPanelsTest::initTestCase()
+{
+    QVERIFY(startStation(QSize(1280, 720)));
+    QVERIFY(_tiles.listen());
+    MapViewTest::serveTiles(_tiles);
+    SettingsManager::instance()->flightMapSettings()->mapProvider()->setRawValue(QStringLiteral("CustomURL"));
+    SettingsManager::instance()->flightMapSettings()->mapType()->setRawValue(QStringLiteral("Custom"));
+
+    // Live video, so that the video tile and the station's own camera panel show.
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.localPort();
+    _sender.start(QStringLiteral("gst-launch-1.0"),
+                  QProcess::splitCommand(QStringLiteral(
+                      "-q videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=15/1 "
+                      "! x264enc tune=zerolatency key-int-max=10 ! rtph264pay config-interval=1 "
+                      "! udpsink host=127.0.0.1 port=%1").arg(port)));
+    QVERIFY(_sender.waitForStarted(ZvtTest::scaledMs(5000)));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.hasPendingDatagrams(), ZvtTest::scaledMs(15000));
+    probe.close();
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(port));
+    video->videoSource()->setRawValue(QStringLiteral("UDP h.264 Video Stream"));
+    video->streamEnabled()->setRawValue(true);
+
+    // An armed vehicle: a click on the bare map offers to send it there.
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--armed", "--with", "gimbal", "--home",
+                                                    QStringLiteral("%1,%2,%3").arg(kHome.latitude()).arg(kHome.longitude()).arg(kHome.altitude()),
+                                                    "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32",
+                                                    "--param", "RC_MAP_ROLL=1:INT32", "--param", "RC_MAP_PITCH=2:INT32",
+                                                    "--param", "RC_MAP_YAW=4:INT32", "--param", "RC_MAP_THROTTLE=3:INT32"});
+    QVERIFY(_config);
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), ZvtTest::scaledMs(15000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->isInitialConnectComplete(), ZvtTest::scaledMs(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->armed(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(VideoManager::instance()->decoding(), ZvtTest::scaledMs(15000));
+    QTest::qWait(1000);
+    (void)dismissMessages(_window());
+    QVERIFY(_window()->setProperty("currentView", QStringLiteral("fly")));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("flyViewVideo")), ZvtTest::scaledMs(10000));
+    _map()->setZoomLevel(16);
+}
+
+void FlyViewPanelsTest::mapClickOffersActions()
+{
+    // The bare map does offer the actions: what the panels below must keep from it.
+    QQuickItem *map = findVisible(_window(), QStringLiteral("flightMap"));
+    QVERIFY(map);
+    QVERIFY(waitForFrame(_window()));
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(map, 0.6, 0.35));
+    QTRY_VERIFY_WITH_TIMEOUT(_mapMenuShown(), ZvtTest::scaledMs(5000));
+    QVERIFY(findVisible(_window(), QStringLiteral("menuGoTo")));
+}
+
+void FlyViewPanelsTest::panelsTakeTheirInput_data()
+{
+    QTest::addColumn<QString>("panel");
+    for (const char *panel : {"vehicleSummary", "instrumentPanel", "photoVideoControl", "flyViewVideo", "guidedActions",
+                              "flyViewToolStrip", "telemetryValues", "mapControls", "logReplayBar"}) {
+        QTest::newRow(panel) << QString::fromLatin1(panel);
+    }
+}
+
+void FlyViewPanelsTest::panelsTakeTheirInput()
+{
+    QFETCH(QString, panel);
+    FlyViewSettings *settings = SettingsManager::instance()->flyViewSettings();
+    const auto restore = qScopeGuard([settings]() { settings->showLogReplayStatusBar()->setRawValue(false); });
+    if (panel == QLatin1String("logReplayBar")) {
+        settings->showLogReplayStatusBar()->setRawValue(true);
+    }
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((item = findVisible(_window(), panel)), ZvtTest::scaledMs(5000));
+    QVERIFY(waitStill(_window(), item));
+    const QList<QPoint> spots = _bareSpots(item);
+    QVERIFY2(!spots.isEmpty(), qPrintable(panel));
+    ZvtQuickMap *map = _map();
+    for (const QPoint &spot : spots) {
+        const QString where = QStringLiteral("%1 at %2,%3").arg(panel).arg(spot.x()).arg(spot.y());
+        const QGeoCoordinate centre = map->center();
+        const double zoom = map->zoomLevel();
+        QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, spot);
+        QVERIFY(waitForFrame(_window()));
+        QVERIFY2(!_mapMenuShown(), qPrintable(where + QStringLiteral(": ") + describeOverlays(_window())));
+        QVERIFY(turnWheel(_window(), spot, 120));
+        QVERIFY2(map->zoomLevel() == zoom, qPrintable(where + QStringLiteral(": zoom %1").arg(map->zoomLevel())));
+        QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, spot);
+        for (int step = 1; step <= 5; ++step) {
+            QTest::mouseMove(_window(), spot + QPoint(step * 12, step * 8), 20);
+        }
+        QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, spot + QPoint(60, 40));
+        QVERIFY(waitForFrame(_window()));
+        QVERIFY2(map->center() == centre, qPrintable(where + QStringLiteral(": the map moved")));
+        QVERIFY2(!_mapMenuShown(), qPrintable(where + QStringLiteral(": ") + describeOverlays(_window())));
+        // A press on the panel that took nothing may have opened a pop-up of the panel; it goes before the next.
+        (void)closeLeftOvers(_window());
+    }
+}
+
+void FlyViewPanelsTest::escapeClosesToolbarPopups_data()
+{
+    QTest::addColumn<QString>("indicator");
+    for (const char *indicator : {"flightModeIndicator", "armedIndicator", "batteryIndicator", "gpsIndicator",
+                                  "telemetryIndicator", "messagesIndicator"}) {
+        QTest::newRow(indicator) << QString::fromLatin1(indicator);
+    }
+}
+
+void FlyViewPanelsTest::escapeClosesToolbarPopups()
+{
+    QFETCH(QString, indicator);
+    QQuickItem *item = findVisible(_window(), indicator);
+    if (!item) {
+        QSKIP(qPrintable(indicator + QStringLiteral(" is not on the toolbar")));
+    }
+    const QString popup = indicator + QStringLiteral("Panel");
+    QVERIFY(click(_window(), item));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), popup), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), popup)->property("opened").toBool(), ZvtTest::scaledMs(5000));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY2_WITH_TIMEOUT(!shownPopup(_window(), popup), qPrintable(describeOverlays(_window())), ZvtTest::scaledMs(5000));
+}
+
+void FlyViewPanelsTest::escapeSendsNoMode()
+{
+    // A mode chosen and waiting for its confirmation: Escape closes the menu, and no mode goes to the vehicle.
+    FlightModeSettings *modes = SettingsManager::instance()->flightModeSettings();
+    const QVariant confirm = modes->requireModeChangeConfirmation()->rawValue();
+    const auto restore = qScopeGuard([&]() { modes->requireModeChangeConfirmation()->setRawValue(confirm); });
+    modes->requireModeChangeConfirmation()->setRawValue(true);
+    const QString before = _vehicle()->flightMode();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("flightModeIndicator"))));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
+    QQuickItem *other = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((other = [&]() -> QQuickItem * {
+        for (QQuickItem *button : itemsWhere(_window()->contentItem(), [](const QQuickItem *i) {
+                 return i->isVisible() && i->objectName().startsWith(QLatin1String("flightModeButton_"));
+             })) {
+            if (button->property("text").toString() != before) {
+                return button;
+            }
+        }
+        return nullptr;
+    }()), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), other));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("flightModeConfirmText")), ZvtTest::scaledMs(5000));
+    const int from = _sim.receivedCount();
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
+    // A marker frame after the key: everything the station sent before it has arrived.
+    QVERIFY(_sim.waitForMessage(QStringLiteral("HEARTBEAT"), ZvtTest::scaledMs(5000), {}, _sim.receivedCount()));
+    for (int i = from; i < _sim.receivedCount(); ++i) {
+        const ZvtSimVehicle::Message &m = _sim.received().at(i);
+        QVERIFY2(m.name != QLatin1String("SET_MODE"), "a mode was sent");
+        QVERIFY2(!(m.name.startsWith(QLatin1String("COMMAND_")) && int(m.number(QStringLiteral("command"))) == 176),
+                 "a mode command was sent");
+    }
+    QCOMPARE(_vehicle()->flightMode(), before);
+    // The menu opened again offers the modes, not the old question.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("flightModeIndicator"))));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(!findVisible(_window(), QStringLiteral("flightModeConfirmText")));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
+}
+
+void FlyViewPanelsTest::nothingCoversAControl_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("instrument");
+    const QString large = QStringLiteral("qrc:/qml/Zavolta/FlightMap/Widgets/VerticalCompassAttitude.qml");
+    QTest::newRow("1280x720") << QSize(1280, 720) << QString();
+    QTest::newRow("1600x1000") << QSize(1600, 1000) << QString();
+    QTest::newRow("1280x720 large instrument") << QSize(1280, 720) << large;
+    QTest::newRow("1600x1000 large instrument") << QSize(1600, 1000) << large;
+}
+
+void FlyViewPanelsTest::nothingCoversAControl()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, instrument);
+    Fact *chosen = SettingsManager::instance()->flyViewSettings()->instrumentQmlFile2();
+    const QVariant was = chosen->rawValue();
+    if (!instrument.isEmpty()) {
+        chosen->setRawValue(instrument);
+    }
+    _window()->resize(size);
+    const auto restore = qScopeGuard([this, chosen, was]() {
+        chosen->setRawValue(was);
+        _window()->resize(1280, 720);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(_window()->contentItem()->size(), QSizeF(size), ZvtTest::scaledMs(5000));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(waitForFrame(_window()));
+    const QStringList panels{"vehicleSummary", "instrumentPanel", "photoVideoControl", "flyViewVideo", "guidedActions",
+                             "flyViewToolStrip", "telemetryValues", "mapControls"};
+    if (size.width() == 1280) {
+        QVERIFY(shots(_window(), instrument.isEmpty() ? QStringLiteral("flyViewPanels") : QStringLiteral("flyViewPanelsLarge")));
+    }
+    _window()->resize(size);
+    QVERIFY(waitForFrame(_window()));
+    QList<QQuickItem *> shown;
+    for (const QString &name : panels) {
+        QQuickItem *panel = findVisible(_window(), name);
+        QVERIFY2(panel, qPrintable(name));
+        shown.append(panel);
+    }
+    // No panel lies over a control of another, nor over another panel.
+    for (QQuickItem *panel : shown) {
+        for (QQuickItem *other : shown) {
+            if (other == panel) {
+                continue;
+            }
+            const QRectF overlap = shownRect(panel) & shownRect(other);
+            QVERIFY2(overlap.isEmpty(), qPrintable(QStringLiteral("%1 and %2 overlap at %3,%4 %5x%6")
+                                                       .arg(panel->objectName(), other->objectName())
+                                                       .arg(overlap.x()).arg(overlap.y()).arg(overlap.width()).arg(overlap.height())));
+        }
+    }
+    // Every control of the panels shows whole in the window.
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    for (QQuickItem *panel : shown) {
+        for (QQuickItem *control : itemsWhere(panel, takesClicks)) {
+            const QRectF rect = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            QVERIFY2(rect.isEmpty() || window.contains(rect),
+                     qPrintable(QStringLiteral("%1 in %2 cut off").arg(control->objectName(), panel->objectName())));
+        }
+    }
+}
+
+void FlyViewPanelsTest::telemetryBarSolid()
+{
+    // The bar's own colour shows at its edge, whatever the map under it draws.
+    QQuickItem *bar = findVisible(_window(), QStringLiteral("telemetryValues"));
+    QVERIFY(bar);
+    const QColor own = bar->property("color").value<QColor>();
+    QCOMPARE(own.alpha(), 255);
+    QVERIFY(waitForFrame(_window()));
+    const QImage frame = _window()->grabWindow();
+    const QColor drawn = frame.pixelColor(scenePoint(bar, 0.5, 0.0) + QPoint(0, 2));
+    QVERIFY2(qAbs(drawn.red() - own.red()) <= 2 && qAbs(drawn.green() - own.green()) <= 2 && qAbs(drawn.blue() - own.blue()) <= 2,
+             qPrintable(drawn.name() + QStringLiteral(" drawn, ") + own.name() + QStringLiteral(" the bar's")));
+}
+
+void FlyViewPanelsTest::gimbalConeUnderVehicleLabel()
+{
+    // The gimbal's cone points east from the vehicle, across its altitude and speed label: the label stays on top.
+    FlyViewSettings *fly = SettingsManager::instance()->flyViewSettings();
+    GimbalControllerSettings *gimbal = SettingsManager::instance()->gimbalControllerSettings();
+    const QVariant metaData = fly->metaDataDisplay()->rawValue();
+    const QVariant azimuth = gimbal->showAzimuthIndicatorOnMap()->rawValue();
+    const auto restore = qScopeGuard([&]() {
+        fly->metaDataDisplay()->setRawValue(metaData);
+        gimbal->showAzimuthIndicatorOnMap()->setRawValue(azimuth);
+    });
+    fly->metaDataDisplay()->setRawValue(true);
+    gimbal->showAzimuthIndicatorOnMap()->setRawValue(true);
+    QQuickItem *cone = nullptr;
+    QQuickItem *label = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((cone = findVisible(_window(), QStringLiteral("gimbalAzimuthIndicator"))), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT((label = findVisible(_window(), QStringLiteral("vehicleMetaData_1"))), ZvtTest::scaledMs(5000));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY2(!(shownRect(cone) & shownRect(label)).isEmpty(), "the cone does not reach the label");
+    QVERIFY(drawnAbove(label, cone));
+    QVERIFY(shots(_window(), QStringLiteral("gimbalCone")));
+}
+
+void FlyViewPanelsTest::cleanup()
+{
+    const QString left = closeLeftOvers(_window());
+    QVERIFY2(left.isEmpty() || QLatin1String(QTest::currentTestFunction()) == QLatin1String("mapClickOffersActions"),
+             qPrintable(QStringLiteral("left open by the case: ") + left));
+}
+
+void FlyViewPanelsTest::cleanupTestCase()
+{
+    if (_config) {
+        ZvtSimVehicle *sim = nullptr;
+        (void)VehicleTest::closeSimVehicle(_config, sim, 1);
+    }
+    (void)_sim.stop();
+    if (_sender.state() != QProcess::NotRunning) {
+        _sender.kill();
+        _sender.waitForFinished(5000);
+    }
+}
+
+ZVT_SCREEN_TEST_MAIN(FlyViewPanelsTest)
+
+#include "FlyViewPanelsTest.moc"
