@@ -195,6 +195,10 @@ function(zvt_add_test name)
         endforeach()
     endif()
     foreach(test command IN ZIP_LISTS tests commands)
+        if(ZVT_SANITIZE AND ZVT_SANITIZE_LEAKS)
+            # A crash of LeakSanitizer's own tracer at the exit, with nothing else wrong, runs the test once more.
+            set(command "${CMAKE_SOURCE_DIR}/tests/support/run-leak-checked ${command}")
+        endif()
         separate_arguments(command UNIX_COMMAND "${command}")
         # Each test has a home of its own, so that the settings and caches of two tests (two parts of one program,
         # or one test in two build trees at once) are never one file. A window test's keyring home replaces it.

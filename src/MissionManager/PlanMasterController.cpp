@@ -19,6 +19,7 @@
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -95,7 +96,7 @@ void PlanMasterController::_init()
     emit planListModelChanged();
     _autoSaveTimer = new QTimer(this);
     _autoSaveTimer->setSingleShot(true);
-    _autoSaveTimer->setInterval(autoSaveDelayMs);
+    _autoSaveTimer->setInterval(ZvtTimerScale::ms(autoSaveDelayMs));
     (void)connect(_autoSaveTimer, &QTimer::timeout, this, &PlanMasterController::_autoSaveTimeout);
     // After _updateOverallDirty: autosave sees the overall state of the same change.
     for (PlanElementController *section : _sections()) {

@@ -613,6 +613,7 @@ int main(int argc, char *argv[])
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
     app.setQuitOnLastWindowClosed(false);
+    const ZvtLocalServices services;
     MainWindowVehicleTest test;
     const int result = QTest::qExec(&test, argc, argv);
     app.shutdown();

@@ -4,6 +4,7 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
+#include "ZvtLocalServices.h"
 #include "ZvtPalette.h"
 #include "ZvtQuickMap.h"
 #include "ZvtQuickMapItemView.h"
@@ -223,6 +224,7 @@ int main(int argc, char *argv[])
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
     app.setQuitOnLastWindowClosed(false);
+    const ZvtLocalServices services;
     MissionLineViewTest test;
     const int result = QTest::qExec(&test, argc, argv);
     app.shutdown();

@@ -7,6 +7,7 @@
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
 #include "ZvtFrameWait.h"
+#include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
@@ -668,7 +669,7 @@ inline bool shootSizesAndPalettes(QQuickWindow *window, const QString &tag)
 } // namespace ScreenTest
 
 // The main function of a screen test: a fresh home, the station's application object (its window stays after
-// a close) and the test run.
+// a close), the outside hosts on this machine and the test run.
 #define ZVT_SCREEN_TEST_MAIN(TestClass)                                                                            \
     int main(int argc, char *argv[])                                                                               \
     {                                                                                                              \
@@ -677,6 +678,7 @@ inline bool shootSizesAndPalettes(QQuickWindow *window, const QString &tag)
         ZvtApplication app(argc, argv, false);                                                                     \
         ZvtTest::useLogRules();                                                                                    \
         app.setQuitOnLastWindowClosed(false);                                                                      \
+        const ZvtLocalServices services;                                                                           \
         TestClass test;                                                                                            \
         const int result = QTest::qExec(&test, argc, argv);                                                        \
         app.shutdown();                                                                                            \

@@ -1,5 +1,6 @@
 // The normal boot in a real window: messages sent before the main window exists are shown afterwards, in order.
 #include "ZvtApplication.h"
+#include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QStandardPaths>
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
     app.setQuitOnLastWindowClosed(false);
+    const ZvtLocalServices services;
     ZvtApplicationBootTest test;
     const int result = QTest::qExec(&test, argc, argv);
     app.shutdown();

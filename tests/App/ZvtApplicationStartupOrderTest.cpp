@@ -3,6 +3,7 @@
 #include "LinkManager.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
+#include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
 
@@ -355,6 +356,7 @@ int main(int argc, char *argv[])
 
     ZvtApplication app(stationArgc, stationArgv.data(), false);
     app.setQuitOnLastWindowClosed(false);
+    const ZvtLocalServices services;
     ZvtApplicationStartupOrderTest test;
     const int result = QTest::qExec(&test, argc, argv);
     app.shutdown();

@@ -13,6 +13,7 @@
 #include "ZvtSaveTileTask.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
@@ -163,7 +164,8 @@ void ZvtCacheWorkerTest::threadEndsWhenIdleAndStartsAgain()
     QVERIFY(runTask(&worker, new ZvtMapTask(ZvtMapTask::taskInit)));
     QVERIFY(worker.isRunning());
     QVERIFY(finished.wait(60000));
-    QVERIFY2(sinceLastTask.elapsed() >= ZvtCacheWorker::idleTimeoutMs - 50, qPrintable(QString::number(sinceLastTask.elapsed())));
+    QVERIFY2(sinceLastTask.elapsed() >= ZvtTimerScale::ms(ZvtCacheWorker::idleTimeoutMs) - 50,
+             qPrintable(QString::number(sinceLastTask.elapsed())));
     QVERIFY(!worker.isRunning());
 
     // The next task starts it again, on a fresh connection.

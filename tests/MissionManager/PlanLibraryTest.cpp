@@ -9,6 +9,7 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTimerScale.h"
 #include "ZvtWorkerPool.h"
 
 #include <QtCore/QDir>
@@ -367,7 +368,7 @@ void PlanLibraryTest::autosave()
     // Saved once the delay has passed since the edit, not before.
     QTRY_VERIFY_WITH_TIMEOUT(!plan->dirty(), kWaitMs);
     // Its timer is a coarse one, which may fire up to 5% early.
-    QVERIFY2(sinceEdit.elapsed() >= PlanMasterController::autoSaveDelayMs * 95 / 100 - 5,
+    QVERIFY2(sinceEdit.elapsed() >= ZvtTimerScale::ms(PlanMasterController::autoSaveDelayMs) * 95 / 100 - 5,
              qPrintable(QString::number(sinceEdit.elapsed())));
     QCOMPARE(missionItemCount(file), 2);
     QCOMPARE(plan->currentPlanFile(), file);

@@ -1,6 +1,7 @@
 // The simulated vehicle behind a pseudo-terminal (socat bridges it to the vehicle's TCP server), as a simulator's
 // or a radio bridge's virtual port: the system's port list does not show it, and the link keeps running.
 #include "LinkInterface.h"
+#include "LinkManager.h"
 #include "PlanTestHooks.h"
 #include "SerialConfiguration.h"
 #include "SerialPtyPair.h"
@@ -10,6 +11,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QtTest>
@@ -54,9 +56,11 @@ void SerialPtyVehicleTest::vehicleOnPseudoTerminalStaysConnected()
     QVERIFY(_sim->waitForMessage(QStringLiteral("PARAM_REQUEST_LIST"), VehicleTest::protocolDeadline(3000)));
     QVERIFY(_sim->waitForMessage(QStringLiteral("MISSION_REQUEST_LIST"), VehicleTest::protocolDeadline(30000, 20000)));
 
-    // Many availability checks later the link is still the vehicle's, and the station still talks to it.
-    while (clock.elapsed() < 15000) {
-        QTest::qWait(250);
+    // Many availability checks later (fifteen auto-connect passes) the link is still the vehicle's, and the
+    // station still talks to it.
+    const qint64 checks = 15 * ZvtTimerScale::ms(qint64(LinkManager::autoConnectIntervalMsecs));
+    while (clock.elapsed() < checks) {
+        QTest::qWait(ZvtTimerScale::ms(250));
         QVERIFY2(_config->link() && _config->link()->isConnected(), qPrintable(QString::number(clock.elapsed())));
     }
     const int from = int(_sim->received().size());

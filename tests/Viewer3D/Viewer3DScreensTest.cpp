@@ -12,6 +12,7 @@
 #include "VehicleTestSupport.h"
 #include "Viewer3DSettings.h"
 #include "ZvtApplication.h"
+#include "ZvtLocalServices.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
@@ -367,6 +368,7 @@ int main(int argc, char *argv[])
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
     app.setQuitOnLastWindowClosed(false);
+    const ZvtLocalServices services;
     Viewer3DScreensTest test;
     const int result = QTest::qExec(&test, argc, argv);
     app.shutdown();

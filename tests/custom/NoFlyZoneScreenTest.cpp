@@ -19,6 +19,8 @@
 #include "VehicleTestSupport.h"
 #include "WarmingMsg.h"
 #include "ZvtApplication.h"
+#include "ZvtGeoTiledMap.h"
+#include "ZvtQuickMap.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtQuickMap.h"
 #include "MavlinkActionsSettings.h"
@@ -214,6 +216,13 @@ void NoFlyZoneScreenTest::licenseZonesGreyTheMap()
     QVERIFY(!overlay->isVisible());
     map->setProperty("zoomLevel", 14);
     map->setProperty("center", QVariant::fromValue(kHome));
+    // The tiles of the new view are in: the colour before stays until the grey comes.
+    auto *tiled = qobject_cast<ZvtQuickMap *>(map);
+    QVERIFY(tiled);
+    for (int frame = 0; frame < 2; ++frame) {
+        QVERIFY(waitForFrame(_window()));
+        QTRY_VERIFY_WITH_TIMEOUT(tiled->tiledMap() && tiled->tiledMap()->pendingTiles().isEmpty(), ZvtTest::scaledMs(15000));
+    }
     const QColor before = _pixel(map, 0.5, 0.5);
     const QColor corner = _pixel(map, 0.95, 0.95);
     QVERIFY(before.isValid());

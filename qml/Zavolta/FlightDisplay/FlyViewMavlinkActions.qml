@@ -8,8 +8,9 @@ import Zavolta.ScreenTools 1.0
 import "../Controls"
 
 // The fly view's own MAVLink actions: one button per action of the file the settings name, while a vehicle is
-// active; a press sends the action's command to the active vehicle.
-ColumnLayout {
+// active; a press sends the action's command to the active vehicle. A column, not a layout: it hangs below the
+// guided bar, and a layout moved while its buttons go (a new actions file) would lay out buttons already deleted.
+Column {
     id: root
     objectName: "mavlinkActions"
 
@@ -18,6 +19,17 @@ ColumnLayout {
     readonly property alias actionCount: actionsRepeater.count
 
     visible: vehicle !== null && actionCount > 0 && !vehicle.vehicleLinkManager.primaryLinkIsLogReplay
+    // As wide as the widest button.
+    width: {
+        var widest = 0
+        for (var i = 0; i < actionsRepeater.count; i++) {
+            var button = actionsRepeater.itemAt(i)
+            if (button) {
+                widest = Math.max(widest, button.implicitWidth)
+            }
+        }
+        return widest
+    }
     spacing: ScreenTools.defaultFontPixelHeight / 4
 
     MavlinkActionManager {
@@ -33,7 +45,7 @@ ColumnLayout {
             required property MavlinkAction object
             required property int index
             objectName: "mavlinkAction_" + index
-            Layout.fillWidth: true
+            width: root.width
             text: object.label
             ToolTip {
                 id: descriptionTip

@@ -3,6 +3,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QHostAddress>
 
 namespace {
 
@@ -16,6 +17,12 @@ QUrl &hostOverride()
 {
     static QUrl url;
     return url;
+}
+
+bool isLoopback(const QUrl &url)
+{
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
 } // namespace
@@ -33,7 +40,8 @@ QUrl ZvtServiceUrls::redirect(const QUrl &url)
         const QMutexLocker locker(&overrideMutex());
         base = hostOverride();
     }
-    if (base.isEmpty() || url.isEmpty()) {
+    // A URL to this machine already names the test's own server.
+    if (base.isEmpty() || url.isEmpty() || isLoopback(url)) {
         return url;
     }
     QUrl redirected(url);

@@ -12,7 +12,8 @@ public:
 
     /// Scheme, host and port that replace those of every service URL; an empty URL ends the redirection.
     static void setHostOverride(const QUrl &base);
-    /// The URL with the override's scheme, host and port when one is set; the URL itself otherwise.
+    /// The URL with the override's scheme, host and port when one is set; the URL itself otherwise, and for a
+    /// URL to this machine (localhost or a loopback address).
     static QUrl redirect(const QUrl &url);
     /// The URL as text with the values of token query items ("access_token", "tk") and the password of its user
     /// information replaced by "***".

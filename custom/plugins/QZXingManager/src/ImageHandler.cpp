@@ -2,9 +2,8 @@
 
 #include "ZvtLoggingCategory.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QThread>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickItemGrabResult>
 #include <QtQuick/QQuickWindow>
@@ -25,32 +24,18 @@ QImage ImageHandler::extractQImage(QObject *imageObj, int offsetX, int offsetY, 
         qCWarning(ImageHandlerLog) << "ImageHandler: item is NULL";
         return QImage();
     }
-    QElapsedTimer timer;
-    timer.start();
     QImage picture;
     const QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
     if (result) {
-        {
-            QWriteLocker locker(&_lock);
-            _pendingGrabbers.insert(result.data());
-        }
-        (void)connect(result.data(), &QQuickItemGrabResult::ready, this, [this, grab = result.data()]() {
-            QWriteLocker locker(&_lock);
-            _pendingGrabbers.remove(grab);
-        });
-        for (;;) {
-            {
-                QReadLocker locker(&_lock);
-                if (timer.elapsed() >= 1000 || !_pendingGrabbers.contains(result.data())) {
-                    break;
-                }
-            }
-            QCoreApplication::processEvents();
-            QThread::yieldCurrentThread();
-        }
-        {
-            QWriteLocker locker(&_lock);
-            _pendingGrabbers.remove(result.data());
+        // Ready once the window has drawn its next frame: waited for in an event loop, a second at most.
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        (void)connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        (void)connect(result.data(), &QQuickItemGrabResult::ready, &loop, &QEventLoop::quit);
+        if (result->image().isNull()) {
+            limit.start(1000);
+            loop.exec();
         }
         picture = result->image();
     }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QtCore/QObject>
-#include <QtCore/QReadWriteLock>
-#include <QtCore/QSet>
 #include <QtGui/QImage>
 
 // Captures a visible QML item as an image (waiting up to 1 s for the grab), whole or a part of it.
@@ -19,8 +17,4 @@ public:
 public slots:
     void save(QObject *imageObj, const QString &path, int offsetX = 0, int offsetY = 0, int width = 0,
               int height = 0);
-
-private:
-    QSet<QObject *> _pendingGrabbers;
-    QReadWriteLock _lock;
 };

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ZvtServiceUrls.h"
+#include "ZvtTestHttpServer.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QUrl>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+// The outside tile and elevation hosts of a window test, on 127.0.0.1: while it lives, every service URL of the
+// station goes to it (ZvtServiceUrls' host override), so that a map shown by a test reaches for no host outside
+// the machine and waits for no name lookup. It answers a tile with a grey PNG and an elevation request (under
+// "/api/") with 404, as a host that cannot be reached fails it. A test that serves tiles or heights of its own
+// points the station at its server as before: URLs to the loopback address are not redirected, and its own
+// override replaces this one.
+class ZvtLocalServices
+{
+public:
+    ZvtLocalServices()
+    {
+        _server.setHandler([tile = tilePng()](const ZvtTestHttpServer::Request &request) {
+            if (request.path.startsWith("/api/")) {
+                return ZvtTestHttpServer::Route{404, "Not Found", QByteArray()};
+            }
+            return ZvtTestHttpServer::Route{200, "OK", tile, {{"Content-Type", "image/png"}}};
+        });
+        if (_server.listen()) {
+            ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
+        }
+    }
+    ~ZvtLocalServices() { ZvtServiceUrls::setHostOverride(QUrl()); }
+    ZvtLocalServices(const ZvtLocalServices &) = delete;
+    ZvtLocalServices &operator=(const ZvtLocalServices &) = delete;
+
+    const ZvtTestHttpServer &server() const { return _server; }
+
+private:
+    static QByteArray tilePng()
+    {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(QColor(0xb0, 0xb0, 0xa8));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    ZvtTestHttpServer _server;
+};
