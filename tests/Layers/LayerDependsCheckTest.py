@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Configures a small project on the real cmake/Zvt.cmake and checks which libraries zvt_add_library refuses.
+"""Configures a small project on the real cmake/Zvt.cmake and checks which libraries zvt_add_library refuses; then
+small editions on the real cmake/MrvPlugin.cmake, checking which plug-in declarations the configuration refuses and
+that the build refuses a plug-in including a header of a plug-in it does not declare.
 
 Usage: LayerDependsCheckTest.py [--cmake <cmake>] [--generator <generator>] [--qt6-dir <dir>]
 """
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -51,6 +54,80 @@ CASES = {
 }
 
 
+PLUGIN_PROJECT = """cmake_minimum_required(VERSION 3.25)
+project(PluginDeclareCheck LANGUAGES CXX)
+find_package(Qt6 REQUIRED COMPONENTS Core)
+list(APPEND CMAKE_MODULE_PATH "${CMAKE_SOURCE_DIR}/cmake")
+include(Zvt)
+zvt_add_library(Custom SOURCES empty.cpp)
+include(MrvPlugin)
+add_subdirectory(custom/plugins/A)
+add_subdirectory(custom/plugins/B)
+mrv_finish_plugins()
+"""
+
+PLUGIN_B = {"custom/plugins/B/CMakeLists.txt": "mrv_add_plugin(B SOURCES src/B.h)\n",
+            "custom/plugins/B/src/B.h": ""}
+INCLUDES_B = {"custom/plugins/A/src/A.cpp": '#include "B.h"\n'}
+
+# name: (files besides the project's, configure succeeds, build succeeds, texts the output holds)
+PLUGIN_CASES = {
+    "include of a plug-in not declared": (
+        {**PLUGIN_B, **INCLUDES_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp)\n"},
+        True, False, ["custom/plugins/A/src/A.cpp:1: includes custom/plugins/B/src/B.h of plug-in B, which plug-in "
+                      "A does not declare"]),
+    "include of a plug-in declared": (
+        {**PLUGIN_B, **INCLUDES_B,
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp USES B)\n"},
+        True, True, []),
+    "use of no plug-in": (
+        {**PLUGIN_B, **INCLUDES_B,
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp USES B Weather)\n"},
+        False, False, ["Plug-in A uses Weather, which is not another plug-in of the edition"]),
+    "plug-in named after another folder": (
+        {**PLUGIN_B, **INCLUDES_B,
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(Alpha SOURCES src/A.cpp USES B)\n"},
+        False, False, ["mrv_add_plugin(Alpha) is called from custom/plugins/A"]),
+}
+
+
+def run(command):
+    result = subprocess.run(command, capture_output=True, text=True)
+    # CMake wraps long messages; compare with the line breaks taken out.
+    return result.returncode, " ".join((result.stdout + result.stderr).split())
+
+
+def plugin_cases(args):
+    """Runs PLUGIN_CASES; returns the number that failed."""
+    failures = 0
+    for name, (files, configures, builds, expected) in PLUGIN_CASES.items():
+        with tempfile.TemporaryDirectory() as work:
+            source, build = os.path.join(work, "source"), os.path.join(work, "build")
+            for directory, names in (("cmake", os.listdir(os.path.join(ROOT, "cmake"))), ("tools", ["check-layers"])):
+                os.makedirs(os.path.join(source, directory))
+                for file in names:
+                    shutil.copy(os.path.join(ROOT, directory, file), os.path.join(source, directory))
+            for path, text in {"CMakeLists.txt": PLUGIN_PROJECT, "empty.cpp": "", **files}.items():
+                os.makedirs(os.path.dirname(os.path.join(source, path)), exist_ok=True)
+                with open(os.path.join(source, path), "w") as f:
+                    f.write(text)
+            command = [args.cmake, "-S", source, "-B", build, "-G", args.generator]
+            if args.qt6_dir:
+                command.append(f"-DQt6_DIR={args.qt6_dir}")
+            code, output = run(command)
+            configured, built = code == 0, False
+            if configured:
+                code, build_output = run([args.cmake, "--build", build, "--target", "mrv_plugin_includes"])
+                built = code == 0
+                output += " " + build_output
+            ok = configured == configures and built == builds and all(text in output for text in expected)
+            print(f"{'PASS' if ok else 'FAIL'}: {name} (configured {configured}, built {built})")
+            if not ok:
+                print(f"    {output}")
+            failures += not ok
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", default="cmake")
@@ -71,15 +148,13 @@ def main():
             command = [args.cmake, "-S", source, "-B", build, "-G", args.generator, f"-DZVT_LAYER_CASE={name}"]
             if args.qt6_dir:
                 command.append(f"-DQt6_DIR={args.qt6_dir}")
-            result = subprocess.run(command, capture_output=True, text=True)
-            # CMake wraps long messages; compare with the line breaks taken out.
-            output = " ".join((result.stdout + result.stderr).split())
-            ok = (result.returncode == 0) == succeeds and all(text in output for text in expected)
-            print(f"{'PASS' if ok else 'FAIL'}: {name} (exit {result.returncode})")
-            for line in result.stderr.splitlines() if not ok or not succeeds else []:
-                if line.strip():
-                    print(f"    {line}")
+            code, output = run(command)
+            ok = (code == 0) == succeeds and all(text in output for text in expected)
+            print(f"{'PASS' if ok else 'FAIL'}: {name} (exit {code})")
+            if not ok or not succeeds:
+                print(f"    {output}")
             failures += not ok
+    failures += plugin_cases(args)
     return 1 if failures else 0
 
 

@@ -13,6 +13,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 CHECK = os.path.join(ROOT, "tools", "check-layers")
 LAYERS = "cmake/ZvtLayers.cmake"
 
+# A plug-in of the edition that the cases' plug-in A may use.
+PLUGIN_B = {"custom/plugins/B/CMakeLists.txt": "mrv_add_plugin(B SOURCES src/B.h src/Sub/Deep.h)\n",
+            "custom/plugins/B/src/B.h": "",
+            "custom/plugins/B/src/Sub/Deep.h": ""}
+
 # name: (files of the tree, expected exit code, text each output line holds). A LAYERS entry adds layers above
 # the real ones.
 CASES = {
@@ -51,6 +56,33 @@ CASES = {
     "file in no library": (
         {"src/Stray/Stray.cpp": ""},
         1, ["src/Stray/Stray.cpp: is under no library directory"]),
+    "plug-in includes a plug-in it does not declare": (
+        {**PLUGIN_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp)\n",
+         "custom/plugins/A/src/A.cpp": '#include "A.h"\n#include "B.h"\n#include <Sub/Deep.h>\n',
+         "custom/plugins/A/src/A.h": ""},
+        1, ["custom/plugins/A/src/A.cpp:2: includes custom/plugins/B/src/B.h of plug-in B, which plug-in A does not "
+            "declare (USES B in custom/plugins/A/CMakeLists.txt)",
+            "custom/plugins/A/src/A.cpp:3: includes custom/plugins/B/src/Sub/Deep.h of plug-in B"]),
+    "plug-in includes a plug-in it declares": (
+        {**PLUGIN_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A\n    SOURCES src/A.cpp\n    USES C B\n)\n",
+         "custom/plugins/A/src/A.cpp": '#include "B.h"\n#include "Sub/Deep.h"\n'},
+        0, []),
+    "a plug-in named in a comment or under another keyword is not declared": (
+        {**PLUGIN_B,
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp # USES B\n    LIBS B USES C)\n",
+         "custom/plugins/A/src/A.cpp": '#include "B.h"\n'},
+        1, ["custom/plugins/A/src/A.cpp:1: includes custom/plugins/B/src/B.h of plug-in B"]),
+    "plug-in includes the edition's own files and the core": (
+        {**PLUGIN_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp)\n",
+         "custom/plugins/A/src/A.cpp": '#include "PluginsBase.h"\n#include "Low.h"\n',
+         "custom/src/PluginsBase.h": "",
+         "custom/src/PluginsFactory.cpp": '#include "B.h"\n',
+         "src/Utilities/Low.h": ""},
+        0, []),
+    "plug-in folder without its declaration": (
+        {**PLUGIN_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(B SOURCES src/A.cpp)\n",
+         "custom/plugins/A/src/A.cpp": "", "custom/plugins/A/src/A.h": ""},
+        1, ["custom/plugins/A: declares no plug-in (mrv_add_plugin(A ...) in its CMakeLists.txt)"]),
 }
 
 

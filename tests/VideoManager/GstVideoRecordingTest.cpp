@@ -7,6 +7,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <memory>
+
 // The receiver's recording and forwarding against real senders, without a window.
 class GstVideoRecordingTest : public QObject
 {
@@ -22,6 +24,9 @@ private slots:
     void forwarding();
 
 private:
+    void _startStreaming(GstVideoReceiver &receiver, VideoTest::ReceiverLog &log,
+                         std::unique_ptr<VideoTest::Peer> &sender);
+
     QString _picture;
 };
 
@@ -30,6 +35,18 @@ void GstVideoRecordingTest::initTestCase()
 {
     QVERIFY(GStreamer::setUp());
     _picture = VideoTest::pictureSource(160, 120, QStringLiteral("0xff0000ff"), 150);
+}
+
+// Starts the receiver on a free UDP port and a sender of the test picture to it, and waits until it streams.
+void GstVideoRecordingTest::_startStreaming(GstVideoReceiver &receiver, VideoTest::ReceiverLog &log,
+                                            std::unique_ptr<VideoTest::Peer> &sender)
+{
+    const quint16 port = VideoTest::freeUdpPort();
+    receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+    receiver.start(5);
+    QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+    sender = VideoTest::rtpSender(_picture, port);
+    QTRY_COMPARE_WITH_TIMEOUT(log.streaming, QList<bool>{true}, ZvtTest::scaledMs(10000));
 }
 
 void GstVideoRecordingTest::recording_data()
@@ -52,12 +69,11 @@ void GstVideoRecordingTest::recording()
 
     GstVideoReceiver receiver;
     VideoTest::ReceiverLog log(&receiver);
-    const quint16 port = VideoTest::freeUdpPort();
-    receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
-    receiver.start(5);
-    QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
-    auto sender = VideoTest::rtpSender(_picture, port);
-    QTRY_COMPARE_WITH_TIMEOUT(log.streaming, QList<bool>{true}, ZvtTest::scaledMs(10000));
+    std::unique_ptr<VideoTest::Peer> sender;
+    _startStreaming(receiver, log, sender);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     receiver.startRecording(path, static_cast<VideoReceiver::FILE_FORMAT>(format));
     QCOMPARE(VideoTest::firstStatus(log.recordingStarts), int(VideoReceiver::STATUS_OK));
@@ -110,12 +126,11 @@ void GstVideoRecordingTest::stopRightAfterRecording()
 
     GstVideoReceiver receiver;
     VideoTest::ReceiverLog log(&receiver);
-    const quint16 port = VideoTest::freeUdpPort();
-    receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
-    receiver.start(5);
-    QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
-    auto sender = VideoTest::rtpSender(_picture, port);
-    QTRY_COMPARE_WITH_TIMEOUT(log.streaming, QList<bool>{true}, ZvtTest::scaledMs(10000));
+    std::unique_ptr<VideoTest::Peer> sender;
+    _startStreaming(receiver, log, sender);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     receiver.startRecording(path, static_cast<VideoReceiver::FILE_FORMAT>(format));
     QTRY_COMPARE_WITH_TIMEOUT(log.recording, QList<bool>{true}, ZvtTest::scaledMs(5000));
     QTest::qWait(500); // a few frames into the file
@@ -177,12 +192,11 @@ void GstVideoRecordingTest::forwarding()
 
     GstVideoReceiver receiver;
     VideoTest::ReceiverLog log(&receiver);
-    const quint16 port = VideoTest::freeUdpPort();
-    receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
-    receiver.start(5);
-    QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
-    auto sender = VideoTest::rtpSender(_picture, port);
-    QTRY_COMPARE_WITH_TIMEOUT(log.streaming, QList<bool>{true}, ZvtTest::scaledMs(10000));
+    std::unique_ptr<VideoTest::Peer> sender;
+    _startStreaming(receiver, log, sender);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     receiver.startForwarding(QStringLiteral("rtmp://127.0.0.1:%1/live/test").arg(rtmpPort));
     QCOMPARE(VideoTest::firstStatus(log.forwardingStarts), int(VideoReceiver::STATUS_OK));

@@ -8,6 +8,7 @@
 #include "MultiVehicleManager.h"
 #include "NodeInfoTableDataModel.h"
 #include "TableDataModel.h"
+#include "Vehicle.h"
 #include "ZvtApplication.h"
 #include "ZvtLoggingCategory.h"
 

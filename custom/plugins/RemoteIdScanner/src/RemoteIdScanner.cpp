@@ -10,6 +10,7 @@
 #include "RemoteIdScannerSettings.h"
 #include "SelfID.h"
 #include "System.h"
+#include "Vehicle.h"
 #include "ZvtApplication.h"
 #include "ZvtLoggingCategory.h"
 

@@ -1,0 +1,120 @@
+# The edition's plug-ins. Each custom/plugins/<Name>/ is one plug-in whose CMakeLists.txt calls mrv_add_plugin
+# once; custom/CMakeLists.txt adds the folders and then calls mrv_finish_plugins. The plug-ins build into the
+# edition's one library, Custom, so the compiler units and the link stay those of one library.
+#
+# A plug-in names the other plug-ins whose headers it includes (USES). tools/check-layers refuses an include of
+# another plug-in's header that its plug-in does not declare, and the build runs that check before it compiles the
+# edition.
+include_guard(GLOBAL)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# mrv_add_plugin(<Name> SOURCES <file>... [QML <file>...] [RESOURCES <file>...] [INCLUDES <dir>...]
+#                [LIBS <library>...] [PRIVATE_LIBS <library>...] [USES <plug-in>...])
+# <Name> is the plug-in's folder. Paths are relative to the folder:
+#   SOURCES        its C++ files (headers too, for moc).
+#   QML RESOURCES  its QML and JavaScript files, and its images, sounds and other files, as
+#                  ":/Plugins/<Name>/<path in the folder>" (mrv_plugin_resources for another prefix).
+#   INCLUDES       include directories besides src/ (which is always one, for every user of the edition).
+#   LIBS           the core libraries and packages it uses; PRIVATE_LIBS those its users do not see.
+#   USES           the other plug-ins whose headers it includes.
+function(mrv_add_plugin name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;QML;RESOURCES;INCLUDES;LIBS;PRIVATE_LIBS;USES" ${ARGN})
+    cmake_path(GET CMAKE_CURRENT_SOURCE_DIR FILENAME folder)
+    if(NOT folder STREQUAL name)
+        message(FATAL_ERROR "mrv_add_plugin(${name}) is called from custom/plugins/${folder}: a plug-in is named "
+                            "after its folder.")
+    endif()
+    get_property(plugins GLOBAL PROPERTY MRV_PLUGINS)
+    if(name IN_LIST plugins)
+        message(FATAL_ERROR "Plug-in ${name} is declared twice.")
+    endif()
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "mrv_add_plugin(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY MRV_PLUGINS ${name})
+    set_property(GLOBAL PROPERTY MRV_PLUGIN_USES_${name} ${ARG_USES})
+    set_property(GLOBAL PROPERTY MRV_PLUGIN_DIR_${name} ${CMAKE_CURRENT_SOURCE_DIR})
+    list(TRANSFORM ARG_INCLUDES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    set_property(GLOBAL PROPERTY MRV_PLUGIN_INCLUDES_${name} ${ARG_INCLUDES})
+
+    set(sources ${ARG_SOURCES})
+    list(TRANSFORM sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" REGEX "^[^/$]")
+    target_sources(Custom PRIVATE ${sources})
+    set_property(GLOBAL APPEND PROPERTY MRV_PLUGIN_SOURCES ${sources} ${CMAKE_CURRENT_LIST_FILE})
+    if(ARG_LIBS)
+        target_link_libraries(Custom PUBLIC ${ARG_LIBS})
+    endif()
+    if(ARG_PRIVATE_LIBS)
+        target_link_libraries(Custom PRIVATE ${ARG_PRIVATE_LIBS})
+    endif()
+    if(ARG_QML OR ARG_RESOURCES)
+        string(TOLOWER "mrv_plugin_${name}" resource)
+        string(MAKE_C_IDENTIFIER "${resource}" resource)
+        _mrv_record_resource(${resource} "/Plugins/${name}" "${CMAKE_CURRENT_SOURCE_DIR}" ${ARG_QML} ${ARG_RESOURCES})
+    endif()
+endfunction()
+
+# mrv_plugin_resources(<Name> PREFIX <prefix> BASE <dir> FILES <file>...)
+# More files of the plug-in, as "<prefix>/<path below BASE>".
+function(mrv_plugin_resources name)
+    cmake_parse_arguments(ARG "" "PREFIX;BASE" "FILES" ${ARGN})
+    if(NOT ARG_PREFIX OR NOT ARG_BASE OR NOT ARG_FILES)
+        message(FATAL_ERROR "mrv_plugin_resources(${name}) needs PREFIX, BASE and FILES.")
+    endif()
+    string(TOLOWER "mrv_plugin_${name}_${ARG_BASE}" resource)
+    string(MAKE_C_IDENTIFIER "${resource}" resource)
+    _mrv_record_resource(${resource} "${ARG_PREFIX}" "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_BASE}" ${ARG_FILES})
+endfunction()
+
+# The resources are compiled where the library is declared: a generated file's rule belongs to its directory.
+function(_mrv_record_resource resource prefix base)
+    set(files ${ARGN})
+    list(TRANSFORM files PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" REGEX "^[^/]")
+    set_property(GLOBAL APPEND PROPERTY MRV_PLUGIN_RESOURCES ${resource})
+    set_property(GLOBAL PROPERTY MRV_RESOURCE_PREFIX_${resource} "${prefix}")
+    set_property(GLOBAL PROPERTY MRV_RESOURCE_BASE_${resource} "${base}")
+    set_property(GLOBAL PROPERTY MRV_RESOURCE_FILES_${resource} ${files})
+endfunction()
+
+# mrv_finish_plugins(): called by custom/CMakeLists.txt once every plug-in folder is added. Checks what the
+# plug-ins declare of each other, gives the library their include directories (each plug-in's src/ in the order
+# of the folders, then the others) and their resources, and runs the include check of the plug-ins before the
+# library compiles.
+function(mrv_finish_plugins)
+    get_property(plugins GLOBAL PROPERTY MRV_PLUGINS)
+    set(includes "")
+    set(extra_includes "")
+    foreach(plugin IN LISTS plugins)
+        get_property(uses GLOBAL PROPERTY MRV_PLUGIN_USES_${plugin})
+        foreach(used IN LISTS uses)
+            if(used STREQUAL plugin OR NOT used IN_LIST plugins)
+                message(FATAL_ERROR "Plug-in ${plugin} uses ${used}, which is not another plug-in of the edition "
+                                    "(custom/plugins/${plugin}/CMakeLists.txt).")
+            endif()
+        endforeach()
+        get_property(dir GLOBAL PROPERTY MRV_PLUGIN_DIR_${plugin})
+        get_property(more GLOBAL PROPERTY MRV_PLUGIN_INCLUDES_${plugin})
+        list(APPEND includes "${dir}/src")
+        list(APPEND extra_includes ${more})
+    endforeach()
+    target_include_directories(Custom PUBLIC ${includes} ${extra_includes})
+
+    get_property(resources GLOBAL PROPERTY MRV_PLUGIN_RESOURCES)
+    foreach(resource IN LISTS resources)
+        get_property(prefix GLOBAL PROPERTY MRV_RESOURCE_PREFIX_${resource})
+        get_property(base GLOBAL PROPERTY MRV_RESOURCE_BASE_${resource})
+        get_property(files GLOBAL PROPERTY MRV_RESOURCE_FILES_${resource})
+        qt_add_resources(Custom "${resource}" PREFIX "${prefix}" BASE "${base}" FILES ${files})
+    endforeach()
+
+    get_property(checked GLOBAL PROPERTY MRV_PLUGIN_SOURCES)
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/mrv_plugin_includes.stamp")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tools/check-layers" --root "${CMAKE_SOURCE_DIR}" --plugins
+        COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+        DEPENDS ${checked} "${CMAKE_SOURCE_DIR}/tools/check-layers"
+        COMMENT "Checking the plug-ins' includes"
+        VERBATIM)
+    add_custom_target(mrv_plugin_includes DEPENDS "${stamp}")
+    add_dependencies(Custom mrv_plugin_includes)
+endfunction()

@@ -1,0 +1,10 @@
+# Tests of the RebootManager plug-in (custom/plugins/RebootManager).
+# The reboot manager against the simulated vehicle: acknowledgement, link loss and return, time limit.
+zvt_add_test(RebootManagerTest SOURCES RebootManagerTest.cpp LIBS Custom ZvtVehicleTestSupport LABEL slow
+             TIMER_SCALE 0.2)
+# The reboot prompt and the SD card's banner in the assembled station's main window, with the simulated ArduPilot
+# vehicle.
+zvt_add_test(MrvVehicleScreensTest SOURCES MrvVehicleScreensTest.cpp LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB
+             TIMER_SCALE 0.2)
+target_include_directories(MrvVehicleScreensTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
+zvt_link_edition(MrvVehicleScreensTest)

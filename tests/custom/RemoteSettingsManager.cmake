@@ -1,0 +1,7 @@
+# Tests of the RemoteSettingsManager plug-in (custom/plugins/RemoteSettingsManager).
+# The edition's local database, read back with sqlite3.
+zvt_add_test(LocalSettingsTest SOURCES LocalSettingsTest.cpp LIBS Custom ZvtVehicleTestSupport)
+# The vehicle-kept settings against the simulated vehicle's FTP server, card files written and read with
+# python3-cbor2.
+zvt_add_test(RemoteSettingsTest SOURCES RemoteSettingsTest.cpp SettingsCardFile.h LIBS Custom ZvtVehicleTestSupport
+             LABEL slow TIMER_SCALE 0.2 PARTS 2)
