@@ -1,5 +1,5 @@
-// Time from the start of the process to a fly view that shows map tiles from a local server. Not a test: run by
-// hand in a real window, e.g.
+// Time from the start of the process to a fly view that shows map tiles from a local server, with the steps of
+// the start between. Not a test: run by hand in a real window, e.g.
 //   tests/support/xvfb-run-test build/tests/App/fly_view_start_bench
 #include "FlightMapSettings.h"
 #include "MapViewTestSupport.h"
@@ -9,9 +9,11 @@
 #include "ZvtFrameWait.h"
 #include "ZvtGeoTiledMap.h"
 #include "ZvtQuickMap.h"
+#include "ZvtStartTrace.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
@@ -20,10 +22,56 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <atomic>
+#include <ctime>
+#include <unistd.h>
+
 using namespace MapViewTest;
+
+namespace {
+
+// When the process started, on the steady clock of the marks: the kernel's start time (in clock ticks since
+// boot) against the boot clock now. 0 when it cannot be read.
+qint64 processStartNsecs()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray line = stat.readAll();
+    // The fields after the command's closing parenthesis; the start time is field 22 of the line.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20) {
+        return 0;
+    }
+    const qint64 startTicks = fields.at(19).toLongLong();
+    timespec boot {};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const qint64 steadyNow = ZvtStartTrace::now();
+    const qint64 bootNow = qint64(boot.tv_sec) * 1000000000 + boot.tv_nsec;
+    return steadyNow - (bootNow - startTicks * (1000000000 / sysconf(_SC_CLK_TCK)));
+}
+
+// Each mark is the end of a step: the step took the time since the mark before.
+void printBreakdown(qint64 processStart)
+{
+    QTextStream out(stdout);
+    out << "step                                            ends at ms   took ms\n";
+    qint64 before = processStart;
+    for (const ZvtStartTrace::Mark &mark : ZvtStartTrace::marks()) {
+        out << qSetFieldWidth(46) << Qt::left << mark.label << qSetFieldWidth(11) << Qt::right
+            << QString::number((mark.nsecs - processStart) / 1e6, 'f', 1) << qSetFieldWidth(10)
+            << QString::number((mark.nsecs - before) / 1e6, 'f', 1) << qSetFieldWidth(0) << "\n";
+        before = mark.nsecs;
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    const qint64 processStart = processStartNsecs();
+    ZvtStartTrace::mark(QStringLiteral("process start to main (loading, static objects)"));
     QElapsedTimer clock;
     clock.start();
     QTemporaryDir home;
@@ -43,7 +91,9 @@ int main(int argc, char *argv[])
         file.setValue(QStringLiteral("customURL"), tiles.base() + QStringLiteral("/tile/{z}/{x}/{y}.png"));
     }
 
+    ZvtStartTrace::mark(QStringLiteral("tile server"));
     app.init();
+    ZvtStartTrace::mark(QStringLiteral("rest of the start"));
     // The start includes making and initialising the edition's plug-ins.
     const qsizetype plugins = PluginsRegistry::instance()->plugins().size();
     QQuickWindow *window = app.mainWindow();
@@ -52,17 +102,32 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "No flight map\n";
         return 1;
     }
+    std::atomic_bool firstFrame {false};
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&firstFrame] {
+        if (!firstFrame.exchange(true)) {
+            ZvtStartTrace::mark(QStringLiteral("first frame"));
+        }
+    }, Qt::DirectConnection);
+    bool firstTile = false;
     // Shown: tiles were asked for, none is pending any more, and a frame was drawn after the last one came.
     const bool shown = QTest::qWaitFor([&]() {
+        if (!firstTile && !tiles.requests().isEmpty()) {
+            firstTile = true;
+            ZvtStartTrace::mark(QStringLiteral("first tile asked for"));
+        }
         if (!window->isExposed() || tiles.requests().isEmpty() || !map->tiledMap()
             || !map->tiledMap()->pendingTiles().isEmpty()) {
             return false;
         }
         return ZvtTest::swapAfter(window, 500, [map] { map->update(); }) && map->tiledMap()->pendingTiles().isEmpty();
     }, 30000);
+    ZvtStartTrace::mark(QStringLiteral("tiles shown"));
     const qint64 elapsed = clock.elapsed();
+    printBreakdown(processStart ? processStart : ZvtStartTrace::marks().constFirst().nsecs);
+    const qint64 fromProcess = processStart ? (ZvtStartTrace::now() - processStart) / 1000000 : elapsed;
     QTextStream(stdout) << "Edition plug-ins made at start-up: " << plugins << "\n"
-                        << (shown ? "Start to a fly view showing tiles: " : "No tiles after ") << elapsed << " ms\n";
+                        << (shown ? "Start to a fly view showing tiles: " : "No tiles after ") << fromProcess
+                        << " ms from the process start (" << elapsed << " ms from main)\n";
     app.shutdown();
     return shown ? 0 : 1;
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+// Named moments of the start-up, each the end of a step, read by the fly view start benchmark. A mark costs
+// a clock read and a list append, so the marks stay in the station.
+class ZvtStartTrace
+{
+public:
+    struct Mark
+    {
+        QString label;
+        qint64 nsecs; ///< steady clock (CLOCK_MONOTONIC on Linux)
+    };
+
+    static void mark(const QString &label);
+    static QList<Mark> marks();
+    /// The steady clock now, as the marks read it.
+    static qint64 now();
+};
