@@ -17,12 +17,15 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
+#include <QtCore/QThread>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <ctime>
 #include <unistd.h>
 
@@ -78,17 +81,44 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     app.setQuitOnLastWindowClosed(false);
-    ZvtTestHttpServer tiles;
-    if (!tiles.listen()) {
+    // The tile server answers (and encodes its tiles) in a thread of its own, as a server elsewhere would, not
+    // in the station's GUI thread.
+    QThread serverThread;
+    serverThread.start();
+    QObject serverContext;
+    serverContext.moveToThread(&serverThread);
+    const auto inServer = [&serverContext](const std::function<void()> &work) {
+        QMetaObject::invokeMethod(&serverContext, work, Qt::BlockingQueuedConnection);
+    };
+    std::unique_ptr<ZvtTestHttpServer> server;
+    bool listening = false;
+    QString tilesBase;
+    inServer([&] {
+        server = std::make_unique<ZvtTestHttpServer>();
+        listening = server->listen();
+        serveTiles(*server);
+        tilesBase = server->base();
+    });
+    const auto stopServer = [&] {
+        inServer([&] { server.reset(); });
+        serverThread.quit();
+        serverThread.wait();
+    };
+    if (!listening) {
+        stopServer();
         return 1;
     }
-    serveTiles(tiles);
+    const auto tilesAsked = [&] {
+        bool asked = false;
+        inServer([&] { asked = !server->requests().isEmpty(); });
+        return asked;
+    };
     // The flight map's provider is stored before the start, as a user's saved choice would be.
     {
         QSettings file(ZvtAppServices::settingsFilePath(), QSettings::IniFormat);
         file.setValue(QStringLiteral("FlightMap/mapProvider"), QStringLiteral("CustomURL"));
         file.setValue(QStringLiteral("FlightMap/mapType"), QStringLiteral("Custom"));
-        file.setValue(QStringLiteral("customURL"), tiles.base() + QStringLiteral("/tile/{z}/{x}/{y}.png"));
+        file.setValue(QStringLiteral("customURL"), tilesBase + QStringLiteral("/tile/{z}/{x}/{y}.png"));
     }
 
     ZvtStartTrace::mark(QStringLiteral("tile server"));
@@ -100,6 +130,7 @@ int main(int argc, char *argv[])
     auto *map = window ? window->findChild<ZvtQuickMap *>(QStringLiteral("flightMap")) : nullptr;
     if (!map) {
         QTextStream(stderr) << "No flight map\n";
+        stopServer();
         return 1;
     }
     std::atomic_bool firstFrame {false};
@@ -111,11 +142,12 @@ int main(int argc, char *argv[])
     bool firstTile = false;
     // Shown: tiles were asked for, none is pending any more, and a frame was drawn after the last one came.
     const bool shown = QTest::qWaitFor([&]() {
-        if (!firstTile && !tiles.requests().isEmpty()) {
+        const bool asked = tilesAsked();
+        if (!firstTile && asked) {
             firstTile = true;
             ZvtStartTrace::mark(QStringLiteral("first tile asked for"));
         }
-        if (!window->isExposed() || tiles.requests().isEmpty() || !map->tiledMap()
+        if (!window->isExposed() || !asked || !map->tiledMap()
             || !map->tiledMap()->pendingTiles().isEmpty()) {
             return false;
         }
@@ -129,5 +161,6 @@ int main(int argc, char *argv[])
                         << (shown ? "Start to a fly view showing tiles: " : "No tiles after ") << fromProcess
                         << " ms from the process start (" << elapsed << " ms from main)\n";
     app.shutdown();
+    stopServer();
     return shown ? 0 : 1;
 }
