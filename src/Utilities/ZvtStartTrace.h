@@ -11,11 +11,15 @@ public:
     struct Mark
     {
         QString label;
-        qint64 nsecs; ///< steady clock (CLOCK_MONOTONIC on Linux)
+        qint64 nsecs;       ///< steady clock (CLOCK_MONOTONIC on Linux)
+        qint64 threadNsecs; ///< CPU time of the marking thread, -1 where it cannot be read
+        bool guiThread;     ///< marked in the application's main thread
     };
 
     static void mark(const QString &label);
     static QList<Mark> marks();
     /// The steady clock now, as the marks read it.
     static qint64 now();
+    /// The calling thread's CPU time, -1 where it cannot be read.
+    static qint64 threadCpuNow();
 };

@@ -1,5 +1,7 @@
 // Time from the start of the process to a fly view that shows map tiles from a local server, with the steps of
-// the start between. Not a test: run by hand in a real window, e.g.
+// the start between. Two starts, each a process of its own with a fresh home: the first with no caches, the next
+// with the compiled QML and the GL driver's shaders that the first left (as a station's second start finds
+// them; the tile cache is not kept, so both fetch their tiles). Not a test: run by hand in a real window, e.g.
 //   tests/support/xvfb-run-test build/tests/App/fly_view_start_bench
 #include "FlightMapSettings.h"
 #include "MapViewTestSupport.h"
@@ -13,7 +15,10 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
@@ -59,28 +64,44 @@ qint64 processStartNsecs()
 void printBreakdown(qint64 processStart)
 {
     QTextStream out(stdout);
-    out << "step                                            ends at ms   took ms\n";
+    out << "step                                            ends at ms   took ms  GUI thread CPU ms\n";
     qint64 before = processStart;
+    // The GUI thread's CPU time before the first mark is that of loading the process.
+    qint64 cpuBefore = 0;
     for (const ZvtStartTrace::Mark &mark : ZvtStartTrace::marks()) {
         out << qSetFieldWidth(46) << Qt::left << mark.label << qSetFieldWidth(11) << Qt::right
             << QString::number((mark.nsecs - processStart) / 1e6, 'f', 1) << qSetFieldWidth(10)
-            << QString::number((mark.nsecs - before) / 1e6, 'f', 1) << qSetFieldWidth(0) << "\n";
+            << QString::number((mark.nsecs - before) / 1e6, 'f', 1) << qSetFieldWidth(19)
+            << ((mark.guiThread && mark.threadNsecs >= 0) ? QString::number((mark.threadNsecs - cpuBefore) / 1e6, 'f', 1)
+                                                         : QStringLiteral("-"))
+            << qSetFieldWidth(0) << "\n";
         before = mark.nsecs;
+        if (mark.guiThread && mark.threadNsecs >= 0) {
+            cpuBefore = mark.threadNsecs;
+        }
     }
 }
 
-} // namespace
+constexpr const char *kChildVariable = "ZVT_FLY_VIEW_START_KEPT_CACHES";
 
-int main(int argc, char *argv[])
+int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processStart)
 {
-    const qint64 processStart = processStartNsecs();
-    ZvtStartTrace::mark(QStringLiteral("process start to main (loading, static objects)"));
     QElapsedTimer clock;
     clock.start();
     QTemporaryDir home;
     ZvtTest::useHome(home.path());
+    // Every cache starts empty (the tiles' too); the QML engine's and the GL driver's are kept across starts.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    qputenv("MESA_SHADER_CACHE_DIR", QFile::encodeName(keptCaches + QStringLiteral("/shaders")));
     ZvtApplication app(argc, argv, false);
     app.setQuitOnLastWindowClosed(false);
+    const QString qmlCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(qmlCache);
+    QDir().mkpath(keptCaches + QStringLiteral("/qmlcache"));
+    if (!QFile::link(keptCaches + QStringLiteral("/qmlcache"), qmlCache + QStringLiteral("/qmlcache"))) {
+        QTextStream(stderr) << "Cannot keep the QML cache\n";
+        return 1;
+    }
     // The tile server answers (and encodes its tiles) in a thread of its own, as a server elsewhere would, not
     // in the station's GUI thread.
     QThread serverThread;
@@ -163,4 +184,31 @@ int main(int argc, char *argv[])
     app.shutdown();
     stopServer();
     return shown ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const qint64 processStart = processStartNsecs();
+    ZvtStartTrace::mark(QStringLiteral("process start to main (loading, static objects)"));
+    const QString kept = qEnvironmentVariable(kChildVariable);
+    if (!kept.isEmpty()) {
+        return startOnce(argc, argv, kept, processStart);
+    }
+    QTemporaryDir caches;
+    int rc = 0;
+    for (const char *title : {"First start (no caches):", "Next start (the QML and shader caches of the first):"}) {
+        QTextStream(stdout) << title << Qt::endl;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChildVariable), caches.path());
+        child.setProcessEnvironment(environment);
+        child.start(QString::fromLocal8Bit(argv[0]), {});
+        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            rc = 1;
+        }
+    }
+    return rc;
 }
