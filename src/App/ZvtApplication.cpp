@@ -65,6 +65,8 @@
 #include <QtQuickControls2/QQuickStyle>
 #include <QtWidgets/QMessageBox>
 
+#include <memory>
+
 #include <private/qthread_p.h>
 #include <private/qobject_p.h>
 
@@ -435,6 +437,7 @@ void ZvtApplication::_initNormalAppStart()
     qCDebug(ZvtApplicationLog) << "Main window ready" << (_mainWindow != nullptr);
     if (_mainWindow) {
         VideoManager::instance()->init(_mainWindow);
+        _makeViewsAfterFirstFrame();
     }
     if (!_mainWindow && engineRootObject()) {
         QMetaObject::invokeMethod(this, &ZvtApplication::_mainWindowFailed, Qt::QueuedConnection);
@@ -464,6 +467,26 @@ void ZvtApplication::_initNormalAppStart()
         }
     }
     ZvtStartTrace::mark(QStringLiteral("links, position, audio, joystick"));
+}
+
+void ZvtApplication::_makeViewsAfterFirstFrame()
+{
+    // The views the first frame does not show are made once it is drawn, when the GUI thread is next idle.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(_mainWindow, &QQuickWindow::frameSwapped, this, [this, once]() {
+        // Frames swapped before this ran are queued already.
+        if (!*once) {
+            return;
+        }
+        disconnect(*once);
+        *once = QMetaObject::Connection();
+        QTimer::singleShot(0, this, [this]() {
+            if (_mainWindow) {
+                _mainWindow->setProperty("viewsMade", true);
+                ZvtStartTrace::mark(QStringLiteral("other views (after the first frame)"));
+            }
+        });
+    }, Qt::QueuedConnection);
 }
 
 void ZvtApplication::_mainWindowFailed()

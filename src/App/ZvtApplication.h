@@ -136,6 +136,7 @@ private slots:
     void _showDelayedAppMessages();
     void _missingParamsDisplay();
     void _onSingleInstanceNewConnection();
+    void _makeViewsAfterFirstFrame();
     void _mainWindowFailed();
     void _zvtCurrentStableVersionDownloadComplete(const QString &remoteFile, const QString &localFile,
                                                   const QString &errorMsg);
