@@ -471,7 +471,8 @@ void ZvtApplication::_initNormalAppStart()
 
 void ZvtApplication::_makeViewsAfterFirstFrame()
 {
-    // The views the first frame does not show are made once it is drawn, when the GUI thread is next idle.
+    // The views the first frame does not show are made after it, one at a time, each when the events that came
+    // before it (map tiles, say) are handled.
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = connect(_mainWindow, &QQuickWindow::frameSwapped, this, [this, once]() {
         // Frames swapped before this ran are queued already.
@@ -480,13 +481,24 @@ void ZvtApplication::_makeViewsAfterFirstFrame()
         }
         disconnect(*once);
         *once = QMetaObject::Connection();
-        QTimer::singleShot(0, this, [this]() {
-            if (_mainWindow) {
-                _mainWindow->setProperty("viewsMade", true);
-                ZvtStartTrace::mark(QStringLiteral("other views (after the first frame)"));
-            }
-        });
+        _makeNextView();
     }, Qt::QueuedConnection);
+}
+
+void ZvtApplication::_makeNextView()
+{
+    QTimer::singleShot(0, this, [this]() {
+        if (!_mainWindow) {
+            return;
+        }
+        const int made = _mainWindow->property("viewsMade").toInt();
+        if (made >= _mainWindow->property("viewsToMake").toInt()) {
+            ZvtStartTrace::mark(QStringLiteral("other views (after the first frame)"));
+            return;
+        }
+        _mainWindow->setProperty("viewsMade", made + 1);
+        _makeNextView();
+    });
 }
 
 void ZvtApplication::_mainWindowFailed()

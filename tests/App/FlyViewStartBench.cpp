@@ -176,8 +176,17 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
     }, 30000);
     ZvtStartTrace::mark(QStringLiteral("tiles shown"));
     const qint64 elapsed = clock.elapsed();
+    const qint64 shownAt = ZvtStartTrace::now();
+    // The views the first frame does not show are made afterwards, in the GUI thread's idle time: listed after
+    // the end of the measured start.
+    const bool viewsMade = QTest::qWaitFor([window] {
+        return window->property("viewsMade").toInt() >= window->property("viewsToMake").toInt();
+    }, 30000);
     printBreakdown(processStart ? processStart : ZvtStartTrace::marks().constFirst().nsecs);
-    const qint64 fromProcess = processStart ? (ZvtStartTrace::now() - processStart) / 1000000 : elapsed;
+    const qint64 fromProcess = processStart ? (shownAt - processStart) / 1000000 : elapsed;
+    if (!viewsMade) {
+        QTextStream(stdout) << "The other views were not made\n";
+    }
     QTextStream(stdout) << "Edition plug-ins made at start-up: " << plugins << "\n"
                         << (shown ? "Start to a fly view showing tiles: " : "No tiles after ") << fromProcess
                         << " ms from the process start (" << elapsed << " ms from main)\n";

@@ -43,8 +43,10 @@ ApplicationWindow {
 
     /// The view on screen: "fly", "plan", "setup", "analyze" or "settings".
     property string currentView: "fly"
-    /// Set by the station after the first frame: the views not yet shown are made then.
-    property bool viewsMade: false
+    /// How many of the views after the fly view the station has made so far; it makes them one at a time once
+    /// the first frame is drawn, whenever the GUI thread is idle.
+    property int viewsMade: 0
+    readonly property int viewsToMake: 4
     readonly property var planView: planViewLoader.item
     readonly property var settingsView: settingsViewLoader.item
     readonly property var setupView: setupViewLoader.item
@@ -393,29 +395,29 @@ ApplicationWindow {
             objectName: "flyView"
         }
 
-        // The other views are not in the first frame: each is made when it is first shown, or once the first
-        // frame is drawn (viewsMade), in the GUI thread's idle time.
+        // The other views are not in the first frame: each is made when it is first shown, or after the first
+        // frame in the GUI thread's idle time (viewsMade).
         Loader {
             id: planViewLoader
-            active: mainWindow.viewsMade || mainWindow.currentView === "plan"
+            active: mainWindow.viewsMade > 0 || mainWindow.currentView === "plan"
             sourceComponent: Component { PlanView { objectName: "planViewRoot" } }
         }
 
         Loader {
             id: settingsViewLoader
-            active: mainWindow.viewsMade || mainWindow.currentView === "settings"
+            active: mainWindow.viewsMade > 1 || mainWindow.currentView === "settings"
             sourceComponent: Component { SettingsView { objectName: "settingsView" } }
         }
 
         Loader {
             id: setupViewLoader
-            active: mainWindow.viewsMade || mainWindow.currentView === "setup"
+            active: mainWindow.viewsMade > 2 || mainWindow.currentView === "setup"
             sourceComponent: Component { SetupView { objectName: "setupView" } }
         }
 
         Loader {
             id: analyzeViewLoader
-            active: mainWindow.viewsMade || mainWindow.currentView === "analyze"
+            active: mainWindow.viewsMade > 3 || mainWindow.currentView === "analyze"
             sourceComponent: Component { AnalyzeView { objectName: "analyzeView" } }
         }
     }
