@@ -39,6 +39,7 @@
 #include "PluginExample.h"
 #include "PluginsRegistry.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtStartTrace.h"
 
 ZVT_LOGGING_CATEGORY(PluginsStatusLog, "gcs.plugins.status")
 
@@ -118,6 +119,7 @@ void createPlugins()
     for (const PluginRow &row : kPlugins) {
         if (isPluginEnabled(QLatin1String(row.name))) {
             (void)PluginsRegistry::instance()->registerPlugin(row.create());
+            ZvtStartTrace::mark(QStringLiteral("plug-in made: ") + QLatin1String(row.name));
         }
     }
 }

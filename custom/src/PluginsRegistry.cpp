@@ -2,6 +2,7 @@
 
 #include "PluginsBase.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtStartTrace.h"
 
 ZVT_LOGGING_CATEGORY(PluginsRegistryLog, "gcs.plugins.registry")
 
@@ -66,6 +67,7 @@ bool PluginsRegistry::initializePlugins()
             qCWarning(PluginsRegistryLog) << "Failed to initialize plugin:" << plugin->pluginName();
             allInitialized = false;
         }
+        ZvtStartTrace::mark(QStringLiteral("plug-in initialised: ") + plugin->pluginName());
     }
     return allInitialized;
 }

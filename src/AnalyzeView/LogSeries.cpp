@@ -3,6 +3,8 @@
 #include "MappedFilePages.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 void LogSeries::reserve(qsizetype points, bool hugePages)
 {
@@ -13,9 +15,8 @@ void LogSeries::reserve(qsizetype points, bool hugePages)
 
 QList<QPointF> LogSeries::take()
 {
-    _points.resize(_size);
-    QList<QPointF> points = std::move(_points);
-    _points = QList<QPointF>();
+    _points.size = _size;
+    QList<QPointF> points(std::exchange(_points, QArrayDataPointer<QPointF>()));
     _data = nullptr;
     _size = 0;
     _room = 0;
@@ -32,11 +33,19 @@ void LogSeries::_setRoom(qsizetype room, bool hugePages)
     if (room <= _room) {
         return;
     }
-    _points.reserve(room);
-    if (hugePages) {
-        MappedFilePages::preferHugePages(_points.constData(), room * qsizetype(sizeof(QPointF)));
+    // The room after the points written is not filled first: the reader writes each point once.
+    auto [header, data] = QTypedArrayData<QPointF>::allocate(room);
+    if (!header) {
+        qBadAlloc();
     }
-    _points.resize(room);
-    _data = _points.data();
+    QArrayDataPointer<QPointF> bigger(header, data, _size);
+    if (_size > 0) {
+        std::memcpy(data, _data, size_t(_size) * sizeof(QPointF));
+    }
+    _points.swap(bigger);
+    if (hugePages) {
+        MappedFilePages::preferHugePages(data, room * qsizetype(sizeof(QPointF)));
+    }
+    _data = data;
     _room = room;
 }

@@ -25,7 +25,7 @@ private:
     void _grow();
     void _setRoom(qsizetype room, bool hugePages);
 
-    QList<QPointF> _points; ///< its size is the room; the first _size points are written
+    QArrayDataPointer<QPointF> _points; ///< its capacity is the room; the first _size points are written
     QPointF *_data = nullptr;
     qsizetype _size = 0;
     qsizetype _room = 0;

@@ -39,6 +39,7 @@
 #include "ZvtExitGuard.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtWorkerPool.h"
+#include "ZvtStartTrace.h"
 #include "JsonHelper.h"
 #include "ZvtFileDownload.h"
 #include "RunGuard.h"
@@ -63,6 +64,8 @@
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
 #include <QtWidgets/QMessageBox>
+
+#include <memory>
 
 #include <private/qthread_p.h>
 #include <private/qobject_p.h>
@@ -107,6 +110,7 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
     , _simpleBootTest(simpleBootTest)
 {
     _startClock.start();
+    ZvtStartTrace::mark(QStringLiteral("Qt application"));
     ZvtAppServices::setInstance(this);
 
     QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -173,6 +177,7 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
 
     _setLanguage();
     _checkNewVersion();
+    ZvtStartTrace::mark(QStringLiteral("settings file, logging and language"));
 }
 
 ZvtApplication::~ZvtApplication()
@@ -331,6 +336,7 @@ void ZvtApplication::init()
     ZvtPalette::bindThemeSetting(appSettings->indoorPalette());
     (void)connect(appSettings, &AppSettings::languageSettingChanged, this, &ZvtApplication::_setLanguage);
     _startOpenFileServer();
+    ZvtStartTrace::mark(QStringLiteral("settings"));
 
     LinkManager::registerQmlTypes();
     ParameterManager::registerQmlTypes();
@@ -354,12 +360,14 @@ void ZvtApplication::init()
     if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/opensans-demibold")) < 0) {
         qCWarning(ZvtApplicationLog) << "Could not load /fonts/opensans-demibold font";
     }
+    ZvtStartTrace::mark(QStringLiteral("QML types and fonts"));
 
     if (_simpleBootTest || !_runningUnitTests) {
         // Both boots: the OpenGL scene graph and the video manager (the core plug-in exists since the settings).
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         VideoManager::instance();
         _videoManagerInitialized = true;
+        ZvtStartTrace::mark(QStringLiteral("video manager"));
         if (!_simpleBootTest) {
             _initNormalAppStart();
         }
@@ -405,12 +413,15 @@ void ZvtApplication::_initNormalAppStart()
 
     MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
+    ZvtStartTrace::mark(QStringLiteral("protocol and vehicle manager"));
 
     _qmlAppEngine = ZvtCorePlugin::instance()->createQmlApplicationEngine(this);
     // A main window that cannot be made ends the run with an error instead of leaving a process without a window.
     connect(_qmlAppEngine, &QQmlApplicationEngine::objectCreationFailed, this, &ZvtApplication::_mainWindowFailed,
             Qt::QueuedConnection);
+    ZvtStartTrace::mark(QStringLiteral("QML engine"));
     ZvtCorePlugin::instance()->createRootWindow(_qmlAppEngine);
+    ZvtStartTrace::mark(QStringLiteral("main window"));
 
     AudioOutput::instance()->init(SettingsManager::instance()->appSettings()->audioMuted());
     FollowMe::instance()->init();
@@ -426,6 +437,7 @@ void ZvtApplication::_initNormalAppStart()
     qCDebug(ZvtApplicationLog) << "Main window ready" << (_mainWindow != nullptr);
     if (_mainWindow) {
         VideoManager::instance()->init(_mainWindow);
+        _makeViewsAfterFirstFrame();
     }
     if (!_mainWindow && engineRootObject()) {
         QMetaObject::invokeMethod(this, &ZvtApplication::_mainWindowFailed, Qt::QueuedConnection);
@@ -454,6 +466,39 @@ void ZvtApplication::_initNormalAppStart()
             break;
         }
     }
+    ZvtStartTrace::mark(QStringLiteral("links, position, audio, joystick"));
+}
+
+void ZvtApplication::_makeViewsAfterFirstFrame()
+{
+    // The views the first frame does not show are made after it, one at a time, each when the events that came
+    // before it (map tiles, say) are handled.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(_mainWindow, &QQuickWindow::frameSwapped, this, [this, once]() {
+        // Frames swapped before this ran are queued already.
+        if (!*once) {
+            return;
+        }
+        disconnect(*once);
+        *once = QMetaObject::Connection();
+        _makeNextView();
+    }, Qt::QueuedConnection);
+}
+
+void ZvtApplication::_makeNextView()
+{
+    QTimer::singleShot(0, this, [this]() {
+        if (!_mainWindow) {
+            return;
+        }
+        const int made = _mainWindow->property("viewsMade").toInt();
+        if (made >= _mainWindow->property("viewsToMake").toInt()) {
+            ZvtStartTrace::mark(QStringLiteral("other views (after the first frame)"));
+            return;
+        }
+        _mainWindow->setProperty("viewsMade", made + 1);
+        _makeNextView();
+    });
 }
 
 void ZvtApplication::_mainWindowFailed()

@@ -136,6 +136,8 @@ private slots:
     void _showDelayedAppMessages();
     void _missingParamsDisplay();
     void _onSingleInstanceNewConnection();
+    void _makeViewsAfterFirstFrame();
+    void _makeNextView();
     void _mainWindowFailed();
     void _zvtCurrentStableVersionDownloadComplete(const QString &remoteFile, const QString &localFile,
                                                   const QString &errorMsg);

@@ -6,6 +6,28 @@
 
 ZVT_LOGGING_CATEGORY(FactGroupLog, "zvt.factsystem.factgroup")
 
+#include <map>
+
+namespace {
+
+// The running timer of each update rate in this thread, while a group uses it.
+std::shared_ptr<QTimer> sharedTicker(int msecs)
+{
+    thread_local std::map<int, std::weak_ptr<QTimer>> tickers;
+    std::weak_ptr<QTimer> &slot = tickers[msecs];
+    std::shared_ptr<QTimer> ticker = slot.lock();
+    if (!ticker) {
+        ticker = std::make_shared<QTimer>();
+        ticker->setSingleShot(false);
+        ticker->setInterval(msecs);
+        ticker->start();
+        slot = ticker;
+    }
+    return ticker;
+}
+
+} // namespace
+
 FactGroup::FactGroup(int updateRateMsecs, const QString &metaDataFile, QObject *parent, bool ignoreCamelCase)
     : QObject(parent)
     , _updateRateMSecs(updateRateMsecs)
@@ -26,10 +48,21 @@ FactGroup::FactGroup(int updateRateMsecs, QObject *parent, bool ignoreCamelCase)
 void FactGroup::_setupTimer()
 {
     if (_updateRateMSecs > 0) {
-        connect(&_updateTimer, &QTimer::timeout, this, &FactGroup::_updateAllValues);
-        _updateTimer.setSingleShot(false);
-        _updateTimer.setInterval(_updateRateMSecs);
-        _updateTimer.start();
+        _ticker = sharedTicker(_updateRateMSecs);
+        _listenToTicks(true);
+    }
+}
+
+void FactGroup::_listenToTicks(bool listen)
+{
+    if (!_ticker || listen == bool(_tick)) {
+        return;
+    }
+    if (listen) {
+        _tick = connect(_ticker.get(), &QTimer::timeout, this, &FactGroup::_updateAllValues);
+    } else {
+        disconnect(_tick);
+        _tick = QMetaObject::Connection();
     }
 }
 
@@ -132,14 +165,10 @@ void FactGroup::_updateAllValues()
 
 void FactGroup::setLiveUpdates(bool liveUpdates)
 {
-    if (_updateTimer.interval() == 0) {
+    if (!_ticker) {
         return;
     }
-    if (liveUpdates) {
-        _updateTimer.stop();
-    } else {
-        _updateTimer.start();
-    }
+    _listenToTicks(!liveUpdates);
     for (Fact *fact : std::as_const(_nameToFactMap)) {
         fact->setSendValueChangedSignals(liveUpdates);
     }

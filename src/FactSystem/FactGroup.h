@@ -6,6 +6,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 
+#include <memory>
+
 class Fact;
 class FactMetaData;
 class Vehicle;
@@ -69,9 +71,13 @@ protected:
 
 private:
     void _setupTimer();
+    void _listenToTicks(bool listen);
     QString _camelCase(const QString &name) const;
 
-    QTimer _updateTimer;
+    /// The tick of the update rate, one timer shared by the groups of this rate in this thread: a timer each
+    /// would make the event loop's timer list as long as the groups of all vehicles.
+    std::shared_ptr<QTimer> _ticker;
+    QMetaObject::Connection _tick;
     bool _ignoreCamelCase = false;
     bool _telemetryAvailable = false;
 };

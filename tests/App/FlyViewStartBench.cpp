@@ -1,5 +1,7 @@
-// Time from the start of the process to a fly view that shows map tiles from a local server. Not a test: run by
-// hand in a real window, e.g.
+// Time from the start of the process to a fly view that shows map tiles from a local server, with the steps of
+// the start between. Two starts, each a process of its own with a fresh home: the first with no caches, the next
+// with the compiled QML and the GL driver's shaders that the first left (as a station's second start finds
+// them; the tile cache is not kept, so both fetch their tiles). Not a test: run by hand in a real window, e.g.
 //   tests/support/xvfb-run-test build/tests/App/fly_view_start_bench
 #include "FlightMapSettings.h"
 #include "MapViewTestSupport.h"
@@ -9,60 +11,213 @@
 #include "ZvtFrameWait.h"
 #include "ZvtGeoTiledMap.h"
 #include "ZvtQuickMap.h"
+#include "ZvtStartTrace.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
+#include <QtCore/QThread>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <ctime>
+#include <unistd.h>
+
 using namespace MapViewTest;
 
-int main(int argc, char *argv[])
+namespace {
+
+// When the process started, on the steady clock of the marks: the kernel's start time (in clock ticks since
+// boot) against the boot clock now. 0 when it cannot be read.
+qint64 processStartNsecs()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray line = stat.readAll();
+    // The fields after the command's closing parenthesis; the start time is field 22 of the line.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20) {
+        return 0;
+    }
+    const qint64 startTicks = fields.at(19).toLongLong();
+    timespec boot {};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const qint64 steadyNow = ZvtStartTrace::now();
+    const qint64 bootNow = qint64(boot.tv_sec) * 1000000000 + boot.tv_nsec;
+    return steadyNow - (bootNow - startTicks * (1000000000 / sysconf(_SC_CLK_TCK)));
+}
+
+// Each mark is the end of a step: the step took the time since the mark before.
+void printBreakdown(qint64 processStart)
+{
+    QTextStream out(stdout);
+    out << "step                                            ends at ms   took ms  GUI thread CPU ms\n";
+    qint64 before = processStart;
+    // The GUI thread's CPU time before the first mark is that of loading the process.
+    qint64 cpuBefore = 0;
+    for (const ZvtStartTrace::Mark &mark : ZvtStartTrace::marks()) {
+        out << qSetFieldWidth(46) << Qt::left << mark.label << qSetFieldWidth(11) << Qt::right
+            << QString::number((mark.nsecs - processStart) / 1e6, 'f', 1) << qSetFieldWidth(10)
+            << QString::number((mark.nsecs - before) / 1e6, 'f', 1) << qSetFieldWidth(19)
+            << ((mark.guiThread && mark.threadNsecs >= 0) ? QString::number((mark.threadNsecs - cpuBefore) / 1e6, 'f', 1)
+                                                         : QStringLiteral("-"))
+            << qSetFieldWidth(0) << "\n";
+        before = mark.nsecs;
+        if (mark.guiThread && mark.threadNsecs >= 0) {
+            cpuBefore = mark.threadNsecs;
+        }
+    }
+}
+
+constexpr const char *kChildVariable = "ZVT_FLY_VIEW_START_KEPT_CACHES";
+
+int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processStart)
 {
     QElapsedTimer clock;
     clock.start();
     QTemporaryDir home;
     ZvtTest::useHome(home.path());
+    // Every cache starts empty (the tiles' too); the QML engine's and the GL driver's are kept across starts.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
+    qputenv("MESA_SHADER_CACHE_DIR", QFile::encodeName(keptCaches + QStringLiteral("/shaders")));
     ZvtApplication app(argc, argv, false);
     app.setQuitOnLastWindowClosed(false);
-    ZvtTestHttpServer tiles;
-    if (!tiles.listen()) {
+    const QString qmlCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(qmlCache);
+    QDir().mkpath(keptCaches + QStringLiteral("/qmlcache"));
+    if (!QFile::link(keptCaches + QStringLiteral("/qmlcache"), qmlCache + QStringLiteral("/qmlcache"))) {
+        QTextStream(stderr) << "Cannot keep the QML cache\n";
         return 1;
     }
-    serveTiles(tiles);
+    // The tile server answers (and encodes its tiles) in a thread of its own, as a server elsewhere would, not
+    // in the station's GUI thread.
+    QThread serverThread;
+    serverThread.start();
+    QObject serverContext;
+    serverContext.moveToThread(&serverThread);
+    const auto inServer = [&serverContext](const std::function<void()> &work) {
+        QMetaObject::invokeMethod(&serverContext, work, Qt::BlockingQueuedConnection);
+    };
+    std::unique_ptr<ZvtTestHttpServer> server;
+    bool listening = false;
+    QString tilesBase;
+    inServer([&] {
+        server = std::make_unique<ZvtTestHttpServer>();
+        listening = server->listen();
+        serveTiles(*server);
+        tilesBase = server->base();
+    });
+    const auto stopServer = [&] {
+        inServer([&] { server.reset(); });
+        serverThread.quit();
+        serverThread.wait();
+    };
+    if (!listening) {
+        stopServer();
+        return 1;
+    }
+    const auto tilesAsked = [&] {
+        bool asked = false;
+        inServer([&] { asked = !server->requests().isEmpty(); });
+        return asked;
+    };
     // The flight map's provider is stored before the start, as a user's saved choice would be.
     {
         QSettings file(ZvtAppServices::settingsFilePath(), QSettings::IniFormat);
         file.setValue(QStringLiteral("FlightMap/mapProvider"), QStringLiteral("CustomURL"));
         file.setValue(QStringLiteral("FlightMap/mapType"), QStringLiteral("Custom"));
-        file.setValue(QStringLiteral("customURL"), tiles.base() + QStringLiteral("/tile/{z}/{x}/{y}.png"));
+        file.setValue(QStringLiteral("customURL"), tilesBase + QStringLiteral("/tile/{z}/{x}/{y}.png"));
     }
 
+    ZvtStartTrace::mark(QStringLiteral("tile server"));
     app.init();
+    ZvtStartTrace::mark(QStringLiteral("rest of the start"));
     // The start includes making and initialising the edition's plug-ins.
     const qsizetype plugins = PluginsRegistry::instance()->plugins().size();
     QQuickWindow *window = app.mainWindow();
     auto *map = window ? window->findChild<ZvtQuickMap *>(QStringLiteral("flightMap")) : nullptr;
     if (!map) {
         QTextStream(stderr) << "No flight map\n";
+        stopServer();
         return 1;
     }
+    std::atomic_bool firstFrame {false};
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&firstFrame] {
+        if (!firstFrame.exchange(true)) {
+            ZvtStartTrace::mark(QStringLiteral("first frame"));
+        }
+    }, Qt::DirectConnection);
+    bool firstTile = false;
     // Shown: tiles were asked for, none is pending any more, and a frame was drawn after the last one came.
     const bool shown = QTest::qWaitFor([&]() {
-        if (!window->isExposed() || tiles.requests().isEmpty() || !map->tiledMap()
+        const bool asked = tilesAsked();
+        if (!firstTile && asked) {
+            firstTile = true;
+            ZvtStartTrace::mark(QStringLiteral("first tile asked for"));
+        }
+        if (!window->isExposed() || !asked || !map->tiledMap()
             || !map->tiledMap()->pendingTiles().isEmpty()) {
             return false;
         }
         return ZvtTest::swapAfter(window, 500, [map] { map->update(); }) && map->tiledMap()->pendingTiles().isEmpty();
     }, 30000);
+    ZvtStartTrace::mark(QStringLiteral("tiles shown"));
     const qint64 elapsed = clock.elapsed();
+    const qint64 shownAt = ZvtStartTrace::now();
+    // The views the first frame does not show are made afterwards, in the GUI thread's idle time: listed after
+    // the end of the measured start.
+    const bool viewsMade = QTest::qWaitFor([window] {
+        return window->property("viewsMade").toInt() >= window->property("viewsToMake").toInt();
+    }, 30000);
+    printBreakdown(processStart ? processStart : ZvtStartTrace::marks().constFirst().nsecs);
+    const qint64 fromProcess = processStart ? (shownAt - processStart) / 1000000 : elapsed;
+    if (!viewsMade) {
+        QTextStream(stdout) << "The other views were not made\n";
+    }
     QTextStream(stdout) << "Edition plug-ins made at start-up: " << plugins << "\n"
-                        << (shown ? "Start to a fly view showing tiles: " : "No tiles after ") << elapsed << " ms\n";
+                        << (shown ? "Start to a fly view showing tiles: " : "No tiles after ") << fromProcess
+                        << " ms from the process start (" << elapsed << " ms from main)\n";
     app.shutdown();
+    stopServer();
     return shown ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const qint64 processStart = processStartNsecs();
+    ZvtStartTrace::mark(QStringLiteral("process start to main (loading, static objects)"));
+    const QString kept = qEnvironmentVariable(kChildVariable);
+    if (!kept.isEmpty()) {
+        return startOnce(argc, argv, kept, processStart);
+    }
+    QTemporaryDir caches;
+    int rc = 0;
+    for (const char *title : {"First start (no caches):", "Next start (the QML and shader caches of the first):"}) {
+        QTextStream(stdout) << title << Qt::endl;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChildVariable), caches.path());
+        child.setProcessEnvironment(environment);
+        child.start(QString::fromLocal8Bit(argv[0]), {});
+        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            rc = 1;
+        }
+    }
+    return rc;
 }

@@ -3,9 +3,11 @@
 // port, as through a router; "port each": every vehicle has a UDP link of its own, up to the channel limit.
 // For each count it waits until every vehicle has finished its connection sequence, then measures: the
 // station's CPU time per wall second, the CPU time per received message, and how late the station's heartbeats
-// (due every 1000 ms) arrived at the vehicles. Not a test: run by hand.
+// (due every 1000 ms) arrived at the vehicles. --rate sets the telemetry rate of each vehicle (a low-rate swarm);
+// --idle first measures the station with no vehicle, so that a vehicle's cost above it can be told. Not a test:
+// run by hand.
 //
-//     vehicle_scale_bench [--counts 1,10,50,100] [--seconds 10] [--modes one-link,port-each]
+//     vehicle_scale_bench [--counts 1,10,50,100] [--seconds 10] [--modes one-link,port-each] [--rate 50] [--idle]
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
@@ -44,7 +46,12 @@ namespace {
 constexpr int channelLimit = LinkManager::mavlinkChannelCount - 1;
 constexpr int connectDeadlineMs = 120000;
 
-const QStringList telemetryOptions{"--rate", "50", "--telemetry", "ATTITUDE,GLOBAL_POSITION_INT,SYS_STATUS"};
+QString telemetryRate = QStringLiteral("50");
+
+QStringList telemetryOptions()
+{
+    return {"--rate", telemetryRate, "--telemetry", "ATTITUDE,GLOBAL_POSITION_INT,SYS_STATUS"};
+}
 
 double processCpuSeconds()
 {
@@ -112,7 +119,7 @@ public:
     bool add(const QStringList &options, const QString &name)
     {
         auto sim = std::make_unique<ZvtSimVehicle>();
-        const SharedLinkConfigurationPtr config = VehicleTest::connectSimVehicle(*sim, options + telemetryOptions, name);
+        const SharedLinkConfigurationPtr config = VehicleTest::connectSimVehicle(*sim, options + telemetryOptions(), name);
         if (!config) {
             return false;
         }
@@ -229,7 +236,10 @@ int main(int argc, char *argv[])
     parser.addOption({"counts", "Vehicle counts to run, comma separated.", "list", "1,10,50,100"});
     parser.addOption({"seconds", "Measured seconds per count.", "seconds", "10"});
     parser.addOption({"modes", "one-link, port-each or both, comma separated.", "list", "one-link,port-each"});
+    parser.addOption({"rate", "Telemetry rate of each vehicle.", "Hz", "50"});
+    parser.addOption({"idle", "First measures the station with no vehicle."});
     parser.process(app);
+    telemetryRate = parser.value("rate");
 
     QList<int> counts;
     for (const QString &text : parser.value("counts").split(',', Qt::SkipEmptyParts)) {
@@ -247,6 +257,19 @@ int main(int argc, char *argv[])
                                  run.heartbeats, run.maxLateMs, run.p99LateMs)
             << Qt::endl;
     };
+
+    if (parser.isSet("idle")) {
+        runEvents(1000);
+        CALLGRIND_ZERO_STATS;
+        const double cpuStart = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runEvents(seconds * 1000);
+        const double cpu = processCpuSeconds() - cpuStart;
+        CALLGRIND_DUMP_STATS_AT("idle");
+        out << QString::asprintf("%-9s  %8d  %10d  %10.3f", "idle", 0, 0, cpu / (double(wall.elapsed()) / 1000.0))
+            << Qt::endl;
+    }
 
     bool ok = true;
     for (const QString &mode : modes) {

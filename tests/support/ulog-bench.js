@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // ULog read speed of @foxglove/ulog for the log read benchmark (tests/AnalyzeView/LogReadBench.cpp): opens each
 // FILE (header, definitions, index) and reads every message with its values decoded, RUNS times (default 5),
-// and prints [{"file", "bytes", "messages", "seconds"}] of each file's fastest run as JSON.
+// and prints [{"file", "bytes", "messages", "seconds"}] of each file's fastest run as JSON. With --serve it reads
+// one file a line of its input instead, and answers each with one line {"file", "messages", "seconds"}, so that
+// the benchmark can time its own reader between two of these runs.
 'use strict'
 
 const fs = require('fs')
@@ -21,8 +23,22 @@ async function once(file) {
   return { messages, seconds: Number(process.hrtime.bigint() - start) / 1e9 }
 }
 
+async function serve() {
+  const lines = require('readline').createInterface({ input: process.stdin })
+  for await (const line of lines) {
+    const file = line.trim()
+    if (file === '') continue
+    const r = await once(file)
+    process.stdout.write(JSON.stringify({ file, messages: r.messages, seconds: r.seconds }) + '\n')
+  }
+}
+
 async function main() {
   const args = process.argv.slice(2)
+  if (args[0] === '--serve') {
+    await serve()
+    return
+  }
   const runsAt = args.indexOf('--runs')
   const runs = runsAt >= 0 ? Number(args.splice(runsAt, 2)[1]) : 5
   if (args.length === 0) {

@@ -43,6 +43,14 @@ ApplicationWindow {
 
     /// The view on screen: "fly", "plan", "setup", "analyze" or "settings".
     property string currentView: "fly"
+    /// How many of the views after the fly view the station has made so far; it makes them one at a time once
+    /// the first frame is drawn, whenever the GUI thread is idle.
+    property int viewsMade: 0
+    readonly property int viewsToMake: 4
+    readonly property var planView: planViewLoader.item
+    readonly property var settingsView: settingsViewLoader.item
+    readonly property var setupView: setupViewLoader.item
+    readonly property var analyzeView: analyzeViewLoader.item
     readonly property var activeVehicle: Zavolta.multiVehicleManager ? Zavolta.multiVehicleManager.activeVehicle : null
 
     function showView(name) {
@@ -209,7 +217,7 @@ ApplicationWindow {
                 break
             }
         }
-        if (planView.planMasterController && planView.planMasterController.dirty) {
+        if (planView && planView.planMasterController && planView.planMasterController.dirty) {
             checks.push(qsTr("You have a mission edit in progress which has not been saved or sent to the vehicle. If you close you will lose changes. Are you sure you want to close?"))
         }
         if (vehicles && vehicles.count > 0) {
@@ -398,24 +406,30 @@ ApplicationWindow {
             objectName: "flyView"
         }
 
-        PlanView {
-            id: planView
-            objectName: "planViewRoot"
+        // The other views are not in the first frame: each is made when it is first shown, or after the first
+        // frame in the GUI thread's idle time (viewsMade).
+        Loader {
+            id: planViewLoader
+            active: mainWindow.viewsMade > 0 || mainWindow.currentView === "plan"
+            sourceComponent: Component { PlanView { objectName: "planViewRoot" } }
         }
 
-        SettingsView {
-            id: settingsView
-            objectName: "settingsView"
+        Loader {
+            id: settingsViewLoader
+            active: mainWindow.viewsMade > 1 || mainWindow.currentView === "settings"
+            sourceComponent: Component { SettingsView { objectName: "settingsView" } }
         }
 
-        SetupView {
-            id: setupView
-            objectName: "setupView"
+        Loader {
+            id: setupViewLoader
+            active: mainWindow.viewsMade > 2 || mainWindow.currentView === "setup"
+            sourceComponent: Component { SetupView { objectName: "setupView" } }
         }
 
-        AnalyzeView {
-            id: analyzeView
-            objectName: "analyzeView"
+        Loader {
+            id: analyzeViewLoader
+            active: mainWindow.viewsMade > 3 || mainWindow.currentView === "analyze"
+            sourceComponent: Component { AnalyzeView { objectName: "analyzeView" } }
         }
     }
 

@@ -23,11 +23,29 @@ VehicleClockFactGroup::VehicleClockFactGroup(QObject *parent)
 
 void VehicleClockFactGroup::_updateAllValues()
 {
+    // The texts change once a second: the clocks of all vehicles, ticking together, format them once.
+    struct Texts
+    {
+        qint64 second = -1;
+        QLocale locale;
+        QString time;
+        QString utcTime;
+        QString date;
+    };
+    thread_local Texts texts;
     const QDateTime now = QDateTime::currentDateTime();
-    _currentTimeFact->setRawValue(now.time().toString(Qt::TextDate));
-    _currentUTCTimeFact->setRawValue(now.toUTC().time().toString(Qt::TextDate));
     const QLocale locale = ZvtVehicleHooks::instance()->currentLanguage();
-    _currentDateFact->setRawValue(locale.toString(now, locale.dateFormat(QLocale::ShortFormat)));
+    const qint64 second = now.toSecsSinceEpoch();
+    if (second != texts.second || locale != texts.locale) {
+        texts.second = second;
+        texts.locale = locale;
+        texts.time = now.time().toString(Qt::TextDate);
+        texts.utcTime = now.toUTC().time().toString(Qt::TextDate);
+        texts.date = locale.toString(now, locale.dateFormat(QLocale::ShortFormat));
+    }
+    _currentTimeFact->setRawValue(texts.time);
+    _currentUTCTimeFact->setRawValue(texts.utcTime);
+    _currentDateFact->setRawValue(texts.date);
     setTelemetryAvailable(true);
 
     FactGroup::_updateAllValues();
