@@ -6,11 +6,8 @@
 #include "ZvtAppServices.h"
 #include "ZvtGeo.h"
 #include "ZvtLoggingCategory.h"
-#include "ZvtQGeoCoordinate.h"
 
-#include <QtCore/QJsonValue>
 #include <QtCore/QLineF>
-#include <QtCore/QTimer>
 #include <QtGui/QPolygonF>
 
 #include <cmath>
@@ -19,12 +16,14 @@ ZVT_LOGGING_CATEGORY(ZvtMapPolygonLog, "ZvtMapPolygonLog")
 
 ZvtMapPolygon::ZvtMapPolygon(QObject *parent)
     : QObject(parent)
+    , _vertices(this, ZvtMapPolygonLog, "ZvtMapPolygon", "Polygon")
 {
     _init();
 }
 
 ZvtMapPolygon::ZvtMapPolygon(const ZvtMapPolygon &other, QObject *parent)
     : QObject(parent)
+    , _vertices(this, ZvtMapPolygonLog, "ZvtMapPolygon", "Polygon")
 {
     *this = other;
     _init();
@@ -43,15 +42,12 @@ ZvtMapPolygon &ZvtMapPolygon::operator=(const ZvtMapPolygon &other)
 
 void ZvtMapPolygon::_init()
 {
-    (void)connect(&_polygonModel, &QmlObjectListModel::dirtyChanged, this, &ZvtMapPolygon::_polygonModelDirtyChanged);
-    (void)connect(&_polygonModel, &QmlObjectListModel::countChanged, this, &ZvtMapPolygon::_polygonModelCountChanged);
-    (void)connect(&_polygonModel, &QmlObjectListModel::modelReset, this, [this]() {
+    _vertices.connectShape(this, &ZvtMapPolygon::_polygonModelCountChanged, &ZvtMapPolygon::_polygonModelDirtyChanged);
+    (void)connect(&_vertices.model(), &QmlObjectListModel::modelReset, this, [this]() {
         emit pathChanged();
         emit centerChanged(_center);
     });
     (void)connect(this, &ZvtMapPolygon::pathChanged, this, &ZvtMapPolygon::_updateCenter);
-    (void)connect(this, &ZvtMapPolygon::countChanged, this, &ZvtMapPolygon::isValidChanged);
-    (void)connect(this, &ZvtMapPolygon::countChanged, this, &ZvtMapPolygon::isEmptyChanged);
 }
 
 void ZvtMapPolygon::_polygonModelCountChanged(int count)
@@ -68,48 +64,30 @@ void ZvtMapPolygon::_polygonModelDirtyChanged(bool dirty)
 
 void ZvtMapPolygon::_scheduleDeferredPathChanged()
 {
-    if (_deferredPathChanged) {
-        return;
-    }
-    _deferredPathChanged = true;
-    // The timer belongs to the polygon: a polygon destroyed first drops it.
-    QTimer::singleShot(0, this, [this]() {
-        emit pathChanged();
-        _deferredPathChanged = false;
-    });
+    _vertices.deferPathChanged([this]() { emit pathChanged(); });
 }
 
 void ZvtMapPolygon::clear()
 {
     // The first vertex stays until the first pathChanged, as the map items expect.
-    while (_polygonPath.count() > 1) {
-        _polygonPath.removeLast();
-    }
+    _vertices.trimPath(1);
     emit pathChanged();
-    _polygonPath.clear();
-    _polygonModel.clearAndDeleteContents();
+    _vertices.clear();
     emit cleared();
     setDirty(true);
 }
 
 void ZvtMapPolygon::appendVertex(const QGeoCoordinate &coordinate)
 {
-    _polygonPath.append(QVariant::fromValue(coordinate));
-    _polygonModel.append(new ZvtQGeoCoordinate(coordinate, this));
+    _vertices.append(coordinate);
     _scheduleDeferredPathChanged();
 }
 
 void ZvtMapPolygon::appendVertices(const QList<QGeoCoordinate> &coordinates)
 {
-    QList<QObject *> objects;
-    objects.reserve(coordinates.count());
-    _polygonModel.beginResetModel();
-    for (const QGeoCoordinate &coordinate : coordinates) {
-        objects.append(new ZvtQGeoCoordinate(coordinate, this));
-        _polygonPath.append(QVariant::fromValue(coordinate));
-    }
-    _polygonModel.append(objects);
-    _polygonModel.endResetModel();
+    beginReset();
+    _vertices.append(coordinates);
+    endReset();
     emit pathChanged();
 }
 
@@ -125,36 +103,20 @@ void ZvtMapPolygon::appendVertices(const QVariantList &varCoordinates)
 
 void ZvtMapPolygon::removeVertex(int vertexIndex)
 {
-    if (vertexIndex < 0 || vertexIndex >= count()) {
-        qCWarning(ZvtMapPolygonLog) << "Call to removePolygonCoordinate with bad vertexIndex:count" << vertexIndex
-                                    << count();
+    if (!_vertices.checkIndex(vertexIndex, "Call to removePolygonCoordinate with bad vertexIndex:count") ||
+        count() <= 3) {
         return;
     }
-    if (count() <= 3) {
-        return;
-    }
-    if (QObject *removed = _polygonModel.removeAt(vertexIndex)) {
-        removed->deleteLater();
-    }
-    if (vertexIndex == _selectedVertex) {
-        setSelectedVertex(-1);
-    } else if (vertexIndex < _selectedVertex) {
-        setSelectedVertex(_selectedVertex - 1);
-    }
-    _polygonPath.removeAt(vertexIndex);
+    _vertices.remove(vertexIndex);
     emit pathChanged();
 }
 
 void ZvtMapPolygon::adjustVertex(int vertexIndex, const QGeoCoordinate &coordinate)
 {
-    if (vertexIndex < 0 || vertexIndex >= count()) {
-        qCWarning(ZvtMapPolygonLog) << "adjustVertex bad vertex:count" << vertexIndex << count();
+    if (!_vertices.checkIndex(vertexIndex, "adjustVertex bad vertex:count")) {
         return;
     }
-    _polygonPath[vertexIndex] = QVariant::fromValue(coordinate);
-    if (auto *vertex = _polygonModel.value<ZvtQGeoCoordinate *>(vertexIndex)) {
-        vertex->setCoordinate(coordinate);
-    }
+    _vertices.replace(vertexIndex, coordinate);
     if (!_centerDrag) {
         _scheduleDeferredPathChanged();
     }
@@ -163,43 +125,34 @@ void ZvtMapPolygon::adjustVertex(int vertexIndex, const QGeoCoordinate &coordina
 
 void ZvtMapPolygon::splitPolygonSegment(int vertexIndex)
 {
-    if (vertexIndex < 0 || vertexIndex >= count()) {
-        qCWarning(ZvtMapPolygonLog) << "splitPolygonSegment bad vertex:count" << vertexIndex << count();
+    if (!_vertices.checkIndex(vertexIndex, "splitPolygonSegment bad vertex:count")) {
         return;
     }
     const int nextIndex = (vertexIndex + 1 >= count()) ? 0 : vertexIndex + 1;
-    const QGeoCoordinate first = vertexCoordinate(vertexIndex);
-    const QGeoCoordinate next = vertexCoordinate(nextIndex);
-    const QGeoCoordinate middle = first.atDistanceAndAzimuth(first.distanceTo(next) * 0.5, first.azimuthTo(next));
+    const QGeoCoordinate middle = _vertices.midpoint(vertexIndex, nextIndex);
     if (nextIndex == 0) {
         appendVertex(middle);
         return;
     }
-    _polygonModel.insert(nextIndex, new ZvtQGeoCoordinate(middle, this));
-    _polygonPath.insert(nextIndex, QVariant::fromValue(middle));
+    _vertices.insert(nextIndex, middle);
     emit pathChanged();
-    if (_selectedVertex >= 0 && vertexIndex < _selectedVertex) {
-        setSelectedVertex(_selectedVertex + 1);
+    const int selected = selectedVertex();
+    if (selected >= 0 && vertexIndex < selected) {
+        setSelectedVertex(selected + 1);
     }
 }
 
 QGeoCoordinate ZvtMapPolygon::vertexCoordinate(int vertex) const
 {
-    if (vertex < 0 || vertex >= count()) {
-        qCWarning(ZvtMapPolygonLog) << "ZvtMapPolygon::vertexCoordinate bad vertex requested:count" << vertex << count();
+    if (!_vertices.checkIndex(vertex, "ZvtMapPolygon::vertexCoordinate bad vertex requested:count")) {
         return QGeoCoordinate();
     }
-    return _polygonPath[vertex].value<QGeoCoordinate>();
+    return _vertices.at(vertex);
 }
 
 QList<QGeoCoordinate> ZvtMapPolygon::coordinateList() const
 {
-    QList<QGeoCoordinate> coordinates;
-    coordinates.reserve(_polygonPath.count());
-    for (const QVariant &var : _polygonPath) {
-        coordinates.append(var.value<QGeoCoordinate>());
-    }
-    return coordinates;
+    return _vertices.coordinateList();
 }
 
 QList<QPointF> ZvtMapPolygon::planePoints(const QList<QGeoCoordinate> &coordinates, const QGeoCoordinate &origin)
@@ -256,17 +209,12 @@ QLineF ZvtMapPolygon::offsetSegment(const QPointF &from, const QPointF &to, doub
 
 QList<QPointF> ZvtMapPolygon::nedPolygon() const
 {
-    if (_polygonPath.isEmpty()) {
-        return {};
-    }
-    QList<QPointF> points = planePoints(coordinateList(), vertexCoordinate(0));
-    points[0] = QPointF(0, 0);
-    return points;
+    return _vertices.planePath();
 }
 
 double ZvtMapPolygon::area() const
 {
-    if (_polygonPath.count() < 3) {
+    if (count() < 3) {
         return 0;
     }
     const QList<QPointF> points = nedPolygon();
@@ -281,7 +229,7 @@ double ZvtMapPolygon::area() const
 
 bool ZvtMapPolygon::containsCoordinate(const QGeoCoordinate &coordinate) const
 {
-    if (_polygonPath.count() < 3) {
+    if (count() < 3) {
         return false;
     }
     const QPolygonF polygon(nedPolygon());
@@ -295,7 +243,7 @@ void ZvtMapPolygon::_updateCenter()
         return;
     }
     QGeoCoordinate newCenter;
-    if (_polygonPath.count() > 2) {
+    if (count() > 2) {
         const QGeoCoordinate origin = vertexCoordinate(0);
         const QList<QPointF> points = nedPolygon();
         double sumEast = 0;
@@ -330,12 +278,10 @@ void ZvtMapPolygon::setCenter(const QGeoCoordinate &newCenter)
     if (_centerDrag) {
         emit pathChanged();
         emit centerChanged(_center);
-    } else if (!_deferredPathChanged) {
-        _deferredPathChanged = true;
-        QTimer::singleShot(0, this, [this, newCenter]() {
+    } else {
+        _vertices.deferPathChanged([this, newCenter]() {
             emit pathChanged();
             emit centerChanged(newCenter);
-            _deferredPathChanged = false;
         });
     }
 }
@@ -405,24 +351,17 @@ bool ZvtMapPolygon::loadKMLOrSHPFile(const QString &file)
 
 void ZvtMapPolygon::beginReset()
 {
-    _polygonModel.beginResetModel();
+    _vertices.model().beginResetModel();
 }
 
 void ZvtMapPolygon::endReset()
 {
-    _polygonModel.endResetModel();
+    _vertices.model().endResetModel();
 }
 
 void ZvtMapPolygon::setDirty(bool dirty)
 {
-    if (dirty == _dirty) {
-        return;
-    }
-    _dirty = dirty;
-    if (!dirty) {
-        _polygonModel.setDirty(false);
-    }
-    emit dirtyChanged(dirty);
+    _vertices.setDirty(dirty);
 }
 
 void ZvtMapPolygon::setCenterDrag(bool centerDrag)
@@ -435,18 +374,12 @@ void ZvtMapPolygon::setCenterDrag(bool centerDrag)
 
 void ZvtMapPolygon::setInteractive(bool interactive)
 {
-    if (interactive != _interactive) {
-        _interactive = interactive;
-        emit interactiveChanged(interactive);
-    }
+    _vertices.setInteractive(interactive);
 }
 
 void ZvtMapPolygon::setTraceMode(bool traceMode)
 {
-    if (traceMode != _traceMode) {
-        _traceMode = traceMode;
-        emit traceModeChanged(traceMode);
-    }
+    _vertices.setTraceMode(traceMode);
 }
 
 void ZvtMapPolygon::setShowAltColor(bool showAltColor)
@@ -459,50 +392,26 @@ void ZvtMapPolygon::setShowAltColor(bool showAltColor)
 
 void ZvtMapPolygon::setSelectedVertex(int index)
 {
-    if (index == _selectedVertex) {
-        return;
-    }
-    if (index < -1 || index >= count()) {
-        qCWarning(ZvtMapPolygonLog).noquote()
-            << QStringLiteral("ZvtMapPolygon: Selected vertex index (%1) is out of bounds! "
-                              "Polygon vertices indexes range is [%2..%3].")
-                   .arg(index)
-                   .arg(0)
-                   .arg(count() - 1);
-        index = -1;
-    }
-    _selectedVertex = index;
-    emit selectedVertexChanged(_selectedVertex);
+    _vertices.setSelectedVertex(index);
 }
 
 bool ZvtMapPolygon::loadFromJson(const QJsonObject &json, bool required, QString &errorString)
 {
-    errorString.clear();
     clear();
-    // Read into a list of its own: a refused array leaves path and model both empty.
-    QList<QGeoCoordinate> coordinates;
-    if (!loadVertexArray(json, QLatin1String(jsonPolygonKey), required, coordinates, errorString)) {
+    const QString key = QLatin1String(jsonPolygonKey);
+    if (!_vertices.loadFromJson(json, key, required, errorString)) {
         return false;
     }
-    if (!json.contains(QLatin1String(jsonPolygonKey))) {
-        return true;
+    if (json.contains(key)) {
+        setDirty(false);
+        emit pathChanged();
     }
-    QList<QObject *> objects;
-    for (const QGeoCoordinate &coordinate : std::as_const(coordinates)) {
-        _polygonPath.append(QVariant::fromValue(coordinate));
-        objects.append(new ZvtQGeoCoordinate(coordinate, this));
-    }
-    _polygonModel.append(objects);
-    setDirty(false);
-    emit pathChanged();
     return true;
 }
 
 void ZvtMapPolygon::saveToJson(QJsonObject &json)
 {
-    QJsonValue jsonValue;
-    JsonHelper::saveGeoCoordinateArray(_polygonPath, false /* writeAltitude */, jsonValue);
-    json.insert(QLatin1String(jsonPolygonKey), jsonValue);
+    _vertices.saveToJson(json, QLatin1String(jsonPolygonKey));
     setDirty(false);
 }
 
@@ -516,10 +425,10 @@ QDomElement ZvtMapPolygon::toPolygonKML(KMLDomDocument &kmlDoc) const
     QDomElement coordinatesElement = kmlDoc.createElement(QStringLiteral("coordinates"));
 
     QString coordinatesText;
-    for (const QVariant &var : _polygonPath) {
+    for (const QVariant &var : _vertices.path()) {
         coordinatesText += QStringLiteral("%1\n").arg(KMLDomDocument::kmlCoordString(var.value<QGeoCoordinate>()));
     }
-    if (!_polygonPath.isEmpty()) {
+    if (count() > 0) {
         coordinatesText += QStringLiteral("%1\n").arg(KMLDomDocument::kmlCoordString(vertexCoordinate(0)));
     }
     coordinatesElement.appendChild(kmlDoc.createTextNode(coordinatesText));

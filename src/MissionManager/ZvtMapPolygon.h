@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QmlObjectListModel.h"
+#include "ZvtMapVertexPath.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QLineF>
@@ -41,26 +42,26 @@ public:
 
     static constexpr const char *jsonPolygonKey = "polygon";
 
-    int count() const { return int(_polygonPath.count()); }
-    QVariantList path() const { return _polygonPath; }
+    int count() const { return _vertices.count(); }
+    QVariantList path() const { return _vertices.path(); }
     double area() const;
-    QmlObjectListModel *qmlPathModel() { return &_polygonModel; }
-    QmlObjectListModel &pathModel() { return _polygonModel; }
-    bool dirty() const { return _dirty; }
+    QmlObjectListModel *qmlPathModel() { return &_vertices.model(); }
+    QmlObjectListModel &pathModel() { return _vertices.model(); }
+    bool dirty() const { return _vertices.dirty(); }
     void setDirty(bool dirty);
     QGeoCoordinate center() const { return _center; }
     void setCenter(const QGeoCoordinate &newCenter);
     bool centerDrag() const { return _centerDrag; }
     void setCenterDrag(bool centerDrag);
-    bool interactive() const { return _interactive; }
+    bool interactive() const { return _vertices.interactive(); }
     void setInteractive(bool interactive);
-    bool isValid() const { return _polygonModel.count() > 2; }
-    bool isEmpty() const { return _polygonModel.count() == 0; }
-    bool traceMode() const { return _traceMode; }
+    bool isValid() const { return _vertices.model().count() > 2; }
+    bool isEmpty() const { return _vertices.model().count() == 0; }
+    bool traceMode() const { return _vertices.traceMode(); }
     void setTraceMode(bool traceMode);
     bool showAltColor() const { return _showAltColor; }
     void setShowAltColor(bool showAltColor);
-    int selectedVertex() const { return _selectedVertex; }
+    int selectedVertex() const { return _vertices.selectedVertex(); }
     void setSelectedVertex(int index);
 
     void appendVertices(const QList<QGeoCoordinate> &coordinates);
@@ -126,15 +127,9 @@ private:
     void _scheduleDeferredPathChanged();
     void _replaceVertices(const QList<QGeoCoordinate> &coordinates);
 
-    QVariantList _polygonPath;
-    QmlObjectListModel _polygonModel;
-    bool _dirty = false;
+    ZvtMapVertexPath _vertices;
     QGeoCoordinate _center;
     bool _centerDrag = false;
     bool _ignoreCenterUpdates = false;
-    bool _interactive = false;
-    bool _traceMode = false;
     bool _showAltColor = false;
-    int _selectedVertex = -1;
-    bool _deferredPathChanged = false;
 };

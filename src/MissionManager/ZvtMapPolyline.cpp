@@ -1,28 +1,26 @@
 #include "ZvtMapPolyline.h"
 
-#include "JsonHelper.h"
 #include "ShapeFileHelper.h"
 #include "ZvtAppServices.h"
 #include "ZvtGeo.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMapPolygon.h"
-#include "ZvtQGeoCoordinate.h"
 
-#include <QtCore/QJsonValue>
 #include <QtCore/QLineF>
 #include <QtCore/QMetaMethod>
-#include <QtCore/QTimer>
 
 ZVT_LOGGING_CATEGORY(ZvtMapPolylineLog, "ZvtMapPolylineLog")
 
 ZvtMapPolyline::ZvtMapPolyline(QObject *parent)
     : QObject(parent)
+    , _vertices(this, ZvtMapPolylineLog, "ZvtMapPolyline", "Polyline")
 {
     _init();
 }
 
 ZvtMapPolyline::ZvtMapPolyline(const ZvtMapPolyline &other, QObject *parent)
     : QObject(parent)
+    , _vertices(this, ZvtMapPolylineLog, "ZvtMapPolyline", "Polyline")
 {
     *this = other;
     _init();
@@ -43,11 +41,9 @@ ZvtMapPolyline &ZvtMapPolyline::operator=(const ZvtMapPolyline &other)
 
 void ZvtMapPolyline::_init()
 {
-    (void)connect(&_polylineModel, &QmlObjectListModel::dirtyChanged, this, &ZvtMapPolyline::_polylineModelDirtyChanged);
-    (void)connect(&_polylineModel, &QmlObjectListModel::countChanged, this, &ZvtMapPolyline::_polylineModelCountChanged);
-    (void)connect(&_polylineModel, &QmlObjectListModel::modelReset, this, &ZvtMapPolyline::pathChanged);
-    (void)connect(this, &ZvtMapPolyline::countChanged, this, &ZvtMapPolyline::isValidChanged);
-    (void)connect(this, &ZvtMapPolyline::countChanged, this, &ZvtMapPolyline::isEmptyChanged);
+    _vertices.connectShape(this, &ZvtMapPolyline::_polylineModelCountChanged,
+                           &ZvtMapPolyline::_polylineModelDirtyChanged);
+    (void)connect(&_vertices.model(), &QmlObjectListModel::modelReset, this, &ZvtMapPolyline::pathChanged);
     // Registered for the class: it stays while any polyline may still be queued.
     ZvtAppServices::instance()->addCompressedSignal(QMetaMethod::fromSignal(&ZvtMapPolyline::pathChanged));
 }
@@ -66,73 +62,43 @@ void ZvtMapPolyline::_polylineModelDirtyChanged(bool dirty)
 
 void ZvtMapPolyline::clear()
 {
-    _polylinePath.clear();
+    _vertices.trimPath(0);
     emit pathChanged();
-    _polylineModel.clearAndDeleteContents();
+    _vertices.clear();
     emit cleared();
     setDirty(true);
 }
 
 void ZvtMapPolyline::appendVertex(const QGeoCoordinate &coordinate)
 {
-    _polylinePath.append(QVariant::fromValue(coordinate));
-    _polylineModel.append(new ZvtQGeoCoordinate(coordinate, this));
+    _vertices.append(coordinate);
     emit pathChanged();
 }
 
 void ZvtMapPolyline::appendVertices(const QList<QGeoCoordinate> &coordinates)
 {
-    QList<QObject *> objects;
-    objects.reserve(coordinates.count());
-    _polylineModel.beginResetModel();
-    for (const QGeoCoordinate &coordinate : coordinates) {
-        objects.append(new ZvtQGeoCoordinate(coordinate, this));
-        _polylinePath.append(QVariant::fromValue(coordinate));
-    }
-    _polylineModel.append(objects);
-    _polylineModel.endResetModel();
+    beginReset();
+    _vertices.append(coordinates);
+    endReset();
     emit pathChanged();
 }
 
 void ZvtMapPolyline::removeVertex(int vertexIndex)
 {
-    if (vertexIndex < 0 || vertexIndex >= count()) {
-        qCWarning(ZvtMapPolylineLog) << "Call to removeVertex with bad vertexIndex:count" << vertexIndex << count();
+    if (!_vertices.checkIndex(vertexIndex, "Call to removeVertex with bad vertexIndex:count") || count() <= 2) {
         return;
     }
-    if (count() <= 2) {
-        return;
-    }
-    if (QObject *removed = _polylineModel.removeAt(vertexIndex)) {
-        removed->deleteLater();
-    }
-    if (vertexIndex == _selectedVertex) {
-        setSelectedVertex(-1);
-    } else if (vertexIndex < _selectedVertex) {
-        setSelectedVertex(_selectedVertex - 1);
-    }
-    _polylinePath.removeAt(vertexIndex);
+    _vertices.remove(vertexIndex);
     emit pathChanged();
 }
 
 void ZvtMapPolyline::adjustVertex(int vertexIndex, const QGeoCoordinate &coordinate)
 {
-    if (vertexIndex < 0 || vertexIndex >= count()) {
-        qCWarning(ZvtMapPolylineLog) << "adjustVertex bad vertex:count" << vertexIndex << count();
+    if (!_vertices.checkIndex(vertexIndex, "adjustVertex bad vertex:count")) {
         return;
     }
-    _polylinePath[vertexIndex] = QVariant::fromValue(coordinate);
-    if (auto *vertex = _polylineModel.value<ZvtQGeoCoordinate *>(vertexIndex)) {
-        vertex->setCoordinate(coordinate);
-    }
-    if (!_deferredPathChanged) {
-        _deferredPathChanged = true;
-        // The timer belongs to the polyline: a polyline destroyed first drops it.
-        QTimer::singleShot(0, this, [this]() {
-            emit pathChanged();
-            _deferredPathChanged = false;
-        });
-    }
+    _vertices.replace(vertexIndex, coordinate);
+    _vertices.deferPathChanged([this]() { emit pathChanged(); });
     setDirty(true);
 }
 
@@ -142,11 +108,7 @@ void ZvtMapPolyline::splitSegment(int vertexIndex)
     if (vertexIndex < 0 || nextIndex >= count()) {
         return;
     }
-    const QGeoCoordinate first = vertexCoordinate(vertexIndex);
-    const QGeoCoordinate next = vertexCoordinate(nextIndex);
-    const QGeoCoordinate middle = first.atDistanceAndAzimuth(first.distanceTo(next) * 0.5, first.azimuthTo(next));
-    _polylineModel.insert(nextIndex, new ZvtQGeoCoordinate(middle, this));
-    _polylinePath.insert(nextIndex, QVariant::fromValue(middle));
+    _vertices.insert(nextIndex, _vertices.midpoint(vertexIndex, nextIndex));
     emit pathChanged();
 }
 
@@ -156,17 +118,12 @@ QGeoCoordinate ZvtMapPolyline::vertexCoordinate(int vertex) const
         qCWarning(ZvtMapPolylineLog) << "ZvtMapPolyline::vertexCoordinate bad vertex requested";
         return QGeoCoordinate();
     }
-    return _polylinePath[vertex].value<QGeoCoordinate>();
+    return _vertices.at(vertex);
 }
 
 QList<QGeoCoordinate> ZvtMapPolyline::coordinateList() const
 {
-    QList<QGeoCoordinate> coordinates;
-    coordinates.reserve(_polylinePath.count());
-    for (const QVariant &var : _polylinePath) {
-        coordinates.append(var.value<QGeoCoordinate>());
-    }
-    return coordinates;
+    return _vertices.coordinateList();
 }
 
 double ZvtMapPolyline::length() const
@@ -181,12 +138,7 @@ double ZvtMapPolyline::length() const
 
 QList<QPointF> ZvtMapPolyline::nedPolyline() const
 {
-    if (_polylinePath.isEmpty()) {
-        return {};
-    }
-    QList<QPointF> points = ZvtMapPolygon::planePoints(coordinateList(), vertexCoordinate(0));
-    points[0] = QPointF(0, 0);
-    return points;
+    return _vertices.planePath();
 }
 
 QList<QGeoCoordinate> ZvtMapPolyline::offsetPolyline(double distance) const
@@ -237,87 +189,50 @@ bool ZvtMapPolyline::loadKMLOrSHPFile(const QString &file)
 
 void ZvtMapPolyline::beginReset()
 {
-    _polylineModel.beginResetModel();
+    _vertices.model().beginResetModel();
 }
 
 void ZvtMapPolyline::endReset()
 {
-    _polylineModel.endResetModel();
+    _vertices.model().endResetModel();
 }
 
 void ZvtMapPolyline::setDirty(bool dirty)
 {
-    if (dirty == _dirty) {
-        return;
-    }
-    _dirty = dirty;
-    if (!dirty) {
-        _polylineModel.setDirty(false);
-    }
-    emit dirtyChanged(dirty);
+    _vertices.setDirty(dirty);
 }
 
 void ZvtMapPolyline::setInteractive(bool interactive)
 {
-    if (interactive != _interactive) {
-        _interactive = interactive;
-        emit interactiveChanged(interactive);
-    }
+    _vertices.setInteractive(interactive);
 }
 
 void ZvtMapPolyline::setTraceMode(bool traceMode)
 {
-    if (traceMode != _traceMode) {
-        _traceMode = traceMode;
-        emit traceModeChanged(traceMode);
-    }
+    _vertices.setTraceMode(traceMode);
 }
 
 void ZvtMapPolyline::setSelectedVertex(int index)
 {
-    if (index == _selectedVertex) {
-        return;
-    }
-    if (index < -1 || index >= count()) {
-        qCWarning(ZvtMapPolylineLog).noquote()
-            << QStringLiteral("ZvtMapPolyline: Selected vertex index (%1) is out of bounds! "
-                              "Polyline vertices indexes range is [%2..%3].")
-                   .arg(index)
-                   .arg(0)
-                   .arg(count() - 1);
-        index = -1;
-    }
-    _selectedVertex = index;
-    emit selectedVertexChanged(_selectedVertex);
+    _vertices.setSelectedVertex(index);
 }
 
 bool ZvtMapPolyline::loadFromJson(const QJsonObject &json, bool required, QString &errorString)
 {
-    errorString.clear();
     clear();
-    // Read into a list of its own: a refused array leaves path and model both empty.
-    QList<QGeoCoordinate> coordinates;
-    if (!ZvtMapPolygon::loadVertexArray(json, QLatin1String(jsonPolylineKey), required, coordinates, errorString)) {
+    const QString key = QLatin1String(jsonPolylineKey);
+    if (!_vertices.loadFromJson(json, key, required, errorString)) {
         return false;
     }
-    if (!json.contains(QLatin1String(jsonPolylineKey))) {
-        return true;
+    if (json.contains(key)) {
+        setDirty(false);
+        emit pathChanged();
     }
-    QList<QObject *> objects;
-    for (const QGeoCoordinate &coordinate : std::as_const(coordinates)) {
-        _polylinePath.append(QVariant::fromValue(coordinate));
-        objects.append(new ZvtQGeoCoordinate(coordinate, this));
-    }
-    _polylineModel.append(objects);
-    setDirty(false);
-    emit pathChanged();
     return true;
 }
 
 void ZvtMapPolyline::saveToJson(QJsonObject &json)
 {
-    QJsonValue jsonValue;
-    JsonHelper::saveGeoCoordinateArray(_polylinePath, false /* writeAltitude */, jsonValue);
-    json.insert(QLatin1String(jsonPolylineKey), jsonValue);
+    _vertices.saveToJson(json, QLatin1String(jsonPolylineKey));
     setDirty(false);
 }

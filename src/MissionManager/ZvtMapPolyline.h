@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QmlObjectListModel.h"
+#include "ZvtMapVertexPath.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
@@ -32,19 +33,19 @@ public:
 
     static constexpr const char *jsonPolylineKey = "polyline";
 
-    int count() const { return int(_polylinePath.count()); }
-    QVariantList path() const { return _polylinePath; }
-    QmlObjectListModel *qmlPathModel() { return &_polylineModel; }
-    QmlObjectListModel &pathModel() { return _polylineModel; }
-    bool dirty() const { return _dirty; }
+    int count() const { return _vertices.count(); }
+    QVariantList path() const { return _vertices.path(); }
+    QmlObjectListModel *qmlPathModel() { return &_vertices.model(); }
+    QmlObjectListModel &pathModel() { return _vertices.model(); }
+    bool dirty() const { return _vertices.dirty(); }
     void setDirty(bool dirty);
-    bool interactive() const { return _interactive; }
+    bool interactive() const { return _vertices.interactive(); }
     void setInteractive(bool interactive);
-    bool isValid() const { return _polylineModel.count() > 1; }
-    bool isEmpty() const { return _polylineModel.count() == 0; }
-    bool traceMode() const { return _traceMode; }
+    bool isValid() const { return _vertices.model().count() > 1; }
+    bool isEmpty() const { return _vertices.model().count() == 0; }
+    bool traceMode() const { return _vertices.traceMode(); }
     void setTraceMode(bool traceMode);
-    int selectedVertex() const { return _selectedVertex; }
+    int selectedVertex() const { return _vertices.selectedVertex(); }
     void setSelectedVertex(int index);
 
     QList<QGeoCoordinate> coordinateList() const;
@@ -89,11 +90,5 @@ public:
 private:
     void _init();
 
-    QVariantList _polylinePath;
-    QmlObjectListModel _polylineModel;
-    bool _deferredPathChanged = false;
-    bool _dirty = false;
-    bool _interactive = false;
-    bool _traceMode = false;
-    int _selectedVertex = -1;
+    ZvtMapVertexPath _vertices;
 };

@@ -1,9 +1,8 @@
 // The ArduPilot setup pages in a real window against the simulated ArduPilot vehicles: the page buttons in
 // their fixed order, and each core ArduPilot page opening from its button (flight modes, gimbal, lights, Sub
 // frame, Sub motor, helicopter) and the follow page, with its unsupported-setup text.
-#include "AutoConnectSettings.h"
-#include "LinkManager.h"
 #include "ParameterManager.h"
+#include "ScreenSimVehicleFixture.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
@@ -26,7 +25,7 @@
 
 using namespace ScreenTest;
 
-class APMSetupScreenTest : public QObject
+class APMSetupScreenTest : public QObject, public ScreenSimVehicleFixture
 {
     Q_OBJECT
 
@@ -50,10 +49,6 @@ private:
     bool _use(const QStringList &options);
     QQuickItem *_openSetup(const QString &page, const QString &pageItem);
 
-    ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
-    QStringList _connected;
-    Vehicle *_vehicle = nullptr;
 };
 
 namespace {
@@ -76,36 +71,21 @@ const QStringList kParams{
 
 void APMSetupScreenTest::initTestCase()
 {
-    QVERIFY(startStation());
-    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
-    for (const SharedLinkInterfacePtr &link : LinkManager::instance()->links()) {
-        if (const SharedLinkConfigurationPtr config = link->linkConfiguration()) {
-            LinkManager::instance()->removeConfiguration(config.get());
-        }
-    }
-    QVERIFY(VehicleTest::waitForNoVehicles());
+    QVERIFY(_startStationWithoutLinks());
 }
 
 void APMSetupScreenTest::cleanupTestCase()
 {
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+    QVERIFY(_closeSim());
 }
 
 void APMSetupScreenTest::cleanup()
 {
-    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
-    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+    _verifyNothingLeftOpen();
 }
 
 bool APMSetupScreenTest::_use(const QStringList &options)
 {
-    if (_connected == options) {
-        return true;
-    }
-    if (!VehicleTest::closeSimVehicle(_config, _sim, 1)) {
-        return false;
-    }
-    _connected.clear();
     QStringList all{"--autopilot", "ardupilot", "--rate", "0"};
     all << options;
     QStringList params = kParams;
@@ -116,18 +96,7 @@ bool APMSetupScreenTest::_use(const QStringList &options)
     for (const QString &param : std::as_const(params)) {
         all << "--param" << param;
     }
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, all);
-    if (!_config || !(_vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)))) {
-        return false;
-    }
-    Vehicle *vehicle = _vehicle;
-    if (!QTest::qWaitFor([vehicle] { return vehicle->parameterManager()->parametersReady(); }, ZvtTest::scaledMs(15000))) {
-        return false;
-    }
-    (void)dismissMessages(_window());
-    _connected = options;
-    return true;
+    return _connectSim(all, 15000);
 }
 
 QQuickItem *APMSetupScreenTest::_openSetup(const QString &page, const QString &pageItem)

@@ -2,17 +2,15 @@
 #include "Fact.h"
 #include "MapViewTestSupport.h"
 #include "PlanItemTestSupport.h"
+#include "PlanItemViewFixture.h"
 #include "SurveyComplexItem.h"
 #include "VehicleTestSupport.h"
-#include "ZvtMapQmlModule.h"
 #include "ZvtQuickMap.h"
 #include "ZvtTestApplication.h"
 
 #include <QtCore/QFile>
-#include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickView>
-#include <QtQuickControls2/QQuickStyle>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -33,10 +31,7 @@ private slots:
     void editor();
 
 private:
-    ZvtTestHttpServer _server;
-    std::unique_ptr<TestPlan> _plan;
-    std::unique_ptr<SurveyComplexItem> _item;
-    QQuickView *_view = nullptr;
+    PlanItemViewFixture<SurveyComplexItem> _fixture;
 };
 
 namespace {
@@ -75,74 +70,60 @@ void SurveyViewTest::initTestCase()
         || !QFile::exists(QStringLiteral(":/qml/Zavolta/FlightMap/MapItems/TransectStyleMapVisuals.qml"))) {
         QSKIP("the transect-style editor and map visual are not in this build");
     }
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    ZvtMapQmlModule::registerTypes();
-    QVERIFY(_server.listen());
-    serveTiles(_server);
+    QVERIFY(_fixture.startTiles());
 }
 
 void SurveyViewTest::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/qml/")));
-    _plan = std::make_unique<TestPlan>(MAV_TYPE_FIXED_WING);
-    _item = std::make_unique<SurveyComplexItem>(_plan->controller.get(), false, QString());
-    _item->cameraCalc()->cameraName()->setRawValue(CameraCalc::manualCameraName());
-    _item->cameraCalc()->adjustedFootprintSide()->setRawValue(30);
-    _item->cameraCalc()->adjustedFootprintFrontal()->setRawValue(25);
-    _item->turnAroundDistance()->setRawValue(0);
-    _item->gridAngle()->setRawValue(0);
-    _item->refly90Degrees()->setRawValue(false);
-    _view = new QQuickView();
-    _view->rootContext()->setContextProperty(QStringLiteral("surveyItem"), _item.get());
+    _fixture.open(QStringLiteral("surveyItem"), MAV_TYPE_FIXED_WING);
+    SurveyComplexItem *item = _fixture.item.get();
+    item->cameraCalc()->cameraName()->setRawValue(CameraCalc::manualCameraName());
+    item->cameraCalc()->adjustedFootprintSide()->setRawValue(30);
+    item->cameraCalc()->adjustedFootprintFrontal()->setRawValue(25);
+    item->turnAroundDistance()->setRawValue(0);
+    item->gridAngle()->setRawValue(0);
+    item->refly90Degrees()->setRawValue(false);
 }
 
 void SurveyViewTest::cleanup()
 {
-    delete _view;
-    _view = nullptr;
-    _item.reset();
-    _plan.reset();
+    _fixture.close();
 }
 
 void SurveyViewTest::mapVisual()
 {
-    _item->surveyAreaPolygon()->appendVertices(square());
-    ZvtQuickMap *map = showMap(*_view, kMapQml);
+    _fixture.item->surveyAreaPolygon()->appendVertices(square());
+    ZvtQuickMap *map = showMap(*_fixture.view, kMapQml);
     QVERIFY(map);
-    QVERIFY(waitForTiles(*_view, map));
+    QVERIFY(waitForTiles(*_fixture.view, map));
 
-    QQuickItem *entry = findVisible(_view->contentItem(), QStringLiteral("entryMarker"));
-    QQuickItem *exit = findVisible(_view->contentItem(), QStringLiteral("exitMarker"));
+    QQuickItem *entry = findVisible(_fixture.view->contentItem(), QStringLiteral("entryMarker"));
+    QQuickItem *exit = findVisible(_fixture.view->contentItem(), QStringLiteral("exitMarker"));
     QVERIFY(entry && exit);
-    QVERIFY(QLineF(centreOf(entry), map->fromCoordinate(_item->coordinate())).length() < 2);
-    QVERIFY(QLineF(centreOf(exit), map->fromCoordinate(_item->exitCoordinate())).length() < 2);
-    QVERIFY(!_item->surveyAreaPolygon()->interactive());
+    QVERIFY(QLineF(centreOf(entry), map->fromCoordinate(_fixture.item->coordinate())).length() < 2);
+    QVERIFY(QLineF(centreOf(exit), map->fromCoordinate(_fixture.item->exitCoordinate())).length() < 2);
+    QVERIFY(!_fixture.item->surveyAreaPolygon()->interactive());
 
     // Current: the area gets its handles.
-    _item->setIsCurrentItem(true);
-    QTRY_VERIFY(_item->surveyAreaPolygon()->interactive());
-    QTRY_VERIFY(findVisible(_view->contentItem(), QStringLiteral("vertexHandle")));
+    _fixture.item->setIsCurrentItem(true);
+    QTRY_VERIFY(_fixture.item->surveyAreaPolygon()->interactive());
+    QTRY_VERIFY(findVisible(_fixture.view->contentItem(), QStringLiteral("vertexHandle")));
 
     // A new entry corner moves the entry marker.
-    const QGeoCoordinate before = _item->coordinate();
-    _item->rotateEntryPoint();
-    QVERIFY(_item->coordinate().distanceTo(before) > 100);
-    QTRY_VERIFY(QLineF(centreOf(entry), map->fromCoordinate(_item->coordinate())).length() < 2);
+    const QGeoCoordinate before = _fixture.item->coordinate();
+    _fixture.item->rotateEntryPoint();
+    QVERIFY(_fixture.item->coordinate().distanceTo(before) > 100);
+    QTRY_VERIFY(QLineF(centreOf(entry), map->fromCoordinate(_fixture.item->coordinate())).length() < 2);
 }
 
 void SurveyViewTest::editor()
 {
-    _view->setContent(QUrl(), nullptr, nullptr);
-    _view->setResizeMode(QQuickView::SizeRootObjectToView);
-    QQmlComponent component(_view->engine());
-    component.setData(kEditorQml, QUrl(QStringLiteral("qrc:/test/SurveyEditorTest.qml")));
-    std::unique_ptr<QObject> root(component.create(_view->rootContext()));
-    QVERIFY2(root, qPrintable(component.errorString()));
+    QString error;
+    const std::unique_ptr<QObject> root = _fixture.showEditor(
+        kEditorQml, QUrl(QStringLiteral("qrc:/test/SurveyEditorTest.qml")), QSize(500, 1000), error);
+    QVERIFY2(root, qPrintable(error));
     auto *rootItem = qobject_cast<QQuickItem *>(root.get());
-    rootItem->setParentItem(_view->contentItem());
-    _view->resize(500, 1000);
-    _view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(_view));
+    QVERIFY(QTest::qWaitForWindowExposed(_fixture.view));
 
     // Without an area only the help text shows.
     QQuickItem *help = findVisible(rootItem, QStringLiteral("areaHelp"));
@@ -151,7 +132,7 @@ void SurveyViewTest::editor()
              QStringLiteral("Use the Polygon Tools to create the polygon which outlines your survey area."));
     QVERIFY(!findVisible(rootItem, QStringLiteral("angleField")));
 
-    _item->surveyAreaPolygon()->appendVertices(square());
+    _fixture.item->surveyAreaPolygon()->appendVertices(square());
     QTRY_VERIFY(!findVisible(rootItem, QStringLiteral("areaHelp")));
     QQuickItem *angle = findVisible(rootItem, QStringLiteral("angleField"));
     QQuickItem *slider = findVisible(rootItem, QStringLiteral("angleSlider"));
@@ -161,9 +142,9 @@ void SurveyViewTest::editor()
     angle->forceActiveFocus();
     angle->setProperty("text", QStringLiteral("45"));
     QMetaObject::invokeMethod(angle, "editingFinished");
-    QCOMPARE(_item->gridAngle()->rawValue().toDouble(), 45.0);
+    QCOMPARE(_fixture.item->gridAngle()->rawValue().toDouble(), 45.0);
     QTRY_COMPARE(slider->property("value").toDouble(), 45.0);
-    const auto &first = _item->transects().first();
+    const auto &first = _fixture.item->transects().first();
     QVERIFY(std::abs(std::fmod(first.first().coord.azimuthTo(first.last().coord) + 360, 180) - 45) < 1);
 
     // The options: alternate transects for a fixed wing; refly off in terrain following.
@@ -174,10 +155,10 @@ void SurveyViewTest::editor()
     QCOMPARE(refly->property("enabled").toBool(), true);
     QMetaObject::invokeMethod(refly, "toggle");
     QMetaObject::invokeMethod(refly, "clicked");
-    QTRY_COMPARE(_item->refly90Degrees()->rawValue().toBool(), true);
-    _item->cameraCalc()->setDistanceMode(3);
+    QTRY_COMPARE(_fixture.item->refly90Degrees()->rawValue().toBool(), true);
+    _fixture.item->cameraCalc()->setDistanceMode(3);
     QTRY_COMPARE(refly->property("enabled").toBool(), false);
-    QCOMPARE(_item->refly90Degrees()->rawValue().toBool(), false);
+    QCOMPARE(_fixture.item->refly90Degrees()->rawValue().toBool(), false);
 }
 
 ZVT_VEHICLE_TEST_MAIN(SurveyViewTest)

@@ -3,12 +3,11 @@
 // the vehicle's echo; entries the parameter refuses never sent), enumerations and bitmasks, a parameter file saved
 // and loaded back with only the checked rows sent, the password lock over the page, and "Reset all" clearing the
 // vehicle's settings document on its card (python3-cbor2) so that the power page shows the cleared state.
-#include "AutoConnectSettings.h"
 #include "BatterySettingsManager.h"
-#include "LinkManager.h"
 #include "MrvAPMBatteryGroup.h"
 #include "MrvAPMBatteryManager.h"
 #include "ParameterManager.h"
+#include "ScreenSimVehicleFixture.h"
 #include "ParamsAuth.h"
 #include "PluginsRegistry.h"
 #include "RemoteSettings.h"
@@ -29,7 +28,7 @@
 
 using namespace ScreenTest;
 
-class ParameterPageTest : public QObject
+class ParameterPageTest : public QObject, public ScreenSimVehicleFixture
 {
     Q_OBJECT
 
@@ -77,10 +76,6 @@ private:
         return shots(_window(), name);
     }
 
-    ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
-    QString _connected;
-    Vehicle *_vehicle = nullptr;
     ParamsAuth *_auth = nullptr;
     QTemporaryDir _card;
     QTemporaryDir _files;
@@ -90,14 +85,7 @@ void ParameterPageTest::initTestCase()
 {
     QVERIFY(_card.isValid() && _files.isValid());
     QVERIFY(SettingsCardFile::available());
-    QVERIFY(startStation());
-    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
-    for (const SharedLinkInterfacePtr &link : LinkManager::instance()->links()) {
-        if (const SharedLinkConfigurationPtr config = link->linkConfiguration()) {
-            LinkManager::instance()->removeConfiguration(config.get());
-        }
-    }
-    QVERIFY(VehicleTest::waitForNoVehicles());
+    QVERIFY(_startStationWithoutLinks());
     for (PluginsBase *plugin : PluginsRegistry::instance()->plugins()) {
         if (auto *auth = qobject_cast<ParamsAuth *>(plugin)) {
             _auth = auth;
@@ -110,24 +98,16 @@ void ParameterPageTest::initTestCase()
 
 void ParameterPageTest::cleanupTestCase()
 {
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+    QVERIFY(_closeSim());
 }
 
 void ParameterPageTest::cleanup()
 {
-    const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
-    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+    _verifyNothingLeftOpen();
 }
 
 bool ParameterPageTest::_use(const QString &autopilot)
 {
-    if (_connected == autopilot) {
-        return true;
-    }
-    if (!VehicleTest::closeSimVehicle(_config, _sim, 1)) {
-        return false;
-    }
-    _connected.clear();
     QStringList options{"--autopilot", autopilot, "--rate", "0"};
     if (autopilot == QLatin1String("px4")) {
         for (const char *parameter : {"MPC_XY_VEL_MAX=12:REAL32", "COM_RC_IN_MODE=3:INT32", "SYS_AUTOSTART=4001:INT32",
@@ -143,18 +123,7 @@ bool ParameterPageTest::_use(const QString &autopilot)
             options << "--param" << QString::fromLatin1(parameter);
         }
     }
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, options);
-    if (!_config || !(_vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)))) {
-        return false;
-    }
-    Vehicle *vehicle = _vehicle;
-    if (!QTest::qWaitFor([vehicle] { return vehicle->parameterManager()->parametersReady(); }, ZvtTest::scaledMs(30000))) {
-        return false;
-    }
-    (void)dismissMessages(_window());
-    _connected = autopilot;
-    return true;
+    return _connectSim(options, 30000);
 }
 
 QQuickItem *ParameterPageTest::_openParameters()
