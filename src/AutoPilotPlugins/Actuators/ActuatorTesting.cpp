@@ -11,6 +11,23 @@
 
 namespace ActuatorTesting {
 
+namespace {
+
+// What a test command's answer needs to find its test again.
+class TestCommandContext : public QObject
+{
+public:
+    TestCommandContext(QObject *parent, ActuatorTest *test)
+        : QObject(parent)
+        , test(test)
+    {
+    }
+
+    QPointer<ActuatorTest> test;
+};
+
+} // namespace
+
 Actuator::Actuator(QObject *parent, const QString &label, float min, float max, float defaultValue, int function,
                    bool isMotor)
     : QObject(parent)
@@ -130,12 +147,13 @@ void ActuatorTest::_sendTestCommand(int function, float value, float timeout)
     Vehicle::MavCmdAckHandlerInfo_s handlers;
     handlers.onResult = [](void *context, int, const mavlink_command_ack_t &ack,
                            Vehicle::MavCmdResultFailureCode_t failureCode) {
-        std::unique_ptr<QPointer<ActuatorTest>> test(static_cast<QPointer<ActuatorTest> *>(context));
-        if (*test) {
-            (*test)->_handleAck(ack.result, failureCode == Vehicle::MavCmdResultNoResponse);
+        std::unique_ptr<TestCommandContext> test(static_cast<TestCommandContext *>(context));
+        if (test->test) {
+            test->test->_handleAck(ack.result, failureCode == Vehicle::MavCmdResultNoResponse);
         }
     };
-    handlers.resultContext = new QPointer<ActuatorTest>(this);
+    // A child of the vehicle: a command still waiting when the vehicle goes takes its context along.
+    handlers.resultContext = new TestCommandContext(_vehicle, this);
     _commandInFlight = true;
     _vehicle->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_ACTUATOR_TEST, value, timeout, 0.f, 0.f,
                                         float(function + 1000), 0.f, 0.f);
