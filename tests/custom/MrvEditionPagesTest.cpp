@@ -78,6 +78,16 @@ private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
     bool _clickVisible(const QString &name) { return clickVisible(_window(), name); }
     bool _scrollIntoView(QQuickItem *item) { return scrollIntoView(_window(), item); }
+    /// Types the video forwarding address into the Video page's field, and waits until the setting holds it.
+    bool _typeForwardingAddress(const QString &uri)
+    {
+        QQuickItem *editor = findVisible(_window(), QStringLiteral("factEditor_videoForwarderUri"));
+        QQuickItem *field = editor ? find(editor, QStringLiteral("textField")) : nullptr;
+        return field && _scrollIntoView(field) && typeInto(_window(), field, uri)
+               && QTest::qWaitFor([&uri]() {
+                      return SettingsManager::instance()->videoSettings()->videoForwarderUri()->rawValue().toString() == uri;
+                  }, ZvtTest::scaledMs(5000));
+    }
     bool _openSettingsPage(const QString &title) { return openSettingsPage(_window(), title); }
     /// Closes the new-version notice through its "I known" button.
     bool _dismissNotice();
@@ -342,14 +352,7 @@ void MrvEditionPagesTest::videoForwardingSwitch()
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoSettingsPage")), ZvtTest::scaledMs(5000));
 
     // The address goes into the video setting, and the switch tests it before forwarding starts.
-    const auto setAddress = [this](const QString &uri) {
-        QQuickItem *editor = findVisible(_window(), QStringLiteral("factEditor_videoForwarderUri"));
-        QQuickItem *field = editor ? find(editor, QStringLiteral("textField")) : nullptr;
-        return field && _scrollIntoView(field) && typeInto(_window(), field, uri)
-               && QTest::qWaitFor([&uri]() {
-                      return SettingsManager::instance()->videoSettings()->videoForwarderUri()->rawValue().toString() == uri;
-                  }, ZvtTest::scaledMs(5000));
-    };
+    const auto setAddress = [this](const QString &uri) { return _typeForwardingAddress(uri); };
     const QString uri = QStringLiteral("rtmp://127.0.0.1:%1/live/stream").arg(listener.serverPort());
     QVERIFY(setAddress(uri));
     QVERIFY(_clickVisible(QStringLiteral("videoForwardSwitch")));
@@ -429,14 +432,7 @@ void MrvEditionPagesTest::videoForwardingTestHoldsNothing()
     QVERIFY(listener.listen(QHostAddress::LocalHost));
     QVERIFY(_openSettingsPage(QStringLiteral("Video")));
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoSettingsPage")), ZvtTest::scaledMs(5000));
-    const auto setAddress = [this](const QString &uri) {
-        QQuickItem *editor = findVisible(_window(), QStringLiteral("factEditor_videoForwarderUri"));
-        QQuickItem *field = editor ? find(editor, QStringLiteral("textField")) : nullptr;
-        return field && _scrollIntoView(field) && typeInto(_window(), field, uri)
-               && QTest::qWaitFor([&uri]() {
-                      return SettingsManager::instance()->videoSettings()->videoForwarderUri()->rawValue().toString() == uri;
-                  }, ZvtTest::scaledMs(5000));
-    };
+    const auto setAddress = [this](const QString &uri) { return _typeForwardingAddress(uri); };
 
     // A server that does not answer: the station goes on (a queued call runs before the result), the page
     // says it is testing, and the failure comes when the wait has run out.

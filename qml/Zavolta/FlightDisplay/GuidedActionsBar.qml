@@ -73,9 +73,14 @@ Rectangle {
     readonly property real minimumAltitude: flyViewSettings ? flyViewSettings.guidedMinimumAltitude.rawValue : 2
     readonly property real maximumAltitude: flyViewSettings ? flyViewSettings.guidedMaximumAltitude.rawValue : 121.92
 
+    /// The edition's no-fly-zone manager; null without the edition.
+    function _zones() {
+        return ApplicationWindow.window && ApplicationWindow.window._noFlyZone ? ApplicationWindow.window._noFlyZone() : null
+    }
+
     /// The guided altitude ceiling now: the setting, lowered to the edition's height limit while one applies.
     function altitudeCeiling() {
-        var zones = ApplicationWindow.window && ApplicationWindow.window._noFlyZone ? ApplicationWindow.window._noFlyZone() : null
+        var zones = _zones()
         var limit = zones && vehicle ? zones.getCurrentLimitHeight() : -1
         return limit > 0 ? Math.min(maximumAltitude, limit) : maximumAltitude
     }
@@ -263,7 +268,7 @@ Rectangle {
                     stepSize: 1
                     // Dragged to the edition's height limit: its banner says why the slider stops there.
                     onMoved: {
-                        var zones = ApplicationWindow.window && ApplicationWindow.window._noFlyZone ? ApplicationWindow.window._noFlyZone() : null
+                        var zones = root._zones()
                         if (zones && root.vehicle && root.confirmDialog.actionName !== "orbit" && zones.isOverLimitHeight(value, true)) {
                             value = root.altitudeCeiling()
                         }
