@@ -213,8 +213,24 @@ function(zvt_add_test name)
             add_test(NAME ${test} COMMAND ${command})
             set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen${env_extra}${home_env}")
         endif()
-        set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+        # Until ctest has timed a tree's tests (a fresh clone), it starts them by this cost, highest first, so
+        # that the long window tests do not come last and leave the cores waiting on one of them.
+        if(ARG_XVFB)
+            set(cost 20)
+        elseif(ARG_LABEL STREQUAL "slow")
+            set(cost 5)
+        else()
+            set(cost 1)
+        endif()
+        set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} COST ${cost})
     endforeach()
+endfunction()
+
+# zvt_test_build_path(<target> <NAME> <path in the build tree>): NAME in the target's code is the path relative to
+# the top of the build tree (ZvtTest::inBuildTree makes it whole). An absolute path would differ from clone to
+# clone, and every clone would compile the target's files again instead of taking them from the compiler cache.
+function(zvt_test_build_path target name path)
+    target_compile_definitions(${target} PRIVATE ${name}="$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>")
 endfunction()
 
 # zvt_add_benchmark(<name> SOURCES ... [LIBS ...] [EDITION])

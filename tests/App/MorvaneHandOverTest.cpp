@@ -1,5 +1,7 @@
 // A second start of the station hands a telemetry log to the running one, which answers whether it takes it;
 // the second start ends with 0 only when it was taken, and otherwise says why on standard error.
+#include "ZvtTestSupport.h"
+
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -42,7 +44,7 @@ public:
         }
     }
 
-    void start(const QStringList &args) { _process.start(QStringLiteral(MORVANE_EXECUTABLE), args); }
+    void start(const QStringList &args) { _process.start(ZvtTest::inBuildTree(QStringLiteral(MORVANE_EXECUTABLE)), args); }
     // Both wait in the event loop, so that every station's output keeps being read while one is waited for.
     bool waitForError(const QString &text, int timeoutMs)
     {

@@ -52,7 +52,7 @@ public:
         env.insert(name, value);
         _process.setProcessEnvironment(env);
     }
-    void start(const QStringList &args) { _process.start(QStringLiteral(MORVANE_EXECUTABLE), args); }
+    void start(const QStringList &args) { _process.start(ZvtTest::inBuildTree(QStringLiteral(MORVANE_EXECUTABLE)), args); }
     bool waitForOutput(const QString &text, int timeoutMs = ZvtTest::scaledMs(40000))
     {
         QElapsedTimer timer;

@@ -16,6 +16,7 @@
 #include "TianDiTuProvider.h"
 #include "UrlFactory.h"
 #include "VWorldMapProvider.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -322,7 +323,7 @@ void UrlFactoryTest::tileHashSameInOtherProcesses()
             env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         }
         printer.setProcessEnvironment(env);
-        printer.start(QStringLiteral(ZVT_TILE_HASH_PRINTER), QStringList());
+        printer.start(ZvtTest::inBuildTree(QStringLiteral(ZVT_TILE_HASH_PRINTER)), QStringList());
         QVERIFY2(printer.waitForFinished(60000), qPrintable(printer.errorString()));
         QCOMPARE(printer.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(printer.readAllStandardOutput()), expected);

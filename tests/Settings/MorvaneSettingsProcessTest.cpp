@@ -1,3 +1,5 @@
+#include "ZvtTestSupport.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
@@ -49,7 +51,7 @@ void MorvaneSettingsProcessTest::systemIdAndSaveDirectory()
 
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(MORVANE_EXECUTABLE), QStringList{QStringLiteral("--simple-boot-test")} + args);
+    process.start(ZvtTest::inBuildTree(QStringLiteral(MORVANE_EXECUTABLE)), QStringList{QStringLiteral("--simple-boot-test")} + args);
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);

@@ -85,7 +85,7 @@ void CrashMonitorTest::childEnds()
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
 
     QProcess child;
-    child.start(QStringLiteral(MRV_CRASH_CHILD), {mode, withDirectory ? crashDir : QString(), markerFile});
+    child.start(ZvtTest::inBuildTree(QStringLiteral(MRV_CRASH_CHILD)), {mode, withDirectory ? crashDir : QString(), markerFile});
     QVERIFY(child.waitForStarted(ZvtTest::scaledMs(5000)));
     QVERIFY(child.waitForFinished(ZvtTest::scaledMs(10000)));
     if (signalNumber == 0) {

@@ -3,5 +3,5 @@
 add_executable(mrv_crash_child CrashChild.cpp)
 target_link_libraries(mrv_crash_child PRIVATE Custom)
 zvt_add_test(CrashMonitorTest SOURCES CrashMonitorTest.cpp LIBS Custom LABEL slow)
-target_compile_definitions(CrashMonitorTest PRIVATE MRV_CRASH_CHILD="$<TARGET_FILE:mrv_crash_child>")
+zvt_test_build_path(CrashMonitorTest MRV_CRASH_CHILD $<TARGET_FILE:mrv_crash_child>)
 add_dependencies(CrashMonitorTest mrv_crash_child)

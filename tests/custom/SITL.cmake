@@ -9,12 +9,12 @@ zvt_add_test(SITLDownloadTest SOURCES SITLDownloadTest.cpp SITLTestSupport.h
              LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow TIMER_SCALE 0.1)
 zvt_add_test(SITLConnectionTest SOURCES SITLConnectionTest.cpp SITLTestSupport.h
              LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow TIMER_SCALE 0.2 PARTS 2)
-target_compile_definitions(SITLConnectionTest PRIVATE MRV_FAKE_SITL="$<TARGET_FILE:mrv_fake_sitl>")
+zvt_test_build_path(SITLConnectionTest MRV_FAKE_SITL $<TARGET_FILE:mrv_fake_sitl>)
 add_dependencies(SITLConnectionTest mrv_fake_sitl)
 zvt_add_test(SITLPagesTest SOURCES SITLPagesTest.cpp SITLTestSupport.h LIBS App ZvtVehicleTestSupport LABEL slow XVFB
              TIMER_SCALE 0.2)
 target_include_directories(SITLPagesTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
-target_compile_definitions(SITLPagesTest PRIVATE MRV_FAKE_SITL="$<TARGET_FILE:mrv_fake_sitl>")
+zvt_test_build_path(SITLPagesTest MRV_FAKE_SITL $<TARGET_FILE:mrv_fake_sitl>)
 add_dependencies(SITLPagesTest mrv_fake_sitl)
 zvt_link_edition(SITLPagesTest)
 # The simulators' fixed base ports (12770 and on): these programs never run side by side.

@@ -20,6 +20,7 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QJsonArray>
@@ -120,7 +121,7 @@ void SITLConnectionTest::init()
 {
     QDir(_folder).removeRecursively();
     QVERIFY(QDir().mkpath(_folder));
-    const QString digest = SITLTest::installSet(_folder, QStringLiteral(MRV_FAKE_SITL));
+    const QString digest = SITLTest::installSet(_folder, ZvtTest::inBuildTree(QStringLiteral(MRV_FAKE_SITL)));
     QVERIFY(!digest.isEmpty());
     _simulator = std::make_unique<Simulator>();
     _simulator->settings()->manifestDigest()->setRawValue(digest);
@@ -401,7 +402,7 @@ void SITLConnectionTest::buildThatCannotRunEndsInError()
     QCOMPARE(_simulator->numOfRunningConn(), 0);
 
     // With a build that runs, Connect starts it.
-    const QString goodDigest = SITLTest::installSet(_folder, QStringLiteral(MRV_FAKE_SITL));
+    const QString goodDigest = SITLTest::installSet(_folder, ZvtTest::inBuildTree(QStringLiteral(MRV_FAKE_SITL)));
     _simulator->settings()->manifestDigest()->setRawValue(goodDigest);
     connection->connectTo();
     QVERIFY(_waitState(connection, SITLConnection::ConnectedState, deadline(SITLConnection::tcpStartDelayMs)));
@@ -416,7 +417,7 @@ void SITLConnectionTest::leftoverProcessesEnded()
 {
     QTemporaryDir elsewhere;
     const QString other = elsewhere.filePath(QStringLiteral("ArduPlane"));
-    QVERIFY(QFile::copy(QStringLiteral(MRV_FAKE_SITL), other));
+    QVERIFY(QFile::copy(ZvtTest::inBuildTree(QStringLiteral(MRV_FAKE_SITL)), other));
     auto start = [&](const QString &program, QProcess &process) {
         QTcpServer probe;
         (void)probe.listen(QHostAddress::LocalHost, 0);

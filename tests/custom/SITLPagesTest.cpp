@@ -77,7 +77,7 @@ void SITLPagesTest::initTestCase()
     QVERIFY(sitl);
     _simulator = sitl->simulator();
     QVERIFY(_simulator);
-    const QString digest = SITLTest::installSet(_simulator->simulatorFolder(), QStringLiteral(MRV_FAKE_SITL));
+    const QString digest = SITLTest::installSet(_simulator->simulatorFolder(), ZvtTest::inBuildTree(QStringLiteral(MRV_FAKE_SITL)));
     QVERIFY(!digest.isEmpty());
     _simulator->settings()->manifestDigest()->setRawValue(digest);
     SITLConnection::setNextInstance(1);

@@ -40,6 +40,7 @@ QString sharedDataDir() { return QStringLiteral(ZVT_SHARED_DATA_DIR); }
 QString mavlinkDefinitionsDir() { return QStringLiteral(ZVT_MAVLINK_DEFINITIONS_DIR); }
 QString nodeExecutable() { return QStringLiteral(ZVT_NODE_EXECUTABLE); }
 QString binaryDir() { return QStringLiteral(ZVT_BINARY_DIR); }
+QString inBuildTree(const QString &relative) { return QDir::cleanPath(binaryDir() + QLatin1Char('/') + relative); }
 
 int runNode(const QString &script, const QStringList &args, QByteArray *out, QByteArray *err,
             int timeoutMs, const QByteArray &input)

@@ -20,6 +20,8 @@ QString sharedDataDir();     ///< recorded files written by other software
 QString mavlinkDefinitionsDir();
 QString nodeExecutable();
 QString binaryDir();         ///< top of the build tree
+/// A path given relative to the top of the build tree (zvt_test_build_path in cmake/Zvt.cmake), made whole.
+QString inBuildTree(const QString &relative);
 
 /// Runs a node script from tests/support with arguments; returns its exit code, fills stdout/stderr.
 int runNode(const QString &script, const QStringList &args, QByteArray *out = nullptr,

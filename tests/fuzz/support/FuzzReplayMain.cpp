@@ -2,6 +2,7 @@
 // its regression inputs (the fuzzer's findings), once each, as libFuzzer would. A crash, a sanitizer report or a
 // hang fails the test; the file under way is named first.
 #include "ZvtFuzz.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -19,7 +20,7 @@ int main(int argc, char *argv[])
     if (LLVMFuzzerInitialize) {
         (void)LLVMFuzzerInitialize(&argc, &argv);
     }
-    const QString root = QStringLiteral(ZVT_FUZZ_DIR);
+    const QString root = QDir::cleanPath(ZvtTest::supportDir() + QStringLiteral("/../fuzz"));
     const QString target = QStringLiteral(ZVT_FUZZ_TARGET);
     int count = 0;
     for (const QString &kind : {QStringLiteral("corpus"), QStringLiteral("regressions")}) {

@@ -196,7 +196,7 @@ void MAVLinkInteropTest::initTestCase()
 {
     // node-mavlink classes for every message of the dialect, made from the XML files the build uses.
     QByteArray out, err;
-    _definitionsDir = QStringLiteral(ZVT_NODE_DEFINITIONS_DIR);
+    _definitionsDir = ZvtTest::inBuildTree(QStringLiteral(ZVT_NODE_DEFINITIONS_DIR));
     const int generated = ZvtTest::runNode(QStringLiteral("mavlink-definitions.js"),
                                            {ZvtTest::mavlinkDefinitionsDir(), QStringLiteral(ZVT_MAVLINK_DIALECT_NAME), _definitionsDir},
                                            &out, &err, 180000);
