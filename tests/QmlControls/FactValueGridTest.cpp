@@ -4,12 +4,14 @@
 #include "QmlObjectListModel.h"
 #include "ZvtAppServices.h"
 #include "ZvtControlsHooks.h"
+#include "ZvtTestSupport.h"
 #include "ZvtTestVehicle.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
@@ -122,6 +124,7 @@ private slots:
     void resetByPrefix();
     void noVehicleNoKey();
     void staticNames();
+    void anotherRunKeepsToItsOwnSettings();
 
 private:
     FactValueGrid *newGrid(const QString &group, Vehicle *card = nullptr, bool complete = true);
@@ -486,8 +489,24 @@ void FactValueGridTest::staticNames()
     }
 }
 
+// Another run of this program at the same time, in the same environment (a second build tree, a loop beside
+// ctest), clears and writes the settings of its own grids: those of this run stay as they were.
+void FactValueGridTest::anotherRunKeepsToItsOwnSettings()
+{
+    storeLayout(QStringLiteral("Mine-2"), 1, 1, {{QStringLiteral("mine")}});
+    QByteArray out;
+    QByteArray err;
+    ZvtTest::runProgram(QCoreApplication::applicationFilePath(), {QStringLiteral("saveReloadsTheOtherGridsOfTheKey")}, &out,
+                        &err, ZvtTest::scaledMs(60000));
+    QVERIFY2(out.contains("PASS   : FactValueGridTest::saveReloadsTheOtherGridsOfTheKey()"), (out + err).constData());
+    QCOMPARE(QScopedPointer<QSettings>(settings())->childGroups(), QStringList{QStringLiteral("Mine-2")});
+}
+
 int main(int argc, char *argv[])
 {
+    // The settings file is this run's own: the tests clear it and read back what they wrote.
+    QTemporaryDir home;
+    ZvtTest::useHome(home.path());
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
     DefaultLayoutHooks hooks;
