@@ -1,7 +1,7 @@
 // The MAVLink inspector page in the station's real window: the frames of a recorded flight handed to its
 // controller at a steady pace, a message chosen from the list, two of its fields plotted until the chart has drawn
 // a few seconds of them, the plots taken off again, and the page's QML without a warning. The screen with the
-// chart is saved for a look at it.
+// chart is saved for a look at it. The station has no link: the recorded flight is its only vehicle's traffic.
 #include "MAVLinkChartController.h"
 #include "MAVLinkInspectorController.h"
 #include "QmlObjectListModel.h"
@@ -30,13 +30,14 @@ class MAVLinkInspectorPageTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void cleanup();
     void plotTwoFields();
     void markupStatusTextIsLiteral();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
-    /// Clicks the on-screen item of this name, enabled, as the last frame drew it.
+    /// Clicks the on-screen item of this name once it is enabled, scrolled into its list or page first.
     bool _press(const QString &name);
     /// 1 when the on-screen item of this name is enabled, 0 when not, -1 when there is none.
     int _enabled(const QString &name) const
@@ -59,16 +60,15 @@ private:
 
 bool MAVLinkInspectorPageTest::_press(const QString &name)
 {
-    // The message list makes its buttons anew, a frame or two later, when a kind of message sorts in.
-    if (!QTest::qWaitFor([&]() { return _enabled(name) == 1; }, ZvtTest::scaledMs(5000)) || !waitForFrame(_window())) {
-        return false;
-    }
-    QQuickItem *item = findVisible(_window(), name);
-    if (!item || !item->isEnabled()) {
-        return false;
-    }
-    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(item));
-    return true;
+    // The message list makes its buttons anew, a frame or two later, when a kind of message sorts in, and a button
+    // made anew meanwhile is pressed again; it also makes buttons beyond its view, which are scrolled in first.
+    return QTest::qWaitFor([&]() {
+        if (_enabled(name) != 1 || !waitForFrame(_window())) {
+            return false;
+        }
+        QQuickItem *item = findVisible(_window(), name);
+        return item && item->isEnabled() && scrollIntoView(_window(), item) && click(_window(), item);
+    }, ZvtTest::scaledMs(5000));
 }
 
 QStringList MAVLinkInspectorPageTest::_pageWarnings() const
@@ -96,6 +96,7 @@ void MAVLinkInspectorPageTest::initTestCase()
     _frames = ZvtTest::tlogFrames(ZvtTest::sharedDataDir() + QStringLiteral("/tlog/vtol.tlog"));
     QVERIFY(!_frames.isEmpty());
     QVERIFY(startStation(QSize(1400, 900)));
+    QVERIFY(closeStationLinks());
     QQmlApplicationEngine *engine = zvtApp()->qmlEngine();
     connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &warnings) { _warnings += warnings; });
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qml/Zavolta/AnalyzeView/MAVLinkInspectorPage.qml")));
@@ -119,10 +120,25 @@ void MAVLinkInspectorPageTest::cleanupTestCase()
     delete _page;
 }
 
+void MAVLinkInspectorPageTest::init()
+{
+    // Each case starts from the page as set up: no frames coming, no plots.
+    _feeder.stop();
+    for (const QString &name : {QStringLiteral("chart1"), QStringLiteral("chart2")}) {
+        QQuickItem *chart = find(_page.data(), name);
+        QVERIFY(chart);
+        QVERIFY(QMetaObject::invokeMethod(chart, "reset"));
+    }
+    QCOMPARE(_inspector->charts()->count(), 0);
+}
+
 void MAVLinkInspectorPageTest::cleanup()
 {
     const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+    // Only the recorded flight: no link opened and no vehicle joined.
+    QVERIFY(LinkManager::instance()->links().isEmpty());
+    QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 0);
 }
 
 void MAVLinkInspectorPageTest::plotTwoFields()

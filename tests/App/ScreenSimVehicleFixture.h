@@ -24,16 +24,7 @@ protected:
     /// vehicle stayed.
     static bool _startStationWithoutLinks()
     {
-        if (!ScreenTest::startStation()) {
-            return false;
-        }
-        SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
-        for (const SharedLinkInterfacePtr &link : LinkManager::instance()->links()) {
-            if (const SharedLinkConfigurationPtr config = link->linkConfiguration()) {
-                LinkManager::instance()->removeConfiguration(config.get());
-            }
-        }
-        return VehicleTest::waitForNoVehicles();
+        return ScreenTest::startStation() && ScreenTest::closeStationLinks();
     }
 
     /// Connects the simulated vehicle made with these options unless it is the one connected, waits for it and at

@@ -3,7 +3,11 @@
 // Finding and pressing items of a real window in screen tests: by object name through the whole item tree
 // (delegates, loaders and popups under the overlay included), with mouse events as a user gives them.
 #include "AppSettings.h"
+#include "AutoConnectSettings.h"
 #include "Fact.h"
+#include "LinkManager.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
 #include "ZvtFrameWait.h"
@@ -637,6 +641,21 @@ inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
     }
     QTest::qWait(1000);
     return dismissMessages(window) ? window : nullptr;
+}
+
+/// Takes the station off the UDP auto-connect port and closes its links: several stations on this machine share that
+/// port, and what another test's vehicle sends there can reach this one. False when a link or a vehicle stayed.
+inline bool closeStationLinks()
+{
+    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    LinkManager *links = LinkManager::instance();
+    for (const SharedLinkInterfacePtr &link : links->links()) {
+        if (const SharedLinkConfigurationPtr config = link->linkConfiguration()) {
+            links->removeConfiguration(config.get());
+        }
+    }
+    return QTest::qWaitFor([links]() { return links->links().isEmpty() && MultiVehicleManager::instance()->vehicles()->count() == 0; },
+                           ZvtTest::scaledMs(5000));
 }
 
 /// For a look by eye, when ZVT_SHOT_DIR names a folder: the window at 1280x720 and 1600x1000 in the light and
