@@ -132,9 +132,13 @@ void UomPageScreenTest::initTestCase()
         }
         settings->setValue(QStringLiteral("UomSpecification/RequestApiTime/minInterval"), 0);
         settings->setValue(QStringLiteral("RemoteIdScanner/startTiming"), 2);
+        // No auto-connect link on the usual UDP port: any vehicle on the machine that sends there (another
+        // test's) would join the simulated one as vehicle 1.
+        settings->setValue(QStringLiteral("AutoConnect/autoConnectUDP"), false);
     }
     QVERIFY(startStation(QSize(1600, 1040)));
-    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    QVERIFY(!SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->rawValue().toBool());
+    QCOMPARE(LinkManager::instance()->links().size(), 0);
     QVERIFY(_plugin());
 }
 
