@@ -2,7 +2,7 @@
 // region, with the simulated ArduPilot vehicle, the service's stand-in and remote-ID broadcasts fed through the
 // registry. Edits are written trimmed, the keys are masked, the activation button follows its rules, the reason
 // dialog sends the chosen type's text, the UPIC list is the broadcasts plus the current UPIC, and ten presses open
-// the maintenance dialog.
+// the maintenance dialog. A connection that a failed case left half made is made anew.
 #include "AutoConnectSettings.h"
 #include "Fact.h"
 #include "LinkManager.h"
@@ -59,6 +59,7 @@ private slots:
     void init();
     void cleanup();
     void listedOnlyInCnRegion();
+    void halfMadeConnectionIsMadeAgain();
     void editsWrittenTrimmedAndKeysMasked();
     void activationButtonRules_data();
     void activationButtonRules();
@@ -77,7 +78,15 @@ private:
     void _openPage();
     /// Scrolls the page so that the item shows, and waits for the frame.
     void _reveal(QQuickItem *item);
+    /// Starts the simulated vehicle and the station's link to it.
+    void _startVehicleLink();
+    /// The vehicle connected with its parameters, card and operation-management objects read; a case stops when
+    /// this failed (QTest::currentTestFailed()). What a failed attempt left is dropped first.
     void _connectVehicle();
+    /// Removes the station's link, its vehicle and the simulated vehicle.
+    void _dropVehicle();
+    /// _connectVehicle() and _openPage(): false when either failed.
+    bool _connectAndOpen();
     bool _enabled(const char *buttonName) const;
     /// One press and release, a frame after the one before (as apart as a hand's).
     void _press(const QPoint &at)
@@ -132,21 +141,19 @@ void UomPageScreenTest::initTestCase()
         }
         settings->setValue(QStringLiteral("UomSpecification/RequestApiTime/minInterval"), 0);
         settings->setValue(QStringLiteral("RemoteIdScanner/startTiming"), 2);
+        // No auto-connect link on the usual UDP port: any vehicle on the machine that sends there (another
+        // test's) would join the simulated one as vehicle 1.
+        settings->setValue(QStringLiteral("AutoConnect/autoConnectUDP"), false);
     }
     QVERIFY(startStation(QSize(1600, 1040)));
-    SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->setRawValue(false);
+    QVERIFY(!SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->rawValue().toBool());
+    QCOMPARE(LinkManager::instance()->links().size(), 0);
     QVERIFY(_plugin());
 }
 
 void UomPageScreenTest::cleanupTestCase()
 {
-    _vehicle = nullptr;
-    _verify = nullptr;
-    _uom = nullptr;
-    if (_config) {
-        LinkManager::instance()->disconnectAll();
-    }
-    QVERIFY(_sim.stop());
+    _dropVehicle();
 }
 
 void UomPageScreenTest::init()
@@ -160,17 +167,16 @@ void UomPageScreenTest::init()
 
 void UomPageScreenTest::cleanup()
 {
+    // A failed case may have left a vehicle half connected, whose messages keep coming: the next case starts anew.
+    if (QTest::currentTestFailed()) {
+        _dropVehicle();
+    }
     const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
 }
 
-void UomPageScreenTest::_connectVehicle()
+void UomPageScreenTest::_startVehicleLink()
 {
-    SettingsManager::instance()->remoteIDSettings()->region()->setRawValue(2);
-    QVERIFY(_plugin()->settings());
-    if (_vehicle) {
-        return;
-    }
     const quint16 stationPort = VehicleTest::freePort();
     QVERIFY(_sim.start({"--udp", "0", "--udp-target", QStringLiteral("127.0.0.1:%1").arg(stationPort), "--rate", "0",
                         "--autopilot", "ardupilot"}));
@@ -180,6 +186,38 @@ void UomPageScreenTest::_connectVehicle()
     config->addHost(QStringLiteral("127.0.0.1"), _sim.port());
     _config = LinkManager::instance()->_appendConfiguration(config);
     QVERIFY(LinkManager::instance()->createConnectedLink(_config, false));
+}
+
+void UomPageScreenTest::_dropVehicle()
+{
+    _vehicle = nullptr;
+    _verify = nullptr;
+    _uom = nullptr;
+    LinkManager::instance()->disconnectAll();
+    _config.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->vehicles()->count() == 0, ZvtTest::scaledMs(15000));
+    if (_sim.isRunning()) {
+        QVERIFY(_sim.stop());
+    }
+}
+
+void UomPageScreenTest::_connectVehicle()
+{
+    SettingsManager::instance()->remoteIDSettings()->region()->setRawValue(2);
+    QVERIFY(_plugin()->settings());
+    if (_vehicle) {
+        return;
+    }
+    if (_sim.isRunning() || _config) {
+        _dropVehicle();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+    _startVehicleLink();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     Vehicle *vehicle = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((vehicle = MultiVehicleManager::instance()->getVehicleById(1)), ZvtTest::scaledMs(15000));
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(60000));
@@ -199,6 +237,15 @@ void UomPageScreenTest::_connectVehicle()
     _plugin()->setActiveVehicleIndex(0);
     QCOMPARE(_plugin()->activeVehicle(), vehicle);
     _vehicle = vehicle;
+}
+
+bool UomPageScreenTest::_connectAndOpen()
+{
+    _connectVehicle();
+    if (!QTest::currentTestFailed()) {
+        _openPage();
+    }
+    return !QTest::currentTestFailed();
 }
 
 void UomPageScreenTest::listedOnlyInCnRegion()
@@ -228,10 +275,24 @@ void UomPageScreenTest::listedOnlyInCnRegion()
     QTRY_VERIFY(_listed());
 }
 
+void UomPageScreenTest::halfMadeConnectionIsMadeAgain()
+{
+    // As a case leaves it that failed while the vehicle connected: the simulated vehicle and the link up, the
+    // vehicle there, the rest not read.
+    _startVehicleLink();
+    QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->getVehicleById(1), ZvtTest::scaledMs(15000));
+    QVERIFY(!_vehicle);
+    QVERIFY(_connectAndOpen());
+    QVERIFY(_vehicle && _verify && _uom);
+    QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 1);
+    QCOMPARE(LinkManager::instance()->links().size(), 1);
+}
+
 void UomPageScreenTest::editsWrittenTrimmedAndKeysMasked()
 {
-    _connectVehicle();
-    _openPage();
+    if (!_connectAndOpen()) {
+        return;
+    }
     QQuickItem *producer = _item(QStringLiteral("uomProducerId"));
     // The page finds the vehicle's objects by the vehicle; a serial number still finds them by text.
     QTRY_COMPARE(_page()->property("verifyManager").value<QObject *>(), _verify);
@@ -300,8 +361,9 @@ void UomPageScreenTest::activationButtonRules()
     QFETCH(int, error);
     QFETCH(QString, mark);
     QFETCH(bool, enabled);
-    _connectVehicle();
-    _openPage();
+    if (!_connectAndOpen()) {
+        return;
+    }
     QTRY_VERIFY(_verify->reportActiveStateApiEnabled());
     _verify->setActived(false);
     _uom->setUasID(mark);
@@ -326,8 +388,9 @@ void UomPageScreenTest::activationButtonRules()
 
 void UomPageScreenTest::reasonDialogSendsTypeText()
 {
-    _connectVehicle();
-    _openPage();
+    if (!_connectAndOpen()) {
+        return;
+    }
     _service.setAnswer(UomServiceStandIn::activePath, R"({"code":200,"body":{"token":"T-42","value":2}})");
     _service.setAnswer(UomServiceStandIn::cancelPath, R"({"code":200,"body":{"value":3}})");
     _uom->setUasID(QStringLiteral("UAS12345678"));
@@ -390,8 +453,9 @@ void UomPageScreenTest::reasonDialogSendsTypeText()
 
 void UomPageScreenTest::integrationTestingDeactivatesAtOnce()
 {
-    _connectVehicle();
-    _openPage();
+    if (!_connectAndOpen()) {
+        return;
+    }
     UomSpecificationSettings *settings = _plugin()->settings();
     settings->setIntegrationTesting(true);
     _service.setAnswer(UomServiceStandIn::activePath, R"({"code":200,"body":{"value":2}})");
@@ -419,8 +483,9 @@ void UomPageScreenTest::integrationTestingDeactivatesAtOnce()
 void UomPageScreenTest::upicChoices()
 {
     using namespace RemoteIdTestFrames;
-    _connectVehicle();
-    _openPage();
+    if (!_connectAndOpen()) {
+        return;
+    }
     Mrv::remote_id::OpenDroneIDManager *registry = RemoteIdScanner::instance()->openDroneIDMgr();
     registry->removeAll();
     const qulonglong now = qulonglong(QDateTime::currentMSecsSinceEpoch());
@@ -487,8 +552,9 @@ void UomPageScreenTest::upicChoices()
 
 void UomPageScreenTest::tenPressesOpenParameterEditor()
 {
-    _connectVehicle();
-    _openPage();
+    if (!_connectAndOpen()) {
+        return;
+    }
     UomSpecificationSettings *settings = _plugin()->settings();
     QObject *editor = _page()->property("parameterEditor").value<QObject *>();
     QVERIFY(editor);
