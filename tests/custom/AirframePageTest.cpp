@@ -198,8 +198,13 @@ void AirframePageTest::_scrollTo(QQuickItem *item)
 
 bool AirframePageTest::_rebootLaterIfOffered()
 {
-    if (!QTest::qWaitFor([this] { return findVisible(_window(), QStringLiteral("rebootLaterButton")) != nullptr; },
-                         ZvtTest::scaledMs(1500))) {
+    // The prompt is offered, or not, as the vehicle confirms the write: once every write is confirmed it stands.
+    ParameterManager *parameters = _vehicle->parameterManager();
+    if (!VehicleTest::syncToSimVehicle(*_sim, _vehicle) || !VehicleTest::syncFromSimVehicle(*_sim, _vehicle)
+        || !QTest::qWaitFor([parameters] { return !parameters->pendingWrites(); }, ZvtTest::scaledMs(5000))) {
+        return false;
+    }
+    if (!findVisible(_window(), QStringLiteral("rebootLaterButton"))) {
         return true;
     }
     return _rebootLater();
