@@ -6,6 +6,7 @@
 // Each case downloads the set it needs, and the clean-up empties the cache, so that the cases run in any parts.
 #include "AppSettings.h"
 #include "FlightMapSettings.h"
+#include "LinkManager.h"
 #include "MapViewTestSupport.h"
 #include "OfflineMapsSettings.h"
 #include "QmlObjectListModel.h"
@@ -262,6 +263,7 @@ void OfflineMapsScreenTest::initTestCase()
 {
     QVERIFY(_files.isValid());
     QVERIFY(startStation());
+    QVERIFY(closeStationLinks());
     FlightMapSettings *mapSettings = SettingsManager::instance()->flightMapSettings();
     mapSettings->mapProvider()->setRawValue(QStringLiteral("CustomURL"));
     mapSettings->mapType()->setRawValue(QStringLiteral("Custom"));
@@ -273,6 +275,8 @@ void OfflineMapsScreenTest::initTestCase()
 
 void OfflineMapsScreenTest::init()
 {
+    // A vehicle another program sends to the shared auto-connect port would open its messages over the screens.
+    QVERIFY2(LinkManager::instance()->links().isEmpty(), "the station listens on a link");
     // After the start, which binds the map providers to the stored settings; again after a case stopped it.
     if (!_tiles) {
         _tiles = std::make_unique<ZvtTestHttpServer>();
