@@ -175,10 +175,16 @@ void MAVLinkProtocol::receiveBytes(LinkInterface *link, const QByteArray &data)
     if (channel >= _channelCount) {
         return;
     }
+    // The channel's parser state is looked up once, not for every byte.
+    mavlink_message_t *const rxmsg = mavlink_get_channel_buffer(channel);
+    mavlink_status_t *const rxstatus = mavlink_get_channel_status(channel);
+    if (!rxmsg || !rxstatus) {
+        return;
+    }
     for (const char byte : data) {
         mavlink_message_t message;
-        mavlink_status_t status;
-        if (mavlink_parse_char(channel, static_cast<uint8_t>(byte), &message, &status) != MAVLINK_FRAMING_OK) {
+        if (mavlink_parse_char_buffer(rxmsg, rxstatus, static_cast<uint8_t>(byte), &message, nullptr) !=
+            MAVLINK_FRAMING_OK) {
             continue;
         }
 

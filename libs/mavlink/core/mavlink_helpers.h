@@ -509,6 +509,26 @@ MAVLINK_HELPER uint8_t mavlink_frame_char(uint8_t chan, uint8_t c, mavlink_messa
 }
 
 /*
+ * mavlink_parse_char on a given buffer and status, for a caller that feeds many bytes of one channel and
+ * looks the channel's buffer and status up once.
+ */
+MAVLINK_ALWAYS_INLINE MAVLINK_HELPER uint8_t mavlink_parse_char_buffer(mavlink_message_t *rxmsg,
+                                                                       mavlink_status_t *status, uint8_t c,
+                                                                       mavlink_message_t *r_message,
+                                                                       mavlink_status_t *r_mavlink_status)
+{
+    const uint8_t result = mavlink_frame_char_buffer(rxmsg, status, c, r_message, r_mavlink_status);
+    if (result == MAVLINK_FRAMING_BAD_CRC || result == MAVLINK_FRAMING_BAD_SIGNATURE) {
+        if (c == MAVLINK_STX)
+            mavlink_start_frame(rxmsg, status, c);
+        if (r_mavlink_status && r_mavlink_status != status)
+            mavlink_copy_status(r_mavlink_status, status);
+        return MAVLINK_FRAMING_INCOMPLETE;
+    }
+    return result;
+}
+
+/*
  * Feeds one byte of a channel's stream. Returns MAVLINK_FRAMING_OK (1) with the frame in r_message when c
  * completes a good frame, otherwise 0. After a rejected frame the parser starts again, taking c as a new
  * start marker when it is MAVLINK_STX.
@@ -520,15 +540,7 @@ MAVLINK_ALWAYS_INLINE MAVLINK_HELPER uint8_t mavlink_parse_char(uint8_t chan, ui
     mavlink_status_t *status = mavlink_get_channel_status(chan);
     if (rxmsg == NULL || status == NULL)
         return MAVLINK_FRAMING_INCOMPLETE;
-    const uint8_t result = mavlink_frame_char_buffer(rxmsg, status, c, r_message, r_mavlink_status);
-    if (result == MAVLINK_FRAMING_BAD_CRC || result == MAVLINK_FRAMING_BAD_SIGNATURE) {
-        if (c == MAVLINK_STX)
-            mavlink_start_frame(rxmsg, status, c);
-        if (r_mavlink_status && r_mavlink_status != status)
-            mavlink_copy_status(r_mavlink_status, status);
-        return MAVLINK_FRAMING_INCOMPLETE;
-    }
-    return result;
+    return mavlink_parse_char_buffer(rxmsg, status, c, r_message, r_mavlink_status);
 }
 
 /* Helpers of the generated message functions. */
