@@ -12,6 +12,18 @@ SysStatusSensorInfo::SysStatusSensorInfo(QObject *parent)
 
 void SysStatusSensorInfo::update(const mavlink_sys_status_t &sysStatus)
 {
+    // The sensors as the last message left them: a vehicle sends the same bits most of the time.
+    const uint32_t present = sysStatus.onboard_control_sensors_present;
+    const uint32_t enabledBits = sysStatus.onboard_control_sensors_enabled & present;
+    const uint32_t healthBits = sysStatus.onboard_control_sensors_health & present;
+    if (_updated && present == _present && enabledBits == _enabled && healthBits == _health) {
+        return;
+    }
+    _updated = true;
+    _present = present;
+    _enabled = enabledBits;
+    _health = healthBits;
+
     bool changed = false;
     for (int bitIndex = 0; bitIndex < 32; bitIndex++) {
         const uint32_t bit = 1u << bitIndex;

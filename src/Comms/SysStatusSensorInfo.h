@@ -35,4 +35,9 @@ private:
 
     // Keyed by the sensor bit as a signed value: bit 31 sorts first.
     QMap<int32_t, SensorStatusEntry> _sensorStatus;
+    // The bits of the last update, those of absent sensors cleared.
+    bool _updated = false;
+    uint32_t _present = 0;
+    uint32_t _enabled = 0;
+    uint32_t _health = 0;
 };
