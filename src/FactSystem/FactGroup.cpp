@@ -125,6 +125,7 @@ void FactGroup::_addFact(Fact *fact, const QString &name)
         fact->setMetaData(metaData, true /* setDefaultFromMetaData */);
     }
     _nameToFactMap[name] = fact;
+    _factsInNameOrder = _nameToFactMap.values();
     _factNames.append(name);
     emit factNamesChanged();
 }
@@ -147,6 +148,7 @@ void FactGroup::_addFactGroup(FactGroup *factGroup, const QString &name)
         return;
     }
     _nameToFactGroupMap[name] = factGroup;
+    _factGroupsInNameOrder = _nameToFactGroupMap.values();
     emit factGroupNamesChanged();
 }
 
@@ -158,8 +160,11 @@ void FactGroup::handleMessage(Vehicle *vehicle, const mavlink_message_t &message
 
 void FactGroup::_updateAllValues()
 {
-    for (Fact *fact : std::as_const(_nameToFactMap)) {
-        fact->sendDeferredValueChangedSignal();
+    // A list, not the map: a tick of every group of every vehicle walks its facts.
+    for (Fact *fact : std::as_const(_factsInNameOrder)) {
+        if (fact->deferredValueChangeSignal()) {
+            fact->sendDeferredValueChangedSignal();
+        }
     }
 }
 

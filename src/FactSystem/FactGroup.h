@@ -68,8 +68,13 @@ protected:
     QMap<QString, FactGroup *> _nameToFactGroupMap;
     QMap<QString, FactMetaData *> _nameToFactMetaDataMap;
     QStringList _factNames;
+    /// The groups of _nameToFactGroupMap in its order, for walks per message.
+    QList<FactGroup *> _factGroupsInNameOrder;
 
 private:
+    /// The facts of _nameToFactMap in its order, for the ticks.
+    QList<Fact *> _factsInNameOrder;
+
     void _setupTimer();
     void _listenToTicks(bool listen);
     QString _camelCase(const QString &name) const;

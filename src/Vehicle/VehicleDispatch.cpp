@@ -66,7 +66,8 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t mes
     _waitForMavlinkMessageMessageReceivedHandler(message);
 
     VehicleBatteryFactGroup::ensureBatteryGroupForMessage(this, message);
-    for (FactGroup *group : std::as_const(_nameToFactGroupMap)) {
+    const QList<FactGroup *> groups = _factGroupsInNameOrder;
+    for (FactGroup *group : groups) {
         group->handleMessage(this, message);
     }
     VehicleFactGroup::handleMessage(this, message);
