@@ -7,6 +7,7 @@
 #include "MAVLinkProtocol.h"
 #include "ParameterManager.h"
 #include "VehicleLinkManager.h"
+#include "VehicleMessageRouter.h"
 
 #include <QtCore/QDateTime>
 
@@ -83,6 +84,7 @@ void Vehicle::_setMaxProtoVersion(unsigned version)
     if (_maxProtoVersion == 0 || version < _maxProtoVersion) {
         qCDebug(VehicleLog) << "_setMaxProtoVersion before:after" << _maxProtoVersion << version;
         _maxProtoVersion = version;
+        VehicleMessageRouter::protocolVersionChanged();
         emit requestProtocolVersion(_maxProtoVersion);
     }
 }

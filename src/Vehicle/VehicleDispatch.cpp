@@ -15,6 +15,7 @@
 #include "TerrainProtocolHandler.h"
 #include "VehicleBatteryFactGroup.h"
 #include "VehicleLinkManager.h"
+#include "VehicleMessageRouter.h"
 #include "VehicleObjectAvoidance.h"
 #include "ZvtVehicleHooks.h"
 
@@ -26,6 +27,7 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t mes
         const unsigned linkVersion = (status->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1) ? 100 : 200;
         if (linkVersion >= 200 && linkVersion != _maxProtoVersion) {
             _maxProtoVersion = linkVersion;
+            VehicleMessageRouter::protocolVersionChanged();
             qCDebug(VehicleLog) << "_mavlinkMessageReceived Link already running Mavlink v2. Setting _maxProtoVersion"
                                 << _maxProtoVersion;
         }

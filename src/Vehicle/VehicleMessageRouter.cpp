@@ -6,6 +6,8 @@
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<VehicleMessageRouter> s_router;
@@ -29,36 +31,58 @@ VehicleMessageRouter::VehicleMessageRouter(QObject *parent) : QObject(parent)
 
 void VehicleMessageRouter::addVehicle(Vehicle *vehicle)
 {
-    if (!_vehicles.contains(vehicle)) {
-        _vehicles.append(vehicle);
+    const Entry entry{vehicle, vehicle->id()};
+    if (!_vehicles.contains(entry)) {
+        _vehicles.append(entry);
+        _belowVersion2Known = false;
     }
 }
 
 void VehicleMessageRouter::removeVehicle(Vehicle *vehicle)
 {
-    if (s_router && s_router->_vehicles.removeOne(vehicle)) {
+    if (s_router && s_router->_vehicles.removeOne(Entry{vehicle, 0})) {
         s_router->_removals++;
+        s_router->_belowVersion2Known = false;
     }
+}
+
+void VehicleMessageRouter::protocolVersionChanged()
+{
+    if (s_router) {
+        s_router->_belowVersion2Known = false;
+    }
+}
+
+bool VehicleMessageRouter::_anyBelowVersion2()
+{
+    if (!_belowVersion2Known) {
+        _belowVersion2 = std::any_of(_vehicles.cbegin(), _vehicles.cend(),
+                                     [](const Entry &entry) { return entry.vehicle->maxProtoVersion() != 200; });
+        _belowVersion2Known = true;
+    }
+    return _belowVersion2;
 }
 
 void VehicleMessageRouter::_messageReceived(LinkInterface *link, const mavlink_message_t &message)
 {
     // A vehicle made while the message is handed on hears from the next one; one removed meanwhile hears
     // nothing more.
-    const QList<Vehicle *> vehicles = _vehicles;
+    const QList<Entry> vehicles = _vehicles;
     const quint64 removals = _removals;
     const bool linkSpeaksMavlink2 = link && link->mavlinkChannelIsSet() &&
                                     !(mavlink_get_channel_status(link->mavlinkChannel())->flags &
                                       MAVLINK_STATUS_FLAG_OUT_MAVLINK1);
-    for (Vehicle *vehicle : vehicles) {
-        if (_removals != removals && !_vehicles.contains(vehicle)) {
+    const bool toEveryone = message.sysid == 0 || message.msgid == MAVLINK_MSG_ID_RADIO_STATUS;
+    for (const Entry &entry : vehicles) {
+        if (_removals != removals && !_vehicles.contains(entry)) {
             continue;
         }
         // A vehicle drops the message of another system, having only taken the link's protocol version from
-        // it: only where that would change its version is the message handed on as well.
-        if (message.sysid == vehicle->id() || message.sysid == 0 || message.msgid == MAVLINK_MSG_ID_RADIO_STATUS ||
-            (linkSpeaksMavlink2 && vehicle->maxProtoVersion() != 200)) {
-            vehicle->_mavlinkMessageReceived(link, message);
+        // it: only where that would change its version is the message handed on as well. While every vehicle
+        // is at version 2, no vehicle but the sender's own is reached for that.
+        if (message.sysid == entry.id || toEveryone ||
+            (linkSpeaksMavlink2 && _anyBelowVersion2() && entry.vehicle->maxProtoVersion() != 200)) {
+            entry.vehicle->_mavlinkMessageReceived(link, message);
         }
     }
 }

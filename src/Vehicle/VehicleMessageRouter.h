@@ -23,11 +23,24 @@ public:
     void addVehicle(Vehicle *vehicle);
     /// Also once the router is gone (at the end of the program).
     static void removeVehicle(Vehicle *vehicle);
+    /// A vehicle's protocol version changed.
+    static void protocolVersionChanged();
 
 private:
+    struct Entry
+    {
+        Vehicle *vehicle;
+        int id; ///< the vehicle's system id, read without reaching the vehicle
+        bool operator==(const Entry &other) const { return vehicle == other.vehicle; }
+    };
+
     explicit VehicleMessageRouter(QObject *parent);
     void _messageReceived(LinkInterface *link, const mavlink_message_t &message);
+    /// Whether a vehicle's protocol version is not yet 2, known until a vehicle or a version changes.
+    bool _anyBelowVersion2();
 
-    QList<Vehicle *> _vehicles;
+    QList<Entry> _vehicles;
     quint64 _removals = 0;
+    bool _belowVersion2Known = false;
+    bool _belowVersion2 = false;
 };
