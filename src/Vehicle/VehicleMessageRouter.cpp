@@ -53,13 +53,11 @@ void VehicleMessageRouter::protocolVersionChanged()
     }
 }
 
-bool VehicleMessageRouter::_anyBelowVersion2()
+bool VehicleMessageRouter::_findBelowVersion2()
 {
-    if (!_belowVersion2Known) {
-        _belowVersion2 = std::any_of(_vehicles.cbegin(), _vehicles.cend(),
-                                     [](const Entry &entry) { return entry.vehicle->maxProtoVersion() != 200; });
-        _belowVersion2Known = true;
-    }
+    _belowVersion2 = std::any_of(_vehicles.cbegin(), _vehicles.cend(),
+                                 [](const Entry &entry) { return entry.vehicle->maxProtoVersion() != 200; });
+    _belowVersion2Known = true;
     return _belowVersion2;
 }
 
@@ -73,16 +71,30 @@ void VehicleMessageRouter::_messageReceived(LinkInterface *link, const mavlink_m
                                     !(mavlink_get_channel_status(link->mavlinkChannel())->flags &
                                       MAVLINK_STATUS_FLAG_OUT_MAVLINK1);
     const bool toEveryone = message.sysid == 0 || message.msgid == MAVLINK_MSG_ID_RADIO_STATUS;
-    for (const Entry &entry : vehicles) {
-        if (_removals != removals && !_vehicles.contains(entry)) {
-            continue;
-        }
+    const Entry *entry = vehicles.constData();
+    const Entry *const end = entry + vehicles.size();
+    for (; entry != end; ++entry) {
         // A vehicle drops the message of another system, having only taken the link's protocol version from
         // it: only where that would change its version is the message handed on as well. While every vehicle
-        // is at version 2, no vehicle but the sender's own is reached for that.
-        if (message.sysid == entry.id || toEveryone ||
-            (linkSpeaksMavlink2 && _anyBelowVersion2() && entry.vehicle->maxProtoVersion() != 200)) {
-            entry.vehicle->_mavlinkMessageReceived(link, message);
+        // is at version 2, only the sender's own entry is looked for, by its id alone.
+        const bool others = toEveryone || (linkSpeaksMavlink2 && _anyBelowVersion2());
+        if (!others) {
+            while (entry != end && entry->id != message.sysid) {
+                ++entry;
+            }
+            if (entry == end) {
+                break;
+            }
+        }
+        const bool addressed = message.sysid == entry->id || toEveryone;
+        if (!addressed && !others) {
+            continue;
+        }
+        if (_removals != removals && !_vehicles.contains(*entry)) {
+            continue;
+        }
+        if (addressed || entry->vehicle->maxProtoVersion() != 200) {
+            entry->vehicle->_mavlinkMessageReceived(link, message);
         }
     }
 }

@@ -37,7 +37,8 @@ private:
     explicit VehicleMessageRouter(QObject *parent);
     void _messageReceived(LinkInterface *link, const mavlink_message_t &message);
     /// Whether a vehicle's protocol version is not yet 2, known until a vehicle or a version changes.
-    bool _anyBelowVersion2();
+    bool _anyBelowVersion2() { return _belowVersion2Known ? _belowVersion2 : _findBelowVersion2(); }
+    bool _findBelowVersion2();
 
     QList<Entry> _vehicles;
     quint64 _removals = 0;
