@@ -33,10 +33,12 @@ void VehicleClockFactGroup::_updateAllValues()
         QString date;
     };
     thread_local Texts texts;
-    const QDateTime now = QDateTime::currentDateTime();
+    // The second from the clock alone: the local time is only made when the texts change.
+    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
     const QLocale locale = ZvtVehicleHooks::instance()->currentLanguage();
-    const qint64 second = now.toSecsSinceEpoch();
+    const qint64 second = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
     if (second != texts.second || locale != texts.locale) {
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(msecs);
         texts.second = second;
         texts.locale = locale;
         texts.time = now.time().toString(Qt::TextDate);
