@@ -69,25 +69,37 @@ public:
         const Field &field = *_field;
         const int64_t offset = field.offsetInMessage();
         if (_index < 0 && field.arrayLength() < 0 && offset >= 0 && _end >= _begin
-            && offset + field.type().size <= static_cast<int64_t>(_end - _begin)) {
-            const uint8_t *p = _begin + offset;
-            switch (field.type().type) {
-            case BasicType::Int8: return convertScalar<T>(detail::readLittleEndian<int8_t>(p));
-            case BasicType::UInt8: return convertScalar<T>(p[0]);
-            case BasicType::Int16: return convertScalar<T>(detail::readLittleEndian<int16_t>(p));
-            case BasicType::UInt16: return convertScalar<T>(detail::readLittleEndian<uint16_t>(p));
-            case BasicType::Int32: return convertScalar<T>(detail::readLittleEndian<int32_t>(p));
-            case BasicType::UInt32: return convertScalar<T>(detail::readLittleEndian<uint32_t>(p));
-            case BasicType::Int64: return convertScalar<T>(detail::readLittleEndian<int64_t>(p));
-            case BasicType::UInt64: return convertScalar<T>(detail::readLittleEndian<uint64_t>(p));
-            case BasicType::Float: return convertScalar<T>(detail::readLittleEndian<float>(p));
-            case BasicType::Double: return convertScalar<T>(detail::readLittleEndian<double>(p));
-            case BasicType::Char: return convertScalar<T>(static_cast<char>(p[0]));
-            case BasicType::Bool: return convertScalar<T>(p[0] != 0);
-            case BasicType::Nested: break;
-            }
+            && offset + field.type().size <= static_cast<int64_t>(_end - _begin)
+            && field.type().type != BasicType::Nested) {
+            return readScalar<T>(field.type().type, _begin + offset);
         }
         return as<T>();
+    }
+
+    /// The scalar of a basic type other than Nested at p, as scalarAs<T>() reads it; for a caller that
+    /// checked the field and the range once for many values.
+    template<typename T>
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
+    static T readScalar(BasicType type, const uint8_t *p)
+    {
+        switch (type) {
+        case BasicType::Int8: return convertScalar<T>(detail::readLittleEndian<int8_t>(p));
+        case BasicType::UInt8: return convertScalar<T>(p[0]);
+        case BasicType::Int16: return convertScalar<T>(detail::readLittleEndian<int16_t>(p));
+        case BasicType::UInt16: return convertScalar<T>(detail::readLittleEndian<uint16_t>(p));
+        case BasicType::Int32: return convertScalar<T>(detail::readLittleEndian<int32_t>(p));
+        case BasicType::UInt32: return convertScalar<T>(detail::readLittleEndian<uint32_t>(p));
+        case BasicType::Int64: return convertScalar<T>(detail::readLittleEndian<int64_t>(p));
+        case BasicType::UInt64: return convertScalar<T>(detail::readLittleEndian<uint64_t>(p));
+        case BasicType::Float: return convertScalar<T>(detail::readLittleEndian<float>(p));
+        case BasicType::Double: return convertScalar<T>(detail::readLittleEndian<double>(p));
+        case BasicType::Char: return convertScalar<T>(static_cast<char>(p[0]));
+        case BasicType::Bool:
+        case BasicType::Nested: break;
+        }
+        return convertScalar<T>(p[0] != 0);
     }
 
 private:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 ZVT_LOGGING_CATEGORY(ULogFullHandlerLog, "AnalyzeView.ULogFullHandler")
 
@@ -38,6 +39,16 @@ int truncateToInt(double value)
         return -1;
     }
     return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+// A record from entries given in key order: each goes in at the map's end, without a search through it.
+QVariantMap recordInKeyOrder(std::initializer_list<std::pair<QString, QVariant>> entries)
+{
+    std::map<QString, QVariant> map;
+    for (const auto &entry : entries) {
+        (void)map.emplace_hint(map.end(), entry.first, entry.second);
+    }
+    return QVariantMap(std::move(map));
 }
 
 bool nearlyEqual(double value, double defaultValue)
@@ -147,7 +158,15 @@ void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
         FieldEntry fieldEntry {field.get(), prefix + fromUtf8(field->name())};
         if (isPlottableType(*field)) {
             fieldEntry.series = _seriesIndex(fieldEntry.fullName);
-            entry.seriesFields.append({field.get(), fieldEntry.series});
+            SeriesField seriesField {field.get(), fieldEntry.series};
+            if (field->arrayLength() < 0 && field->offsetInMessage() >= 0 && entry.seriesEnd >= 0) {
+                seriesField.offset = field->offsetInMessage();
+                seriesField.type = field->type().type;
+                entry.seriesEnd = std::max<int64_t>(entry.seriesEnd, int64_t(seriesField.offset) + field->type().size);
+            } else {
+                entry.seriesEnd = -1;
+            }
+            entry.seriesFields.append(seriesField);
             const qint64 room = std::min(expected, _reserveLeft);
             _reserveLeft -= room;
             _series[size_t(fieldEntry.series)].reserve(room);
@@ -211,8 +230,16 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
             }
             entry.allListed = true;
         } else if (time >= 0) {
-            for (const SeriesField &field : std::as_const(entry.seriesFields)) {
-                _series[size_t(field.series)].append(time, view.value(*field.field).scalarAs<double>());
+            if (entry.seriesEnd >= 0 && int64_t(data.size) >= entry.seriesEnd) {
+                // Every field is in the message: each value is read at its place without a check of its own.
+                for (const SeriesField &field : std::as_const(entry.seriesFields)) {
+                    _series[size_t(field.series)].append(
+                        time, ulog_cpp::FieldValue::readScalar<double>(field.type, data.data + field.offset));
+                }
+            } else {
+                for (const SeriesField &field : std::as_const(entry.seriesFields)) {
+                    _series[size_t(field.series)].append(time, view.value(*field.field).scalarAs<double>());
+                }
             }
         }
         _result.sampleCount++;
@@ -265,9 +292,9 @@ void ULogFullHandler::onParameter(const ulog_cpp::InfoMessage &parameter)
 void ULogFullHandler::storeParameters()
 {
     for (const Parameter &parameter : std::as_const(_parameters)) {
-        _result.parameters.append(QVariantMap {{QStringLiteral("name"), parameter.name},
-                                               {QStringLiteral("value"), parameter.value},
-                                               {QStringLiteral("isFloat"), parameter.isFloat}});
+        _result.parameters.append(recordInKeyOrder({{QStringLiteral("isFloat"), parameter.isFloat},
+                                                    {QStringLiteral("name"), parameter.name},
+                                                    {QStringLiteral("value"), parameter.value}}));
     }
     _parameters.clear();
 }
@@ -334,12 +361,12 @@ void ULogFullHandler::_applyDefaults()
         const QVariant &value = parameter.value;
         const bool isDefault = hasDefault && value.isValid() && value.canConvert<double>()
                                && nearlyEqual(value.toDouble(), *found);
-        _result.parameters.append(QVariantMap {{QStringLiteral("name"), parameter.name},
-                                               {QStringLiteral("value"), value},
-                                               {QStringLiteral("isFloat"), parameter.isFloat},
-                                               {QStringLiteral("hasDefault"), hasDefault},
-                                               {QStringLiteral("defaultValue"), hasDefault ? QVariant(*found) : QVariant()},
-                                               {QStringLiteral("isDefault"), isDefault}});
+        _result.parameters.append(recordInKeyOrder({{QStringLiteral("defaultValue"), hasDefault ? QVariant(*found) : QVariant()},
+                                                    {QStringLiteral("hasDefault"), hasDefault},
+                                                    {QStringLiteral("isDefault"), isDefault},
+                                                    {QStringLiteral("isFloat"), parameter.isFloat},
+                                                    {QStringLiteral("name"), parameter.name},
+                                                    {QStringLiteral("value"), value}}));
     }
     _parameters.clear();
 }

@@ -61,6 +61,8 @@ private:
     {
         const ulog_cpp::Field *field;
         int series;
+        int32_t offset = -1; ///< of a scalar at a known place in the message, else -1
+        ulog_cpp::BasicType type = ulog_cpp::BasicType::Nested;
     };
     struct SubscriptionEntry
     {
@@ -71,6 +73,9 @@ private:
         bool fieldsBuilt = false;
         QList<FieldEntry> fields;
         QList<SeriesField> seriesFields; ///< the fields of fields that give points
+        /// The message size that holds every field of seriesFields, each a scalar at a known place; -1 when
+        /// one is not.
+        int64_t seriesEnd = 0;
         bool allListed = false;          ///< every name of fields is in _allFields
         const ulog_cpp::Field *timestamp = nullptr;
         bool timestampUnresolved = false; ///< the format has one that could not be placed
