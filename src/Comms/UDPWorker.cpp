@@ -169,7 +169,8 @@ void UDPWorker::_onSocketReadyRead()
     // The sender of the datagram before, once known as a peer: a stream of one sender is looked up once.
     QHostAddress peerSender;
     quint16 peerSenderPort = 0;
-    while (_socket->hasPendingDatagrams()) {
+    // The check above found the first datagram: each look for the next one is a call into the system.
+    do {
         QHostAddress sender;
         quint16 senderPort = 0;
         // One read of the datagram into a buffer that holds any.
@@ -209,7 +210,7 @@ void UDPWorker::_onSocketReadyRead()
         _sessionTargets.append(std::make_shared<UDPClient>(address, port));
         peerSender = sender;
         peerSenderPort = senderPort;
-    }
+    } while (_socket->hasPendingDatagrams());
 
     // A block handed on by the last datagram leaves nothing behind to send.
     if (!buffer.isEmpty()) {
