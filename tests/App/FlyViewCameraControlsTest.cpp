@@ -22,6 +22,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestHttpServer.h"
 #include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -857,6 +858,7 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     app.setQuitOnLastWindowClosed(false);
     const ZvtLocalServices services;
     FlyViewCameraControlsTest test;

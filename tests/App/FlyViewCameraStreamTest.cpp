@@ -11,6 +11,7 @@
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -114,6 +115,7 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     app.setQuitOnLastWindowClosed(false);
     const ZvtLocalServices services;
     FlyViewCameraStreamTest test;

@@ -12,6 +12,7 @@
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
 #include "ZvtVehicleHooks.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
@@ -274,6 +275,7 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     app.setQuitOnLastWindowClosed(false);
     const ZvtLocalServices services;
     FlyViewVideoTest test;

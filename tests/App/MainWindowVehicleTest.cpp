@@ -19,6 +19,7 @@
 #include "ZvtSimVehicle.h"
 #include "AppSettings.h"
 #include "ULogTestWriter.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <algorithm>
 #include "ZvtTestSupport.h"
@@ -612,6 +613,7 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     app.setQuitOnLastWindowClosed(false);
     const ZvtLocalServices services;
     MainWindowVehicleTest test;

@@ -11,6 +11,7 @@
 #include "ZvtQuickMapLineProperties.h"
 #include "ZvtQuickMapPolyline.h"
 #include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtPositioning/QGeoCoordinate>
@@ -223,6 +224,7 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     app.setQuitOnLastWindowClosed(false);
     const ZvtLocalServices services;
     MissionLineViewTest test;

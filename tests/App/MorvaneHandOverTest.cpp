@@ -1,6 +1,7 @@
 // A second start of the station hands a telemetry log to the running one, which answers whether it takes it;
 // the second start ends with 0 only when it was taken, and otherwise says why on standard error.
 #include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
@@ -18,6 +19,7 @@ class StationProcess
 {
 public:
     explicit StationProcess(const QString &home)
+        : _settingsFile(home + QStringLiteral("/data/Telkaro/Morvane/Morvane.ini"))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
@@ -44,7 +46,12 @@ public:
         }
     }
 
-    void start(const QStringList &args) { _process.start(ZvtTest::inBuildTree(QStringLiteral(MORVANE_EXECUTABLE)), args); }
+    /// Starts the station without the UDP auto-connect link (ZvtUdpAutoConnect.h).
+    void start(const QStringList &args)
+    {
+        ZvtTest::useUdpAutoConnect(_settingsFile, ZvtTest::UdpAutoConnect::Off);
+        _process.start(ZvtTest::inBuildTree(QStringLiteral(MORVANE_EXECUTABLE)), args);
+    }
     // Both wait in the event loop, so that every station's output keeps being read while one is waited for.
     bool waitForError(const QString &text, int timeoutMs)
     {
@@ -76,6 +83,7 @@ public:
     QString errorText() const { return QString::fromUtf8(_stderr); }
 
 private:
+    QString _settingsFile;
     QProcess _process;
     QByteArray _stderr;
 };

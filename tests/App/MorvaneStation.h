@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
 
 namespace MorvaneTest {
 
@@ -52,7 +53,15 @@ public:
         env.insert(name, value);
         _process.setProcessEnvironment(env);
     }
-    void start(const QStringList &args) { _process.start(ZvtTest::inBuildTree(QStringLiteral(MORVANE_EXECUTABLE)), args); }
+    /// Starts the station without the UDP auto-connect link (ZvtUdpAutoConnect.h); the simple boot has a settings
+    /// file of its own and opens no link.
+    void start(const QStringList &args)
+    {
+        if (!args.contains(QStringLiteral("--simple-boot-test"))) {
+            ZvtTest::useUdpAutoConnect(settingsFile(), ZvtTest::UdpAutoConnect::Off);
+        }
+        _process.start(ZvtTest::inBuildTree(QStringLiteral(MORVANE_EXECUTABLE)), args);
+    }
     bool waitForOutput(const QString &text, int timeoutMs = ZvtTest::scaledMs(40000))
     {
         QElapsedTimer timer;

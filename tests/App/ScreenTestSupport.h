@@ -9,10 +9,12 @@
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
+#include "ZvtAppServices.h"
 #include "ZvtApplication.h"
 #include "ZvtFrameWait.h"
 #include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -626,11 +628,35 @@ inline QString closeLeftOvers(QQuickWindow *window)
     return closed.join(QLatin1String("; "));
 }
 
-/// Starts the station in a shown window of this size and acknowledges the disclaimer and the start-up messages
-/// (no desktop secret store here) as a user would; the window, or null when there is none.
-inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
+/// Whether the station about to start in this process opens the UDP auto-connect link (ZvtUdpAutoConnect.h);
+/// before zvtApp()->init(). The screen tests' main asks for none.
+inline void useUdpAutoConnect(ZvtTest::UdpAutoConnect udp)
 {
+    ZvtTest::useUdpAutoConnect(ZvtAppServices::settingsFilePath(), udp);
+}
+
+/// Whether a link of the station is its UDP auto-connect link.
+inline bool hasUdpAutoConnectLink()
+{
+    const QList<SharedLinkInterfacePtr> links = LinkManager::instance()->links();
+    return std::any_of(links.cbegin(), links.cend(), [](const SharedLinkInterfacePtr &link) {
+        const SharedLinkConfigurationPtr config = link->linkConfiguration();
+        return config && config->name() == QLatin1String(LinkManager::udpAutoConnectLinkName);
+    });
+}
+
+/// Starts the station in a shown window of this size and acknowledges the disclaimer and the start-up messages
+/// (no desktop secret store here) as a user would; the window, or null when there is none. The station opens
+/// the UDP auto-connect link only when the test asks for it (a test of that link).
+inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800), ZvtTest::UdpAutoConnect udp = ZvtTest::UdpAutoConnect::Off)
+{
+    useUdpAutoConnect(udp);
     zvtApp()->init();
+    const bool udpWanted = udp == ZvtTest::UdpAutoConnect::On;
+    if (SettingsManager::instance()->autoConnectSettings()->autoConnectUDP()->rawValue().toBool() != udpWanted) {
+        qWarning() << "The station did not take the UDP auto-connect setting" << udpWanted;
+        return nullptr;
+    }
     QQuickWindow *window = zvtApp()->mainWindow();
     if (!window) {
         return nullptr;
@@ -640,6 +666,10 @@ inline QQuickWindow *startStation(const QSize &size = QSize(1280, 800))
         return nullptr;
     }
     QTest::qWait(1000);
+    if (!udpWanted && hasUdpAutoConnectLink()) {
+        qWarning() << "The station opened the UDP auto-connect link";
+        return nullptr;
+    }
     return dismissMessages(window) ? window : nullptr;
 }
 
@@ -688,7 +718,7 @@ inline bool shootSizesAndPalettes(QQuickWindow *window, const QString &tag)
 } // namespace ScreenTest
 
 // The main function of a screen test: a fresh home, the station's application object (its window stays after
-// a close), the outside hosts on this machine and the test run.
+// a close) without the UDP auto-connect link, the outside hosts on this machine and the test run.
 #define ZVT_SCREEN_TEST_MAIN(TestClass)                                                                            \
     int main(int argc, char *argv[])                                                                               \
     {                                                                                                              \
@@ -697,6 +727,7 @@ inline bool shootSizesAndPalettes(QQuickWindow *window, const QString &tag)
         ZvtApplication app(argc, argv, false);                                                                     \
         ZvtTest::useLogRules();                                                                                    \
         app.setQuitOnLastWindowClosed(false);                                                                      \
+        ScreenTest::useUdpAutoConnect(ZvtTest::UdpAutoConnect::Off);                                               \
         const ZvtLocalServices services;                                                                           \
         TestClass test;                                                                                            \
         const int result = QTest::qExec(&test, argc, argv);                                                        \

@@ -1,6 +1,7 @@
 // A main window whose QML cannot be made ends the event loop with an error instead of leaving the process hanging.
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
 
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     app.init();
     if (!app.qmlEngine() || !app.mainWindow()) {
         std::fprintf(stderr, "FAIL: the normal boot made no main window\n");

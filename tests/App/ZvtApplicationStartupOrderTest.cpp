@@ -6,6 +6,7 @@
 #include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QScopedPointer>
@@ -356,6 +357,7 @@ int main(int argc, char *argv[])
 
     ZvtApplication app(stationArgc, stationArgv.data(), false);
     app.setQuitOnLastWindowClosed(false);
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     const ZvtLocalServices services;
     ZvtApplicationStartupOrderTest test;
     const int result = QTest::qExec(&test, argc, argv);

@@ -15,6 +15,7 @@
 #include "ZvtLocalServices.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -367,6 +368,7 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     app.setQuitOnLastWindowClosed(false);
     const ZvtLocalServices services;
     Viewer3DScreensTest test;

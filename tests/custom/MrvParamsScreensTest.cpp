@@ -27,6 +27,7 @@
 #include "ZvtApplication.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -592,6 +593,7 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     app.setQuitOnLastWindowClosed(false);
     const ZvtLocalServices services;
     MrvParamsScreensTest test;

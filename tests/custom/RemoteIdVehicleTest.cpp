@@ -19,6 +19,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
+#include "ZvtUdpAutoConnect.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
@@ -289,6 +290,7 @@ int main(int argc, char *argv[])
     ZvtTest::useHome(home.path());
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
     app.setQuitOnLastWindowClosed(false);
     const ZvtLocalServices services;
     RemoteIdVehicleTest test;
