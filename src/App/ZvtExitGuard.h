@@ -7,8 +7,8 @@
 // Xlib, on its side, would call exit() from whichever thread meets the lost display first, the scene graph's
 // render thread among them, beside the main thread's; with the guard such a thread ends the process at once.
 // The exit handlers of what comes after the set-up (the GL driver and LLVM loaded at the first frame, Qt's host
-// lookup pool made at the first lookup) run before the guard's handler: the executable's own exit() calls
-// endIfRunning() first, so that none of them runs beside the render thread.
+// lookup pool made at the first lookup) would run before the guard's: the executable's own exit()
+// (ZvtProcessExit.cpp) calls endIfRunning() first, so that none of them runs beside the render thread.
 class ZvtExitGuard
 {
 public:

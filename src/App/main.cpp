@@ -3,7 +3,6 @@
 #include "SettingsManager.h"
 #include "RunGuard.h"
 #include "ZvtApplication.h"
-#include "ZvtExitGuard.h"
 #include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
 
@@ -20,7 +19,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <dlfcn.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -144,17 +142,6 @@ void quitOnTerminationSignals(ZvtApplication *app)
 }
 
 } // namespace
-
-// The executable's exit() comes before the C library's for every library, plug-ins included: while the
-// application runs, the guard ends the process before any exit handler runs (ZvtExitGuard.h).
-extern "C" void exit(int status) noexcept
-{
-    ZvtExitGuard::endIfRunning(status);
-    using ExitFunction = void (*)(int);
-    const auto libraryExit = reinterpret_cast<ExitFunction>(::dlsym(RTLD_NEXT, "exit"));
-    libraryExit(status);
-    __builtin_unreachable();
-}
 
 int main(int argc, char *argv[])
 {
