@@ -42,16 +42,21 @@ int onDisplayIOError(_XDisplay *)
 
 void onExit(int status, void *)
 {
-    if (!QCoreApplication::instance()) {
-        // The ordinary end: main returned after the application object was destroyed.
+    ZvtExitGuard::endIfRunning(status);
+}
+
+} // namespace
+
+void ZvtExitGuard::endIfRunning(int status)
+{
+    if (!s_installed.load() || !QCoreApplication::instance()) {
+        // Before the set-up, or the ordinary end: main returned after the application object was destroyed.
         return;
     }
     qCWarning(ZvtExitGuardLog) << "The process ends while the application runs, with status" << status;
     (void)std::fflush(nullptr);
     ::_exit(status);
 }
-
-} // namespace
 
 void ZvtExitGuard::install()
 {
