@@ -26,6 +26,7 @@
 #include "MavlinkActionsSettings.h"
 
 #include <QtCore/QTemporaryDir>
+#include <algorithm>
 #include <QtPositioning/QGeoRectangle>
 #include <QtTest/QtTest>
 
@@ -422,17 +423,26 @@ void NoFlyZoneScreenTest::guidedAltitudeClampedToTheLimit()
     QQuickItem *slider = nullptr;
     QTRY_VERIFY((slider = findVisible(_window(), QStringLiteral("guidedAltitude"))));
     QCOMPARE(slider->property("to").toDouble(), 60.0);
+    // The in-flight cycle hides the banner again within a second while no fly warning is on, so what it
+    // showed is kept as it is shown.
+    WarmingMsg *banner = _manager()->warmingMsg4();
+    QStringList shown;
+    const QMetaObject::Connection keep = connect(banner, &WarmingMsg::msgChanged, this, [&] {
+        if (banner->visible() && !banner->msg().isEmpty()) {
+            shown.append(banner->msg());
+        }
+    });
     // Dragged to its end it stops at the limit.
     QVERIFY(waitForFrame(_window()));
     QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(slider, 0.995, 0.5));
     QTRY_VERIFY(slider->property("value").toDouble() > 50.0);
     QVERIFY(slider->property("value").toDouble() <= 60.0);
     // At the limit the banner says why it stops there.
-    QTRY_VERIFY(_manager()->warmingMsg4()->visible());
-    QVERIFY2(_manager()->warmingMsg4()->msg().endsWith(
-                 QStringLiteral("The change in height cannot exceed the global maximum value(height limit60meter).")),
-             qPrintable(_manager()->warmingMsg4()->msg()));
-    _manager()->warmingMsg4()->setVisible(false);
+    const QString why = QStringLiteral("The change in height cannot exceed the global maximum value(height limit60meter).");
+    QTRY_VERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&](const QString &text) { return text.endsWith(why); }),
+                 qPrintable(shown.join(QStringLiteral(" | "))));
+    disconnect(keep);
+    banner->setVisible(false);
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("guidedCancel"))));
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("guidedConfirm")));
 
