@@ -206,6 +206,11 @@ function(zvt_add_test name)
         file(MAKE_DIRECTORY "${home}")
         set(home_env ";HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config")
         string(APPEND home_env ";XDG_CACHE_HOME=${home}/.cache;GST_REGISTRY=${CMAKE_BINARY_DIR}/gstreamer-registry.bin")
+        # The compiled QML and the GL driver's compiled shaders are shared by the tree's tests, as a station's
+        # later starts find them: only the first test to load a file or draw with a shader compiles it. Both
+        # caches write a file whole before others see it, and check it against its source.
+        string(APPEND home_env ";QML_DISK_CACHE_PATH=${CMAKE_BINARY_DIR}/test-caches/qml")
+        string(APPEND home_env ";MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/test-caches/shaders")
         if(ARG_XVFB)
             add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/xvfb-run-test ${command})
             set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb${env_extra}${home_env}")
