@@ -497,6 +497,28 @@ MAVLINK_ALWAYS_INLINE MAVLINK_HELPER uint8_t mavlink_frame_char_buffer(mavlink_m
     return result;
 }
 
+/*
+ * Feeds payload bytes to a parser in one call, leaving it as that many calls of mavlink_frame_char_buffer
+ * would: takes up to n bytes from c while the parser is within a frame's payload, and returns how many it
+ * took (0 when the parser is not in a payload). Each of them would have returned MAVLINK_FRAMING_INCOMPLETE;
+ * after the payload's last byte the parser waits for the checksum.
+ */
+MAVLINK_HELPER size_t mavlink_frame_payload_buffer(mavlink_message_t *rxmsg, mavlink_status_t *status,
+                                                   const uint8_t *c, size_t n)
+{
+    if (status->parse_state != MAVLINK_PARSE_STATE_GOT_MSGID3 || status->packet_idx >= rxmsg->len || n == 0)
+        return 0;
+    const size_t left = (size_t)(rxmsg->len - status->packet_idx);
+    if (n > left)
+        n = left;
+    memcpy(_MAV_PAYLOAD_NON_CONST(rxmsg) + status->packet_idx, c, n);
+    status->packet_idx = (uint8_t)(status->packet_idx + n);
+    if (status->packet_idx == rxmsg->len)
+        status->parse_state = MAVLINK_PARSE_STATE_GOT_PAYLOAD;
+    status->msg_received = MAVLINK_FRAMING_INCOMPLETE;
+    return n;
+}
+
 /* mavlink_frame_char_buffer on a channel's own buffer and status. */
 MAVLINK_HELPER uint8_t mavlink_frame_char(uint8_t chan, uint8_t c, mavlink_message_t *r_message,
                                           mavlink_status_t *r_mavlink_status)

@@ -72,6 +72,7 @@ private slots:
     void channelWithoutStatus();
     void unknownIncompatibilityFlagDropsFrame();
     void parseStateMarksFrameStart();
+    void payloadInOneCall();
     void signedFramesVerify();
     void signingTimestamps();
     void newStreamMustBeRecent();
@@ -290,6 +291,64 @@ void MAVLinkFramingTest::parseStateMarksFrameStart()
     mavlink_reset_channel_status(ReceiveChannel);
     QCOMPARE(int(mavlink_get_channel_status(ReceiveChannel)->parse_state), int(MAVLINK_PARSE_STATE_IDLE));
     QCOMPARE(parseAll(ReceiveChannel, frameBytes(heartbeat(SendChannel))).size(), size_t(1));
+}
+
+// Payload bytes fed a stretch at a time leave the parser as byte by byte: the same state after each stretch, the
+// same results and frames. Outside a payload the parser takes no bytes that way.
+void MAVLinkFramingTest::payloadInOneCall()
+{
+    mavlink_message_t msg;
+    uint8_t data[MAVLINK_MSG_ENCAPSULATED_DATA_FIELD_DATA_LEN];
+    for (size_t i = 0; i < sizeof(data); i++) data[i] = uint8_t(i * 13);
+    mavlink_msg_encapsulated_data_pack_chan(1, 1, SendChannel, &msg, 7, data);
+    QCOMPARE(int(msg.len), MAVLINK_MAX_PAYLOAD_LEN);
+    const QByteArray longest = frameBytes(msg);
+    QByteArray damaged = longest;
+    damaged[100] = char(damaged[100] ^ 0x10);
+    mavlink_get_channel_status(SendChannel)->flags |= MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
+    mavlink_msg_attitude_pack_chan(1, 1, SendChannel, &msg, 1000, 0.5f, 0.25f, 0.125f, 1.0f, 2.0f, 3.0f);
+    const QByteArray mavlink1 = frameBytes(msg);
+    QCOMPARE(uint8_t(mavlink1[0]), uint8_t(MAVLINK_STX_MAVLINK1));
+    mavlink_get_channel_status(SendChannel)->flags &= uint8_t(~MAVLINK_STATUS_FLAG_OUT_MAVLINK1);
+    Signing sender(0xA5, 1000);
+    sender.attach(SendChannel);
+    const QByteArray signedFrame = frameBytes(heartbeat(SendChannel));
+    // Between frames, bytes that begin none; last, a frame cut within its payload.
+    const QByteArray stream = QByteArray("\x00\x55", 2) + longest + damaged + mavlink1 + signedFrame + longest.left(200);
+
+    for (const size_t stretch : {size_t(1), size_t(2), size_t(7), size_t(64), size_t(300)}) {
+        mavlink_message_t bytewise = {}, stretched = {};
+        mavlink_status_t bytewiseStatus = {}, stretchedStatus = {};
+        const auto *bytes = reinterpret_cast<const uint8_t *>(stream.constData());
+        const auto size = size_t(stream.size());
+        int frames = 0;
+        for (size_t i = 0; i < size;) {
+            const size_t taken = mavlink_frame_payload_buffer(&stretched, &stretchedStatus, bytes + i, qMin(stretch, size - i));
+            if (taken > 0) {
+                QVERIFY(taken <= stretch);
+                for (size_t k = 0; k < taken; k++) {
+                    QCOMPARE(int(mavlink_frame_char_buffer(&bytewise, &bytewiseStatus, bytes[i + k], nullptr, nullptr)),
+                             int(MAVLINK_FRAMING_INCOMPLETE));
+                }
+                i += taken;
+            } else {
+                const uint8_t result = mavlink_frame_char_buffer(&stretched, &stretchedStatus, bytes[i], nullptr, nullptr);
+                QCOMPARE(int(result), int(mavlink_frame_char_buffer(&bytewise, &bytewiseStatus, bytes[i], nullptr, nullptr)));
+                if (result == MAVLINK_FRAMING_OK) {
+                    frames++;
+                    QCOMPARE(QByteArray(_MAV_PAYLOAD(&stretched), stretched.len), QByteArray(_MAV_PAYLOAD(&bytewise), bytewise.len));
+                    QCOMPARE(stretched.checksum, bytewise.checksum);
+                }
+                i++;
+            }
+            QCOMPARE(int(stretchedStatus.parse_state), int(bytewiseStatus.parse_state));
+            QCOMPARE(int(stretchedStatus.packet_idx), int(bytewiseStatus.packet_idx));
+            QCOMPARE(int(stretchedStatus.msg_received), int(bytewiseStatus.msg_received));
+            QCOMPARE(int(stretchedStatus.parse_error), int(bytewiseStatus.parse_error));
+        }
+        QCOMPARE(frames, 3);
+        QCOMPARE(int(stretchedStatus.parse_state), int(MAVLINK_PARSE_STATE_GOT_MSGID3));
+    }
 }
 
 void MAVLinkFramingTest::signedFramesVerify()
