@@ -21,7 +21,6 @@ namespace {
 
 constexpr qint64 kTailSize = 4 * 1024 * 1024;
 constexpr qint64 kMinDelayMs = 3;
-constexpr qint64 kScanChunkSize = 64 * 1024;
 
 void suspendConnections()
 {
@@ -439,7 +438,7 @@ quint64 LogReplayWorker::_nextFrameTimestamp()
     qint64 position = _file.pos();
     bool settled = false;
     while (!settled) {
-        const QByteArray chunk = _file.read(kScanChunkSize);
+        const QByteArray chunk = _file.read(scanChunkSize);
         if (chunk.isEmpty()) {
             break;
         }

@@ -27,6 +27,8 @@ public:
 
     static constexpr double minPlaybackSpeed = 0.01;
     static constexpr double maxPlaybackSpeed = 100.0;
+    /// The search for the next frame after a seek reads the log in pieces of this size.
+    static constexpr qint64 scanChunkSize = 64 * 1024;
 
 public slots:
     void setup();

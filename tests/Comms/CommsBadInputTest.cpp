@@ -83,6 +83,96 @@ QByteArray stationLog()
     return log;
 }
 
+enum class Framing { MAVLink1, MAVLink2, Signed };
+
+// The message framed again as MAVLink 1, MAVLink 2 or signed MAVLink 2 (the replay holds no key: it takes any
+// signature), with the sequence number given.
+QByteArray framed(mavlink_message_t message, Framing framing, uint8_t sequence)
+{
+    const mavlink_msg_entry_t *entry = mavlink_get_msg_entry(message.msgid);
+    mavlink_signing_t signing = {};
+    signing.flags = MAVLINK_SIGNING_FLAG_SIGN_OUTGOING;
+    signing.link_id = 1;
+    signing.timestamp = 0xfdfefd;
+    memset(signing.secret_key, 0xfd, sizeof(signing.secret_key));
+    mavlink_status_t status = {};
+    status.flags = framing == Framing::MAVLink1 ? MAVLINK_STATUS_FLAG_OUT_MAVLINK1 : 0;
+    status.signing = framing == Framing::Signed ? &signing : nullptr;
+    status.current_tx_seq = sequence;
+    mavlink_finalize_message_buffer(&message, message.sysid, message.compid, &status, entry->min_msg_len,
+                                    entry->max_msg_len, entry->crc_extra);
+    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
+    return QByteArray(reinterpret_cast<const char *>(buffer), mavlink_msg_to_send_buffer(buffer, &message));
+}
+
+// A log of a few parts, each after a stretch of zeros longer than the chunks the search after a seek reads,
+// and the moves that end the first chunk at each byte of a part: the search then crosses from one chunk to
+// the next within each frame, false frame and signature there.
+QPair<QByteArray, QList<double>> chunkBoundaryLog()
+{
+    quint64 time = quint64(1700000000000LL) * 1000;
+    const auto record = [&time](const QByteArray &frame) {
+        char stamp[8];
+        qToBigEndian<quint64>(time, stamp);
+        time += 1000000;
+        return QByteArray(stamp, 8) + frame;
+    };
+    // Every frame differs from the others.
+    uint8_t sequence = 0;
+    const auto frame = [&sequence](const mavlink_message_t &message, Framing framing) {
+        return framed(message, framing, sequence++);
+    };
+    mavlink_message_t heartbeat;
+    mavlink_msg_heartbeat_pack_chan(1, 1, MAVLINK_COMM_1, &heartbeat, MAV_TYPE_QUADROTOR, MAV_AUTOPILOT_PX4, 0, 0,
+                                    MAV_STATE_ACTIVE);
+    mavlink_message_t systemTime;
+    mavlink_msg_system_time_pack_chan(1, 1, MAVLINK_COMM_1, &systemTime, 0xfdfefdfeull, 0xfefdfe00u);
+    uint8_t data[MAVLINK_MSG_ENCAPSULATED_DATA_FIELD_DATA_LEN];
+    for (size_t i = 0; i < sizeof(data); i++) {
+        data[i] = uint8_t(i * 7);
+    }
+    mavlink_message_t encapsulated;
+    mavlink_msg_encapsulated_data_pack_chan(1, 1, MAVLINK_COMM_1, &encapsulated, 9, data);
+    QByteArray log = record(frame(heartbeat, Framing::MAVLink2));
+    QList<QByteArray> parts;
+    // A long payload, MAVLink 1, a payload holding start markers.
+    QByteArray part = record(frame(encapsulated, Framing::MAVLink2));
+    part += record(frame(heartbeat, Framing::MAVLink1));
+    part += record(frame(systemTime, Framing::MAVLink2));
+    parts << part;
+    // A false MAVLink 2 frame (of no known message) whose payload holds the starts of two frames. Its checksum
+    // ends on the last byte of the next frame's time stamp, or on the next frame's start marker: a parser
+    // begun at the false frame then completes the next frame.
+    for (const int overlap : {0, 1}) {
+        part = record(QByteArray::fromHex("fd0000000101010000ee"));
+        const qsizetype payloadStart = part.size();
+        part += record(frame(heartbeat, Framing::MAVLink2));
+        part += record(frame(systemTime, Framing::MAVLink1));
+        const qsizetype nextStart = part.size() + 8;
+        part += record(frame(heartbeat, Framing::MAVLink2));
+        part[payloadStart - 9] = char(nextStart + overlap - payloadStart - MAVLINK_NUM_CHECKSUM_BYTES);
+        parts << part;
+    }
+    part = record(frame(systemTime, Framing::Signed));
+    part += record(frame(heartbeat, Framing::Signed));
+    parts << part;
+
+    QList<qsizetype> boundaries;
+    for (const QByteArray &bytes : std::as_const(parts)) {
+        log += QByteArray(LogReplayWorker::scanChunkSize + 16, '\0');
+        for (qsizetype i = 0; i < bytes.size(); i++) {
+            boundaries << log.size() + i;
+        }
+        log += bytes;
+    }
+    QList<double> percents;
+    for (const qsizetype boundary : boundaries) {
+        const qsizetype from = boundary - LogReplayWorker::scanChunkSize;
+        percents << (double(from) + 0.5) / double(log.size()) * 100.0;
+    }
+    return {log, percents};
+}
+
 bool isOneFrame(const QByteArray &bytes)
 {
     mavlink_message_t message = {};
@@ -526,10 +616,17 @@ void CommsBadInputTest::seekMatchesSearchFromEachMarker_data()
 {
     QTest::addColumn<QByteArray>("seed");
     QTest::addColumn<uint>("randomSeed");
-    QTest::newRow("recorded MAVLink 1 log") << recordedLogStart(40) << 0x5345ee01u;
-    QTest::newRow("station MAVLink 2 log") << stationLog() << 0x5345ee02u;
+    QTest::addColumn<QList<double>>("percents");
+    QTest::addColumn<int>("count");
+    const QList<double> percents = {0.0, 3.0, 13.0, 37.0, 50.0, 71.0, 96.0, 100.0};
+    QTest::newRow("recorded MAVLink 1 log") << recordedLogStart(40) << 0x5345ee01u << percents << 300;
+    QTest::newRow("station MAVLink 2 log") << stationLog() << 0x5345ee02u << percents << 300;
     QTest::newRow("records before start markers")
-        << readFile(QStringLiteral(":/badinput/seek-into-start-markers.tlog")).left(2400) << 0x5345ee03u;
+        << readFile(QStringLiteral(":/badinput/seek-into-start-markers.tlog")).left(2400) << 0x5345ee03u << percents
+        << 300;
+    // Every byte of each part as the first of a new chunk; no damaged copies, each part is where it is meant to be.
+    const auto [log, boundaries] = chunkBoundaryLog();
+    QTest::newRow("frames across the search's chunks") << log << 0x5345ee04u << boundaries << 0;
 }
 
 // Where a seek lands, on the log and on damaged copies of it, is where a search begun anew after each
@@ -538,8 +635,9 @@ void CommsBadInputTest::seekMatchesSearchFromEachMarker()
 {
     QFETCH(QByteArray, seed);
     QFETCH(uint, randomSeed);
+    QFETCH(QList<double>, percents);
+    QFETCH(int, count);
     QVERIFY(seed.size() > 100);
-    const QList<double> percents = {0.0, 3.0, 13.0, 37.0, 50.0, 71.0, 96.0, 100.0};
 
     // Bounded only against a hang: the slow search is the one that takes its time here.
     ZvtTest::BadInputRunner runner(QStringLiteral("seek-%1").arg(randomSeed, 0, 16), 30000);
@@ -549,7 +647,7 @@ void CommsBadInputTest::seekMatchesSearchFromEachMarker()
     QCOMPARE(compareSeeks(path, seed, percents, accepted), QString());
     QVERIFY(accepted);
 
-    const QList<QByteArray> inputs = ZvtTest::mutations(seed, 300, randomSeed);
+    const QList<QByteArray> inputs = ZvtTest::mutations(seed, count, randomSeed);
     for (int i = 0; i < inputs.size(); i++) {
         runner.begin(i, inputs[i]);
         QVERIFY(ZvtTest::BadInputRunner::writeFile(path, inputs[i]));
