@@ -409,29 +409,49 @@ quint64 LogReplayWorker::_nextFrameTimestamp()
     // parser completes any frame at all. Instead of searching anew from each marker, one pass over the bytes
     // runs a parser from every marker: parsers that begin a frame at the same byte, or are idle at the same
     // byte, go on alike and are kept once, so no more than one per byte of the longest frame is ever alive.
+    // A parser within a payload can do nothing but take the payload's bytes: it takes them all at once and
+    // waits for the byte after them. So each byte meets only the parsers it can change the outcome of.
     struct Candidate
     {
         qint64 start = -1; ///< position of the current frame's start marker; -1 while idle
+        quint64 order = 0; ///< when the parser began: the earlier one wins
+        qint64 wake = 0;   ///< position of the next byte it takes
         mavlink_message_t message;
         mavlink_status_t status;
     };
-    // Ordered by the marker each parser began at, earliest first.
-    std::vector<std::unique_ptr<Candidate>> candidates;
-    std::vector<std::unique_ptr<Candidate>> spare;
-    const auto fresh = [&spare]() {
-        std::unique_ptr<Candidate> candidate;
+    std::vector<std::unique_ptr<Candidate>> store;
+    std::vector<Candidate *> spare;
+    qsizetype alive = 0;
+    quint64 begun = 0;
+    const auto fresh = [&]() {
         if (spare.empty()) {
-            candidate = std::make_unique<Candidate>();
-        } else {
-            candidate = std::move(spare.back());
-            spare.pop_back();
+            store.push_back(std::make_unique<Candidate>());
+            spare.push_back(store.back().get());
         }
+        Candidate *candidate = spare.back();
+        spare.pop_back();
         candidate->start = -1;
+        candidate->order = begun++;
         candidate->message = {};
         candidate->status = {};
         candidate->status.parse_state = MAVLINK_PARSE_STATE_IDLE;
+        alive++;
         return candidate;
     };
+    const auto drop = [&](Candidate *candidate) {
+        spare.push_back(candidate);
+        alive--;
+    };
+
+    // The parsers by the position of the next byte they take, modulo the wheel's size: none waits longer than
+    // a payload.
+    constexpr qint64 kWheelSize = 512;
+    static_assert(kWheelSize > MAVLINK_MAX_PAYLOAD_LEN + 1);
+    std::vector<std::vector<Candidate *>> wheel(kWheelSize);
+    const auto wait = [&wheel](Candidate *candidate) {
+        wheel[static_cast<size_t>(candidate->wake % kWheelSize)].push_back(candidate);
+    };
+    std::vector<Candidate *> due;
 
     qint64 found = -1;    // start of the frame found
     qint64 foundEnd = -1; // position after its last byte
@@ -442,61 +462,83 @@ quint64 LogReplayWorker::_nextFrameTimestamp()
         if (chunk.isEmpty()) {
             break;
         }
-        for (qsizetype i = 0; i < chunk.size() && !settled; ++i, ++position) {
-            const auto byte = static_cast<uint8_t>(chunk[i]);
-            bool merge = false;
-            for (size_t k = 0; k < candidates.size(); ++k) {
-                Candidate &candidate = *candidates[k];
-                const Byte result = _parse(candidate.message, candidate.status, byte);
-                if (result == Byte::FrameComplete) {
-                    // The parsers begun later can only give a later result.
-                    found = candidate.start;
-                    foundEnd = position + 1;
-                    for (size_t later = k; later < candidates.size(); ++later) {
-                        spare.push_back(std::move(candidates[later]));
+        const auto *bytes = reinterpret_cast<const uint8_t *>(chunk.constData());
+        const auto size = static_cast<size_t>(chunk.size());
+        for (size_t i = 0; i < size && !settled; ++i, ++position) {
+            const uint8_t byte = bytes[i];
+            Candidate *startHere = nullptr;
+            std::vector<Candidate *> &slot = wheel[static_cast<size_t>(position % kWheelSize)];
+            if (!slot.empty()) {
+                due.swap(slot);
+                // In the order they began: few at a time, and mostly in order already.
+                for (size_t k = 1; k < due.size(); ++k) {
+                    Candidate *const candidate = due[k];
+                    size_t at = k;
+                    for (; at > 0 && due[at - 1]->order > candidate->order; --at) {
+                        due[at] = due[at - 1];
                     }
-                    candidates.resize(k);
-                    break;
+                    due[at] = candidate;
                 }
-                if (result == Byte::FrameStart) {
-                    candidate.start = position;
-                    merge = true;
-                } else if (candidate.status.parse_state == MAVLINK_PARSE_STATE_IDLE && candidate.start >= 0) {
-                    candidate.start = -1;
-                    merge = true;
-                }
-            }
-            if (merge) {
-                // Of the parsers now alike, the one begun earliest stands for all.
-                bool startHere = false;
-                bool idle = false;
-                size_t kept = 0;
-                for (size_t k = 0; k < candidates.size(); ++k) {
-                    const qint64 start = candidates[k]->start;
-                    if (start < 0 || start == position) {
-                        bool &seen = start < 0 ? idle : startHere;
-                        if (seen) {
-                            spare.push_back(std::move(candidates[k]));
+                Candidate *idle = nullptr;
+                for (size_t k = 0; k < due.size(); ++k) {
+                    Candidate &candidate = *due[k];
+                    // The rest of a payload begun in the chunk before.
+                    if (const size_t taken = mavlink_frame_payload_buffer(&candidate.message, &candidate.status,
+                                                                          bytes + i, size - i)) {
+                        candidate.wake = position + static_cast<qint64>(taken);
+                        wait(&candidate);
+                        continue;
+                    }
+                    const Byte result = _parse(candidate.message, candidate.status, byte);
+                    if (result == Byte::FrameComplete) {
+                        // The parsers begun later can only give a later result.
+                        found = candidate.start;
+                        foundEnd = position + 1;
+                        for (size_t later = k; later < due.size(); ++later) {
+                            drop(due[later]);
+                        }
+                        for (std::vector<Candidate *> &waiting : wheel) {
+                            const auto dropped = std::partition(waiting.begin(), waiting.end(),
+                                                                [&candidate](const Candidate *other) {
+                                                                    return other->order < candidate.order;
+                                                                });
+                            std::for_each(dropped, waiting.end(), drop);
+                            waiting.erase(dropped, waiting.end());
+                        }
+                        break;
+                    }
+                    // Of the parsers now alike, the one begun earliest stands for all.
+                    if (result == Byte::FrameStart) {
+                        candidate.start = position;
+                        if (startHere) {
+                            drop(&candidate);
                             continue;
                         }
-                        seen = true;
+                        startHere = &candidate;
+                    } else if (candidate.status.parse_state == MAVLINK_PARSE_STATE_IDLE) {
+                        candidate.start = -1;
+                        if (idle) {
+                            drop(&candidate);
+                            continue;
+                        }
+                        idle = &candidate;
                     }
-                    candidates[kept++] = std::move(candidates[k]);
+                    const size_t taken = mavlink_frame_payload_buffer(&candidate.message, &candidate.status,
+                                                                      bytes + i + 1, size - i - 1);
+                    candidate.wake = position + 1 + static_cast<qint64>(taken);
+                    wait(&candidate);
                 }
-                candidates.resize(kept);
+                due.clear();
             }
-            if (found < 0 && (byte == MAVLINK_STX || byte == MAVLINK_STX_MAVLINK1)) {
+            if (found < 0 && !startHere && (byte == MAVLINK_STX || byte == MAVLINK_STX_MAVLINK1)) {
                 // A parser begun here, unless one of the others begins a frame here as well.
-                const bool covered = std::any_of(candidates.begin(), candidates.end(),
-                                                 [position](const auto &candidate) { return candidate->start == position; });
-                if (!covered) {
-                    std::unique_ptr<Candidate> candidate = fresh();
-                    (void)_parse(candidate->message, candidate->status, byte);
-                    candidate->start = position;
-                    candidates.push_back(std::move(candidate));
-                }
+                Candidate *candidate = fresh();
+                (void)_parse(candidate->message, candidate->status, byte);
+                candidate->start = position;
+                candidate->wake = position + 1;
+                wait(candidate);
             }
-            settled = found >= 0 && candidates.empty();
+            settled = found >= 0 && alive == 0;
         }
     }
 
