@@ -8,19 +8,20 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
-// The outside tile and elevation hosts of a window test, on 127.0.0.1: while it lives, every service URL of the
-// station goes to it (ZvtServiceUrls' host override), so that a map shown by a test reaches for no host outside
-// the machine and waits for no name lookup. It answers a tile with a grey PNG and an elevation request (under
-// "/api/") with 404, as a host that cannot be reached fails it. A test that serves tiles or heights of its own
-// points the station at its server as before: URLs to the loopback address are not redirected, and its own
-// override replaces this one.
+// The outside tile, elevation and clock hosts of a test, on 127.0.0.1: while it lives, every service URL of the
+// station goes to it (ZvtServiceUrls' host override), so that a test reaches for no host outside the machine and
+// waits for no name lookup. It answers a tile with a grey PNG, and an elevation request (under "/api/") and the
+// network clock's (the page "/") with 404, as a host that cannot be reached fails them. A test that serves tiles
+// or heights of its own points the station at its server as before: URLs to the loopback address are not
+// redirected, and its own override replaces this one. A station process started by a test gets server().base()
+// as its ZVT_SERVICE_HOST.
 class ZvtLocalServices
 {
 public:
     ZvtLocalServices()
     {
         _server.setHandler([tile = tilePng()](const ZvtTestHttpServer::Request &request) {
-            if (request.path.startsWith("/api/")) {
+            if (request.path.startsWith("/api/") || request.path == "/") {
                 return ZvtTestHttpServer::Route{404, "Not Found", QByteArray()};
             }
             return ZvtTestHttpServer::Route{200, "OK", tile, {{"Content-Type", "image/png"}}};
