@@ -19,7 +19,7 @@ QMutex &overrideMutex()
     return mutex;
 }
 
-QUrl &hostOverride()
+QUrl &storedOverride()
 {
     static QUrl url;
     return url;
@@ -63,7 +63,13 @@ QUrl environmentOverride()
 void ZvtServiceUrls::setHostOverride(const QUrl &base)
 {
     const QMutexLocker locker(&overrideMutex());
-    hostOverride() = base;
+    storedOverride() = base;
+}
+
+QUrl ZvtServiceUrls::hostOverride()
+{
+    const QMutexLocker locker(&overrideMutex());
+    return storedOverride();
 }
 
 QUrl ZvtServiceUrls::redirect(const QUrl &url)
@@ -71,8 +77,8 @@ QUrl ZvtServiceUrls::redirect(const QUrl &url)
     QUrl base = environmentOverride();
     {
         const QMutexLocker locker(&overrideMutex());
-        if (!hostOverride().isEmpty()) {
-            base = hostOverride();
+        if (!storedOverride().isEmpty()) {
+            base = storedOverride();
         }
     }
     // A URL to this machine already names the test's own server.

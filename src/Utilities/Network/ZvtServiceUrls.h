@@ -17,6 +17,8 @@ public:
     /// Scheme, host and port that replace those of every service URL; an empty URL ends this redirection (the
     /// environment's, if any, applies again).
     static void setHostOverride(const QUrl &base);
+    /// The override set with setHostOverride; empty when none is.
+    static QUrl hostOverride();
     /// The URL with the override's scheme, host and port when one is set; the URL itself otherwise, and for a
     /// URL to this machine (localhost or a loopback address).
     static QUrl redirect(const QUrl &url);
