@@ -13,6 +13,7 @@
 #include "VisualMissionItem.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMapPolygon.h"
+#include "ZvtServiceUrls.h"
 #include "ZvtMapPolyline.h"
 
 #include <QtCore/QCoreApplication>
@@ -363,7 +364,8 @@ QImage PlanThumbnail::renderWithMap(const Snapshot &snapshot, const std::functio
 
 QNetworkRequest PlanThumbnail::tileRequest(const QString &mapType, int zoom, int x, int y)
 {
-    QNetworkRequest request(UrlFactory::getTileURL(mapType, x, y, zoom));
+    const QUrl url = UrlFactory::getTileURL(mapType, x, y, zoom);
+    QNetworkRequest request(url.isValid() ? ZvtServiceUrls::redirect(url) : url);
     if (!request.url().isValid()) {
         return request;
     }

@@ -4,6 +4,7 @@
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
 #include "ZvtFileDownload.h"
+#include "ZvtServiceUrls.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -58,7 +59,7 @@ void FirmwarePlugin::checkLatestStableVersion(Vehicle *vehicle)
                           versionFileDownloaded(remoteFile, localFile, guardedVehicle);
                       }
                   });
-    if (!download->download(url)) {
+    if (!download->download(ZvtServiceUrls::redirect(QUrl(url)).toString())) {
         download->deleteLater();
     }
 }

@@ -1,5 +1,6 @@
 // A second start of the station hands a telemetry log to the running one, which answers whether it takes it;
 // the second start ends with 0 only when it was taken, and otherwise says why on standard error.
+#include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 #include "ZvtUdpAutoConnect.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-// The station's executable with a private home.
+// The station's executable with a private home, its outside hosts served by the test (ZvtLocalServices).
 class StationProcess
 {
 public:
@@ -26,9 +27,7 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-        // The map's tile hosts are looked up by name, and the station's exit waits for lookups still running:
-        // a name server that drops a query holds it for its whole time-out. Here a lookup gives up after 1 s.
-        env.insert(QStringLiteral("RES_OPTIONS"), QStringLiteral("timeout:1 attempts:1"));
+        env.insert(QStringLiteral("ZVT_SERVICE_HOST"), _services.server().base());
         QDir().mkpath(home + QStringLiteral("/run"));
         QFile::setPermissions(home + QStringLiteral("/run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -84,6 +83,7 @@ public:
 
 private:
     QString _settingsFile;
+    ZvtLocalServices _services;
     QProcess _process;
     QByteArray _stderr;
 };

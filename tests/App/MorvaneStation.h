@@ -6,17 +6,19 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 #include <csignal>
 
+#include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 #include "ZvtUdpAutoConnect.h"
 
 namespace MorvaneTest {
 
 
-// A running station process with its own private home.
+// A running station process with its own private home, its outside hosts served by the test (ZvtLocalServices).
 class Station
 {
 public:
@@ -28,9 +30,7 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
         env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
-        // The map's tile hosts are looked up by name, and the station's exit waits for lookups still running:
-        // a name server that drops a query holds it for its whole time-out. Here a lookup gives up after 1 s.
-        env.insert(QStringLiteral("RES_OPTIONS"), QStringLiteral("timeout:1 attempts:1"));
+        env.insert(QStringLiteral("ZVT_SERVICE_HOST"), _services.server().base());
         QDir().mkpath(home + QStringLiteral("/run"));
         QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         _process.setProcessEnvironment(env);
@@ -77,7 +77,7 @@ public:
     }
     int finish(int timeoutMs = ZvtTest::scaledMs(20000))
     {
-        if (_process.state() != QProcess::NotRunning && !_process.waitForFinished(timeoutMs)) {
+        if (!waitForExit(timeoutMs)) {
             return -1000;
         }
         _stderr += _process.readAllStandardError();
@@ -94,7 +94,15 @@ public:
         }
         return code;
     }
-    bool waitForExit(int timeoutMs) { return _process.state() == QProcess::NotRunning || _process.waitForFinished(timeoutMs); }
+    /// In the event loop, so that the local services keep answering the station meanwhile.
+    bool waitForExit(int timeoutMs)
+    {
+        if (_process.state() == QProcess::NotRunning) {
+            return true;
+        }
+        QSignalSpy finished(&_process, &QProcess::finished);
+        return finished.wait(timeoutMs);
+    }
     int terminate()
     {
         ::kill(static_cast<pid_t>(_process.processId()), SIGTERM);
@@ -111,6 +119,7 @@ public:
 
 private:
     QString _home;
+    ZvtLocalServices _services;
     QProcess _process;
     QByteArray _stderr;
 };

@@ -1,5 +1,6 @@
 // The normal boot opens the saved auto-connect links itself, without waiting for the auto-connect timer.
 #include "ZvtApplication.h"
+#include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QScopedPointer>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
     app.setQuitOnLastWindowClosed(false);
+    const ZvtLocalServices services;
 
     QTcpServer vehicle;
     if (!vehicle.listen(QHostAddress::LocalHost)) {

@@ -1,5 +1,6 @@
 // A main window whose QML cannot be made ends the event loop with an error instead of leaving the process hanging.
 #include "ZvtApplication.h"
+#include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 #include "ZvtUdpAutoConnect.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     ZvtApplication app(argc, argv, false);
     ZvtTest::useLogRules();
     ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
+    const ZvtLocalServices services;
     app.init();
     if (!app.qmlEngine() || !app.mainWindow()) {
         std::fprintf(stderr, "FAIL: the normal boot made no main window\n");

@@ -3,7 +3,9 @@
 #include "GCSMotionReport.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
+#include "ZvtServiceUrls.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestHttpServer.h"
 
 #include <QtPositioning/QGeoCoordinate>
 #include <QtTest/QtTest>
@@ -32,10 +34,28 @@ FirmwareFlightMode mode(const QString &name, uint32_t customMode, bool canBeSet 
     return row;
 }
 
+// A plug-in whose latest version file is on an outside host; records the files it got.
+class OutsideVersionFile : public FirmwarePlugin
+{
+public:
+    QString _getLatestVersionFileUrl(Vehicle * /*vehicle*/) override
+    {
+        return QStringLiteral("https://firmware.example/Copter/stable/Pixhawk1/git-version.txt");
+    }
+    QString versionRegex() const override { return QStringLiteral("v([0-9.]*)"); }
+    void versionFileDownloaded(const QString &remoteFile, const QString &localFile, Vehicle *vehicle) override
+    {
+        downloaded.append(remoteFile);
+        FirmwarePlugin::versionFileDownloaded(remoteFile, localFile, vehicle);
+    }
+    QStringList downloaded;
+};
+
 } // namespace
 
-// The generic plug-in: mode names from base mode flags, its flight-mode table, version comparison, override
-// files, indicators, per-vehicle command support, and guided actions it refuses.
+// The generic plug-in: mode names from base mode flags, its flight-mode table, version comparison, the latest
+// version asked through the host override of the tests, override files, indicators, per-vehicle command support,
+// and guided actions it refuses.
 class FirmwarePluginTest : public QObject
 {
     Q_OBJECT
@@ -49,6 +69,7 @@ private slots:
     void duplicateCustomModeKeepsFirstRowAndLastName();
     void versionCompare_data();
     void versionCompare();
+    void latestVersionThroughOverride();
     void missionCommandOverrides_data();
     void missionCommandOverrides();
     void indicatorsFixedByFirstCall();
@@ -154,6 +175,26 @@ void FirmwarePluginTest::versionCompare()
         QCOMPARE(FirmwarePlugin::versionCompare(_vehicle.get(), parts[0].toInt(), parts[1].toInt(), parts[2].toInt()),
                  result);
     }
+}
+
+void FirmwarePluginTest::latestVersionThroughOverride()
+{
+    // The override's server answers in place of the outside host; the check is made outside the tests only.
+    const QByteArray path = "/Copter/stable/Pixhawk1/git-version.txt";
+    ZvtTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute(path, QByteArray("APM:Copter V4.5.6 (0123abcd)\nv4.5.6\n"));
+    const QUrl replaced = ZvtServiceUrls::hostOverride();
+    ZvtServiceUrls::setHostOverride(QUrl(server.base()));
+    _app()->setRunningUnitTests(false);
+    OutsideVersionFile plugin;
+    plugin.checkLatestStableVersion(_vehicle.get());
+    const bool downloaded = QTest::qWaitFor([&plugin] { return !plugin.downloaded.isEmpty(); }, ZvtTest::scaledMs(10000));
+    _app()->setRunningUnitTests(true);
+    ZvtServiceUrls::setHostOverride(replaced);
+    QVERIFY(downloaded);
+    QCOMPARE(server.count(path), 1);
+    QCOMPARE(plugin.downloaded, QStringList{server.base() + QString::fromLatin1(path)});
 }
 
 void FirmwarePluginTest::missionCommandOverrides_data()

@@ -4,6 +4,7 @@
 #include "SettingsTestSupport.h"
 #include "ZvtGeoTileFetcher.h"
 #include "ZvtGeoTiledMap.h"
+#include "ZvtLocalServices.h"
 #include "ZvtMapQmlModule.h"
 #include "ZvtQuickMap.h"
 #include "ZvtTestApplication.h"
@@ -21,7 +22,7 @@
 using namespace MapViewTest;
 
 // The QML map in a real window: its projection and clipping, the tiles it draws from a local tile server, and
-// drag and wheel.
+// drag and wheel. The other map types' outside hosts are the local services.
 class ZvtQuickMapTest : public QObject
 {
     Q_OBJECT
@@ -369,6 +370,7 @@ int main(int argc, char *argv[])
 {
     SettingsTest::useTemporaryHome();
     ZvtTestApplication app(argc, argv);
+    const ZvtLocalServices services;
     ZvtQuickMapTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,13 +1,15 @@
+#include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
-// The station started as a process in a temporary home: what it leaves in the settings file and the save
-// directory.
+// The station started as a process in a temporary home, its outside hosts served by the test (ZvtLocalServices):
+// what it leaves in the settings file and the save directory.
 class MorvaneSettingsProcessTest : public QObject
 {
     Q_OBJECT
@@ -15,6 +17,9 @@ class MorvaneSettingsProcessTest : public QObject
 private slots:
     void systemIdAndSaveDirectory_data();
     void systemIdAndSaveDirectory();
+
+private:
+    const ZvtLocalServices _services;
 };
 
 void MorvaneSettingsProcessTest::systemIdAndSaveDirectory_data()
@@ -48,11 +53,14 @@ void MorvaneSettingsProcessTest::systemIdAndSaveDirectory()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZVT_SERVICE_HOST"), _services.server().base());
 
     QProcess process;
     process.setProcessEnvironment(env);
+    // Waited for in the event loop, so that the local services answer the station meanwhile.
+    QSignalSpy finished(&process, &QProcess::finished);
     process.start(ZvtTest::inBuildTree(QStringLiteral(MORVANE_EXECUTABLE)), QStringList{QStringLiteral("--simple-boot-test")} + args);
-    QVERIFY(process.waitForFinished(120000));
+    QVERIFY(finished.wait(120000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
 

@@ -3,6 +3,7 @@
 #include "LinkConfiguration.h"
 #include "LinkInterface.h"
 #include "MAVLinkLib.h"
+#include "ZvtLocalServices.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QByteArray>
@@ -155,12 +156,14 @@ bool syncToSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int timeoutMs = 5000
 
 } // namespace VehicleTest
 
-// The main function of a vehicle test: the tests' application object and an initialised station.
+// The main function of a vehicle test: the tests' application object, the outside hosts on this machine and an
+// initialised station.
 #define ZVT_VEHICLE_TEST_MAIN(TestClass)                                                                           \
     int main(int argc, char *argv[])                                                                               \
     {                                                                                                              \
         VehicleTest::prepareEnvironment();                                                                         \
         ZvtTestApplication app(argc, argv);                                                                        \
+        const ZvtLocalServices services;                                                                           \
         VehicleTest::initStation();                                                                                \
         TestClass test;                                                                                            \
         ZvtTest::endAtOnceAfterListing(argc, argv);                                                                \

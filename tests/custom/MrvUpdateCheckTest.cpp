@@ -3,6 +3,8 @@
 #include "VideoForwarder.h"
 #include "VideoForwarderConstants.h"
 #include "ZvtAppServices.h"
+#include "ZvtLocalServices.h"
+#include "ZvtServiceUrls.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestHttpServer.h"
 #include "ZvtTestSupport.h"
@@ -60,7 +62,7 @@ public slots:
 };
 
 // The update check against a local HTTP server (channel file, comparison, skipped version, failures and bad
-// version files), the feedback mail, and the video forwarder's connection test and decoder setting.
+// version files; the outside host asked through the host override of the tests), the feedback mail, and the video forwarder's connection test and decoder setting.
 class MrvUpdateCheckTest : public QObject
 {
     Q_OBJECT
@@ -79,6 +81,7 @@ private slots:
     void skippedVersionHidesAutomaticNotice();
     void newCheckReplacesRunningOne();
     void stoppedServerChangesNothing();
+    void outsideHostThroughOverride();
     void feedbackMail();
     void forwarderConnectionTest_data();
     void forwarderConnectionTest();
@@ -318,6 +321,39 @@ void MrvUpdateCheckTest::stoppedServerChangesNothing()
     QSignalSpy lastSpy(about.get(), &About::lastVersionChanged);
     QSignalSpy isLastSpy(about.get(), &About::isLastChanged);
     QVERIFY(waitForCheck(*about));
+    QVERIFY(about->isLast());
+    QVERIFY(about->lastVersion().isEmpty());
+    QCOMPARE(lastSpy.count(), 0);
+    QCOMPARE(isLastSpy.count(), 0);
+    QVERIFY(layer.opened.isEmpty());
+}
+
+void MrvUpdateCheckTest::outsideHostThroughOverride()
+{
+    const QByteArray file = "/files/software/mrv/mrv-last-release.txt";
+    setVersionUrl(QString::fromLatin1(About::defaultVersionUrl));
+
+    // The override's server answers in place of the outside host.
+    {
+        _server.clearRequests();
+        _server.setRoute(file, QByteArray("2.1.0\n"));
+        ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
+        const auto about = startAbout(QStringLiteral("2.1.0"));
+        const bool checked = waitForCheck(*about);
+        ZvtServiceUrls::setHostOverride(QUrl());
+        QVERIFY(checked);
+        QCOMPARE(_server.count(file), 1);
+    }
+
+    // The tests' local services fail it as a host that cannot be reached: nothing changes.
+    setVersionUrl(QString::fromLatin1(About::defaultVersionUrl));
+    const ZvtLocalServices services;
+    FakeFlyViewLayer layer;
+    const auto about = startAbout(QStringLiteral("2.1.0"), &layer);
+    QSignalSpy lastSpy(about.get(), &About::lastVersionChanged);
+    QSignalSpy isLastSpy(about.get(), &About::isLastChanged);
+    QVERIFY(waitForCheck(*about));
+    QCOMPARE(services.server().count(file), 1);
     QVERIFY(about->isLast());
     QVERIFY(about->lastVersion().isEmpty());
     QCOMPARE(lastSpy.count(), 0);

@@ -1,7 +1,10 @@
 // The network clock against a local HTTPS server of a test CA: the time of a "Date" header plus half the round
 // trip, counting on by elapsed time; headers it refuses (letter case, missing, not numbers, no such date), failed
-// requests and untrusted servers, each keeping the last synchronisation; the periodic requests.
+// requests and untrusted servers, each keeping the last synchronisation; the periodic requests; the outside host
+// asked through the host override of the tests.
 #include "NetworkClockHTTP.h"
+#include "ZvtLocalServices.h"
+#include "ZvtServiceUrls.h"
 #include "ZvtTestHttpsServer.h"
 #include "ZvtTestSupport.h"
 
@@ -37,6 +40,7 @@ private slots:
     void syncThenRefusals_data();
     void syncThenRefusals();
     void periodicRequests();
+    void outsideHostThroughOverride();
 };
 
 void NetworkClockTest::initTestCase()
@@ -163,6 +167,45 @@ void NetworkClockTest::periodicRequests()
     clock.start(50);
     QCOMPARE(server.requests().size(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(synced.size() >= 3, ZvtTest::scaledMs(10000));
+}
+
+void NetworkClockTest::outsideHostThroughOverride()
+{
+    const QUrl outside(QStringLiteral("https://www.morvane.example/"));
+
+    // The override's server answers in place of the outside host.
+    {
+        ZvtTestHttpServer server;
+        QVERIFY(server.listen());
+        server.setRoute("/", dateRoute(kDate));
+        ZvtServiceUrls::setHostOverride(QUrl(server.base()));
+        NetworkClockHTTP clock;
+        QSignalSpy synced(&clock, &NetworkClockHTTP::timeSynced);
+        clock.setUrl(outside);
+        clock.requestTime();
+        const bool answered = synced.wait(ZvtTest::scaledMs(10000));
+        ZvtServiceUrls::setHostOverride(QUrl());
+        QVERIFY(answered);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().path, QByteArray("/"));
+        QCOMPARE(server.requests().first().method, QByteArray("GET"));
+    }
+
+    // The tests' local services fail it as a host that cannot be reached: a network error, none of the clock's
+    // own refusals of an answer.
+    const ZvtLocalServices services;
+    NetworkClockHTTP clock;
+    QSignalSpy synced(&clock, &NetworkClockHTTP::timeSynced);
+    QSignalSpy failed(&clock, &NetworkClockHTTP::syncFailed);
+    clock.setUrl(outside);
+    clock.requestTime();
+    QVERIFY(failed.wait(ZvtTest::scaledMs(10000)));
+    QCOMPARE(services.server().count("/"), 1);
+    const QString error = failed.at(0).at(0).toString();
+    QVERIFY2(!error.isEmpty() && error != QStringLiteral("响应头中没有 Date 字段") && !error.startsWith(QStringLiteral("时间格式解析失败")),
+             qPrintable(error));
+    QCOMPARE(synced.size(), 0);
+    QVERIFY(!clock.isSynchronised());
 }
 
 QTEST_GUILESS_MAIN(NetworkClockTest)

@@ -10,6 +10,7 @@
 #include "SettingsManager.h"
 #include "UrlFactory.h"
 #include "VehicleTestSupport.h"
+#include "ZvtServiceUrls.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestHttpServer.h"
 
@@ -42,6 +43,7 @@ private slots:
     void finishCropsTheMiddle_data();
     void finishCropsTheMiddle();
     void tileRequestForm();
+    void outsideTileHostThroughOverride();
     void renderOverTiles();
     void oneMissingTileGivesNoMapPicture();
     void stalledTilesTimeOut();
@@ -299,6 +301,21 @@ void PlanThumbnailRenderTest::tileRequestForm()
     QVERIFY(!PlanThumbnail::tileRequest(QStringLiteral("CustomURL Custom"), 17, 1, 1).url().isValid());
     QVERIFY(_renderOnWorker(_homeAndWaypoint()).isNull());
     QCOMPARE(server.requests().size(), 0);
+}
+
+void PlanThumbnailRenderTest::outsideTileHostThroughOverride()
+{
+    const QUrl outside = UrlFactory::getTileURL(u"Bing Hybrid", 1, 2, 3);
+    QVERIFY(outside.isValid() && !outside.host().startsWith(QLatin1String("127.")));
+    const QUrl replaced = ZvtServiceUrls::hostOverride();
+    ZvtServiceUrls::setHostOverride(QUrl(QStringLiteral("http://127.0.0.1:4711")));
+    const QUrl url = PlanThumbnail::tileRequest(QStringLiteral("Bing Hybrid"), 3, 1, 2).url();
+    ZvtServiceUrls::setHostOverride(replaced);
+    QCOMPARE(url.scheme(), QStringLiteral("http"));
+    QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(url.port(), 4711);
+    QCOMPARE(url.path(), outside.path());
+    QCOMPARE(url.query(), outside.query());
 }
 
 void PlanThumbnailRenderTest::renderOverTiles()

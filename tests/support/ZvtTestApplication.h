@@ -22,7 +22,9 @@ public:
 
     void showAppMessage(const QString &message, const QString &title = QString()) override;
     QTranslator *jsonTranslator() override { return &_jsonTranslator; }
-    bool runningUnitTests() const override { return true; }
+    bool runningUnitTests() const override { return _runningUnitTests; }
+    /// False lets a test see what the station does outside the tests only (its latest firmware version check).
+    void setRunningUnitTests(bool running) { _runningUnitTests = running; }
     bool logOutput() const override { return _logOutput; }
 
     void reportMissingParameter(int componentId, const QString &name) override
@@ -61,4 +63,5 @@ private:
     QStringList _bannerMessages;
     QList<QPair<int, QString>> _missingParameters;
     bool _logOutput = false;
+    bool _runningUnitTests = true;
 };

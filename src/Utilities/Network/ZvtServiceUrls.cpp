@@ -1,11 +1,17 @@
 #include "ZvtServiceUrls.h"
 
+#include "ZvtLoggingCategory.h"
+
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QHostAddress>
 
+ZVT_LOGGING_CATEGORY(ZvtServiceUrlsLog, "zvt.utilities.zvtserviceurls")
+
 namespace {
+
+constexpr const char *kEnvironmentVariable = "ZVT_SERVICE_HOST";
 
 QMutex &overrideMutex()
 {
@@ -13,7 +19,7 @@ QMutex &overrideMutex()
     return mutex;
 }
 
-QUrl &hostOverride()
+QUrl &storedOverride()
 {
     static QUrl url;
     return url;
@@ -25,20 +31,55 @@ bool isLoopback(const QUrl &url)
     return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
+// The override of the environment: its scheme, host and port; empty when the variable is unset, empty or refused.
+QUrl environmentOverride()
+{
+    static const QUrl base = [] {
+        const QString value = qEnvironmentVariable(kEnvironmentVariable);
+        if (value.isEmpty()) {
+            return QUrl();
+        }
+        const QUrl url(value, QUrl::StrictMode);
+        const bool accepted = url.isValid() && url.scheme() == QLatin1String("http") && !url.host().isEmpty()
+                              && isLoopback(url) && url.userInfo().isEmpty()
+                              && (url.path().isEmpty() || url.path() == QLatin1String("/")) && !url.hasQuery()
+                              && !url.hasFragment();
+        if (!accepted) {
+            qCWarning(ZvtServiceUrlsLog).noquote() << kEnvironmentVariable << "ignored, not an http URL to a loopback address:"
+                                                   << ZvtServiceUrls::redactedText(value);
+            return QUrl();
+        }
+        QUrl hostOnly;
+        hostOnly.setScheme(url.scheme());
+        hostOnly.setHost(url.host());
+        hostOnly.setPort(url.port());
+        return hostOnly;
+    }();
+    return base;
+}
+
 } // namespace
 
 void ZvtServiceUrls::setHostOverride(const QUrl &base)
 {
     const QMutexLocker locker(&overrideMutex());
-    hostOverride() = base;
+    storedOverride() = base;
+}
+
+QUrl ZvtServiceUrls::hostOverride()
+{
+    const QMutexLocker locker(&overrideMutex());
+    return storedOverride();
 }
 
 QUrl ZvtServiceUrls::redirect(const QUrl &url)
 {
-    QUrl base;
+    QUrl base = environmentOverride();
     {
         const QMutexLocker locker(&overrideMutex());
-        base = hostOverride();
+        if (!storedOverride().isEmpty()) {
+            base = storedOverride();
+        }
     }
     // A URL to this machine already names the test's own server.
     if (base.isEmpty() || url.isEmpty() || isLoopback(url)) {

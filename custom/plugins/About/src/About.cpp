@@ -3,6 +3,7 @@
 #include "ZvtAppServices.h"
 #include "ZvtApplication.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtServiceUrls.h"
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QRegularExpression>
@@ -202,7 +203,7 @@ void About::checkIsLast(bool autoCheck)
     _autoCheck = autoCheck;
     _downloadBuffer.clear();
     _lineRead = false;
-    _reply = _networkManager->get(QNetworkRequest(QUrl(_versionFileUrl, QUrl::TolerantMode)));
+    _reply = _networkManager->get(QNetworkRequest(ZvtServiceUrls::redirect(QUrl(_versionFileUrl, QUrl::TolerantMode))));
     (void)connect(_reply.data(), &QNetworkReply::readyRead, this, &About::_onReadyRead);
     (void)connect(_reply.data(), &QNetworkReply::downloadProgress, this, &About::_onDownloadProgress);
 }

@@ -1,6 +1,7 @@
 #include "NetworkClockHTTP.h"
 
 #include "ZvtLoggingCategory.h"
+#include "ZvtServiceUrls.h"
 
 #include <QtCore/QStringList>
 #include <QtNetwork/QNetworkAccessManager>
@@ -64,7 +65,7 @@ void NetworkClockHTTP::requestTime()
     if (!_manager) {
         return;
     }
-    QNetworkRequest request(_url);
+    QNetworkRequest request(ZvtServiceUrls::redirect(_url));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = _manager->get(request);
     (void)connect(reply, &QNetworkReply::finished, this, &NetworkClockHTTP::onReplyFinished);

@@ -18,7 +18,7 @@ class NetworkClockHTTP : public QObject
 public:
     explicit NetworkClockHTTP(QObject *parent = nullptr);
 
-    /// The page asked for its "Date" header (HTTPS, verified).
+    /// The page asked for its "Date" header (HTTPS, verified), through ZvtServiceUrls::redirect.
     void setUrl(const QUrl &url) { _url = url; }
     QUrl url() const { return _url; }
 
