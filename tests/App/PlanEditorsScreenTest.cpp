@@ -35,6 +35,9 @@ class PlanEditorsScreenTest : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    // First, so that its dark row sees the palette the station started with.
+    void vehicleButtonsLookDisabled_data();
+    void vehicleButtonsLookDisabled();
     void fenceShapes();
     void breachReturnPoint();
     void rallyPoints();
@@ -42,8 +45,6 @@ private slots:
     void syncProgress_data();
     void syncProgress();
     void singlePlacePlanKeepsZoom();
-    void vehicleButtonsLookDisabled_data();
-    void vehicleButtonsLookDisabled();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -187,8 +188,8 @@ void PlanEditorsScreenTest::singlePlacePlanKeepsZoom()
 void PlanEditorsScreenTest::vehicleButtonsLookDisabled_data()
 {
     QTest::addColumn<int>("palette");
-    QTest::newRow("light") << 0;
     QTest::newRow("dark") << 1;
+    QTest::newRow("light") << 0;
 }
 
 void PlanEditorsScreenTest::vehicleButtonsLookDisabled()
