@@ -42,9 +42,11 @@ private slots:
     void breachReturnPoint();
     void rallyPoints();
     void traceOutline();
+    // The program runs as three parts that share its cases out in turn: the longest, this one, comes before the
+    // transfer progress rows, so that each of the three falls into a part of its own.
+    void singlePlacePlanKeepsZoom();
     void syncProgress_data();
     void syncProgress();
-    void singlePlacePlanKeepsZoom();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -306,6 +308,7 @@ void PlanEditorsScreenTest::fenceShapes()
 void PlanEditorsScreenTest::breachReturnPoint()
 {
     // Placed on the map, the point asks for its altitude at once; what is typed is the altitude sent and saved.
+    QVERIFY(_press(QStringLiteral("layerFence")));
     QVERIFY(!_fence()->breachReturnPoint().isValid());
     QQuickItem *tool = findVisible(_window(), QStringLiteral("toolRoi"));
     QCOMPARE(tool->property("text").toString(), QStringLiteral("Breach Return"));
