@@ -128,13 +128,15 @@ class FlyViewCameraControlsTest : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    // The program runs as parts that share its cases out in turn, every fourth case in one: the longest, a
+    // camera falling silent, goes with the shortest, the video settings.
     void simulatedCamera();
     void videoSettings();
     void mavlinkCamera();
     void gimbalIndicator();
     void settingsTypedAndNarrowed();
-    void trackingOnThePicture();
     void cameraWithoutModes();
+    void trackingOnThePicture();
     void choiceFocusFormatAndGimbalFlags();
     void cleanupTestCase();
 
@@ -143,6 +145,8 @@ private:
     Vehicle *_vehicle() const { return MultiVehicleManager::instance()->activeVehicle(); }
     MavlinkCameraControl *_camera() const;
     bool _connect(const QStringList &options);
+    /// A vehicle with a MAVLink camera of two streams, its definition over HTTP, its storage, and a gimbal.
+    bool _connectMavlinkCamera();
     bool _disconnect();
     /// The first command of that number to the component since the mark.
     std::optional<ZvtSimVehicle::Message> _waitCommand(int command, int compid, int from);
@@ -169,6 +173,18 @@ bool FlyViewCameraControlsTest::_connect(const QStringList &options)
     }
     _config = VehicleTest::connectSimVehicle(_sim, QStringList{"--rate", "10"} + options + kPx4Params);
     return _config && QTest::qWaitFor([this]() { return _vehicle() && _camera(); }, ZvtTest::scaledMs(15000));
+}
+
+bool FlyViewCameraControlsTest::_connectMavlinkCamera()
+{
+    return _connect({"--with", "camera", "--camera-mavlink", "--with", "gimbal", "--camera-uri", _server.base() + "/cam.xml",
+                     "--camera-definition-version", "3", "--set", "camera.vendor=Vendor", "--set", "camera.model=Model",
+                     "--set", QStringLiteral("camera.params=%1").arg(kParams),
+                     "--set", QStringLiteral("camera.flags=%1").arg(kCameraFlags),
+                     "--set", R"(camera.status={"mode":0,"storage_status":2,"total":8000,"available":4000})",
+                     // Two streams of the camera, both the sender's.
+                     "--set", QStringLiteral(R"(camera.streams=[{"id":1,"name":"Wide","type":1,"uri":"udp://127.0.0.1:%1"},)"
+                                             R"({"id":2,"name":"Narrow","type":1,"uri":"udp://127.0.0.1:%1"}])").arg(_port)});
 }
 
 bool FlyViewCameraControlsTest::_disconnect()
@@ -301,7 +317,8 @@ void FlyViewCameraControlsTest::simulatedCamera()
 // The video settings over the picture: the fit of each mode in full screen, the grid lines and the record control.
 void FlyViewCameraControlsTest::videoSettings()
 {
-    QVERIFY(_vehicle());
+    // The station's own camera, as on a vehicle without one.
+    QVERIFY(_connect({}));
     VideoSettings *video = SettingsManager::instance()->videoSettings();
     VideoManager *manager = VideoManager::instance();
     QQuickItem *content = findVisible(_window(), QStringLiteral("videoContent"));
@@ -343,14 +360,7 @@ void FlyViewCameraControlsTest::videoSettings()
 // the tracked point, and a setting chosen in the dialog is written and confirmed; a reset asks first.
 void FlyViewCameraControlsTest::mavlinkCamera()
 {
-    QVERIFY(_connect({"--with", "camera", "--camera-mavlink", "--with", "gimbal", "--camera-uri", _server.base() + "/cam.xml",
-                      "--camera-definition-version", "3", "--set", "camera.vendor=Vendor", "--set", "camera.model=Model",
-                      "--set", QStringLiteral("camera.params=%1").arg(kParams),
-                      "--set", QStringLiteral("camera.flags=%1").arg(kCameraFlags),
-                      "--set", R"(camera.status={"mode":0,"storage_status":2,"total":8000,"available":4000})",
-                      // Two streams of the camera, both the sender's.
-                      "--set", QStringLiteral(R"(camera.streams=[{"id":1,"name":"Wide","type":1,"uri":"udp://127.0.0.1:%1"},)"
-                                              R"({"id":2,"name":"Narrow","type":1,"uri":"udp://127.0.0.1:%1"}])").arg(_port)}));
+    QVERIFY(_connectMavlinkCamera());
     QTRY_VERIFY_WITH_TIMEOUT(_camera()->modelName() == QLatin1String("Model") && _camera()->paramComplete()
                                  && !_camera()->isBasic(),
                              VehicleTest::protocolDeadline(5000));
@@ -491,13 +501,14 @@ void FlyViewCameraControlsTest::mavlinkCamera()
     QCOMPARE(interval->number("param2"), 2.5);
     QCOMPARE(interval->number("param3"), double(camera->photoLapseCount()));
     camera->setPhotoCaptureMode(MavlinkCameraControl::PHOTO_CAPTURE_SINGLE);
+    QVERIFY(_disconnect());
 }
 
 // The gimbal indicator: the attitude as the settings choose, control taken and given up, the question when
 // another station has the gimbal, and the camera source set from its panel.
 void FlyViewCameraControlsTest::gimbalIndicator()
 {
-    QVERIFY(_vehicle());
+    QVERIFY(_connectMavlinkCamera());
     auto *controller = qobject_cast<GimbalController *>(_vehicle()->gimbalController());
     QTRY_VERIFY_WITH_TIMEOUT(controller->activeGimbal(), VehicleTest::protocolDeadline(5000));
     GimbalControllerSettings *settings = SettingsManager::instance()->gimbalControllerSettings();

@@ -91,22 +91,26 @@ class FlyViewFlyingTest : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    // The five longest cases first, then the shortcuts with their two long presses first: the program runs as
+    // seven parts that share its cases out in turn, so that each of these seven starts a part of its own.
+    void everyArduPilotModeReachable_data();
+    void everyArduPilotModeReachable();
+    void telemetryCellBandsEdited();
+    void telemetryCellIconChosen();
+    void shortcutsOpenViews_data();
+    void shortcutsOpenViews();
     void missionAndHomeShown();
     void mapControls();
     void keepCentredOnVehicle();
     void compassFollowsNoseUpSetting();
     void telemetryBarShowsPresets();
     void telemetryCellEdited();
-    void telemetryCellIconChosen();
-    void telemetryCellBandsEdited();
     void telemetryBarTakesItsClicks();
     void telemetrySettingsApplied_data();
     void telemetrySettingsApplied();
     void mavlinkActionsSent();
     void orbitCircleIntoZoneRefused();
     void controlRequestedAndHandedOver();
-    void shortcutsOpenViews_data();
-    void shortcutsOpenViews();
     void panelsFollowSettings_data();
     void panelsFollowSettings();
     void messagesShownAsTheyCome();
@@ -119,8 +123,6 @@ private slots:
     void goToTargetShown();
     void flyViewFitsWindow_data();
     void flyViewFitsWindow();
-    void everyArduPilotModeReachable_data();
-    void everyArduPilotModeReachable();
     void cleanupTestCase();
 
 private:
@@ -824,14 +826,14 @@ void FlyViewFlyingTest::shortcutsOpenViews_data()
     QTest::addColumn<bool>("on");
     QTest::addColumn<QString>("gesture");
     QTest::addColumn<QString>("view");
+    QTest::newRow("long press on the vehicle") << "shortcutToolBarVehicleLongpressUAVSettings" << true << "vehicle" << "setup";
+    QTest::newRow("long press, shortcut off") << "shortcutToolBarVehicleLongpressUAVSettings" << false << "vehicle" << "fly";
     QTest::newRow("three taps on the map") << "shortcutFlyViewMapTripleTapAnalyze" << true << "map" << "analyze";
     QTest::newRow("three taps, shortcut off") << "shortcutFlyViewMapTripleTapAnalyze" << false << "map" << "fly";
     QTest::newRow("two taps on the map") << "shortcutFlyViewMapDoubleTapParameters" << true << "map2" << "parameters";
     QTest::newRow("two taps on the map, shortcut off") << "shortcutFlyViewMapDoubleTapParameters" << false << "map2" << "fly";
     QTest::newRow("two taps on a waypoint") << "shortcutFlyViewWaypointsDoubleTapPlanView" << true << "waypoint" << "plan";
     QTest::newRow("two taps, shortcut off") << "shortcutFlyViewWaypointsDoubleTapPlanView" << false << "waypoint" << "fly";
-    QTest::newRow("long press on the vehicle") << "shortcutToolBarVehicleLongpressUAVSettings" << true << "vehicle" << "setup";
-    QTest::newRow("long press, shortcut off") << "shortcutToolBarVehicleLongpressUAVSettings" << false << "vehicle" << "fly";
 }
 
 void FlyViewFlyingTest::shortcutsOpenViews()

@@ -90,8 +90,10 @@ private slots:
     void escapeSendsNoMode();
     void nothingCoversAControl_data();
     void nothingCoversAControl();
-    void telemetryBarSolid();
+    // The program runs as three parts that share its cases out in turn: the longest cases, the vehicle summary's
+    // row, the rows at 1280x720 with their pictures and the gimbal cone, fall into different parts by this order.
     void gimbalConeUnderVehicleLabel();
+    void telemetryBarSolid();
     void cleanupTestCase();
 
 private:
@@ -178,6 +180,10 @@ void FlyViewPanelsTest::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(10000));
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("flyViewVideo")), ZvtTest::scaledMs(10000));
     _map()->setZoomLevel(16);
+    // The window is the active one, as on a desktop: a pop-up opened by a click takes the keys (Escape) without a
+    // control clicked before it.
+    _window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(_window()));
 }
 
 void FlyViewPanelsTest::mapClickOffersActions()
@@ -310,8 +316,8 @@ void FlyViewPanelsTest::nothingCoversAControl_data()
     QTest::addColumn<QString>("instrument");
     const QString large = QStringLiteral("qrc:/qml/Zavolta/FlightMap/Widgets/VerticalCompassAttitude.qml");
     QTest::newRow("1280x720") << QSize(1280, 720) << QString();
-    QTest::newRow("1600x1000") << QSize(1600, 1000) << QString();
     QTest::newRow("1280x720 large instrument") << QSize(1280, 720) << large;
+    QTest::newRow("1600x1000") << QSize(1600, 1000) << QString();
     QTest::newRow("1600x1000 large instrument") << QSize(1600, 1000) << large;
 }
 

@@ -35,15 +35,18 @@ class PlanEditorsScreenTest : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    // First, so that its dark row sees the palette the station started with.
+    void vehicleButtonsLookDisabled_data();
+    void vehicleButtonsLookDisabled();
     void fenceShapes();
     void breachReturnPoint();
     void rallyPoints();
     void traceOutline();
+    // The program runs as three parts that share its cases out in turn: the longest, this one, comes before the
+    // transfer progress rows, so that each of the three falls into a part of its own.
+    void singlePlacePlanKeepsZoom();
     void syncProgress_data();
     void syncProgress();
-    void singlePlacePlanKeepsZoom();
-    void vehicleButtonsLookDisabled_data();
-    void vehicleButtonsLookDisabled();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -187,8 +190,8 @@ void PlanEditorsScreenTest::singlePlacePlanKeepsZoom()
 void PlanEditorsScreenTest::vehicleButtonsLookDisabled_data()
 {
     QTest::addColumn<int>("palette");
-    QTest::newRow("light") << 0;
     QTest::newRow("dark") << 1;
+    QTest::newRow("light") << 0;
 }
 
 void PlanEditorsScreenTest::vehicleButtonsLookDisabled()
@@ -305,6 +308,7 @@ void PlanEditorsScreenTest::fenceShapes()
 void PlanEditorsScreenTest::breachReturnPoint()
 {
     // Placed on the map, the point asks for its altitude at once; what is typed is the altitude sent and saved.
+    QVERIFY(_press(QStringLiteral("layerFence")));
     QVERIFY(!_fence()->breachReturnPoint().isValid());
     QQuickItem *tool = findVisible(_window(), QStringLiteral("toolRoi"));
     QCOMPARE(tool->property("text").toString(), QStringLiteral("Breach Return"));

@@ -342,20 +342,28 @@ ApplicationWindow {
     // list and pop-up of the window. Fields and list rows draw the window's text on a shade of the window (the
     // same text serves both, since pop-up lists lie on the window colour); checked and highlighted controls draw
     // with the highlight ("dark", "light" and "highlight") and its text ("brightText", "highlightedText").
+    // A colour that the disabled group has one of its own for is set for the active and inactive groups only: one
+    // set for all groups would replace the disabled one whenever its binding happened to run last (at the start).
     palette.window: zvtPal.window
-    palette.windowText: zvtPal.text
+    palette.active.windowText: zvtPal.text
+    palette.inactive.windowText: zvtPal.text
     palette.base: zvtPal.windowShade
     palette.alternateBase: zvtPal.windowShadeDark
-    palette.text: zvtPal.text
+    palette.active.text: zvtPal.text
+    palette.inactive.text: zvtPal.text
     palette.placeholderText: Qt.rgba(zvtPal.text.r, zvtPal.text.g, zvtPal.text.b, 0.5)
-    palette.button: zvtPal.button
-    palette.buttonText: zvtPal.buttonText
+    palette.active.button: zvtPal.button
+    palette.inactive.button: zvtPal.button
+    palette.active.buttonText: zvtPal.buttonText
+    palette.inactive.buttonText: zvtPal.buttonText
     palette.brightText: zvtPal.buttonHighlightText
-    palette.highlight: zvtPal.buttonHighlight
+    palette.active.highlight: zvtPal.buttonHighlight
+    palette.inactive.highlight: zvtPal.buttonHighlight
     palette.highlightedText: zvtPal.buttonHighlightText
     palette.light: zvtPal.buttonHighlight
     palette.midlight: zvtPal.windowShade
-    palette.mid: zvtPal.buttonBorder
+    palette.active.mid: zvtPal.buttonBorder
+    palette.inactive.mid: zvtPal.buttonBorder
     palette.dark: zvtPal.buttonHighlight
     palette.shadow: zvtPal.windowShadeDark
     palette.link: zvtPal.colorBlue
