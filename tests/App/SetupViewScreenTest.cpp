@@ -113,6 +113,7 @@ private slots:
     void px4Pages_data();
     void px4Pages();
     void bridgeStatus();
+    void bridgeReadAnsweredAfterLeaving();
     void summariesFollowParameters_data();
     void summariesFollowParameters();
     void actuatorPage();
@@ -599,6 +600,28 @@ void SetupViewScreenTest::bridgeStatus()
     }
     QCOMPARE(resets, 1);
     QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
+}
+
+// A status read still under way when the page is left ends without reaching the page that is gone.
+void SetupViewScreenTest::bridgeReadAnsweredAfterLeaving()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("ESP8266Component\\.qml")));
+    QVERIFY(_use(QStringLiteral("px4"), QStringLiteral("udp")));
+    ZvtTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute("/status.json", ZvtTestHttpServer::Route{200, "OK", SetupViewScreen::statusJson(1000), {}, false,
+                                                             ZvtTest::scaledMs(1500)});
+    QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
+    _bridgePort->port = server.port();
+    QPointer<QQuickItem> page = _openSetup(QStringLiteral("WiFi Bridge"), QStringLiteral("esp8266Setup"));
+    _bridgePort->port = _bridge.port();
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(server.inFlight() == 1, ZvtTest::scaledMs(5000));
+    QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page, ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(server.inFlight() == 0, ZvtTest::scaledMs(10000));
+    // Time for an answer that had come to be handled.
+    QTest::qWait(ZvtTest::scaledMs(500));
 }
 
 void SetupViewScreenTest::summariesFollowParameters_data()

@@ -24,6 +24,8 @@ Item {
     property var bridgeStatus: ({})
     property int statusErrors: 0
     property bool resetOnNextFetch: false
+    /// The status read under way, if any: dropped with the page, so that its answer never reaches a page that is gone.
+    property var pendingStatusRequest: null
 
     function fact(name) {
         return controller.parameterExists(controller.componentID, name) ? controller.getParameterFact(controller.componentID, name) : null
@@ -42,6 +44,7 @@ Item {
             if (request.readyState !== XMLHttpRequest.DONE) {
                 return
             }
+            pendingStatusRequest = null
             var parsed = null
             if (request.status === 200) {
                 try { parsed = JSON.parse(request.responseText) } catch (e) { parsed = null }
@@ -58,7 +61,16 @@ Item {
             bridgeStatus = parsed
         }
         request.open("GET", url)
+        pendingStatusRequest = request
         request.send()
+    }
+
+    Component.onDestruction: {
+        if (pendingStatusRequest) {
+            pendingStatusRequest.onreadystatechange = null
+            pendingStatusRequest.abort()
+            pendingStatusRequest = null
+        }
     }
 
     Timer {
