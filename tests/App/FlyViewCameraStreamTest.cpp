@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(false);
     const ZvtLocalServices services;
     FlyViewCameraStreamTest test;
-    const int result = QTest::qExec(&test, argc, argv);
+    const int result = ZvtTest::exec(&test, argc, argv);
     app.shutdown();
     return result;
 }

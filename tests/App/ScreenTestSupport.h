@@ -730,7 +730,7 @@ inline bool shootSizesAndPalettes(QQuickWindow *window, const QString &tag)
         ScreenTest::useUdpAutoConnect(ZvtTest::UdpAutoConnect::Off);                                               \
         const ZvtLocalServices services;                                                                           \
         TestClass test;                                                                                            \
-        const int result = QTest::qExec(&test, argc, argv);                                                        \
+        const int result = ZvtTest::exec(&test, argc, argv);                                                       \
         app.shutdown();                                                                                            \
         return result;                                                                                             \
     }

@@ -167,5 +167,5 @@ bool syncToSimVehicle(ZvtSimVehicle &sim, Vehicle *vehicle, int timeoutMs = 5000
         VehicleTest::initStation();                                                                                \
         TestClass test;                                                                                            \
         ZvtTest::endAtOnceAfterListing(argc, argv);                                                                \
-        return QTest::qExec(&test, argc, argv);                                                                    \
+        return ZvtTest::exec(&test, argc, argv);                                                                   \
     }

@@ -6,6 +6,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QtEndian>
+#include <QtTest/QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,13 @@ int runProgram(const QString &program, const QStringList &args, QByteArray *out,
     if (out) *out = process.readAllStandardOutput();
     if (err) *err = process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+int exec(QObject *test, int argc, char **argv)
+{
+    const int result = QTest::qExec(test, argc, argv);
+    qInstallMessageHandler(nullptr);
+    return result;
 }
 
 void headlessUnlessChosen()

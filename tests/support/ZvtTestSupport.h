@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class QObject;
+
 // Paths and helpers shared by the test executables.
 namespace ZvtTest {
 
@@ -35,6 +37,10 @@ int runProgram(const QString &program, const QStringList &args, QByteArray *out 
 /// Runs a program headless (the offscreen platform) unless QT_QPA_PLATFORM chooses another: for benchmarks
 /// started by hand, before their application object is made.
 void headlessUnlessChosen();
+/// Runs the test object's cases. Qt Test leaves its message handler installed after them, over loggers it has
+/// deleted: a message of a thread that ends with the application (a video worker stopping) would use them, so the
+/// default handler takes what comes after.
+int exec(QObject *test, int argc, char **argv);
 
 /// Prints a line that the test run's failure digest shows ("   Note: …" on standard error): the state behind a
 /// failure, past the test's message limit too.
