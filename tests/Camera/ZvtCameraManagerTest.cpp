@@ -5,6 +5,7 @@
 #include "MavlinkCameraControl.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SimulatedCameraControl.h"
 #include "Vehicle.h"
@@ -22,6 +23,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 class Joystick;
@@ -277,6 +279,9 @@ void ZvtCameraManagerTest::staticCameraList()
 
 void ZvtCameraManagerTest::discoveryRetrySchedule()
 {
+    // The whole schedule is about a minute of the product's waits. The camera counts as lost after five missed
+    // heartbeats, which at 0.3 is 1.5 s: the sanitizer build's longer factor is not needed for that.
+    ScopedTimerScale shorter(std::min(ZvtTimerScale::factor(), 0.3));
     ZvtTest::MessageLog log;
     ZvtCameraManager *manager = _connect({"--with", "camera", "--camera-information", "deny"});
     QVERIFY(manager);
@@ -303,6 +308,7 @@ void ZvtCameraManagerTest::discoveryRetrySchedule()
         }
     }
     QCOMPARE(labels(manager), QStringList({"Simulated Camera"}));
+    QVERIFY(_closeVehicle());
 }
 
 void ZvtCameraManagerTest::informationAndSilence()
@@ -427,6 +433,9 @@ void ZvtCameraManagerTest::arduPilotAutopilotCamera()
 // An ArduPilot vehicle without a camera: ten requests with growing waits, as for a silent camera, then none.
 void ZvtCameraManagerTest::arduPilotWithoutCameraGivesUp()
 {
+    // No camera component, so no camera heartbeats to miss: the autopilot's schedule (about 90 s of the product's
+    // waits) runs as short as the vehicle tests' timers.
+    ScopedTimerScale shorter(ZvtTimerScale::factor() / 3);
     ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
     ZvtCameraManager *manager = _connect({"--autopilot", "ardupilot"});
     QVERIFY(manager);
@@ -444,6 +453,7 @@ void ZvtCameraManagerTest::arduPilotWithoutCameraGivesUp()
     QTest::qWait(ZvtTimerScale::ms(2 * ZvtCameraManager::apmInfoWaitMs));
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     QCOMPARE(requests(), ZvtCameraManager::maxInfoRequests);
+    QVERIFY(_closeVehicle());
 }
 
 void ZvtCameraManagerTest::joystickDebounce()
