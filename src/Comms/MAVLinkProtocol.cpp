@@ -246,7 +246,10 @@ void MAVLinkProtocol::_forward(LinkInterface *link, const mavlink_message_t &mes
         return;
     }
     LinkManager *linkManager = LinkManager::instance();
-    const bool forwardMavlink = SettingsManager::instance()->mavlinkSettings()->forwardMavlink()->rawValue().toBool();
+    if (!_forwardMavlinkFact) {
+        _forwardMavlinkFact = SettingsManager::instance()->mavlinkSettings()->forwardMavlink();
+    }
+    const bool forwardMavlink = _forwardMavlinkFact->rawValue().toBool();
     const SharedLinkInterfacePtr forwardingLink = forwardMavlink ? linkManager->forwardingLink() : SharedLinkInterfacePtr();
     const SharedLinkInterfacePtr supportLink =
         linkManager->mavlinkSupportForwardingEnabled() ? linkManager->supportForwardingLink() : SharedLinkInterfacePtr();

@@ -5,12 +5,14 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <atomic>
 #include <memory>
 
+class Fact;
 class LinkInterface;
 class QFile;
 
@@ -92,6 +94,9 @@ private:
 
     static constexpr int _channelCount = MAVLINK_COMM_NUM_BUFFERS;
     static constexpr int _senderCount = 256 * 256;
+
+    /// The forwarding setting, looked up once rather than by name for every frame.
+    QPointer<Fact> _forwardMavlinkFact;
 
     QFile *_tempLog = nullptr; ///< in the system temporary directory, so it outlives a crash
     bool _logWriteFailed = false;

@@ -26,6 +26,7 @@ UDPWorker::~UDPWorker()
     }
     QMutexLocker locker(&_peerMutex);
     _sessionTargets.clear();
+    _forgetPeerSender();
 }
 
 bool UDPWorker::_socketBound() const
@@ -103,6 +104,7 @@ void UDPWorker::disconnectLink()
     }
     QMutexLocker locker(&_peerMutex);
     _sessionTargets.clear();
+    _forgetPeerSender();
 }
 
 void UDPWorker::setSigningKey(const QByteArray &key)
@@ -139,6 +141,12 @@ bool UDPWorker::_containsAcceptedFrame(const QByteArray &data)
     return false;
 }
 
+void UDPWorker::_forgetPeerSender()
+{
+    _peerSender.clear();
+    _peerSenderPort = 0;
+}
+
 bool UDPWorker::_isPeer(const QHostAddress &address, quint16 port)
 {
     const UDPClient client(address, port);
@@ -158,7 +166,6 @@ void UDPWorker::_onSocketReadyRead()
     }
 
     QByteArray buffer;
-    buffer.reserve(receiveBlockSize);
     QElapsedTimer timer;
     timer.start();
     bool blockHandedOn = false;
@@ -166,21 +173,25 @@ void UDPWorker::_onSocketReadyRead()
     if (_datagram.size() != maxDatagramSize) {
         _datagram.resize(maxDatagramSize);
     }
-    // The sender of the datagram before, once known as a peer: a stream of one sender is looked up once.
-    QHostAddress peerSender;
-    quint16 peerSenderPort = 0;
     // The check above found the first datagram: each look for the next one is a call into the system.
     do {
-        QHostAddress sender;
-        quint16 senderPort = 0;
         // One read of the datagram into a buffer that holds any.
-        const qint64 size = _socket->readDatagram(_datagram.data(), maxDatagramSize, &sender, &senderPort);
+        const qint64 size = _socket->readDatagram(_datagram.data(), maxDatagramSize, &_sender, &_senderPort);
         if (size <= 0) {
             continue;
         }
         const QByteArray data = QByteArray::fromRawData(_datagram.constData(), size);
 
-        buffer.append(data);
+        // Most wake-ups bring one datagram, handed on in a block of its own size; a second one makes it a
+        // block of the usual size.
+        if (buffer.isNull()) {
+            buffer = QByteArray(data.constData(), size);
+        } else {
+            if (buffer.capacity() < receiveBlockSize) {
+                buffer.reserve(receiveBlockSize);
+            }
+            buffer.append(data);
+        }
         if (buffer.size() > receiveBlockSize || timer.elapsed() > receiveTimeLimitMsecs) {
             emit dataReceived(buffer);
             buffer.clear();
@@ -188,16 +199,16 @@ void UDPWorker::_onSocketReadyRead()
             blockHandedOn = true;
         }
 
-        if (senderPort == peerSenderPort && sender == peerSender) {
+        if (_senderPort == _peerSenderPort && _sender == _peerSender) {
             continue;
         }
-        const QHostAddress address = (sender.isLoopback() || _localAddresses.contains(sender))
+        const QHostAddress address = (_sender.isLoopback() || _localAddresses.contains(_sender))
                                          ? QHostAddress(QHostAddress::LocalHost)
-                                         : sender;
-        const quint16 port = senderPort;
+                                         : _sender;
+        const quint16 port = _senderPort;
         if (_isPeer(address, port)) {
-            peerSender = sender;
-            peerSenderPort = senderPort;
+            _peerSender = _sender;
+            _peerSenderPort = _senderPort;
             continue;
         }
         // Any datagram could come from anyone: only a sender of a frame the channel accepts is answered.
@@ -208,8 +219,8 @@ void UDPWorker::_onSocketReadyRead()
         QMutexLocker locker(&_peerMutex);
         qCDebug(UDPLinkLog) << "UDP Adding target:" << address << port;
         _sessionTargets.append(std::make_shared<UDPClient>(address, port));
-        peerSender = sender;
-        peerSenderPort = senderPort;
+        _peerSender = _sender;
+        _peerSenderPort = _senderPort;
     } while (_socket->hasPendingDatagrams());
 
     // A block handed on by the last datagram leaves nothing behind to send.

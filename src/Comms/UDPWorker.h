@@ -64,6 +64,7 @@ private:
     bool _socketBound() const;
     bool _containsAcceptedFrame(const QByteArray &data);
     bool _isPeer(const QHostAddress &address, quint16 port);
+    void _forgetPeerSender();
 
     const UDPConfiguration *_config = nullptr;
     QUdpSocket *_socket = nullptr;
@@ -74,6 +75,13 @@ private:
     QSet<QHostAddress> _localAddresses;
     /// One datagram as read, reused for each.
     QByteArray _datagram;
+    /// The sender of the last datagram read.
+    QHostAddress _sender;
+    quint16 _senderPort = 0;
+    /// The sender of an earlier datagram, known as a peer until the peers are cleared: a stream of one sender
+    /// is looked up once.
+    QHostAddress _peerSender;
+    quint16 _peerSenderPort = 0;
 
     bool _signingEnabled = false;
     mavlink_signing_t _signing{};
