@@ -25,11 +25,20 @@ bool isPlottableType(const ulog_cpp::Field &field)
     return field.arrayLength() < 0 && type != ulog_cpp::BasicType::Char && type != ulog_cpp::BasicType::Nested;
 }
 
-QStringList sorted(const QSet<QString> &names)
+// prefix followed by the UTF-8 name, made in one piece when the name is ASCII.
+QString joinedName(const QString &prefix, const std::string &name)
 {
-    QStringList list(names.cbegin(), names.cend());
-    std::sort(list.begin(), list.end());
-    return list;
+    const bool ascii = std::all_of(name.cbegin(), name.cend(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        return prefix + fromUtf8(name);
+    }
+    QString joined(prefix.size() + qsizetype(name.size()), Qt::Uninitialized);
+    QChar *out = std::copy(prefix.cbegin(), prefix.cend(), joined.data());
+    for (const char c : name) {
+        *out++ = QChar(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    return joined;
 }
 
 // The value truncated toward zero, kept inside the range of int.
@@ -85,6 +94,12 @@ QString ULogFullHandler::navStateName(int state)
 void ULogFullHandler::onHeaderComplete()
 {
     _headerComplete = true;
+    // Room for a series of every field of every format at once.
+    qsizetype fields = 0;
+    for (const auto &entry : _formats) {
+        fields += qsizetype(entry.second->fields().size());
+    }
+    _seriesByName.reserve(fields);
     // Each format on its own: one that cannot be resolved stays so, and every other one is still read.
     for (const auto &entry : _formats) {
         try {
@@ -124,8 +139,8 @@ void ULogFullHandler::onSubscription(const ulog_cpp::Subscription &subscription)
     entry.messageName = fromUtf8(subscription.messageName);
     SubscriptionEntry &stored = _subscriptions[subscription.msgId];
     stored = std::move(entry);
-    if (_subscriptionById.empty()) {
-        _subscriptionById.resize(65536, nullptr);
+    if (_subscriptionById.size() <= subscription.msgId) {
+        _subscriptionById.resize(size_t(subscription.msgId) + 1, nullptr);
     }
     _subscriptionById[subscription.msgId] = &stored;
 }
@@ -155,10 +170,10 @@ void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
         if (field->name().rfind("_padding", 0) == 0 || field->name() == "timestamp" || !field->definitionResolved()) {
             continue;
         }
-        FieldEntry fieldEntry {field.get(), prefix + fromUtf8(field->name())};
+        FieldEntry fieldEntry {field.get(), joinedName(prefix, field->name())};
         if (isPlottableType(*field)) {
             fieldEntry.series = _seriesIndex(fieldEntry.fullName);
-            SeriesField seriesField {field.get(), fieldEntry.series};
+            SeriesField seriesField {field.get(), &_series[size_t(fieldEntry.series)]};
             if (field->arrayLength() < 0 && field->offsetInMessage() >= 0 && entry.seriesEnd >= 0) {
                 seriesField.offset = field->offsetInMessage();
                 seriesField.type = field->type().type;
@@ -169,7 +184,7 @@ void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
             entry.seriesFields.append(seriesField);
             const qint64 room = std::min(expected, _reserveLeft);
             _reserveLeft -= room;
-            _series[size_t(fieldEntry.series)].reserve(room);
+            seriesField.series->reserve(room);
         }
         entry.fields.append(fieldEntry);
     }
@@ -177,13 +192,13 @@ void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
 
 int ULogFullHandler::_seriesIndex(const QString &fullName)
 {
-    auto found = _seriesByName.constFind(fullName);
-    if (found == _seriesByName.constEnd()) {
-        found = _seriesByName.insert(fullName, int(_seriesNames.size()));
+    int &slot = _seriesByName[fullName];
+    if (slot == 0) {
         _seriesNames.append(fullName);
         _series.emplace_back();
+        slot = int(_series.size());
     }
-    return *found;
+    return slot - 1;
 }
 
 void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
@@ -191,7 +206,7 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
     if (!_headerComplete) {
         return;
     }
-    SubscriptionEntry *found = _subscriptionById.empty() ? nullptr : _subscriptionById[data.msgId];
+    SubscriptionEntry *found = data.msgId < _subscriptionById.size() ? _subscriptionById[data.msgId] : nullptr;
     if (!found || !found->format) {
         return;
     }
@@ -222,7 +237,7 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
             for (FieldEntry &field : entry.fields) {
                 if (!field.listed) {
                     field.listed = true;
-                    _allFields.insert(field.fullName);
+                    _listed.append({field.fullName, field.series});
                 }
                 if (field.series >= 0 && time >= 0) {
                     _series[size_t(field.series)].append(time, view.value(*field.field).scalarAs<double>());
@@ -233,12 +248,12 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
             if (entry.seriesEnd >= 0 && int64_t(data.size) >= entry.seriesEnd) {
                 // Every field is in the message: each value is read at its place without a check of its own.
                 for (const SeriesField &field : std::as_const(entry.seriesFields)) {
-                    _series[size_t(field.series)].append(
-                        time, ulog_cpp::FieldValue::readScalar<double>(field.type, data.data + field.offset));
+                    field.series->append(time,
+                                         ulog_cpp::FieldValue::readScalar<double>(field.type, data.data + field.offset));
                 }
             } else {
                 for (const SeriesField &field : std::as_const(entry.seriesFields)) {
-                    _series[size_t(field.series)].append(time, view.value(*field.field).scalarAs<double>());
+                    field.series->append(time, view.value(*field.field).scalarAs<double>());
                 }
             }
         }
@@ -374,8 +389,10 @@ void ULogFullHandler::_applyDefaults()
 void ULogFullHandler::storeSeries()
 {
     _result.samples.reserve(_result.samples.size() + qsizetype(_series.size()));
+    _seriesHasPoints.assign(_series.size(), false);
     for (size_t i = 0; i < _series.size(); i++) {
         if (!_series[i].isEmpty()) {
+            _seriesHasPoints[i] = true;
             _result.samples.insert(_seriesNames[qsizetype(i)], _series[i].take());
         }
     }
@@ -396,10 +413,19 @@ void ULogFullHandler::finalize()
         }
     }
     _modeSegments();
-    _result.availableFields = sorted(_allFields);
-    // The plottable names are those with points, all of them available: filtering keeps the order, unsorted.
-    for (const QString &name : std::as_const(_result.availableFields)) {
-        if (_result.samples.contains(name)) {
+    // The names in order, each once; a name is plottable when its series has points (the plottable names are
+    // all available ones: filtering keeps the order).
+    std::sort(_listed.begin(), _listed.end(),
+              [](const ListedName &a, const ListedName &b) { return a.name < b.name; });
+    _result.availableFields.reserve(_listed.size());
+    for (qsizetype i = 0; i < _listed.size();) {
+        const QString &name = _listed.at(i).name;
+        int series = -1;
+        for (; i < _listed.size() && _listed.at(i).name == name; i++) {
+            series = std::max(series, _listed.at(i).series);
+        }
+        _result.availableFields.append(name);
+        if (series >= 0 && size_t(series) < _seriesHasPoints.size() && _seriesHasPoints[size_t(series)]) {
             _result.plottableFields.append(name);
         }
     }

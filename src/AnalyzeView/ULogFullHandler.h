@@ -9,9 +9,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
-#include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,14 +55,20 @@ private:
         const ulog_cpp::Field *field;
         QString fullName;
         int series = -1;     ///< index into _series; -1 when the field gives no points
-        bool listed = false; ///< its name is in _allFields
+        bool listed = false; ///< its name is in _listed
     };
     struct SeriesField
     {
         const ulog_cpp::Field *field;
-        int series;
+        LogSeries *series;
         int32_t offset = -1; ///< of a scalar at a known place in the message, else -1
         ulog_cpp::BasicType type = ulog_cpp::BasicType::Nested;
+    };
+    /// A name of a field read at least once, with the series of that name (-1 when none).
+    struct ListedName
+    {
+        QString name;
+        int series;
     };
     struct SubscriptionEntry
     {
@@ -76,7 +82,7 @@ private:
         /// The message size that holds every field of seriesFields, each a scalar at a known place; -1 when
         /// one is not.
         int64_t seriesEnd = 0;
-        bool allListed = false;          ///< every name of fields is in _allFields
+        bool allListed = false;          ///< every name of fields is in _listed
         const ulog_cpp::Field *timestamp = nullptr;
         bool timestampUnresolved = false; ///< the format has one that could not be placed
         const ulog_cpp::Field *utc = nullptr; ///< "time_utc_usec" of a GPS message
@@ -95,11 +101,13 @@ private:
     ulog_cpp::MessageFormats _formats;
     std::map<uint16_t, SubscriptionEntry> _subscriptions;
     std::vector<SubscriptionEntry *> _subscriptionById; ///< by message id, beside the map
-    // The series by name, filled by index: no name hashing per value.
+    // The series by name (index + 1), filled through pointers: no name hashing per value. A deque keeps each
+    // series in place while more are added.
     QHash<QString, int> _seriesByName;
     QStringList _seriesNames;
-    std::vector<LogSeries> _series;
-    QSet<QString> _allFields;
+    std::deque<LogSeries> _series;
+    std::vector<bool> _seriesHasPoints; ///< by series index, set when the series are stored
+    QList<ListedName> _listed;          ///< in the order read, a name more than once when fields share it
     struct Parameter
     {
         QString name;
