@@ -127,6 +127,12 @@ void ULogFullHandler::onFormat(const ulog_cpp::MessageFormat &format)
     _formats[format.name()] = std::make_shared<ulog_cpp::MessageFormat>(format);
 }
 
+void ULogFullHandler::onFormatTaken(ulog_cpp::MessageFormat &&format)
+{
+    std::string name = format.name();
+    _formats[std::move(name)] = std::make_shared<ulog_cpp::MessageFormat>(std::move(format));
+}
+
 void ULogFullHandler::onSubscription(const ulog_cpp::Subscription &subscription)
 {
     const auto found = _formats.find(subscription.messageName);
@@ -159,6 +165,7 @@ void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
     const QString prefix = entry.multiId == 0
                                ? entry.messageName + QLatin1Char('.')
                                : QStringLiteral("%1[%2].").arg(entry.messageName).arg(entry.multiId);
+    entry.listed = &_listedByPrefix[prefix];
     const auto timestamp = entry.format->field("timestamp");
     entry.timestamp = timestamp && timestamp->definitionResolved() ? timestamp.get() : nullptr;
     entry.timestampUnresolved = timestamp && !entry.timestamp;
@@ -237,7 +244,7 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
             for (FieldEntry &field : entry.fields) {
                 if (!field.listed) {
                     field.listed = true;
-                    _listed.append({field.fullName, field.series});
+                    entry.listed->append({field.fullName, field.series});
                 }
                 if (field.series >= 0 && time >= 0) {
                     _series[size_t(field.series)].append(time, view.value(*field.field).scalarAs<double>());
@@ -337,6 +344,52 @@ void ULogFullHandler::onDropout(const ulog_cpp::DropoutMessage &dropout)
                                          {QStringLiteral("end"), _lastTimestamp + dropout.durationMs / 1e3}});
 }
 
+void ULogFullHandler::_listFields()
+{
+    // Sorted, each name once; a name is plottable when its series has points (filtering keeps the order).
+    const auto add = [this](QList<ListedName> &names, qsizetype skip) {
+        std::sort(names.begin(), names.end(), [skip](const ListedName &a, const ListedName &b) {
+            return QStringView(a.name).mid(skip) < QStringView(b.name).mid(skip);
+        });
+        for (qsizetype i = 0; i < names.size();) {
+            const QString &name = names.at(i).name;
+            int series = -1;
+            for (; i < names.size() && names.at(i).name == name; i++) {
+                series = std::max(series, names.at(i).series);
+            }
+            _result.availableFields.append(name);
+            if (series >= 0 && size_t(series) < _seriesHasPoints.size() && _seriesHasPoints[size_t(series)]) {
+                _result.plottableFields.append(name);
+            }
+        }
+    };
+    // Every name is its prefix and a field name. When no prefix begins the next one in order (then none begins
+    // any other), the names sort by prefix first and then by what follows it: each prefix's names are sorted on
+    // their own, past the prefix they share.
+    bool prefixFree = true;
+    qsizetype count = 0;
+    for (auto it = _listedByPrefix.cbegin(); it != _listedByPrefix.cend(); ++it) {
+        count += it->second.size();
+        const auto next = std::next(it);
+        if (next != _listedByPrefix.cend() && next->first.startsWith(it->first)) {
+            prefixFree = false;
+        }
+    }
+    _result.availableFields.reserve(count);
+    if (prefixFree) {
+        for (auto &[prefix, names] : _listedByPrefix) {
+            add(names, prefix.size());
+        }
+        return;
+    }
+    QList<ListedName> all;
+    all.reserve(count);
+    for (const auto &entry : _listedByPrefix) {
+        all.append(entry.second);
+    }
+    add(all, 0);
+}
+
 void ULogFullHandler::_modeSegments()
 {
     const auto found = _result.samples.constFind(QStringLiteral("vehicle_status.nav_state"));
@@ -413,22 +466,7 @@ void ULogFullHandler::finalize()
         }
     }
     _modeSegments();
-    // The names in order, each once; a name is plottable when its series has points (the plottable names are
-    // all available ones: filtering keeps the order).
-    std::sort(_listed.begin(), _listed.end(),
-              [](const ListedName &a, const ListedName &b) { return a.name < b.name; });
-    _result.availableFields.reserve(_listed.size());
-    for (qsizetype i = 0; i < _listed.size();) {
-        const QString &name = _listed.at(i).name;
-        int series = -1;
-        for (; i < _listed.size() && _listed.at(i).name == name; i++) {
-            series = std::max(series, _listed.at(i).series);
-        }
-        _result.availableFields.append(name);
-        if (series >= 0 && size_t(series) < _seriesHasPoints.size() && _seriesHasPoints[size_t(series)]) {
-            _result.plottableFields.append(name);
-        }
-    }
+    _listFields();
     _applyDefaults();
     _result.firmwareType = 1;
     _result.success = true;

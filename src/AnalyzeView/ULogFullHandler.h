@@ -29,6 +29,7 @@ public:
     void onHeaderComplete() override;
     void onError(const std::string &message, bool isRecoverable) override;
     void onFormat(const ulog_cpp::MessageFormat &format) override;
+    void onFormatTaken(ulog_cpp::MessageFormat &&format) override;
     void onParameter(const ulog_cpp::InfoMessage &parameter) override;
     void onParameterDefault(const ulog_cpp::ParameterDefaultMessage &parameter) override;
     void onSubscription(const ulog_cpp::Subscription &subscription) override;
@@ -55,7 +56,7 @@ private:
         const ulog_cpp::Field *field;
         QString fullName;
         int series = -1;     ///< index into _series; -1 when the field gives no points
-        bool listed = false; ///< its name is in _listed
+        bool listed = false; ///< its name is listed
     };
     struct SeriesField
     {
@@ -82,7 +83,8 @@ private:
         /// The message size that holds every field of seriesFields, each a scalar at a known place; -1 when
         /// one is not.
         int64_t seriesEnd = 0;
-        bool allListed = false;          ///< every name of fields is in _listed
+        bool allListed = false;          ///< every name of fields is listed
+        QList<ListedName> *listed = nullptr; ///< the names read of the messages with this one's prefix
         const ulog_cpp::Field *timestamp = nullptr;
         bool timestampUnresolved = false; ///< the format has one that could not be placed
         const ulog_cpp::Field *utc = nullptr; ///< "time_utc_usec" of a GPS message
@@ -91,6 +93,7 @@ private:
 
     void _buildFields(SubscriptionEntry &entry, uint16_t msgId);
     int _seriesIndex(const QString &fullName);
+    void _listFields();
     void _modeSegments();
     void _applyDefaults();
 
@@ -107,7 +110,9 @@ private:
     QStringList _seriesNames;
     std::deque<LogSeries> _series;
     std::vector<bool> _seriesHasPoints; ///< by series index, set when the series are stored
-    QList<ListedName> _listed;          ///< in the order read, a name more than once when fields share it
+    /// The names read, by the prefix of their message ("name." or "name[multi]."), in the order read; a name more
+    /// than once when fields share it.
+    std::map<QString, QList<ListedName>> _listedByPrefix;
     struct Parameter
     {
         QString name;
