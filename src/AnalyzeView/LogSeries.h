@@ -10,6 +10,9 @@ class LogSeries
 public:
     /// Room for `points` more points; with `hugePages`, a large buffer asks for huge pages first.
     void reserve(qsizetype points, bool hugePages = false);
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
     void append(double x, double y)
     {
         if (_size == _room) {

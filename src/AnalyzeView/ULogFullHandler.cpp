@@ -60,6 +60,18 @@ QVariantMap recordInKeyOrder(std::initializer_list<std::pair<QString, QVariant>>
     return QVariantMap(std::move(map));
 }
 
+// Each scalar of a run of one type, read at its place and appended to its series.
+template<ulog_cpp::BasicType kType, typename Scalar>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void appendScalars(const Scalar *scalar, const Scalar *end, const uint8_t *data, double time)
+{
+    for (; scalar != end; ++scalar) {
+        scalar->series->append(time, ulog_cpp::FieldValue::readScalar<double>(kType, data + scalar->offset));
+    }
+}
+
 bool nearlyEqual(double value, double defaultValue)
 {
     if (value == defaultValue) {
@@ -195,6 +207,33 @@ void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
         }
         entry.fields.append(fieldEntry);
     }
+    if (entry.seriesEnd >= 0) {
+        _buildRuns(entry);
+    }
+}
+
+void ULogFullHandler::_buildRuns(SubscriptionEntry &entry)
+{
+    QList<SeriesField> order = entry.seriesFields;
+    std::vector<const LogSeries *> series;
+    series.reserve(size_t(order.size()));
+    for (const SeriesField &field : std::as_const(order)) {
+        series.push_back(field.series);
+    }
+    std::sort(series.begin(), series.end());
+    if (std::adjacent_find(series.begin(), series.end()) == series.end()) {
+        std::stable_sort(order.begin(), order.end(),
+                         [](const SeriesField &a, const SeriesField &b) { return a.type < b.type; });
+    }
+    entry.placed.reserve(size_t(order.size()));
+    for (const SeriesField &field : std::as_const(order)) {
+        const auto at = int32_t(entry.placed.size());
+        if (entry.runs.empty() || entry.runs.back().type != field.type) {
+            entry.runs.push_back({field.type, at, at});
+        }
+        entry.placed.push_back({field.series, field.offset});
+        entry.runs.back().end = at + 1;
+    }
 }
 
 int ULogFullHandler::_seriesIndex(const QString &fullName)
@@ -253,10 +292,28 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
             entry.allListed = true;
         } else if (time >= 0) {
             if (entry.seriesEnd >= 0 && int64_t(data.size) >= entry.seriesEnd) {
-                // Every field is in the message: each value is read at its place without a check of its own.
-                for (const SeriesField &field : std::as_const(entry.seriesFields)) {
-                    field.series->append(time,
-                                         ulog_cpp::FieldValue::readScalar<double>(field.type, data.data + field.offset));
+                // Every field is in the message: each value is read at its place without a check of its own, a
+                // run of one type at a time.
+                const PlacedScalar *placed = entry.placed.data();
+                for (const ScalarRun &run : entry.runs) {
+                    const PlacedScalar *begin = placed + run.begin;
+                    const PlacedScalar *end = placed + run.end;
+                    using ulog_cpp::BasicType;
+                    switch (run.type) {
+                    case BasicType::Int8: appendScalars<BasicType::Int8>(begin, end, data.data, time); break;
+                    case BasicType::UInt8: appendScalars<BasicType::UInt8>(begin, end, data.data, time); break;
+                    case BasicType::Int16: appendScalars<BasicType::Int16>(begin, end, data.data, time); break;
+                    case BasicType::UInt16: appendScalars<BasicType::UInt16>(begin, end, data.data, time); break;
+                    case BasicType::Int32: appendScalars<BasicType::Int32>(begin, end, data.data, time); break;
+                    case BasicType::UInt32: appendScalars<BasicType::UInt32>(begin, end, data.data, time); break;
+                    case BasicType::Int64: appendScalars<BasicType::Int64>(begin, end, data.data, time); break;
+                    case BasicType::UInt64: appendScalars<BasicType::UInt64>(begin, end, data.data, time); break;
+                    case BasicType::Float: appendScalars<BasicType::Float>(begin, end, data.data, time); break;
+                    case BasicType::Double: appendScalars<BasicType::Double>(begin, end, data.data, time); break;
+                    case BasicType::Char: appendScalars<BasicType::Char>(begin, end, data.data, time); break;
+                    case BasicType::Bool: appendScalars<BasicType::Bool>(begin, end, data.data, time); break;
+                    case BasicType::Nested: appendScalars<BasicType::Nested>(begin, end, data.data, time); break;
+                    }
                 }
             } else {
                 for (const SeriesField &field : std::as_const(entry.seriesFields)) {

@@ -65,6 +65,18 @@ private:
         int32_t offset = -1; ///< of a scalar at a known place in the message, else -1
         ulog_cpp::BasicType type = ulog_cpp::BasicType::Nested;
     };
+    /// A scalar read at a known place into a series, in a run of scalars of one type.
+    struct PlacedScalar
+    {
+        LogSeries *series;
+        int32_t offset;
+    };
+    struct ScalarRun
+    {
+        ulog_cpp::BasicType type;
+        int32_t begin; ///< into SubscriptionEntry::placed
+        int32_t end;
+    };
     /// A name of a field read at least once, with the series of that name (-1 when none).
     struct ListedName
     {
@@ -83,6 +95,10 @@ private:
         /// The message size that holds every field of seriesFields, each a scalar at a known place; -1 when
         /// one is not.
         int64_t seriesEnd = 0;
+        /// When seriesEnd >= 0: the scalars of seriesFields in runs of one type, grouped by type when no two of
+        /// them fill the same series (each series then gets its points in the same order).
+        std::vector<PlacedScalar> placed;
+        std::vector<ScalarRun> runs;
         bool allListed = false;          ///< every name of fields is listed
         QList<ListedName> *listed = nullptr; ///< the names read of the messages with this one's prefix
         const ulog_cpp::Field *timestamp = nullptr;
@@ -92,6 +108,7 @@ private:
     };
 
     void _buildFields(SubscriptionEntry &entry, uint16_t msgId);
+    static void _buildRuns(SubscriptionEntry &entry);
     int _seriesIndex(const QString &fullName);
     void _listFields();
     void _modeSegments();
