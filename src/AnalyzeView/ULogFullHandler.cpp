@@ -50,15 +50,21 @@ int truncateToInt(double value)
     return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
-// A record from entries given in key order: each goes in at the map's end, without a search through it.
-QVariantMap recordInKeyOrder(std::initializer_list<std::pair<QString, QVariant>> entries)
+// A record from entries given in key order: each goes in at the map's end, without a search through it, and
+// without a copy of its value.
+class KeyOrderRecord
 {
-    std::map<QString, QVariant> map;
-    for (const auto &entry : entries) {
-        (void)map.emplace_hint(map.end(), entry.first, entry.second);
+public:
+    KeyOrderRecord &add(QString key, QVariant value)
+    {
+        (void)_map.emplace_hint(_map.end(), std::move(key), std::move(value));
+        return *this;
     }
-    return QVariantMap(std::move(map));
-}
+    QVariantMap take() { return QVariantMap(std::move(_map)); }
+
+private:
+    std::map<QString, QVariant> _map;
+};
 
 // Each scalar of a run of one type, read at its place and appended to its series.
 template<ulog_cpp::BasicType kType, typename Scalar>
@@ -166,6 +172,8 @@ void ULogFullHandler::onSubscription(const ulog_cpp::Subscription &subscription)
 void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
 {
     entry.fieldsBuilt = true;
+    entry.fields.reserve(qsizetype(entry.format->fields().size()));
+    entry.seriesFields.reserve(qsizetype(entry.format->fields().size()));
     // No more messages than the file has room for at the format's size.
     qint64 messageBytes = 5;
     for (const auto &field : entry.format->fields()) {
@@ -370,10 +378,12 @@ void ULogFullHandler::onParameter(const ulog_cpp::InfoMessage &parameter)
 
 void ULogFullHandler::storeParameters()
 {
-    for (const Parameter &parameter : std::as_const(_parameters)) {
-        _result.parameters.append(recordInKeyOrder({{QStringLiteral("isFloat"), parameter.isFloat},
-                                                    {QStringLiteral("name"), parameter.name},
-                                                    {QStringLiteral("value"), parameter.value}}));
+    for (Parameter &parameter : _parameters) {
+        _result.parameters.append(KeyOrderRecord()
+                                      .add(QStringLiteral("isFloat"), parameter.isFloat)
+                                      .add(QStringLiteral("name"), std::move(parameter.name))
+                                      .add(QStringLiteral("value"), std::move(parameter.value))
+                                      .take());
     }
     _parameters.clear();
 }
@@ -480,18 +490,20 @@ void ULogFullHandler::_modeSegments()
 void ULogFullHandler::_applyDefaults()
 {
     _result.parameters.reserve(_result.parameters.size() + _parameters.size());
-    for (const Parameter &parameter : std::as_const(_parameters)) {
+    for (Parameter &parameter : _parameters) {
         const auto found = _defaults.constFind(parameter.name);
         const bool hasDefault = found != _defaults.constEnd();
         const QVariant &value = parameter.value;
         const bool isDefault = hasDefault && value.isValid() && value.canConvert<double>()
                                && nearlyEqual(value.toDouble(), *found);
-        _result.parameters.append(recordInKeyOrder({{QStringLiteral("defaultValue"), hasDefault ? QVariant(*found) : QVariant()},
-                                                    {QStringLiteral("hasDefault"), hasDefault},
-                                                    {QStringLiteral("isDefault"), isDefault},
-                                                    {QStringLiteral("isFloat"), parameter.isFloat},
-                                                    {QStringLiteral("name"), parameter.name},
-                                                    {QStringLiteral("value"), value}}));
+        _result.parameters.append(KeyOrderRecord()
+                                      .add(QStringLiteral("defaultValue"), hasDefault ? QVariant(*found) : QVariant())
+                                      .add(QStringLiteral("hasDefault"), hasDefault)
+                                      .add(QStringLiteral("isDefault"), isDefault)
+                                      .add(QStringLiteral("isFloat"), parameter.isFloat)
+                                      .add(QStringLiteral("name"), std::move(parameter.name))
+                                      .add(QStringLiteral("value"), std::move(parameter.value))
+                                      .take());
     }
     _parameters.clear();
 }
