@@ -7,6 +7,7 @@
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -50,21 +51,35 @@ int truncateToInt(double value)
     return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
-// A record from entries given in key order: each goes in at the map's end, without a search through it, and
-// without a copy of its value.
-class KeyOrderRecord
+// A record with the keys of prototype and the values given in the order of those keys: the prototype's map is
+// copied node for node, without a search or a rebalancing, and the values are moved in.
+template<size_t N>
+QVariantMap recordLike(const std::map<QString, QVariant> &prototype, std::array<QVariant, N> &&values)
 {
-public:
-    KeyOrderRecord &add(QString key, QVariant value)
-    {
-        (void)_map.emplace_hint(_map.end(), std::move(key), std::move(value));
-        return *this;
+    Q_ASSERT(prototype.size() == N);
+    std::map<QString, QVariant> map(prototype);
+    auto entry = map.begin();
+    for (QVariant &value : values) {
+        (entry++)->second = std::move(value);
     }
-    QVariantMap take() { return QVariantMap(std::move(_map)); }
+    return QVariantMap(std::move(map));
+}
 
-private:
-    std::map<QString, QVariant> _map;
-};
+// The keys of a parameter's record, without and with its default.
+const std::map<QString, QVariant> &parameterKeys()
+{
+    static const std::map<QString, QVariant> keys = {
+        {QStringLiteral("isFloat"), {}}, {QStringLiteral("name"), {}}, {QStringLiteral("value"), {}}};
+    return keys;
+}
+
+const std::map<QString, QVariant> &parameterWithDefaultKeys()
+{
+    static const std::map<QString, QVariant> keys = {
+        {QStringLiteral("defaultValue"), {}}, {QStringLiteral("hasDefault"), {}}, {QStringLiteral("isDefault"), {}},
+        {QStringLiteral("isFloat"), {}},      {QStringLiteral("name"), {}},       {QStringLiteral("value"), {}}};
+    return keys;
+}
 
 // Each scalar of a run of one type, read at its place and appended to its series.
 template<ulog_cpp::BasicType kType, typename Scalar>
@@ -373,17 +388,14 @@ void ULogFullHandler::onParameter(const ulog_cpp::InfoMessage &parameter)
     } catch (const std::exception &) {
         value = QVariant();
     }
-    _parameters.append({name, value, isFloat});
+    _parameters.push_back({name, value, isFloat});
 }
 
 void ULogFullHandler::storeParameters()
 {
     for (Parameter &parameter : _parameters) {
-        _result.parameters.append(KeyOrderRecord()
-                                      .add(QStringLiteral("isFloat"), parameter.isFloat)
-                                      .add(QStringLiteral("name"), std::move(parameter.name))
-                                      .add(QStringLiteral("value"), std::move(parameter.value))
-                                      .take());
+        _result.parameters.append(recordLike<3>(
+            parameterKeys(), {parameter.isFloat, std::move(parameter.name), std::move(parameter.value)}));
     }
     _parameters.clear();
 }
@@ -489,21 +501,17 @@ void ULogFullHandler::_modeSegments()
 
 void ULogFullHandler::_applyDefaults()
 {
-    _result.parameters.reserve(_result.parameters.size() + _parameters.size());
+    _result.parameters.reserve(_result.parameters.size() + qsizetype(_parameters.size()));
     for (Parameter &parameter : _parameters) {
         const auto found = _defaults.constFind(parameter.name);
         const bool hasDefault = found != _defaults.constEnd();
         const QVariant &value = parameter.value;
         const bool isDefault = hasDefault && value.isValid() && value.canConvert<double>()
                                && nearlyEqual(value.toDouble(), *found);
-        _result.parameters.append(KeyOrderRecord()
-                                      .add(QStringLiteral("defaultValue"), hasDefault ? QVariant(*found) : QVariant())
-                                      .add(QStringLiteral("hasDefault"), hasDefault)
-                                      .add(QStringLiteral("isDefault"), isDefault)
-                                      .add(QStringLiteral("isFloat"), parameter.isFloat)
-                                      .add(QStringLiteral("name"), std::move(parameter.name))
-                                      .add(QStringLiteral("value"), std::move(parameter.value))
-                                      .take());
+        _result.parameters.append(recordLike<6>(parameterWithDefaultKeys(),
+                                                {hasDefault ? QVariant(*found) : QVariant(), hasDefault, isDefault,
+                                                 parameter.isFloat, std::move(parameter.name),
+                                                 std::move(parameter.value)}));
     }
     _parameters.clear();
 }

@@ -136,7 +136,7 @@ private:
         QVariant value;
         bool isFloat;
     };
-    QList<Parameter> _parameters; ///< in file order; records are made when the read ends
+    std::vector<Parameter> _parameters; ///< in file order; records are made when the read ends
     QHash<QString, double> _defaults;
     double _lastTimestamp = -1.0;
     bool _fatalError = false;
