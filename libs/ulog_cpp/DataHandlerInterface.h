@@ -16,6 +16,8 @@ public:
     virtual void onFileHeader(const LogFileHeader &header) { (void)header; }
     virtual void onInfo(const InfoMessage &info) { (void)info; }
     virtual void onFormat(const MessageFormat &format) { (void)format; }
+    /// The format of an 'F' message for a handler to keep without a copy; by default onFormat.
+    virtual void onFormatTaken(MessageFormat &&format) { onFormat(format); }
     virtual void onParameter(const InfoMessage &parameter) { (void)parameter; }
     virtual void onParameterDefault(const ParameterDefaultMessage &parameter) { (void)parameter; }
     virtual void onSubscription(const Subscription &subscription) { (void)subscription; }

@@ -13,7 +13,7 @@ namespace {
 // Nesting deeper than this is refused: resolution recurses once per level.
 constexpr int kMaxNestingDepth = 64;
 
-int32_t parseArrayLength(const std::string &text)
+int32_t parseArrayLength(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
@@ -40,6 +40,21 @@ int32_t parseArrayLength(const std::string &text)
     return static_cast<int32_t>(value);
 }
 
+struct BasicTypeName
+{
+    std::string_view name;
+    BasicType type;
+    int32_t size;
+};
+
+// The entries of typeTable(), looked up without building a string.
+constexpr BasicTypeName kBasicTypes[] = {
+    {"int8_t", BasicType::Int8, 1},   {"uint8_t", BasicType::UInt8, 1},   {"int16_t", BasicType::Int16, 2},
+    {"uint16_t", BasicType::UInt16, 2}, {"int32_t", BasicType::Int32, 4}, {"uint32_t", BasicType::UInt32, 4},
+    {"int64_t", BasicType::Int64, 8}, {"uint64_t", BasicType::UInt64, 8}, {"float", BasicType::Float, 4},
+    {"double", BasicType::Double, 8}, {"char", BasicType::Char, 1},       {"bool", BasicType::Bool, 1},
+};
+
 } // namespace
 
 const std::map<std::string, std::pair<BasicType, int32_t>> &typeTable()
@@ -55,28 +70,30 @@ const std::map<std::string, std::pair<BasicType, int32_t>> &typeTable()
     return table;
 }
 
-Field::Field(const std::string &keyText)
+Field::Field(std::string_view keyText)
 {
     const size_t blank = keyText.find(' ');
-    if (keyText.empty() || blank == std::string::npos) {
+    if (keyText.empty() || blank == std::string_view::npos) {
         throw ParsingException("Invalid key format");
     }
-    _name = keyText.substr(blank + 1);
-    const std::string typePart = keyText.substr(0, blank);
+    _name = std::string(keyText.substr(blank + 1));
+    const std::string_view typePart = keyText.substr(0, blank);
     const size_t bracket = typePart.find('[');
-    if (bracket != std::string::npos) {
-        _type.name = typePart.substr(0, bracket);
+    if (bracket != std::string_view::npos) {
+        _type.name = std::string(typePart.substr(0, bracket));
         if (typePart.back() != ']') {
             throw ParsingException("Invalid key format (missing ])");
         }
         _arrayLength = parseArrayLength(typePart.substr(bracket + 1, typePart.size() - bracket - 2));
     } else {
-        _type.name = typePart;
+        _type.name = std::string(typePart);
     }
-    const auto found = typeTable().find(_type.name);
-    if (found != typeTable().end()) {
-        _type.type = found->second.first;
-        _type.size = found->second.second;
+    for (const BasicTypeName &basic : kBasicTypes) {
+        if (basic.name == _type.name) {
+            _type.type = basic.type;
+            _type.size = basic.size;
+            break;
+        }
     }
 }
 

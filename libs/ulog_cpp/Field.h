@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace ulog_cpp {
@@ -30,7 +31,7 @@ class Field
 {
 public:
     /// Parses key text; raises ParsingException on a malformed key.
-    explicit Field(const std::string &keyText);
+    explicit Field(std::string_view keyText);
 
     const FieldType &type() const { return _type; }
     int32_t arrayLength() const { return _arrayLength; }

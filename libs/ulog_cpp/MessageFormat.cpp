@@ -3,25 +3,27 @@
 #include "Exception.h"
 
 #include <limits>
+#include <string_view>
 
 namespace ulog_cpp {
 
 MessageFormat::MessageFormat(const char *text, size_t length)
 {
-    const std::string all(text, length);
+    const std::string_view all(text, length);
     const size_t colon = all.find(':');
-    if (colon == std::string::npos) {
+    if (colon == std::string_view::npos) {
         throw ParsingException("Invalid message format (no :)");
     }
-    _name = all.substr(0, colon);
+    _name = std::string(all.substr(0, colon));
     size_t position = colon + 1;
     while (position < all.size()) {
         const size_t semicolon = all.find(';', position);
-        if (semicolon == std::string::npos) {
+        if (semicolon == std::string_view::npos) {
             throw ParsingException("Invalid message format (no ;)");
         }
         auto field = std::make_shared<Field>(all.substr(position, semicolon - position));
-        _fieldMap.emplace(field->name(), field);
+        // The first field of a name is the one the map keeps.
+        _fieldMap.try_emplace(field->name(), field);
         _fields.push_back(std::move(field));
         position = semicolon + 1;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace ulog_cpp {
 
@@ -39,7 +40,8 @@ void requireSize(int32_t size, int32_t smallest)
 
 std::shared_ptr<Field> keyField(const uint8_t *key, int32_t length)
 {
-    auto field = std::make_shared<Field>(std::string(reinterpret_cast<const char *>(key), static_cast<size_t>(length)));
+    auto field =
+        std::make_shared<Field>(std::string_view(reinterpret_cast<const char *>(key), static_cast<size_t>(length)));
     field->resolveBasic();
     return field;
 }
@@ -339,7 +341,7 @@ void StreamReader::_dispatchDefinition(uint8_t type, const uint8_t *payload, int
     switch (type) {
     case 'F':
         requireSize(size, 1);
-        _handler->onFormat(MessageFormat(reinterpret_cast<const char *>(payload), static_cast<size_t>(size)));
+        _handler->onFormatTaken(MessageFormat(reinterpret_cast<const char *>(payload), static_cast<size_t>(size)));
         break;
     case 'A':
     case 'L':

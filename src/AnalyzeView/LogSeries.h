@@ -10,11 +10,19 @@ class LogSeries
 public:
     /// Room for `points` more points; with `hugePages`, a large buffer asks for huge pages first.
     void reserve(qsizetype points, bool hugePages = false);
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
     void append(double x, double y)
     {
         if (_size == _room) {
             _grow();
         }
+        // The memory a few points on is asked for ahead: a reader fills many series in turn, too many for the
+        // processor to see each one's run of writes.
+#if defined(__GNUC__)
+        __builtin_prefetch(_data + _size + 8, 1);
+#endif
         _data[_size++] = QPointF(x, y);
     }
     bool isEmpty() const { return _size == 0; }

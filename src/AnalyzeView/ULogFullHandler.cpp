@@ -7,6 +7,7 @@
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -25,11 +26,20 @@ bool isPlottableType(const ulog_cpp::Field &field)
     return field.arrayLength() < 0 && type != ulog_cpp::BasicType::Char && type != ulog_cpp::BasicType::Nested;
 }
 
-QStringList sorted(const QSet<QString> &names)
+// prefix followed by the UTF-8 name, made in one piece when the name is ASCII.
+QString joinedName(const QString &prefix, const std::string &name)
 {
-    QStringList list(names.cbegin(), names.cend());
-    std::sort(list.begin(), list.end());
-    return list;
+    const bool ascii = std::all_of(name.cbegin(), name.cend(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        return prefix + fromUtf8(name);
+    }
+    QString joined(prefix.size() + qsizetype(name.size()), Qt::Uninitialized);
+    QChar *out = std::copy(prefix.cbegin(), prefix.cend(), joined.data());
+    for (const char c : name) {
+        *out++ = QChar(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    return joined;
 }
 
 // The value truncated toward zero, kept inside the range of int.
@@ -41,14 +51,46 @@ int truncateToInt(double value)
     return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
-// A record from entries given in key order: each goes in at the map's end, without a search through it.
-QVariantMap recordInKeyOrder(std::initializer_list<std::pair<QString, QVariant>> entries)
+// A record with the keys of prototype and the values given in the order of those keys: the prototype's map is
+// copied node for node, without a search or a rebalancing, and the values are moved in.
+template<size_t N>
+QVariantMap recordLike(const std::map<QString, QVariant> &prototype, std::array<QVariant, N> &&values)
 {
-    std::map<QString, QVariant> map;
-    for (const auto &entry : entries) {
-        (void)map.emplace_hint(map.end(), entry.first, entry.second);
+    Q_ASSERT(prototype.size() == N);
+    std::map<QString, QVariant> map(prototype);
+    auto entry = map.begin();
+    for (QVariant &value : values) {
+        (entry++)->second = std::move(value);
     }
     return QVariantMap(std::move(map));
+}
+
+// The keys of a parameter's record, without and with its default.
+const std::map<QString, QVariant> &parameterKeys()
+{
+    static const std::map<QString, QVariant> keys = {
+        {QStringLiteral("isFloat"), {}}, {QStringLiteral("name"), {}}, {QStringLiteral("value"), {}}};
+    return keys;
+}
+
+const std::map<QString, QVariant> &parameterWithDefaultKeys()
+{
+    static const std::map<QString, QVariant> keys = {
+        {QStringLiteral("defaultValue"), {}}, {QStringLiteral("hasDefault"), {}}, {QStringLiteral("isDefault"), {}},
+        {QStringLiteral("isFloat"), {}},      {QStringLiteral("name"), {}},       {QStringLiteral("value"), {}}};
+    return keys;
+}
+
+// Each scalar of a run of one type, read at its place and appended to its series.
+template<ulog_cpp::BasicType kType, typename Scalar>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void appendScalars(const Scalar *scalar, const Scalar *end, const uint8_t *data, double time)
+{
+    for (; scalar != end; ++scalar) {
+        scalar->series->append(time, ulog_cpp::FieldValue::readScalar<double>(kType, data + scalar->offset));
+    }
 }
 
 bool nearlyEqual(double value, double defaultValue)
@@ -85,6 +127,12 @@ QString ULogFullHandler::navStateName(int state)
 void ULogFullHandler::onHeaderComplete()
 {
     _headerComplete = true;
+    // Room for a series of every field of every format at once.
+    qsizetype fields = 0;
+    for (const auto &entry : _formats) {
+        fields += qsizetype(entry.second->fields().size());
+    }
+    _seriesByName.reserve(fields);
     // Each format on its own: one that cannot be resolved stays so, and every other one is still read.
     for (const auto &entry : _formats) {
         try {
@@ -112,6 +160,12 @@ void ULogFullHandler::onFormat(const ulog_cpp::MessageFormat &format)
     _formats[format.name()] = std::make_shared<ulog_cpp::MessageFormat>(format);
 }
 
+void ULogFullHandler::onFormatTaken(ulog_cpp::MessageFormat &&format)
+{
+    std::string name = format.name();
+    _formats[std::move(name)] = std::make_shared<ulog_cpp::MessageFormat>(std::move(format));
+}
+
 void ULogFullHandler::onSubscription(const ulog_cpp::Subscription &subscription)
 {
     const auto found = _formats.find(subscription.messageName);
@@ -124,8 +178,8 @@ void ULogFullHandler::onSubscription(const ulog_cpp::Subscription &subscription)
     entry.messageName = fromUtf8(subscription.messageName);
     SubscriptionEntry &stored = _subscriptions[subscription.msgId];
     stored = std::move(entry);
-    if (_subscriptionById.empty()) {
-        _subscriptionById.resize(65536, nullptr);
+    if (_subscriptionById.size() <= subscription.msgId) {
+        _subscriptionById.resize(size_t(subscription.msgId) + 1, nullptr);
     }
     _subscriptionById[subscription.msgId] = &stored;
 }
@@ -133,6 +187,8 @@ void ULogFullHandler::onSubscription(const ulog_cpp::Subscription &subscription)
 void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
 {
     entry.fieldsBuilt = true;
+    entry.fields.reserve(qsizetype(entry.format->fields().size()));
+    entry.seriesFields.reserve(qsizetype(entry.format->fields().size()));
     // No more messages than the file has room for at the format's size.
     qint64 messageBytes = 5;
     for (const auto &field : entry.format->fields()) {
@@ -144,6 +200,7 @@ void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
     const QString prefix = entry.multiId == 0
                                ? entry.messageName + QLatin1Char('.')
                                : QStringLiteral("%1[%2].").arg(entry.messageName).arg(entry.multiId);
+    entry.listed = &_listedByPrefix[prefix];
     const auto timestamp = entry.format->field("timestamp");
     entry.timestamp = timestamp && timestamp->definitionResolved() ? timestamp.get() : nullptr;
     entry.timestampUnresolved = timestamp && !entry.timestamp;
@@ -155,10 +212,10 @@ void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
         if (field->name().rfind("_padding", 0) == 0 || field->name() == "timestamp" || !field->definitionResolved()) {
             continue;
         }
-        FieldEntry fieldEntry {field.get(), prefix + fromUtf8(field->name())};
+        FieldEntry fieldEntry {field.get(), joinedName(prefix, field->name())};
         if (isPlottableType(*field)) {
             fieldEntry.series = _seriesIndex(fieldEntry.fullName);
-            SeriesField seriesField {field.get(), fieldEntry.series};
+            SeriesField seriesField {field.get(), &_series[size_t(fieldEntry.series)]};
             if (field->arrayLength() < 0 && field->offsetInMessage() >= 0 && entry.seriesEnd >= 0) {
                 seriesField.offset = field->offsetInMessage();
                 seriesField.type = field->type().type;
@@ -169,21 +226,48 @@ void ULogFullHandler::_buildFields(SubscriptionEntry &entry, uint16_t msgId)
             entry.seriesFields.append(seriesField);
             const qint64 room = std::min(expected, _reserveLeft);
             _reserveLeft -= room;
-            _series[size_t(fieldEntry.series)].reserve(room);
+            seriesField.series->reserve(room);
         }
         entry.fields.append(fieldEntry);
+    }
+    if (entry.seriesEnd >= 0) {
+        _buildRuns(entry);
+    }
+}
+
+void ULogFullHandler::_buildRuns(SubscriptionEntry &entry)
+{
+    QList<SeriesField> order = entry.seriesFields;
+    std::vector<const LogSeries *> series;
+    series.reserve(size_t(order.size()));
+    for (const SeriesField &field : std::as_const(order)) {
+        series.push_back(field.series);
+    }
+    std::sort(series.begin(), series.end());
+    if (std::adjacent_find(series.begin(), series.end()) == series.end()) {
+        std::stable_sort(order.begin(), order.end(),
+                         [](const SeriesField &a, const SeriesField &b) { return a.type < b.type; });
+    }
+    entry.placed.reserve(size_t(order.size()));
+    for (const SeriesField &field : std::as_const(order)) {
+        const auto at = int32_t(entry.placed.size());
+        if (entry.runs.empty() || entry.runs.back().type != field.type) {
+            entry.runs.push_back({field.type, at, at});
+        }
+        entry.placed.push_back({field.series, field.offset});
+        entry.runs.back().end = at + 1;
     }
 }
 
 int ULogFullHandler::_seriesIndex(const QString &fullName)
 {
-    auto found = _seriesByName.constFind(fullName);
-    if (found == _seriesByName.constEnd()) {
-        found = _seriesByName.insert(fullName, int(_seriesNames.size()));
+    int &slot = _seriesByName[fullName];
+    if (slot == 0) {
         _seriesNames.append(fullName);
         _series.emplace_back();
+        slot = int(_series.size());
     }
-    return *found;
+    return slot - 1;
 }
 
 void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
@@ -191,7 +275,7 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
     if (!_headerComplete) {
         return;
     }
-    SubscriptionEntry *found = _subscriptionById.empty() ? nullptr : _subscriptionById[data.msgId];
+    SubscriptionEntry *found = data.msgId < _subscriptionById.size() ? _subscriptionById[data.msgId] : nullptr;
     if (!found || !found->format) {
         return;
     }
@@ -222,7 +306,7 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
             for (FieldEntry &field : entry.fields) {
                 if (!field.listed) {
                     field.listed = true;
-                    _allFields.insert(field.fullName);
+                    entry.listed->append({field.fullName, field.series});
                 }
                 if (field.series >= 0 && time >= 0) {
                     _series[size_t(field.series)].append(time, view.value(*field.field).scalarAs<double>());
@@ -231,14 +315,32 @@ void ULogFullHandler::onData(const ulog_cpp::DataMessage &data)
             entry.allListed = true;
         } else if (time >= 0) {
             if (entry.seriesEnd >= 0 && int64_t(data.size) >= entry.seriesEnd) {
-                // Every field is in the message: each value is read at its place without a check of its own.
-                for (const SeriesField &field : std::as_const(entry.seriesFields)) {
-                    _series[size_t(field.series)].append(
-                        time, ulog_cpp::FieldValue::readScalar<double>(field.type, data.data + field.offset));
+                // Every field is in the message: each value is read at its place without a check of its own, a
+                // run of one type at a time.
+                const PlacedScalar *placed = entry.placed.data();
+                for (const ScalarRun &run : entry.runs) {
+                    const PlacedScalar *begin = placed + run.begin;
+                    const PlacedScalar *end = placed + run.end;
+                    using ulog_cpp::BasicType;
+                    switch (run.type) {
+                    case BasicType::Int8: appendScalars<BasicType::Int8>(begin, end, data.data, time); break;
+                    case BasicType::UInt8: appendScalars<BasicType::UInt8>(begin, end, data.data, time); break;
+                    case BasicType::Int16: appendScalars<BasicType::Int16>(begin, end, data.data, time); break;
+                    case BasicType::UInt16: appendScalars<BasicType::UInt16>(begin, end, data.data, time); break;
+                    case BasicType::Int32: appendScalars<BasicType::Int32>(begin, end, data.data, time); break;
+                    case BasicType::UInt32: appendScalars<BasicType::UInt32>(begin, end, data.data, time); break;
+                    case BasicType::Int64: appendScalars<BasicType::Int64>(begin, end, data.data, time); break;
+                    case BasicType::UInt64: appendScalars<BasicType::UInt64>(begin, end, data.data, time); break;
+                    case BasicType::Float: appendScalars<BasicType::Float>(begin, end, data.data, time); break;
+                    case BasicType::Double: appendScalars<BasicType::Double>(begin, end, data.data, time); break;
+                    case BasicType::Char: appendScalars<BasicType::Char>(begin, end, data.data, time); break;
+                    case BasicType::Bool: appendScalars<BasicType::Bool>(begin, end, data.data, time); break;
+                    case BasicType::Nested: appendScalars<BasicType::Nested>(begin, end, data.data, time); break;
+                    }
                 }
             } else {
                 for (const SeriesField &field : std::as_const(entry.seriesFields)) {
-                    _series[size_t(field.series)].append(time, view.value(*field.field).scalarAs<double>());
+                    field.series->append(time, view.value(*field.field).scalarAs<double>());
                 }
             }
         }
@@ -286,15 +388,14 @@ void ULogFullHandler::onParameter(const ulog_cpp::InfoMessage &parameter)
     } catch (const std::exception &) {
         value = QVariant();
     }
-    _parameters.append({name, value, isFloat});
+    _parameters.push_back({name, value, isFloat});
 }
 
 void ULogFullHandler::storeParameters()
 {
-    for (const Parameter &parameter : std::as_const(_parameters)) {
-        _result.parameters.append(recordInKeyOrder({{QStringLiteral("isFloat"), parameter.isFloat},
-                                                    {QStringLiteral("name"), parameter.name},
-                                                    {QStringLiteral("value"), parameter.value}}));
+    for (Parameter &parameter : _parameters) {
+        _result.parameters.append(recordLike<3>(
+            parameterKeys(), {parameter.isFloat, std::move(parameter.name), std::move(parameter.value)}));
     }
     _parameters.clear();
 }
@@ -320,6 +421,52 @@ void ULogFullHandler::onDropout(const ulog_cpp::DropoutMessage &dropout)
     }
     _result.dropouts.append(QVariantMap {{QStringLiteral("start"), _lastTimestamp},
                                          {QStringLiteral("end"), _lastTimestamp + dropout.durationMs / 1e3}});
+}
+
+void ULogFullHandler::_listFields()
+{
+    // Sorted, each name once; a name is plottable when its series has points (filtering keeps the order).
+    const auto add = [this](QList<ListedName> &names, qsizetype skip) {
+        std::sort(names.begin(), names.end(), [skip](const ListedName &a, const ListedName &b) {
+            return QStringView(a.name).mid(skip) < QStringView(b.name).mid(skip);
+        });
+        for (qsizetype i = 0; i < names.size();) {
+            const QString &name = names.at(i).name;
+            int series = -1;
+            for (; i < names.size() && names.at(i).name == name; i++) {
+                series = std::max(series, names.at(i).series);
+            }
+            _result.availableFields.append(name);
+            if (series >= 0 && size_t(series) < _seriesHasPoints.size() && _seriesHasPoints[size_t(series)]) {
+                _result.plottableFields.append(name);
+            }
+        }
+    };
+    // Every name is its prefix and a field name. When no prefix begins the next one in order (then none begins
+    // any other), the names sort by prefix first and then by what follows it: each prefix's names are sorted on
+    // their own, past the prefix they share.
+    bool prefixFree = true;
+    qsizetype count = 0;
+    for (auto it = _listedByPrefix.cbegin(); it != _listedByPrefix.cend(); ++it) {
+        count += it->second.size();
+        const auto next = std::next(it);
+        if (next != _listedByPrefix.cend() && next->first.startsWith(it->first)) {
+            prefixFree = false;
+        }
+    }
+    _result.availableFields.reserve(count);
+    if (prefixFree) {
+        for (auto &[prefix, names] : _listedByPrefix) {
+            add(names, prefix.size());
+        }
+        return;
+    }
+    QList<ListedName> all;
+    all.reserve(count);
+    for (const auto &entry : _listedByPrefix) {
+        all.append(entry.second);
+    }
+    add(all, 0);
 }
 
 void ULogFullHandler::_modeSegments()
@@ -354,19 +501,17 @@ void ULogFullHandler::_modeSegments()
 
 void ULogFullHandler::_applyDefaults()
 {
-    _result.parameters.reserve(_result.parameters.size() + _parameters.size());
-    for (const Parameter &parameter : std::as_const(_parameters)) {
+    _result.parameters.reserve(_result.parameters.size() + qsizetype(_parameters.size()));
+    for (Parameter &parameter : _parameters) {
         const auto found = _defaults.constFind(parameter.name);
         const bool hasDefault = found != _defaults.constEnd();
         const QVariant &value = parameter.value;
         const bool isDefault = hasDefault && value.isValid() && value.canConvert<double>()
                                && nearlyEqual(value.toDouble(), *found);
-        _result.parameters.append(recordInKeyOrder({{QStringLiteral("defaultValue"), hasDefault ? QVariant(*found) : QVariant()},
-                                                    {QStringLiteral("hasDefault"), hasDefault},
-                                                    {QStringLiteral("isDefault"), isDefault},
-                                                    {QStringLiteral("isFloat"), parameter.isFloat},
-                                                    {QStringLiteral("name"), parameter.name},
-                                                    {QStringLiteral("value"), value}}));
+        _result.parameters.append(recordLike<6>(parameterWithDefaultKeys(),
+                                                {hasDefault ? QVariant(*found) : QVariant(), hasDefault, isDefault,
+                                                 parameter.isFloat, std::move(parameter.name),
+                                                 std::move(parameter.value)}));
     }
     _parameters.clear();
 }
@@ -374,8 +519,10 @@ void ULogFullHandler::_applyDefaults()
 void ULogFullHandler::storeSeries()
 {
     _result.samples.reserve(_result.samples.size() + qsizetype(_series.size()));
+    _seriesHasPoints.assign(_series.size(), false);
     for (size_t i = 0; i < _series.size(); i++) {
         if (!_series[i].isEmpty()) {
+            _seriesHasPoints[i] = true;
             _result.samples.insert(_seriesNames[qsizetype(i)], _series[i].take());
         }
     }
@@ -396,13 +543,7 @@ void ULogFullHandler::finalize()
         }
     }
     _modeSegments();
-    _result.availableFields = sorted(_allFields);
-    // The plottable names are those with points, all of them available: filtering keeps the order, unsorted.
-    for (const QString &name : std::as_const(_result.availableFields)) {
-        if (_result.samples.contains(name)) {
-            _result.plottableFields.append(name);
-        }
-    }
+    _listFields();
     _applyDefaults();
     _result.firmwareType = 1;
     _result.success = true;

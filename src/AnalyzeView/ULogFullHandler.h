@@ -9,9 +9,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
-#include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +29,7 @@ public:
     void onHeaderComplete() override;
     void onError(const std::string &message, bool isRecoverable) override;
     void onFormat(const ulog_cpp::MessageFormat &format) override;
+    void onFormatTaken(ulog_cpp::MessageFormat &&format) override;
     void onParameter(const ulog_cpp::InfoMessage &parameter) override;
     void onParameterDefault(const ulog_cpp::ParameterDefaultMessage &parameter) override;
     void onSubscription(const ulog_cpp::Subscription &subscription) override;
@@ -55,14 +56,32 @@ private:
         const ulog_cpp::Field *field;
         QString fullName;
         int series = -1;     ///< index into _series; -1 when the field gives no points
-        bool listed = false; ///< its name is in _allFields
+        bool listed = false; ///< its name is listed
     };
     struct SeriesField
     {
         const ulog_cpp::Field *field;
-        int series;
+        LogSeries *series;
         int32_t offset = -1; ///< of a scalar at a known place in the message, else -1
         ulog_cpp::BasicType type = ulog_cpp::BasicType::Nested;
+    };
+    /// A scalar read at a known place into a series, in a run of scalars of one type.
+    struct PlacedScalar
+    {
+        LogSeries *series;
+        int32_t offset;
+    };
+    struct ScalarRun
+    {
+        ulog_cpp::BasicType type;
+        int32_t begin; ///< into SubscriptionEntry::placed
+        int32_t end;
+    };
+    /// A name of a field read at least once, with the series of that name (-1 when none).
+    struct ListedName
+    {
+        QString name;
+        int series;
     };
     struct SubscriptionEntry
     {
@@ -76,7 +95,12 @@ private:
         /// The message size that holds every field of seriesFields, each a scalar at a known place; -1 when
         /// one is not.
         int64_t seriesEnd = 0;
-        bool allListed = false;          ///< every name of fields is in _allFields
+        /// When seriesEnd >= 0: the scalars of seriesFields in runs of one type, grouped by type when no two of
+        /// them fill the same series (each series then gets its points in the same order).
+        std::vector<PlacedScalar> placed;
+        std::vector<ScalarRun> runs;
+        bool allListed = false;          ///< every name of fields is listed
+        QList<ListedName> *listed = nullptr; ///< the names read of the messages with this one's prefix
         const ulog_cpp::Field *timestamp = nullptr;
         bool timestampUnresolved = false; ///< the format has one that could not be placed
         const ulog_cpp::Field *utc = nullptr; ///< "time_utc_usec" of a GPS message
@@ -84,7 +108,9 @@ private:
     };
 
     void _buildFields(SubscriptionEntry &entry, uint16_t msgId);
+    static void _buildRuns(SubscriptionEntry &entry);
     int _seriesIndex(const QString &fullName);
+    void _listFields();
     void _modeSegments();
     void _applyDefaults();
 
@@ -95,18 +121,22 @@ private:
     ulog_cpp::MessageFormats _formats;
     std::map<uint16_t, SubscriptionEntry> _subscriptions;
     std::vector<SubscriptionEntry *> _subscriptionById; ///< by message id, beside the map
-    // The series by name, filled by index: no name hashing per value.
+    // The series by name (index + 1), filled through pointers: no name hashing per value. A deque keeps each
+    // series in place while more are added.
     QHash<QString, int> _seriesByName;
     QStringList _seriesNames;
-    std::vector<LogSeries> _series;
-    QSet<QString> _allFields;
+    std::deque<LogSeries> _series;
+    std::vector<bool> _seriesHasPoints; ///< by series index, set when the series are stored
+    /// The names read, by the prefix of their message ("name." or "name[multi]."), in the order read; a name more
+    /// than once when fields share it.
+    std::map<QString, QList<ListedName>> _listedByPrefix;
     struct Parameter
     {
         QString name;
         QVariant value;
         bool isFloat;
     };
-    QList<Parameter> _parameters; ///< in file order; records are made when the read ends
+    std::vector<Parameter> _parameters; ///< in file order; records are made when the read ends
     QHash<QString, double> _defaults;
     double _lastTimestamp = -1.0;
     bool _fatalError = false;

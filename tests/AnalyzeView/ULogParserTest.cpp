@@ -21,6 +21,7 @@ private slots:
     void printedMessages();
     void modesAndVehicle();
     void fieldsAndInstances();
+    void namesInOrderAndSharedSeries();
     void logTextsAndDropouts();
     void parameterDefaults();
     void gpsStartTime();
@@ -233,6 +234,28 @@ void ULogParserTest::fieldsAndInstances()
     QCOMPARE(r.sampleCount, 3);
     QCOMPARE(r.minTimestamp, 1.0);
     QCOMPARE(r.maxTimestamp, 2.0); // the short message is neither counted nor in the time range
+}
+
+void ULogParserTest::namesInOrderAndSharedSeries()
+{
+    // "a." begins "a.b.": the names sort as whole strings. Two fields named v fill one series, in field order.
+    ULogTestWriter w;
+    w.header().flagBits()
+        .format("a:uint64_t timestamp;float z;")
+        .format("a.b:uint64_t timestamp;float c;")
+        .format("dup:uint64_t timestamp;float v;uint8_t w;int32_t v;")
+        .subscription(0, "a").subscription(1, "a.b").subscription(2, "dup")
+        .data(0, le<uint64_t>(1000000) + le<float>(1.0f))
+        .data(1, le<uint64_t>(1000000) + le<float>(2.0f))
+        .data(2, le<uint64_t>(1000000) + le<float>(1.5f) + char(3) + le<int32_t>(7))
+        .data(2, le<uint64_t>(2000000) + le<float>(2.5f) + char(4) + le<int32_t>(8));
+    const LogParseResult r = parseULogFile(write("names.ulg", w.bytes()));
+    QVERIFY(r.success);
+    const QStringList names {"a.b.c", "a.z", "dup.v", "dup.w"};
+    QCOMPARE(r.availableFields, names);
+    QCOMPARE(r.plottableFields, names);
+    QCOMPARE(r.samples.value("dup.v"), (QList<QPointF> {{1.0, 1.5}, {1.0, 7.0}, {2.0, 2.5}, {2.0, 8.0}}));
+    QCOMPARE(r.samples.value("dup.w"), (QList<QPointF> {{1.0, 3.0}, {2.0, 4.0}}));
 }
 
 void ULogParserTest::logTextsAndDropouts()

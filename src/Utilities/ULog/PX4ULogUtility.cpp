@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 ZVT_LOGGING_CATEGORY(PX4ULogUtilityLog, "Utilities.PX4ULogUtility")
 
@@ -20,7 +21,7 @@ bool isULogFile(const uint8_t *data, qint64 size)
 
 QList<qint64> countDataMessages(const uint8_t *data, qint64 size)
 {
-    QList<qint64> counts(65536, 0);
+    std::vector<qint64> counts;
     constexpr qint64 kFileHeader = 16;
     qint64 p = kFileHeader;
     while (p + 3 <= size) {
@@ -30,11 +31,15 @@ QList<qint64> countDataMessages(const uint8_t *data, qint64 size)
             break;
         }
         if (type == 'D' && payload >= 2) {
-            counts[uint16_t(data[p + 3] | (data[p + 4] << 8))]++;
+            const uint16_t id = uint16_t(data[p + 3] | (data[p + 4] << 8));
+            if (id >= counts.size()) {
+                counts.resize(size_t(id) + 1, 0);
+            }
+            counts[id]++;
         }
         p += 3 + payload;
     }
-    return counts;
+    return QList<qint64>(counts.cbegin(), counts.cend());
 }
 
 MessageHandler::MessageHandler(std::string messageName, MessageCallback callback, QString *errorMessage)

@@ -18,8 +18,9 @@ using MessageCallback = std::function<bool(const ulog_cpp::TypedDataView &)>;
 
 /// True when the bytes begin with "ULog" (only these four bytes are looked at).
 bool isULogFile(const uint8_t *data, qint64 size);
-/// Data messages per message id (65536 counts), walking the messages one after another from the end of the file header and
-/// stopping at the first that cannot be a message: a hint for the room a reader reserves, not a reading.
+/// Data messages per message id (up to the highest id found; the ids past it have none), walking the messages one
+/// after another from the end of the file header and stopping at the first that cannot be a message: a hint for the
+/// room a reader reserves, not a reading.
 QList<qint64> countDataMessages(const uint8_t *data, qint64 size);
 /// Calls callback for every data message named messageName, in file order; false with the reason on failure.
 bool readMessages(const uint8_t *data, qint64 size, const std::string &messageName, const MessageCallback &callback,
