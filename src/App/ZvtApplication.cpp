@@ -520,7 +520,11 @@ void ZvtApplication::_makeViewsAfterTiles()
         if (wait->done || wait->frame || !tiles->pendingTiles().isEmpty()) {
             return;
         }
-        // Frames swapped before the last tile came are queued already; the one after them drew it.
+        if (!_mainWindow) {
+            start();
+            return;
+        }
+        // The next frame swapped draws the last tile.
         wait->frame = connect(_mainWindow, &QQuickWindow::frameSwapped, this, [wait, start]() {
             if (wait->frame) {
                 start();
