@@ -104,7 +104,7 @@ function(mrv_finish_plugins)
         get_property(prefix GLOBAL PROPERTY MRV_RESOURCE_PREFIX_${resource})
         get_property(base GLOBAL PROPERTY MRV_RESOURCE_BASE_${resource})
         get_property(files GLOBAL PROPERTY MRV_RESOURCE_FILES_${resource})
-        qt_add_resources(Custom "${resource}" PREFIX "${prefix}" BASE "${base}" FILES ${files})
+        zvt_add_resources(Custom "${resource}" PREFIX "${prefix}" BASE "${base}" FILES ${files})
     endforeach()
 
     get_property(checked GLOBAL PROPERTY MRV_PLUGIN_SOURCES)

@@ -2,6 +2,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZvtLayers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZvtTestUnits.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZvtQmlCache.cmake)
 
 set(ZVT_UNITY_BATCH_SIZE 8 CACHE STRING "Source files of a library compiled as one unit (0: each on its own)")
 

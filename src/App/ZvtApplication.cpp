@@ -24,6 +24,8 @@
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
 #include "MapProviderSettingsBinding.h"
+#include "ZvtGeoTiledMap.h"
+#include "ZvtQuickMap.h"
 #include "PlanMasterController.h"
 #include "ShapeFileHelper.h"
 #include "VideoManager.h"
@@ -481,8 +483,57 @@ void ZvtApplication::_makeViewsAfterFirstFrame()
         }
         disconnect(*once);
         *once = QMetaObject::Connection();
-        _makeNextView();
+        _makeViewsAfterTiles();
     }, Qt::QueuedConnection);
+}
+
+void ZvtApplication::_makeViewsAfterTiles()
+{
+    // The tiles the flight map asked for come first: the views are made once none is pending and a frame drew
+    // them, or after maxWaitForTilesMs.
+    auto *map = _mainWindow->findChild<ZvtQuickMap *>(QStringLiteral("flightMap"));
+    ZvtGeoTiledMap *tiles = map ? map->tiledMap() : nullptr;
+    if (!tiles || tiles->pendingTiles().isEmpty()) {
+        _makeNextView();
+        return;
+    }
+    struct Wait
+    {
+        QMetaObject::Connection tiles;
+        QMetaObject::Connection frame;
+        QMetaObject::Connection gone;
+        bool done = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    const auto start = [this, wait]() {
+        if (wait->done) {
+            return;
+        }
+        wait->done = true;
+        disconnect(wait->tiles);
+        disconnect(wait->frame);
+        disconnect(wait->gone);
+        _makeNextView();
+    };
+    QTimer::singleShot(maxWaitForTilesMs, this, start);
+    wait->tiles = connect(tiles, &ZvtGeoTiledMap::tilesChanged, this, [this, wait, tiles, start]() {
+        if (wait->done || wait->frame || !tiles->pendingTiles().isEmpty()) {
+            return;
+        }
+        if (!_mainWindow) {
+            start();
+            return;
+        }
+        // The next frame swapped draws the last tile.
+        wait->frame = connect(_mainWindow, &QQuickWindow::frameSwapped, this, [wait, start]() {
+            if (wait->frame) {
+                start();
+            }
+        }, Qt::QueuedConnection);
+        _mainWindow->update();
+    });
+    // A map that is gone leaves no tiles to wait for.
+    wait->gone = connect(tiles, &QObject::destroyed, this, start);
 }
 
 void ZvtApplication::_makeNextView()

@@ -50,6 +50,8 @@ public:
     static constexpr int mainWindowFailedExitCode = 1;
     /// How long the shut-down waits for the global thread pool.
     static constexpr int shutdownThreadWaitMs = 5000;
+    /// The longest the views not in the first frame wait for the flight map's first tiles.
+    static constexpr int maxWaitForTilesMs = 2000;
 
     // State
     bool runningUnitTests() const override { return _runningUnitTests; }
@@ -137,6 +139,7 @@ private slots:
     void _missingParamsDisplay();
     void _onSingleInstanceNewConnection();
     void _makeViewsAfterFirstFrame();
+    void _makeViewsAfterTiles();
     void _makeNextView();
     void _mainWindowFailed();
     void _zvtCurrentStableVersionDownloadComplete(const QString &remoteFile, const QString &localFile,

@@ -1,0 +1,99 @@
+# The station's QML and JavaScript compiled ahead of time into the library whose resources hold them, as the byte
+# code the engine's disk cache would make of them (qmlcachegen --only-bytecode). The engine takes a compiled unit of
+# a qrc file from the library's cache loader and compiles nothing at start; what is not compiled here (the tests'
+# own QML, a file loaded from disk) still goes through the disk cache. An edited file is compiled again by the build,
+# and its library linked again with the new unit.
+include_guard(GLOBAL)
+
+set(ZVT_QML_CACHE_BATCH_SIZE 16 CACHE STRING "Compiled QML files of a library built as one unit")
+
+# zvt_add_resources(<target> <name> PREFIX <prefix> [BASE <dir>] FILES <file>...)
+# qt_add_resources, with the .qml, .js and .mjs files among FILES compiled ahead of time.
+function(zvt_add_resources target name)
+    cmake_parse_arguments(ARG "" "PREFIX;BASE" "FILES" ${ARGN})
+    if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_FILES)
+        message(FATAL_ERROR "zvt_add_resources(${target} ${name}): PREFIX, BASE and FILES only, not ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    qt_add_resources(${target} "${name}" ${ARGN})
+
+    if(ARG_BASE)
+        cmake_path(ABSOLUTE_PATH ARG_BASE BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE base)
+    else()
+        set(base "${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/qmlcache/${name}")
+    set(compiled "")
+    set(paths "")
+    foreach(file IN LISTS ARG_FILES)
+        if(NOT file MATCHES "\\.(qml|js|mjs)$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE source)
+        file(RELATIVE_PATH relative "${base}" "${source}")
+        # The path of the file in the resources, as qt_add_resources gives it.
+        set(path "${ARG_PREFIX}/${relative}")
+        string(REGEX REPLACE "/+" "/" path "${path}")
+        string(REGEX REPLACE "[.]" "_" output "${relative}")
+        set(output "${out_dir}/${output}.cpp")
+        add_custom_command(OUTPUT "${output}"
+            COMMAND Qt6::qmlcachegen --bare --only-bytecode --resource-path "${path}" -o "${output}" "${source}"
+            DEPENDS Qt6::qmlcachegen "${source}"
+            COMMENT "Compiling the QML of ${path}"
+            VERBATIM)
+        list(APPEND compiled "${output}")
+        list(APPEND paths "${path}")
+    endforeach()
+    if(NOT compiled)
+        return()
+    endif()
+    get_target_property(target_dir ${target} SOURCE_DIR)
+    if(NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+        message(FATAL_ERROR "zvt_add_resources(${target} ${name}): QML is compiled in the directory of its library")
+    endif()
+
+    # The compiled files build a few to a unit; the unit includes them by paths relative to itself, so that a clone
+    # in another folder compiles the same text.
+    set(count 0)
+    set(index 0)
+    set(content "")
+    set(members "")
+    foreach(output IN LISTS compiled)
+        file(RELATIVE_PATH relative "${out_dir}" "${output}")
+        string(APPEND content "#include \"${relative}\"\n")
+        list(APPEND members "${output}")
+        math(EXPR count "${count} + 1")
+        list(LENGTH compiled total)
+        math(EXPR seen "${index} * ${ZVT_QML_CACHE_BATCH_SIZE} + ${count}")
+        if(count EQUAL ZVT_QML_CACHE_BATCH_SIZE OR seen EQUAL total)
+            set(unit "${out_dir}/unit_${index}.cpp")
+            file(CONFIGURE OUTPUT "${unit}" CONTENT "${content}")
+            set_source_files_properties("${unit}" PROPERTIES OBJECT_DEPENDS "${members}" SKIP_AUTOGEN ON)
+            target_sources(${target} PRIVATE "${unit}")
+            math(EXPR index "${index} + 1")
+            set(count 0)
+            set(content "")
+            set(members "")
+        endif()
+    endforeach()
+
+    set_property(TARGET ${target} APPEND PROPERTY ZVT_QML_CACHE_PATHS ${paths})
+    get_target_property(has_loader ${target} ZVT_QML_CACHE_LOADER)
+    if(has_loader)
+        return()
+    endif()
+    set_property(TARGET ${target} PROPERTY ZVT_QML_CACHE_LOADER ON)
+    # One loader a library: it hands the engine the compiled unit of each of the library's files. Its list is
+    # written when the build is generated, so it holds the files of every call for the library.
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(list "${binary_dir}/qmlcache/${target}_qml_loader_file_list.rsp")
+    set(loader "${binary_dir}/qmlcache/${target}_qmlcache_loader.cpp")
+    file(GENERATE OUTPUT "${list}" CONTENT "$<JOIN:$<TARGET_PROPERTY:${target},ZVT_QML_CACHE_PATHS>,\n>\n")
+    add_custom_command(OUTPUT "${loader}"
+        COMMAND Qt6::qmlcachegen --resource-name "qmlcache_${target}" -o "${loader}" "@${list}"
+        DEPENDS Qt6::qmlcachegen "${list}"
+        COMMENT "Writing the compiled QML loader of ${target}"
+        VERBATIM)
+    set_source_files_properties("${loader}" PROPERTIES SKIP_AUTOGEN ON)
+    target_sources(${target} PRIVATE "${loader}")
+    target_link_libraries(${target} PRIVATE Qt6::Qml)
+endfunction()

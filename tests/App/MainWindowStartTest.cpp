@@ -1,0 +1,102 @@
+// The main window's start: the station's QML comes compiled with the program (the start compiles none of it), and
+// the views the first frame does not show are made once the flight map's first tiles have come.
+#include "MapViewTestSupport.h"
+#include "ZvtApplication.h"
+#include "ZvtLocalServices.h"
+#include "ZvtTestHttpServer.h"
+#include "ZvtFrameWait.h"
+#include "ZvtTestSupport.h"
+#include "ZvtUdpAutoConnect.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+using namespace MapViewTest;
+
+class MainWindowStartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void viewsWaitForTheFirstTiles();
+    void stationQmlNotCompiledAtStart();
+
+private:
+    QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
+    int _viewsMade() const { return _window()->property("viewsMade").toInt(); }
+
+    QTemporaryDir _qmlCache;
+    ZvtTestHttpServer _tiles;
+    QElapsedTimer _sinceInit;
+};
+
+void MainWindowStartTest::initTestCase()
+{
+    // The engine's disk cache of this process only: the station's files must never reach it.
+    QVERIFY(_qmlCache.isValid());
+    qputenv("QML_DISK_CACHE_PATH", QFile::encodeName(_qmlCache.path()));
+    // The flight map's tiles come from a server that holds its answers until the test releases them.
+    QVERIFY(_tiles.listen());
+    _tiles.hold();
+    serveTiles(_tiles);
+    {
+        QSettings file(ZvtApplication::settingsFilePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("FlightMap/mapProvider"), QStringLiteral("CustomURL"));
+        file.setValue(QStringLiteral("FlightMap/mapType"), QStringLiteral("Custom"));
+        file.setValue(QStringLiteral("customURL"), _tiles.base() + QStringLiteral("/tile/{z}/{x}/{y}.png"));
+    }
+    zvtApp()->init();
+    // Before the first frame: the views' longest wait for the tiles starts after it.
+    _sinceInit.start();
+    QVERIFY(_window());
+}
+
+void MainWindowStartTest::viewsWaitForTheFirstTiles()
+{
+    QVERIFY(QTest::qWaitFor([this] { return !_tiles.requests().isEmpty(); }, ZvtTest::scaledMs(10000)));
+    // Two frames, and the events queued after each, with the tiles held.
+    for (int frame = 0; frame < 2; frame++) {
+        QVERIFY(ZvtTest::swapAfter(_window(), ZvtTest::scaledMs(5000), [this] { _window()->update(); }));
+        QCoreApplication::processEvents();
+    }
+    if (_sinceInit.elapsed() < ZvtApplication::maxWaitForTilesMs) {
+        QCOMPARE(_viewsMade(), 0);
+    } else {
+        qWarning("The first frames took longer than the views wait for tiles: their wait is not checked");
+    }
+    _tiles.release();
+    const int toMake = _window()->property("viewsToMake").toInt();
+    QVERIFY(toMake > 0);
+    QVERIFY(QTest::qWaitFor([this, toMake] { return _viewsMade() >= toMake; }, ZvtTest::scaledMs(20000)));
+}
+
+void MainWindowStartTest::stationQmlNotCompiledAtStart()
+{
+    // Every view is made: the fly view and those made after it.
+    QVERIFY(_viewsMade() >= _window()->property("viewsToMake").toInt());
+    QCoreApplication::processEvents();
+    const QStringList cached = QDir(_qmlCache.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    QVERIFY2(cached.isEmpty(), qPrintable(cached.join(QLatin1Char(' '))));
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    ZvtTest::useHome(home.path());
+    ZvtApplication app(argc, argv, false);
+    ZvtTest::useLogRules();
+    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
+    app.setQuitOnLastWindowClosed(false);
+    const ZvtLocalServices services;
+    MainWindowStartTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    app.shutdown();
+    return result;
+}
+
+#include "MainWindowStartTest.moc"
