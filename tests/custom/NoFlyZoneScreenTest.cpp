@@ -190,9 +190,12 @@ void NoFlyZoneScreenTest::cleanup()
 void NoFlyZoneScreenTest::oneBannerLayerPerView()
 {
     // The plan view reported its controller twice at start (itself and through the main window's globals).
-    QQuickItem *planView = find(_window(), QStringLiteral("planView"));
+    // The plan view is made after the first frame, once the flight map's first tiles are in.
+    QQuickItem *planView = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((planView = find(_window(), QStringLiteral("planView"))),
+                             ZvtTest::scaledMs(ZvtApplication::maxWaitForTilesMs + 10000));
     QQuickItem *flyView = find(_window(), QStringLiteral("flyView"));
-    QVERIFY(planView && flyView);
+    QVERIFY(flyView);
     QTRY_COMPARE(items(planView, QStringLiteral("noFlyZoneWarningLayer")).size(), 1);
     QCOMPARE(items(flyView, QStringLiteral("noFlyZoneWarningLayer")).size(), 1);
     QCOMPARE(_manager()->planViewBannerLayer()->property("isPlanView").toBool(), true);
