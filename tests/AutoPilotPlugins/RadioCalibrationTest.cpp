@@ -229,6 +229,10 @@ void RadioCalibrationTest::channelsAndStart()
     auto controller = _controller();
     controller->start();
     QTRY_COMPARE_WITH_TIMEOUT(controller->channelCount(), 4, ZvtTest::scaledMs(5000));
+    // The start stops any calibration under way: that command, sent or still queued, is not the click's.
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->isMavCommandPending(_vehicle->defaultComponentId(), MAV_CMD_PREFLIGHT_CALIBRATION),
+                             ZvtTest::scaledMs(10000));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
     int from = _sim->receivedCount();
     controller->nextButtonClicked();
     QCOMPARE(controller->currentStep(), -1);
@@ -261,6 +265,9 @@ void RadioCalibrationTest::channelsAndStart()
         "Lower the Throttle stick all the way down as shown in diagram.\n\nIt is recommended"));
     QVERIFY(controller->imageHelp().endsWith("/radioHome.png"));
     QTRY_VERIFY_WITH_TIMEOUT(_page->property("nextButton").value<QQuickItem *>()->isEnabled(), ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->isMavCommandPending(_vehicle->defaultComponentId(), MAV_CMD_PREFLIGHT_CALIBRATION),
+                             ZvtTest::scaledMs(10000));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle, ZvtTest::scaledMs(5000)));
     from = _sim->receivedCount();
     controller->cancelButtonClicked();
     QCOMPARE(controller->currentStep(), -1);
