@@ -24,6 +24,7 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
@@ -65,7 +66,15 @@ private:
     QObject *_none() const { return const_cast<QObject *>(static_cast<const QObject *>(&_placeholder)); }
     /// Clicks the item until the view shows the other item (a view that has just opened may still move).
     bool _clickUntilVisible(const QString &name, const QString &shown);
-    int _mark() { return VehicleTest::syncToSimVehicle(*_sim, _vehicle) ? _sim->receivedCount() : -1; }
+    /// Where the vehicle's record stands once it has what the station sent; a vehicle gone for its reboot sends
+    /// nothing more.
+    int _mark()
+    {
+        if (!_vehicle) {
+            return _sim->receivedCount();
+        }
+        return VehicleTest::syncToSimVehicle(*_sim, _vehicle) ? _sim->receivedCount() : -1;
+    }
     QStringList _sets(int from) { return (void)_mark(), GPSTestVehicle::sets(*_sim, from).filter("="); }
     bool _waitConfigured(QSignalSpy &completed);
 
@@ -73,7 +82,8 @@ private:
     QTemporaryDir _card;
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
-    Vehicle *_vehicle = nullptr;
+    // Goes with the vehicle: a reboot deletes it.
+    QPointer<Vehicle> _vehicle;
 };
 
 void GPSPositionPageTest::initTestCase()
