@@ -1,6 +1,7 @@
 // The main window's start: the station's QML comes compiled with the program (the start compiles none of it), and
 // the views the first frame does not show are made once the flight map's first tiles have come.
 #include "MapViewTestSupport.h"
+#include "ScreenTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtLocalServices.h"
 #include "ZvtTestHttpServer.h"
@@ -84,19 +85,6 @@ void MainWindowStartTest::stationQmlNotCompiledAtStart()
     QVERIFY2(cached.isEmpty(), qPrintable(cached.join(QLatin1Char(' '))));
 }
 
-int main(int argc, char *argv[])
-{
-    QTemporaryDir home;
-    ZvtTest::useHome(home.path());
-    ZvtApplication app(argc, argv, false);
-    ZvtTest::useLogRules();
-    ZvtTest::useUdpAutoConnect(ZvtApplication::settingsFilePath(), ZvtTest::UdpAutoConnect::Off);
-    app.setQuitOnLastWindowClosed(false);
-    const ZvtLocalServices services;
-    MainWindowStartTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    app.shutdown();
-    return result;
-}
+ZVT_SCREEN_TEST_MAIN(MainWindowStartTest)
 
 #include "MainWindowStartTest.moc"
