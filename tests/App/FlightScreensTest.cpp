@@ -326,8 +326,10 @@ void FlightScreensTest::planViewFollowsFlightMapType()
     // The chosen tiles, where no panel covers the map.
     const QPointF tilePoint(map->width() * 0.45, map->height() * 0.15);
     const QPoint tileScene = map->mapToScene(tilePoint).toPoint();
+    // The view may be made only now: its tiles are asked for first, and drawn before the window is read.
+    QVERIFY(waitForTiles(*_window(), map));
     QTRY_VERIFY2_WITH_TIMEOUT(sameColor(_window()->grabWindow().pixelColor(tileScene), expectedColor(map, tilePoint), 10),
-                              qPrintable(_window()->grabWindow().pixelColor(tileScene).name()), 15000);
+                              qPrintable(_window()->grabWindow().pixelColor(tileScene).name()), ZvtTest::scaledMs(15000));
 
     // Another choice in the settings reaches the map at once, and back.
     mapSettings->mapProvider()->setRawValue(QStringLiteral("Bing"));

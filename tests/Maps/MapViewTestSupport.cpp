@@ -87,7 +87,7 @@ ZvtQuickMap *showMap(QQuickView &view, const QByteArray &qml)
     return map;
 }
 
-bool waitForTiles(QQuickView &view, ZvtQuickMap *map)
+bool waitForTiles(QQuickWindow &window, ZvtQuickMap *map)
 {
     QElapsedTimer timer;
     timer.start();
@@ -95,7 +95,7 @@ bool waitForTiles(QQuickView &view, ZvtQuickMap *map)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (map->tiledMap() && map->tiledMap()->pendingTiles().isEmpty()) {
             // A frame after the last tile arrived, or none was needed.
-            (void)ZvtTest::swapAfter(&view, 500, [map] { map->update(); });
+            (void)ZvtTest::swapAfter(&window, 500, [map] { map->update(); });
             if (map->tiledMap()->pendingTiles().isEmpty()) {
                 return true;
             }

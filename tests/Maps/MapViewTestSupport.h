@@ -26,7 +26,7 @@ QSet<QString> requestedTiles(const ZvtTestHttpServer &server);
 /// Loads QML holding a Map with objectName "map" into the view, shows it and selects the CustomURL type.
 ZvtQuickMap *showMap(QQuickView &view, const QByteArray &qml);
 /// Waits until no tile of the map is pending and the window has drawn since; false on time-out.
-bool waitForTiles(QQuickView &view, ZvtQuickMap *map);
+bool waitForTiles(QQuickWindow &window, ZvtQuickMap *map);
 /// The colour the map shows at an item point, from the tile under it (an invalid colour beyond the world).
 QColor expectedColor(const ZvtQuickMap *map, const QPointF &point);
 /// Points on a grid over the map that lie well inside a tile.
