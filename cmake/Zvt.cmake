@@ -229,6 +229,11 @@ function(zvt_add_test name)
             set(cost 1)
         endif()
         set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} COST ${cost})
+        # A window test draws in software and keeps a core busy: it takes two of the slots the test command runs
+        # at once (tools/test), so that the tests that mostly wait can run beside it.
+        if(ARG_XVFB)
+            set_tests_properties(${test} PROPERTIES PROCESSORS 2)
+        endif()
     endforeach()
 endfunction()
 
