@@ -150,9 +150,32 @@ SharedMapProvider QGeoTiledMapReplyZvt::_provider() const
     return UrlFactory::getMapProviderFromQtMapId(tileSpec().mapId());
 }
 
+void QGeoTiledMapReplyZvt::startCacheLookup()
+{
+    if (_lookupStarted || isFinished() || _downloadOnly) {
+        return;
+    }
+    const SharedMapProvider provider = _provider();
+    if (!provider || provider->usesGcj02()) {
+        return;
+    }
+    const ZvtGeoTileSpec spec = tileSpec();
+    ZvtFetchTileTask *task = QGeoFileTileCacheZvt::makeFetchTileTask(
+        UrlFactory::getProviderTypeFromQtMapId(spec.mapId()), spec.x(), spec.y(), spec.zoom());
+    if (!task) {
+        return;
+    }
+    _lookupStarted = true;
+    _receiveCacheTile(task, &QGeoTiledMapReplyZvt::_cacheReply);
+    // Queued: a refusal comes at once, and the network is not asked before the event loop runs (the tile may be
+    // cancelled by then, as a map's default type is when its own type is set).
+    (void)connect(task, &ZvtMapTask::error, this, &QGeoTiledMapReplyZvt::_cacheError, Qt::QueuedConnection);
+    (void)ZvtMapEngine::instance()->submitTask(task);
+}
+
 void QGeoTiledMapReplyZvt::_startLookup()
 {
-    if (isFinished()) {
+    if (isFinished() || _lookupStarted) {
         return;
     }
     const SharedMapProvider provider = _provider();

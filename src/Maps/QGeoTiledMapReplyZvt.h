@@ -34,6 +34,10 @@ public:
     /// For a tile-set download: the tile is fetched from the network (rectified where its provider asks for
     /// it) and nothing is stored; whoever made the reply stores what it brought. Call before the event loop runs.
     void setDownloadOnly() { _downloadOnly = true; }
+    /// Submits the tile's cache lookup now rather than from the event loop, for a reply whose maker connects to
+    /// it at once; the cache's answer, a refusal included, still comes from the event loop. Not for a
+    /// download-only reply, nor a GCJ-02 provider's (those start from the event loop as before).
+    void startCacheLookup();
     /// True when the rectification failed and the reply carries a provider tile as it was served.
     bool isUnrectified() const { return _gcjFallback; }
 
@@ -81,4 +85,5 @@ private:
     int _gcjPending = 0;
     bool _gcjFallback = false;
     bool _downloadOnly = false;
+    bool _lookupStarted = false;
 };
