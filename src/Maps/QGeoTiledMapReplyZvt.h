@@ -41,8 +41,8 @@ public:
     /// True when the rectification failed and the reply carries a provider tile as it was served.
     bool isUnrectified() const { return _gcjFallback; }
 
-    /// A whole JPEG (FF D9 within its last 16 bytes) or a PNG that decodes.
-    static bool isTileImageComplete(const QByteArray &bytes);
+    /// A whole JPEG (FF D9 within its last 16 bytes) or a PNG that decodes (into decoded, where given).
+    static bool isTileImageComplete(const QByteArray &bytes, QImage *decoded = nullptr);
     /// The bytes Bing sends for a tile it has not got; empty when the resource could not be read.
     static QByteArray bingNoTileBytes();
     /// The image shown in place of a tile that failed.
@@ -66,7 +66,8 @@ private:
     QNetworkReply *_get(const QNetworkRequest &request);
     void _fetchSecondary(const QByteArray &primary);
     void _composeHybrid(const QByteArray &overlay);
-    void _finishTile(const QByteArray &bytes);
+    /// decoded: the bytes decoded already, or null.
+    void _finishTile(const QByteArray &bytes, const QImage &decoded = QImage());
     void _finishFromCache(ZvtCacheTile *tile);
     /// Connects the task's tile to slot of this reply; the tile is freed when the reply is gone.
     void _receiveCacheTile(ZvtFetchTileTask *task, void (QGeoTiledMapReplyZvt::*slot)(ZvtCacheTile *));
