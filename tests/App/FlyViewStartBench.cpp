@@ -8,12 +8,12 @@
 #include "PluginsRegistry.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
-#include "ZvtFrameWait.h"
 #include "ZvtGeoTiledMap.h"
 #include "ZvtQuickMap.h"
 #include "ZvtStartTrace.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,6 +23,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
@@ -83,6 +84,36 @@ void printBreakdown(qint64 processStart)
 }
 
 constexpr const char *kChildVariable = "ZVT_FLY_VIEW_START_KEPT_CACHES";
+
+// Runs the event loop until done() holds, as the station's own loop runs: it wakes for each event (QTest::qWaitFor
+// sleeps 10 ms after each pass, while tile replies wait). A timer wakes it for what no event of this thread
+// tells (a request the server saw). False on time-out.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(5);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// The next frame swapped after request() (which asks for one), taken through a queued connection as the render
+// thread emits it. False on time-out.
+bool swapAfter(QQuickWindow *window, int timeoutMs, const std::function<void()> &request)
+{
+    QObject context;
+    bool swapped = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &context, [&swapped] { swapped = true; },
+                     Qt::QueuedConnection);
+    request();
+    return runUntil([&swapped] { return swapped; }, timeoutMs);
+}
 
 int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processStart)
 {
@@ -162,8 +193,8 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
     }, Qt::DirectConnection);
     bool firstTile = false;
     // Shown: tiles were asked for, none is pending any more, and a frame was drawn after the last one came.
-    const bool shown = QTest::qWaitFor([&]() {
-        const bool asked = tilesAsked();
+    const bool shown = runUntil([&]() {
+        const bool asked = firstTile || tilesAsked();
         if (!firstTile && asked) {
             firstTile = true;
             ZvtStartTrace::mark(QStringLiteral("first tile asked for"));
@@ -172,7 +203,7 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
             || !map->tiledMap()->pendingTiles().isEmpty()) {
             return false;
         }
-        return ZvtTest::swapAfter(window, 500, [map] { map->update(); }) && map->tiledMap()->pendingTiles().isEmpty();
+        return swapAfter(window, 500, [map] { map->update(); }) && map->tiledMap()->pendingTiles().isEmpty();
     }, 30000);
     ZvtStartTrace::mark(QStringLiteral("tiles shown"));
     const qint64 elapsed = clock.elapsed();
