@@ -14,7 +14,6 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -29,6 +28,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -103,22 +103,9 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-// The next frame swapped after request() (which asks for one), taken through a queued connection as the render
-// thread emits it. False on time-out.
-bool swapAfter(QQuickWindow *window, int timeoutMs, const std::function<void()> &request)
-{
-    QObject context;
-    bool swapped = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &context, [&swapped] { swapped = true; },
-                     Qt::QueuedConnection);
-    request();
-    return runUntil([&swapped] { return swapped; }, timeoutMs);
-}
-
 int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processStart)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 mainAt = ZvtStartTrace::now();
     QTemporaryDir home;
     ZvtTest::useHome(home.path());
     // Every cache starts empty (the tiles' too); the QML engine's and the GL driver's are kept across starts.
@@ -192,22 +179,51 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
         }
     }, Qt::DirectConnection);
     bool firstTile = false;
-    // Shown: tiles were asked for, none is pending any more, and a frame was drawn after the last one came.
-    const bool shown = runUntil([&]() {
-        const bool asked = firstTile || tilesAsked();
-        if (!firstTile && asked) {
+    // Shown: tiles were asked for, none is pending any more, and a frame synchronised after the last one came has
+    // been swapped. That swap is marked from the render thread as it happens: the GUI thread may be making the
+    // views the first frame does not show by the time it would see it.
+    std::atomic_bool lastTileIn {false};
+    std::atomic_bool synchronised {false};
+    std::atomic_bool swapped {false};
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&lastTileIn, &synchronised] {
+        // The GUI thread waits while the frame is synchronised: it set the flag before this frame took the items.
+        if (lastTileIn) {
+            synchronised = true;
+        }
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&synchronised, &swapped] {
+        if (synchronised && !swapped.exchange(true)) {
+            ZvtStartTrace::mark(QStringLiteral("tiles shown"));
+        }
+    }, Qt::DirectConnection);
+    // The last tile is in as the map takes it, before the event loop can synchronise a frame.
+    ZvtGeoTiledMap *tiles = map->tiledMap();
+    if (!tiles) {
+        QTextStream(stderr) << "No tiles of the flight map\n";
+        stopServer();
+        return 1;
+    }
+    QObject::connect(tiles, &ZvtGeoTiledMap::tilesChanged, tiles, [&lastTileIn, tiles, map] {
+        if (!lastTileIn && tiles->pendingTiles().isEmpty()) {
+            ZvtStartTrace::mark(QStringLiteral("last tile in"));
+            lastTileIn = true;
+            map->update();
+        }
+    });
+    runUntil([&]() {
+        if (!firstTile && tilesAsked()) {
             firstTile = true;
             ZvtStartTrace::mark(QStringLiteral("first tile asked for"));
         }
-        if (!window->isExposed() || !asked || !map->tiledMap()
-            || !map->tiledMap()->pendingTiles().isEmpty()) {
-            return false;
-        }
-        return swapAfter(window, 500, [map] { map->update(); }) && map->tiledMap()->pendingTiles().isEmpty();
+        return bool(swapped);
     }, 30000);
-    ZvtStartTrace::mark(QStringLiteral("tiles shown"));
-    const qint64 elapsed = clock.elapsed();
-    const qint64 shownAt = ZvtStartTrace::now();
+    const bool shown = swapped && tiles->pendingTiles().isEmpty();
+    const QList<ZvtStartTrace::Mark> marks = ZvtStartTrace::marks();
+    const auto shownMark = std::find_if(marks.cbegin(), marks.cend(), [](const ZvtStartTrace::Mark &mark) {
+        return mark.label == QStringLiteral("tiles shown");
+    });
+    const qint64 shownAt = shownMark != marks.cend() ? shownMark->nsecs : ZvtStartTrace::now();
+    const qint64 elapsed = (shownAt - mainAt) / 1000000;
     // The views the first frame does not show are made afterwards, in the GUI thread's idle time: listed after
     // the end of the measured start.
     const bool viewsMade = QTest::qWaitFor([window] {
