@@ -493,7 +493,7 @@ void ZvtApplication::_makeViewsAfterTiles()
     // them, or after maxWaitForTilesMs.
     auto *map = _mainWindow->findChild<ZvtQuickMap *>(QStringLiteral("flightMap"));
     ZvtGeoTiledMap *tiles = map ? map->tiledMap() : nullptr;
-    if (!tiles || tiles->pendingTiles().isEmpty()) {
+    if (!tiles) {
         _makeNextView();
         return;
     }
@@ -515,25 +515,35 @@ void ZvtApplication::_makeViewsAfterTiles()
         disconnect(wait->gone);
         _makeNextView();
     };
-    QTimer::singleShot(maxWaitForTilesMs, this, start);
-    wait->tiles = connect(tiles, &ZvtGeoTiledMap::tilesChanged, this, [this, wait, tiles, start]() {
-        if (wait->done || wait->frame || !tiles->pendingTiles().isEmpty()) {
+    // The next frame swapped draws the last tile.
+    const auto afterNextFrame = [this, wait, start]() {
+        if (wait->done || wait->frame) {
             return;
         }
         if (!_mainWindow) {
             start();
             return;
         }
-        // The next frame swapped draws the last tile.
         wait->frame = connect(_mainWindow, &QQuickWindow::frameSwapped, this, [wait, start]() {
             if (wait->frame) {
                 start();
             }
         }, Qt::QueuedConnection);
         _mainWindow->update();
-    });
+    };
+    QTimer::singleShot(maxWaitForTilesMs, this, start);
     // A map that is gone leaves no tiles to wait for.
     wait->gone = connect(tiles, &QObject::destroyed, this, start);
+    // Tiles that came before the first frame was handled may not be drawn yet.
+    if (tiles->pendingTiles().isEmpty()) {
+        afterNextFrame();
+        return;
+    }
+    wait->tiles = connect(tiles, &ZvtGeoTiledMap::tilesChanged, this, [tiles, afterNextFrame]() {
+        if (tiles->pendingTiles().isEmpty()) {
+            afterNextFrame();
+        }
+    });
 }
 
 void ZvtApplication::_makeNextView()

@@ -39,7 +39,11 @@ ZvtGeoTiledMapReply *QGeoTileFetcherZvt::getTileImage(const ZvtGeoTileSpec &spec
     if (request.url().isEmpty()) {
         return nullptr;
     }
-    return new QGeoTiledMapReplyZvt(_networkManager, request, spec);
+    auto *reply = new QGeoTiledMapReplyZvt(_networkManager, request, spec);
+    // The map connects to the reply before it returns to the event loop: the cache works on the tile meanwhile
+    // (while the first frame is drawn, at the start).
+    reply->startCacheLookup();
+    return reply;
 }
 
 void QGeoTileFetcherZvt::handleReply(ZvtGeoTiledMapReply *reply, const ZvtGeoTileSpec &spec)

@@ -124,7 +124,7 @@ QByteArray QGeoTiledMapReplyZvt::noTileImage()
     return noTile();
 }
 
-bool QGeoTiledMapReplyZvt::isTileImageComplete(const QByteArray &bytes)
+bool QGeoTiledMapReplyZvt::isTileImageComplete(const QByteArray &bytes, QImage *decoded)
 {
     if (bytes.size() < 8) {
         return false;
@@ -140,7 +140,14 @@ bool QGeoTiledMapReplyZvt::isTileImageComplete(const QByteArray &bytes)
         return false;
     }
     if ((data[0] == 0x89) && (data[1] == 0x50) && (data[2] == 0x4E) && (data[3] == 0x47)) {
-        return !QImage::fromData(bytes).isNull();
+        QImage image = QImage::fromData(bytes);
+        if (image.isNull()) {
+            return false;
+        }
+        if (decoded) {
+            *decoded = image;
+        }
+        return true;
     }
     return false;
 }
@@ -150,9 +157,32 @@ SharedMapProvider QGeoTiledMapReplyZvt::_provider() const
     return UrlFactory::getMapProviderFromQtMapId(tileSpec().mapId());
 }
 
+void QGeoTiledMapReplyZvt::startCacheLookup()
+{
+    if (_lookupStarted || isFinished() || _downloadOnly) {
+        return;
+    }
+    const SharedMapProvider provider = _provider();
+    if (!provider || provider->usesGcj02()) {
+        return;
+    }
+    const ZvtGeoTileSpec spec = tileSpec();
+    ZvtFetchTileTask *task = QGeoFileTileCacheZvt::makeFetchTileTask(
+        UrlFactory::getProviderTypeFromQtMapId(spec.mapId()), spec.x(), spec.y(), spec.zoom());
+    if (!task) {
+        return;
+    }
+    _lookupStarted = true;
+    _receiveCacheTile(task, &QGeoTiledMapReplyZvt::_cacheReply);
+    // Queued: a refusal comes at once, and the network is not asked before the event loop runs (the tile may be
+    // cancelled by then, as a map's default type is when its own type is set).
+    (void)connect(task, &ZvtMapTask::error, this, &QGeoTiledMapReplyZvt::_cacheError, Qt::QueuedConnection);
+    (void)ZvtMapEngine::instance()->submitTask(task);
+}
+
 void QGeoTiledMapReplyZvt::_startLookup()
 {
-    if (isFinished()) {
+    if (isFinished() || _lookupStarted) {
         return;
     }
     const SharedMapProvider provider = _provider();
@@ -311,7 +341,9 @@ void QGeoTiledMapReplyZvt::_networkReplyFinished()
         _fail(UnknownError, tr("Map Provider Not Found"));
         return;
     }
-    if (!provider->isElevationProvider() && !isTileImageComplete(bytes)) {
+    // The check decodes a PNG: the map takes that image instead of decoding the bytes again.
+    QImage decoded;
+    if (!provider->isElevationProvider() && !isTileImageComplete(bytes, &decoded)) {
         _fail(ParseError, tr("Incomplete tile image"));
         return;
     }
@@ -332,7 +364,7 @@ void QGeoTiledMapReplyZvt::_networkReplyFinished()
     } else if (provider->usesGcj02()) {
         _gcjFetch();
     } else {
-        _finishTile(bytes);
+        _finishTile(bytes, decoded);
     }
 }
 
@@ -431,7 +463,7 @@ void QGeoTiledMapReplyZvt::_composeHybrid(const QByteArray &overlay)
     setFinished(true);
 }
 
-void QGeoTiledMapReplyZvt::_finishTile(const QByteArray &bytes)
+void QGeoTiledMapReplyZvt::_finishTile(const QByteArray &bytes, const QImage &decoded)
 {
     const SharedMapProvider provider = _provider();
     if (!provider) {
@@ -439,6 +471,7 @@ void QGeoTiledMapReplyZvt::_finishTile(const QByteArray &bytes)
         return;
     }
     setMapImageData(bytes);
+    setMapImage(decoded);
     const QString format = provider->getImageFormat(bytes);
     if (format.isEmpty()) {
         _fail(ParseError, tr("Unknown Format"));

@@ -34,11 +34,15 @@ public:
     /// For a tile-set download: the tile is fetched from the network (rectified where its provider asks for
     /// it) and nothing is stored; whoever made the reply stores what it brought. Call before the event loop runs.
     void setDownloadOnly() { _downloadOnly = true; }
+    /// Submits the tile's cache lookup now rather than from the event loop, for a reply whose maker connects to
+    /// it at once; the cache's answer, a refusal included, still comes from the event loop. Not for a
+    /// download-only reply, nor a GCJ-02 provider's (those start from the event loop as before).
+    void startCacheLookup();
     /// True when the rectification failed and the reply carries a provider tile as it was served.
     bool isUnrectified() const { return _gcjFallback; }
 
-    /// A whole JPEG (FF D9 within its last 16 bytes) or a PNG that decodes.
-    static bool isTileImageComplete(const QByteArray &bytes);
+    /// A whole JPEG (FF D9 within its last 16 bytes) or a PNG that decodes (into decoded, where given).
+    static bool isTileImageComplete(const QByteArray &bytes, QImage *decoded = nullptr);
     /// The bytes Bing sends for a tile it has not got; empty when the resource could not be read.
     static QByteArray bingNoTileBytes();
     /// The image shown in place of a tile that failed.
@@ -62,7 +66,8 @@ private:
     QNetworkReply *_get(const QNetworkRequest &request);
     void _fetchSecondary(const QByteArray &primary);
     void _composeHybrid(const QByteArray &overlay);
-    void _finishTile(const QByteArray &bytes);
+    /// decoded: the bytes decoded already, or null.
+    void _finishTile(const QByteArray &bytes, const QImage &decoded = QImage());
     void _finishFromCache(ZvtCacheTile *tile);
     /// Connects the task's tile to slot of this reply; the tile is freed when the reply is gone.
     void _receiveCacheTile(ZvtFetchTileTask *task, void (QGeoTiledMapReplyZvt::*slot)(ZvtCacheTile *));
@@ -81,4 +86,5 @@ private:
     int _gcjPending = 0;
     bool _gcjFallback = false;
     bool _downloadOnly = false;
+    bool _lookupStarted = false;
 };

@@ -57,6 +57,6 @@ void ZvtGeoTileFetcher::handleReply(ZvtGeoTiledMapReply *reply, const ZvtGeoTile
     if (reply->error() != ZvtGeoTiledMapReply::NoError) {
         emit tileError(spec, reply->errorString());
     } else {
-        emit tileFinished(spec, reply->mapImageData(), reply->mapImageFormat());
+        emit tileFinished(spec, reply->mapImageData(), reply->mapImageFormat(), reply->mapImage());
     }
 }

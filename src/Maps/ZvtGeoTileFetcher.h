@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 class ZvtGeoTiledMapReply;
 
@@ -31,7 +32,8 @@ public:
     int pendingCount() const { return int(_replies.count()); }
 
 signals:
-    void tileFinished(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format);
+    /// image: the bytes decoded where the reply decoded them already, else null.
+    void tileFinished(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format, const QImage &image);
     void tileError(const ZvtGeoTileSpec &spec, const QString &errorString);
 
 protected:

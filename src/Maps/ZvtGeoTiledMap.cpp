@@ -280,10 +280,11 @@ bool ZvtGeoTiledMap::_takeFromCache(const ZvtGeoTileSpec &spec)
     return true;
 }
 
-void ZvtGeoTiledMap::_storeImage(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format)
+void ZvtGeoTiledMap::_storeImage(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format,
+                                 const QImage &decoded)
 {
-    QImage image;
-    if (!image.loadFromData(bytes, format.isEmpty() ? nullptr : format.toLatin1().constData())
+    QImage image = decoded;
+    if (image.isNull() && !image.loadFromData(bytes, format.isEmpty() ? nullptr : format.toLatin1().constData())
         && !image.loadFromData(bytes)) {
         qCWarning(ZvtGeoTiledMapLog) << "tile does not decode" << spec;
         _markFailed(spec);
@@ -293,7 +294,8 @@ void ZvtGeoTiledMap::_storeImage(const ZvtGeoTileSpec &spec, const QByteArray &b
     _images.insert(spec, new QImage(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied)));
 }
 
-void ZvtGeoTiledMap::_tileFinished(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format)
+void ZvtGeoTiledMap::_tileFinished(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format,
+                                   const QImage &image)
 {
     if (!_pending.remove(spec)) {
         // Not ours, or no longer wanted: never drawn late.
@@ -302,7 +304,7 @@ void ZvtGeoTiledMap::_tileFinished(const ZvtGeoTileSpec &spec, const QByteArray 
     if (_engine && _engine->tileCache() && (_engine->cacheHint() & ZvtGeoTiledMappingManagerEngine::MemoryCache)) {
         _engine->tileCache()->insert(spec, bytes, format);
     }
-    _storeImage(spec, bytes, format);
+    _storeImage(spec, bytes, format, image);
     emit tilesChanged();
 }
 

@@ -87,11 +87,13 @@ signals:
     void tilesChanged();
 
 private:
-    void _tileFinished(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format);
+    void _tileFinished(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format, const QImage &image);
     void _tileError(const ZvtGeoTileSpec &spec, const QString &errorString);
     QList<ZvtGeoTileSpec> _layer(int zoom) const;
     bool _takeFromCache(const ZvtGeoTileSpec &spec);
-    void _storeImage(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format);
+    /// decoded: the bytes decoded already, or null.
+    void _storeImage(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format,
+                     const QImage &decoded = QImage());
     void _markFailed(const ZvtGeoTileSpec &spec);
     /// Starts the retry timer for the failure that is due first.
     void _scheduleRetry();

@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 // One tile the map asked for, on its way: it ends once with finished(), carrying either the image bytes and their
 // format or an error. Setting an error finishes the reply. abort() ends it early and emits aborted().
@@ -26,6 +27,8 @@ public:
     bool isCached() const { return _cached; }
     QByteArray mapImageData() const { return _mapImageData; }
     QString mapImageFormat() const { return _mapImageFormat; }
+    /// The bytes decoded, where the reply decoded them to check them; null otherwise.
+    QImage mapImage() const { return _mapImage; }
     ZvtGeoTileSpec tileSpec() const { return _spec; }
 
     /// Ends the reply without a result; emits aborted() once.
@@ -44,11 +47,13 @@ protected:
     void setCached(bool cached) { _cached = cached; }
     void setMapImageData(const QByteArray &data) { _mapImageData = data; }
     void setMapImageFormat(const QString &format) { _mapImageFormat = format; }
+    void setMapImage(const QImage &image) { _mapImage = image; }
 
 private:
     const ZvtGeoTileSpec _spec;
     QByteArray _mapImageData;
     QString _mapImageFormat;
+    QImage _mapImage;
     QString _errorString;
     Error _error = NoError;
     bool _finished = false;

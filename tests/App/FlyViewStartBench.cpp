@@ -8,13 +8,12 @@
 #include "PluginsRegistry.h"
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
-#include "ZvtFrameWait.h"
 #include "ZvtGeoTiledMap.h"
 #include "ZvtQuickMap.h"
 #include "ZvtStartTrace.h"
 #include "ZvtTestSupport.h"
 
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -23,11 +22,13 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -84,10 +85,27 @@ void printBreakdown(qint64 processStart)
 
 constexpr const char *kChildVariable = "ZVT_FLY_VIEW_START_KEPT_CACHES";
 
+// Runs the event loop until done() holds, as the station's own loop runs: it wakes for each event (QTest::qWaitFor
+// sleeps 10 ms after each pass, while tile replies wait). A timer wakes it for what no event of this thread
+// tells (a request the server saw). False on time-out.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(5);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
 int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processStart)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 mainAt = ZvtStartTrace::now();
     QTemporaryDir home;
     ZvtTest::useHome(home.path());
     // Every cache starts empty (the tiles' too); the QML engine's and the GL driver's are kept across starts.
@@ -161,22 +179,51 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
         }
     }, Qt::DirectConnection);
     bool firstTile = false;
-    // Shown: tiles were asked for, none is pending any more, and a frame was drawn after the last one came.
-    const bool shown = QTest::qWaitFor([&]() {
-        const bool asked = tilesAsked();
-        if (!firstTile && asked) {
+    // Shown: tiles were asked for, none is pending any more, and a frame synchronised after the last one came has
+    // been swapped. That swap is marked from the render thread as it happens: the GUI thread may be making the
+    // views the first frame does not show by the time it would see it.
+    std::atomic_bool lastTileIn {false};
+    std::atomic_bool synchronised {false};
+    std::atomic_bool swapped {false};
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&lastTileIn, &synchronised] {
+        // The GUI thread waits while the frame is synchronised: it set the flag before this frame took the items.
+        if (lastTileIn) {
+            synchronised = true;
+        }
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&synchronised, &swapped] {
+        if (synchronised && !swapped.exchange(true)) {
+            ZvtStartTrace::mark(QStringLiteral("tiles shown"));
+        }
+    }, Qt::DirectConnection);
+    // The last tile is in as the map takes it, before the event loop can synchronise a frame.
+    ZvtGeoTiledMap *tiles = map->tiledMap();
+    if (!tiles) {
+        QTextStream(stderr) << "No tiles of the flight map\n";
+        stopServer();
+        return 1;
+    }
+    QObject::connect(tiles, &ZvtGeoTiledMap::tilesChanged, tiles, [&lastTileIn, tiles, map] {
+        if (!lastTileIn && tiles->pendingTiles().isEmpty()) {
+            ZvtStartTrace::mark(QStringLiteral("last tile in"));
+            lastTileIn = true;
+            map->update();
+        }
+    });
+    runUntil([&]() {
+        if (!firstTile && tilesAsked()) {
             firstTile = true;
             ZvtStartTrace::mark(QStringLiteral("first tile asked for"));
         }
-        if (!window->isExposed() || !asked || !map->tiledMap()
-            || !map->tiledMap()->pendingTiles().isEmpty()) {
-            return false;
-        }
-        return ZvtTest::swapAfter(window, 500, [map] { map->update(); }) && map->tiledMap()->pendingTiles().isEmpty();
+        return bool(swapped);
     }, 30000);
-    ZvtStartTrace::mark(QStringLiteral("tiles shown"));
-    const qint64 elapsed = clock.elapsed();
-    const qint64 shownAt = ZvtStartTrace::now();
+    const bool shown = swapped && tiles->pendingTiles().isEmpty();
+    const QList<ZvtStartTrace::Mark> marks = ZvtStartTrace::marks();
+    const auto shownMark = std::find_if(marks.cbegin(), marks.cend(), [](const ZvtStartTrace::Mark &mark) {
+        return mark.label == QStringLiteral("tiles shown");
+    });
+    const qint64 shownAt = shownMark != marks.cend() ? shownMark->nsecs : ZvtStartTrace::now();
+    const qint64 elapsed = (shownAt - mainAt) / 1000000;
     // The views the first frame does not show are made afterwards, in the GUI thread's idle time: listed after
     // the end of the measured start.
     const bool viewsMade = QTest::qWaitFor([window] {

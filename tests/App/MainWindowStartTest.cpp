@@ -8,6 +8,8 @@
 #include "ZvtFrameWait.h"
 #include "ZvtTestSupport.h"
 #include "ZvtUdpAutoConnect.h"
+#include "ZvtGeoTiledMap.h"
+#include "ZvtQuickMap.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -55,6 +57,16 @@ void MainWindowStartTest::initTestCase()
     // Before the first frame: the views' longest wait for the tiles starts after it.
     _sinceInit.start();
     QVERIFY(_window());
+    // The flight map has the configured type when the start ends, before the event loop runs, and only its
+    // tiles are asked for.
+    auto *map = _window()->findChild<ZvtQuickMap *>(QStringLiteral("flightMap"));
+    QVERIFY(map && map->tiledMap());
+    QCOMPARE(map->activeMapType().name(), QStringLiteral("CustomURL Custom"));
+    const QSet<ZvtGeoTileSpec> pending = map->tiledMap()->pendingTiles();
+    QVERIFY(!pending.isEmpty());
+    for (const ZvtGeoTileSpec &spec : pending) {
+        QCOMPARE(spec.mapId(), map->activeMapType().mapId());
+    }
 }
 
 void MainWindowStartTest::viewsWaitForTheFirstTiles()

@@ -46,6 +46,8 @@ private slots:
     void hybridOverlayMissingGivesPrimary_data();
     void hybridOverlayMissingGivesPrimary();
     void abortedReplyEndsQuietly();
+    void fetchedPngArrivesDecoded();
+    void tileCancelledAtOnceAsksNoServer();
     void cancelledCacheHitsAreFreed();
     void cacheHitsOutliveTheirTasks();
     void errorTextsHideTokens();
@@ -310,6 +312,47 @@ void QGeoTiledMapReplyZvtTest::abortedReplyEndsQuietly()
     ZvtServiceUrls::setHostOverride(QUrl(_server.base()));
     MapProviderSettings::setValue(MapProviderSettings::CustomURL,
                                   _server.base() + QStringLiteral("/custom/{z}/{x}/{y}.png"));
+}
+
+void QGeoTiledMapReplyZvtTest::fetchedPngArrivesDecoded()
+{
+    // The reply decodes a PNG to check it: the fetcher hands that image on with the bytes, as they decode.
+    const QString type = QStringLiteral("CustomURL Custom");
+    const QByteArray png = image("PNG", Qt::darkMagenta);
+    _server.setRoute(_path(type, 40, 41, 7), png);
+    QGeoTileFetcherZvt fetcher(&_network, {}, nullptr);
+    QSignalSpy tiles(&fetcher, &ZvtGeoTileFetcher::tileFinished);
+    const ZvtGeoTileSpec spec(QStringLiteral("zvt-maps"), UrlFactory::getQtMapIdFromProviderType(type), 7, 40, 41);
+    QVERIFY(fetcher.fetchTile(spec));
+    QTRY_COMPARE_WITH_TIMEOUT(tiles.count(), 1, ZvtTest::scaledMs(30000));
+    QCOMPARE(tiles.at(0).at(1).toByteArray(), png);
+    const QImage decoded = tiles.at(0).at(3).value<QImage>();
+    QVERIFY(!decoded.isNull());
+    QCOMPARE(decoded, QImage::fromData(png));
+    QCOMPARE(_server.requests().size(), 1);
+}
+
+void QGeoTiledMapReplyZvtTest::tileCancelledAtOnceAsksNoServer()
+{
+    // The lookup is submitted as the reply is made; a tile cancelled before the event loop runs (a map's
+    // default type when its own type is set at once) never reaches the server.
+    const QString type = QStringLiteral("CustomURL Custom");
+    _server.setRoute(_path(type, 50, 51, 7), image("PNG", Qt::darkBlue));
+    QGeoTileFetcherZvt fetcher(&_network, {}, nullptr);
+    QSignalSpy tiles(&fetcher, &ZvtGeoTileFetcher::tileFinished);
+    QSignalSpy errors(&fetcher, &ZvtGeoTileFetcher::tileError);
+    const ZvtGeoTileSpec spec(QStringLiteral("zvt-maps"), UrlFactory::getQtMapIdFromProviderType(type), 7, 50, 51);
+    QVERIFY(fetcher.fetchTile(spec));
+    fetcher.cancelTiles({spec});
+    // The worker has answered the lookup once a task behind it has run; its answer is then handled.
+    QVERIFY(TileCacheTest::runTask(ZvtMapEngine::instance()->worker(),
+                                   QGeoFileTileCacheZvt::makeFetchTileTask(QStringLiteral("barrier"))));
+    QCoreApplication::processEvents();
+    QTRY_COMPARE_WITH_TIMEOUT(fetcher.pendingCount(), 0, ZvtTest::scaledMs(30000));
+    QCoreApplication::processEvents();
+    QCOMPARE(tiles.size(), 0);
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(_server.requests().size(), 0);
 }
 
 void QGeoTiledMapReplyZvtTest::cancelledCacheHitsAreFreed()

@@ -29,6 +29,10 @@ QtObject {
     // Once per pass of the event loop: provider and type are often set one after the other.
     onMapTypeNameChanged: Qt.callLater(apply)
     onMapChanged: apply()
+    // A map that became ready while the bindings were being set, before the Connections below had it as its
+    // target, gets the type here instead of a pass of the event loop later (after its default type's tiles
+    // were asked for).
+    Component.onCompleted: apply()
 
     property Connections _readiness: Connections {
         target: root.map
