@@ -212,7 +212,12 @@ void UomHttpClientTest::proxy()
     QTRY_VERIFY_WITH_TIMEOUT(proxy.log().contains("CONNECT 127.0.0.1:" + QByteArray::number(server.port())),
                              ZvtTest::scaledMs(5000));
     if (delivered) {
-        QCOMPARE(outcomes.responses.size(), 1);
+        // A failure says what the client reported and what the proxy logged.
+        QString reported;
+        for (const QList<QVariant> &error : std::as_const(outcomes.errors)) {
+            reported += QStringLiteral("error %1: %2; ").arg(error.at(0).toInt()).arg(error.at(1).toString());
+        }
+        QVERIFY2(outcomes.responses.size() == 1, qPrintable(reported + QString::fromUtf8(proxy.log())));
         QCOMPARE(outcomes.responses.at(0).at(0).toByteArray(), QByteArray(R"({"code":200})"));
         QCOMPARE(server.requests().size(), 1);
     } else {
