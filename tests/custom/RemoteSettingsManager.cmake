@@ -4,4 +4,4 @@ zvt_add_test(LocalSettingsTest SOURCES LocalSettingsTest.cpp LIBS Custom ZvtVehi
 # The vehicle-kept settings against the simulated vehicle's FTP server, card files written and read with
 # python3-cbor2.
 zvt_add_test(RemoteSettingsTest SOURCES RemoteSettingsTest.cpp SettingsCardFile.h LIBS Custom ZvtVehicleTestSupport
-             LABEL slow TIMER_SCALE 0.2 PARTS 2)
+             LABEL slow TIMER_SCALE 0.2 PARTS 3)
