@@ -166,18 +166,9 @@ void QGeoTiledMapReplyZvt::startCacheLookup()
     if (!provider || provider->usesGcj02()) {
         return;
     }
-    const ZvtGeoTileSpec spec = tileSpec();
-    ZvtFetchTileTask *task = QGeoFileTileCacheZvt::makeFetchTileTask(
-        UrlFactory::getProviderTypeFromQtMapId(spec.mapId()), spec.x(), spec.y(), spec.zoom());
-    if (!task) {
-        return;
-    }
-    _lookupStarted = true;
-    _receiveCacheTile(task, &QGeoTiledMapReplyZvt::_cacheReply);
     // Queued: a refusal comes at once, and the network is not asked before the event loop runs (the tile may be
     // cancelled by then, as a map's default type is when its own type is set).
-    (void)connect(task, &ZvtMapTask::error, this, &QGeoTiledMapReplyZvt::_cacheError, Qt::QueuedConnection);
-    (void)ZvtMapEngine::instance()->submitTask(task);
+    (void)_submitCacheLookup(Qt::QueuedConnection);
 }
 
 void QGeoTiledMapReplyZvt::_startLookup()
@@ -198,16 +189,24 @@ void QGeoTiledMapReplyZvt::_startLookup()
         _cacheError(ZvtMapTask::taskFetchTile, QString());
         return;
     }
+    if (!_submitCacheLookup(Qt::AutoConnection)) {
+        _cacheError(ZvtMapTask::taskFetchTile, QString());
+    }
+}
+
+bool QGeoTiledMapReplyZvt::_submitCacheLookup(Qt::ConnectionType errorConnection)
+{
     const ZvtGeoTileSpec spec = tileSpec();
     ZvtFetchTileTask *task = QGeoFileTileCacheZvt::makeFetchTileTask(
         UrlFactory::getProviderTypeFromQtMapId(spec.mapId()), spec.x(), spec.y(), spec.zoom());
     if (!task) {
-        _cacheError(ZvtMapTask::taskFetchTile, QString());
-        return;
+        return false;
     }
+    _lookupStarted = true;
     _receiveCacheTile(task, &QGeoTiledMapReplyZvt::_cacheReply);
-    (void)connect(task, &ZvtMapTask::error, this, &QGeoTiledMapReplyZvt::_cacheError);
+    (void)connect(task, &ZvtMapTask::error, this, &QGeoTiledMapReplyZvt::_cacheError, errorConnection);
     (void)ZvtMapEngine::instance()->submitTask(task);
+    return true;
 }
 
 void QGeoTiledMapReplyZvt::_receiveCacheTile(ZvtFetchTileTask *task, void (QGeoTiledMapReplyZvt::*slot)(ZvtCacheTile *))

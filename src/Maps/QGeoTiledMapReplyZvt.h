@@ -71,6 +71,8 @@ private:
     void _finishFromCache(ZvtCacheTile *tile);
     /// Connects the task's tile to slot of this reply; the tile is freed when the reply is gone.
     void _receiveCacheTile(ZvtFetchTileTask *task, void (QGeoTiledMapReplyZvt::*slot)(ZvtCacheTile *));
+    /// Makes and submits the cache lookup of this tile; false when no task could be made.
+    bool _submitCacheLookup(Qt::ConnectionType errorConnection);
     void _gcjCacheLookup();
     void _gcjFetch();
     void _gcjRequestLayer(const MapProvider &provider, bool secondary, bool block);
