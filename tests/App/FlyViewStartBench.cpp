@@ -9,6 +9,7 @@
 #include "SettingsManager.h"
 #include "ZvtApplication.h"
 #include "ZvtGeoTiledMap.h"
+#include "ZvtLogging.h"
 #include "ZvtQuickMap.h"
 #include "ZvtStartTrace.h"
 #include "ZvtTestSupport.h"
@@ -111,6 +112,8 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
     // Every cache starts empty (the tiles' too); the QML engine's and the GL driver's are kept across starts.
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
     qputenv("MESA_SHADER_CACHE_DIR", QFile::encodeName(keptCaches + QStringLiteral("/shaders")));
+    // As the station's entry point: messages below the log level are dropped, not written out.
+    ZvtLogging::installMessageHandler();
     ZvtApplication app(argc, argv, false);
     app.setQuitOnLastWindowClosed(false);
     const QString qmlCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
