@@ -16,10 +16,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QMutexLocker>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QImage>
 #include <QtNetwork/QNetworkAccessManager>
 
+#include <functional>
 #include <memory>
 
 ZVT_LOGGING_CATEGORY(QGeoTiledMapReplyZvtLog, "zvt.qtlocationplugin.qgeomapreplyzvt")
@@ -124,7 +127,12 @@ QByteArray QGeoTiledMapReplyZvt::noTileImage()
     return noTile();
 }
 
-bool QGeoTiledMapReplyZvt::isTileImageComplete(const QByteArray &bytes, QImage *decoded)
+bool QGeoTiledMapReplyZvt::isTileImageComplete(const QByteArray &bytes)
+{
+    return _isComplete(bytes, [&bytes]() { return !QImage::fromData(bytes).isNull(); });
+}
+
+bool QGeoTiledMapReplyZvt::_isComplete(const QByteArray &bytes, const std::function<bool()> &pngDecodes)
 {
     if (bytes.size() < 8) {
         return false;
@@ -140,14 +148,7 @@ bool QGeoTiledMapReplyZvt::isTileImageComplete(const QByteArray &bytes, QImage *
         return false;
     }
     if ((data[0] == 0x89) && (data[1] == 0x50) && (data[2] == 0x4E) && (data[3] == 0x47)) {
-        QImage image = QImage::fromData(bytes);
-        if (image.isNull()) {
-            return false;
-        }
-        if (decoded) {
-            *decoded = image;
-        }
-        return true;
+        return pngDecodes();
     }
     return false;
 }
@@ -261,8 +262,35 @@ void QGeoTiledMapReplyZvt::_finishFromCache(ZvtCacheTile *tile)
     setMapImageData(tile->img);
     setMapImageFormat(tile->format);
     setCached(true);
+    const QByteArray bytes = tile->img;
     delete tile;
+    _decodeThen(bytes, &QGeoTiledMapReplyZvt::_cachedTileDecoded);
+}
+
+void QGeoTiledMapReplyZvt::_cachedTileDecoded(const QByteArray & /*bytes*/, const QImage &decoded)
+{
+    if (isFinished()) {
+        return;
+    }
+    // A tile that does not decode is still handed on: the map tries its format and marks it failed.
+    setMapImage(decoded);
     setFinished(true);
+}
+
+void QGeoTiledMapReplyZvt::_decodeThen(const QByteArray &bytes,
+                                       void (QGeoTiledMapReplyZvt::*next)(const QByteArray &, const QImage &))
+{
+    // The watcher is this reply's child: once the reply is gone, the image is dropped with it.
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    (void)connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, bytes, next]() {
+        const QImage image = watcher->result();
+        watcher->deleteLater();
+        (this->*next)(bytes, image);
+    });
+    watcher->setFuture(QtConcurrent::run([bytes]() {
+        const QImage image = QImage::fromData(bytes);
+        return image.isNull() ? image : image.convertToFormat(shownImageFormat);
+    }));
 }
 
 void QGeoTiledMapReplyZvt::_cacheReply(ZvtCacheTile *tile)
@@ -340,16 +368,6 @@ void QGeoTiledMapReplyZvt::_networkReplyFinished()
         _fail(UnknownError, tr("Map Provider Not Found"));
         return;
     }
-    // The check decodes a PNG: the map takes that image instead of decoding the bytes again.
-    QImage decoded;
-    if (!provider->isElevationProvider() && !isTileImageComplete(bytes, &decoded)) {
-        _fail(ParseError, tr("Incomplete tile image"));
-        return;
-    }
-    if (provider->isBingProvider() && (bytes == bingNoTileBytes())) {
-        _fail(CommunicationError, tr("Bing Tile Above Zoom Level"));
-        return;
-    }
     if (provider->isElevationProvider()) {
         const auto *elevation = dynamic_cast<const ElevationProvider *>(provider.get());
         bytes = elevation ? elevation->serialize(bytes) : QByteArray();
@@ -357,6 +375,31 @@ void QGeoTiledMapReplyZvt::_networkReplyFinished()
             _fail(ParseError, tr("Failed to Serialize Terrain Tile"));
             return;
         }
+        _finishTile(bytes);
+        return;
+    }
+    // Decoded beside the GUI thread; the map takes that image instead of decoding the bytes again.
+    _decodeThen(bytes, &QGeoTiledMapReplyZvt::_networkTileDecoded);
+}
+
+void QGeoTiledMapReplyZvt::_networkTileDecoded(const QByteArray &bytes, const QImage &decoded)
+{
+    if (isFinished()) {
+        return;
+    }
+    const SharedMapProvider provider = _provider();
+    if (!provider) {
+        _fail(UnknownError, tr("Map Provider Not Found"));
+        return;
+    }
+    // A PNG is complete when it decodes; a JPEG when it ends with its end marker.
+    if (!_isComplete(bytes, [&decoded]() { return !decoded.isNull(); })) {
+        _fail(ParseError, tr("Incomplete tile image"));
+        return;
+    }
+    if (provider->isBingProvider() && (bytes == bingNoTileBytes())) {
+        _fail(CommunicationError, tr("Bing Tile Above Zoom Level"));
+        return;
     }
     if (provider->isHybridProvider()) {
         _fetchSecondary(bytes);

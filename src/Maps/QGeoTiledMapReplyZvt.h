@@ -12,6 +12,7 @@
 #include <QtNetwork/QSslError>
 
 #include <array>
+#include <functional>
 
 class QNetworkAccessManager;
 struct ZvtCacheTile;
@@ -41,8 +42,8 @@ public:
     /// True when the rectification failed and the reply carries a provider tile as it was served.
     bool isUnrectified() const { return _gcjFallback; }
 
-    /// A whole JPEG (FF D9 within its last 16 bytes) or a PNG that decodes (into decoded, where given).
-    static bool isTileImageComplete(const QByteArray &bytes, QImage *decoded = nullptr);
+    /// A whole JPEG (FF D9 within its last 16 bytes) or a PNG that decodes.
+    static bool isTileImageComplete(const QByteArray &bytes);
     /// The bytes Bing sends for a tile it has not got; empty when the resource could not be read.
     static QByteArray bingNoTileBytes();
     /// The image shown in place of a tile that failed.
@@ -54,6 +55,7 @@ private slots:
     void _networkReplyError(QNetworkReply::NetworkError code);
     void _networkReplySslErrors(const QList<QSslError> &errors);
     void _cacheReply(ZvtCacheTile *tile);
+    void _networkTileDecoded(const QByteArray &bytes, const QImage &decoded);
     void _cacheError(ZvtMapTask::TaskType type, const QString &errorString);
     void _secondaryReplyFinished();
     void _gcjRectifyReplyFinished();
@@ -69,6 +71,10 @@ private:
     /// decoded: the bytes decoded already, or null.
     void _finishTile(const QByteArray &bytes, const QImage &decoded = QImage());
     void _finishFromCache(ZvtCacheTile *tile);
+    /// Decodes the bytes in a pool thread, then calls next in this reply's thread with the image in the shown
+    /// format (null when they do not decode); not at all once the reply is gone.
+    void _decodeThen(const QByteArray &bytes, void (QGeoTiledMapReplyZvt::*next)(const QByteArray &, const QImage &));
+    void _cachedTileDecoded(const QByteArray &bytes, const QImage &decoded);
     /// Connects the task's tile to slot of this reply; the tile is freed when the reply is gone.
     void _receiveCacheTile(ZvtFetchTileTask *task, void (QGeoTiledMapReplyZvt::*slot)(ZvtCacheTile *));
     /// Makes and submits the cache lookup of this tile; false when no task could be made.
@@ -78,6 +84,8 @@ private:
     void _gcjRequestLayer(const MapProvider &provider, bool secondary, bool block);
     void _gcjAssemble();
     SharedMapProvider _provider() const;
+    /// isTileImageComplete with the PNG's decoding given.
+    static bool _isComplete(const QByteArray &bytes, const std::function<bool()> &pngDecodes);
 
     QPointer<QNetworkAccessManager> _networkManager;
     const QNetworkRequest _request;

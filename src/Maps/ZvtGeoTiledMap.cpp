@@ -3,6 +3,7 @@
 #include "MapProviderSettingsNotifier.h"
 #include "ZvtGeoFileTileCache.h"
 #include "ZvtGeoTileFetcher.h"
+#include "ZvtGeoTiledMapReply.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtTimerScale.h"
 
@@ -291,7 +292,7 @@ void ZvtGeoTiledMap::_storeImage(const ZvtGeoTileSpec &spec, const QByteArray &b
         return;
     }
     _failed.remove(spec);
-    _images.insert(spec, new QImage(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied)));
+    _images.insert(spec, new QImage(image.convertToFormat(ZvtGeoTiledMapReply::shownImageFormat)));
 }
 
 void ZvtGeoTiledMap::_tileFinished(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format,

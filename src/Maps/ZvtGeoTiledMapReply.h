@@ -17,6 +17,9 @@ public:
     enum Error { NoError, CommunicationError, ParseError, UnknownError };
     Q_ENUM(Error)
 
+    /// The format of the images the map draws.
+    static constexpr QImage::Format shownImageFormat = QImage::Format_RGBA8888_Premultiplied;
+
     explicit ZvtGeoTiledMapReply(const ZvtGeoTileSpec &spec, QObject *parent = nullptr);
     ~ZvtGeoTiledMapReply() override;
 
@@ -27,7 +30,7 @@ public:
     bool isCached() const { return _cached; }
     QByteArray mapImageData() const { return _mapImageData; }
     QString mapImageFormat() const { return _mapImageFormat; }
-    /// The bytes decoded, where the reply decoded them to check them; null otherwise.
+    /// The bytes decoded in the shown format, where the reply decoded them; null otherwise.
     QImage mapImage() const { return _mapImage; }
     ZvtGeoTileSpec tileSpec() const { return _spec; }
 

@@ -46,7 +46,8 @@ private slots:
     void hybridOverlayMissingGivesPrimary_data();
     void hybridOverlayMissingGivesPrimary();
     void abortedReplyEndsQuietly();
-    void fetchedPngArrivesDecoded();
+    void tileArrivesDecoded_data();
+    void tileArrivesDecoded();
     void tileCancelledAtOnceAsksNoServer();
     void cancelledCacheHitsAreFreed();
     void cacheHitsOutliveTheirTasks();
@@ -314,22 +315,42 @@ void QGeoTiledMapReplyZvtTest::abortedReplyEndsQuietly()
                                   _server.base() + QStringLiteral("/custom/{z}/{x}/{y}.png"));
 }
 
-void QGeoTiledMapReplyZvtTest::fetchedPngArrivesDecoded()
+void QGeoTiledMapReplyZvtTest::tileArrivesDecoded_data()
 {
-    // The reply decodes a PNG to check it: the fetcher hands that image on with the bytes, as they decode.
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("fromCache");
+    QTest::newRow("PNG from the server") << QByteArray("PNG") << false;
+    QTest::newRow("JPEG from the server") << QByteArray("JPEG") << false;
+    QTest::newRow("PNG from the cache") << QByteArray("PNG") << true;
+}
+
+void QGeoTiledMapReplyZvtTest::tileArrivesDecoded()
+{
+    // The reply decodes the tile beside the GUI thread: the fetcher hands that image on with the bytes, in the
+    // format the map draws.
+    QFETCH(QByteArray, format);
+    QFETCH(bool, fromCache);
     const QString type = QStringLiteral("CustomURL Custom");
-    const QByteArray png = image("PNG", Qt::darkMagenta);
-    _server.setRoute(_path(type, 40, 41, 7), png);
+    const QByteArray bytes = image(format.constData(), Qt::darkMagenta);
+    const int x = fromCache ? 42 : (format == "PNG" ? 40 : 41);
+    if (fromCache) {
+        QGeoFileTileCacheZvt::saveTileToCache(type, x, 41, 7, bytes, QString::fromLatin1(format.toLower()),
+                                              ZvtCacheTile::noTileSet);
+        QVERIFY(TileCacheTest::runTask(ZvtMapEngine::instance()->worker(),
+                                       QGeoFileTileCacheZvt::makeFetchTileTask(QStringLiteral("barrier"))));
+    } else {
+        _server.setRoute(_path(type, x, 41, 7), bytes);
+    }
     QGeoTileFetcherZvt fetcher(&_network, {}, nullptr);
     QSignalSpy tiles(&fetcher, &ZvtGeoTileFetcher::tileFinished);
-    const ZvtGeoTileSpec spec(QStringLiteral("zvt-maps"), UrlFactory::getQtMapIdFromProviderType(type), 7, 40, 41);
+    const ZvtGeoTileSpec spec(QStringLiteral("zvt-maps"), UrlFactory::getQtMapIdFromProviderType(type), 7, x, 41);
     QVERIFY(fetcher.fetchTile(spec));
     QTRY_COMPARE_WITH_TIMEOUT(tiles.count(), 1, ZvtTest::scaledMs(30000));
-    QCOMPARE(tiles.at(0).at(1).toByteArray(), png);
+    QCOMPARE(tiles.at(0).at(1).toByteArray(), bytes);
     const QImage decoded = tiles.at(0).at(3).value<QImage>();
-    QVERIFY(!decoded.isNull());
-    QCOMPARE(decoded, QImage::fromData(png));
-    QCOMPARE(_server.requests().size(), 1);
+    QCOMPARE(decoded.format(), ZvtGeoTiledMapReply::shownImageFormat);
+    QCOMPARE(decoded, QImage::fromData(bytes).convertToFormat(ZvtGeoTiledMapReply::shownImageFormat));
+    QCOMPARE(_server.requests().size(), fromCache ? 0 : 1);
 }
 
 void QGeoTiledMapReplyZvtTest::tileCancelledAtOnceAsksNoServer()
