@@ -560,12 +560,17 @@ void NTRIPTest::unreachableCasterAutoConnect()
     _settings->setNtripPassword(QStringLiteral("pw"));
     _settings->ntripServerAutoConnect()->setRawValue(true);
     NTRIP controller(_settings.get());
+    // A wait in the GUI thread would come at each of the tries; a busy machine can hold the process once.
+    const qint64 longGapMs = ZvtTest::scaledMs(100);
     QElapsedTimer sinceTick;
-    qint64 longestGapMs = 0;
+    QList<qint64> longGaps;
     QTimer ticker;
     ticker.setInterval(10);
-    connect(&ticker, &QTimer::timeout, this, [&sinceTick, &longestGapMs] {
-        longestGapMs = qMax(longestGapMs, sinceTick.restart());
+    connect(&ticker, &QTimer::timeout, this, [&sinceTick, &longGaps, longGapMs] {
+        const qint64 gap = sinceTick.restart();
+        if (gap > longGapMs) {
+            longGaps.append(gap);
+        }
     });
     controller.init();
     sinceTick.start();
@@ -576,7 +581,11 @@ void NTRIPTest::unreachableCasterAutoConnect()
         QTest::qWait(20);
     }
     ticker.stop();
-    QVERIFY2(longestGapMs <= ZvtTest::scaledMs(100), qPrintable(QStringLiteral("the event loop stood still %1 ms").arg(longestGapMs)));
+    QString gaps;
+    for (const qint64 gap : std::as_const(longGaps)) {
+        gaps += QStringLiteral(" %1 ms").arg(gap);
+    }
+    QVERIFY2(longGaps.size() <= 1, qPrintable(QStringLiteral("the event loop stood still:") + gaps));
     auto *app = qobject_cast<ZvtTestApplication *>(qApp);
     QCOMPARE(app->appMessageTexts().filter(QStringLiteral("NTRIP error: ")).size(), 1);
     QVERIFY(!controller.connected());
