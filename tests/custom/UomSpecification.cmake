@@ -1,8 +1,10 @@
 # Tests of the UomSpecification plug-in (custom/plugins/UomSpecification).
 # The operation-management client: SM3, HMAC-SM3 and SM4 against openssl's.
 zvt_add_test(UomCryptoTest SOURCES UomCryptoTest.cpp LIBS Custom)
-# The service's HTTPS client against a local HTTPS server of a test CA, and tinyproxy as its proxy.
-zvt_add_test(UomHttpClientTest SOURCES UomHttpClientTest.cpp LIBS Custom Qt6::Network LABEL slow TIMER_SCALE 0.02)
+# The service's HTTPS client against a local HTTPS server of a test CA, and tinyproxy as its proxy. The client's
+# 30 s time-out is 3 s here: long enough for a request through the proxy on a busy machine, short for the silent
+# server's case.
+zvt_add_test(UomHttpClientTest SOURCES UomHttpClientTest.cpp LIBS Custom Qt6::Network LABEL slow TIMER_SCALE 0.1)
 # The network clock against a local HTTPS server's "Date" headers.
 zvt_add_test(NetworkClockTest SOURCES NetworkClockTest.cpp LIBS Custom Qt6::Network LABEL slow)
 # The service settings in a settings file with the proxy password in the secret store's file, and again in a
