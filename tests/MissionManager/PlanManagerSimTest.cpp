@@ -20,6 +20,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -238,13 +239,20 @@ void PlanManagerSimTest::missionRoundTripArduPilot()
     auto *manager = qobject_cast<MissionManager *>(vehicle->missionManager());
     QList<MissionItem *> items = waypointList(3, nullptr);
     items.append(new MissionItem(3, MAV_CMD_DO_JUMP, MAV_FRAME_MISSION, 1, 2, 0, 0, 0, 0, 0, true, false));
+    QSignalSpy homes(vehicle, &Vehicle::homePositionChanged);
     QVERIFY(_write(manager, items));
     const QJsonArray stored = _plan(QStringLiteral("mission"));
     QCOMPARE(stored.count(), 4); // the home item travels too
     QCOMPARE(stored[3].toObject()[QStringLiteral("param1")].toDouble(), 1.0);
 
-    // The vehicle's unsolicited item 0 during the upload was its home position, not an answer.
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(vehicle->homePosition().latitude() - 46.5201) < 1e-6, kWaitMs);
+    // The vehicle's unsolicited item 0 during the upload was its home position, not an answer. Its streamed home
+    // position (once a second) may have set it back since.
+    const auto itemHomeSeen = [&homes] {
+        return std::any_of(homes.cbegin(), homes.cend(), [](const QList<QVariant> &args) {
+            return std::abs(args.at(0).value<QGeoCoordinate>().latitude() - 46.5201) < 1e-6;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(itemHomeSeen(), kWaitMs);
     QVERIFY(!manager->inProgress());
 
     QVERIFY(_read(manager));
