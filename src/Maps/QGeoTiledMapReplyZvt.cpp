@@ -264,7 +264,7 @@ void QGeoTiledMapReplyZvt::_finishFromCache(ZvtCacheTile *tile)
     setCached(true);
     const QByteArray bytes = tile->img;
     delete tile;
-    _decodeThen(bytes, &QGeoTiledMapReplyZvt::_cachedTileDecoded);
+    _decodeThen(bytes, true, &QGeoTiledMapReplyZvt::_cachedTileDecoded);
 }
 
 void QGeoTiledMapReplyZvt::_cachedTileDecoded(const QByteArray & /*bytes*/, const QImage &decoded)
@@ -277,7 +277,7 @@ void QGeoTiledMapReplyZvt::_cachedTileDecoded(const QByteArray & /*bytes*/, cons
     setFinished(true);
 }
 
-void QGeoTiledMapReplyZvt::_decodeThen(const QByteArray &bytes,
+void QGeoTiledMapReplyZvt::_decodeThen(const QByteArray &bytes, bool shown,
                                        void (QGeoTiledMapReplyZvt::*next)(const QByteArray &, const QImage &))
 {
     // The watcher is this reply's child: once the reply is gone, the image is dropped with it.
@@ -287,7 +287,16 @@ void QGeoTiledMapReplyZvt::_decodeThen(const QByteArray &bytes,
         watcher->deleteLater();
         (this->*next)(bytes, image);
     });
-    watcher->setFuture(QtConcurrent::run([bytes]() {
+    watcher->setFuture(QtConcurrent::run([bytes, shown]() {
+        if (!shown) {
+            // Only the completeness check needs it: a PNG is decoded, a JPEG is not.
+            QImage image;
+            (void)_isComplete(bytes, [&image, &bytes]() {
+                image = QImage::fromData(bytes);
+                return !image.isNull();
+            });
+            return image;
+        }
         const QImage image = QImage::fromData(bytes);
         return image.isNull() ? image : image.convertToFormat(shownImageFormat);
     }));
@@ -379,7 +388,9 @@ void QGeoTiledMapReplyZvt::_networkReplyFinished()
         return;
     }
     // Decoded beside the GUI thread; the map takes that image instead of decoding the bytes again.
-    _decodeThen(bytes, &QGeoTiledMapReplyZvt::_networkTileDecoded);
+    // A tile-set download, a hybrid tile and a GCJ-02 tile do not show these bytes as they are.
+    const bool shown = !_downloadOnly && !provider->isHybridProvider() && !provider->usesGcj02();
+    _decodeThen(bytes, shown, &QGeoTiledMapReplyZvt::_networkTileDecoded);
 }
 
 void QGeoTiledMapReplyZvt::_networkTileDecoded(const QByteArray &bytes, const QImage &decoded)
@@ -406,7 +417,8 @@ void QGeoTiledMapReplyZvt::_networkTileDecoded(const QByteArray &bytes, const QI
     } else if (provider->usesGcj02()) {
         _gcjFetch();
     } else {
-        _finishTile(bytes, decoded);
+        // A download's PNG was decoded for its check only, not in the shown format.
+        _finishTile(bytes, _downloadOnly ? QImage() : decoded);
     }
 }
 

@@ -72,8 +72,10 @@ private:
     void _finishTile(const QByteArray &bytes, const QImage &decoded = QImage());
     void _finishFromCache(ZvtCacheTile *tile);
     /// Decodes the bytes in a pool thread, then calls next in this reply's thread with the image in the shown
-    /// format (null when they do not decode); not at all once the reply is gone.
-    void _decodeThen(const QByteArray &bytes, void (QGeoTiledMapReplyZvt::*next)(const QByteArray &, const QImage &));
+    /// format (null when they do not decode; when not shown, only a PNG is decoded, for its check); not at all once
+    /// the reply is gone.
+    void _decodeThen(const QByteArray &bytes, bool shown,
+                     void (QGeoTiledMapReplyZvt::*next)(const QByteArray &, const QImage &));
     void _cachedTileDecoded(const QByteArray &bytes, const QImage &decoded);
     /// Connects the task's tile to slot of this reply; the tile is freed when the reply is gone.
     void _receiveCacheTile(ZvtFetchTileTask *task, void (QGeoTiledMapReplyZvt::*slot)(ZvtCacheTile *));
