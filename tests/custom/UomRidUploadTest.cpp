@@ -55,6 +55,18 @@ int logCount(const QString &text)
     return n;
 }
 
+int logSize()
+{
+    QMutexLocker locker(&s_logMutex);
+    return int(s_log.size());
+}
+/// The messages since the first count ones, one a line: what a failure shows.
+QString logSince(int count)
+{
+    QMutexLocker locker(&s_logMutex);
+    return s_log.mid(count).join(QLatin1Char('\n'));
+}
+
 // The texts of a file of data stream strings (version 19), read independently.
 const char *kStreamReader = R"(
 import json, struct, sys
@@ -272,6 +284,7 @@ void UomRidUploadTest::armingPostsAtOnceThenPeriodically()
     QString orderAtArm;
     bool fileAtArm = false;
     QByteArray currentAtArm;
+    const int logAtStart = logSize();
     const QMetaObject::Connection probe = connect(_vehicle, &Vehicle::armedChanged, this, [&](bool armed) {
         if (armed) {
             orderAtArm = _worker->orderId();
@@ -289,9 +302,10 @@ void UomRidUploadTest::armingPostsAtOnceThenPeriodically()
     QCOMPARE(currentAtArm.size(), 76);
     QVERIFY(_waitPosts(4));
 
-    // Posted at once (posts travel side by side, so not always the first to arrive).
+    // Posted at once. Posts travel side by side and one that fails is sent again, so it is not always among
+    // the first to arrive.
+    QVERIFY2(_waitFor([&] { return _postedBodies().contains(currentAtArm); }), qPrintable(logSince(logAtStart)));
     const QList<UomServiceStandIn::Received> posts = _service->received(UomServiceStandIn::ridPath);
-    QVERIFY(_postedBodies().contains(currentAtArm));
     for (const UomServiceStandIn::Received &post : posts) {
         QCOMPARE(post.contentType, QByteArray("application/octet-stream"));
         QCOMPARE(post.raw.size(), 76);
