@@ -6,9 +6,12 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkInterface>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QUdpSocket>
+
+#include <algorithm>
 
 ZVT_LOGGING_CATEGORY(UDPLinkLog, "zvt.comms.udplink")
 
@@ -37,6 +40,14 @@ bool UDPWorker::_socketBound() const
 void UDPWorker::setupSocket()
 {
     _socket = new QUdpSocket(this);
+    _holdTimer = new QTimer(this);
+    _holdTimer->setSingleShot(true);
+    _holdTimer->setTimerType(Qt::PreciseTimer);
+    (void)connect(_holdTimer, &QTimer::timeout, this, [this]() {
+        if (_socketBound()) {
+            _readPending();
+        }
+    });
 
     const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
     _localAddresses = QSet<QHostAddress>(addresses.cbegin(), addresses.cend());
@@ -95,6 +106,9 @@ void UDPWorker::connectLink()
 
 void UDPWorker::disconnectLink()
 {
+    if (_holdTimer) {
+        _holdTimer->stop();
+    }
     if (_socket && _socket->isValid() && _connected) {
         (void)_socket->leaveMulticastGroup(QHostAddress(QString::fromLatin1(multicastGroup)));
         _socket->close();
@@ -157,6 +171,21 @@ bool UDPWorker::_isPeer(const QHostAddress &address, quint16 port)
 
 void UDPWorker::_onSocketReadyRead()
 {
+    if (_holdTimer->isActive()) {
+        return;
+    }
+    // A datagram left unread keeps the socket from signalling the next: they are read together when the hold ends.
+    const qint64 waited = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : _holdNsecs;
+    const bool replying = _sinceWrite.isValid() && _sinceWrite.nsecsElapsed() < replyWindowNsecs;
+    if (waited < _holdNsecs && !replying) {
+        _holdTimer->start(int((_holdNsecs - waited + 999'999) / 1'000'000));
+        return;
+    }
+    _readPending();
+}
+
+void UDPWorker::_readPending()
+{
     if (!_socketBound()) {
         emit errorOccurred(tr("Could Not Read Data - Link is Disconnected!"));
         return;
@@ -169,6 +198,7 @@ void UDPWorker::_onSocketReadyRead()
     QElapsedTimer timer;
     timer.start();
     bool blockHandedOn = false;
+    qint64 datagrams = 0;
 
     if (_datagram.size() != maxDatagramSize) {
         _datagram.resize(maxDatagramSize);
@@ -180,6 +210,7 @@ void UDPWorker::_onSocketReadyRead()
         if (size <= 0) {
             continue;
         }
+        ++datagrams;
         const QByteArray data = QByteArray::fromRawData(_datagram.constData(), size);
 
         // Most wake-ups bring one datagram, handed on in a block of its own size; a second one makes it a
@@ -223,6 +254,11 @@ void UDPWorker::_onSocketReadyRead()
         _peerSenderPort = _senderPort;
     } while (_socket->hasPendingDatagrams());
 
+    // The next read waits for about holdDatagrams at this read's rate, never longer than holdMaxNsecs.
+    const qint64 interval = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : holdMaxNsecs;
+    _holdNsecs = datagrams > 0 ? std::min(holdMaxNsecs, interval * holdDatagrams / datagrams) : holdMaxNsecs;
+    _sinceRead.start();
+
     // A block handed on by the last datagram leaves nothing behind to send.
     if (!buffer.isEmpty()) {
         emit dataReceived(buffer);
@@ -254,6 +290,13 @@ void UDPWorker::writeData(const QByteArray &data)
                 qCWarning(UDPLinkLog) << "Could Not Send Data - Write Failed!";
             }
         }
+    }
+
+    // A reply to what was sent is read as it comes: reads wait only while the station has sent nothing lately.
+    _sinceWrite.start();
+    if (_holdTimer->isActive()) {
+        _holdTimer->stop();
+        _readPending();
     }
 
     emit dataSent(data);

@@ -4,6 +4,7 @@
 #include "UDPConfiguration.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
@@ -15,6 +16,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(UDPLinkLog)
 
+class QTimer;
 class QUdpSocket;
 
 // Owns the UDP socket of a UDPLink on the link's thread: binds the local port, learns the peers that send
@@ -32,6 +34,13 @@ public:
     static constexpr int receiveTimeLimitMsecs = 50;
     /// Room for the largest UDP datagram.
     static constexpr qsizetype maxDatagramSize = 65536;
+    /// The longest a datagram waits in the socket after the last read, so that a stream's datagrams are read
+    /// (and handed on) a few at a time instead of each with a wake-up of its own.
+    static constexpr qint64 holdMaxNsecs = 10'000'000;
+    /// At most about this many datagrams wait for a read at the rate of the last read.
+    static constexpr qint64 holdDatagrams = 32;
+    /// For this long after the station sent a datagram nothing waits: a reply is read as it comes.
+    static constexpr qint64 replyWindowNsecs = 100'000'000;
 
     /// Safe from any thread.
     bool isConnected() const { return _connected.load(); }
@@ -65,9 +74,17 @@ private:
     bool _containsAcceptedFrame(const QByteArray &data);
     bool _isPeer(const QHostAddress &address, quint16 port);
     void _forgetPeerSender();
+    void _readPending();
 
     const UDPConfiguration *_config = nullptr;
     QUdpSocket *_socket = nullptr;
+    /// Runs while a read waits; until it is done the socket does not signal the next datagram.
+    QTimer *_holdTimer = nullptr;
+    /// Since the end of the last read, and how long that read's datagrams may wait.
+    QElapsedTimer _sinceRead;
+    qint64 _holdNsecs = 0;
+    /// Since the last datagram sent.
+    QElapsedTimer _sinceWrite;
     QMutex _peerMutex;
     QList<SharedUDPClientPtr> _sessionTargets;
     std::atomic_bool _connected = false;

@@ -28,6 +28,8 @@ private slots:
     void configuredTargetThatAlsoSendsGetsEachBlockOnce();
     void peersAreForgottenOnDisconnect();
     void blockLargerThanTheLimitIsHandedOnAlone();
+    void heldDatagramsArriveWholeAndInOrder_data();
+    void heldDatagramsArriveWholeAndInOrder();
     void writesFromAnotherThreadKeepTheirOrder();
     void bindFailureIsReportedOnce();
     void closingEndsTheThreadQuickly();
@@ -227,6 +229,54 @@ void UDPLinkTest::blockLargerThanTheLimitIsHandedOnAlone()
     QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 2, 5000);
     QCOMPARE(received.at(0).at(1).toByteArray(), large);
     QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("small"));
+}
+
+void UDPLinkTest::heldDatagramsArriveWholeAndInOrder_data()
+{
+    QTest::addColumn<int>("bursts");
+    QTest::addColumn<int>("perBurst");
+    QTest::addColumn<bool>("stationWrites");
+
+    // A datagram that comes soon after a read waits for the next one; the last of a stream is not left behind.
+    QTest::newRow("one soon after a read") << 2 << 1 << false;
+    QTest::newRow("bursts larger than a hold") << 20 << int(UDPWorker::holdDatagrams) + 8 << false;
+    QTest::newRow("station writes while one waits") << 2 << 1 << true;
+}
+
+void UDPLinkTest::heldDatagramsArriveWholeAndInOrder()
+{
+    QFETCH(int, bursts);
+    QFETCH(int, perBurst);
+    QFETCH(bool, stationWrites);
+
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+    auto *config = new UDPConfiguration(QStringLiteral("udp held"));
+    config->addHost(QStringLiteral("127.0.0.1:%1").arg(peer.localPort()));
+    quint16 port = 0;
+    const SharedLinkInterfacePtr link = _openOnFreePort(config, &port);
+    QVERIFY(link);
+
+    QByteArray got;
+    // Goes before got: a failed check leaves no connection to it.
+    const QObject context;
+    (void)connect(link.get(), &LinkInterface::bytesReceived, &context,
+                  [&got](LinkInterface *, const QByteArray &data) { got.append(data); });
+    QByteArray sent;
+    for (int burst = 0; burst < bursts; ++burst) {
+        for (int i = 0; i < perBurst; ++i) {
+            const QByteArray datagram = QByteArray::number(burst * perBurst + i) + ';';
+            QCOMPARE(peer.writeDatagram(datagram, QHostAddress::LocalHost, port), qint64(datagram.size()));
+            sent.append(datagram);
+        }
+        if (stationWrites && burst == bursts - 1) {
+            link->writeBytesThreadSafe("w", 1);
+            QCOMPARE(_receive(peer, 1), QList<QByteArray>{"w"});
+        }
+        // Each burst after the first comes while the read of the one before is recent.
+        QTRY_VERIFY_WITH_TIMEOUT(got.size() == sent.size(), 5000);
+    }
+    QCOMPARE(got, sent);
 }
 
 void UDPLinkTest::writesFromAnotherThreadKeepTheirOrder()
