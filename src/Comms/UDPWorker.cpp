@@ -190,20 +190,16 @@ void UDPWorker::_readPending()
         emit errorOccurred(tr("Could Not Read Data - Link is Disconnected!"));
         return;
     }
-    if (!_socket->hasPendingDatagrams()) {
-        return;
-    }
-
     QByteArray buffer;
     QElapsedTimer timer;
     timer.start();
-    bool blockHandedOn = false;
     qint64 datagrams = 0;
 
     if (_datagram.size() != maxDatagramSize) {
         _datagram.resize(maxDatagramSize);
     }
-    // The check above found the first datagram: each look for the next one is a call into the system.
+    // Always one read, whether or not a datagram is there: a signal of the socket that no read follows (one can
+    // come for a datagram read already, after a read outside the signal) would keep it from signalling again.
     do {
         // One read of the datagram into a buffer that holds any.
         const qint64 size = _socket->readDatagram(_datagram.data(), maxDatagramSize, &_sender, &_senderPort);
@@ -227,7 +223,6 @@ void UDPWorker::_readPending()
             emit dataReceived(buffer);
             buffer.clear();
             timer.restart();
-            blockHandedOn = true;
         }
 
         if (_senderPort == _peerSenderPort && _sender == _peerSender) {
@@ -254,16 +249,17 @@ void UDPWorker::_readPending()
         _peerSenderPort = _senderPort;
     } while (_socket->hasPendingDatagrams());
 
+    if (datagrams == 0) {
+        return;
+    }
     // The next read waits for about holdDatagrams at this read's rate, never longer than holdMaxNsecs.
     const qint64 interval = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : holdMaxNsecs;
-    _holdNsecs = datagrams > 0 ? std::min(holdMaxNsecs, interval * holdDatagrams / datagrams) : holdMaxNsecs;
+    _holdNsecs = std::min(holdMaxNsecs, interval * holdDatagrams / datagrams);
     _sinceRead.start();
 
     // A block handed on by the last datagram leaves nothing behind to send.
     if (!buffer.isEmpty()) {
         emit dataReceived(buffer);
-    } else if (!blockHandedOn) {
-        qCWarning(UDPLinkLog) << "No Data Available to Read!";
     }
 }
 
@@ -331,6 +327,10 @@ void UDPWorker::_onSocketBytesWritten(qint64 bytes)
 
 void UDPWorker::_onSocketErrorOccurred(QAbstractSocket::SocketError error)
 {
+    // A read that found no datagram.
+    if (error == QAbstractSocket::TemporaryError) {
+        return;
+    }
     const QString errorString = _socket->errorString();
     qCWarning(UDPLinkLog) << "UDP Link error:" << error << errorString;
     if (!_errorEmitted) {

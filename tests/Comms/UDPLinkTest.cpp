@@ -9,6 +9,7 @@
 #include "ZvtTestApplication.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
@@ -30,6 +31,7 @@ private slots:
     void blockLargerThanTheLimitIsHandedOnAlone();
     void heldDatagramsArriveWholeAndInOrder_data();
     void heldDatagramsArriveWholeAndInOrder();
+    void streamBesideSendsNeverStalls();
     void writesFromAnotherThreadKeepTheirOrder();
     void bindFailureIsReportedOnce();
     void closingEndsTheThreadQuickly();
@@ -277,6 +279,40 @@ void UDPLinkTest::heldDatagramsArriveWholeAndInOrder()
         QTRY_VERIFY_WITH_TIMEOUT(got.size() == sent.size(), 5000);
     }
     QCOMPARE(got, sent);
+}
+
+void UDPLinkTest::streamBesideSendsNeverStalls()
+{
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+    auto *config = new UDPConfiguration(QStringLiteral("udp stream and sends"));
+    config->addHost(QStringLiteral("127.0.0.1:%1").arg(peer.localPort()));
+    quint16 port = 0;
+    const SharedLinkInterfacePtr link = _openOnFreePort(config, &port);
+    QVERIFY(link);
+    qint64 got = 0;
+    const QObject context;
+    (void)connect(link.get(), &LinkInterface::bytesReceived, &context,
+                  [&got](LinkInterface *, const QByteArray &data) { got += data.size(); });
+
+    // Datagrams in small bursts at irregular short gaps, the station sending now and then: reads happen on the
+    // socket's signal, at the end of a wait and at a send, in every order. A read outside the signal can leave a
+    // signal for a datagram read already; left without a read it kept the socket from ever signalling again.
+    QRandomGenerator random(7);
+    qint64 sent = 0;
+    for (int i = 0; i < 800; ++i) {
+        for (int n = random.bounded(1, 4); n > 0; --n) {
+            sent += peer.writeDatagram("0123456789", QHostAddress::LocalHost, port);
+        }
+        if (random.bounded(12) == 0) {
+            link->writeBytesThreadSafe("w", 1);
+        }
+        while (peer.hasPendingDatagrams()) {
+            (void)peer.receiveDatagram();
+        }
+        QTest::qWait(random.bounded(12));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(got, sent, 5000);
 }
 
 void UDPLinkTest::writesFromAnotherThreadKeepTheirOrder()
