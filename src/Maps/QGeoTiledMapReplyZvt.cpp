@@ -147,10 +147,15 @@ bool QGeoTiledMapReplyZvt::_isComplete(const QByteArray &bytes, const std::funct
         }
         return false;
     }
-    if ((data[0] == 0x89) && (data[1] == 0x50) && (data[2] == 0x4E) && (data[3] == 0x47)) {
+    if (_isPng(bytes)) {
         return pngDecodes();
     }
     return false;
+}
+
+bool QGeoTiledMapReplyZvt::_isPng(const QByteArray &bytes)
+{
+    return bytes.startsWith("\x89PNG");
 }
 
 SharedMapProvider QGeoTiledMapReplyZvt::_provider() const
@@ -290,12 +295,7 @@ void QGeoTiledMapReplyZvt::_decodeThen(const QByteArray &bytes, bool shown,
     watcher->setFuture(QtConcurrent::run([bytes, shown]() {
         if (!shown) {
             // Only the completeness check needs it: a PNG is decoded, a JPEG is not.
-            QImage image;
-            (void)_isComplete(bytes, [&image, &bytes]() {
-                image = QImage::fromData(bytes);
-                return !image.isNull();
-            });
-            return image;
+            return _isPng(bytes) ? QImage::fromData(bytes) : QImage();
         }
         const QImage image = QImage::fromData(bytes);
         return image.isNull() ? image : image.convertToFormat(shownImageFormat);

@@ -87,6 +87,7 @@ private:
     void _gcjAssemble();
     SharedMapProvider _provider() const;
     /// isTileImageComplete with the PNG's decoding given.
+    static bool _isPng(const QByteArray &bytes);
     static bool _isComplete(const QByteArray &bytes, const std::function<bool()> &pngDecodes);
 
     QPointer<QNetworkAccessManager> _networkManager;

@@ -40,6 +40,8 @@ private:
     static QList<QByteArray> _receive(QUdpSocket &socket, int count);
     SharedLinkInterfacePtr _open(UDPConfiguration *config);
     SharedLinkInterfacePtr _openOnFreePort(UDPConfiguration *config, quint16 *port = nullptr);
+    /// Binds peer on 127.0.0.1 and opens a link on a free port that targets it.
+    SharedLinkInterfacePtr _openToPeer(QUdpSocket &peer, const QString &name, quint16 *port);
 
     SharedLinkConfigurationPtr _config;
 };
@@ -105,6 +107,16 @@ SharedLinkInterfacePtr UDPLinkTest::_openOnFreePort(UDPConfiguration *config, qu
         *port = holder.localPort();
     }
     return _open(config);
+}
+
+SharedLinkInterfacePtr UDPLinkTest::_openToPeer(QUdpSocket &peer, const QString &name, quint16 *port)
+{
+    if (!peer.bind(QHostAddress::LocalHost, 0)) {
+        return nullptr;
+    }
+    auto *config = new UDPConfiguration(name);
+    config->addHost(QStringLiteral("127.0.0.1:%1").arg(peer.localPort()));
+    return _openOnFreePort(config, port);
 }
 
 void UDPLinkTest::senderOfMavlinkBecomesPeer_data()
@@ -252,11 +264,8 @@ void UDPLinkTest::heldDatagramsArriveWholeAndInOrder()
     QFETCH(bool, stationWrites);
 
     QUdpSocket peer;
-    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
-    auto *config = new UDPConfiguration(QStringLiteral("udp held"));
-    config->addHost(QStringLiteral("127.0.0.1:%1").arg(peer.localPort()));
     quint16 port = 0;
-    const SharedLinkInterfacePtr link = _openOnFreePort(config, &port);
+    const SharedLinkInterfacePtr link = _openToPeer(peer, QStringLiteral("udp held"), &port);
     QVERIFY(link);
 
     QByteArray got;
@@ -284,11 +293,8 @@ void UDPLinkTest::heldDatagramsArriveWholeAndInOrder()
 void UDPLinkTest::streamBesideSendsNeverStalls()
 {
     QUdpSocket peer;
-    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
-    auto *config = new UDPConfiguration(QStringLiteral("udp stream and sends"));
-    config->addHost(QStringLiteral("127.0.0.1:%1").arg(peer.localPort()));
     quint16 port = 0;
-    const SharedLinkInterfacePtr link = _openOnFreePort(config, &port);
+    const SharedLinkInterfacePtr link = _openToPeer(peer, QStringLiteral("udp stream and sends"), &port);
     QVERIFY(link);
     qint64 got = 0;
     const QObject context;
