@@ -216,6 +216,11 @@ void APMSetupPagesTest::modeSlots()
 
 void APMSetupPagesTest::rcChannels()
 {
+    // Every RC_CHANNELS report counts, so only the case's own come in: the vehicle's streams (its RC_CHANNELS with
+    // every channel centred among them) are stopped, and what they sent before is in before the controller listens.
+    QVERIFY(_sim->command(QStringLiteral("streams off")));
+    const auto streamsOn = qScopeGuard([this] { QVERIFY(_sim->command(QStringLiteral("streams on"))); });
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
     APMFlightModesComponentController controller;
     QSignalSpy active(&controller, &APMFlightModesComponentController::activeFlightModeChanged);
     const auto send = [this](int count, int modeChannelPwm, int channel6, int channel7) {
