@@ -6,14 +6,57 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkInterface>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QUdpSocket>
 
+#include <QtCore/QtEndian>
+
 #include <algorithm>
+#include <array>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 ZVT_LOGGING_CATEGORY(UDPLinkLog, "zvt.comms.udplink")
+
+namespace {
+
+// Whether a block holds whole heartbeats alone, which ask for no reply.
+bool heartbeatsOnly(const QByteArray &data)
+{
+    qsizetype at = 0;
+    while (at < data.size()) {
+        const auto byte = [&](qsizetype i) { return uint8_t(data.at(at + i)); };
+        const qsizetype left = data.size() - at;
+        qsizetype length = 0;
+        uint32_t id = 0;
+        if (byte(0) == MAVLINK_STX && left > 1 + MAVLINK_CORE_HEADER_LEN) {
+            const bool signedFrame = byte(2) & MAVLINK_IFLAG_SIGNED;
+            length = 1 + MAVLINK_CORE_HEADER_LEN + byte(1) + MAVLINK_NUM_CHECKSUM_BYTES
+                     + (signedFrame ? MAVLINK_SIGNATURE_BLOCK_LEN : 0);
+            id = uint32_t(byte(7)) | uint32_t(byte(8)) << 8 | uint32_t(byte(9)) << 16;
+        } else if (byte(0) == MAVLINK_STX_MAVLINK1 && left > 1 + MAVLINK_CORE_HEADER_MAVLINK1_LEN) {
+            length = 1 + MAVLINK_CORE_HEADER_MAVLINK1_LEN + byte(1) + MAVLINK_NUM_CHECKSUM_BYTES;
+            id = byte(5);
+        } else {
+            return false;
+        }
+        if (id != MAVLINK_MSG_ID_HEARTBEAT) {
+            return false;
+        }
+        at += length;
+    }
+    return !data.isEmpty() && at == data.size();
+}
+
+} // namespace
 
 UDPWorker::UDPWorker(const UDPConfiguration *config, QObject *parent)
     : QObject(parent)
@@ -27,6 +70,7 @@ UDPWorker::~UDPWorker()
         (void)_socket->leaveMulticastGroup(QHostAddress(QString::fromLatin1(multicastGroup)));
         _socket->close();
     }
+    _dropReadNotifier();
     QMutexLocker locker(&_peerMutex);
     _sessionTargets.clear();
     _forgetPeerSender();
@@ -56,7 +100,7 @@ void UDPWorker::setupSocket()
 
     (void)connect(_socket, &QUdpSocket::connected, this, &UDPWorker::_onSocketConnected);
     (void)connect(_socket, &QUdpSocket::disconnected, this, &UDPWorker::_onSocketDisconnected);
-    (void)connect(_socket, &QUdpSocket::readyRead, this, &UDPWorker::_onSocketReadyRead);
+    // Qt's socket is not read through: it signals its first datagram only, and the worker's notifier reads.
     (void)connect(_socket, &QUdpSocket::errorOccurred, this, &UDPWorker::_onSocketErrorOccurred);
     (void)connect(_socket, &QUdpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         qCDebug(UDPLinkLog) << "UDP State Changed:" << state;
@@ -111,6 +155,7 @@ void UDPWorker::disconnectLink()
     }
     if (_socket && _socket->isValid() && _connected) {
         (void)_socket->leaveMulticastGroup(QHostAddress(QString::fromLatin1(multicastGroup)));
+        _dropReadNotifier();
         _socket->close();
     } else {
         // A link whose bind failed still has to be able to go away.
@@ -169,24 +214,48 @@ bool UDPWorker::_isPeer(const QHostAddress &address, quint16 port)
                        [&](const SharedUDPClientPtr &peer) { return *peer == client; });
 }
 
-void UDPWorker::_onSocketReadyRead()
+void UDPWorker::_onReadable()
 {
     if (_holdTimer->isActive()) {
+        _readNotifier->setEnabled(false);
         return;
     }
-    // A datagram left unread keeps the socket from signalling the next: they are read together when the hold ends.
     const qint64 waited = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : _holdNsecs;
-    const bool replying = _sinceWrite.isValid() && _sinceWrite.nsecsElapsed() < replyWindowNsecs;
-    if (waited < _holdNsecs && !replying) {
-        _holdTimer->start(int((_holdNsecs - waited + 999'999) / 1'000'000));
+    if (waited < _holdNsecs && !_replying()) {
+        _holdUntil(_holdNsecs - waited);
         return;
     }
     _readPending();
 }
 
+bool UDPWorker::_replying() const
+{
+    return _sinceWrite.isValid() && _sinceWrite.nsecsElapsed() < replyWindowNsecs;
+}
+
+void UDPWorker::_holdUntil(qint64 nsecs)
+{
+    // The notifier is off while the timer runs: a datagram that comes meanwhile wakes nobody.
+    _readNotifier->setEnabled(false);
+    _holdTimer->start(int((nsecs + 999'999) / 1'000'000));
+}
+
+void UDPWorker::_dropReadNotifier()
+{
+    if (_holdTimer) {
+        _holdTimer->stop();
+    }
+    delete _readNotifier;
+    _readNotifier = nullptr;
+    if (_readDescriptor >= 0) {
+        (void)::close(_readDescriptor);
+        _readDescriptor = -1;
+    }
+}
+
 void UDPWorker::_readPending()
 {
-    if (!_socketBound()) {
+    if (!_socketBound() || !_readNotifier) {
         emit errorOccurred(tr("Could Not Read Data - Link is Disconnected!"));
         return;
     }
@@ -195,72 +264,109 @@ void UDPWorker::_readPending()
     timer.start();
     qint64 datagrams = 0;
 
-    if (_datagram.size() != maxDatagramSize) {
-        _datagram.resize(maxDatagramSize);
+    // What waits comes in a few calls to the system, many datagrams each.
+    if (_batch.size() != batchDatagrams * maxDatagramSize) {
+        _batch.resize(batchDatagrams * maxDatagramSize);
     }
-    // Always one read, whether or not a datagram is there: a signal of the socket that no read follows (one can
-    // come for a datagram read already, after a read outside the signal) would keep it from signalling again.
-    do {
-        // One read of the datagram into a buffer that holds any.
-        const qint64 size = _socket->readDatagram(_datagram.data(), maxDatagramSize, &_sender, &_senderPort);
-        if (size <= 0) {
+    std::array<mmsghdr, batchDatagrams> headers{};
+    std::array<iovec, batchDatagrams> vectors{};
+    std::array<sockaddr_in, batchDatagrams> senders{};
+    for (;;) {
+        for (int i = 0; i < batchDatagrams; i++) {
+            vectors[i] = {_batch.data() + i * maxDatagramSize, size_t(maxDatagramSize)};
+            headers[i] = {};
+            headers[i].msg_hdr.msg_iov = &vectors[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+            headers[i].msg_hdr.msg_name = &senders[i];
+            headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        }
+        const int count = ::recvmmsg(_readDescriptor, headers.data(), batchDatagrams, MSG_DONTWAIT, nullptr);
+        if (count < 0 && errno == EINTR) {
             continue;
         }
-        ++datagrams;
-        const QByteArray data = QByteArray::fromRawData(_datagram.constData(), size);
-
-        // Most wake-ups bring one datagram, handed on in a block of its own size; a second one makes it a
-        // block of the usual size.
-        if (buffer.isNull()) {
-            buffer = QByteArray(data.constData(), size);
-        } else {
-            if (buffer.capacity() < receiveBlockSize) {
-                buffer.reserve(receiveBlockSize);
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            // An error the socket had pending (an earlier send refused): the next read goes on.
+            qCDebug(UDPLinkLog) << "UDP read failed:" << qt_error_string(errno);
+        }
+        for (int i = 0; i < count; i++) {
+            // The socket is bound to an IPv4 address: every sender is one.
+            const sockaddr_in &from = senders[i];
+            if (from.sin_addr.s_addr != _senderRawAddress || from.sin_port != _senderRawPort) {
+                _senderRawAddress = from.sin_addr.s_addr;
+                _senderRawPort = from.sin_port;
+                _sender.setAddress(qFromBigEndian<quint32>(from.sin_addr.s_addr));
+                _senderPort = qFromBigEndian<quint16>(from.sin_port);
             }
-            buffer.append(data);
+            ++datagrams;
+            _takeDatagram(_batch.constData() + i * maxDatagramSize, qint64(headers[i].msg_len), buffer, timer);
         }
-        if (buffer.size() > receiveBlockSize || timer.elapsed() > receiveTimeLimitMsecs) {
-            emit dataReceived(buffer);
-            buffer.clear();
-            timer.restart();
+        if (count < batchDatagrams) {
+            break;
         }
-
-        if (_senderPort == _peerSenderPort && _sender == _peerSender) {
-            continue;
-        }
-        const QHostAddress address = (_sender.isLoopback() || _localAddresses.contains(_sender))
-                                         ? QHostAddress(QHostAddress::LocalHost)
-                                         : _sender;
-        const quint16 port = _senderPort;
-        if (_isPeer(address, port)) {
-            _peerSender = _sender;
-            _peerSenderPort = _senderPort;
-            continue;
-        }
-        // Any datagram could come from anyone: only a sender of a frame the channel accepts is answered.
-        if (!_containsAcceptedFrame(data)) {
-            qCDebug(UDPLinkLog) << "UDP datagram without an accepted MAVLink frame from" << address << port;
-            continue;
-        }
-        QMutexLocker locker(&_peerMutex);
-        qCDebug(UDPLinkLog) << "UDP Adding target:" << address << port;
-        _sessionTargets.append(std::make_shared<UDPClient>(address, port));
-        _peerSender = _sender;
-        _peerSenderPort = _senderPort;
-    } while (_socket->hasPendingDatagrams());
-
-    if (datagrams == 0) {
-        return;
     }
-    // The next read waits for about holdDatagrams at this read's rate, never longer than holdMaxNsecs.
-    const qint64 interval = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : holdMaxNsecs;
-    _holdNsecs = std::min(holdMaxNsecs, interval * holdDatagrams / datagrams);
-    _sinceRead.start();
+
+    if (datagrams > 0) {
+        // The next read waits for about holdDatagrams at this read's rate, never longer than holdMaxNsecs.
+        const qint64 interval = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : holdMaxNsecs;
+        _holdNsecs = std::min(holdMaxNsecs, interval * holdDatagrams / datagrams);
+        _sinceRead.start();
+    }
+    // While a stream comes the next read is at the end of its wait, without a wake-up for its first datagram; a
+    // read that found nothing, or a reply awaited, waits for the socket again.
+    if (datagrams > 0 && !_replying()) {
+        _holdUntil(_holdNsecs);
+    } else {
+        _readNotifier->setEnabled(true);
+    }
 
     // A block handed on by the last datagram leaves nothing behind to send.
     if (!buffer.isEmpty()) {
         emit dataReceived(buffer);
     }
+}
+
+void UDPWorker::_takeDatagram(const char *bytes, qint64 size, QByteArray &buffer, QElapsedTimer &timer)
+{
+    const QByteArray data = QByteArray::fromRawData(bytes, size);
+
+    // Most wake-ups bring one datagram, handed on in a block of its own size; a second one makes it a
+    // block of the usual size.
+    if (buffer.isNull()) {
+        buffer = QByteArray(data.constData(), size);
+    } else {
+        if (buffer.capacity() < receiveBlockSize) {
+            buffer.reserve(receiveBlockSize);
+        }
+        buffer.append(data);
+    }
+    if (buffer.size() > receiveBlockSize || timer.elapsed() > receiveTimeLimitMsecs) {
+        emit dataReceived(buffer);
+        buffer.clear();
+        timer.restart();
+    }
+
+    if (_senderPort == _peerSenderPort && _sender == _peerSender) {
+        return;
+    }
+    const QHostAddress address = (_sender.isLoopback() || _localAddresses.contains(_sender))
+                                     ? QHostAddress(QHostAddress::LocalHost)
+                                     : _sender;
+    const quint16 port = _senderPort;
+    if (_isPeer(address, port)) {
+        _peerSender = _sender;
+        _peerSenderPort = _senderPort;
+        return;
+    }
+    // Any datagram could come from anyone: only a sender of a frame the channel accepts is answered.
+    if (!_containsAcceptedFrame(data)) {
+        qCDebug(UDPLinkLog) << "UDP datagram without an accepted MAVLink frame from" << address << port;
+        return;
+    }
+    QMutexLocker locker(&_peerMutex);
+    qCDebug(UDPLinkLog) << "UDP Adding target:" << address << port;
+    _sessionTargets.append(std::make_shared<UDPClient>(address, port));
+    _peerSender = _sender;
+    _peerSenderPort = _senderPort;
 }
 
 void UDPWorker::writeData(const QByteArray &data)
@@ -288,11 +394,14 @@ void UDPWorker::writeData(const QByteArray &data)
         }
     }
 
-    // A reply to what was sent is read as it comes: reads wait only while the station has sent nothing lately.
-    _sinceWrite.start();
-    if (_holdTimer->isActive()) {
-        _holdTimer->stop();
-        _readPending();
+    // A reply to what was sent is read as it comes: reads wait only while the station has sent nothing lately
+    // but heartbeats.
+    if (!heartbeatsOnly(data)) {
+        _sinceWrite.start();
+        if (_holdTimer->isActive()) {
+            _holdTimer->stop();
+            _readPending();
+        }
     }
 
     emit dataSent(data);
@@ -304,6 +413,17 @@ void UDPWorker::_onSocketConnected()
         return;
     }
     qCDebug(UDPLinkLog) << "UDP connected to" << _config->localPort();
+    // A descriptor of its own for the same socket: one event loop watches each descriptor once.
+    _readDescriptor = ::fcntl(int(_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (_readDescriptor < 0) {
+        const QString reason = qt_error_string(errno);
+        qCWarning(UDPLinkLog) << "UDP socket cannot be read:" << reason;
+        _errorEmitted = true;
+        emit errorOccurred(tr("Could Not Read Data - %1").arg(reason));
+        return;
+    }
+    _readNotifier = new QSocketNotifier(_readDescriptor, QSocketNotifier::Read, this);
+    (void)connect(_readNotifier, &QSocketNotifier::activated, this, &UDPWorker::_onReadable);
     _connected = true;
     _errorEmitted = false;
     emit connected();
@@ -315,6 +435,7 @@ void UDPWorker::_onSocketDisconnected()
         return;
     }
     qCDebug(UDPLinkLog) << "UDP disconnected from" << _config->localPort();
+    _dropReadNotifier();
     _connected = false;
     _errorEmitted = false;
     emit disconnected();
@@ -327,7 +448,7 @@ void UDPWorker::_onSocketBytesWritten(qint64 bytes)
 
 void UDPWorker::_onSocketErrorOccurred(QAbstractSocket::SocketError error)
 {
-    // A read that found no datagram.
+    // A send the system could not take at once.
     if (error == QAbstractSocket::TemporaryError) {
         return;
     }

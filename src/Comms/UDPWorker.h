@@ -16,6 +16,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(UDPLinkLog)
 
+class QSocketNotifier;
 class QTimer;
 class QUdpSocket;
 
@@ -41,6 +42,8 @@ public:
     static constexpr qint64 holdDatagrams = 32;
     /// For this long after the station sent a datagram nothing waits: a reply is read as it comes.
     static constexpr qint64 replyWindowNsecs = 100'000'000;
+    /// Datagrams read with one call to the system.
+    static constexpr int batchDatagrams = 16;
 
     /// Safe from any thread.
     bool isConnected() const { return _connected.load(); }
@@ -64,7 +67,7 @@ public slots:
 private slots:
     void _onSocketConnected();
     void _onSocketDisconnected();
-    void _onSocketReadyRead();
+    void _onReadable();
     void _onSocketBytesWritten(qint64 bytes);
     void _onSocketErrorOccurred(QAbstractSocket::SocketError error);
 
@@ -75,10 +78,20 @@ private:
     bool _isPeer(const QHostAddress &address, quint16 port);
     void _forgetPeerSender();
     void _readPending();
+    bool _replying() const;
+    /// Reads again in nsecs, the notifier off meanwhile.
+    void _holdUntil(qint64 nsecs);
+    void _dropReadNotifier();
+    /// Hands on one datagram from _sender and learns the sender as a peer.
+    void _takeDatagram(const char *bytes, qint64 size, QByteArray &buffer, QElapsedTimer &timer);
 
     const UDPConfiguration *_config = nullptr;
     QUdpSocket *_socket = nullptr;
-    /// Runs while a read waits; until it is done the socket does not signal the next datagram.
+    /// Signals a datagram while no read waits (Qt's own socket signals only its first).
+    QSocketNotifier *_readNotifier = nullptr;
+    /// The socket's descriptor as the notifier and the reads use it (-1: none).
+    int _readDescriptor = -1;
+    /// Runs while a read waits, the notifier off.
     QTimer *_holdTimer = nullptr;
     /// Since the end of the last read, and how long that read's datagrams may wait.
     QElapsedTimer _sinceRead;
@@ -90,11 +103,13 @@ private:
     std::atomic_bool _connected = false;
     bool _errorEmitted = false;
     QSet<QHostAddress> _localAddresses;
-    /// One datagram as read, reused for each.
-    QByteArray _datagram;
-    /// The sender of the last datagram read.
+    /// Room for the datagrams of one batched read.
+    QByteArray _batch;
+    /// The sender of the last datagram read, also as the system gave it to a batched read (zero otherwise).
     QHostAddress _sender;
     quint16 _senderPort = 0;
+    quint32 _senderRawAddress = 0;
+    quint16 _senderRawPort = 0;
     /// The sender of an earlier datagram, known as a peer until the peers are cleared: a stream of one sender
     /// is looked up once.
     QHostAddress _peerSender;

@@ -249,19 +249,20 @@ void UDPLinkTest::heldDatagramsArriveWholeAndInOrder_data()
 {
     QTest::addColumn<int>("bursts");
     QTest::addColumn<int>("perBurst");
-    QTest::addColumn<bool>("stationWrites");
+    QTest::addColumn<QByteArray>("stationWrites");
 
     // A datagram that comes soon after a read waits for the next one; the last of a stream is not left behind.
-    QTest::newRow("one soon after a read") << 2 << 1 << false;
-    QTest::newRow("bursts larger than a hold") << 20 << int(UDPWorker::holdDatagrams) + 8 << false;
-    QTest::newRow("station writes while one waits") << 2 << 1 << true;
+    QTest::newRow("one soon after a read") << 2 << 1 << QByteArray();
+    QTest::newRow("bursts larger than a hold") << 20 << int(UDPWorker::holdDatagrams) + 8 << QByteArray();
+    QTest::newRow("station writes while one waits") << 2 << 1 << QByteArray("w");
+    QTest::newRow("station sends a heartbeat while one waits") << 2 << 1 << CommsTest::heartbeatFrame(255, 190);
 }
 
 void UDPLinkTest::heldDatagramsArriveWholeAndInOrder()
 {
     QFETCH(int, bursts);
     QFETCH(int, perBurst);
-    QFETCH(bool, stationWrites);
+    QFETCH(QByteArray, stationWrites);
 
     QUdpSocket peer;
     quint16 port = 0;
@@ -280,9 +281,9 @@ void UDPLinkTest::heldDatagramsArriveWholeAndInOrder()
             QCOMPARE(peer.writeDatagram(datagram, QHostAddress::LocalHost, port), qint64(datagram.size()));
             sent.append(datagram);
         }
-        if (stationWrites && burst == bursts - 1) {
-            link->writeBytesThreadSafe("w", 1);
-            QCOMPARE(_receive(peer, 1), QList<QByteArray>{"w"});
+        if (!stationWrites.isEmpty() && burst == bursts - 1) {
+            link->writeBytesThreadSafe(stationWrites.constData(), stationWrites.size());
+            QCOMPARE(_receive(peer, 1), QList<QByteArray>{stationWrites});
         }
         // Each burst after the first comes while the read of the one before is recent.
         QTRY_VERIFY_WITH_TIMEOUT(got.size() == sent.size(), 5000);
@@ -305,13 +306,17 @@ void UDPLinkTest::streamBesideSendsNeverStalls()
     // socket's signal, at the end of a wait and at a send, in every order. A read outside the signal can leave a
     // signal for a datagram read already; left without a read it kept the socket from ever signalling again.
     QRandomGenerator random(7);
+    const QByteArray heartbeat = CommsTest::heartbeatFrame(255, 190);
     qint64 sent = 0;
     for (int i = 0; i < 800; ++i) {
         for (int n = random.bounded(1, 4); n > 0; --n) {
             sent += peer.writeDatagram("0123456789", QHostAddress::LocalHost, port);
         }
+        // A heartbeat leaves a wait running; anything else ends it.
         if (random.bounded(12) == 0) {
             link->writeBytesThreadSafe("w", 1);
+        } else if (random.bounded(12) == 0) {
+            link->writeBytesThreadSafe(heartbeat.constData(), heartbeat.size());
         }
         while (peer.hasPendingDatagrams()) {
             (void)peer.receiveDatagram();
