@@ -27,6 +27,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtPositioning/QNmeaPositionInfoSource>
 #include <QtTest/QSignalSpy>
@@ -54,6 +55,7 @@ private slots:
     void sourceTableRequest();
     void realCasterToVehicles();
     void refusedMount();
+    void unmountAfterHeldTimeOut();
     void homePathMessages_data();
     void homePathMessages();
 
@@ -460,6 +462,43 @@ void NTRIPTest::refusedMount()
     QCOMPARE(app->appMessageTexts(),
              QStringList{"NTRIP error: Authentication failed. Please check the username and password"});
     QCOMPARE(controller.bandwidth(), 0.0);
+}
+
+void NTRIPTest::unmountAfterHeldTimeOut()
+{
+    NtripTestCaster caster;
+    QVERIFY(caster.listen());
+    _settings->ntripServerPort()->setRawValue(QString::number(caster.port()));
+    const int readTimeoutMs = 10000;
+    _settings->ntripReadTimeout()->setRawValue(readTimeoutMs);
+    NTRIP controller(_settings.get());
+    controller.init();
+    controller.getMountPointList();
+    QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
+    caster.send(0, "SOURCETABLE 200 OK\r\n\r\nSTR;QUIET;q;RTCM 3.2;x;2;GPS;N;DEU;52.5;13.4;0;0;g;none;B;N;0;\r\n"
+                   "ENDSOURCETABLE\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(controller.sourceTable().size(), 1, ZvtTest::scaledMs(5000));
+    controller.connectTo();
+    QVERIFY(controller.connected());
+    QTRY_VERIFY_WITH_TIMEOUT(caster.clientCount() == 2 && !caster.request(1).isEmpty(), ZvtTest::scaledMs(5000));
+    // One frame after the answer, then silence.
+    caster.send(1, "ICY 200 OK\r\n" + RtcmTestFrames::stationFrame(1005, 3856963.5133, 659547.1044, 5023868.9571));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.rtkCoord().isValid(), ZvtTest::scaledMs(5000));
+    QCOMPARE(controller.connectionState(), NtripConnect::ConnectedState);
+
+    // The GUI thread is held past the read time-out: the connection's thread times out and reconnects, and its
+    // state changes and warning wait in the queue while the stream is unmounted.
+    auto *app = qobject_cast<ZvtTestApplication *>(qApp);
+    app->clearAppMessages();
+    const int checkMs = NtripConnectConfig().readCheckIntervalMs;
+    QThread::msleep(3 * (ZvtTimerScale::ms(readTimeoutMs) + ZvtTimerScale::ms(checkMs)));
+    controller.disconnectFrom();
+    QTest::qWait(ZvtTest::scaledMs(300));
+    QVERIFY(caster.clientCount() >= 3); // it timed out and connected again while the thread was held
+    QCOMPARE(controller.connectionState(), NtripConnect::DisconnectedState);
+    QVERIFY(!controller.connected());
+    QCOMPARE(controller.bandwidth(), 0.0);
+    QVERIFY2(app->appMessageTexts().isEmpty(), qPrintable(app->appMessageTexts().join(QLatin1Char('\n'))));
 }
 
 void NTRIPTest::homePathMessages_data()

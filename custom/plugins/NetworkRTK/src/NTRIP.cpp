@@ -387,15 +387,22 @@ bool NTRIP::_connectWithCoordinate(const QGeoCoordinate &coordinate)
     config.referenceCoordinate = coordinate;
 
     _ntripConnect = new NtripConnect(config);
-    connect(_ntripConnect, &NtripConnect::errorOccurred, this, &NTRIP::_tcpError, Qt::QueuedConnection);
+    // The connection's signals come queued: those it sent before it was stopped arrive after the stop, and are
+    // dropped once it is gone.
+    const QPointer<NtripConnect> connection(_ntripConnect);
+    const auto current = [this, connection] { return connection && connection == _ntripConnect; };
+    connect(_ntripConnect, &NtripConnect::errorOccurred, this,
+            [this, current](const QString &message) { if (current()) { _tcpError(message); } }, Qt::QueuedConnection);
     RTKRTCMMavlink *forwarder = _forwarder;
     connect(_ntripConnect, &NtripConnect::RTCMDataUpdate, forwarder,
-            [forwarder](const QByteArray &frame) { forwarder->RTCMDataUpdate(frame); });
-    connect(_ntripConnect, &NtripConnect::RTCMDataUpdate, this, &NTRIP::_onNtripRTCMDataUpdate);
-    connect(_ntripConnect, &NtripConnect::closed, this, &NTRIP::_onNtripDataClosed);
+            [forwarder, current](const QByteArray &frame) { if (current()) { forwarder->RTCMDataUpdate(frame); } });
+    connect(_ntripConnect, &NtripConnect::RTCMDataUpdate, this,
+            [this, current](const QByteArray &frame) { if (current()) { _onNtripRTCMDataUpdate(frame); } });
+    connect(_ntripConnect, &NtripConnect::closed, this, [this, current] { if (current()) { _onNtripDataClosed(); } });
     connect(_ntripConnect, &NtripConnect::connectionStateChanged, this,
-            [this](NtripConnect::ConnectionState state) { _setConnectionState(state); });
-    connect(_ntripConnect, &NtripConnect::warning, this, &NTRIP::_onNtripRTCMWarning);
+            [this, current](NtripConnect::ConnectionState state) { if (current()) { _setConnectionState(state); } });
+    connect(_ntripConnect, &NtripConnect::warning, this,
+            [this, current](const QString &message) { if (current()) { _onNtripRTCMWarning(message); } });
     _ntripConnect->start();
     setBaseCoordinate(coordinate);
     return true;
