@@ -40,7 +40,7 @@ public:
     static constexpr qint64 holdMaxNsecs = 10'000'000;
     /// At most about this many datagrams wait for a read at the rate of the last read.
     static constexpr qint64 holdDatagrams = 32;
-    /// For this long after the station sent a datagram nothing waits: a reply is read as it comes.
+    /// For this long after the station sent anything but heartbeats nothing waits: a reply is read as it comes.
     static constexpr qint64 replyWindowNsecs = 100'000'000;
     /// Datagrams read with one call to the system.
     static constexpr int batchDatagrams = 16;
