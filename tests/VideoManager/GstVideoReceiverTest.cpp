@@ -73,7 +73,7 @@ void GstVideoReceiverTest::liveStream()
         port = VideoTest::freeTcpPort();
         peer = VideoTest::launch(sender.arg(port));
         QVERIFY(peer->started());
-        QTRY_VERIFY_WITH_TIMEOUT(VideoTest::tcpListening(port), ZvtTest::scaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(VideoTest::tcpListening(port, peer->process().processId()), ZvtTest::scaledMs(10000));
     } else {
         port = VideoTest::freeUdpPort();
     }

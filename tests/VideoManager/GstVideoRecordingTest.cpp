@@ -184,7 +184,8 @@ void GstVideoRecordingTest::forwarding()
             QStringList{"-loglevel", "error", "-listen", "1", "-i", QStringLiteral("rtmp://127.0.0.1:%1/live/test").arg(port),
                         "-c", "copy", "-f", "flv", "-y", flv});
         QVERIFY(listener->started());
-        if (QTest::qWaitFor([port]() { return VideoTest::tcpListening(port); }, ZvtTest::scaledMs(5000))) {
+        const qint64 pid = listener->process().processId();
+        if (QTest::qWaitFor([port, pid]() { return VideoTest::tcpListening(port, pid); }, ZvtTest::scaledMs(5000))) {
             rtmpPort = port;
         }
     }
@@ -211,6 +212,9 @@ void GstVideoRecordingTest::forwarding()
     QCOMPARE(listener->process().exitStatus(), QProcess::NormalExit);
 
     const QJsonObject report = VideoTest::probe(flv);
+    if (report.isEmpty()) {
+        qWarning().noquote() << "The RTMP listener said:" << listener->process().readAllStandardError();
+    }
     QVERIFY(report["format"].toObject()["format_name"].toString().contains(QLatin1String("flv")));
     QCOMPARE(report["streams"].toArray().first().toObject()["codec_name"].toString(), QStringLiteral("h264"));
 }

@@ -4,11 +4,13 @@
 #include "VideoReceiver.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -17,6 +19,8 @@
 #include <QtTest/QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 // Stream senders and readers for the video tests: gst-launch-1.0 pipelines to 127.0.0.1, the RTSP server of
 // tests/support and ffprobe.
@@ -37,17 +41,27 @@ inline quint16 freeTcpPort()
     return server.serverPort();
 }
 
-/// True when something listens on the TCP port (read from /proc, so that no connection is made).
-inline bool tcpListening(quint16 port)
+/// True when the process listens on the TCP port itself (read from /proc, so that no connection is made): a port
+/// that another program took between the ask for a free one and the process's bind does not count.
+inline bool tcpListening(quint16 port, qint64 pid)
 {
     QFile file(QStringLiteral("/proc/net/tcp"));
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
     const QByteArray local = QByteArray(":") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QSet<QByteArray> sockets;
     for (const QByteArray &line : file.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields[1].endsWith(local) && fields[3] == "0A") {
+        if (fields.size() > 9 && fields[1].endsWith(local) && fields[3] == "0A") {
+            sockets.insert("socket:[" + fields[9] + "]");
+        }
+    }
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &name : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray path = QFile::encodeName(descriptors.filePath(name));
+        if (::readlink(path.constData(), target, sizeof(target) - 1) > 0 && sockets.contains(QByteArray(target))) {
             return true;
         }
     }
