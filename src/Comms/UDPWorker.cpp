@@ -28,32 +28,25 @@ ZVT_LOGGING_CATEGORY(UDPLinkLog, "zvt.comms.udplink")
 
 namespace {
 
-// Whether a block holds whole heartbeats alone, which ask for no reply.
+// Whether a block holds heartbeats alone, which ask for no reply.
 bool heartbeatsOnly(const QByteArray &data)
 {
-    qsizetype at = 0;
-    while (at < data.size()) {
-        const auto byte = [&](qsizetype i) { return uint8_t(data.at(at + i)); };
-        const qsizetype left = data.size() - at;
-        qsizetype length = 0;
-        uint32_t id = 0;
-        if (byte(0) == MAVLINK_STX && left > 1 + MAVLINK_CORE_HEADER_LEN) {
-            const bool signedFrame = byte(2) & MAVLINK_IFLAG_SIGNED;
-            length = 1 + MAVLINK_CORE_HEADER_LEN + byte(1) + MAVLINK_NUM_CHECKSUM_BYTES
-                     + (signedFrame ? MAVLINK_SIGNATURE_BLOCK_LEN : 0);
-            id = uint32_t(byte(7)) | uint32_t(byte(8)) << 8 | uint32_t(byte(9)) << 16;
-        } else if (byte(0) == MAVLINK_STX_MAVLINK1 && left > 1 + MAVLINK_CORE_HEADER_MAVLINK1_LEN) {
-            length = 1 + MAVLINK_CORE_HEADER_MAVLINK1_LEN + byte(1) + MAVLINK_NUM_CHECKSUM_BYTES;
-            id = byte(5);
-        } else {
+    mavlink_status_t status{};
+    mavlink_message_t buffer{};
+    mavlink_message_t message{};
+    status.parse_state = MAVLINK_PARSE_STATE_IDLE;
+    bool any = false;
+    for (const char byte : data) {
+        const uint8_t result = mavlink_frame_char_buffer(&buffer, &status, static_cast<uint8_t>(byte), &message, nullptr);
+        if (result == MAVLINK_FRAMING_INCOMPLETE) {
+            continue;
+        }
+        if (result != MAVLINK_FRAMING_OK || message.msgid != MAVLINK_MSG_ID_HEARTBEAT) {
             return false;
         }
-        if (id != MAVLINK_MSG_ID_HEARTBEAT) {
-            return false;
-        }
-        at += length;
+        any = true;
     }
-    return !data.isEmpty() && at == data.size();
+    return any;
 }
 
 } // namespace
