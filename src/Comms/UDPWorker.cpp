@@ -264,6 +264,10 @@ void UDPWorker::_readPending()
     std::array<mmsghdr, batchDatagrams> headers{};
     std::array<iovec, batchDatagrams> vectors{};
     std::array<sockaddr_in, batchDatagrams> senders{};
+    if (!_clock.isValid()) {
+        _clock.start();
+    }
+    const qint64 now = _clock.nsecsElapsed();
     for (;;) {
         for (int i = 0; i < batchDatagrams; i++) {
             vectors[i] = {_batch.data() + i * maxDatagramSize, size_t(maxDatagramSize)};
@@ -291,7 +295,9 @@ void UDPWorker::_readPending()
                 _senderPort = qFromBigEndian<quint16>(from.sin_port);
             }
             ++datagrams;
-            _takeDatagram(_batch.constData() + i * maxDatagramSize, qint64(headers[i].msg_len), buffer, timer);
+            const char *bytes = _batch.constData() + i * maxDatagramSize;
+            _holdLimit.note(bytes, qint64(headers[i].msg_len), now);
+            _takeDatagram(bytes, qint64(headers[i].msg_len), buffer, timer);
         }
         if (count < batchDatagrams) {
             break;
@@ -299,9 +305,10 @@ void UDPWorker::_readPending()
     }
 
     if (datagrams > 0) {
-        // The next read waits for about holdDatagrams at this read's rate, never longer than holdMaxNsecs.
-        const qint64 interval = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : holdMaxNsecs;
-        _holdNsecs = std::min(holdMaxNsecs, interval * holdDatagrams / datagrams);
+        // The next read waits for about holdDatagrams at this read's rate, never longer than the streams allow.
+        const qint64 limit = _holdLimit.limitNsecs();
+        const qint64 interval = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : limit;
+        _holdNsecs = std::min(limit, interval * holdDatagrams / datagrams);
         _sinceRead.start();
     }
     // While a stream comes the next read is at the end of its wait, without a wake-up for its first datagram; a

@@ -2,6 +2,7 @@
 
 #include "MAVLinkLib.h"
 #include "UDPConfiguration.h"
+#include "UDPHoldLimit.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QElapsedTimer>
@@ -35,10 +36,9 @@ public:
     static constexpr int receiveTimeLimitMsecs = 50;
     /// Room for the largest UDP datagram.
     static constexpr qsizetype maxDatagramSize = 65536;
-    /// The longest a datagram waits in the socket after the last read, so that a stream's datagrams are read
-    /// (and handed on) a few at a time instead of each with a wake-up of its own.
-    static constexpr qint64 holdMaxNsecs = 10'000'000;
-    /// At most about this many datagrams wait for a read at the rate of the last read.
+    /// After a read, datagrams wait in the socket for the next one, so that a stream's datagrams are read (and
+    /// handed on) a few at a time instead of each with a wake-up of its own: at most about this many at the rate
+    /// of the last read, and never longer than the hold limit of the streams that come.
     static constexpr qint64 holdDatagrams = 32;
     /// For this long after the station sent anything but heartbeats nothing waits: a reply is read as it comes.
     static constexpr qint64 replyWindowNsecs = 100'000'000;
@@ -96,6 +96,9 @@ private:
     /// Since the end of the last read, and how long that read's datagrams may wait.
     QElapsedTimer _sinceRead;
     qint64 _holdNsecs = 0;
+    UDPHoldLimit _holdLimit;
+    /// The clock of the hold limit.
+    QElapsedTimer _clock;
     /// Since the last datagram sent.
     QElapsedTimer _sinceWrite;
     QMutex _peerMutex;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtCore/QtGlobal>
+
+#include <limits>
+#include <unordered_map>
+
+// How long a UDP link's datagrams may wait in the socket for a read: half the shortest time seen between two
+// frames of one stream (sender system, component and message id) in this window of a second or the last,
+// never less than fastNsecs and never more than slowNsecs. A vehicle that sends little is so read a few times a
+// second; a stream of 50 Hz still gets a read between any two of its frames.
+class UDPHoldLimit
+{
+public:
+    /// The longest wait while a stream comes at 50 Hz or faster.
+    static constexpr qint64 fastNsecs = 10'000'000;
+    /// The longest wait at all.
+    static constexpr qint64 slowNsecs = 50'000'000;
+    static constexpr qint64 windowNsecs = 1'000'000'000;
+    /// More streams than this in a window count as fast ones: the table stays small whatever comes.
+    static constexpr std::size_t maxStreams = 4096;
+
+    /// Notes the frames that begin a datagram read at nowNsecs (a monotonic clock); bytes that are not a frame
+    /// end the walk.
+    void note(const char *bytes, qint64 size, qint64 nowNsecs);
+    qint64 limitNsecs() const;
+
+private:
+    void _roll(qint64 nowNsecs);
+    void _noteFrame(quint64 stream, qint64 nowNsecs);
+
+    /// When each stream's last frame was read, in this window.
+    std::unordered_map<quint64, qint64> _lastRead;
+    qint64 _windowStart = std::numeric_limits<qint64>::min();
+    qint64 _shortest = std::numeric_limits<qint64>::max();
+    qint64 _lastShortest = std::numeric_limits<qint64>::max();
+};
