@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -264,10 +265,8 @@ void UDPWorker::_readPending()
     std::array<mmsghdr, batchDatagrams> headers{};
     std::array<iovec, batchDatagrams> vectors{};
     std::array<sockaddr_in, batchDatagrams> senders{};
-    if (!_clock.isValid()) {
-        _clock.start();
-    }
-    const qint64 now = _clock.nsecsElapsed();
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch()).count();
     for (;;) {
         for (int i = 0; i < batchDatagrams; i++) {
             vectors[i] = {_batch.data() + i * maxDatagramSize, size_t(maxDatagramSize)};

@@ -97,8 +97,6 @@ private:
     QElapsedTimer _sinceRead;
     qint64 _holdNsecs = 0;
     UDPHoldLimit _holdLimit;
-    /// The clock of the hold limit.
-    QElapsedTimer _clock;
     /// Since the last datagram sent.
     QElapsedTimer _sinceWrite;
     QMutex _peerMutex;

@@ -18,7 +18,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -108,12 +107,12 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
 int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processStart)
 {
     const qint64 mainAt = ZvtStartTrace::now();
-    // Emptied for each start, but at one path: GStreamer scans again the plug-ins whose registry entries depend
-    // on the home's path whenever that path changes, which a station's next start, in its own home, does not.
+    // Emptied for each start, but at one path (the kept caches' folder goes at the end): GStreamer scans again the
+    // plug-ins whose registry entries depend on the home's path whenever that path changes, which a station's next
+    // start, in its own home, does not.
     QDir home(keptCaches + QStringLiteral("/home"));
     home.removeRecursively();
     QDir().mkpath(home.path());
-    const auto emptyHome = qScopeGuard([&home] { home.removeRecursively(); });
     ZvtTest::useHome(home.path());
     // Every cache starts empty (the tiles' too); the QML engine's and the GL driver's are kept across starts.
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
