@@ -39,6 +39,7 @@
 #include "ZvtOptions.h"
 #include "ZvtImageProvider.h"
 #include "ZvtExitGuard.h"
+#include "ZvtShaderWarmUp.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtWorkerPool.h"
 #include "ZvtStartTrace.h"
@@ -184,6 +185,9 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
 
 ZvtApplication::~ZvtApplication()
 {
+    // Its window and context go while the platform is still there.
+    delete _shaderWarmUp;
+    _shaderWarmUp = nullptr;
     // Links end while this is still the application object: their worker threads are waited for (within a
     // bound) before the base objects go. The link manager is otherwise a child deleted after them.
     if (LinkManager *linkManager = findChild<LinkManager *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -367,9 +371,17 @@ void ZvtApplication::init()
     if (_simpleBootTest || !_runningUnitTests) {
         // Both boots: the OpenGL scene graph and the video manager (the core plug-in exists since the settings).
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        if (!_simpleBootTest) {
+            _shaderWarmUp = new ZvtShaderWarmUp(this);
+            _shaderWarmUp->start(QUrl(QStringLiteral("qrc:/qml/Zavolta/MainWindow/ShaderWarmUp.qml")));
+            ZvtStartTrace::mark(QStringLiteral("shader warm-up scene"));
+        }
         VideoManager::instance();
         _videoManagerInitialized = true;
         ZvtStartTrace::mark(QStringLiteral("video manager"));
+        if (_shaderWarmUp && _shaderWarmUp->draw(ZvtShaderWarmUp::IfDriverLoaded)) {
+            ZvtStartTrace::mark(QStringLiteral("shader warm-up drawing"));
+        }
         if (!_simpleBootTest) {
             _initNormalAppStart();
         }
@@ -416,6 +428,9 @@ void ZvtApplication::_initNormalAppStart()
     MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
     ZvtStartTrace::mark(QStringLiteral("protocol and vehicle manager"));
+    if (_shaderWarmUp && _shaderWarmUp->draw(ZvtShaderWarmUp::WaitForDriver)) {
+        ZvtStartTrace::mark(QStringLiteral("shader warm-up drawing"));
+    }
 
     _qmlAppEngine = ZvtCorePlugin::instance()->createQmlApplicationEngine(this);
     // A main window that cannot be made ends the run with an error instead of leaving a process without a window.
@@ -705,6 +720,8 @@ void ZvtApplication::shutdown()
         VideoManager::instance()->_cleanupSinks();
     }
     ZvtCorePlugin::instance()->cleanup();
+    delete _shaderWarmUp;
+    _shaderWarmUp = nullptr;
     delete _qmlAppEngine;
     _qmlAppEngine = nullptr;
     _mainWindow = nullptr;

@@ -20,6 +20,7 @@ class QQuickWindow;
 class QSettings;
 class QObject;
 class ZvtImageProvider;
+class ZvtShaderWarmUp;
 class VehicleComponent;
 class Vehicle;
 
@@ -161,6 +162,7 @@ private:
     QTimer _missingParamsDelayedDisplayTimer;
     QList<QPair<int, QString>> _missingParams;
     QQmlApplicationEngine *_qmlAppEngine = nullptr;
+    ZvtShaderWarmUp *_shaderWarmUp = nullptr;
     bool _logOutput = false;
     bool _fakeMobile = false;
     bool _settingsUpgraded = false;
