@@ -570,6 +570,10 @@ void ZvtApplication::_makeNextView()
         const int made = _mainWindow->property("viewsMade").toInt();
         if (made >= _mainWindow->property("viewsToMake").toInt()) {
             ZvtStartTrace::mark(QStringLiteral("other views (after the first frame)"));
+            // Idle now: what the shader warm-up used goes (or goes once its drawing ends).
+            if (_shaderWarmUp) {
+                _shaderWarmUp->release();
+            }
             return;
         }
         _mainWindow->setProperty("viewsMade", made + 1);

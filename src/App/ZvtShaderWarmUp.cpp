@@ -50,9 +50,8 @@ ZvtShaderWarmUp::~ZvtShaderWarmUp()
 
 void ZvtShaderWarmUp::start(const QUrl &scene)
 {
-    // Only where a window's scene graph would draw in a thread of its own.
     if (_started || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL ||
-        !QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::ThreadedOpenGL)) {
+        !QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL)) {
         if (!_started && !_finished) {
             _finished = true;
             emit finished();
@@ -177,15 +176,35 @@ void ZvtShaderWarmUp::_endInThread()
     delete _surface;
     _surface = nullptr;
     QThread::currentThread()->quit();
-    QMetaObject::invokeMethod(this, &ZvtShaderWarmUp::_release, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ZvtShaderWarmUp::_drawingEnded, Qt::QueuedConnection);
+}
+
+void ZvtShaderWarmUp::_drawingEnded()
+{
+    if (_finished) {
+        return;
+    }
+    _finished = true;
+    emit finished();
+    if (_releaseWanted) {
+        _release();
+    }
+}
+
+void ZvtShaderWarmUp::release()
+{
+    _releaseWanted = true;
+    if (_finished || !_drawn) {
+        _release();
+    }
 }
 
 void ZvtShaderWarmUp::_release()
 {
-    if (!_started || _finished) {
+    if (!_started || _released) {
         return;
     }
-    _finished = true;
+    _released = true;
     if (!_drawn) {
         QMetaObject::invokeMethod(_inThread, [this]() { _endInThread(); });
     }
@@ -206,5 +225,8 @@ void ZvtShaderWarmUp::_release()
     _sizeWindow = nullptr;
     delete _engine;
     _engine = nullptr;
-    emit finished();
+    if (!_finished) {
+        _finished = true;
+        emit finished();
+    }
 }

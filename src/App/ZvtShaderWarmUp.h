@@ -26,28 +26,31 @@ class ZvtShaderWarmUp : public QObject
 
 public:
     explicit ZvtShaderWarmUp(QObject *parent = nullptr);
-    /// Waits for a drawing still running, then releases what it used.
+    /// Waits for a drawing still running, then releases what it used (see release()).
     ~ZvtShaderWarmUp() override;
 
     enum DriverWait { IfDriverLoaded, WaitForDriver };
 
     /// GUI thread, once: starts the thread, which loads the GL driver, and makes the scene (Qt Quick items only)
-    /// in an engine of its own. Where windows' scenes are not drawn in a thread of their own (or not with
-    /// OpenGL) it finishes at once.
+    /// in an engine of its own. Where windows are not drawn with OpenGL it finishes at once.
     void start(const QUrl &scene);
     /// GUI thread, after start(): has the thread draw the scene, with IfDriverLoaded only if the thread has its
     /// context already. Returns whether this call had it drawn, once the thread has taken the scene's state (a
     /// moment, or the rest of the driver's loading), not when the drawing ends.
     bool draw(DriverWait wait);
+    /// GUI thread: releases the scene, its engine and the context now, or as the drawing ends (which takes
+    /// some milliseconds of this thread: best done when it is idle).
+    void release();
     bool isFinished() const { return _finished; }
 
 signals:
-    /// The drawing ended or could not start; everything it used is released.
+    /// The drawing ended or could not start.
     void finished();
 
 private:
     bool _begin();
     void _endInThread();
+    void _drawingEnded();
     void _release();
 
     QThread *_thread = nullptr;
@@ -66,4 +69,6 @@ private:
     bool _initialized = false;
     std::atomic<bool> _contextMade{false}; ///< the thread has tried to make its context
     bool _finished = false;
+    bool _releaseWanted = false;
+    bool _released = false;
 };

@@ -100,40 +100,51 @@ void ZvtShaderWarmUpTest::endsOnEveryPath_data()
 {
     QTest::addColumn<QUrl>("scene");
     QTest::addColumn<bool>("draw");
+    QTest::addColumn<bool>("releaseEarly");
     QTest::addColumn<bool>("waitForEnd");
 
-    QTest::newRow("drawn") << kScene << true << true;
-    QTest::newRow("destroyed while drawing") << kScene << true << false;
-    QTest::newRow("destroyed undrawn") << kScene << false << false;
-    QTest::newRow("scene missing") << QUrl(QStringLiteral("qrc:/no/such/scene.qml")) << true << true;
+    QTest::newRow("drawn, released after") << kScene << true << false << true;
+    QTest::newRow("released while drawing") << kScene << true << true << true;
+    QTest::newRow("destroyed while drawing") << kScene << true << false << false;
+    QTest::newRow("released undrawn") << kScene << false << true << false;
+    QTest::newRow("destroyed undrawn") << kScene << false << false << false;
+    QTest::newRow("scene missing") << QUrl(QStringLiteral("qrc:/no/such/scene.qml")) << true << false << true;
 }
 
 void ZvtShaderWarmUpTest::endsOnEveryPath()
 {
     QFETCH(QUrl, scene);
     QFETCH(bool, draw);
+    QFETCH(bool, releaseEarly);
     QFETCH(bool, waitForEnd);
 
-    const int windowsBefore = int(QGuiApplication::allWindows().size());
+    const qsizetype windowsBefore = QGuiApplication::allWindows().size();
     auto *warmUp = new ZvtShaderWarmUp();
     QSignalSpy finished(warmUp, &ZvtShaderWarmUp::finished);
-    if (!scene.isValid() || scene != kScene) {
+    if (scene != kScene) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Shader warm-up scene:")));
     }
     warmUp->start(scene);
-    QCOMPARE(warmUp->isFinished(), false);
+    QVERIFY(!warmUp->isFinished());
     if (draw) {
         QVERIFY(warmUp->draw(ZvtShaderWarmUp::WaitForDriver));
         // Once only.
         QVERIFY(!warmUp->draw(ZvtShaderWarmUp::WaitForDriver));
     }
+    if (releaseEarly) {
+        warmUp->release();
+    }
     if (waitForEnd) {
         QVERIFY(finished.wait(ZvtTest::scaledMs(30000)));
         QVERIFY(warmUp->isFinished());
+        if (!releaseEarly) {
+            warmUp->release();
+        }
+        // Its windows (the scene's and the one that sizes its frame) went with the release.
         QCOMPARE(QGuiApplication::allWindows().size(), windowsBefore);
     }
     delete warmUp;
-    // Its windows went with it, and its thread: nothing is left running that would end the process unclean.
+    // Its thread and windows went with it: nothing is left running that would end the process unclean.
     QCOMPARE(finished.count(), 1);
     QCOMPARE(QGuiApplication::allWindows().size(), windowsBefore);
 }
