@@ -6,6 +6,7 @@
 #include "../AutoPilotPlugins/ActuatorsTestSupport.h"
 #include "AutoConnectSettings.h"
 #include "AutoPilotPlugin.h"
+#include "ESP8266ComponentController.h"
 #include "Fact.h"
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
@@ -602,24 +603,30 @@ void SetupViewScreenTest::bridgeStatus()
     QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
 }
 
-// A status read still under way when the page is left ends without reaching the page that is gone.
+// A status read still under way when the page is left ends without reaching the page that is gone, also when the
+// bridge answers slower than the page asks: the page then waits for its read instead of starting another beside it.
 void SetupViewScreenTest::bridgeReadAnsweredAfterLeaving()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("ESP8266Component\\.qml")));
     QVERIFY(_use(QStringLiteral("px4"), QStringLiteral("udp")));
     ZvtTestHttpServer server;
     QVERIFY(server.listen());
+    const int interval = ZvtTimerScale::ms(ESP8266ComponentController::kStatusIntervalMs);
     server.setRoute("/status.json", ZvtTestHttpServer::Route{200, "OK", SetupViewScreen::statusJson(1000), {}, false,
-                                                             ZvtTest::scaledMs(1500)});
+                                                             3 * interval + ZvtTest::scaledMs(1500)});
     QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
     _bridgePort->port = server.port();
     QPointer<QQuickItem> page = _openSetup(QStringLiteral("WiFi Bridge"), QStringLiteral("esp8266Setup"));
     _bridgePort->port = _bridge.port();
     QVERIFY(page);
     QTRY_VERIFY_WITH_TIMEOUT(server.inFlight() == 1, ZvtTest::scaledMs(5000));
+    // The page's next ticks come while the read is under way.
+    QTest::qWait(interval * 3 / 2);
+    QCOMPARE(server.inFlight(), 1);
     QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
     QTRY_VERIFY_WITH_TIMEOUT(!page, ZvtTest::scaledMs(5000));
     QTRY_VERIFY_WITH_TIMEOUT(server.inFlight() == 0, ZvtTest::scaledMs(10000));
+    QCOMPARE(server.maxInFlight(), 1);
     // Time for an answer that had come to be handled.
     QTest::qWait(ZvtTest::scaledMs(500));
 }

@@ -37,6 +37,10 @@ Item {
     }
 
     function fetchStatus() {
+        // One read at a time: a bridge slower to answer than the page asks is waited for (the reset query too).
+        if (pendingStatusRequest) {
+            return
+        }
         var request = new XMLHttpRequest()
         var url = statusUrl()
         resetOnNextFetch = false
