@@ -115,6 +115,7 @@ private slots:
     void px4Pages();
     void bridgeStatus();
     void bridgeReadAnsweredAfterLeaving();
+    void bridgeSilentReadGivenUp();
     void summariesFollowParameters_data();
     void summariesFollowParameters();
     void actuatorPage();
@@ -629,6 +630,31 @@ void SetupViewScreenTest::bridgeReadAnsweredAfterLeaving()
     QCOMPARE(server.maxInFlight(), 1);
     // Time for an answer that had come to be handled.
     QTest::qWait(ZvtTest::scaledMs(500));
+}
+
+// A read the bridge never answers is given up after a few of the page's ticks, and the page asks again.
+void SetupViewScreenTest::bridgeSilentReadGivenUp()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("ESP8266Component\\.qml")));
+    QVERIFY(_use(QStringLiteral("px4"), QStringLiteral("udp")));
+    ZvtTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute("/status.json", ZvtTestHttpServer::Route{200, "OK", {}, {}, true});
+    const int interval = ZvtTimerScale::ms(ESP8266ComponentController::kStatusIntervalMs);
+    QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
+    _bridgePort->port = server.port();
+    QPointer<QQuickItem> page = _openSetup(QStringLiteral("WiFi Bridge"), QStringLiteral("esp8266Setup"));
+    _bridgePort->port = _bridge.port();
+    QVERIFY(page);
+    const int waitTicks = page->property("maxStatusWaitTicks").toInt();
+    QVERIFY(waitTicks > 1);
+    QTRY_VERIFY_WITH_TIMEOUT(server.count("/status.json") == 1, ZvtTest::scaledMs(5000));
+    // Waited for: no second read while the first is under way.
+    QTest::qWait(interval * (waitTicks - 1) / 2);
+    QCOMPARE(server.count("/status.json"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(server.count("/status.json") >= 2, (waitTicks + 2) * interval + ZvtTest::scaledMs(5000));
+    QVERIFY(_openSetup(QString(), QStringLiteral("setupSummary")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page, ZvtTest::scaledMs(5000));
 }
 
 void SetupViewScreenTest::summariesFollowParameters_data()

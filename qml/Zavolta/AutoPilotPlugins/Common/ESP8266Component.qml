@@ -26,6 +26,10 @@ Item {
     property bool resetOnNextFetch: false
     /// The status read under way, if any: dropped with the page, so that its answer never reaches a page that is gone.
     property var pendingStatusRequest: null
+    /// The page's ticks the read under way has been waited for: one still under way after maxStatusWaitTicks (a
+    /// connection the bridge never answers) is given up, and the next tick asks again.
+    property int statusWaitTicks: 0
+    readonly property int maxStatusWaitTicks: 5
 
     function fact(name) {
         return controller.parameterExists(controller.componentID, name) ? controller.getParameterFact(controller.componentID, name) : null
@@ -36,11 +40,24 @@ Item {
                + (resetOnNextFetch ? "?r=1" : "")
     }
 
+    function dropPendingStatus() {
+        if (pendingStatusRequest) {
+            pendingStatusRequest.onreadystatechange = null
+            pendingStatusRequest.abort()
+            pendingStatusRequest = null
+        }
+    }
+
     function fetchStatus() {
         // One read at a time: a bridge slower to answer than the page asks is waited for (the reset query too).
         if (pendingStatusRequest) {
-            return
+            statusWaitTicks++
+            if (statusWaitTicks < maxStatusWaitTicks) {
+                return
+            }
+            dropPendingStatus()
         }
+        statusWaitTicks = 0
         var request = new XMLHttpRequest()
         var url = statusUrl()
         resetOnNextFetch = false
@@ -69,13 +86,7 @@ Item {
         request.send()
     }
 
-    Component.onDestruction: {
-        if (pendingStatusRequest) {
-            pendingStatusRequest.onreadystatechange = null
-            pendingStatusRequest.abort()
-            pendingStatusRequest = null
-        }
-    }
+    Component.onDestruction: dropPendingStatus()
 
     Timer {
         id: statusTimer
