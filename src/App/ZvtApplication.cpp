@@ -40,6 +40,7 @@
 #include "ZvtImageProvider.h"
 #include "ZvtExitGuard.h"
 #include "ZvtShaderWarmUp.h"
+#include "ZvtShownFrameWait.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtWorkerPool.h"
 #include "ZvtStartTrace.h"
@@ -515,8 +516,8 @@ void ZvtApplication::_makeViewsAfterTiles()
     struct Wait
     {
         QMetaObject::Connection tiles;
-        QMetaObject::Connection frame;
         QMetaObject::Connection gone;
+        ZvtShownFrameWait *frame = nullptr;
         bool done = false;
     };
     auto wait = std::make_shared<Wait>();
@@ -526,37 +527,23 @@ void ZvtApplication::_makeViewsAfterTiles()
         }
         wait->done = true;
         disconnect(wait->tiles);
-        disconnect(wait->frame);
         disconnect(wait->gone);
+        wait->frame->deleteLater();
         _makeNextView();
     };
-    // The next frame swapped draws the last tile.
-    const auto afterNextFrame = [this, wait, start]() {
-        if (wait->done || wait->frame) {
-            return;
-        }
-        if (!_mainWindow) {
-            start();
-            return;
-        }
-        wait->frame = connect(_mainWindow, &QQuickWindow::frameSwapped, this, [wait, start]() {
-            if (wait->frame) {
-                start();
-            }
-        }, Qt::QueuedConnection);
-        _mainWindow->update();
-    };
+    // The tiles are drawn by the first frame synchronised after they came, not by the next one swapped.
+    wait->frame = new ZvtShownFrameWait(_mainWindow, this);
+    (void)connect(wait->frame, &ZvtShownFrameWait::shown, this, start);
     QTimer::singleShot(maxWaitForTilesMs, this, start);
     // A map that is gone leaves no tiles to wait for.
     wait->gone = connect(tiles, &QObject::destroyed, this, start);
-    // Tiles that came before the first frame was handled may not be drawn yet.
     if (tiles->pendingTiles().isEmpty()) {
-        afterNextFrame();
+        wait->frame->arm();
         return;
     }
-    wait->tiles = connect(tiles, &ZvtGeoTiledMap::tilesChanged, this, [tiles, afterNextFrame]() {
+    wait->tiles = connect(tiles, &ZvtGeoTiledMap::tilesChanged, this, [tiles, wait]() {
         if (tiles->pendingTiles().isEmpty()) {
-            afterNextFrame();
+            wait->frame->arm();
         }
     });
 }

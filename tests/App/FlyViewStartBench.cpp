@@ -85,6 +85,49 @@ void printBreakdown(qint64 processStart)
 }
 
 constexpr const char *kChildVariable = "ZVT_FLY_VIEW_START_KEPT_CACHES";
+constexpr int kTileImages = 16;
+
+QString tileImagePath(const QString &keptCaches, int index)
+{
+    return keptCaches + QStringLiteral("/tiles/%1.png").arg(index);
+}
+
+// The tile server's images, encoded before the starts: a server elsewhere has its tiles ready, and encoding them
+// in the measured process (about 3 ms a tile) held back the next start's tiles.
+bool writeTileImages(const QString &keptCaches)
+{
+    QDir().mkpath(keptCaches + QStringLiteral("/tiles"));
+    for (int i = 0; i < kTileImages; ++i) {
+        QFile file(tileImagePath(keptCaches, i));
+        if (!file.open(QIODevice::WriteOnly) || file.write(solidPng(tileColor(0, i, 0))) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Serves the images written before, one of them for each tile.
+bool serveTileImages(ZvtTestHttpServer &server, const QString &keptCaches)
+{
+    QList<QByteArray> images;
+    for (int i = 0; i < kTileImages; ++i) {
+        QFile file(tileImagePath(keptCaches, i));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        images.append(file.readAll());
+    }
+    server.setHandler([images](const ZvtTestHttpServer::Request &request) {
+        const QList<QByteArray> parts = request.path.split('/');
+        // "", "tile", z, x, "y.png"
+        if (parts.size() != 5 || parts.at(1) != "tile") {
+            return ZvtTestHttpServer::Route{404, "Not Found", QByteArray()};
+        }
+        const int index = parts.at(2).toInt() + parts.at(3).toInt() * 3 + parts.at(4).split('.').value(0).toInt() * 5;
+        return ZvtTestHttpServer::Route{200, "OK", images.at(index % kTileImages)};
+    });
+    return true;
+}
 
 // Runs the event loop until done() holds, as the station's own loop runs: it wakes for each event (QTest::qWaitFor
 // sleeps 10 ms after each pass, while tile replies wait). A timer wakes it for what no event of this thread
@@ -128,8 +171,7 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
         QTextStream(stderr) << "Cannot keep the QML cache\n";
         return 1;
     }
-    // The tile server answers (and encodes its tiles) in a thread of its own, as a server elsewhere would, not
-    // in the station's GUI thread.
+    // The tile server answers in a thread of its own, as a server elsewhere would, not in the station's GUI thread.
     QThread serverThread;
     serverThread.start();
     QObject serverContext;
@@ -142,8 +184,7 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
     QString tilesBase;
     inServer([&] {
         server = std::make_unique<ZvtTestHttpServer>();
-        listening = server->listen();
-        serveTiles(*server);
+        listening = server->listen() && serveTileImages(*server, keptCaches);
         tilesBase = server->base();
     });
     const auto stopServer = [&] {
@@ -152,6 +193,7 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
         serverThread.wait();
     };
     if (!listening) {
+        QTextStream(stderr) << "No tile server\n";
         stopServer();
         return 1;
     }
@@ -261,6 +303,10 @@ int main(int argc, char *argv[])
         return startOnce(argc, argv, kept, processStart);
     }
     QTemporaryDir caches;
+    if (!writeTileImages(caches.path())) {
+        QTextStream(stderr) << "Cannot write the tile images\n";
+        return 1;
+    }
     int rc = 0;
     for (const char *title : {"First start (no caches):", "Next start (the QML and shader caches of the first):"}) {
         QTextStream(stdout) << title << Qt::endl;
