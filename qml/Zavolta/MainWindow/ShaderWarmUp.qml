@@ -47,6 +47,28 @@ Item {
             Text { anchors.centerIn: parent; text: "Zavolta" }
         }
     }
+    // A translucent gradient and a clip: the first frame draws them with state the items above do not set.
+    Column {
+        x: 160
+        y: 60
+        spacing: 2
+
+        Rectangle {
+            width: 60
+            height: 12
+            opacity: 0.5
+            gradient: Gradient {
+                GradientStop { position: 0; color: "black" }
+                GradientStop { position: 1; color: "white" }
+            }
+        }
+        Item {
+            width: 40
+            height: 20
+            clip: true
+            Rectangle { width: 80; height: 40; color: "red" }
+        }
+    }
     Canvas {
         x: 220
         y: 4
