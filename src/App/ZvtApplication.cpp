@@ -63,6 +63,7 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtNetwork/QNetworkProxyFactory>
+#include <QtNetwork/QSslSocket>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
@@ -423,6 +424,9 @@ void ZvtApplication::_registerQmlTypes()
 
 void ZvtApplication::_initNormalAppStart()
 {
+    // An HTTPS request made during the start loads the TLS backend and its libraries in this thread, before the
+    // first frame: a pool thread loads them meanwhile.
+    QThreadPool::globalInstance()->start([] { (void)QSslSocket::supportsSsl(); });
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     ZvtCorePlugin::instance()->init();
 
