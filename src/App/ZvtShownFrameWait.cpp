@@ -44,4 +44,3 @@ void ZvtShownFrameWait::arm()
     }
     _window->update();
 }
-
