@@ -307,17 +307,18 @@ void FlightControllerTest::versionRequestsUntilAnswered()
         }
         return times;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(requests().size() >= 3, VehicleTest::protocolDeadline(3 * 2000));
+    QTRY_VERIFY_WITH_TIMEOUT(requests().size() >= 5, VehicleTest::protocolDeadline(5 * 2000));
     const QList<double> times = requests();
     // The product pause of 2000 ms. The times are the vehicle's arrival times: a request that a loaded machine
     // delivers late shortens the gap after it by as much, so each gap may come down to half the pause, and the
-    // run as a whole keeps the pause less what a coarse timer takes off.
+    // run as a whole keeps the pause less what a coarse timer takes off. The whole run is taken from the second
+    // request: the first goes out as the vehicle starts, when its delivery is the most likely to be late.
     for (int i = 1; i < times.size(); i++) {
         QVERIFY2(times.at(i) - times.at(i - 1) >= 0.5 * ZvtTimerScale::ms(2000),
                  qPrintable(QString::number(times.at(i) - times.at(i - 1))));
     }
-    QVERIFY2((times.last() - times.first()) / double(times.size() - 1) >= 0.8 * ZvtTimerScale::ms(2000),
-             qPrintable(QString::number(times.last() - times.first())));
+    QVERIFY2((times.last() - times.at(1)) / double(times.size() - 2) >= 0.8 * ZvtTimerScale::ms(2000),
+             qPrintable(QString::number(times.last() - times.at(1))));
     int capabilityRequests = 0;
     for (const ZvtSimVehicle::Message &m : sim->received(QStringLiteral("COMMAND_LONG"))) {
         capabilityRequests += m.number("command") == 520 && m.number("param1") == 1 && m.number("target_component") == 1
