@@ -8,6 +8,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QSignalSpy>
@@ -52,6 +53,9 @@ private:
     bool _connect(SimLink &link, int sysid, const QStringList &options);
     /// The SET_MESSAGE_INTERVAL requests for ADSB_VEHICLE the vehicle received: their intervals in microseconds.
     QList<double> _intervals(const SimLink &link, QList<double> *times = nullptr) const;
+    /// The same, with a resend of a request (the vehicle's queue sends a command again when its answer is late)
+    /// counted once: consecutive equal intervals are one request.
+    QList<double> _requested(const SimLink &link) const;
     /// Waits until the vehicle has no request of this plug-in running.
     bool _waitDone(const SimLink &link) const;
     static double _interval(uint hz) { return double(float(1000000.0f / float(hz))); }
@@ -108,6 +112,17 @@ QList<double> AdsbApmTest::_intervals(const SimLink &link, QList<double> *times)
     return intervals;
 }
 
+QList<double> AdsbApmTest::_requested(const SimLink &link) const
+{
+    QList<double> requested;
+    for (const double interval : _intervals(link)) {
+        if (requested.isEmpty() || requested.constLast() != interval) {
+            requested.append(interval);
+        }
+    }
+    return requested;
+}
+
 bool AdsbApmTest::_waitDone(const SimLink &link) const
 {
     return QTest::qWaitFor([this, &link]() { return !_apm->executor(link.vehicle); }, ZvtTest::scaledMs(20000));
@@ -128,7 +143,7 @@ void AdsbApmTest::rateToArduPilotOnly()
     QVERIFY(_connect(_px4, 2, {"--autopilot", "px4"}));
     const uint before = _apm->frequency();
     QVERIFY(_waitDone(_ardupilot));
-    QCOMPARE(_intervals(_ardupilot), QList<double>{_interval(before)});
+    QCOMPARE(_requested(_ardupilot), QList<double>{_interval(before)});
 
     const uint next = before == 20 ? 25 : 20;
     QSignalSpy changed(_apm.get(), &AdsbApm::frequencyChanged);
@@ -138,7 +153,7 @@ void AdsbApmTest::rateToArduPilotOnly()
     QVERIFY(_apm->executor(_ardupilot.vehicle));
     QVERIFY(!_apm->executor(_px4.vehicle));
     QVERIFY(_waitDone(_ardupilot));
-    QCOMPARE(_intervals(_ardupilot), (QList<double>{_interval(before), _interval(next)}));
+    QCOMPARE(_requested(_ardupilot), (QList<double>{_interval(before), _interval(next)}));
     QVERIFY(_intervals(_px4).isEmpty());
 }
 
@@ -155,12 +170,14 @@ void AdsbApmTest::zeroOrSameSendsNothing()
     QVERIFY(_connect(_ardupilot, 1, {"--autopilot", "ardupilot"}));
     QVERIFY(_waitDone(_ardupilot));
     const uint current = _apm->frequency();
+    const qsizetype sent = _intervals(_ardupilot).size();
     QSignalSpy changed(_apm.get(), &AdsbApm::frequencyChanged);
     _apm->setFrequency(zero ? 0 : current);
     QCOMPARE(changed.size(), 0);
     QCOMPARE(_apm->frequency(), current);
     QVERIFY(!_apm->executor(_ardupilot.vehicle));
-    QCOMPARE(_intervals(_ardupilot).size(), 1);
+    QCOMPARE(_intervals(_ardupilot).size(), sent);
+    QCOMPARE(_requested(_ardupilot), QList<double>{_interval(current)});
 }
 
 void AdsbApmTest::laterVehicleGetsCurrentRate()
@@ -168,7 +185,7 @@ void AdsbApmTest::laterVehicleGetsCurrentRate()
     _apm->setFrequency(8);
     QVERIFY(_connect(_ardupilot, 1, {"--autopilot", "ardupilot"}));
     QVERIFY(_waitDone(_ardupilot));
-    QCOMPARE(_intervals(_ardupilot), QList<double>{125000});
+    QCOMPARE(_requested(_ardupilot), QList<double>{125000});
 }
 
 void AdsbApmTest::temporarilyRejectedThenAccepted()
@@ -193,8 +210,9 @@ void AdsbApmTest::temporarilyRejectedThenAccepted()
     QVERIFY(QTest::qWaitFor([&executor]() { return executor.isNull(); }, ZvtTest::scaledMs(20000)));
     QCOMPARE(accepted.size(), 1);
     QCOMPARE(failed.size(), 0);
-    const QList<double> intervals = _intervals(_ardupilot);
-    QCOMPARE(intervals.mid(1), (QList<double>{_interval(next), _interval(next)}));
+    // The rejected request was sent again (it was accepted after the rejection), and nothing else was asked.
+    QCOMPARE(_requested(_ardupilot).mid(1), QList<double>{_interval(next)});
+    QVERIFY(_intervals(_ardupilot).count(_interval(next)) >= 2);
 }
 
 void AdsbApmTest::unsupportedWarnsOnce()
@@ -205,9 +223,12 @@ void AdsbApmTest::unsupportedWarnsOnce()
     QVERIFY(executor);
     QSignalSpy failed(executor.data(), &VehicleCommandExecutor::failed);
     QVERIFY(QTest::qWaitFor([&executor]() { return executor.isNull(); }, ZvtTest::scaledMs(20000)));
-    // Gone with its timer: nothing is sent again.
+    // Gone with its timer: nothing is sent again, also after its retry interval.
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(_intervals(_ardupilot).size(), 1);
+    const qsizetype sent = _intervals(_ardupilot).size();
+    QCOMPARE(_requested(_ardupilot).size(), 1);
+    QTest::qWait(2 * ZvtTimerScale::ms(VehicleCommandExecutor::retryIntervalMs));
+    QCOMPARE(_intervals(_ardupilot).size(), sent);
 }
 
 void AdsbApmTest::silentVehicleAskedAgain()
