@@ -331,7 +331,8 @@ void GPSDriverSBFTest::longReplyStaysInItsBuffer()
     reply.replace(replyStart, 4, "$R: ");
     h.fake.expect("setPVTMode, Static, All, auto\n", reply);
     h.fake.setChunkSize(1);
-    QVERIFY(h.driver.sendCommand("setPVTMode, Static, All, auto\n", 50));
+    // Time enough to read the reply a byte at a time on a loaded machine (the command waits all of it).
+    QVERIFY(h.driver.sendCommand("setPVTMode, Static, All, auto\n", 500));
     QCOMPARE(h.fake.failure(), QString());
     QVERIFY(!h.fake.hasUnreadBytes());
 }
