@@ -117,15 +117,7 @@ bool serveTileImages(ZvtTestHttpServer &server, const QString &keptCaches)
         }
         images.append(file.readAll());
     }
-    server.setHandler([images](const ZvtTestHttpServer::Request &request) {
-        const QList<QByteArray> parts = request.path.split('/');
-        // "", "tile", z, x, "y.png"
-        if (parts.size() != 5 || parts.at(1) != "tile") {
-            return ZvtTestHttpServer::Route{404, "Not Found", QByteArray()};
-        }
-        const int index = parts.at(2).toInt() + parts.at(3).toInt() * 3 + parts.at(4).split('.').value(0).toInt() * 5;
-        return ZvtTestHttpServer::Route{200, "OK", images.at(index % kTileImages)};
-    });
+    serveTileBytes(server, [images](int zoom, int x, int y) { return images.at((zoom + x * 3 + y * 5) % kTileImages); });
     return true;
 }
 

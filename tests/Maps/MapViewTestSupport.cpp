@@ -41,9 +41,9 @@ QByteArray solidPng(const QColor &color)
     return bytes;
 }
 
-void serveTiles(ZvtTestHttpServer &server)
+void serveTileBytes(ZvtTestHttpServer &server, const std::function<QByteArray(int zoom, int x, int y)> &tile)
 {
-    server.setHandler([](const ZvtTestHttpServer::Request &request) {
+    server.setHandler([tile](const ZvtTestHttpServer::Request &request) {
         const QList<QByteArray> parts = request.path.split('/');
         // "", "tile", z, x, "y.png"
         if (parts.size() != 5 || parts.at(1) != "tile") {
@@ -52,8 +52,13 @@ void serveTiles(ZvtTestHttpServer &server)
         const int zoom = parts.at(2).toInt();
         const int x = parts.at(3).toInt();
         const int y = parts.at(4).split('.').value(0).toInt();
-        return ZvtTestHttpServer::Route{200, "OK", solidPng(tileColor(zoom, x, y))};
+        return ZvtTestHttpServer::Route{200, "OK", tile(zoom, x, y)};
     });
+}
+
+void serveTiles(ZvtTestHttpServer &server)
+{
+    serveTileBytes(server, [](int zoom, int x, int y) { return solidPng(tileColor(zoom, x, y)); });
     MapProviderSettings::setValue(MapProviderSettings::CustomURL, server.base() + QStringLiteral("/tile/{z}/{x}/{y}.png"));
 }
 

@@ -7,6 +7,8 @@
 #include <QtGui/QImage>
 #include <QtQuick/QQuickView>
 
+#include <functional>
+
 class QQuickItem;
 class QWindow;
 class ZvtQuickMap;
@@ -20,6 +22,8 @@ QColor tileColor(int zoom, int x, int y);
 QByteArray solidPng(const QColor &color);
 /// Serves "/tile/z/x/y.png" with the tile's colour and points the CustomURL provider at it.
 void serveTiles(ZvtTestHttpServer &server);
+/// Serves "/tile/z/x/y.png" with the bytes tile gives for it (404 for other paths).
+void serveTileBytes(ZvtTestHttpServer &server, const std::function<QByteArray(int zoom, int x, int y)> &tile);
 /// The tile requests the server saw, as "z/x/y".
 QSet<QString> requestedTiles(const ZvtTestHttpServer &server);
 
