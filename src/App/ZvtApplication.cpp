@@ -116,6 +116,11 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
 {
     _startClock.start();
     ZvtStartTrace::mark(QStringLiteral("Qt application"));
+    // The normal boot's shader warm-up loads the GL driver in its thread while the start goes on.
+    if (!_runningUnitTests && !_simpleBootTest) {
+        _shaderWarmUp = new ZvtShaderWarmUp(this);
+        _shaderWarmUp->loadDriver();
+    }
     ZvtAppServices::setInstance(this);
 
     QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -182,6 +187,10 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
 
     _setLanguage();
     _checkNewVersion();
+    // The boots that make the video manager: GStreamer reads its plug-in registry meanwhile.
+    if (_simpleBootTest || !_runningUnitTests) {
+        VideoManager::beginSetUp();
+    }
     ZvtStartTrace::mark(QStringLiteral("settings file, logging and language"));
 }
 
@@ -373,8 +382,7 @@ void ZvtApplication::init()
     if (_simpleBootTest || !_runningUnitTests) {
         // Both boots: the OpenGL scene graph and the video manager (the core plug-in exists since the settings).
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        if (!_simpleBootTest) {
-            _shaderWarmUp = new ZvtShaderWarmUp(this);
+        if (_shaderWarmUp) {
             _shaderWarmUp->start(QUrl(QStringLiteral("qrc:/qml/Zavolta/MainWindow/ShaderWarmUp.qml")));
             ZvtStartTrace::mark(QStringLiteral("shader warm-up scene"));
         }

@@ -45,6 +45,7 @@
 #include "ZvtQGeoCoordinate.h"
 
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlFileSelector>
 #include <QtQml/QQmlContext>
 
 ZVT_LOGGING_CATEGORY(ZvtCorePluginLog, "zvt.api.zvtcoreplugin")
@@ -424,6 +425,9 @@ QString ZvtCorePlugin::showAdvancedUIMessage() const
 QQmlApplicationEngine *ZvtCorePlugin::createQmlApplicationEngine(QObject *parent)
 {
     auto *engine = new QQmlApplicationEngine(parent);
+    // The station's files are chosen by no selector, and the engine's default file selector looked for each
+    // selector's directory beside every file and image the engine loads.
+    delete engine->findChild<QQmlFileSelector *>(QString(), Qt::FindDirectChildrenOnly);
     engine->addImportPath(QStringLiteral("qrc:/qml"));
     engine->rootContext()->setContextProperty(QStringLiteral("joystickManager"), JoystickManager::instance());
     engine->rootContext()->setContextProperty(QStringLiteral("debugMessageModel"), ZvtLogging::instance());

@@ -48,24 +48,20 @@ ZvtShaderWarmUp::~ZvtShaderWarmUp()
     _release();
 }
 
-void ZvtShaderWarmUp::start(const QUrl &scene)
+bool ZvtShaderWarmUp::loadDriver()
 {
-    if (_started || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL ||
-        !QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL)) {
-        if (!_started && !_finished) {
-            _finished = true;
-            emit finished();
-        }
-        return;
+    if (_thread) {
+        return true;
     }
-    _started = true;
+    if (_released || !QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL)) {
+        return false;
+    }
     _thread = new QThread();
     _thread->setObjectName(QStringLiteral("ShaderWarmUp"));
     _inThread = new QObject();
     _inThread->moveToThread(_thread);
     _thread->start();
-    // The driver loads in the thread while this one makes the scene. The surface is made there too, as the
-    // scene graph makes its own surface in the thread that draws.
+    // The surface is made in the thread too, as the scene graph makes its own surface in the thread that draws.
     QMetaObject::invokeMethod(_inThread, [this]() {
         auto *surface = new QOffscreenSurface();
         surface->setFormat(windowFormat());
@@ -82,6 +78,20 @@ void ZvtShaderWarmUp::start(const QUrl &scene)
         }
         _contextMade.store(true, std::memory_order_release);
     });
+    return true;
+}
+
+void ZvtShaderWarmUp::start(const QUrl &scene)
+{
+    if (_started) {
+        return;
+    }
+    _started = true;
+    // The driver loads in the thread (from loadDriver(), or from here) while this one makes the scene.
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL || !loadDriver()) {
+        _release();
+        return;
+    }
 
     _engine = new QQmlEngine(this);
     QQmlComponent component(_engine, scene);
@@ -201,18 +211,20 @@ void ZvtShaderWarmUp::release()
 
 void ZvtShaderWarmUp::_release()
 {
-    if (!_started || _released) {
+    if (_released || (!_started && !_thread)) {
         return;
     }
     _released = true;
-    if (!_drawn) {
-        QMetaObject::invokeMethod(_inThread, [this]() { _endInThread(); });
+    if (_thread) {
+        if (!_drawn) {
+            QMetaObject::invokeMethod(_inThread, [this]() { _endInThread(); });
+        }
+        _thread->wait();
+        delete _thread;
+        _thread = nullptr;
+        delete _inThread;
+        _inThread = nullptr;
     }
-    _thread->wait();
-    delete _thread;
-    _thread = nullptr;
-    delete _inThread;
-    _inThread = nullptr;
     delete _control;
     _control = nullptr;
     delete _item;

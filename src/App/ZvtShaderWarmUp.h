@@ -31,8 +31,11 @@ public:
 
     enum DriverWait { IfDriverLoaded, WaitForDriver };
 
-    /// GUI thread, once: starts the thread, which loads the GL driver, and makes the scene (Qt Quick items only)
-    /// in an engine of its own. Where windows are not drawn with OpenGL it finishes at once.
+    /// GUI thread, once the application object exists: starts the thread, which loads the GL driver and makes a
+    /// context. False where the platform has no OpenGL (then start() finishes at once).
+    bool loadDriver();
+    /// GUI thread, once: makes the scene (Qt Quick items only) in an engine of its own, after loading the driver
+    /// as loadDriver() does unless that was called. Where windows are not drawn with OpenGL it finishes at once.
     void start(const QUrl &scene);
     /// GUI thread, after start(): has the thread draw the scene, with IfDriverLoaded only if the thread has its
     /// context already. Returns whether this call had it drawn, once the thread has taken the scene's state (a

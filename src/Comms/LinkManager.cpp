@@ -679,8 +679,16 @@ void LinkManager::_runAutoConnectPass()
 
 void LinkManager::connectSavedAutoConnectLinks()
 {
-    QList<ZvtSerialPortInfo> ports = ZvtSerialPortInfo::availablePorts();
-    _filterCompositePorts(ports);
+    // The system's port list (some milliseconds) only when a saved serial link may open.
+    const bool serial = std::any_of(_rgLinkConfigs.cbegin(), _rgLinkConfigs.cend(), [](const SharedLinkConfigurationPtr &config) {
+        return config && config->type() == LinkConfiguration::TypeSerial && config->isAutoConnect() && !config->link()
+               && !config->isDynamic() && !config->isEditing();
+    });
+    QList<ZvtSerialPortInfo> ports;
+    if (serial) {
+        ports = ZvtSerialPortInfo::availablePorts();
+        _filterCompositePorts(ports);
+    }
     _connectSavedAutoConnectLinks(ports);
 }
 

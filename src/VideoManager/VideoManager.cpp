@@ -137,6 +137,11 @@ VideoManager *VideoManager::instance()
     return s_instance.data();
 }
 
+void VideoManager::beginSetUp()
+{
+    GStreamer::beginSetUp();
+}
+
 void VideoManager::registerQmlTypes()
 {
     qmlRegisterUncreatableType<VideoManager>("Zavolta.VideoManager", 1, 0, "VideoManager",

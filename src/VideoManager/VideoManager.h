@@ -53,6 +53,9 @@ public:
     /// The application-wide instance, made on first use; null after static destruction.
     static VideoManager *instance();
     static void registerQmlTypes();
+    /// Begins the video back end's one-time set-up in a thread of its own, ahead of the manager; its
+    /// construction waits for what is left of it. For the start-up, once the settings file is known.
+    static void beginSetUp();
 
     static constexpr const char *mainStreamName = "videoContent";
     static constexpr const char *thermalStreamName = "thermalVideo";

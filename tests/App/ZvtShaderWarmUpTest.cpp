@@ -102,13 +102,20 @@ void ZvtShaderWarmUpTest::endsOnEveryPath_data()
     QTest::addColumn<bool>("draw");
     QTest::addColumn<bool>("releaseEarly");
     QTest::addColumn<bool>("waitForEnd");
+    // The driver loaded by loadDriver() before the scene (the start-up's way), or the scene never made.
+    QTest::addColumn<bool>("loadFirst");
+    QTest::addColumn<bool>("started");
 
-    QTest::newRow("drawn, released after") << kScene << true << false << true;
-    QTest::newRow("released while drawing") << kScene << true << true << true;
-    QTest::newRow("destroyed while drawing") << kScene << true << false << false;
-    QTest::newRow("released undrawn") << kScene << false << true << false;
-    QTest::newRow("destroyed undrawn") << kScene << false << false << false;
-    QTest::newRow("scene missing") << QUrl(QStringLiteral("qrc:/no/such/scene.qml")) << true << false << true;
+    QTest::newRow("drawn, released after") << kScene << true << false << true << false << true;
+    QTest::newRow("released while drawing") << kScene << true << true << true << false << true;
+    QTest::newRow("destroyed while drawing") << kScene << true << false << false << false << true;
+    QTest::newRow("released undrawn") << kScene << false << true << false << false << true;
+    QTest::newRow("destroyed undrawn") << kScene << false << false << false << false << true;
+    QTest::newRow("scene missing") << QUrl(QStringLiteral("qrc:/no/such/scene.qml")) << true << false << true << false
+                                   << true;
+    QTest::newRow("driver loaded first, drawn") << kScene << true << false << true << true << true;
+    QTest::newRow("driver loaded, released unstarted") << kScene << false << true << false << true << false;
+    QTest::newRow("driver loaded, destroyed unstarted") << kScene << false << false << false << true << false;
 }
 
 void ZvtShaderWarmUpTest::endsOnEveryPath()
@@ -117,6 +124,8 @@ void ZvtShaderWarmUpTest::endsOnEveryPath()
     QFETCH(bool, draw);
     QFETCH(bool, releaseEarly);
     QFETCH(bool, waitForEnd);
+    QFETCH(bool, loadFirst);
+    QFETCH(bool, started);
 
     const qsizetype windowsBefore = QGuiApplication::allWindows().size();
     auto *warmUp = new ZvtShaderWarmUp();
@@ -124,7 +133,14 @@ void ZvtShaderWarmUpTest::endsOnEveryPath()
     if (scene != kScene) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Shader warm-up scene:")));
     }
-    warmUp->start(scene);
+    if (loadFirst) {
+        QVERIFY(warmUp->loadDriver());
+        // Once: a second call finds the thread it started.
+        QVERIFY(warmUp->loadDriver());
+    }
+    if (started) {
+        warmUp->start(scene);
+    }
     QVERIFY(!warmUp->isFinished());
     if (draw) {
         QVERIFY(warmUp->draw(ZvtShaderWarmUp::WaitForDriver));

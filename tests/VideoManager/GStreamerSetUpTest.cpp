@@ -81,6 +81,10 @@ void GStreamerSetUpTest::initTestCase()
         settings->setValue(QStringLiteral("gstDebugLevel"), 2);
     }
     SettingsManager::instance()->init();
+    // As the start-up does it: begun ahead (GStreamer's initialisation in a thread), then finished (the child of
+    // debugLevelFromEnvironment sets up without beginning).
+    GStreamer::beginSetUp();
+    GStreamer::beginSetUp();
     QVERIFY(GStreamer::setUp());
     QCOMPARE(gst_debug_get_default_threshold(), GST_LEVEL_WARNING);
     GstPlugin *zvt = gst_registry_find_plugin(gst_registry_get(), "zvt");
@@ -89,6 +93,8 @@ void GStreamerSetUpTest::initTestCase()
     gst_object_unref(zvt);
     // Once per process.
     QVERIFY(GStreamer::setUp());
+    GStreamer::beginSetUp();
+    QVERIFY(gst_is_initialized());
 }
 
 void GStreamerSetUpTest::decoderPreference_data()

@@ -16,6 +16,7 @@
 
 #include <gst/rtsp/gstrtspurl.h>
 
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -187,16 +188,14 @@ void forwardLog(GstDebugCategory *category, GstDebugLevel level, const gchar *fi
     g_free(objectText);
 }
 
-bool setUp()
-{
-    // Once per process: a second call answers what the first found.
-    static std::once_flag s_once;
-    static bool s_result = false;
-    std::call_once(s_once, []() { s_result = _setUpOnce(); });
-    return s_result;
-}
+namespace {
 
-static bool _setUpOnce()
+std::mutex s_initMutex;
+bool s_initBegun = false;
+std::future<bool> s_init;
+
+// The log bridge and the plug-in paths: in the calling thread, before GStreamer starts.
+void _prepare()
 {
     setEnvironment();
 
@@ -210,8 +209,11 @@ static bool _setUpOnce()
         gst_debug_remove_log_function(gst_debug_log_default);
         gst_debug_add_log_function(forwardLog, nullptr, nullptr);
     }
+}
 
-    const QStringList arguments = QCoreApplication::arguments();
+// GStreamer's own initialisation (its plug-in registry read, or built where it is missing or stale).
+bool _initialise(const QStringList &arguments)
+{
     QList<QByteArray> utf8;
     utf8.reserve(arguments.size());
     QVarLengthArray<char *, 16> argv;
@@ -226,6 +228,46 @@ static bool _setUpOnce()
     if (!gst_init_check(&argc, &argvData, &error)) {
         qCCritical(GStreamerLog) << "Failed to initialize GStreamer:" << (error ? error->message : "");
         g_clear_error(&error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void beginSetUp()
+{
+    const std::lock_guard<std::mutex> locker(s_initMutex);
+    if (s_initBegun) {
+        return;
+    }
+    s_initBegun = true;
+    _prepare();
+    s_init = std::async(std::launch::async, _initialise, QCoreApplication::arguments());
+}
+
+bool setUp()
+{
+    // Once per process: a second call answers what the first found.
+    static std::once_flag s_once;
+    static bool s_result = false;
+    std::call_once(s_once, []() { s_result = _setUpOnce(); });
+    return s_result;
+}
+
+static bool _setUpOnce()
+{
+    std::future<bool> begun;
+    {
+        const std::lock_guard<std::mutex> locker(s_initMutex);
+        if (s_initBegun) {
+            begun = std::move(s_init);
+        } else {
+            s_initBegun = true;
+            _prepare();
+        }
+    }
+    if (!(begun.valid() ? begun.get() : _initialise(QCoreApplication::arguments()))) {
         return false;
     }
     gchar *version = gst_version_string();

@@ -12,6 +12,10 @@ namespace GStreamer {
 /// Prepares GStreamer once per process: plug-in paths, the log bridge, initialisation, the built-in plug-ins,
 /// the plug-in check, the decoder ranks and a probe of the QML sink. False (logged) on the first failure.
 bool setUp();
+/// Begins setUp() early: the plug-in paths and the log bridge in the calling thread, GStreamer's initialisation
+/// (reading or building its plug-in registry) in a thread of its own, which setUp() then waits for. Once; does
+/// nothing once setUp() has begun.
+void beginSetUp();
 /// Points GStreamer at the plug-ins beside the program, when that directory exists.
 void setEnvironment();
 /// Logs every plug-in and checks the required ones ("qml6", "zvt"); false when one is missing.
