@@ -100,57 +100,32 @@ function(zvt_add_resources target name)
     target_link_libraries(${target} PRIVATE Qt6::Qml)
 endfunction()
 
-# Notes the files of one zvt_add_resources call; the first call for a target has the target's resource file
-# written once the whole tree is read.
+# Notes the files of one zvt_add_resources call as a section of the target's resource file; the first call for a
+# target has that file written once the whole tree is read (a library may take resources from more than one
+# directory).
 function(_zvt_collect_resources target prefix base)
+    set(section "  <qresource prefix=\"${prefix}\">\n")
     foreach(file IN LISTS ARGN)
         cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE source)
         file(RELATIVE_PATH alias "${base}" "${source}")
-        set_property(TARGET ${target} APPEND PROPERTY ZVT_RESOURCE_ENTRIES "${prefix}|${alias}|${source}")
+        string(APPEND section "    <file alias=\"${alias}\">${source}</file>\n")
     endforeach()
+    string(APPEND section "  </qresource>\n")
+    set_property(TARGET ${target} APPEND_STRING PROPERTY ZVT_RESOURCE_SECTIONS "${section}")
     get_target_property(scheduled ${target} ZVT_RESOURCE_FILE)
     if(NOT scheduled)
         get_target_property(binary_dir ${target} BINARY_DIR)
         set_property(TARGET ${target} PROPERTY ZVT_RESOURCE_FILE "${binary_dir}/${target}_resources.qrc")
-        # Once every directory is read (a library may take resources from more than one); a deferred call's
-        # arguments are read when it runs, so the name goes in as text.
+        # A deferred call's arguments are read when it runs: the name goes in as text.
         cmake_language(EVAL CODE
             "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _zvt_write_resources [[${target}]])")
     endif()
 endfunction()
 
-# Writes the target's resource file, one section per prefix, and hands it to the resource compiler (AUTORCC).
+# Writes the target's resource file and hands it to the resource compiler (AUTORCC).
 function(_zvt_write_resources target)
-    get_target_property(entries ${target} ZVT_RESOURCE_ENTRIES)
+    get_target_property(sections ${target} ZVT_RESOURCE_SECTIONS)
     get_target_property(qrc ${target} ZVT_RESOURCE_FILE)
-    set(prefixes "")
-    foreach(entry IN LISTS entries)
-        string(REPLACE "|" ";" fields "${entry}")
-        list(GET fields 0 prefix)
-        list(APPEND prefixes "${prefix}")
-    endforeach()
-    list(REMOVE_DUPLICATES prefixes)
-    set(content "<RCC>\n")
-    foreach(prefix IN LISTS prefixes)
-        string(APPEND content "  <qresource prefix=\"${prefix}\">\n")
-        foreach(entry IN LISTS entries)
-            string(REPLACE "|" ";" fields "${entry}")
-            list(GET fields 0 entry_prefix)
-            if(NOT entry_prefix STREQUAL prefix)
-                continue()
-            endif()
-            list(GET fields 1 alias)
-            list(GET fields 2 source)
-            foreach(text alias source)
-                string(REPLACE "&" "&amp;" ${text} "${${text}}")
-                string(REPLACE "<" "&lt;" ${text} "${${text}}")
-                string(REPLACE "\"" "&quot;" ${text} "${${text}}")
-            endforeach()
-            string(APPEND content "    <file alias=\"${alias}\">${source}</file>\n")
-        endforeach()
-        string(APPEND content "  </qresource>\n")
-    endforeach()
-    string(APPEND content "</RCC>\n")
-    file(CONFIGURE OUTPUT "${qrc}" CONTENT "${content}")
+    file(CONFIGURE OUTPUT "${qrc}" CONTENT "<RCC>\n${sections}</RCC>\n")
     target_sources(${target} PRIVATE "${qrc}")
 endfunction()

@@ -36,6 +36,7 @@
 #include <QtSerialPort/QSerialPort>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 ZVT_LOGGING_CATEGORY(LinkManagerLog, "zvt.comms.linkmanager")
@@ -670,7 +671,7 @@ void LinkManager::_runAutoConnectPass()
     QList<ZvtSerialPortInfo> ports = allPorts;
     _filterCompositePorts(ports);
 
-    _connectSavedAutoConnectLinks(ports);
+    _connectSavedAutoConnectLinks([&ports]() { return ports; });
     _addUDPAutoConnectLink();
     _addMAVLinkForwardingLink();
     _updateNmeaUdp();
@@ -679,27 +680,18 @@ void LinkManager::_runAutoConnectPass()
 
 void LinkManager::connectSavedAutoConnectLinks()
 {
-    // The system's port list (some milliseconds) only when a saved serial link may open.
-    const bool serial = std::any_of(_rgLinkConfigs.cbegin(), _rgLinkConfigs.cend(), [](const SharedLinkConfigurationPtr &config) {
-        return config && config->type() == LinkConfiguration::TypeSerial && config->isAutoConnect() && !config->link()
-               && !config->isDynamic() && !config->isEditing();
-    });
-    QList<ZvtSerialPortInfo> ports;
-    if (serial) {
-        ports = ZvtSerialPortInfo::availablePorts();
+    // The system's port list (some milliseconds) only once a saved serial link may open.
+    _connectSavedAutoConnectLinks([this]() {
+        QList<ZvtSerialPortInfo> ports = ZvtSerialPortInfo::availablePorts();
         _filterCompositePorts(ports);
-    }
-    _connectSavedAutoConnectLinks(ports);
+        return ports;
+    });
 }
 
-void LinkManager::_connectSavedAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports)
+void LinkManager::_connectSavedAutoConnectLinks(const std::function<QList<ZvtSerialPortInfo>()> &ports)
 {
     // By device: a saved link may name its port by an alias of the path the system lists.
-    QStringList locations;
-    for (const ZvtSerialPortInfo &info : std::as_const(ports)) {
-        locations.append(ZvtSerialPortInfo::canonicalLocation(info.systemLocation()));
-    }
-
+    std::optional<QStringList> locations;
     const QList<SharedLinkConfigurationPtr> configs = _rgLinkConfigs;
     for (SharedLinkConfigurationPtr config : configs) {
         if (!config || !config->isAutoConnect() || config->link() || config->isDynamic() || config->isEditing()) {
@@ -715,8 +707,14 @@ void LinkManager::_connectSavedAutoConnectLinks(const QList<ZvtSerialPortInfo> &
 
         if (config->type() == LinkConfiguration::TypeSerial) {
             // The port's system location decides: a display name can be empty or shared by two ports.
+            if (!locations) {
+                locations.emplace();
+                for (const ZvtSerialPortInfo &info : ports()) {
+                    locations->append(ZvtSerialPortInfo::canonicalLocation(info.systemLocation()));
+                }
+            }
             const auto *serialConfig = qobject_cast<const SerialConfiguration *>(config.get());
-            if (!serialConfig || !locations.contains(ZvtSerialPortInfo::canonicalLocation(serialConfig->portName()))) {
+            if (!serialConfig || !locations->contains(ZvtSerialPortInfo::canonicalLocation(serialConfig->portName()))) {
                 continue;
             }
         }

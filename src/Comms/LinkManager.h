@@ -165,7 +165,8 @@ private:
     void _addMAVLinkForwardingLink();
     void _updateNmeaUdp();
     /// ports: the filtered port list of this pass.
-    void _connectSavedAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports);
+    /// ports gives the filtered port list, asked for at most once and only for a saved serial link.
+    void _connectSavedAutoConnectLinks(const std::function<QList<ZvtSerialPortInfo>()> &ports);
     /// allPorts: the same pass's list before filtering, for the port lists.
     void _addSerialAutoConnectLinks(const QList<ZvtSerialPortInfo> &ports, const QList<ZvtSerialPortInfo> &allPorts);
     void _updateSerialPorts(const QList<ZvtSerialPortInfo> &ports);

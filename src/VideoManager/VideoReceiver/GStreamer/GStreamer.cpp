@@ -190,8 +190,7 @@ void forwardLog(GstDebugCategory *category, GstDebugLevel level, const gchar *fi
 
 namespace {
 
-std::mutex s_initMutex;
-bool s_initBegun = false;
+std::once_flag s_begun;
 std::future<bool> s_init;
 
 // The log bridge and the plug-in paths: in the calling thread, before GStreamer starts.
@@ -237,13 +236,10 @@ bool _initialise(const QStringList &arguments)
 
 void beginSetUp()
 {
-    const std::lock_guard<std::mutex> locker(s_initMutex);
-    if (s_initBegun) {
-        return;
-    }
-    s_initBegun = true;
-    _prepare();
-    s_init = std::async(std::launch::async, _initialise, QCoreApplication::arguments());
+    std::call_once(s_begun, [] {
+        _prepare();
+        s_init = std::async(std::launch::async, _initialise, QCoreApplication::arguments());
+    });
 }
 
 bool setUp()
@@ -257,17 +253,8 @@ bool setUp()
 
 static bool _setUpOnce()
 {
-    std::future<bool> begun;
-    {
-        const std::lock_guard<std::mutex> locker(s_initMutex);
-        if (s_initBegun) {
-            begun = std::move(s_init);
-        } else {
-            s_initBegun = true;
-            _prepare();
-        }
-    }
-    if (!(begun.valid() ? begun.get() : _initialise(QCoreApplication::arguments()))) {
+    beginSetUp();
+    if (!s_init.get()) {
         return false;
     }
     gchar *version = gst_version_string();
