@@ -25,8 +25,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QVector3D>
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
-#include <QtQuick/QQuickView>
+#include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -66,7 +67,7 @@ private slots:
     void reopenKeepsCamera();
 
 private:
-    QObject *_viewer() const { return _view->rootObject()->findChild<QObject *>(QStringLiteral("viewer3D")); }
+    QObject *_viewer() const { return _view->findChild<QObject *>(QStringLiteral("viewer3D")); }
     QObject *_scene() const { return _viewer()->property("viewer3DModel").value<QObject *>(); }
     QObject *_vehicleItems() const;
     QObject *_progressBar() const;
@@ -82,7 +83,7 @@ private:
     ZvtSimVehicle _sim;
     ZvtTestHttpServer _tiles;
     SharedLinkConfigurationPtr _config;
-    std::unique_ptr<QQuickView> _view;
+    std::unique_ptr<QQuickWindow> _view;
     QString _shotDir;
 };
 
@@ -202,11 +203,9 @@ void Viewer3DScreensTest::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().isValid(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->homePosition().isValid(), 30000);
 
-    _view = std::make_unique<QQuickView>(zvtApp()->qmlEngine(), nullptr);
-    _view->setResizeMode(QQuickView::SizeRootObjectToView);
-    _view->resize(1280, 800);
-    _view->setSource(QUrl(QStringLiteral("qrc:/Viewer3DScreensTest/Viewer3DHost.qml")));
-    QVERIFY2(_view->status() == QQuickView::Ready, qPrintable(_view->errors().isEmpty() ? QString() : _view->errors().first().toString()));
+    QQmlComponent host(zvtApp()->qmlEngine(), QUrl(QStringLiteral("qrc:/Viewer3DScreensTest/Viewer3DHost.qml")));
+    _view.reset(qobject_cast<QQuickWindow *>(host.create()));
+    QVERIFY2(_view, qPrintable(host.errorString()));
     _view->show();
     QVERIFY(QTest::qWaitForWindowExposed(_view.get()));
     QVERIFY(_viewer());
@@ -214,12 +213,20 @@ void Viewer3DScreensTest::initTestCase()
 
 void Viewer3DScreensTest::cleanupTestCase()
 {
-    _view.reset();
+    // The window draws on after the viewer was switched off, then goes as the station's main window goes.
+    bool drawn = true;
+    if (_view) {
+        QSignalSpy swapped(_view.get(), &QQuickWindow::frameSwapped);
+        _view->update();
+        drawn = swapped.wait(ZvtTest::scaledMs(5000));
+        _view.reset();
+    }
     if (_config) {
         LinkManager::instance()->removeConfiguration(_config.get());
         _config.reset();
     }
     (void)_sim.stop();
+    QVERIFY2(drawn, "the window drew no frame after the viewer was switched off");
 }
 
 void Viewer3DScreensTest::openWhileDisabledDoesNothing()
