@@ -453,7 +453,8 @@ void ZvtApplication::_initNormalAppStart()
     ZvtCorePlugin::instance()->createRootWindow(_qmlAppEngine);
     ZvtStartTrace::mark(QStringLiteral("main window"));
 
-    AudioOutput::instance()->init(SettingsManager::instance()->appSettings()->audioMuted());
+    // The speech engine loads once the start is over, or when a vehicle has something to say before that.
+    AudioOutput::instance()->initLater(SettingsManager::instance()->appSettings()->audioMuted());
     FollowMe::instance()->init();
     // The core plug-in may supply the station's own position source.
     ZvtPositionManager::setCustomSourceFactory(
@@ -468,6 +469,9 @@ void ZvtApplication::_initNormalAppStart()
     if (_mainWindow) {
         VideoManager::instance()->init(_mainWindow);
         _makeViewsAfterFirstFrame();
+    }
+    if (!_mainWindow) {
+        AudioOutput::instance()->initNoted();
     }
     if (!_mainWindow && engineRootObject()) {
         QMetaObject::invokeMethod(this, &ZvtApplication::_mainWindowFailed, Qt::QueuedConnection);
@@ -564,11 +568,13 @@ void ZvtApplication::_makeNextView()
 {
     QTimer::singleShot(0, this, [this]() {
         if (!_mainWindow) {
+            AudioOutput::instance()->initNoted();
             return;
         }
         const int made = _mainWindow->property("viewsMade").toInt();
         if (made >= _mainWindow->property("viewsToMake").toInt()) {
             ZvtStartTrace::mark(QStringLiteral("other views (after the first frame)"));
+            AudioOutput::instance()->initNoted();
             // Idle now: what the shader warm-up used goes (or goes once its drawing ends).
             if (_shaderWarmUp) {
                 _shaderWarmUp->release();

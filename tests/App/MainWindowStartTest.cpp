@@ -1,5 +1,7 @@
 // The main window's start: the station's QML comes compiled with the program (the start compiles none of it), and
-// the views the first frame does not show are made once the flight map's first tiles have come.
+// the views the first frame does not show are made once the flight map's first tiles have come, and the speech
+// engine after them.
+#include "AudioOutput.h"
 #include "MapViewTestSupport.h"
 #include "ScreenTestSupport.h"
 #include "ZvtApplication.h"
@@ -16,6 +18,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickWindow>
+#include <QtTextToSpeech/QTextToSpeech>
 #include <QtTest/QTest>
 
 using namespace MapViewTest;
@@ -54,6 +57,7 @@ void MainWindowStartTest::initTestCase()
         file.setValue(QStringLiteral("customURL"), _tiles.base() + QStringLiteral("/tile/{z}/{x}/{y}.png"));
     }
     zvtApp()->init();
+    QVERIFY(!AudioOutput::instance()->isInitialized());
     // Before the first frame: the views' longest wait for the tiles starts after it.
     _sinceInit.start();
     QVERIFY(_window());
@@ -86,6 +90,10 @@ void MainWindowStartTest::viewsWaitForTheFirstTiles()
     const int toMake = _window()->property("viewsToMake").toInt();
     QVERIFY(toMake > 0);
     QVERIFY(QTest::qWaitFor([this, toMake] { return _viewsMade() >= toMake; }, ZvtTest::scaledMs(20000)));
+    // Idle now: the speech engine is selected (nothing was said before).
+    if (!QTextToSpeech::availableEngines().isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(AudioOutput::instance()->isInitialized(), ZvtTest::scaledMs(5000));
+    }
 }
 
 void MainWindowStartTest::stationQmlNotCompiledAtStart()

@@ -62,8 +62,23 @@ AudioOutput::AudioOutput(QObject *speechEngine, QObject *parent)
 
 AudioOutput::~AudioOutput() = default;
 
+void AudioOutput::initLater(QObject *mutedFact)
+{
+    if (!_initialized) {
+        _notedMutedFact = mutedFact;
+    }
+}
+
+void AudioOutput::initNoted()
+{
+    if (QObject *mutedFact = _notedMutedFact.data()) {
+        init(mutedFact);
+    }
+}
+
 void AudioOutput::init(QObject *mutedFact)
 {
+    _notedMutedFact.clear();
     if (_initialized) {
         return;
     }
@@ -137,6 +152,7 @@ void AudioOutput::setMuted(bool muted)
 
 void AudioOutput::say(const QString &text, TextMods textMods)
 {
+    initNoted();
     if (!_initialized) {
         qCWarning(AudioOutputLog) << "AudioOutput not initialized. Call init() before using say().";
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <atomic>
@@ -34,6 +35,11 @@ public:
     /// Fact (any object with a "rawValue" property and a valueChanged(QVariant) signal). Does nothing once
     /// initialised.
     void init(QObject *mutedFact);
+    /// Notes mutedFact for init, made at initNoted or at the first say, whichever comes first: the engine
+    /// and its voices load when the start is over, or when there is something to say.
+    void initLater(QObject *mutedFact);
+    /// The init noted by initLater, now; nothing when none is noted.
+    void initNoted();
 
     void say(const QString &text, TextMods textMods = TextMod::None);
     void setMuted(bool muted);
@@ -53,6 +59,7 @@ private slots:
 
 private:
     ZvtSpeechQueue *_engine = nullptr;
+    QPointer<QObject> _notedMutedFact;
     std::atomic<qint64> _textQueueSize{0};
     bool _initialized = false;
     std::atomic<bool> _muted{false};

@@ -4,6 +4,8 @@
 #include <QtTest/QtTest>
 #include <QtTextToSpeech/QTextToSpeech>
 
+#include <memory>
+
 // A speech engine with QTextToSpeech's slots and signals that records what it is asked to do.
 class FakeSpeechEngine : public QObject
 {
@@ -110,6 +112,8 @@ private slots:
     void rewriting();
 
     void sayBeforeInit();
+    void initLater_data();
+    void initLater();
     void noEngine();
     void engineNotSettable();
     void selectsEnglish();
@@ -164,6 +168,51 @@ void AudioOutputTest::sayBeforeInit()
     audio.say(QStringLiteral("hello"));
     QCoreApplication::processEvents();
     QVERIFY(engine->said.isEmpty());
+}
+
+void AudioOutputTest::initLater_data()
+{
+    QTest::addColumn<bool>("bySay");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("factGone");
+    QTest::newRow("made by the first say") << true << false << false;
+    QTest::newRow("made when asked") << false << false << false;
+    QTest::newRow("made by the first say, muted") << true << true << false;
+    QTest::newRow("setting gone before") << true << false << true;
+}
+
+void AudioOutputTest::initLater()
+{
+    QFETCH(bool, bySay);
+    QFETCH(bool, muted);
+    QFETCH(bool, factGone);
+    auto *engine = new FakeSpeechEngine;
+    AudioOutput audio(engine);
+    auto fact = std::make_unique<FakeFact>(muted);
+    audio.initLater(fact.get());
+    // Nothing is selected until then.
+    QVERIFY(!audio.isInitialized());
+    QCOMPARE(engine->locale, QLocale());
+    if (factGone) {
+        fact.reset();
+        QTest::ignoreMessage(QtWarningMsg, "AudioOutput not initialized. Call init() before using say().");
+    } else if (!bySay) {
+        audio.initNoted();
+        QVERIFY(audio.isInitialized());
+    }
+    audio.say(QStringLiteral("hello"));
+    QCOMPARE(audio.isInitialized(), !factGone);
+    QCOMPARE(engine->locale, factGone ? QLocale() : QLocale(QStringLiteral("en_US")));
+    QCOMPARE(audio.isMuted(), muted);
+    if (muted || factGone) {
+        QCoreApplication::processEvents();
+        QVERIFY(engine->said.isEmpty());
+    } else {
+        QTRY_COMPARE(engine->said, QStringList{QStringLiteral("hello")});
+    }
+    // Once made, a later ask changes nothing.
+    audio.initNoted();
+    QCOMPARE(audio.isInitialized(), !factGone);
 }
 
 void AudioOutputTest::noEngine()
