@@ -3,6 +3,7 @@
 
 #include "FactValueGrid.h"
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 
 #include <QtCore/QSettings>
 
@@ -31,8 +32,7 @@ void removeGroupsWithPrefixes(QSettings &settings, const QStringList &prefixes)
 
 bool CustomPlugin::checkPresetDataVersion(const QString &scopeKey, int currentVersion)
 {
-    const std::unique_ptr<QSettings> settings(ZvtAppServices::createSettings());
-    settings->beginGroup(kPresetVersionGroup);
+    const ZvtSettingsScope settings(kPresetVersionGroup);
     if (settings->value(scopeKey, 0).toInt() == currentVersion) {
         return false;
     }
@@ -48,7 +48,6 @@ bool CustomPlugin::checkPresetDataVersion(const QString &scopeKey, int currentVe
         return true;
     }
     removeGroupsWithPrefixes(*settings, prefixes);
-    settings->sync();
     FactValueGrid::resetGridsWithSettingsGroupPrefixes(prefixes);
     return true;
 }

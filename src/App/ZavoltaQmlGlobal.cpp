@@ -1,4 +1,5 @@
 #include "ZavoltaQmlGlobal.h"
+#include "ZvtSettingsScope.h"
 
 #include "ADSBVehicleManager.h"
 #include "EditPositionDialogController.h"
@@ -93,7 +94,7 @@ ZavoltaQmlGlobal::ZavoltaQmlGlobal(QObject *parent)
     , _gpsRtkFactGroup(GPSManager::instance() ? GPSManager::instance()->rtkSession()->statusFactGroup() : nullptr)
 {
     {
-        QScopedPointer<QSettings> settings(openSettings(flightMapPositionGroup));
+        const ZvtSettingsScope settings{QLatin1String(flightMapPositionGroup)};
         s_flightMapPosition.setLatitude(settings->value(QLatin1String(kLatitudeKey), s_flightMapPosition.latitude()).toDouble());
         s_flightMapPosition.setLongitude(settings->value(QLatin1String(kLongitudeKey), s_flightMapPosition.longitude()).toDouble());
         s_flightMapZoom = settings->value(QLatin1String(kZoomKey), s_flightMapZoom).toDouble();
@@ -106,7 +107,7 @@ ZavoltaQmlGlobal::ZavoltaQmlGlobal(QObject *parent)
     connect(this, &ZavoltaQmlGlobal::flightMapZoomChanged, this, &ZavoltaQmlGlobal::_flightMapChanged);
 
     {
-        QScopedPointer<QSettings> settings(openSettings(mainWindowStateGroup));
+        const ZvtSettingsScope settings{QLatin1String(mainWindowStateGroup)};
         _windowX = settings->value(QLatin1String(kXKey), 0).toInt();
         _windowY = settings->value(QLatin1String(kYKey), 0).toInt();
         _windowWidth = settings->value(QLatin1String(kWidthKey), 0).toInt();

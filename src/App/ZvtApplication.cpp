@@ -43,6 +43,7 @@
 #include "ZvtShownFrameWait.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtWorkerPool.h"
+#include "ZvtSettingsScope.h"
 #include "ZvtStartTrace.h"
 #include "JsonHelper.h"
 #include "ZvtFileDownload.h"
@@ -347,6 +348,11 @@ void ZvtApplication::_zvtCurrentStableVersionDownloadComplete(const QString & /*
 
 void ZvtApplication::init()
 {
+    // The normal boot's settings writes reach the file in one write, at the end of the start.
+    const bool normalBoot = !_simpleBootTest && !_runningUnitTests;
+    if (normalBoot) {
+        ZvtSettingsScope::holdWrites();
+    }
     SettingsManager::instance()->init();
     AppSettings *appSettings = SettingsManager::instance()->appSettings();
     MapProviderSettingsBinding::bind(appSettings);
@@ -397,6 +403,9 @@ void ZvtApplication::init()
         }
     }
 
+    if (normalBoot) {
+        ZvtSettingsScope::releaseWrites();
+    }
     emit appInitialized();
     // Last, so that its exit handler runs before those of the static objects the start-up made.
     ZvtExitGuard::install();

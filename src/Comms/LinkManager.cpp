@@ -21,6 +21,7 @@
 #include "UDPLink.h"
 #include "UdpIODevice.h"
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 #include "ZvtDeviceInfo.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtTimerScale.h"
@@ -553,7 +554,7 @@ void LinkManager::removeConfiguration(LinkConfiguration *config)
 
 void LinkManager::loadLinkConfigurationList()
 {
-    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    const ZvtSettingsScope settings;
     const QString root = QString::fromLatin1(LinkConfiguration::settingsRoot);
 
     if (!settings->contains(root + QStringLiteral("/count"))) {

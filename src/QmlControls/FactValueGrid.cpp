@@ -8,6 +8,7 @@
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 #include "ZvtControlsHooks.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
@@ -497,7 +498,7 @@ void FactValueGrid::_resetFromSettings()
     _columns = new QmlObjectListModel(this);
     _rowCount = 0;
 
-    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    const ZvtSettingsScope settings;
     if (!settings->childGroups().contains(settingsKey)) {
         _fontSize = DefaultFontSize;
         _labelType = -1;

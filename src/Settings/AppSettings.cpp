@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtMAVLink.h"
 
@@ -84,7 +85,7 @@ AppSettings::AppSettings(QObject *parent)
 
 void AppSettings::_migrateOldKeys()
 {
-    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    const ZvtSettingsScope settings;
     // Older files stored the autopilot and vehicle types; the classes replace them.
     if (settings->contains(kFirmwareType)) {
         settings->setValue(kFirmwareType, ZvtMAVLink::firmwareClass(settings->value(kFirmwareType).toInt()));

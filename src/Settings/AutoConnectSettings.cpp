@@ -1,6 +1,7 @@
 #include "AutoConnectSettings.h"
 
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
@@ -11,6 +12,6 @@ AutoConnectSettings::AutoConnectSettings(QObject *parent)
     _registerQmlType<AutoConnectSettings>("AutoConnectSettings");
 
     // Older versions kept these settings (and whatever else) under "LinkManager".
-    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    const ZvtSettingsScope settings;
     (void)moveSettingsGroup(*settings, QStringLiteral("LinkManager"), QStringLiteral("AutoConnect"));
 }

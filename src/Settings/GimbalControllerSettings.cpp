@@ -1,6 +1,7 @@
 #include "GimbalControllerSettings.h"
 
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
@@ -12,7 +13,7 @@ GimbalControllerSettings::GimbalControllerSettings(QObject *parent)
 
     // Older names of the same settings. A value under the new name is never overwritten (on a settings store
     // that ignores letter case the four case-only renames name one entry and nothing moves).
-    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    const ZvtSettingsScope settings;
     settings->beginGroup(QStringLiteral("GimbalController"));
     moveSettingsKey(*settings, QStringLiteral("CameraHFov"), QStringLiteral("cameraHFov"));
     moveSettingsKey(*settings, QStringLiteral("CameraSlideSpeed"), QStringLiteral("cameraSlideSpeed"));

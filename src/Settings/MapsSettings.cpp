@@ -1,6 +1,7 @@
 #include "MapsSettings.h"
 
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QScopedPointer>
@@ -15,7 +16,7 @@ MapsSettings::MapsSettings(QObject *parent)
 
     // Older versions kept the cache limits at the top level. A value already in the group stays; the old key
     // then stays too, so nothing is lost.
-    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    const ZvtSettingsScope settings;
     const QList<QPair<QString, QString>> moves = {
         {QStringLiteral("MaxDiskCache"), QStringLiteral("Maps/maxCacheDiskSize")},
         {QStringLiteral("MaxMemoryCache"), QStringLiteral("Maps/maxCacheMemorySize")},

@@ -1,6 +1,7 @@
 #include "MavlinkActionsSettings.h"
 
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QFileInfo>
@@ -22,7 +23,7 @@ void MavlinkActionsSettings::_checkLegacyFlyViewActions()
     static const QString enableKey = QStringLiteral("enableCustomActions");
     static const QString definitionsKey = QStringLiteral("customActionsDefinitions");
 
-    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    const ZvtSettingsScope settings;
     settings->beginGroup(QStringLiteral("FlyView"));
     if (!settings->contains(enableKey) && !settings->contains(definitionsKey)) {
         return;

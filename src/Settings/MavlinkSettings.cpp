@@ -1,6 +1,7 @@
 #include "MavlinkSettings.h"
 
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 
 #include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
@@ -18,7 +19,7 @@ MavlinkSettings::MavlinkSettings(QObject *parent)
 
 void MavlinkSettings::_migrateOldKeys()
 {
-    QScopedPointer<QSettings> settings(ZvtAppServices::createSettings());
+    const ZvtSettingsScope settings;
     const QString prefix = settingsGroup().isEmpty() ? QString() : settingsGroup() + QLatin1Char('/');
     moveSettingsKey(*settings, QStringLiteral("gcsHeartbeatEnabled"), prefix + QStringLiteral("sendGCSHeartbeat"));
     moveSettingsKey(*settings, QStringLiteral("Zvt_MAVLINK_PROTOCOL/GCS_SYSTEM_ID"), prefix + QStringLiteral("gcsMavlinkSystemID"));

@@ -5,6 +5,7 @@
 #include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtSecretStore.h"
+#include "ZvtSettingsScope.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -49,7 +50,7 @@ SettingsFact::SettingsFact(const QString &settingsGroup, FactMetaData *metaData,
     : Fact(0, metaData->name(), metaData->type(), parent)
     , _settingsGroup(settingsGroup)
 {
-    QScopedPointer<QSettings> settings(openSettings(_settingsGroup));
+    ZvtSettingsScope settings(_settingsGroup);
 
     _visible = ZvtSettingsHooks::instance()->adjustSettingMetaData(_settingsGroup, *metaData);
     setMetaData(metaData, false /* setDefaultFromMetaData */);
@@ -100,7 +101,7 @@ QString SettingsFact::_redactionKey() const
 void SettingsFact::_rawValueChanged(const QVariant &value)
 {
     if (!_secret) {
-        QScopedPointer<QSettings> settings(openSettings(_settingsGroup));
+        ZvtSettingsScope settings(_settingsGroup);
         settings->setValue(name(), value);
         return;
     }
@@ -170,7 +171,7 @@ void SettingsFact::makeSecret()
     QString clearValue;
     bool hasClearCopy = false;
     {
-        QScopedPointer<QSettings> settings(openSettings(_settingsGroup));
+        const ZvtSettingsScope settings(_settingsGroup);
         hasClearCopy = settings->contains(name());
         clearValue = settings->value(name()).toString();
     }

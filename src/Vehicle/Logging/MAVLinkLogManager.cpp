@@ -8,6 +8,7 @@
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCoreApplication>
@@ -48,8 +49,7 @@ MAVLinkLogManager::MAVLinkLogManager(Vehicle *vehicle, QObject *parent)
                                                         QStringLiteral("Reference only"));
 
     {
-        const std::unique_ptr<QSettings> settings(ZvtAppServices::createSettings());
-        settings->beginGroup(QLatin1String(kSettingsGroup));
+        const ZvtSettingsScope settings{QLatin1String(kSettingsGroup)};
         _emailAddress = settings->value(QStringLiteral("Email"), QString()).toString();
         _description = settings->value(QStringLiteral("Description"), QLatin1String(kDefaultDescription)).toString();
         _uploadURL = settings->value(QStringLiteral("LogURL"), QLatin1String(kDefaultUploadURL)).toString();

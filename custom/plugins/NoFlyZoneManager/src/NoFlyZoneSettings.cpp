@@ -1,6 +1,7 @@
 #include "NoFlyZoneSettings.h"
 
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 
 #include <QtCore/QSettings>
 #include <QtQml/QJSEngine>
@@ -54,8 +55,7 @@ NoFlyZoneSettings::NoFlyZoneSettings(QObject *parent)
 
 void NoFlyZoneSettings::_load()
 {
-    std::unique_ptr<QSettings> settings(ZvtAppServices::createSettings());
-    settings->beginGroup(QLatin1String(settingsGroup));
+    ZvtSettingsScope settings{QLatin1String(settingsGroup)};
     const auto readBool = [&settings](const char *key, bool defaultValue) {
         return settings->value(QLatin1String(key), defaultValue).toBool();
     };
@@ -89,13 +89,11 @@ QVariant NoFlyZoneSettings::_value(const QString &key) const
 
 void NoFlyZoneSettings::saveSettings()
 {
-    std::unique_ptr<QSettings> settings(ZvtAppServices::createSettings());
-    settings->beginGroup(QLatin1String(settingsGroup));
+    ZvtSettingsScope settings{QLatin1String(settingsGroup)};
     for (const QString &key : storedKeys) {
         const QVariant value = _value(key);
         settings->setValue(key, isFloatKey(key) ? QVariant(QString::number(value.toFloat(), 'g', 6)) : value);
     }
-    settings->endGroup();
 }
 
 void NoFlyZoneSettings::onSettingsChanged(const QString &key, const QVariant &value)

@@ -1,6 +1,7 @@
 #include "ParamsAuth.h"
 
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QCryptographicHash>
@@ -24,7 +25,7 @@ ParamsAuth::ParamsAuth(QObject *parent)
     bool enable = true;
     bool isSetup = false;
     {
-        const std::unique_ptr<QSettings> settings(_openSettings());
+        const ZvtSettingsScope settings{QLatin1String(settingsGroup)};
         if (!settings->contains(QLatin1String(passwordKey))) {
             settings->setValue(QLatin1String(passwordKey), QString());
         }

@@ -5,6 +5,7 @@
 #include "DroneCan.h"
 #include "DroneCanFact.h"
 #include "ZvtAppServices.h"
+#include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QSettings>
@@ -85,7 +86,7 @@ RemoteIdScannerSettings::RemoteIdScannerSettings(QObject *parent)
 
 void RemoteIdScannerSettings::_load()
 {
-    const std::unique_ptr<QSettings> settings = ridOpenGroup();
+    const ZvtSettingsScope settings{QLatin1String(RemoteIdScannerSettings::group)};
     const auto readBool = [&settings](const char *key, bool defaultValue) {
         return settings->value(QLatin1String(key), defaultValue).toBool();
     };
@@ -108,7 +109,7 @@ void RemoteIdScannerSettings::_load()
 
 void RemoteIdScannerSettings::saveSettings()
 {
-    const std::unique_ptr<QSettings> settings = ridOpenGroup();
+    const ZvtSettingsScope settings{QLatin1String(RemoteIdScannerSettings::group)};
     settings->setValue(QStringLiteral("alarmDis"), _alarmDis);
     settings->setValue(QStringLiteral("bluetoothEnabled"), _bluetoothEnabled);
     settings->setValue(QStringLiteral("closeDisAlarmEnabled"), _closeDisAlarmEnabled);
