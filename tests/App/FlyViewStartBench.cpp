@@ -139,14 +139,19 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+// The home of every start: emptied for each, but at one path (the kept caches' folder goes at the end): GStreamer
+// scans again the plug-ins whose registry entries depend on the home's path whenever that path changes, which a
+// station's next start, in its own home, does not.
+QString homePath(const QString &keptCaches)
+{
+    return keptCaches + QStringLiteral("/home");
+}
+
 int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processStart)
 {
     const qint64 mainAt = ZvtStartTrace::now();
-    // Emptied for each start, but at one path (the kept caches' folder goes at the end): GStreamer scans again the
-    // plug-ins whose registry entries depend on the home's path whenever that path changes, which a station's next
-    // start, in its own home, does not.
-    QDir home(keptCaches + QStringLiteral("/home"));
-    home.removeRecursively();
+    // Emptied before each start by the benchmark (homePath), not in the start's time.
+    const QDir home(homePath(keptCaches));
     QDir().mkpath(home.path());
     ZvtTest::useHome(home.path());
     // Every cache starts empty (the tiles' too); the QML engine's and the GL driver's are kept across starts.
@@ -302,6 +307,7 @@ int main(int argc, char *argv[])
     int rc = 0;
     for (const char *title : {"First start (no caches):", "Next start (the QML and shader caches of the first):"}) {
         QTextStream(stdout) << title << Qt::endl;
+        QDir(homePath(caches.path())).removeRecursively();
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
