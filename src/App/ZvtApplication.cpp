@@ -441,11 +441,12 @@ void ZvtApplication::_registerQmlTypes()
 
 void ZvtApplication::_initNormalAppStart()
 {
-    // An HTTPS request made during the start loads the TLS backend and its libraries in this thread, before the
-    // first frame: a pool thread loads them meanwhile.
-    QThreadPool::globalInstance()->start([] { (void)QSslSocket::supportsSsl(); });
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     ZvtCorePlugin::instance()->init();
+    // An HTTPS request made during the start loads the TLS backend and its libraries in this thread, before the
+    // first frame: a pool thread loads them meanwhile. Not before the plug-ins are made: a thread that a plug-in
+    // starts waits while another thread loads libraries.
+    QThreadPool::globalInstance()->start([] { (void)QSslSocket::supportsSsl(); });
 
     MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
