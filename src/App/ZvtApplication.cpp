@@ -117,10 +117,8 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
 {
     _startClock.start();
     ZvtStartTrace::mark(QStringLiteral("Qt application"));
-    // The normal boot's shader warm-up loads the GL driver in its thread while the start goes on.
     if (!_runningUnitTests && !_simpleBootTest) {
         _shaderWarmUp = new ZvtShaderWarmUp(this);
-        _shaderWarmUp->loadDriver();
     }
     ZvtAppServices::setInstance(this);
 
@@ -191,6 +189,11 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
     // The boots that make the video manager: GStreamer reads its plug-in registry meanwhile.
     if (_simpleBootTest || !_runningUnitTests) {
         VideoManager::beginSetUp();
+    }
+    // The normal boot's shader warm-up loads the GL driver in its thread while the start goes on. After GStreamer's
+    // thread is made: a thread made while another thread loads libraries waits until the loading is done.
+    if (_shaderWarmUp) {
+        _shaderWarmUp->loadDriver();
     }
     ZvtStartTrace::mark(QStringLiteral("settings file, logging and language"));
 }

@@ -56,6 +56,9 @@ bool ZvtShaderWarmUp::loadDriver()
     if (_released || !QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL)) {
         return false;
     }
+    // Made first: its loader thread would wait while the driver loads (a thread made while another thread loads
+    // libraries waits until the loading is done).
+    _engine = new QQmlEngine(this);
     _thread = new QThread();
     _thread->setObjectName(QStringLiteral("ShaderWarmUp"));
     _inThread = new QObject();
@@ -93,7 +96,6 @@ void ZvtShaderWarmUp::start(const QUrl &scene)
         return;
     }
 
-    _engine = new QQmlEngine(this);
     QQmlComponent component(_engine, scene);
     _item = component.isReady() ? qobject_cast<QQuickItem *>(component.create()) : nullptr;
     if (!_item) {

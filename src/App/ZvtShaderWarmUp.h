@@ -31,8 +31,8 @@ public:
 
     enum DriverWait { IfDriverLoaded, WaitForDriver };
 
-    /// GUI thread, once the application object exists: starts the thread, which loads the GL driver and makes a
-    /// context. False where the platform has no OpenGL (then start() finishes at once).
+    /// GUI thread, once the application object exists: makes the scene's engine, then starts the thread, which loads
+    /// the GL driver and makes a context. False where the platform has no OpenGL (then start() finishes at once).
     bool loadDriver();
     /// GUI thread, once: makes the scene (Qt Quick items only) in an engine of its own, after loading the driver
     /// as loadDriver() does unless that was called. Where windows are not drawn with OpenGL it finishes at once.
