@@ -18,6 +18,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSemaphore>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -147,6 +148,25 @@ QString homePath(const QString &keptCaches)
     return keptCaches + QStringLiteral("/home");
 }
 
+// The tile server's thread. It is started before the application is made: a thread started while another thread
+// loads libraries (the station's GL driver) waits until the loading is done, which is no part of a station's start.
+// Its event loop runs once the application exists.
+class ServerThread : public QThread
+{
+public:
+    void applicationMade() { _applicationMade.release(); }
+
+protected:
+    void run() override
+    {
+        _applicationMade.acquire();
+        exec();
+    }
+
+private:
+    QSemaphore _applicationMade;
+};
+
 int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processStart)
 {
     const qint64 mainAt = ZvtStartTrace::now();
@@ -159,18 +179,21 @@ int startOnce(int argc, char *argv[], const QString &keptCaches, qint64 processS
     qputenv("MESA_SHADER_CACHE_DIR", QFile::encodeName(keptCaches + QStringLiteral("/shaders")));
     // As the station's entry point: messages below the log level are dropped, not written out.
     ZvtLogging::installMessageHandler();
+    // The tile server answers in a thread of its own, as a server elsewhere would, not in the station's GUI thread.
+    ServerThread serverThread;
+    serverThread.start();
     ZvtApplication app(argc, argv, false);
+    serverThread.applicationMade();
     app.setQuitOnLastWindowClosed(false);
     const QString qmlCache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(qmlCache);
     QDir().mkpath(keptCaches + QStringLiteral("/qmlcache"));
     if (!QFile::link(keptCaches + QStringLiteral("/qmlcache"), qmlCache + QStringLiteral("/qmlcache"))) {
         QTextStream(stderr) << "Cannot keep the QML cache\n";
+        serverThread.quit();
+        serverThread.wait();
         return 1;
     }
-    // The tile server answers in a thread of its own, as a server elsewhere would, not in the station's GUI thread.
-    QThread serverThread;
-    serverThread.start();
     QObject serverContext;
     serverContext.moveToThread(&serverThread);
     const auto inServer = [&serverContext](const std::function<void()> &work) {
