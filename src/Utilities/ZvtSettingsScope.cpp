@@ -26,7 +26,6 @@ ZvtSettingsScope::ZvtSettingsScope(const QString &group)
 {
     if (onGuiThread() && s_depth < int(s_shared.size())) {
         _settings = s_shared[s_depth++].get();
-        _shared = true;
     } else {
         _own.reset(ZvtAppServices::createSettings());
         _settings = _own.get();
@@ -38,7 +37,7 @@ ZvtSettingsScope::ZvtSettingsScope(const QString &group)
 
 ZvtSettingsScope::~ZvtSettingsScope()
 {
-    if (_shared) {
+    if (!_own) {
         while (!_settings->group().isEmpty()) {
             _settings->endGroup();
         }

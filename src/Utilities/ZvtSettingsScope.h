@@ -28,7 +28,6 @@ public:
     static void releaseWrites();
 
 private:
-    std::unique_ptr<QSettings> _own;
+    std::unique_ptr<QSettings> _own; ///< null when the scope uses a shared object
     QSettings *_settings = nullptr;
-    bool _shared = false;
 };
