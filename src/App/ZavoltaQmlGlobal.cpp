@@ -68,15 +68,6 @@ constexpr const char *kWidthKey = "width";
 constexpr const char *kHeightKey = "height";
 constexpr const char *kVisibilityKey = "visibility";
 
-QSettings *openSettings(const char *group)
-{
-    QSettings *settings = ZvtApplication::createSettings();
-    if (group) {
-        settings->beginGroup(QLatin1String(group));
-    }
-    return settings;
-}
-
 } // namespace
 
 ZavoltaQmlGlobal::ZavoltaQmlGlobal(QObject *parent)
@@ -170,25 +161,25 @@ void ZavoltaQmlGlobal::registerQmlTypes()
 
 void ZavoltaQmlGlobal::saveGlobalSetting(const QString &key, const QString &value)
 {
-    QScopedPointer<QSettings> settings(openSettings(globalSettingsGroup));
+    const ZvtSettingsScope settings{QLatin1String(globalSettingsGroup)};
     settings->setValue(key, value);
 }
 
 QString ZavoltaQmlGlobal::loadGlobalSetting(const QString &key, const QString &defaultValue)
 {
-    QScopedPointer<QSettings> settings(openSettings(globalSettingsGroup));
+    const ZvtSettingsScope settings{QLatin1String(globalSettingsGroup)};
     return settings->value(key, defaultValue).toString();
 }
 
 void ZavoltaQmlGlobal::saveBoolGlobalSetting(const QString &key, bool value)
 {
-    QScopedPointer<QSettings> settings(openSettings(globalSettingsGroup));
+    const ZvtSettingsScope settings{QLatin1String(globalSettingsGroup)};
     settings->setValue(key, value);
 }
 
 bool ZavoltaQmlGlobal::loadBoolGlobalSetting(const QString &key, bool defaultValue)
 {
-    QScopedPointer<QSettings> settings(openSettings(globalSettingsGroup));
+    const ZvtSettingsScope settings{QLatin1String(globalSettingsGroup)};
     return settings->value(key, defaultValue).toBool();
 }
 
@@ -285,7 +276,7 @@ void ZavoltaQmlGlobal::_flightMapChanged()
 
 void ZavoltaQmlGlobal::_saveFlightMap()
 {
-    QScopedPointer<QSettings> settings(openSettings(flightMapPositionGroup));
+    const ZvtSettingsScope settings{QLatin1String(flightMapPositionGroup)};
     settings->setValue(QLatin1String(kLatitudeKey), s_flightMapPosition.latitude());
     settings->setValue(QLatin1String(kLongitudeKey), s_flightMapPosition.longitude());
     settings->setValue(QLatin1String(kZoomKey), s_flightMapZoom);
@@ -300,7 +291,7 @@ void ZavoltaQmlGlobal::_setMainWindowValue(int &member, int value, const char *k
         return;
     }
     member = value;
-    QScopedPointer<QSettings> settings(openSettings(mainWindowStateGroup));
+    const ZvtSettingsScope settings{QLatin1String(mainWindowStateGroup)};
     settings->setValue(QLatin1String(key), value);
 }
 
@@ -331,7 +322,7 @@ void ZavoltaQmlGlobal::setMainWindowVisibility(int visibility)
 
 void ZavoltaQmlGlobal::_writeMainWindowState(const QStringList &keys)
 {
-    QScopedPointer<QSettings> settings(openSettings(mainWindowStateGroup));
+    const ZvtSettingsScope settings{QLatin1String(mainWindowStateGroup)};
     for (const QString &key : keys) {
         if (key == QLatin1String(kXKey)) {
             settings->setValue(key, _windowX);

@@ -117,9 +117,6 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
 {
     _startClock.start();
     ZvtStartTrace::mark(QStringLiteral("Qt application"));
-    if (!_runningUnitTests && !_simpleBootTest) {
-        _shaderWarmUp = new ZvtShaderWarmUp(this);
-    }
     ZvtAppServices::setInstance(this);
 
     QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -192,7 +189,8 @@ ZvtApplication::ZvtApplication(int &argc, char *argv[], bool unitTesting, bool s
     }
     // The normal boot's shader warm-up loads the GL driver in its thread while the start goes on. After GStreamer's
     // thread is made: a thread made while another thread loads libraries waits until the loading is done.
-    if (_shaderWarmUp) {
+    if (!_runningUnitTests && !_simpleBootTest) {
+        _shaderWarmUp = new ZvtShaderWarmUp(this);
         _shaderWarmUp->loadDriver();
     }
     ZvtStartTrace::mark(QStringLiteral("settings file, logging and language"));

@@ -71,16 +71,9 @@ bool ParamsAuth::registerQmlTypes(QQmlEngine *engine, const QString &uri, int ve
     return true;
 }
 
-QSettings *ParamsAuth::_openSettings()
-{
-    QSettings *settings = ZvtAppServices::createSettings();
-    settings->beginGroup(QLatin1String(settingsGroup));
-    return settings;
-}
-
 void ParamsAuth::_writeValue(const char *key, const QVariant &value)
 {
-    const std::unique_ptr<QSettings> settings(_openSettings());
+    const ZvtSettingsScope settings{QLatin1String(settingsGroup)};
     settings->setValue(QLatin1String(key), value);
 }
 
@@ -115,13 +108,13 @@ void ParamsAuth::setIsSetupPwd(bool isSetup)
 
 QString ParamsAuth::password() const
 {
-    const std::unique_ptr<QSettings> settings(_openSettings());
+    const ZvtSettingsScope settings{QLatin1String(settingsGroup)};
     return settings->value(QLatin1String(passwordKey)).toString();
 }
 
 void ParamsAuth::setPassword(const QString &password)
 {
-    const std::unique_ptr<QSettings> settings(_openSettings());
+    const ZvtSettingsScope settings{QLatin1String(settingsGroup)};
     if (password.isEmpty()) {
         settings->setValue(QLatin1String(passwordKey), QString());
         settings->remove(QLatin1String(saltKey));
@@ -137,7 +130,7 @@ bool ParamsAuth::verify(const QString &pwd, bool authEnable, bool everyTime)
     QString stored;
     QString salt;
     {
-        const std::unique_ptr<QSettings> settings(_openSettings());
+        const ZvtSettingsScope settings{QLatin1String(settingsGroup)};
         stored = settings->value(QLatin1String(passwordKey)).toString();
         salt = settings->contains(QLatin1String(saltKey)) ? settings->value(QLatin1String(saltKey)).toString()
                                                            : legacySalt();

@@ -4,7 +4,6 @@
 
 #include <QtCore/QString>
 
-class QSettings;
 
 // The password lock of the parameter page: a salted SHA-256 hash of the user's password in the settings file,
 // whether the lock is on, and whether it asks on every opening of the page during this run.
@@ -64,7 +63,6 @@ signals:
 
 private:
     /// The settings object opened on this plug-in's group.
-    static QSettings *_openSettings();
     static void _writeValue(const char *key, const QVariant &value);
 
     bool _authEnabled = true;

@@ -20,13 +20,6 @@ namespace {
 
 const QString ridUpicParameter = QStringLiteral("UPIC");
 
-std::unique_ptr<QSettings> ridOpenGroup()
-{
-    std::unique_ptr<QSettings> settings(ZvtAppServices::createSettings());
-    settings->beginGroup(QLatin1String(RemoteIdScannerSettings::group));
-    return settings;
-}
-
 // A stored number; text that is no number reads as 0.
 int ridReadInt(const QSettings &settings, const char *key, int defaultValue)
 {
@@ -129,7 +122,8 @@ void RemoteIdScannerSettings::saveSettings()
 
 void RemoteIdScannerSettings::onSettingsChanged(const QString &key, const QVariant &value)
 {
-    ridOpenGroup()->setValue(key, value);
+    const ZvtSettingsScope settings{QLatin1String(RemoteIdScannerSettings::group)};
+    settings->setValue(key, value);
 }
 
 template<typename T, typename Changed>
