@@ -425,9 +425,13 @@ QString ZvtCorePlugin::showAdvancedUIMessage() const
 QQmlApplicationEngine *ZvtCorePlugin::createQmlApplicationEngine(QObject *parent)
 {
     auto *engine = new QQmlApplicationEngine(parent);
-    // The station's files are chosen by no selector, and the engine's default file selector looked for each
-    // selector's directory beside every file and image the engine loads.
-    delete engine->findChild<QQmlFileSelector *>(QString(), Qt::FindDirectChildrenOnly);
+    // The station's files are chosen by no selector. The engine makes its default file selector at its first
+    // load, and the selector looks for each selector's directory beside every file and image the engine loads:
+    // it is made now and removed, and the engine makes no other.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    delete QQmlFileSelector::get(engine);
+    QT_WARNING_POP
     engine->addImportPath(QStringLiteral("qrc:/qml"));
     engine->rootContext()->setContextProperty(QStringLiteral("joystickManager"), JoystickManager::instance());
     engine->rootContext()->setContextProperty(QStringLiteral("debugMessageModel"), ZvtLogging::instance());

@@ -37,9 +37,12 @@
 #include "ZvtTestSupport.h"
 #include "ZvtTestVehicle.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlApplicationEngine>
@@ -122,6 +125,7 @@ private slots:
     void overrideInterceptor_data();
     void overrideInterceptor();
     void engineLoadsEditionCopies();
+    void engineChoosesNoFileSelector();
     void videoSinkIsMade();
     void releaseVideoSink();
     void videoReceiverIsMade();
@@ -411,6 +415,24 @@ void ZvtCorePluginTest::engineLoadsEditionCopies()
     // Shut-down takes the interceptor off before the engine goes.
     ZvtCorePlugin::instance()->cleanup();
     QVERIFY(engine->urlInterceptors().isEmpty());
+}
+
+void ZvtCorePluginTest::engineChoosesNoFileSelector()
+{
+    // A selector's directory beside a file the engine loads is not taken for the file.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && QDir(dir.path()).mkdir(QStringLiteral("+unix")));
+    for (const auto &[path, origin] : {std::pair{"/Main.qml", "plain"}, {"/+unix/Main.qml", "selected"}}) {
+        QFile file(dir.path() + QString::fromLatin1(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArrayLiteral("import QtQml\nQtObject { property string origin: \"") + origin + "\" }\n");
+    }
+    QScopedPointer<QQmlApplicationEngine> engine(ZvtCorePlugin::instance()->createQmlApplicationEngine(nullptr));
+    engine->load(QUrl::fromLocalFile(dir.path() + QStringLiteral("/Main.qml")));
+    QCOMPARE(engine->rootObjects().size(), 1);
+    QCOMPARE(engine->rootObjects().constFirst()->property("origin").toString(), QStringLiteral("plain"));
+    QCOMPARE(engine->urlInterceptors().size(), 1);
+    ZvtCorePlugin::instance()->cleanup();
 }
 
 void ZvtCorePluginTest::videoSinkIsMade()
