@@ -1,5 +1,4 @@
 #include "ZavoltaQmlGlobal.h"
-#include "ZvtSettingsScope.h"
 
 #include "ADSBVehicleManager.h"
 #include "EditPositionDialogController.h"
@@ -41,10 +40,10 @@
 #include "ZvtMapQmlModule.h"
 #include "ZvtPalette.h"
 #include "ZvtPositionManager.h"
+#include "ZvtSettingsScope.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLineF>
-#include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QSysInfo>
 #include <QtGui/QGuiApplication>

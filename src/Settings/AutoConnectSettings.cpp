@@ -1,9 +1,7 @@
 #include "AutoConnectSettings.h"
 
-#include "ZvtAppServices.h"
 #include "ZvtSettingsScope.h"
 
-#include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 
 AutoConnectSettings::AutoConnectSettings(QObject *parent)

@@ -1,9 +1,7 @@
 #include "GimbalControllerSettings.h"
 
-#include "ZvtAppServices.h"
 #include "ZvtSettingsScope.h"
 
-#include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 
 GimbalControllerSettings::GimbalControllerSettings(QObject *parent)

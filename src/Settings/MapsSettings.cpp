@@ -1,10 +1,8 @@
 #include "MapsSettings.h"
 
-#include "ZvtAppServices.h"
 #include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 
-#include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 
 ZVT_LOGGING_CATEGORY(MapsSettingsLog, "zvt.settings.mapssettings")

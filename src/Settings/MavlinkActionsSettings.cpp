@@ -5,7 +5,6 @@
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 
 ZVT_LOGGING_CATEGORY(MavlinkActionsSettingsLog, "zvt.settings.mavlinkactionssettings")

@@ -1,9 +1,7 @@
 #include "MavlinkSettings.h"
 
-#include "ZvtAppServices.h"
 #include "ZvtSettingsScope.h"
 
-#include <QtCore/QScopedPointer>
 #include <QtCore/QSettings>
 
 MavlinkSettings::MavlinkSettings(QObject *parent)

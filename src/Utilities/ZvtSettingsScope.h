@@ -22,7 +22,7 @@ public:
     QSettings *operator->() const { return _settings; }
     QSettings &operator*() const { return *_settings; }
 
-    /// GUI thread: from now on the scopes share one object.
+    /// GUI thread: from now on the GUI thread's scopes share the hold's objects, one for each depth of nesting.
     static void holdWrites();
     /// GUI thread: the held changes are written now; scopes have objects of their own again.
     static void releaseWrites();

@@ -1,6 +1,5 @@
 #include "ParamsAuth.h"
 
-#include "ZvtAppServices.h"
 #include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 
@@ -9,7 +8,6 @@
 #include <QtCore/QSettings>
 
 #include <array>
-#include <memory>
 
 ZVT_LOGGING_CATEGORY(ParamsAuthLog, "gcs.plugins.paramsauth")
 

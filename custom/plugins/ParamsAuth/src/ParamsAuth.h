@@ -4,7 +4,6 @@
 
 #include <QtCore/QString>
 
-
 // The password lock of the parameter page: a salted SHA-256 hash of the user's password in the settings file,
 // whether the lock is on, and whether it asks on every opening of the page during this run.
 class ParamsAuth : public PluginsBase
@@ -62,7 +61,7 @@ signals:
     void isSetupPwdChanged();
 
 private:
-    /// The settings object opened on this plug-in's group.
+    /// Stores value under key in this plug-in's settings group.
     static void _writeValue(const char *key, const QVariant &value);
 
     bool _authEnabled = true;

@@ -4,13 +4,11 @@
 #include "DroneCANMonitor.h"
 #include "DroneCan.h"
 #include "DroneCanFact.h"
-#include "ZvtAppServices.h"
 #include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QSettings>
 
-#include <memory>
 
 ZVT_LOGGING_CATEGORY(RemoteIdScannerSettingsLog, "gcs.plugins.remoteId_Scanner.settings")
 
