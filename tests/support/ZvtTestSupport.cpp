@@ -15,6 +15,18 @@
 
 #include <dlfcn.h>
 
+namespace {
+
+// QTest::qExec adds this variable once the application exists, while threads of the station's start (the GL
+// driver's loading) read the environment: adding a variable can move the environment under such a reader. Set
+// before main, it is only given its value again.
+const bool s_testlibRunningSet = [] {
+    qputenv("QT_QTESTLIB_RUNNING", "1");
+    return true;
+}();
+
+} // namespace
+
 namespace ZvtTest {
 
 int timeScale()
