@@ -51,10 +51,12 @@ void VehicleLinkManager::mavlinkMessageReceived(LinkInterface *link, const mavli
     if (_rgLinkInfo[index].commLost) {
         _commRegainedOnLink(link);
     }
-    if (message.msgid == MAVLINK_MSG_ID_AUTOPILOT_VERSION) {
+    if (message.msgid == MAVLINK_MSG_ID_AUTOPILOT_VERSION || message.msgid == MAVLINK_MSG_ID_GLOBAL_POSITION_INT) {
         const int current = _linkInfoIndex(link);
-        if (current >= 0) {
+        if (current >= 0 && message.msgid == MAVLINK_MSG_ID_AUTOPILOT_VERSION) {
             _updateBoardIdentity(current, message);
+        } else if (current >= 0) {
+            _updatePosition(current, message);
         }
     }
 }
@@ -86,6 +88,62 @@ void VehicleLinkManager::_updateBoardIdentity(int index, const mavlink_message_t
         }
     }
     _vehicle->updateSystemIdConflict(conflict);
+}
+
+void VehicleLinkManager::_updatePosition(int index, const mavlink_message_t &message)
+{
+    mavlink_global_position_int_t position;
+    mavlink_msg_global_position_int_decode(&message, &position);
+    if (position.lat == 0 && position.lon == 0) {
+        return; // no position yet
+    }
+    LinkInfo &info = _rgLinkInfo[index];
+    info.position = QGeoCoordinate(position.lat * 1e-7, position.lon * 1e-7);
+    info.positionTimer.start();
+    for (const LinkInfo &other : std::as_const(_rgLinkInfo)) {
+        if (&other == &info || !other.positionTimer.isValid() || other.positionTimer.elapsed() > positionCompareMsecs) {
+            continue;
+        }
+        const double distance = other.position.distanceTo(info.position);
+        if (distance > positionDivergenceMeters) {
+            const auto name = [](const LinkInfo &record) {
+                return record.link->linkConfiguration() ? record.link->linkConfiguration()->name() : QString();
+            };
+            _positionConflict = tr("links %1 and %2 report positions %3 m apart")
+                                    .arg(name(other), name(info), QString::number(qRound(distance)));
+            qCWarning(VehicleLinkManagerLog).noquote() << "Vehicle" << _vehicle->id() << _positionConflict;
+        }
+    }
+}
+
+QString VehicleLinkManager::sourceConflict() const
+{
+    if (_rgLinkInfo.size() < 2) {
+        return QString();
+    }
+    if (_vehicle->systemIdConflict()) {
+        return tr("its links report two different boards");
+    }
+    if (!_positionConflict.isEmpty()) {
+        return _positionConflict;
+    }
+    // Two links heard now, one of whose boards is not known yet. A high-latency link carries no board identity.
+    const LinkInfo *unknown = nullptr;
+    int heard = 0;
+    for (const LinkInfo &info : _rgLinkInfo) {
+        if (info.commLost || _isHighLatency(info.link)) {
+            continue;
+        }
+        ++heard;
+        if (!unknown && info.boardIdentity.isEmpty()) {
+            unknown = &info;
+        }
+    }
+    if (heard < 2 || !unknown) {
+        return QString();
+    }
+    return tr("the board on link %1 has not reported its identity yet")
+        .arg(unknown->link->linkConfiguration() ? unknown->link->linkConfiguration()->name() : QString());
 }
 
 // ---- Links
@@ -210,6 +268,9 @@ void VehicleLinkManager::_removeLink(LinkInterface *link)
 
     // The list changes before it is announced, so that the receivers see the new list.
     _rgLinkInfo.removeAt(index);
+    if (_rgLinkInfo.size() <= 1) {
+        _positionConflict.clear();
+    }
     if (_rgLinkInfo.isEmpty()) {
         _commLostCheckTimer.stop();
     }
