@@ -100,17 +100,17 @@ void VehicleLinkManager::_updatePosition(int index, const mavlink_message_t &mes
     LinkInfo &info = _rgLinkInfo[index];
     info.position = QGeoCoordinate(position.lat * 1e-7, position.lon * 1e-7);
     info.positionTimer.start();
-    for (const LinkInfo &other : std::as_const(_rgLinkInfo)) {
-        if (&other == &info || !other.positionTimer.isValid() || other.positionTimer.elapsed() > positionCompareMsecs) {
+    const auto name = [this](int record) { return _linkName(_rgLinkInfo.at(record).link); };
+    for (int other = 0; other < _rgLinkInfo.size(); ++other) {
+        const QElapsedTimer &timer = _rgLinkInfo.at(other).positionTimer;
+        if (other == index || !timer.isValid() || timer.elapsed() > positionCompareMsecs) {
             continue;
         }
-        const double distance = other.position.distanceTo(info.position);
+        const double distance = _rgLinkInfo.at(other).position.distanceTo(info.position);
         if (distance > positionDivergenceMeters) {
-            const auto name = [](const LinkInfo &record) {
-                return record.link->linkConfiguration() ? record.link->linkConfiguration()->name() : QString();
-            };
+            // The links in their order, whichever was heard first.
             _positionConflict = tr("links %1 and %2 report positions %3 m apart")
-                                    .arg(name(other), name(info), QString::number(qRound(distance)));
+                                    .arg(name(qMin(other, index)), name(qMax(other, index)), QString::number(qRound(distance)));
             qCWarning(VehicleLinkManagerLog).noquote() << "Vehicle" << _vehicle->id() << _positionConflict;
         }
     }
@@ -142,8 +142,7 @@ QString VehicleLinkManager::sourceConflict() const
     if (heard < 2 || !unknown) {
         return QString();
     }
-    return tr("the board on link %1 has not reported its identity yet")
-        .arg(unknown->link->linkConfiguration() ? unknown->link->linkConfiguration()->name() : QString());
+    return tr("the board on link %1 has not reported its identity yet").arg(_linkName(unknown->link));
 }
 
 // ---- Links
@@ -307,6 +306,11 @@ void VehicleLinkManager::closeVehicle()
 
 // ---- Primary link
 
+QString VehicleLinkManager::_linkName(const SharedLinkInterfacePtr &link)
+{
+    return link->linkConfiguration() ? link->linkConfiguration()->name() : QString();
+}
+
 bool VehicleLinkManager::_isHighLatency(const SharedLinkInterfacePtr &link)
 {
     return link && link->linkConfiguration() && link->linkConfiguration()->isHighLatency();
@@ -392,7 +396,7 @@ QStringList VehicleLinkManager::linkNames() const
 {
     QStringList names;
     for (const LinkInfo &info : _rgLinkInfo) {
-        names.append(info.link->linkConfiguration() ? info.link->linkConfiguration()->name() : QString());
+        names.append(_linkName(info.link));
     }
     return names;
 }

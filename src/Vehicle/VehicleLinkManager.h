@@ -120,6 +120,8 @@ private:
     void _storeLastConnectedId(const SharedLinkConfigurationPtr &config) const;
     QString _vehiclePrefix() const;
     static bool _isHighLatency(const SharedLinkInterfacePtr &link);
+    /// The link's configuration name; empty without a configuration.
+    static QString _linkName(const SharedLinkInterfacePtr &link);
     static void _say(const QString &text);
     static void _showMessage(const QString &text);
 
