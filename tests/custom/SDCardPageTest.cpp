@@ -178,6 +178,7 @@ QString SDCardPageTest::_answerReplace(const QString &button)
     if (!QTest::qWaitFor([this]() { return shownPopup(_window(), QStringLiteral("sdReplaceDialog")) != nullptr; }, ZvtTest::scaledMs(5000))) {
         return QStringLiteral("<not asked>");
     }
+    (void)shootSizesAndPalettes(_window(), QStringLiteral("sd-replace"));
     QQuickItem *label = find<QQuickItem>(_window(), QStringLiteral("sdReplaceText"));
     const QString text = label ? label->property("text").toString() : QStringLiteral("<no text>");
     return answerDialog(_window(), QStringLiteral("sdReplaceDialog"), button) ? text : QStringLiteral("<not answered>");
