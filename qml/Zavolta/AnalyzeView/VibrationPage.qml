@@ -76,6 +76,7 @@ Item {
                                 required property real modelData
                                 anchors.right: parent.right
                                 y: ScreenTools.defaultFontPixelHeight * 1.5 + bars.barHeight * (1 - modelData / root.barMaximum) - height / 2
+                                textFormat: Text.PlainText
                                 text: modelData
                                 color: zvtPal.text
                                 font.pointSize: ScreenTools.smallFontPointSize
@@ -143,6 +144,7 @@ Item {
                                 Label {
                                     width: track.width
                                     horizontalAlignment: Text.AlignHCenter
+                                    textFormat: Text.PlainText
                                     text: barColumn.modelData.title
                                     color: zvtPal.text
                                     font.bold: true
@@ -176,6 +178,7 @@ Item {
                             required property int index
                             Layout.row: index
                             Layout.column: 0
+                            textFormat: Text.PlainText
                             text: qsTr("Accelerometer %1").arg(index + 1)
                             color: zvtPal.text
                         }
