@@ -27,9 +27,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtNetwork/QUdpSocket>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlError>
@@ -408,6 +411,14 @@ void MainWindowVehicleTest::consoleRunsCommand()
             || sent->number(QStringLiteral("count")) != double(count)) {
             return QStringLiteral("sent device %1 flags %2 count %3").arg(sent->number("device")).arg(sent->number("flags")).arg(sent->number("count"));
         }
+        QByteArray data;
+        const QJsonArray bytes = sent->fields.value(QStringLiteral("data")).toArray();
+        for (int i = 0; i < count && i < bytes.size(); i++) {
+            data.append(char(bytes.at(i).toInt()));
+        }
+        if (data != what.toUtf8() + '\n') {
+            return QStringLiteral("sent \"%1\" for %2").arg(QString::fromUtf8(data), what);
+        }
         return QString();
     };
     const int from = _sim.receivedCount();
@@ -427,8 +438,13 @@ void MainWindowVehicleTest::consoleRunsCommand()
         QTest::keyClick(_window(), Qt::Key_Backspace);
     }
     QVERIFY2(shown().endsWith(QStringLiteral("fs/\nnsh> ")), qPrintable(shown().right(20)));
-    // A click into the shell's lines does not put the typing there.
+    // A click into the shell's lines does not put the typing there, nor does a middle click paste the selection
+    // into them (which would move the command's start into the shell's text).
     QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(output, 0.2, 0.02));
+    QVERIFY(QGuiApplication::clipboard()->supportsSelection());
+    QGuiApplication::clipboard()->setText(QStringLiteral("reboot"), QClipboard::Selection);
+    QTest::mouseClick(_window(), Qt::MiddleButton, Qt::NoModifier, scenePoint(output, 0.3, 0.02));
+    QVERIFY2(!shown().contains(QStringLiteral("reboot")), qPrintable(shown()));
     const QString typed = sendsCommand(QStringLiteral("ps -a"), 6);
     QVERIFY2(typed.isEmpty(), qPrintable(typed));
     QVERIFY(QTest::qWaitFor([&]() { return shown().endsWith(QStringLiteral(" fs/\nnsh>  bin/\n etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
