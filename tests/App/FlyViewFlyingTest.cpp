@@ -1115,7 +1115,7 @@ void FlyViewFlyingTest::modeChangeConfirmed()
     const auto modeRequests = [this]() {
         int count = int(_sim.received(QStringLiteral("SET_MODE")).size());
         for (const ZvtSimVehicle::Message &m : _sim.received(QStringLiteral("COMMAND_LONG"))) {
-            count += int(m.number(QStringLiteral("command")) == MAV_CMD_DO_SET_MODE);
+            count += int(m.number(QStringLiteral("command"))) == MAV_CMD_DO_SET_MODE ? 1 : 0;
         }
         return count;
     };

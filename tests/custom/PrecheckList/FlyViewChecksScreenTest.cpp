@@ -367,7 +367,7 @@ void FlyViewChecksScreenTest::propertiesAndAirspeedPage()
     const auto speedCommands = [this](int from) {
         int count = 0;
         for (const ZvtSimVehicle::Message &m : _received("COMMAND_LONG", from)) {
-            count += m.number("command") == MAV_CMD_DO_CHANGE_SPEED ? 1 : 0;
+            count += int(m.number("command")) == MAV_CMD_DO_CHANGE_SPEED ? 1 : 0;
         }
         return count;
     };
