@@ -65,6 +65,9 @@ public:
     bool autoDisconnect() const { return _autoDisconnect; }
     void setAutoDisconnect(bool autoDisconnect);
 
+    /// The vehicle waits for the answer to an exchange: its links hand on what comes at once meanwhile.
+    void setAwaitingReply(bool awaiting);
+
     /// Releases every link and reports all links removed.
     Q_INVOKABLE void closeVehicle();
 
@@ -122,4 +125,5 @@ private:
     bool _communicationLostEnabled = true;
     bool _autoDisconnect = false;
     bool _allLinksRemovedReported = false;
+    bool _awaitingReply = false;
 };

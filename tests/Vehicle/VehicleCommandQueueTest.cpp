@@ -128,6 +128,7 @@ private slots:
     void noLinkFailsAtOnce();
     void unconnectedLinkIsRefused();
     void highLatencyLinkWaitsLonger();
+    void answersAreAwaitedOnTheLink();
 
 private:
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
@@ -511,6 +512,33 @@ void VehicleCommandQueueTest::highLatencyLinkWaitsLonger()
     QCOMPARE(VehicleTest::countCommands(highLatency.received(), MAV_CMD_COMPONENT_ARM_DISARM), 1);
     QCOMPARE(vehicle->pendingCommandCount(), pending + 1);
     highLatency.closeLink();
+}
+
+void VehicleCommandQueueTest::answersAreAwaitedOnTheLink()
+{
+    LinkInterface *link = _peer->link();
+    QVERIFY(link);
+    QTRY_VERIFY(!link->awaitingReply());
+
+    // A command waits for its acknowledgement.
+    QSignalSpy result(_vehicle, &Vehicle::mavCommandResult);
+    _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, false, 1);
+    QVERIFY(_peer->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));
+    QVERIFY(link->awaitingReply());
+    _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED));
+    QVERIFY(result.wait(3000));
+    QTRY_VERIFY(!link->awaitingReply());
+
+    // Another exchange tells the vehicle; one that goes waits no more.
+    auto *exchange = new QObject(this);
+    _vehicle->setAwaitingReply(exchange, true);
+    QVERIFY(link->awaitingReply());
+    _vehicle->setAwaitingReply(exchange, false);
+    QTRY_VERIFY(!link->awaitingReply());
+    _vehicle->setAwaitingReply(exchange, true);
+    QVERIFY(link->awaitingReply());
+    delete exchange;
+    QTRY_VERIFY(!link->awaitingReply());
 }
 
 ZVT_VEHICLE_TEST_MAIN(VehicleCommandQueueTest)
