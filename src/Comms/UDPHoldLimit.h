@@ -15,7 +15,7 @@ public:
     /// The longest wait while a stream comes at 50 Hz or faster.
     static constexpr qint64 fastNsecs = 10'000'000;
     /// The longest wait at all: with the wake-up and the hand-on a frame waits 20 ms at most.
-    static constexpr qint64 slowNsecs = 15'000'000;
+    static constexpr qint64 slowNsecs = 12'000'000;
     static constexpr qint64 windowNsecs = 1'000'000'000;
     /// More streams than this in a window count as fast ones: the table stays small whatever comes.
     static constexpr std::size_t maxStreams = 4096;

@@ -15,9 +15,9 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
-#include <limits>
 #include <array>
 #include <chrono>
+#include <limits>
 
 #include <fcntl.h>
 #include <linux/sock_diag.h>
@@ -30,6 +30,25 @@
 #include <cstring>
 
 ZVT_LOGGING_CATEGORY(UDPLinkLog, "zvt.comms.udplink")
+
+namespace {
+
+// How long ago the system took in the datagram a read gave with its arrival time; -1 when it gave none.
+qint64 sinceArrivalNsecs(msghdr &header)
+{
+    for (cmsghdr *c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec came{};
+            timespec wall{};
+            memcpy(&came, CMSG_DATA(c), sizeof(came));
+            (void)clock_gettime(CLOCK_REALTIME, &wall);
+            return (qint64(wall.tv_sec) - came.tv_sec) * 1'000'000'000 + (wall.tv_nsec - came.tv_nsec);
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 UDPWorker::UDPWorker(const UDPConfiguration *config, QObject *parent)
     : QObject(parent)
@@ -244,12 +263,7 @@ void UDPWorker::_readPending()
     qint64 datagrams = 0;
 
     // How full the socket is as the read begins: with the arrival of its oldest datagram, the rate it fills at.
-    std::array<quint32, SK_MEMINFO_VARS> memInfo{};
-    socklen_t memInfoSize = sizeof(memInfo);
-    if (::getsockopt(_readDescriptor, SOL_SOCKET, SO_MEMINFO, memInfo.data(), &memInfoSize) == 0) {
-        _socketFill = memInfo[SK_MEMINFO_RMEM_ALLOC];
-        _socketBuffer = memInfo[SK_MEMINFO_RCVBUF];
-    }
+    _noteSocketFill();
     qint64 sinceOldestNsecs = -1;
 
     // What waits comes in a few calls to the system, many datagrams each.
@@ -284,15 +298,7 @@ void UDPWorker::_readPending()
             qCDebug(UDPLinkLog) << "UDP read failed:" << qt_error_string(errno);
         }
         if (count > 0 && datagrams == 0) {
-            for (cmsghdr *c = CMSG_FIRSTHDR(&headers[0].msg_hdr); c; c = CMSG_NXTHDR(&headers[0].msg_hdr, c)) {
-                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
-                    timespec came{};
-                    timespec wall{};
-                    memcpy(&came, CMSG_DATA(c), sizeof(came));
-                    (void)clock_gettime(CLOCK_REALTIME, &wall);
-                    sinceOldestNsecs = (qint64(wall.tv_sec) - came.tv_sec) * 1'000'000'000 + (wall.tv_nsec - came.tv_nsec);
-                }
-            }
+            sinceOldestNsecs = sinceArrivalNsecs(headers[0].msg_hdr);
         }
         for (int i = 0; i < count; i++) {
             // The socket is bound to an IPv4 address: every sender is one.
@@ -335,12 +341,22 @@ void UDPWorker::_readPending()
     }
 }
 
+void UDPWorker::_noteSocketFill()
+{
+    std::array<quint32, SK_MEMINFO_VARS> memInfo{};
+    socklen_t memInfoSize = sizeof(memInfo);
+    if (::getsockopt(_readDescriptor, SOL_SOCKET, SO_MEMINFO, memInfo.data(), &memInfoSize) == 0) {
+        _socketFill = memInfo[SK_MEMINFO_RMEM_ALLOC];
+        _socketBuffer = memInfo[SK_MEMINFO_RCVBUF];
+    }
+}
+
 qint64 UDPWorker::_halfFillNsecs(qint64 sinceOldestNsecs) const
 {
     if (_socketFill == 0 || _socketBuffer == 0) {
         return std::numeric_limits<qint64>::max();
     }
-    // A time the system could not tell counts as none: the burst came at once.
+    // A time the system could not tell counts as none: the datagrams may have come at once.
     const qint64 since = std::max<qint64>(sinceOldestNsecs, 0);
     return since * qint64(_socketBuffer / 2) / qint64(_socketFill);
 }

@@ -44,8 +44,8 @@ public:
     static constexpr qint64 holdDatagrams = 32;
     /// Datagrams read with one call to the system.
     static constexpr int batchDatagrams = 16;
-    /// The receive buffer asked of the system: what a gigabit link brings in a hold (125 MB/s for 15 ms is
-    /// about 1.9 MB), twice over for what the system counts for each datagram beside its bytes.
+    /// The receive buffer asked of the system: what a gigabit link brings in a hold (125 MB/s for 12 ms is
+    /// about 1.5 MB), more than twice over for what the system counts for each datagram beside its bytes.
     static constexpr int receiveBufferBytes = 4 * 1024 * 1024;
 
     /// Safe from any thread.
@@ -90,6 +90,8 @@ private:
     void _dropReadNotifier();
     /// Asks for the receive buffer and the datagrams' arrival times.
     void _setUpReceiving();
+    /// What the system holds for the socket now, and the most it holds.
+    void _noteSocketFill();
     /// How long the socket takes to fill half its buffer at the rate the datagrams now in it came.
     qint64 _halfFillNsecs(qint64 sinceOldestNsecs) const;
     /// Hands on one datagram from _sender and learns the sender as a peer.
