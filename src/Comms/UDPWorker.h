@@ -44,8 +44,8 @@ public:
     static constexpr qint64 holdDatagrams = 32;
     /// Datagrams read with one call to the system.
     static constexpr int batchDatagrams = 16;
-    /// The receive buffer asked of the system: what a gigabit link brings in a hold (125 MB/s for 12 ms is
-    /// about 1.5 MB), more than twice over for what the system counts for each datagram beside its bytes.
+    /// The receive buffer asked of the system: what a gigabit link brings in a hold (125 MB/s for 16 ms is
+    /// about 2 MB), twice over for what the system counts for each datagram beside its bytes.
     static constexpr int receiveBufferBytes = 4 * 1024 * 1024;
 
     /// Safe from any thread.
