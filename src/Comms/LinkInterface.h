@@ -3,9 +3,9 @@
 #include "LinkConfiguration.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QHash>
 #include <QtCore/QSharedPointer>
 
 #include <functional>

@@ -1,5 +1,7 @@
+#include "Fact.h"
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
+#include "ParameterManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
@@ -9,6 +11,8 @@
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QElapsedTimer>
+
+#include <cstring>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -527,6 +531,18 @@ void VehicleCommandQueueTest::answersAreAwaitedOnTheLink()
     QVERIFY(link->awaitingReply());
     _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED));
     QVERIFY(result.wait(3000));
+    QTRY_VERIFY(!link->awaitingReply());
+
+    // A parameter write waits for the vehicle's echo.
+    _vehicle->parameterManager()->getParameter(1, QStringLiteral("TEST_PARAM"))->setRawValue(2.0);
+    QVERIFY(_peer->waitFor([](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_PARAM_SET; }));
+    QVERIFY(link->awaitingReply());
+    mavlink_param_value_t value{};
+    value.param_value = 2;
+    value.param_count = 1;
+    value.param_type = MAV_PARAM_TYPE_REAL32;
+    std::strncpy(value.param_id, "TEST_PARAM", sizeof(value.param_id));
+    _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_PARAM_VALUE, value));
     QTRY_VERIFY(!link->awaitingReply());
 
     // Another exchange tells the vehicle; one that goes waits no more.
