@@ -406,6 +406,12 @@ void ParameterManager::_sendParamSet(int componentId, const QString &name, FactM
 
 // ---- Loading
 
+bool ParameterManager::awaitingReplies() const
+{
+    return _initialListTimer.isActive() || _ftpRunning || _waitingCount(_waitingReadParamIndexMap) > 0 ||
+           _waitingCount(_waitingReadParamNameMap) > 0 || _waitingCount(_waitingWriteParamNameMap) > 0;
+}
+
 void ParameterManager::refreshAllParameters(uint8_t componentId)
 {
     if (!_link->hasPrimaryLink()) {

@@ -51,6 +51,8 @@ public:
     double loadProgress() const { return _loadProgress; }
     bool pendingWrites() const;
     bool otherComponentIdFactContains() const { return _otherComponentIdFactContains; }
+    /// A list, a read or a write waits for the vehicle's answer.
+    bool awaitingReplies() const;
     void setOtherComponentIdFactContains(bool contains);
 
     ParameterLink *link() const { return _link.get(); }

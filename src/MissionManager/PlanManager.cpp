@@ -85,6 +85,9 @@ void PlanManager::_setTransactionInProgress(TransactionType_t type)
     if (_transactionInProgress != type) {
         qCDebug(PlanManagerLog) << "_setTransactionInProgress" << _planTypeString() << type;
         _transactionInProgress = type;
+        if (_vehicle) {
+            _vehicle->setAwaitingReply(this, inProgress());
+        }
         emit inProgressChanged(inProgress());
     }
 }

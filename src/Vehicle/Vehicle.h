@@ -372,6 +372,10 @@ public:
     /// Asks for a MAVLink data stream at rateHz (REQUEST_DATA_STREAM on the primary link), several times when
     /// sendMultiple is set.
     void requestDataStream(int stream, quint16 rateHz, bool sendMultiple = true);
+    /// An exchange with this vehicle (a mission or file transfer, a log download) waits for the vehicle's answer,
+    /// or no longer: while any exchange waits, the commands and parameters too, the vehicle's links hand on what
+    /// comes at once. An exchange that is destroyed waits no more.
+    void setAwaitingReply(const QObject *exchange, bool awaiting);
     /// The number of queued commands waiting for their acknowledgement.
     int pendingCommandCount() const { return int(_mavCommandList.size()); }
     /// True while that command to that component waits in the queue for its acknowledgement.
@@ -932,6 +936,8 @@ public slots:
     void _sendZvtTimeToVehicle();
     void _gotProgressUpdate(float progressValue);
     void _firstMissionLoadComplete();
+    /// Tells the links whether any exchange waits for an answer now.
+    void _updateReplyWait();
     void _firstGeoFenceLoadComplete();
     void _firstRallyPointLoadComplete();
 
@@ -1240,6 +1246,8 @@ private:
     QList<SendMultipleEntry> _sendMessageMultipleList;
     int _nextSendMessageMultipleIndex = 0;
     QTimer _mavCommandResponseCheckTimer;
+    /// The exchanges that said they wait for an answer.
+    QList<QPointer<const QObject>> _replyExchanges;
     QTimer _sendMultipleTimer;
     QTimer _flightTimeUpdater;
     QElapsedTimer _elapsedTimer;

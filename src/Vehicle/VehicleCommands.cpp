@@ -291,6 +291,8 @@ void Vehicle::_sendMavCommandResponseTimeoutCheck()
     // A vehicle that stops talking must not leave a requested message waiting for ever.
     while (_checkRequestMessageTimeouts()) {
     }
+    // An exchange that ended without an answer waits no more.
+    _updateReplyWait();
 }
 
 // ---- Acknowledgements
@@ -538,6 +540,8 @@ bool Vehicle::sendMessageOnLinkThreadSafe(LinkInterface *link, mavlink_message_t
     }
     _firmwarePlugin->adjustOutgoingMessage(this, link, &message);
 
+    // What now waits for an answer is told to the links before the question goes.
+    _updateReplyWait();
     uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
     const uint16_t length = mavlink_msg_to_send_buffer(buffer, &message);
     link->writeBytesThreadSafe(reinterpret_cast<const char *>(buffer), length);
