@@ -724,6 +724,11 @@ void NoFlyZoneGateTest::commandsMeetTheGate()
         QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, -300, 300, 30)}));
     }
     QVERIFY(_moveTo(vehicle.x(), vehicle.y()));
+    // Not in the mission mode, where arming starts the mission.
+    if (_vehicle->flightMode() == _vehicle->missionFlightMode()) {
+        _vehicle->setFlightMode(QStringLiteral("Loiter"));
+        QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), QStringLiteral("Loiter"), VehicleTest::protocolDeadline(3000));
+    }
     _banner()->setVisible(false);
     QTRY_COMPARE_WITH_TIMEOUT(_vehicle->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
 
