@@ -114,7 +114,11 @@ private slots:
     void commandsMeetTheGate_data();
     void commandsMeetTheGate();
     void commandsWithoutPosition();
+    void commandsAtNullIsland();
     void farCentredZoneFound();
+    void px4MissionFromItsCurrentItem();
+    void uploadsMeetTheGate_data();
+    void uploadsMeetTheGate();
 
 private:
     void _writeZones(const QList<QPair<QString, QList<QPointF>>> &zones);
@@ -995,6 +999,29 @@ void NoFlyZoneGateTest::commandsWithoutPosition()
     QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(8), ZvtTest::scaledMs(10000));
 }
 
+// A vehicle whose GPS reports a 3D fix at (0, 0) has no position the gate trusts: nothing arms it.
+void NoFlyZoneGateTest::commandsAtNullIsland()
+{
+    _writeZones({});
+    VehicleTestPeer peer(QStringLiteral("NullIslandLink"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(&peer, 9, MAV_AUTOPILOT_ARDUPILOTMEGA);
+    QVERIFY(vehicle);
+    mavlink_gps_raw_int_t gps{};
+    gps.fix_type = GPS_FIX_TYPE_3D_FIX;
+    gps.satellites_visible = 12;
+    peer.send(VehicleTest::pack(MAVLINK_MSG_ID_GPS_RAW_INT, gps, 9));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().isValid(), ZvtTest::scaledMs(5000));
+    QCOMPARE(vehicle->coordinate().latitude(), 0.0);
+    QCOMPARE(vehicle->gpsFactGroup()->lock()->rawValue().toInt(), int(GPS_FIX_TYPE_3D_FIX));
+    _banner()->setVisible(false);
+    vehicle->setArmed(true, false);
+    QVERIFY(_banner()->visible());
+    QVERIFY2(_banner()->msg().contains(QStringLiteral("position unknown")), qPrintable(_banner()->msg()));
+    QCOMPARE(VehicleTest::countCommands(peer.received(), MAV_CMD_COMPONENT_ARM_DISARM), 0);
+    peer.closeLink();
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(9), ZvtTest::scaledMs(10000));
+}
+
 // A long corridor that holds the vehicle but whose centre lies 290 km away is found: arming in it is refused.
 void NoFlyZoneGateTest::farCentredZoneFound()
 {
@@ -1009,6 +1036,102 @@ void NoFlyZoneGateTest::farCentredZoneFound()
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     QCOMPARE(_commands(kArm, from), 0);
     QVERIFY(_banner()->msg().contains(QStringLiteral("\"corridor\"")));
+}
+
+// PX4's mission list has no home item: the vehicle reporting item 0 current flies the leg to that item first,
+// and that leg is judged, whether the mission is started or that item is chosen.
+void NoFlyZoneGateTest::px4MissionFromItsCurrentItem()
+{
+    _use(true);
+    _writeZones({});
+    // Item 0 lies beyond zone x, item 1 west of the vehicle.
+    QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, 1000, 0, 30), _waypoint(2, -300, 0, 30)}));
+    auto *manager = qobject_cast<MissionManager *>(_vehicle->missionManager());
+    QTRY_COMPARE_WITH_TIMEOUT(manager->currentIndex(), 0, VehicleTest::protocolDeadline(3000));
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
+    QVERIFY(_moveTo(0, 0));
+    _banner()->setVisible(false);
+    const auto sent = [this](int from) {
+        int setModes = 0;
+        for (qsizetype i = from; i < _sim->received().size(); ++i) {
+            setModes += _sim->received().at(i).name == QLatin1String("SET_MODE");
+        }
+        return setModes + _commands(kArm, from) + _commands(MAV_CMD_DO_SET_MISSION_CURRENT, from);
+    };
+
+    int from = _sim->receivedCount();
+    _vehicle->startMission();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(sent(from), 0);
+    QVERIFY2(_banner()->msg().contains(QStringLiteral("\"x\", this mission cannot be executed")), qPrintable(_banner()->msg()));
+    QVERIFY(!_manager->isCanFly(_vehicle, 12, QVariant()));
+    // The plan's item 1 is the vehicle's item 0.
+    _vehicle->setCurrentMissionSequence(1);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(sent(from), 0);
+    QVERIFY(_banner()->msg().endsWith(QStringLiteral("\"x\", Do not switch to this waypoint.")));
+
+    // From item 1 the mission stays clear of the zone: it is made current, then started and armed.
+    _vehicle->setCurrentMissionSequence(2);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->currentIndex(), 1, VehicleTest::protocolDeadline(3000));
+    from = _sim->receivedCount();
+    _vehicle->startMission();
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->armed() && _vehicle->flightMode() == _vehicle->missionFlightMode(),
+                             VehicleTest::protocolDeadline(5000));
+    QCOMPARE(_commands(kArm, from), 1);
+    _vehicle->setArmed(false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->armed(), VehicleTest::protocolDeadline(3000));
+    _vehicle->setFlightMode(_neutralMode());
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _neutralMode(), VehicleTest::protocolDeadline(3000));
+}
+
+void NoFlyZoneGateTest::uploadsMeetTheGate_data()
+{
+    QTest::addColumn<bool>("px4");
+    QTest::addColumn<QList<QPointF>>("waypoints"); // east, north of home, after home
+    QTest::addColumn<int>("jumpTo");               // a final DO_JUMP back to this plan index; -1 none
+    QTest::addColumn<bool>("refused");
+    for (const bool px4 : {false, true}) {
+        const char *autopilot = px4 ? "PX4" : "ArduPilot";
+        QTest::addRow("%s across x", autopilot) << px4 << QList<QPointF>{{0, 0}, {1000, 0}} << -1 << true;
+        QTest::addRow("%s around x", autopilot) << px4 << QList<QPointF>{{0, 400}, {1000, 400}, {1000, -400}} << -1 << false;
+        // The jump from (1000, -400) back to (0, 400) crosses x.
+        QTest::addRow("%s jump back across x", autopilot) << px4 << QList<QPointF>{{0, 400}, {1000, 400}, {1000, -400}}
+                                                          << 1 << true;
+    }
+}
+
+// A mission written to the vehicle by any code meets the gate in the plan transfer itself: refused, not a frame
+// of it leaves.
+void NoFlyZoneGateTest::uploadsMeetTheGate()
+{
+    QFETCH(bool, px4);
+    QFETCH(QList<QPointF>, waypoints);
+    QFETCH(int, jumpTo);
+    QFETCH(bool, refused);
+    _use(px4);
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
+    QList<MissionItem *> items{_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL)};
+    for (const QPointF &waypoint : waypoints) {
+        items.append(_waypoint(int(items.size()), waypoint.x(), waypoint.y(), 30));
+    }
+    if (jumpTo >= 0) {
+        items.append(new MissionItem(int(items.size()), MAV_CMD_DO_JUMP, MAV_FRAME_MISSION, jumpTo, 1, 0, 0, 0, 0, 0, true,
+                                     false, this));
+    }
+    auto *manager = qobject_cast<MissionManager *>(_vehicle->missionManager());
+    QSignalSpy done(manager, &PlanManager::sendComplete);
+    const int from = _sim->receivedCount();
+    manager->writeMissionItems(items);
+    QVERIFY(done.count() > 0 || done.wait(ZvtTest::scaledMs(10000)));
+    QCOMPARE(done.first().first().toBool(), refused);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    int counts = 0;
+    for (qsizetype i = from; i < _sim->received().size(); ++i) {
+        counts += _sim->received().at(i).name == QLatin1String("MISSION_COUNT");
+    }
+    QCOMPARE(counts > 0, !refused);
+    QCOMPARE(_banner()->visible(), refused);
 }
 
 ZVT_VEHICLE_TEST_MAIN(NoFlyZoneGateTest)
