@@ -119,6 +119,7 @@ private slots:
     void px4MissionFromItsCurrentItem();
     void uploadsMeetTheGate_data();
     void uploadsMeetTheGate();
+    void arduPilotAltitudeOffsetJudgedWhereSent();
 
 private:
     void _writeZones(const QList<QPair<QString, QList<QPointF>>> &zones);
@@ -1132,6 +1133,29 @@ void NoFlyZoneGateTest::uploadsMeetTheGate()
     }
     QCOMPARE(counts > 0, !refused);
     QCOMPARE(_banner()->visible(), refused);
+}
+
+// ArduPilot's change of altitude after a pause sends its offset once the vehicle has paused: it is judged then,
+// with the limits that hold then.
+void NoFlyZoneGateTest::arduPilotAltitudeOffsetJudgedWhereSent()
+{
+    _writeZones({});
+    QVERIFY(_moveTo(-300, 0, 100));
+    const int from = _sim->receivedCount();
+    _vehicle->guidedModeChangeAltitude(30, true);
+    // Asked about with the limit off; by the time the pause is there, it is on.
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(true);
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _vehicle->pauseFlightMode(), VehicleTest::protocolDeadline(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(_banner()->visible(), VehicleTest::protocolDeadline(3000));
+    QVERIFY(_banner()->msg().contains(QStringLiteral("global maximum")));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    int offsets = 0;
+    for (qsizetype i = from; i < _sim->received().size(); ++i) {
+        offsets += _sim->received().at(i).name == QLatin1String("SET_POSITION_TARGET_LOCAL_NED");
+    }
+    QCOMPARE(offsets, 0);
+    _vehicle->setFlightMode(_neutralMode());
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _neutralMode(), VehicleTest::protocolDeadline(3000));
 }
 
 ZVT_VEHICLE_TEST_MAIN(NoFlyZoneGateTest)
