@@ -26,6 +26,7 @@
 #include "Vehicle.h"
 #include "VideoForwarder.h"
 #include "WindowsWindowHelper.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QMutex>
@@ -509,6 +510,11 @@ bool CustomPlugin::isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &a
     // gate; arming then meets the registration check.
     NoFlyZoneManager *zones = NoFlyZoneManager::instance();
     if (zones && !zones->isActionAllowed(vehicle, action)) {
+        return false;
+    }
+    // What cannot be read is refused even where no zone manager tells why.
+    if (!zones && !action.unjudged.isEmpty()) {
+        ZvtAppServices::instance()->showAppMessage(tr("Command not sent: %1.").arg(action.unjudged));
         return false;
     }
     if (action.kind != VehicleGatedAction::Arm) {

@@ -570,6 +570,21 @@ public:
     /// Asks the gate of what arms the vehicle or moves it somewhere new; false: refused, nothing may be sent
     /// (the vehicle may be gone then). Every path that sends such a command or message asks it.
     bool gateAllows(const VehicleGatedAction &action);
+    /// The gated action a command stands for, read as this vehicle's autopilot reads it (the firmware plug-in's
+    /// modes and sub-modes, its frame of a COMMAND_LONG, the mission's index base, altitudes against home); none
+    /// when it arms nothing and moves nowhere new. commandInt: sent as COMMAND_INT, whose frame holds; param5 and
+    /// param6 of a global position in degrees.
+    std::optional<VehicleGatedAction> _gatedActionOfCommand(MAV_CMD command, MAV_FRAME frame, bool commandInt,
+                                                            double param1, double param2, double param3,
+                                                            double param4, double param5, double param6,
+                                                            double param7) const;
+    /// The gated action of a switch into a flight mode: into the mission mode a mission start, into a take-off
+    /// mode (other than the guided one) a take-off; none for the others.
+    std::optional<VehicleGatedAction> gatedActionOfFlightMode(const QString &flightMode) const;
+    /// Starting (or going on with) the mission from where the vehicle stands in it.
+    VehicleGatedAction missionStartAction(VehicleGatedAction::Kind kind = VehicleGatedAction::StartMission) const;
+    /// The index, in the vehicle's own mission list, of a plan's item (the plan counts home first).
+    int gatedMissionIndexOfPlan(int planSequence) const;
     Q_INVOKABLE void emergencyStop();
     void setFlightMode(const QString &flightMode);
     bool guidedMode() const;
@@ -1087,10 +1102,6 @@ private:
     void _sendMavCommandFromList(int index);
     int _findCommandEntryIndex(int targetCompId, MAV_CMD command) const;
     void _reportCommandFailure(const MavCommandEntry &entry, MavCmdResultFailureCode_t failureCode);
-    /// The gated action a command stands for; none when it arms nothing and moves nowhere new.
-    std::optional<VehicleGatedAction> _gatedActionOfCommand(MAV_CMD command, MAV_FRAME frame, double param1,
-                                                            double param2, double param5, double param6,
-                                                            double param7) const;
 
     void _handleCommandAck(const mavlink_message_t &message);
     void _showCommandResultError(MAV_CMD command, uint8_t result) const;
