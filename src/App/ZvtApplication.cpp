@@ -629,8 +629,8 @@ void ZvtApplication::_startOpenFileServer()
     }
     QString error;
     if (_openFileServer->listen(name, &error)) {
-        connect(_openFileServer, &ZvtOpenFileServer::logFileTaken, this, &ZvtApplication::_onOpenLogFileFromOtherInstance,
-                Qt::QueuedConnection);
+        connect(_openFileServer, &ZvtOpenFileServer::logFileTaken, this,
+                &ZvtApplication::_onOpenLogFileFromOtherInstance, Qt::QueuedConnection);
         qCDebug(ZvtApplicationLog) << "Single-instance file server listening:" << name;
     } else {
         qCWarning(ZvtApplicationLog) << "Single-instance file server failed to listen:" << error;

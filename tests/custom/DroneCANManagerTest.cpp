@@ -210,7 +210,8 @@ void DroneCANManagerTest::forwarding()
     QCOMPARE(filter->fields["ids"].toArray().toVariantList().mid(0, 5), (QVariantList{1, 341, 11, 11, 0}));
 
     // Three requests, one a forwarding interval.
-    QTRY_VERIFY_WITH_TIMEOUT(_forwardRequests(mark).size() >= 3, 3 * DroneCANManager::forwardIntervalMs + ZvtTest::scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(_forwardRequests(mark).size() >= 3,
+                             3 * DroneCANManager::forwardIntervalMs + ZvtTest::scaledMs(5000));
     const auto &all = _sim->received();
     for (qsizetype i = mark; i < all.size(); ++i) {
         const ZvtSimVehicle::Message &m = all[i];

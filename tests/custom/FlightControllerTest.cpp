@@ -321,7 +321,8 @@ void FlightControllerTest::versionRequestsUntilAnswered()
     QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 4, VehicleTest::protocolDeadline(4 * 2000));
     const qsizetype after = requests();
     QVERIFY2(after <= before + ranOut.count(),
-             qPrintable(QStringLiteral("%1 requests, %2 before, %3 run-outs").arg(after).arg(before).arg(ranOut.count())));
+             qPrintable(QStringLiteral("%1 requests, %2 before, %3 run-outs")
+                            .arg(after).arg(before).arg(ranOut.count())));
     QVERIFY(pause->isActive());
     int capabilityRequests = 0;
     for (const ZvtSimVehicle::Message &m : sim->received(QStringLiteral("COMMAND_LONG"))) {

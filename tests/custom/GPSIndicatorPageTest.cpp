@@ -107,7 +107,8 @@ void GPSIndicatorPageTest::initTestCase()
     QCOMPARE(frame.write(RtcmTestFrames::frame(20, 1005)), qint64(26));
     frame.close();
     _feeder.setStandardOutputProcess(&_caster);
-    _feeder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do cat \"$0\"; sleep 0.2; done"), frameFile});
+    _feeder.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("while :; do cat \"$0\"; sleep 0.2; done"), frameFile});
     QVERIFY(_feeder.waitForStarted());
     const quint16 port = freePort();
     _caster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
