@@ -502,6 +502,12 @@ Item {
         }
     }
 
+    MapTileNotice {
+        map: planMap
+        anchors.horizontalCenter: planMap.horizontalCenter
+        y: planMap.height * 0.3
+    }
+
     ZvtMenu {
         id: itemMenu
         objectName: "planItemMenu"
