@@ -232,6 +232,21 @@ void FlyViewOfflineTilesTest::tileUrlOnThisMachine()
         QCOMPARE(find(notice, QStringLiteral("mapTileNoticeText"))->property("text").toString(),
                  QStringLiteral("The map cannot get its tiles: Network Not Available"));
         QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("map-tile-notice")));
+        // The plan view's map, on the same place, says it too.
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_plan"))));
+        QQuickItem *planNotice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((planNotice = findVisible(_window(), QStringLiteral("mapTileNotice"))), ZvtTest::scaledMs(15000));
+        QVERIFY(planNotice != notice);
+        QCOMPARE(find(planNotice, QStringLiteral("mapTileNoticeText"))->property("text").toString(),
+                 QStringLiteral("The map cannot get its tiles: Network Not Available"));
+        // Beside the panels, where it is seen.
+        for (const QString &panel : {QStringLiteral("planFilePanel"), QStringLiteral("planLayerTabs")}) {
+            if (QQuickItem *shown = findVisible(_window(), panel)) {
+                QVERIFY2(!shownRect(planNotice).intersects(shownRect(shown)), qPrintable(panel));
+            }
+        }
+        QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("plan-map-tile-notice")));
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_fly"))));
     }
 }
 

@@ -502,10 +502,15 @@ Item {
         }
     }
 
-    MapTileNotice {
-        map: planMap
-        anchors.horizontalCenter: planMap.horizontalCenter
-        y: planMap.height * 0.3
+    // The part of the map beside the panels, where the notice is seen.
+    Item {
+        anchors { left: filePanel.visible ? filePanel.right : toolStrip.right; right: rightPanel.left; top: parent.top; bottom: parent.bottom }
+        MapTileNotice {
+            map: planMap
+            maximumWidth: parent.width - ScreenTools.defaultFontPixelWidth * 2
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height * 0.3
+        }
     }
 
     ZvtMenu {

@@ -12,6 +12,8 @@ Rectangle {
 
     /// The map whose tiles are meant.
     property var map: null
+    /// The widest the notice may be; its text wraps within.
+    property real maximumWidth: ScreenTools.defaultFontPixelWidth * 62
 
     visible: map !== null && map.tileProblem !== ""
     width: noticeText.width + ScreenTools.defaultFontPixelWidth * 2
@@ -26,7 +28,7 @@ Rectangle {
         id: noticeText
         objectName: "mapTileNoticeText"
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, ScreenTools.defaultFontPixelWidth * 60)
+        width: Math.min(implicitWidth, root.maximumWidth - ScreenTools.defaultFontPixelWidth * 2)
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
