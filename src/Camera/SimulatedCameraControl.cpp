@@ -33,6 +33,7 @@ SimulatedCameraControl::SimulatedCameraControl(Vehicle *vehicle, QObject *parent
     _videoManager = ZvtCameraHooks::instance()->videoManager();
     if (_videoManager) {
         (void)connect(_videoManager, SIGNAL(recordingChanged()), this, SLOT(_videoRecordingChanged()));
+        (void)connect(_videoManager, SIGNAL(recordingStarted(QString)), this, SLOT(_videoRecordingStarted()));
         (void)connect(_videoManager, SIGNAL(hasVideoChanged()), this, SIGNAL(infoChanged()));
         (void)connect(_videoManager, SIGNAL(decodingChanged()), this, SIGNAL(infoChanged()));
         (void)connect(_videoManager, SIGNAL(hasVideoChanged()), this, SIGNAL(captureVideoStateChanged()));
@@ -74,15 +75,26 @@ void SimulatedCameraControl::_videoRecordingChanged()
 {
     const bool recording = _videoManagerFlag("recording");
     _videoCaptureStatus = recording ? 1 : 0;
-    // The clock follows the video manager's recording, so a recording that never starts shows no time.
-    if (recording) {
-        _recordTimeElapsedTimer.start();
-        _recordTimeUpdateTimer.start();
-    } else {
+    // The clock runs while the file gets frames: from the first one (the stream's next key frame) to the end.
+    if (!recording) {
         _recordTimeUpdateTimer.stop();
+        _waitingForKeyFrame = false;
+    } else if (!_recordTimeUpdateTimer.isActive()) {
+        _waitingForKeyFrame = true;
     }
     emit recordTimeChanged();
     emit videoCaptureStatusChanged();
+}
+
+void SimulatedCameraControl::_videoRecordingStarted()
+{
+    if (!_waitingForKeyFrame) {
+        return;
+    }
+    _waitingForKeyFrame = false;
+    _recordTimeElapsedTimer.start();
+    _recordTimeUpdateTimer.start();
+    emit recordTimeChanged();
 }
 
 bool SimulatedCameraControl::capturesVideo() const
@@ -245,6 +257,7 @@ bool SimulatedCameraControl::stopVideoRecording()
     qCDebug(CameraControlLog) << "stopVideoRecording()";
     if (_videoCaptureStatus == 1) {
         _recordTimeUpdateTimer.stop();
+        _waitingForKeyFrame = false;
         (void)QMetaObject::invokeMethod(_videoManager, "stopRecording");
         return true;
     }

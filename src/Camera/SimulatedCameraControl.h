@@ -10,6 +10,8 @@
 class SimulatedCameraControl : public MavlinkCameraControl
 {
     Q_OBJECT
+    /// Recording, but the file has no frame yet: the recording starts at the stream's next key frame.
+    Q_PROPERTY(bool waitingForKeyFrame READ waitingForKeyFrame NOTIFY recordTimeChanged)
 
 public:
     explicit SimulatedCameraControl(Vehicle *vehicle, QObject *parent = nullptr);
@@ -77,6 +79,7 @@ public:
     void setCurrentStream(int) override {}
     bool autoStream() const override { return false; }
     quint32 recordTime() const override;
+    bool waitingForKeyFrame() const { return _waitingForKeyFrame; }
     QString recordTimeStr() const override { return recordTimeText(recordTime()); }
     Fact *exposureMode() override { return nullptr; }
     Fact *ev() override { return nullptr; }
@@ -123,6 +126,7 @@ protected slots:
 
 private slots:
     void _videoRecordingChanged();
+    void _videoRecordingStarted();
 
 private:
     bool _videoManagerFlag(const char *name) const;
@@ -130,6 +134,7 @@ private:
     QObject *_videoManager = nullptr;
     qreal _photoLapse = 1.0;
     int _photoLapseCount = 0;
+    bool _waitingForKeyFrame = false;
     QTimer _recordTimeUpdateTimer;
     QElapsedTimer _recordTimeElapsedTimer;
 };

@@ -87,6 +87,11 @@ void loadResources()
 
 bool httpSuccess(const QNetworkReply *reply)
 {
+    // A file has no HTTP status: one that cannot be read is a network error of its own.
+    const QString scheme = reply->url().scheme();
+    if ((scheme != QLatin1String("http")) && (scheme != QLatin1String("https"))) {
+        return true;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return (status >= 200) && (status <= 299);
 }
@@ -320,7 +325,8 @@ void QGeoTiledMapReplyZvt::_cacheError(ZvtMapTask::TaskType /*type*/, const QStr
     if (isFinished()) {
         return;
     }
-    if (!ZvtDeviceInfo::isNetworkOnline()) {
+    // A tile server on this machine (a local map server, a tile folder) needs no network.
+    if (!ZvtServiceUrls::isOnThisMachine(_request.url()) && !ZvtDeviceInfo::isNetworkOnline()) {
         _fail(CommunicationError, tr("Network Not Available"));
         return;
     }

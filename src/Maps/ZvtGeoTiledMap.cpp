@@ -214,12 +214,34 @@ void ZvtGeoTiledMap::updateTiles()
         _pending.insert(spec);
         if (!_engine->tileFetcher()->fetchTile(spec)) {
             _pending.remove(spec);
+            _lastFailure = tr("the map type has no tile address");
             _markFailed(spec);
         }
     }
     _scheduleRetry();
+    _updateTileProblem();
     if (arrived) {
         emit tilesChanged();
+    }
+}
+
+void ZvtGeoTiledMap::_updateTileProblem()
+{
+    QString problem;
+    if (!_failed.isEmpty()) {
+        bool shown = false;
+        bool failed = false;
+        for (const ZvtGeoTileSpec &spec : _layer(tileZoom())) {
+            shown = shown || _images.contains(spec);
+            failed = failed || _failed.contains(spec);
+        }
+        if (!shown && failed) {
+            problem = _lastFailure;
+        }
+    }
+    if (problem != _tileProblem) {
+        _tileProblem = problem;
+        emit tileProblemChanged();
     }
 }
 
@@ -306,6 +328,7 @@ void ZvtGeoTiledMap::_tileFinished(const ZvtGeoTileSpec &spec, const QByteArray 
         _engine->tileCache()->insert(spec, bytes, format);
     }
     _storeImage(spec, bytes, format, image);
+    _updateTileProblem();
     emit tilesChanged();
 }
 
@@ -315,5 +338,7 @@ void ZvtGeoTiledMap::_tileError(const ZvtGeoTileSpec &spec, const QString &error
         return;
     }
     qCDebug(ZvtGeoTiledMapLog) << "tile failed" << spec << errorString;
+    _lastFailure = errorString;
     _markFailed(spec);
+    _updateTileProblem();
 }

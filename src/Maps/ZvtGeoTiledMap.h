@@ -69,6 +69,9 @@ public:
     int failedTileCount() const { return int(_failed.size()); }
     /// Tiles asked for and not yet arrived.
     QSet<ZvtGeoTileSpec> pendingTiles() const { return _pending; }
+    /// Why the view shows no tile: the reason of the last failure while none of the view's tiles is shown and
+    /// some failed; empty otherwise.
+    QString tileProblem() const { return _tileProblem; }
 
     /// Asks for the tiles the current view needs and aborts the ones it no longer does.
     void updateTiles();
@@ -85,6 +88,7 @@ signals:
     void activeMapTypeChanged();
     /// A tile arrived: the view may draw more of itself.
     void tilesChanged();
+    void tileProblemChanged();
 
 private:
     void _tileFinished(const ZvtGeoTileSpec &spec, const QByteArray &bytes, const QString &format, const QImage &image);
@@ -98,6 +102,7 @@ private:
     /// Starts the retry timer for the failure that is due first.
     void _scheduleRetry();
     void _providerSettingChanged();
+    void _updateTileProblem();
 
     struct Failure
     {
@@ -115,6 +120,8 @@ private:
     QElapsedTimer _clock;
     QTimer _retryTimer;
     QCache<ZvtGeoTileSpec, QImage> _images;
+    QString _lastFailure;
+    QString _tileProblem;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ZvtGeoTiledMap::Capabilities)

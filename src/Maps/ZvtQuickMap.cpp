@@ -96,6 +96,7 @@ void ZvtQuickMap::_attach()
         _map->setZoomLevel(_clampZoom(_pendingCamera.zoomLevel()));
     });
     (void)connect(_map, &ZvtGeoTiledMap::tilesChanged, this, &QQuickItem::update);
+    (void)connect(_map, &ZvtGeoTiledMap::tileProblemChanged, this, &ZvtQuickMap::tileProblemChanged);
     (void)connect(_map, &ZvtGeoTiledMap::activeMapTypeChanged, this, &ZvtQuickMap::activeMapTypeChanged);
     emit supportedMapTypesChanged();
     emit activeMapTypeChanged();

@@ -30,6 +30,8 @@ class ZvtQuickMap : public QQuickItem
     Q_PROPERTY(QGeoShape visibleRegion READ visibleRegion NOTIFY visibleRegionChanged)
     Q_PROPERTY(ZvtQuickMapGesture *gesture READ gesture CONSTANT)
     Q_PROPERTY(bool mapReady READ mapReady NOTIFY mapReadyChanged)
+    /// Why the map shows none of its tiles (the last failure's reason), empty while it shows some or none failed.
+    Q_PROPERTY(QString tileProblem READ tileProblem NOTIFY tileProblemChanged)
 
 public:
     explicit ZvtQuickMap(QQuickItem *parent = nullptr);
@@ -59,6 +61,7 @@ public:
     QGeoShape visibleRegion() const;
     ZvtQuickMapGesture *gesture() const { return _gesture; }
     bool mapReady() const { return _map != nullptr; }
+    QString tileProblem() const { return _map ? _map->tileProblem() : QString(); }
 
     /// The item point of the coordinate; with clip, NaN for a point outside the item.
     Q_INVOKABLE QPointF fromCoordinate(const QGeoCoordinate &coordinate, bool clip = true) const;
@@ -85,6 +88,7 @@ signals:
     void tiltChanged(double tilt);
     void visibleRegionChanged();
     void mapReadyChanged(bool ready);
+    void tileProblemChanged();
     /// Anything that moves a coordinate's place on the item changed.
     void viewChanged();
 

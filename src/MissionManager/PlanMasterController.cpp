@@ -324,6 +324,26 @@ bool PlanMasterController::dirty() const
     return _missionController->dirty() || _geoFenceController->dirty() || _rallyPointController->dirty();
 }
 
+QStringList PlanMasterController::unsavedSections() const
+{
+    const bool onDisk = !_currentPlanFile.isEmpty() && QFileInfo::exists(_currentPlanFile)
+                        && !(_autoSaveTimer && _autoSaveTimer->isActive());
+    QStringList sections;
+    if (_flyView || onDisk) {
+        return sections;
+    }
+    if (_missionController->dirty()) {
+        sections.append(QStringLiteral("mission"));
+    }
+    if (_geoFenceController->dirty()) {
+        sections.append(QStringLiteral("geofence"));
+    }
+    if (_rallyPointController->dirty()) {
+        sections.append(QStringLiteral("rally"));
+    }
+    return sections;
+}
+
 void PlanMasterController::setDirty(bool dirty)
 {
     for (PlanElementController *section : _sections()) {

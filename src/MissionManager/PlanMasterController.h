@@ -94,6 +94,9 @@ public:
     Q_INVOKABLE void saveToCurrent();
     /// Writes the mission as KML; the plan file and the dirty state stay as they are.
     Q_INVOKABLE void saveToKml(const QString &filename);
+    /// The edited sections ("mission", "geofence", "rally") that closing now would lose: the dirty ones while the
+    /// plan has no file, its file is missing or an autosave is still due; none when the edits are on disk.
+    Q_INVOKABLE QStringList unsavedSections() const;
 
     // Vehicle temp plans
     Q_INVOKABLE void loadActiveVehicleTempOrFromVehicle();

@@ -314,6 +314,8 @@ void VideoManager::_connectReceiver(VideoReceiver *receiver)
         qCDebug(VideoManagerLog) << "Video" << name << "recording started";
         if (_isMainReceiver(receiver)) {
             _subtitleWriter->startCapturingTelemetry(filename, _videoSize);
+            // The file's first frame is written: what records it times the recording from here.
+            emit recordingStarted(filename);
         }
     });
     (void)connect(receiver, &VideoReceiver::videoSizeChanged, this, [this, receiver, name](QSize size) {

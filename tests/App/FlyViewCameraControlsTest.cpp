@@ -131,6 +131,7 @@ private slots:
     // The program runs as parts that share its cases out in turn, every fourth case in one: the longest, a
     // camera falling silent, goes with the shortest, the video settings.
     void simulatedCamera();
+    void recordingTimedFromKeyFrame();
     void videoSettings();
     void mavlinkCamera();
     void gimbalIndicator();
@@ -312,6 +313,73 @@ void FlyViewCameraControlsTest::simulatedCamera()
     QTRY_VERIFY_WITH_TIMEOUT(!QImage(photoDir + "/" + photos().first()).isNull(), ZvtTest::scaledMs(5000));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("videoModeButton"))));
     QTRY_COMPARE_WITH_TIMEOUT(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO, ZvtTest::scaledMs(3000));
+}
+
+// A stream whose key frames are 5 s apart: the recording (and its time) starts at the next one, the control says it
+// waits for it until then, and the time shown agrees with the file's length.
+void FlyViewCameraControlsTest::recordingTimedFromKeyFrame()
+{
+    QVERIFY(_connect({}));
+    MavlinkCameraControl *camera = _camera();
+    QCOMPARE(camera->modelName(), QStringLiteral("Simulated Camera"));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
+    QCOMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO);
+    VideoManager *manager = VideoManager::instance();
+    VideoSettings *video = SettingsManager::instance()->videoSettings();
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.localPort();
+    QProcess sender;
+    const auto restore = qScopeGuard([&]() {
+        sender.kill();
+        (void)sender.waitForFinished(5000);
+        video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(_port));
+    });
+    // 30 frames a second, a key frame every 150 and none in between.
+    sender.start(QStringLiteral("gst-launch-1.0"),
+                 QProcess::splitCommand(QStringLiteral(
+                     "-q videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
+                     "! x264enc tune=zerolatency key-int-max=150 option-string=scenecut=0 ! rtph264pay config-interval=1 "
+                     "! udpsink host=127.0.0.1 port=%1").arg(port)));
+    QVERIFY(sender.waitForStarted(ZvtTest::scaledMs(5000)));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.hasPendingDatagrams(), ZvtTest::scaledMs(15000));
+    probe.close();
+    QSignalSpy decodingChanged(manager, &VideoManager::decodingChanged);
+    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(port));
+    // Decoding starts at a key frame: the next is about 5 s away.
+    QTRY_VERIFY_WITH_TIMEOUT(!decodingChanged.isEmpty() && manager->decoding(), ZvtTest::scaledMs(20000));
+
+    const QString videoDir = SettingsManager::instance()->appSettings()->videoSavePath();
+    const QStringList before = QDir(videoDir).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    QSignalSpy started(manager, &VideoManager::recordingStarted);
+    QQuickItem *time = find<QQuickItem>(_window(), QStringLiteral("recordTime"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(manager->recording(), ZvtTest::scaledMs(10000));
+    // Recording, the file without a frame yet: no time runs, and the control says what it waits for.
+    QTRY_COMPARE(time->property("text").toString(), QStringLiteral("Waiting for a key frame"));
+    QVERIFY(started.isEmpty());
+    QCOMPARE(camera->recordTime(), 0u);
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("recording-waits-for-key-frame")));
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), ZvtTest::scaledMs(15000));
+    QTRY_VERIFY_WITH_TIMEOUT(camera->recordTime() >= 4000, ZvtTest::scaledMs(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(time->property("text").toString(), camera->recordTimeStr(), ZvtTest::scaledMs(3000));
+    const double recorded = camera->recordTime() / 1000.0;
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("shutterButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->recording(), ZvtTest::scaledMs(10000));
+    QStringList movies = QDir(videoDir).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    for (const QString &old : before) {
+        movies.removeAll(old);
+    }
+    QCOMPARE(movies.size(), 1);
+    QByteArray out;
+    QCOMPARE(ZvtTest::runProgram(QStringLiteral("ffprobe"),
+                                 {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                  videoDir + "/" + movies.first()},
+                                 &out, nullptr, 30000),
+             0);
+    const double duration = out.trimmed().toDouble();
+    QVERIFY2(qAbs(duration - recorded) < 1.0,
+             qPrintable(QStringLiteral("%1 s on the timer, %2 s in the file").arg(recorded).arg(duration)));
 }
 
 // The video settings over the picture: the fit of each mode in full screen, the grid lines and the record control.

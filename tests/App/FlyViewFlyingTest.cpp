@@ -121,6 +121,8 @@ private slots:
     void modeChangeConfirmed();
     void returnModeNamedReturn();
     void goToTargetShown();
+    void goToTargetGoes_data();
+    void goToTargetGoes();
     void flyViewFitsWindow_data();
     void flyViewFitsWindow();
     void cleanupTestCase();
@@ -145,6 +147,11 @@ private:
     void _shotInPalettes(const QString &name) const;
     /// Whether the map draws the item's centre where the coordinate is.
     bool _drawnAt(QQuickItem *item, const QGeoCoordinate &coordinate) const;
+    /// Takes off and waits until a go-to can be asked, the map centred on the vehicle.
+    bool _flyForGoTo();
+    /// Clicks the map at that fraction of its size and chooses "Go To Location" (confirming it when asked);
+    /// the clicked place once the vehicle got the reposition, else invalid.
+    QGeoCoordinate _goTo(double fx, double fy, bool confirmed);
 
     ZvtSimVehicle _sim;
     ZvtTestHttpServer _tiles;
@@ -1147,6 +1154,40 @@ void FlyViewFlyingTest::returnModeNamedReturn()
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->flightMode() == was, ZvtTest::scaledMs(10000));
 }
 
+bool FlyViewFlyingTest::_flyForGoTo()
+{
+    _vehicle()->guidedModeTakeoff(10);
+    QQuickItem *guided = find(_window(), QStringLiteral("guidedActions"));
+    if (!QTest::qWaitFor([&]() { return _vehicle()->armed() && guided->property("gotoAvailable").toBool(); },
+                         ZvtTest::scaledMs(10000))) {
+        return false;
+    }
+    _map()->setZoomLevel(17);
+    return click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle")));
+}
+
+QGeoCoordinate FlyViewFlyingTest::_goTo(double fx, double fy, bool confirmed)
+{
+    ZvtQuickMap *map = _map();
+    const QPointF tapped(map->width() * fx, map->height() * fy);
+    const QGeoCoordinate target = map->toCoordinate(tapped);
+    const int from = int(_sim.received().size());
+    QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(tapped).toPoint());
+    QQuickItem *item = nullptr;
+    if (!QTest::qWaitFor([&]() { return (item = findVisible(_window(), QStringLiteral("menuGoTo"))); }, ZvtTest::scaledMs(5000))
+        || !click(_window(), item)) {
+        return QGeoCoordinate();
+    }
+    if (confirmed) {
+        if (!QTest::qWaitFor([&]() { return (item = findVisible(_window(), QStringLiteral("guidedConfirm"))); },
+                             ZvtTest::scaledMs(5000)) || !click(_window(), item)) {
+            return QGeoCoordinate();
+        }
+    }
+    const auto isReposition = [](const ZvtSimVehicle::Message &m) { return m.number(QStringLiteral("command")) == 192; };
+    return _sim.waitForMessage(QStringLiteral("COMMAND_INT"), ZvtTest::scaledMs(10000), isReposition, from) ? target : QGeoCoordinate();
+}
+
 void FlyViewFlyingTest::goToTargetShown()
 {
     // Flying: a go-to from the map asks first; in Guided mode a second one asks only while the setting says so.
@@ -1155,42 +1196,17 @@ void FlyViewFlyingTest::goToTargetShown()
         settings->goToLocationRequiresConfirmInGuided()->setRawValue(true);
         _vehicle()->setArmed(false, true);
     });
-    _vehicle()->guidedModeTakeoff(10);
-    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->armed(), ZvtTest::scaledMs(10000));
-    QQuickItem *guided = find(_window(), QStringLiteral("guidedActions"));
-    QTRY_VERIFY_WITH_TIMEOUT(guided->property("gotoAvailable").toBool(), ZvtTest::scaledMs(5000));
-    ZvtQuickMap *map = _map();
-    map->setZoomLevel(17);
-    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("mapCentreOnVehicle"))));
+    QVERIFY(_flyForGoTo());
     QQuickItem *marker = find(_window(), QStringLiteral("gotoTargetMarker"));
     QVERIFY(marker && !marker->isVisible());
-    const auto goTo = [&](double fx, double fy, bool confirmed) {
-        const QPointF tapped(map->width() * fx, map->height() * fy);
-        const QGeoCoordinate target = map->toCoordinate(tapped);
-        const int from = int(_sim.received().size());
-        QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, map->mapToScene(tapped).toPoint());
-        QQuickItem *item = nullptr;
-        if (!QTest::qWaitFor([&]() { return (item = findVisible(_window(), QStringLiteral("menuGoTo"))); }, ZvtTest::scaledMs(5000))
-            || !click(_window(), item)) {
-            return QGeoCoordinate();
-        }
-        if (confirmed) {
-            if (!QTest::qWaitFor([&]() { return (item = findVisible(_window(), QStringLiteral("guidedConfirm"))); },
-                                 ZvtTest::scaledMs(5000)) || !click(_window(), item)) {
-                return QGeoCoordinate();
-            }
-        }
-        const auto isReposition = [](const ZvtSimVehicle::Message &m) { return m.number(QStringLiteral("command")) == 192; };
-        return _sim.waitForMessage(QStringLiteral("COMMAND_INT"), ZvtTest::scaledMs(10000), isReposition, from) ? target : QGeoCoordinate();
-    };
-    const QGeoCoordinate first = goTo(0.6, 0.35, true);
+    const QGeoCoordinate first = _goTo(0.6, 0.35, true);
     QVERIFY(first.isValid());
     QTRY_VERIFY(_drawnAt(marker, first));
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->guidedMode(), ZvtTest::scaledMs(10000));
 
     // Without the confirmation in Guided mode: sent at once, and the marker moves to the new target.
     settings->goToLocationRequiresConfirmInGuided()->setRawValue(false);
-    const QGeoCoordinate second = goTo(0.4, 0.6, false);
+    const QGeoCoordinate second = _goTo(0.4, 0.6, false);
     QVERIFY(second.isValid());
     QVERIFY(!findVisible(_window(), QStringLiteral("guidedConfirm")));
     QTRY_VERIFY(_drawnAt(marker, second));
@@ -1199,6 +1215,42 @@ void FlyViewFlyingTest::goToTargetShown()
     // There, the marker goes.
     QVERIFY(_moveVehicle(second));
     QTRY_VERIFY(!marker->isVisible());
+}
+
+void FlyViewFlyingTest::goToTargetGoes_data()
+{
+    // How the operator stops the go-to: the guided actions' Pause (the vehicle holds where it is) or Land, another
+    // flight mode from the toolbar's menu, or a disarm from the toolbar.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::newRow("pause") << QStringList{"guided_pause", "guidedConfirm"};
+    QTest::newRow("land") << QStringList{"guided_land", "guidedConfirm"};
+    QTest::newRow("flight mode") << QStringList{"flightModeIndicator", "flightModeButton_Position", "flightModeConfirm"};
+    QTest::newRow("disarm") << QStringList{"armedIndicator", "armButton", "armConfirm"};
+}
+
+void FlyViewFlyingTest::goToTargetGoes()
+{
+    QFETCH(QStringList, clicks);
+    const auto restore = qScopeGuard([&]() {
+        if (_vehicle()->armed()) {
+            _vehicle()->setArmed(false, true);
+        }
+    });
+    QVERIFY(_flyForGoTo());
+    QQuickItem *marker = find(_window(), QStringLiteral("gotoTargetMarker"));
+    const QGeoCoordinate target = _goTo(0.6, 0.35, true);
+    QVERIFY(target.isValid());
+    QTRY_VERIFY(_drawnAt(marker, target));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->guidedMode(), ZvtTest::scaledMs(10000));
+    QVERIFY(_drawnAt(marker, target));
+    for (const QString &name : clicks) {
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY2((item = findVisible(_window(), name)), qPrintable(name));
+        QVERIFY2(click(_window(), item), qPrintable(name));
+    }
+    // The vehicle is not going there any more, and is not there: the marker goes.
+    QVERIFY(_vehicle()->coordinate().distanceTo(target) > 10);
+    QTRY_VERIFY_WITH_TIMEOUT(!marker->isVisible(), ZvtTest::scaledMs(10000));
 }
 
 void FlyViewFlyingTest::flyViewFitsWindow_data()

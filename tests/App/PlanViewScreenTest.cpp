@@ -17,6 +17,10 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
@@ -63,6 +67,7 @@ private slots:
     void surveyAreaFromShapeTools();
     void switchReminderWaitsUntilShown();
     void closeWithUnsavedPlanAsks();
+    void closeAfterAutosaveAsksNothingOfThePlan();
     void cleanupTestCase();
 
 private:
@@ -456,10 +461,73 @@ void PlanViewScreenTest::closeWithUnsavedPlanAsks()
     _window()->close();
     QQuickItem *question = nullptr;
     QTRY_VERIFY((question = findVisible(_window(), QStringLiteral("closeConfirmText"))));
-    QVERIFY(question->property("text").toString().contains(QStringLiteral("mission edit in progress")));
+    // It says what would be lost, and where it is not yet.
+    const QString file = QFileInfo(_controller()->currentPlanFile()).completeBaseName();
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(question->property("text").toString(),
+             QStringLiteral("Your latest edits of the mission are not saved to %1 yet. If you close you will lose them. "
+                            "Are you sure you want to close?").arg(file));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("close-unsaved-plan")));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("closeConfirmNo"))));
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("closeConfirmText")));
     QTest::qWait(300);
+    QVERIFY(_window()->isVisible());
+    QVERIFY(!_window()->property("_forceClose").toBool());
+}
+
+void PlanViewScreenTest::closeAfterAutosaveAsksNothingOfThePlan()
+{
+    // A waypoint added on the map, the plan auto-saved to its file (not sent): closing loses nothing of it, and the
+    // only question is about the connected vehicle.
+    if (!findVisible(_window(), QStringLiteral("planFilePanel"))) {
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolFile"))));
+        QTRY_VERIFY(findVisible(_window(), QStringLiteral("planFilePanel")));
+    }
+    QQuickItem *add = findVisible(_window(), QStringLiteral("toolAdd"));
+    QVERIFY(add && add->isEnabled());
+    QVERIFY(click(_window(), add));
+    QTRY_VERIFY(add->property("checked").toBool());
+    const int count = _mission()->visualItems()->count();
+    QVERIFY(_clickMap(0.55, 0.45));
+    QTRY_COMPARE(_mission()->visualItems()->count(), count + 1);
+    QVERIFY(click(_window(), add));
+    QTRY_VERIFY(!add->property("checked").toBool());
+    QVERIFY(_controller()->dirty());
+    QGeoCoordinate added;
+    for (int i = 0; i < _mission()->visualItems()->count(); ++i) {
+        auto *item = _mission()->visualItems()->value<VisualMissionItem *>(i);
+        if (item->sequenceNumber() == _mission()->currentPlanViewSeqNum()) {
+            added = item->coordinate();
+        }
+    }
+    QVERIFY(added.isValid());
+    // The new waypoint in the plan's file.
+    const auto saved = [this, added]() {
+        QFile file(_controller()->currentPlanFile());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const QJsonArray items = QJsonDocument::fromJson(file.readAll()).object().value("mission").toObject().value("items").toArray();
+        for (const QJsonValue &item : items) {
+            const QJsonArray params = item.toObject().value("params").toArray();
+            if (params.size() >= 6 && qAbs(params.at(4).toDouble() - added.latitude()) < 1e-7
+                && qAbs(params.at(5).toDouble() - added.longitude()) < 1e-7) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(saved(), ZvtTest::scaledMs(10000));
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("currentPlanAutoSaved")));
+    QVERIFY(_controller()->dirty());
+
+    _window()->close();
+    QQuickItem *question = nullptr;
+    QTRY_VERIFY((question = findVisible(_window(), QStringLiteral("closeConfirmText"))));
+    QCOMPARE(question->property("text").toString(),
+             QStringLiteral("There are still active connections to vehicles. Are you sure you want to exit?"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("closeConfirmNo"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("closeConfirmText")));
     QVERIFY(_window()->isVisible());
     QVERIFY(!_window()->property("_forceClose").toBool());
 }

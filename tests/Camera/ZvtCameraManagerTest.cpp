@@ -99,11 +99,14 @@ public:
             emit recordingChanged();
         }
     }
+    /// The recording's file gets its first frame (the stream's next key frame).
+    void writeFirstFrame() { emit recordingStarted(QStringLiteral("movie.mkv")); }
     bool canRecord = true;
     int starts = 0;
     int stops = 0;
 signals:
     void hasVideoChanged();
+    void recordingStarted(const QString &filename);
     void decodingChanged();
     void recordingChanged();
 
@@ -542,12 +545,24 @@ void ZvtCameraManagerTest::simulatedCameraRecordClock()
     QSignalSpy ticks(&camera, &MavlinkCameraControl::recordTimeChanged);
     QVERIFY(camera.toggleVideoRecording());
     QCOMPARE(camera.captureVideoState(), MavlinkCameraControl::CaptureVideoStateCapturing);
+    // Recording, but no frame in the file yet: the clock waits for it.
+    QVERIFY(camera.property("waitingForKeyFrame").toBool());
+    QTest::qWait(300);
+    QCOMPARE(camera.recordTime(), 0u);
+    ticks.clear();
+    video.writeFirstFrame();
+    QVERIFY(!camera.property("waitingForKeyFrame").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, ZvtTest::scaledMs(5000));
     QVERIFY(camera.recordTime() >= 900);
+    // A late second one does not restart the clock.
+    const quint32 running = camera.recordTime();
+    video.writeFirstFrame();
+    QVERIFY(camera.recordTime() >= running);
     QVERIFY(camera.toggleVideoRecording());
     QCOMPARE(video.stops, 1);
     QCOMPARE(camera.recordTime(), 0u);
     QCOMPARE(camera.captureVideoState(), MavlinkCameraControl::CaptureVideoStateIdle);
+    QVERIFY(!camera.property("waitingForKeyFrame").toBool());
 }
 
 ZVT_VEHICLE_TEST_MAIN(ZvtCameraManagerTest)

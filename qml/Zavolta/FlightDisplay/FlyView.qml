@@ -572,6 +572,12 @@ Item {
         }
     }
 
+    MapTileNotice {
+        map: flightMap
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: parent.height * 0.3
+    }
+
     // The layer over the fly view on which the edition's plug-ins open their dialogs (pop-ups).
     Item {
         id: flyViewLayer

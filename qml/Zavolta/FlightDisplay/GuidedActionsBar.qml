@@ -28,7 +28,8 @@ Rectangle {
     property var flyViewOptions: null
     /// Where the map was clicked for a go-to or an orbit.
     property var clickCoordinate: QtPositioning.coordinate()
-    /// Where the last go-to sends the vehicle, until it gets there or another go-to is sent.
+    /// Where the last go-to sends the vehicle, until it gets there, another go-to is sent, or it no longer goes
+    /// there: another guided action, a flight mode other than the go-to's, or disarming.
     property var gotoTarget: QtPositioning.coordinate()
     /// How near the target the vehicle has reached it (metres, horizontally).
     readonly property real gotoReachedDistance: 3
@@ -168,6 +169,9 @@ Rectangle {
             return
         }
         console.info("Guided action confirmed:", action, "for vehicle", asked.id)
+        if (asked === vehicle) {
+            gotoTarget = QtPositioning.coordinate()
+        }
         switch (action) {
         case "takeoff": asked.guidedModeTakeoff(Math.min(altitudeSlider.value, altitudeCeiling())); break
         case "land": asked.guidedModeLand(); break
@@ -192,6 +196,17 @@ Rectangle {
         target: root.vehicle
         function onCoordinateChanged() {
             if (root.gotoTarget.isValid && root.vehicle.coordinate.distanceTo(root.gotoTarget) < root.gotoReachedDistance) {
+                root.gotoTarget = QtPositioning.coordinate()
+            }
+        }
+        function onArmedChanged() {
+            if (!root.vehicle.armed) {
+                root.gotoTarget = QtPositioning.coordinate()
+            }
+        }
+        function onFlightModeChanged() {
+            var gotoMode = root.vehicle.gotoFlightMode
+            if (gotoMode !== "" ? root.vehicle.flightMode !== gotoMode : !root.vehicle.guidedMode) {
                 root.gotoTarget = QtPositioning.coordinate()
             }
         }

@@ -150,7 +150,9 @@ Rectangle {
                     objectName: "recordTime"
                     Layout.alignment: Qt.AlignLeft
                     visible: root.videoMode && root.showRecControl
-                    text: root.camera ? root.camera.recordTimeStr : ""
+                    // The station's own recording starts at the stream's next key frame, and its time with it.
+                    text: root.camera && root.camera.waitingForKeyFrame === true ? qsTr("Waiting for a key frame")
+                                                                                : (root.camera ? root.camera.recordTimeStr : "")
                     color: root.recording ? zvtPal.colorRed : zvtPal.text
                     font.bold: root.recording
                 }

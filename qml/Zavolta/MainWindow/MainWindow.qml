@@ -217,13 +217,30 @@ ApplicationWindow {
                 break
             }
         }
-        if (planView && planView.planMasterController && planView.planMasterController.dirty) {
-            checks.push(qsTr("You have a mission edit in progress which has not been saved or sent to the vehicle. If you close you will lose changes. Are you sure you want to close?"))
+        var unsavedPlan = planView && planView.planMasterController ? _unsavedPlanText(planView.planMasterController) : ""
+        if (unsavedPlan !== "") {
+            checks.push(unsavedPlan)
         }
         if (vehicles && vehicles.count > 0) {
             checks.push(qsTr("There are still active connections to vehicles. Are you sure you want to exit?"))
         }
         return checks
+    }
+
+    /// What closing would lose of the plan being edited, "" when its edits are all in its file.
+    function _unsavedPlanText(controller) {
+        var names = { mission: qsTr("the mission"), geofence: qsTr("the geofence"), rally: qsTr("the rally points") }
+        var sections = controller.unsavedSections().map(function(section) { return names[section] })
+        if (sections.length === 0) {
+            return ""
+        }
+        var what = sections.length === 1 ? sections[0]
+                                         : qsTr("%1 and %2").arg(sections.slice(0, -1).join(", ")).arg(sections[sections.length - 1])
+        // The plan's name as the plan view shows it.
+        var file = controller.currentPlanFile
+        return file === "" ? qsTr("Your edits of %1 are not saved to a file. If you close you will lose them. Are you sure you want to close?").arg(what)
+                           : qsTr("Your latest edits of %1 are not saved to %2 yet. If you close you will lose them. Are you sure you want to close?")
+                             .arg(what).arg(file.replace(/^.*[\\/]/, "").replace(/\.[^.]*$/, ""))
     }
 
     property var _pendingCloseChecks: []
@@ -530,6 +547,7 @@ ApplicationWindow {
         Label {
             id: closeConfirmText
             objectName: "closeConfirmText"
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.WordWrap
         }

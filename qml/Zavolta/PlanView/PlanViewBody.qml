@@ -503,6 +503,17 @@ Item {
         }
     }
 
+    // The part of the map beside the panels, where the notice is seen.
+    Item {
+        anchors { left: filePanel.visible ? filePanel.right : toolStrip.right; right: rightPanel.left; top: parent.top; bottom: parent.bottom }
+        MapTileNotice {
+            map: planMap
+            maximumWidth: parent.width - ScreenTools.defaultFontPixelWidth * 2
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height * 0.3
+        }
+    }
+
     ZvtMenu {
         id: itemMenu
         objectName: "planItemMenu"

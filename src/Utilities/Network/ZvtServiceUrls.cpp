@@ -92,6 +92,18 @@ QUrl ZvtServiceUrls::redirect(const QUrl &url)
     return redirected;
 }
 
+bool ZvtServiceUrls::isOnThisMachine(const QUrl &url)
+{
+    if (url.scheme() == QLatin1String("qrc")) {
+        return true;
+    }
+    // A file URL with a host names a share on another machine.
+    if (url.isLocalFile() && url.host().isEmpty()) {
+        return true;
+    }
+    return !url.host().isEmpty() && isLoopback(url);
+}
+
 QString ZvtServiceUrls::redacted(const QUrl &url)
 {
     return redactedText(url.toString());

@@ -22,6 +22,8 @@ public:
     /// The URL with the override's scheme, host and port when one is set; the URL itself otherwise, and for a
     /// URL to this machine (localhost or a loopback address).
     static QUrl redirect(const QUrl &url);
+    /// True for a URL to this machine: a local file or resource, localhost or a loopback address.
+    static bool isOnThisMachine(const QUrl &url);
     /// The URL as text with its secrets replaced by "***": the password of its user information (everything
     /// after the user name up to the last "@" before the host), the values of secret query items (tokens, keys,
     /// passwords, signatures) and an RTMP address's stream key (its path after the application).

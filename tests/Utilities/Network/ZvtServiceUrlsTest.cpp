@@ -37,6 +37,8 @@ private slots:
     void noOverrideNoRedirect();
     void redactedText_data();
     void redactedText();
+    void onThisMachine_data();
+    void onThisMachine();
     void environmentOverride_data();
     void environmentOverride();
 };
@@ -62,6 +64,31 @@ void ZvtServiceUrlsTest::redirect()
     QFETCH(QString, expected);
     ZvtServiceUrls::setHostOverride(QUrl(QStringLiteral("http://127.0.0.1:4711")));
     QCOMPARE(ZvtServiceUrls::redirect(QUrl(url)), QUrl(expected));
+}
+
+void ZvtServiceUrlsTest::onThisMachine_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("local");
+    QTest::newRow("loopback address") << "http://127.0.0.1:9000/tile/1/2/3.png" << true;
+    QTest::newRow("other loopback address") << "http://127.0.0.5/x" << true;
+    QTest::newRow("loopback v6") << "http://[::1]:9000/x" << true;
+    QTest::newRow("localhost") << "http://LocalHost:9000/x" << true;
+    QTest::newRow("tile folder") << "file:///home/pilot/tiles/1/2/3.png" << true;
+    QTest::newRow("file on localhost") << "file://localhost/home/pilot/tiles/1/2/3.png" << true;
+    QTest::newRow("resource") << "qrc:/res/tiles/1/2/3.png" << true;
+    QTest::newRow("share on another machine") << "file://server/tiles/1/2/3.png" << false;
+    QTest::newRow("a name starting with localhost") << "http://localhost.example/x" << false;
+    QTest::newRow("private network address") << "http://192.168.1.10/x" << false;
+    QTest::newRow("tile host") << "https://t1.tiles.example/tiles/a12.jpeg" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void ZvtServiceUrlsTest::onThisMachine()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, local);
+    QCOMPARE(ZvtServiceUrls::isOnThisMachine(QUrl(url)), local);
 }
 
 void ZvtServiceUrlsTest::noOverrideNoRedirect()
