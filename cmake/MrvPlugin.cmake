@@ -13,8 +13,9 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 #                [LIBS <library>...] [PRIVATE_LIBS <library>...] [USES <plug-in>...])
 # <Name> is the plug-in's folder. The factory's table is written from these declarations (mrv_finish_plugins):
 #   ORDER          the plug-in's place in the factory's order of creation (1, 2, ...; each place once).
-#   CLASS          its class (default <Name>), declared in <class>.h and made with no parent, or taken from
-#                  <class>::instance() when SINGLETON is given.
+#   CLASS          its class (default <Name>), declared in <class>.h and made with no parent; with SINGLETON
+#                  taken from <class>::instance(), made as the edition's core plug-in is (others reach it from
+#                  the start on) and registered in its turn.
 #   SWITCH         its build switch's default: the cache option MRV_PLUGIN_<Name> switches it on or off.
 # Paths are relative to the folder:
 #   SOURCES        its C++ files (headers too, for moc).
@@ -47,8 +48,10 @@ function(mrv_add_plugin name)
         set(ARG_CLASS ${name})
     endif()
     set(create "new ${ARG_CLASS}(nullptr)")
+    set(early false)
     if(ARG_SINGLETON)
         set(create "${ARG_CLASS}::instance()")
+        set(early true)
     endif()
     if(NOT DEFINED ARG_SWITCH)
         set(ARG_SWITCH ON)
@@ -58,6 +61,7 @@ function(mrv_add_plugin name)
     set_property(GLOBAL PROPERTY MRV_PLUGIN_ORDER_${name} ${ARG_ORDER})
     set_property(GLOBAL PROPERTY MRV_PLUGIN_CLASS_${name} ${ARG_CLASS})
     set_property(GLOBAL PROPERTY MRV_PLUGIN_CREATE_${name} "${create}")
+    set_property(GLOBAL PROPERTY MRV_PLUGIN_EARLY_${name} ${early})
     set_property(GLOBAL PROPERTY MRV_PLUGIN_USES_${name} ${ARG_USES})
     set_property(GLOBAL PROPERTY MRV_PLUGIN_DIR_${name} ${CMAKE_CURRENT_SOURCE_DIR})
     list(TRANSFORM ARG_INCLUDES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
@@ -207,12 +211,13 @@ function(_mrv_write_factory_table)
         string(REGEX REPLACE "^[0-9]+:" "" plugin "${entry}")
         get_property(class GLOBAL PROPERTY MRV_PLUGIN_CLASS_${plugin})
         get_property(create GLOBAL PROPERTY MRV_PLUGIN_CREATE_${plugin})
+        get_property(early GLOBAL PROPERTY MRV_PLUGIN_EARLY_${plugin})
         set(enabled 0)
         if(MRV_PLUGIN_${plugin})
             set(enabled 1)
         endif()
         string(APPEND headers "#include \"${class}.h\"\n")
-        string(APPEND rows "    {\"${plugin}\", ${enabled}, []() -> PluginsBase * { return ${create}; }},\n")
+        string(APPEND rows "    {\"${plugin}\", ${enabled}, ${early}, []() -> PluginsBase * { return ${create}; }},\n")
     endforeach()
     set(note "// Written by the build from each plug-in's mrv_add_plugin call.\n")
     file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/MrvPluginHeaders.inc" CONTENT "${note}${headers}" @ONLY)

@@ -9,11 +9,13 @@ ZVT_LOGGING_CATEGORY(PluginsStatusLog, "gcs.plugins.status")
 
 namespace {
 
-// One row per plug-in: its name, its build-time switch and how it is made, in the order of creation.
+// One row per plug-in: its name, its build-time switch, whether it is made before the others and how it is
+// made, in the order of creation.
 struct PluginRow
 {
     const char *name;
     int enabled;
+    bool early;
     PluginsBase *(*create)();
 };
 
@@ -42,6 +44,15 @@ void createPlugins()
         if (isPluginEnabled(QLatin1String(row.name))) {
             (void)PluginsRegistry::instance()->registerPlugin(row.create());
             ZvtStartTrace::mark(QStringLiteral("plug-in made: ") + QLatin1String(row.name));
+        }
+    }
+}
+
+void createEarlyPlugins()
+{
+    for (const PluginRow &row : kPlugins) {
+        if (row.early && row.enabled) {
+            (void)row.create();
         }
     }
 }
