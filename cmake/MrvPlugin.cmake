@@ -186,7 +186,8 @@ function(_mrv_check_uses_cycles)
 endfunction()
 
 # The factory's table, two files that custom/src/PluginsFactory.cpp includes: each plug-in's header, and a row of
-# its name, build switch and maker in the declared order. Rewritten only when they change.
+# its name, build switch and maker in the declared order. Rewritten only when they change. The switched-on plug-ins
+# in that order are the global property MRV_PLUGIN_TABLE.
 function(_mrv_write_factory_table)
     get_property(plugins GLOBAL PROPERTY MRV_PLUGINS)
     set(keyed "")
@@ -215,6 +216,9 @@ function(_mrv_write_factory_table)
         set(enabled 0)
         if(MRV_PLUGIN_${plugin})
             set(enabled 1)
+        endif()
+        if(MRV_PLUGIN_${plugin})
+            set_property(GLOBAL APPEND PROPERTY MRV_PLUGIN_TABLE ${plugin})
         endif()
         string(APPEND headers "#include \"${class}.h\"\n")
         string(APPEND rows "    {\"${plugin}\", ${enabled}, ${early}, []() -> PluginsBase * { return ${create}; }},\n")
