@@ -4,6 +4,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZvtLayers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZvtTestUnits.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZvtQmlCache.cmake)
 
+# GStreamer's plug-in registry of the tree's tests, built once (tests/CMakeLists.txt) and read by each.
+set(ZVT_GST_REGISTRY "${CMAKE_BINARY_DIR}/gstreamer-registry.bin")
+
 set(ZVT_UNITY_BATCH_SIZE 8 CACHE STRING "Source files of a library compiled as one unit (0: each on its own)")
 
 # One precompiled header of Qt, built once per tree and used by every library. It is made with no Qt module macro
@@ -163,6 +166,10 @@ function(zvt_add_test name)
     # the function and the stack it hung in.
     math(EXPR function_timeout "(${ARG_TIMEOUT} - 20) * 1000")
     string(APPEND env_extra ";QTEST_FUNCTION_TIMEOUT=${function_timeout}")
+    # A hang anywhere else (the start, initTestCase, the exit) is reported with the threads' stacks at nine tenths
+    # of the time-out (tests/support/ZvtTestWatchdog.cpp), which leaves the debugger time to print them.
+    math(EXPR deadline "${ARG_TIMEOUT} * 9 / 10")
+    string(APPEND env_extra ";ZVT_TEST_DEADLINE=${deadline}")
     if(ARG_TIMER_SCALE)
         if(NOT ARG_TIMER_SCALE MATCHES "^0\\.([0-9][0-9]?[0-9]?)$")
             message(FATAL_ERROR "zvt_add_test(${name}): TIMER_SCALE is 0.01 to 0.999, not ${ARG_TIMER_SCALE}")
@@ -215,7 +222,10 @@ function(zvt_add_test name)
         set(home "${CMAKE_BINARY_DIR}/test-home/${test}")
         file(MAKE_DIRECTORY "${home}")
         set(home_env ";HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config")
-        string(APPEND home_env ";XDG_CACHE_HOME=${home}/.cache;GST_REGISTRY=${CMAKE_BINARY_DIR}/gstreamer-registry.bin")
+        string(APPEND home_env ";XDG_CACHE_HOME=${home}/.cache")
+        # GStreamer's registry is the tree's, as it was built before the tests (tests/CMakeLists.txt): a few
+        # plug-ins depend on HOME, which would make every test's home scan them again, each time with a helper.
+        string(APPEND home_env ";GST_REGISTRY=${ZVT_GST_REGISTRY};GST_REGISTRY_UPDATE=no")
         # The compiled QML and the GL driver's compiled shaders are shared by the tree's tests, as a station's
         # later starts find them: only the first test to load a file or draw with a shader compiles it. Both
         # caches write a file whole before others see it, and check it against its source.
@@ -237,7 +247,8 @@ function(zvt_add_test name)
         else()
             set(cost 1)
         endif()
-        set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} COST ${cost})
+        set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} COST ${cost}
+                             FIXTURES_REQUIRED ZvtGStreamerRegistry)
         # A window test draws in software and keeps a core busy: it takes two of the slots the test command runs
         # at once (tools/test), so that the tests that mostly wait can run beside it.
         if(ARG_XVFB)
@@ -290,6 +301,48 @@ exec "@ZVT_MOC_PYTHON@" "@CMAKE_SOURCE_DIR@/tools/moc-cache" --moc "@moc@" --sou
             if(automoc)
                 set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${wrapper}")
             endif()
+        endforeach()
+    endwhile()
+endfunction()
+
+# zvt_warnings_as_errors(): a warning in the project's own code fails the build (GCC's trees, the normal and the
+# sanitizer one). Left out: the third-party and generated libraries of libs/, and the files the build generates
+# (moc, the QML cache), except the units that only include the project's own files. Called once the whole tree
+# is declared.
+function(zvt_warnings_as_errors)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    set(third_party_dir "${CMAKE_SOURCE_DIR}/libs")
+    set(dirs "${CMAKE_SOURCE_DIR}")
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+        cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${dir}" own)
+        cmake_path(IS_PREFIX third_party_dir "${dir}" third_party)
+        if(NOT own OR third_party)
+            continue()
+        endif()
+        get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+                continue()
+            endif()
+            set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR ON)
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            get_target_property(sources ${target} SOURCES)
+            set(generated "${binary_dir}/${target}_autogen/mocs_compilation.cpp")
+            foreach(source IN LISTS sources)
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE path)
+                cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" in_build)
+                cmake_path(GET path PARENT_PATH parent)
+                if(in_build AND path MATCHES "\\.(c|cpp)$" AND NOT parent MATCHES "_units$")
+                    list(APPEND generated "${path}")
+                endif()
+            endforeach()
+            set_property(SOURCE ${generated} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -Wno-error)
         endforeach()
     endwhile()
 endfunction()

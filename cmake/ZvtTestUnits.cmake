@@ -198,6 +198,9 @@ function(_zvt_build_group group)
     add_library(${group} SHARED ${units} ${members} ${headers})
     set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
     set_target_properties(${group} PROPERTIES DEFINE_SYMBOL "")
+    # GCC leaves out this warning for the types of the file it compiles, which cannot be defined twice; a unit's
+    # test files are such files, each included once, in a namespace of its own.
+    target_compile_options(${group} PRIVATE -Wno-subobject-linkage)
     # A symbol a test file should have defined at the global scope fails the link, not the test's start.
     target_link_libraries(${group} PRIVATE ${libraries} -Wl,--no-undefined)
     zvt_use_test_pch(${group})

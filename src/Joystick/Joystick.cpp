@@ -37,6 +37,7 @@ Joystick::Joystick(const QString &name, int axisCount, int buttonCount, int hatC
     , _assignments(size_t(_totalButtonCount))
 {
     ZvtThreadStartHook::watch(this);
+    (void)connect(this, &QThread::finished, this, &Joystick::_pollLoopFinished, Qt::QueuedConnection);
     _functionAxes.fill(-1);
     _assignableActions = new QmlObjectListModel(this);
     Fact *actionsFile = nullptr;
@@ -337,17 +338,28 @@ void Joystick::_startPollLoop()
     // A loop told to end may still be winding down: it ends within one cycle and the device close, and only then
     // can the thread start again. A close that hangs leaves the device out instead of holding the station.
     if (isRunning() && !wait(QDeadlineTimer(ZvtTimerScale::ms(kRestartWaitMs)))) {
-        qCWarning(JoystickLog) << "Joystick" << _name << "did not close; polling stays stopped";
+        qCWarning(JoystickLog) << "Joystick" << _name << "did not close; polling starts when the close ends";
         ZvtAppServices::instance()->showAppMessage(
             tr("The joystick %1 does not answer; the station goes on without it.").arg(_name));
+        _restartWhenClosed = true;
         return;
     }
+    _restartWhenClosed = false;
     (void)_exitThread.exchange(false);
     start(QThread::InheritPriority);
 }
 
+void Joystick::_pollLoopFinished()
+{
+    // A start asked for while the old loop hung in its close, and not taken back since.
+    if (_restartWhenClosed && !isRunning()) {
+        _startPollLoop();
+    }
+}
+
 void Joystick::stopPolling()
 {
+    _restartWhenClosed = false;
     if (!isRunning()) {
         QMutexLocker locker(&_lock);
         _vehicle = nullptr;
@@ -363,6 +375,7 @@ void Joystick::stopPolling()
 
 void Joystick::shutDownThread()
 {
+    _restartWhenClosed = false;
     (void)_exitThread.exchange(true);
     (void)wait();
 }

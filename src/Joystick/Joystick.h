@@ -221,6 +221,7 @@ private:
     /// The poll thread runs and has not been told to end.
     bool _pollLoopLive() const;
     void _startPollLoop();
+    void _pollLoopFinished();
     void _connectVehicle(Vehicle *vehicle);
     void _disconnectVehicle(Vehicle *vehicle);
     void _selectTxModeKey(Vehicle *vehicle);
@@ -256,6 +257,8 @@ private:
     bool _calibrated = false;
     std::atomic<bool> _calibrationActive{false};
     bool _pollingStartedForCalibration = false;
+    /// A start of the poll loop waits for the old loop's close to end.
+    bool _restartWhenClosed = false;
     bool _accumulator = false;
     bool _deadband = false;
     bool _circleCorrection = false;

@@ -5,7 +5,6 @@
 #include "ZvtLogging.h"
 
 #include <QtCore/QReadWriteLock>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
@@ -154,11 +153,6 @@ QString MapProviderSettings::redactSecrets(const QString &text)
     for (const QString &secret : std::as_const(secrets)) {
         result.replace(secret, redacted);
     }
-
-    // Query keys of the tile services that the general redaction does not know.
-    static const QRegularExpression queryRe(QStringLiteral("([?&;](?:tk|api)=)[^&#\\s\"'<>]*"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    result.replace(queryRe, QStringLiteral("\\1<redacted>"));
 
     return ZvtLogging::redactSecrets(result);
 }

@@ -138,14 +138,14 @@ bool MissionController::_startsRoi(const SimpleMissionItem *item)
 {
     const int command = item->command();
     return command == MAV_CMD_DO_SET_ROI_LOCATION || command == MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
-        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_LOCATION);
+        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == double(MAV_ROI_LOCATION));
 }
 
 bool MissionController::_cancelsRoi(const SimpleMissionItem *item)
 {
     const int command = item->command();
     return command == MAV_CMD_DO_SET_ROI_NONE
-        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == MAV_ROI_NONE);
+        || (command == MAV_CMD_DO_SET_ROI && item->missionItem().param1() == double(MAV_ROI_NONE));
 }
 
 QGeoCoordinate MissionController::plannedHomePosition() const

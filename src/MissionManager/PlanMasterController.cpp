@@ -377,6 +377,11 @@ QStringList PlanMasterController::saveNameFilters()
     return {tr("Plan Files (*.%1)").arg(fileExtension()), tr("All Files (*)")};
 }
 
+QString PlanMasterController::hiddenNameRefusal()
+{
+    return tr("A plan's name cannot begin with \".\": the file would be hidden, and the plan library does not list it.");
+}
+
 void PlanMasterController::_setCurrentPlanFile(const QString &path)
 {
     _currentPlanFile = path;
@@ -443,6 +448,10 @@ void PlanMasterController::saveToFile(const QString &filename)
     QString path = filename;
     if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
         path += QStringLiteral(".%1").arg(fileExtension());
+    }
+    if (QFileInfo(path).fileName().startsWith(QLatin1Char('.'))) {
+        ZvtAppServices::instance()->showAppMessage(tr("Plan save error %1 : %2").arg(filename, hiddenNameRefusal()));
+        return;
     }
     QString error;
     const bool written = _writePlanJson(path, error);

@@ -46,6 +46,7 @@ class PlanMasterController : public QObject
     Q_PROPERTY(QString currentPlanFile READ currentPlanFile NOTIFY currentPlanFileChanged)
     Q_PROPERTY(QStringList loadNameFilters READ loadNameFilters CONSTANT)
     Q_PROPERTY(QStringList saveNameFilters READ saveNameFilters CONSTANT)
+    Q_PROPERTY(QString hiddenNameRefusal READ hiddenNameRefusal CONSTANT)
     Q_PROPERTY(int planEditContext READ planEditContext NOTIFY planEditContextChanged)
     Q_PROPERTY(bool editorMatchesVehicle READ editorMatchesVehicle NOTIFY editorMatchesVehicleChanged)
     Q_PROPERTY(QmlObjectListModel *planCreators READ planCreators WRITE setPlanCreators NOTIFY planCreatorsChanged)
@@ -144,6 +145,8 @@ public:
     QString currentPlanFile() const { return _currentPlanFile; }
     static QStringList loadNameFilters();
     static QStringList saveNameFilters();
+    /// Why a plan's file name may not begin with "." (the plan library does not list hidden files).
+    static QString hiddenNameRefusal();
     int planEditContext() const { return _planEditContext; }
     /// The plan in the editor is the plan the vehicle holds.
     bool editorMatchesVehicle() const { return _editorMatchesVehicle; }

@@ -367,9 +367,9 @@ void PlanMasterController::importPlanFiles(const QVariantList &paths, bool overw
 
 bool PlanMasterController::renamePlanFile(const QString &path, const QString &newBaseName)
 {
-    // A name, not a path: the file stays in its folder.
+    // A name, not a path: the file stays in its folder; and not a hidden file, which the library would not list.
     if (path.isEmpty() || newBaseName.isEmpty() || newBaseName.contains(QLatin1Char('/'))
-        || newBaseName.contains(QLatin1Char('\\')) || newBaseName == QLatin1String("..")) {
+        || newBaseName.contains(QLatin1Char('\\')) || newBaseName.startsWith(QLatin1Char('.'))) {
         return false;
     }
     const QFileInfo source(path);

@@ -2,6 +2,7 @@
 
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtServiceUrls.h"
 #include "ZvtThreadStartHook.h"
 
 #include <QtCore/QCoreApplication>
@@ -326,20 +327,7 @@ QString ZvtLogging::redactSecrets(const QString &message)
             result.replace(secret, QStringLiteral("<redacted>"));
         }
     }
-    if (!result.contains(QLatin1Char('=')) && !result.contains(QLatin1Char('@'))) {
-        return result;
-    }
-    // Query items that carry credentials (tile services use "tk" and "api" too), and the password of a
-    // URL's user information.
-    static const QRegularExpression queryRe(
-        QStringLiteral("([?&;](?:access[_-]?token|auth[_-]?token|token|api[_-]?key|apikey|key|client[_-]?secret|secret|"
-                       "password|passwd|pwd|signature|sig|auth|authorization|tk|api)=)[^&#\\s\"'<>]*"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression userInfoRe(QStringLiteral("(\\b[a-zA-Z][a-zA-Z0-9+.-]*://[^/\\s:@]*:)[^@/\\s]*@"));
-
-    result.replace(queryRe, QStringLiteral("\\1<redacted>"));
-    result.replace(userInfoRe, QStringLiteral("\\1<redacted>@"));
-    return result;
+    return ZvtServiceUrls::redactedText(result, QStringLiteral("<redacted>"));
 }
 
 QString ZvtLogging::log2FileLevel() const

@@ -807,6 +807,13 @@ public:
     void trackOfflineSettingChanges();
     void stopTrackingOfflineSettingChanges();
 
+    // ---- Relayed messages and the one-aircraft check of the gate
+
+    /// A message relayed unchanged to this vehicle from another vehicle's link: false when it must not go out.
+    /// One that arms the vehicle or moves it meets the gate as the vehicle's own command would; one of those kinds
+    /// the gate cannot judge is refused. reason says why, when it is given.
+    bool gateAllowsRelayedMessage(const mavlink_message_t &message, QString *reason = nullptr);
+
 signals:
     void firmwareTypeChanged();
     void vehicleTypeChanged();
@@ -958,6 +965,11 @@ private slots:
     void _appendCsvLine();
 
 private:
+    /// Why the system id may stand for two aircraft now; empty while one is heard.
+    QString _sourceConflictText() const;
+    /// False, told with the reason, while the system id may stand for two aircraft.
+    bool _oneSourceAllows();
+
     struct MavCommandEntry
     {
         int targetComponent = 0;

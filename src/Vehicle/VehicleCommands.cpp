@@ -115,6 +115,9 @@ std::optional<VehicleGatedAction> Vehicle::_gatedActionOfCommand(MAV_CMD command
 
 bool Vehicle::gateAllows(const VehicleGatedAction &action)
 {
+    if (!_oneSourceAllows()) {
+        return false;
+    }
     return ZvtVehicleHooks::instance()->isActionAllowed(this, action);
 }
 

@@ -51,10 +51,12 @@ void VehicleLinkManager::mavlinkMessageReceived(LinkInterface *link, const mavli
     if (_rgLinkInfo[index].commLost) {
         _commRegainedOnLink(link);
     }
-    if (message.msgid == MAVLINK_MSG_ID_AUTOPILOT_VERSION) {
+    if (message.msgid == MAVLINK_MSG_ID_AUTOPILOT_VERSION || message.msgid == MAVLINK_MSG_ID_GLOBAL_POSITION_INT) {
         const int current = _linkInfoIndex(link);
-        if (current >= 0) {
+        if (current >= 0 && message.msgid == MAVLINK_MSG_ID_AUTOPILOT_VERSION) {
             _updateBoardIdentity(current, message);
+        } else if (current >= 0) {
+            _updatePosition(current, message);
         }
     }
 }
@@ -86,6 +88,61 @@ void VehicleLinkManager::_updateBoardIdentity(int index, const mavlink_message_t
         }
     }
     _vehicle->updateSystemIdConflict(conflict);
+}
+
+void VehicleLinkManager::_updatePosition(int index, const mavlink_message_t &message)
+{
+    mavlink_global_position_int_t position;
+    mavlink_msg_global_position_int_decode(&message, &position);
+    if (position.lat == 0 && position.lon == 0) {
+        return; // no position yet
+    }
+    LinkInfo &info = _rgLinkInfo[index];
+    info.position = QGeoCoordinate(position.lat * 1e-7, position.lon * 1e-7);
+    info.positionTimer.start();
+    const auto name = [this](int record) { return _linkName(_rgLinkInfo.at(record).link); };
+    for (int other = 0; other < _rgLinkInfo.size(); ++other) {
+        const QElapsedTimer &timer = _rgLinkInfo.at(other).positionTimer;
+        if (other == index || !timer.isValid() || timer.elapsed() > positionCompareMsecs) {
+            continue;
+        }
+        const double distance = _rgLinkInfo.at(other).position.distanceTo(info.position);
+        if (distance > positionDivergenceMeters) {
+            // The links in their order, whichever was heard first.
+            _positionConflict = tr("links %1 and %2 report positions %3 m apart")
+                                    .arg(name(qMin(other, index)), name(qMax(other, index)), QString::number(qRound(distance)));
+            qCWarning(VehicleLinkManagerLog).noquote() << "Vehicle" << _vehicle->id() << _positionConflict;
+        }
+    }
+}
+
+QString VehicleLinkManager::sourceConflict() const
+{
+    if (_rgLinkInfo.size() < 2) {
+        return QString();
+    }
+    if (_vehicle->systemIdConflict()) {
+        return tr("its links report two different boards");
+    }
+    if (!_positionConflict.isEmpty()) {
+        return _positionConflict;
+    }
+    // Two links heard now, one of whose boards is not known yet. A high-latency link carries no board identity.
+    const LinkInfo *unknown = nullptr;
+    int heard = 0;
+    for (const LinkInfo &info : _rgLinkInfo) {
+        if (info.commLost || _isHighLatency(info.link)) {
+            continue;
+        }
+        ++heard;
+        if (!unknown && info.boardIdentity.isEmpty()) {
+            unknown = &info;
+        }
+    }
+    if (heard < 2 || !unknown) {
+        return QString();
+    }
+    return tr("the board on link %1 has not reported its identity yet").arg(_linkName(unknown->link));
 }
 
 // ---- Links
@@ -210,6 +267,9 @@ void VehicleLinkManager::_removeLink(LinkInterface *link)
 
     // The list changes before it is announced, so that the receivers see the new list.
     _rgLinkInfo.removeAt(index);
+    if (_rgLinkInfo.size() <= 1) {
+        _positionConflict.clear();
+    }
     if (_rgLinkInfo.isEmpty()) {
         _commLostCheckTimer.stop();
     }
@@ -245,6 +305,11 @@ void VehicleLinkManager::closeVehicle()
 }
 
 // ---- Primary link
+
+QString VehicleLinkManager::_linkName(const SharedLinkInterfacePtr &link)
+{
+    return link->linkConfiguration() ? link->linkConfiguration()->name() : QString();
+}
 
 bool VehicleLinkManager::_isHighLatency(const SharedLinkInterfacePtr &link)
 {
@@ -331,7 +396,7 @@ QStringList VehicleLinkManager::linkNames() const
 {
     QStringList names;
     for (const LinkInfo &info : _rgLinkInfo) {
-        names.append(info.link->linkConfiguration() ? info.link->linkConfiguration()->name() : QString());
+        names.append(_linkName(info.link));
     }
     return names;
 }

@@ -11,14 +11,15 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantList>
+#include <QtPositioning/QGeoCoordinate>
 
 class Vehicle;
 typedef struct __mavlink_message mavlink_message_t;
 
 // The links one vehicle is heard on: chooses the primary link that commands go out on, marks a link lost after
 // silence and tells the user when a link or the whole vehicle goes quiet and comes back, releases the links
-// when the vehicle is closed and reports when none is left. Records each link's board identity to detect two
-// boards sharing one system id.
+// when the vehicle is closed and reports when none is left. Records each link's board identity and position to
+// detect two aircraft sharing one system id.
 class VehicleLinkManager : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,9 @@ public:
     /// A link silent for longer than this is lost.
     static constexpr int heartbeatMaxElapsedMsecs = 3500;
     static constexpr int boardIdentitySize = 18;
+    /// Positions of two links heard within this time of each other and further apart than this are two aircraft.
+    static constexpr int positionCompareMsecs = 1000;
+    static constexpr double positionDivergenceMeters = 100.0;
 
     /// Every message the vehicle accepts; adds a new link and refreshes the link's silence timer.
     void mavlinkMessageReceived(LinkInterface *link, const mavlink_message_t &message);
@@ -71,6 +75,9 @@ public:
     /// The 18-byte board identity of a link: uid2, or for a simulated link the vehicle id and the simulation
     /// start time.
     static QByteArray boardIdentity(int vehicleId, const LinkConfiguration *config, const uint8_t *uid2);
+    /// Why the vehicle's system id may stand for two aircraft now (two boards, a link whose board has not told
+    /// its identity yet, two links whose positions diverge); empty while one aircraft is heard.
+    QString sourceConflict() const;
 
 signals:
     void primaryLinkChanged();
@@ -96,6 +103,8 @@ private:
         bool commLost = false;
         QElapsedTimer heartbeatElapsedTimer;
         QByteArray boardIdentity;
+        QGeoCoordinate position;
+        QElapsedTimer positionTimer;
     };
 
     int _linkInfoIndex(const LinkInterface *link) const;
@@ -103,6 +112,7 @@ private:
     void _removeLink(LinkInterface *link);
     void _commRegainedOnLink(LinkInterface *link);
     void _updateBoardIdentity(int index, const mavlink_message_t &message);
+    void _updatePosition(int index, const mavlink_message_t &message);
     /// Re-evaluates the primary link; true when it changed.
     bool _updatePrimaryLink();
     SharedLinkInterfacePtr _bestActivePrimaryLink() const;
@@ -110,6 +120,8 @@ private:
     void _storeLastConnectedId(const SharedLinkConfigurationPtr &config) const;
     QString _vehiclePrefix() const;
     static bool _isHighLatency(const SharedLinkInterfacePtr &link);
+    /// The link's configuration name; empty without a configuration.
+    static QString _linkName(const SharedLinkInterfacePtr &link);
     static void _say(const QString &text);
     static void _showMessage(const QString &text);
 
@@ -122,4 +134,6 @@ private:
     bool _communicationLostEnabled = true;
     bool _autoDisconnect = false;
     bool _allLinksRemovedReported = false;
+    /// Two links' positions diverged: kept until one link is left.
+    QString _positionConflict;
 };

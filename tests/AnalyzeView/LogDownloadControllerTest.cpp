@@ -1,5 +1,6 @@
 #include "DataFlashTestWriter.h"
 #include "LogDownloadController.h"
+#include "LogTransfer.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
 #include "Vehicle.h"
@@ -32,6 +33,7 @@ private slots:
     void listGivesUpWithError();
     void cancelRemovesThePartialFile();
     void finishedLogTakesAFreeName();
+    void finishedLogKeptWhenNoNameIsFree();
     void unfinishedDownloadLeavesNoFile_data();
     void unfinishedDownloadLeavesNoFile();
     void listAndEraseRefusedWhileDownloading_data();
@@ -274,6 +276,35 @@ void LogDownloadControllerTest::finishedLogTakesAFreeName()
     QCOMPARE(second.readAll(), _expected(1, 500));
     QCOMPARE(QFileInfo(taken.fileName()).size(), 5);
     QCOMPARE(dir.entryList(QDir::Files), (QStringList{"log_0_UnknownDate.ulg", "log_0_UnknownDate_1.ulg", "log_1_UnknownDate.ulg"}));
+}
+
+void LogDownloadControllerTest::finishedLogKeptWhenNoNameIsFree()
+{
+    // Every name the log could take is a link into a missing folder: no rename works, and the complete log stays
+    // in its ".part" file, also once the next log's download and the whole download are over.
+    QVERIFY(_connect("px4", {_log(1000, 0), _log(500, 0)}));
+    QVERIFY(_list());
+    const QDir dir(_dir->path());
+    const QString missing = dir.filePath(QStringLiteral("missing/log.ulg"));
+    QVERIFY(QFile::link(missing, dir.filePath(QStringLiteral("log_0_UnknownDate.ulg"))));
+    for (int n = 1; n <= LogTransfer::maxRenameTries; n++) {
+        QVERIFY(QFile::link(missing, dir.filePath(QStringLiteral("log_0_UnknownDate_%1.ulg").arg(n))));
+    }
+    QSignalSpy downloaded(_controller, &LogDownloadController::logDownloaded);
+    _entry(0)->setSelected(true);
+    _entry(1)->setSelected(true);
+    _controller->download(_dir->path());
+    QVERIFY(QTest::qWaitFor([this]() { return !_controller->downloadingLogs(); }, 15000));
+
+    QCOMPARE(_entry(0)->status(), QStringLiteral("Kept as log_0_UnknownDate.ulg.part"));
+    QCOMPARE(_entry(1)->status(), QStringLiteral("Downloaded"));
+    QCOMPARE(downloaded.count(), 1);
+    QFile kept(dir.filePath(QStringLiteral("log_0_UnknownDate.ulg.part")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), _expected(0, 1000));
+    QFile second(dir.filePath(QStringLiteral("log_1_UnknownDate.ulg")));
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QCOMPARE(second.readAll(), _expected(1, 500));
 }
 
 void LogDownloadControllerTest::unfinishedDownloadLeavesNoFile_data()

@@ -1,11 +1,13 @@
 // A question that ends in a command is bound to the vehicle it was asked for, in a real window against two
 // simulated PX4 vehicles on links of their own: a flight mode, a guided take-off or the toolbar's arm asked for
 // vehicle 1 and confirmed after vehicle 2 became active goes to vehicle 1 alone; the question names its vehicle
-// while two are connected; a calibration asked on vehicle 1's setup page goes nowhere once vehicle 2 is active; a question whose
-// vehicle goes closes, and nothing is sent to the other.
+// while two are connected; a calibration asked on vehicle 1's setup page goes nowhere once vehicle 2 is active; a
+// photo interval typed for a camera goes to that camera, not to the one shown after the current camera or the active
+// vehicle changed; a question whose vehicle goes closes, and nothing is sent to the other.
 #include "FlightMapSettings.h"
 #include "FlightModeSettings.h"
 #include "LinkManager.h"
+#include "MavlinkCameraControl.h"
 #include "MapViewTestSupport.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
@@ -14,6 +16,7 @@
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
+#include "ZvtCameraManager.h"
 #include "ZvtServiceUrls.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestHttpServer.h"
@@ -61,6 +64,7 @@ private slots:
     void guidedActionGoesToItsVehicle();
     void armGoesToItsVehicle();
     void calibrationGoesNowhereAfterASwitch();
+    void typedCameraValueStaysWithItsCamera();
     void questionOfAGoneVehicleCloses();
     void cleanupTestCase();
 
@@ -114,9 +118,13 @@ void BoundQuestionsTest::initTestCase()
     // Their airframe set, as on every PX4 vehicle: the set-up summary would report the parameters missing.
     for (int i = 0; i < 2; ++i) {
         _sims[i] = new ZvtSimVehicle();
-        _configs[i] = VehicleTest::connectSimVehicle(*_sims[i], {"--rate", "10", "--sysid", QString::number(i + 1), "--param",
-                                                                 "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32"},
-                                                     QStringLiteral("SimLink%1").arg(i + 1));
+        // Each with a camera; vehicle 1 with a second one beside it.
+        QStringList options{"--rate", "10", "--sysid", QString::number(i + 1), "--param", "SYS_AUTOSTART=4001:INT32",
+                            "--param", "SYS_AUTOCONFIG=0:INT32", "--with", "camera"};
+        if (i == 0) {
+            options << "--set" << R"(camera.second={"compid":101,"model":"Second Cam"})";
+        }
+        _configs[i] = VehicleTest::connectSimVehicle(*_sims[i], options, QStringLiteral("SimLink%1").arg(i + 1));
         QVERIFY(_configs[i]);
         Vehicle *vehicle = _vehicle(i + 1);
         QVERIFY(vehicle);
@@ -248,6 +256,71 @@ void BoundQuestionsTest::calibrationGoesNowhereAfterASwitch()
         QVERIFY(VehicleTest::syncToSimVehicle(*_sims[i], _vehicle(i + 1)));
         QCOMPARE(commands(*_sims[i], MAV_CMD_PREFLIGHT_CALIBRATION), 0);
     }
+}
+
+void BoundQuestionsTest::typedCameraValueStaysWithItsCamera()
+{
+    Vehicle *first = _vehicle(1);
+    Vehicle *second = _vehicle(2);
+    QVERIFY(first && second);
+    auto *firstCameras = qobject_cast<ZvtCameraManager *>(first->cameraManager());
+    auto *secondCameras = qobject_cast<ZvtCameraManager *>(second->cameraManager());
+    QVERIFY(firstCameras && secondCameras);
+    QTRY_VERIFY_WITH_TIMEOUT(firstCameras->cameras()->count() == 2 && secondCameras->currentCameraInstance(),
+                             ZvtTest::scaledMs(10000));
+    firstCameras->setCurrentCamera(0);
+    QVERIFY(_activate(first));
+    MavlinkCameraControl *cameras[3] = {firstCameras->currentCameraInstance(),
+                                        qobject_cast<MavlinkCameraControl *>(firstCameras->cameras()->get(1)),
+                                        secondCameras->currentCameraInstance()};
+    for (MavlinkCameraControl *camera : cameras) {
+        QVERIFY(camera);
+        camera->setPhotoCaptureMode(MavlinkCameraControl::PHOTO_CAPTURE_TIMELAPSE);
+        camera->setPhotoLapse(2);
+    }
+    const auto restore = qScopeGuard([&]() {
+        for (MavlinkCameraControl *camera : cameras) {
+            camera->setPhotoCaptureMode(MavlinkCameraControl::PHOTO_CAPTURE_SINGLE);
+        }
+        firstCameras->setCurrentCamera(0);
+    });
+    // Types an interval and leaves it without Enter.
+    const auto typeInterval = [this](const QString &text) {
+        QQuickItem *field = nullptr;
+        if (!QTest::qWaitFor([&]() { return (field = find(findVisible(_window(), QStringLiteral("photoLapse")), QStringLiteral("field"))); },
+                             ZvtTest::scaledMs(5000))
+            || !click(_window(), field) || !QTest::qWaitFor([field]() { return field->hasActiveFocus(); }, ZvtTest::scaledMs(5000))) {
+            return false;
+        }
+        QTest::keyClick(_window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(_window(), Qt::Key_Delete);
+        for (const QChar c : text) {
+            QTest::keyClick(_window(), c.toLatin1());
+        }
+        return true;
+    };
+    QQuickItem *settings = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((settings = findVisible(_window(), QStringLiteral("cameraSettingsButton"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), settings));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("cameraSettingsDialog")));
+
+    // The current camera changes while an interval is typed for the first: the first gets it.
+    QVERIFY(typeInterval(QStringLiteral("4.5")));
+    firstCameras->setCurrentCamera(1);
+    QTRY_COMPARE(cameras[0]->photoLapse(), 4.5);
+    QVERIFY(QTest::qWaitFor([&]() { return find(findVisible(_window(), QStringLiteral("photoLapse")), QStringLiteral("field")); },
+                            ZvtTest::scaledMs(5000)));
+    QCOMPARE(find(findVisible(_window(), QStringLiteral("photoLapse")), QStringLiteral("field"))->property("text").toString(),
+             QStringLiteral("2"));
+    QCOMPARE(cameras[1]->photoLapse(), 2.0);
+
+    // Vehicle 2 becomes active while one is typed for vehicle 1's second camera: that camera gets it.
+    QVERIFY(typeInterval(QStringLiteral("6.5")));
+    QVERIFY(_activate(second));
+    QTRY_COMPARE(cameras[1]->photoLapse(), 6.5);
+    QVERIFY(answerDialog(_window(), QStringLiteral("cameraSettingsDialog"), QStringLiteral("Close")));
+    QCOMPARE(cameras[2]->photoLapse(), 2.0);
+    QCOMPARE(cameras[0]->photoLapse(), 4.5);
 }
 
 void BoundQuestionsTest::questionOfAGoneVehicleCloses()

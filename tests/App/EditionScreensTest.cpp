@@ -2,6 +2,8 @@
 // from the edition's files under ":/Custom", with the edition's logo for each palette, while screens the
 // edition does not copy still load from the core.
 #include "AppSettings.h"
+#include "BrandImageSettings.h"
+#include "Fact.h"
 #include "MultiVehicleManager.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
@@ -10,8 +12,11 @@
 #include "ZvtPalette.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
@@ -35,6 +40,8 @@ private slots:
     void brandFollowsPalette();
     void windowTitle();
     void coreFilesStayPlain();
+    void coreBrandImageFromAnyFolder_data();
+    void coreBrandImageFromAnyFolder();
 
 private:
     QQuickWindow *_window() const { return zvtApp()->mainWindow(); }
@@ -137,6 +144,45 @@ void EditionScreensTest::coreFilesStayPlain()
     QCOMPARE(object->property("text").toString(), QCoreApplication::applicationName());
     QVERIFY(QFile::exists(QStringLiteral(":/Custom/qml/Zavolta/MainWindow/WindowTitle.qml")));
     QVERIFY(QFile::exists(QStringLiteral(":/qml/Zavolta/Toolbar/BrandArea.qml")));
+}
+
+void EditionScreensTest::coreBrandImageFromAnyFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << QStringLiteral("brand");
+    QTest::newRow("hash") << QStringLiteral("brand#1");
+    QTest::newRow("percent") << QStringLiteral("100%25 brand");
+    QTest::newRow("question") << QStringLiteral("why?");
+}
+
+void EditionScreensTest::coreBrandImageFromAnyFolder()
+{
+    // The core's brand area shows the user's image wherever it lies: a folder's "#", "%" or "?" is no URL's.
+    QFETCH(QString, folder);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(folder));
+    const QString path = QDir(home.path()).filePath(folder + QStringLiteral("/logo.png"));
+    QImage logo(48, 24, QImage::Format_ARGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(path));
+    Fact *indoor = SettingsManager::instance()->brandImageSettings()->userBrandImageIndoor();
+    Fact *outdoor = SettingsManager::instance()->brandImageSettings()->userBrandImageOutdoor();
+    const auto restore = qScopeGuard([&]() {
+        indoor->setRawValue(QString());
+        outdoor->setRawValue(QString());
+    });
+    indoor->setRawValue(path);
+    outdoor->setRawValue(path);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qml"));
+    QQmlComponent brand(&engine, QUrl(QStringLiteral("qrc:/qml/Zavolta/Toolbar/BrandArea.qml")));
+    std::unique_ptr<QObject> object(brand.create());
+    QVERIFY2(object, qPrintable(brand.errorString()));
+    auto *image = object->findChild<QObject *>(QStringLiteral("brandImage"));
+    QVERIFY(image);
+    QCOMPARE(image->property("source").toUrl().toLocalFile(), path);
+    QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+    QCOMPARE(image->property("sourceSize").toSize(), QSize(48, 24));
 }
 
 ZVT_SCREEN_TEST_MAIN(EditionScreensTest)

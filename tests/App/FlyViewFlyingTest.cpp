@@ -590,10 +590,13 @@ void FlyViewFlyingTest::telemetryCellBandsEdited()
         {"telemetryBandColor2", QStringLiteral("notacolor"), QStringLiteral("\"notacolor\" is not a colour: use a name such as red, or #rrggbb.")},
     };
     for (const Refused &refused : refusals) {
+        // The field shows the stored value again, not the refused text.
+        const QString stored = field(QLatin1String(refused.field))->property("text").toString();
         QVERIFY(typeInto(_window(), field(QLatin1String(refused.field)), refused.typed));
         QTRY_COMPARE(error(), refused.reason);
         QCOMPARE(cell->rangeValues(), limits);
         QCOMPARE(colors(), (QStringList{"#ff0000", "#0000ff", "#008000"}));
+        QCOMPARE(field(QLatin1String(refused.field))->property("text").toString(), stored);
     }
     // An accepted edit takes the reason away.
     QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandColor2")), QStringLiteral("yellow")));
@@ -612,8 +615,22 @@ void FlyViewFlyingTest::telemetryCellBandsEdited()
     QCOMPARE(colors(), (QStringList{"#ff0000", "#0000ff", "#008000"}));
     QVERIFY(shots(_window(), QStringLiteral("telemetry-bands-color")));
 
+    // Another range kind discards the bands: asked first. Cancelled, the colour bands stay as they are.
+    QVERIFY(chooseInCombo(_window(), field(QStringLiteral("telemetryEditorRange")), QStringLiteral("Opacity")));
+    QTRY_VERIFY(shownPopup(_window(), QStringLiteral("telemetryRangeChangeDialog")));
+    QCOMPARE(find(_window(), QStringLiteral("telemetryRangeChangeText"))->property("text").toString(),
+             QStringLiteral("Changing the range to Opacity discards the 3 bands set now. Change it?"));
+    QCOMPARE(cell->rangeType(), InstrumentValueData::ColorRange);
+    QVERIFY(shots(_window(), QStringLiteral("telemetry-range-change")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("telemetryRangeChangeDialog"), QStringLiteral("Cancel")));
+    QVERIFY(shownPopup(_window(), QStringLiteral("telemetryCellEditor")));
+    QCOMPARE(cell->rangeType(), InstrumentValueData::ColorRange);
+    QCOMPARE(colors(), (QStringList{"#ff0000", "#0000ff", "#008000"}));
+    QTRY_COMPARE(field(QStringLiteral("telemetryEditorRange"))->property("currentText").toString(), QStringLiteral("Color"));
+
     // Opacity bands, from fresh limits; a value outside 0 to 1 is refused.
     QVERIFY(chooseInCombo(_window(), field(QStringLiteral("telemetryEditorRange")), QStringLiteral("Opacity")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("telemetryRangeChangeDialog"), QStringLiteral("Change")));
     QTRY_COMPARE(cell->rangeType(), InstrumentValueData::OpacityRange);
     QCOMPARE(cell->rangeValues(), (QVariantList{0.0, 100.0}));
     QVERIFY(cell->rangeColors().isEmpty());
@@ -623,12 +640,14 @@ void FlyViewFlyingTest::telemetryCellBandsEdited()
     QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandOpacity0")), QStringLiteral("1.5")));
     QTRY_COMPARE(error(), QStringLiteral("\"1.5\" is not an opacity: use a number from 0 to 1."));
     QCOMPARE(cell->rangeOpacities(), (QVariantList{1.0, 1.0, 1.0}));
+    QCOMPARE(field(QStringLiteral("telemetryBandOpacity0"))->property("text").toString(), QStringLiteral("1"));
     QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandOpacity0")), QStringLiteral("0.5")));
     QTRY_COMPARE(cell->rangeOpacities(), (QVariantList{0.5, 1.0, 1.0}));
     QTRY_COMPARE(first->property("opacity").toDouble(), 0.5);
 
     // Icon bands: the icon of the value's band is shown beside it.
     QVERIFY(chooseInCombo(_window(), field(QStringLiteral("telemetryEditorRange")), QStringLiteral("Icon")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("telemetryRangeChangeDialog"), QStringLiteral("Change")));
     QTRY_COMPARE(cell->rangeType(), InstrumentValueData::IconSelectRange);
     QTRY_VERIFY(field(QStringLiteral("telemetryBandIcon0")));
     QVERIFY(typeInto(_window(), field(QStringLiteral("telemetryBandLimit1")), farAbove));
@@ -641,6 +660,7 @@ void FlyViewFlyingTest::telemetryCellBandsEdited()
 
     // None: no bands, nothing to edit.
     QVERIFY(chooseInCombo(_window(), field(QStringLiteral("telemetryEditorRange")), QStringLiteral("None")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("telemetryRangeChangeDialog"), QStringLiteral("Change")));
     QTRY_COMPARE(cell->rangeType(), InstrumentValueData::NoRangeInfo);
     QVERIFY(cell->rangeValues().isEmpty() && cell->rangeIcons().isEmpty());
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("telemetryBandAdd")));
@@ -1095,7 +1115,7 @@ void FlyViewFlyingTest::modeChangeConfirmed()
     const auto modeRequests = [this]() {
         int count = int(_sim.received(QStringLiteral("SET_MODE")).size());
         for (const ZvtSimVehicle::Message &m : _sim.received(QStringLiteral("COMMAND_LONG"))) {
-            count += int(m.number(QStringLiteral("command")) == MAV_CMD_DO_SET_MODE);
+            count += int(m.number(QStringLiteral("command"))) == MAV_CMD_DO_SET_MODE ? 1 : 0;
         }
         return count;
     };

@@ -16,6 +16,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
+#include "ZvtPalette.h"
 #include "ZvtSimVehicle.h"
 #include "AppSettings.h"
 #include "ULogTestWriter.h"
@@ -26,9 +27,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtNetwork/QUdpSocket>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlError>
@@ -48,6 +52,7 @@ private slots:
     void logDownloadedAndOpened();
     void logsListedAndDownloaded();
     void consoleRunsCommand();
+    void vibrationShown();
     void lostLinkShown();
     void bannersTakeTheirRoom();
     void panelEmptiesWhenLinkGoes();
@@ -238,7 +243,10 @@ void MainWindowVehicleTest::analyzeViewShowsBuiltPages()
         }
     }
     QVERIFY2(shown.contains(QStringLiteral("Log")) && shown.contains(QStringLiteral("MAVLink Console")), qPrintable(shown.join(", ")));
-    QVERIFY(shown.contains(QStringLiteral("GeoTag Images")) && !shown.contains(QStringLiteral("Vibration")));
+    QVERIFY(shown.contains(QStringLiteral("GeoTag Images")) && shown.contains(QStringLiteral("Vibration")));
+    QQuickItem *vibration = findVisible(_window(), QStringLiteral("analyzeButton_Vibration"));
+    QVERIFY(vibration);
+    QCOMPARE(shownIconSource(vibration), QUrl(QStringLiteral("qrc:/qmlimages/VibrationPageIcon")));
     QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("Log"));
     QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
 }
@@ -403,6 +411,14 @@ void MainWindowVehicleTest::consoleRunsCommand()
             || sent->number(QStringLiteral("count")) != double(count)) {
             return QStringLiteral("sent device %1 flags %2 count %3").arg(sent->number("device")).arg(sent->number("flags")).arg(sent->number("count"));
         }
+        QByteArray data;
+        const QJsonArray bytes = sent->fields.value(QStringLiteral("data")).toArray();
+        for (int i = 0; i < count && i < bytes.size(); i++) {
+            data.append(char(bytes.at(i).toInt()));
+        }
+        if (data != what.toUtf8() + '\n') {
+            return QStringLiteral("sent \"%1\" for %2").arg(QString::fromUtf8(data), what);
+        }
         return QString();
     };
     const int from = _sim.receivedCount();
@@ -422,8 +438,13 @@ void MainWindowVehicleTest::consoleRunsCommand()
         QTest::keyClick(_window(), Qt::Key_Backspace);
     }
     QVERIFY2(shown().endsWith(QStringLiteral("fs/\nnsh> ")), qPrintable(shown().right(20)));
-    // A click into the shell's lines does not put the typing there.
+    // A click into the shell's lines does not put the typing there, nor does a middle click paste the selection
+    // into them (which would move the command's start into the shell's text).
     QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(output, 0.2, 0.02));
+    QVERIFY(QGuiApplication::clipboard()->supportsSelection());
+    QGuiApplication::clipboard()->setText(QStringLiteral("reboot"), QClipboard::Selection);
+    QTest::mouseClick(_window(), Qt::MiddleButton, Qt::NoModifier, scenePoint(output, 0.3, 0.02));
+    QVERIFY2(!shown().contains(QStringLiteral("reboot")), qPrintable(shown()));
     const QString typed = sendsCommand(QStringLiteral("ps -a"), 6);
     QVERIFY2(typed.isEmpty(), qPrintable(typed));
     QVERIFY(QTest::qWaitFor([&]() { return shown().endsWith(QStringLiteral(" fs/\nnsh>  bin/\n etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
@@ -449,6 +470,50 @@ void MainWindowVehicleTest::consoleRunsCommand()
     QVERIFY(closing);
     QCOMPARE(closing->number(QStringLiteral("flags")), 0.0);
     QCOMPARE(closing->number(QStringLiteral("count")), 0.0);
+    QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
+}
+
+void MainWindowVehicleTest::vibrationShown()
+{
+    using namespace ScreenTest;
+    QCOMPARE(_window()->property("currentView").toString(), QStringLiteral("analyze"));
+    QQuickItem *page = _openAnalyzePage(QStringLiteral("Vibration"), QStringLiteral("vibrationPage"));
+    QVERIFY2(page, qPrintable(_openProblem));
+    QCOMPARE(find(_window(), QStringLiteral("analyzePageTitle"))->property("text").toString(), QStringLiteral("Vibration"));
+    QVERIFY(!findVisible(_window(), QStringLiteral("vibrationNotAvailable")));
+    // Nothing has come yet: the page waits, without numbers.
+    QVERIFY(findVisible(_window(), QStringLiteral("vibrationWaiting")));
+    QCOMPARE(find(page, QStringLiteral("vibrationLevel_x"))->property("text").toString(), QStringLiteral("--"));
+    const auto text = [page](const QString &name) {
+        QQuickItem *item = find(page, name);
+        return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+    };
+    const auto fill = [page](const QString &axis) {
+        QQuickItem *bar = find(page, QStringLiteral("vibrationBar_") + axis);
+        QQuickItem *level = find(page, QStringLiteral("vibrationFill_") + axis);
+        return bar && level ? std::pair{level->height() / (bar->height() - 2), level->property("color").value<QColor>()}
+                            : std::pair{-1.0, QColor()};
+    };
+
+    // The vehicle's levels against the warning levels at 30 and 60 m/s/s (the bars end at 90), and its clipping.
+    QVERIFY(_sim.send(QStringLiteral("VIBRATION"), QJsonObject{{"vibration_x", 12.5}, {"vibration_y", 45.0}, {"vibration_z", 95.25},
+                                                              {"clipping_0", 3}, {"clipping_1", 0}, {"clipping_2", 70000}}));
+    QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("vibrationLevel_z")), QStringLiteral("95.3"), ZvtTest::scaledMs(5000));
+    QCOMPARE(text(QStringLiteral("vibrationLevel_x")), QStringLiteral("12.5"));
+    QCOMPARE(text(QStringLiteral("vibrationLevel_y")), QStringLiteral("45.0"));
+    QTRY_COMPARE(text(QStringLiteral("vibrationClip3")), QStringLiteral("70000"));
+    QCOMPARE(text(QStringLiteral("vibrationClip1")), QStringLiteral("3"));
+    QCOMPARE(text(QStringLiteral("vibrationClip2")), QStringLiteral("0"));
+    QVERIFY(!findVisible(_window(), QStringLiteral("vibrationWaiting")));
+    QTRY_VERIFY(waitForFrame(_window()));
+    ZvtPalette palette;
+    QCOMPARE(fill(QStringLiteral("x")).second, palette.colorGreen());
+    QCOMPARE(fill(QStringLiteral("y")).second, palette.colorOrange());
+    QCOMPARE(fill(QStringLiteral("z")).second, palette.colorRed());
+    QVERIFY2(qAbs(fill(QStringLiteral("x")).first - 12.5 / 90) < 0.02, qPrintable(QString::number(fill(QStringLiteral("x")).first)));
+    QVERIFY2(qAbs(fill(QStringLiteral("y")).first - 0.5) < 0.02, qPrintable(QString::number(fill(QStringLiteral("y")).first)));
+    QCOMPARE(fill(QStringLiteral("z")).first, 1.0);
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("vibration")));
     QVERIFY2(_analyzeWarnings().isEmpty(), qPrintable(_analyzeWarnings().join('\n')));
 }
 
@@ -508,6 +573,19 @@ void MainWindowVehicleTest::panelEmptiesWhenLinkGoes()
     QTRY_COMPARE_WITH_TIMEOUT(_title(), QStringLiteral("Waiting for a vehicle"), 15000);
     QTRY_VERIFY(_lines().isEmpty());
     QTRY_COMPARE(_linkState(), QString());
+
+    // Without a vehicle the vibration page says there is nothing to show.
+    using namespace ScreenTest;
+    if (_window()->property("currentView").toString() != QLatin1String("analyze")) {
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("viewButton_analyze"))));
+        QTRY_COMPARE(_window()->property("currentView").toString(), QStringLiteral("analyze"));
+    }
+    QVERIFY2(_openAnalyzePage(QStringLiteral("Vibration"), QStringLiteral("vibrationPage")), qPrintable(_openProblem));
+    QQuickItem *absent = nullptr;
+    QTRY_VERIFY((absent = findVisible(_window(), QStringLiteral("vibrationNotAvailable"))) != nullptr);
+    QCOMPARE(absent->property("text").toString(), QStringLiteral("Vibration is not available: no vehicle is connected."));
+    QVERIFY(!findVisible(_window(), QStringLiteral("vibrationLevel_x")));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("vibration-no-vehicle")));
 }
 
 void MainWindowVehicleTest::replayBarShownWhileReplaying()

@@ -1,7 +1,7 @@
 // The settings view's MAVLink page with a simulated PX4 vehicle: the streamed log's flight report is typed in and
-// kept, a recorded file is uploaded as a flight report to a local server, a recording is started and stopped with
-// the vehicle's logging commands, and the selected files are deleted after a question. An upload without an
-// e-mail address is refused with the reason.
+// kept, a recorded file is uploaded as a flight report to a local server (an upload the server refuses, and one of
+// a file uploaded before, are told), a recording is started and stopped with the vehicle's logging commands, and
+// the selected files are deleted after a question. An upload without an e-mail address is refused with the reason.
 #include "AppSettings.h"
 #include "LinkManager.h"
 #include "ParameterManager.h"
@@ -56,6 +56,8 @@ private:
     Vehicle *_vehicle = nullptr;
     ZvtTestHttpServer _server;
     QList<ZvtTestHttpServer::Request> _uploads;
+    /// The status the server answers uploads with.
+    int _answer = 200;
     QString _logDir;
     const QString _oldLog = QStringLiteral("001-2026-01-02-10-00-00-000");
     const QByteArray _oldLogBytes = QByteArray("ULog\x01\x12\x35\x01", 8) + QByteArray(3000, 'x');
@@ -138,6 +140,9 @@ void MavlinkLogPageTest::initTestCase()
     QVERIFY(_server.listen());
     _server.setHandler([this](const ZvtTestHttpServer::Request &request) {
         _uploads.append(request);
+        if (_answer != 200) {
+            return ZvtTestHttpServer::Route{_answer, "Internal Server Error", "{\"error\":\"busy\"}"};
+        }
         return ZvtTestHttpServer::Route{200, "OK", "{\"url\":\"review\"}"};
     });
 
@@ -233,6 +238,23 @@ void MavlinkLogPageTest::uploadedAsFlightReport()
     QCOMPARE(_fileStatus(_oldLog), QString());
     QQuickItem *upload = _shown(QStringLiteral("mavlinkLogUpload"));
     QVERIFY(upload && !upload->isEnabled());
+    QObject *message = _page()->findChild<QObject *>(QStringLiteral("mavlinkLogMessageText"));
+    QVERIFY(message);
+
+    // A service that answers with an error: the file says so, and so does a message.
+    _answer = 500;
+    QVERIFY(_toggleFile(_oldLog));
+    QTRY_VERIFY(upload->isEnabled());
+    QVERIFY(click(_window(), upload));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), QStringLiteral("mavlinkLogMessageDialog")), ZvtTest::scaledMs(10000));
+    QTRY_COMPARE(message->property("text").toString(),
+                 _oldLog + QStringLiteral(" was not uploaded: the service answered 500 Internal Server Error."));
+    QCOMPARE(_fileStatus(_oldLog), QStringLiteral("Upload failed"));
+    QVERIFY(!QFile::exists(QDir(_logDir).filePath(_oldLog + QStringLiteral(".uploaded"))));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("mavlink-log-upload-failed")));
+    QVERIFY(answerDialog(_window(), QStringLiteral("mavlinkLogMessageDialog"), QStringLiteral("OK")));
+    _answer = 200;
+
     QVERIFY(_toggleFile(_oldLog));
     QTRY_VERIFY(upload->isEnabled());
     _uploads.clear();
@@ -260,6 +282,16 @@ void MavlinkLogPageTest::uploadedAsFlightReport()
     QTRY_VERIFY(!upload->isEnabled());
     QVERIFY(_shown(QStringLiteral("mavlinkLogCancel")));
     QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("mavlink-log-files")));
+
+    // Uploaded once, it is not sent again, and the page says so.
+    QVERIFY(_toggleFile(_oldLog));
+    QTRY_VERIFY(upload->isEnabled());
+    _uploads.clear();
+    QVERIFY(click(_window(), upload));
+    QTRY_COMPARE(message->property("text").toString(), QStringLiteral("Uploaded already, not sent again: %1.").arg(_oldLog));
+    QVERIFY(answerDialog(_window(), QStringLiteral("mavlinkLogMessageDialog"), QStringLiteral("OK")));
+    QVERIFY(_uploads.isEmpty());
+    QCOMPARE(_fileStatus(_oldLog), QStringLiteral("Uploaded"));
 }
 
 void MavlinkLogPageTest::recordedAndDeleted()

@@ -204,14 +204,18 @@ void PlanFilesScreenTest::saveByBareName()
         {QStringLiteral("a/b"), QStringLiteral("A file name cannot contain \"/\" or \"\\\".")},
         {QStringLiteral(".."), QStringLiteral("\"..\" cannot be a file name.")},
         {QStringLiteral("."), QStringLiteral("\".\" cannot be a file name.")},
+        {QStringLiteral(".plan"), QStringLiteral("A plan's name cannot begin with \".\": the file would be hidden, and the plan library does not list it.")},
+        {QStringLiteral(".walk"), QStringLiteral("A plan's name cannot begin with \".\": the file would be hidden, and the plan library does not list it.")},
     };
     for (const auto &[name, reason] : refused) {
         QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("fileDialogName")), name));
         QTRY_COMPARE(_text(QStringLiteral("fileDialogError")), reason);
         QVERIFY(findVisible(_window(), QStringLiteral("fileDialogAccept")));
     }
-    // "." with the extension would be the hidden file "..plan".
+    // "." with the extension would be the hidden file "..plan"; none of the hidden names was written.
     QVERIFY(!QFileInfo::exists(_path(QStringLiteral("..plan"))));
+    QVERIFY(!QFileInfo::exists(_path(QStringLiteral(".plan"))));
+    QVERIFY(!QFileInfo::exists(_path(QStringLiteral(".walk.plan"))));
     // A bare name, with Enter: saved with the extension, in the mission folder, and listed.
     QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("fileDialogName")), QStringLiteral("walk1")));
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));

@@ -312,7 +312,7 @@ void JoystickTest::_closeSim(Joystick *joystick)
 }
 
 // A restart of the poll loop while the old loop hangs in its device close returns, says so and leaves the device
-// out; once the close ends the loop starts again.
+// out; once the close ends the loop starts again by itself, unless a stop came in between.
 void JoystickTest::restartPastHangingClose()
 {
     auto *app = qobject_cast<ZvtTestApplication *>(qApp);
@@ -335,10 +335,24 @@ void JoystickTest::restartPastHangingClose()
     QCOMPARE(app->appMessages().first().second,
              QStringLiteral("The joystick Hanging Stick does not answer; the station goes on without it."));
 
+    // The close ends: the start asked for meanwhile runs, with no new request.
+    joystick.hang = false;
+    QTRY_COMPARE_WITH_TIMEOUT(joystick.opens.load(), 2, ZvtTest::scaledMs(5000));
+    QTRY_VERIFY(joystick.isRunning());
+
+    // A stop asked for after the refused start takes it back: the loop stays off once the close ends.
+    joystick.hang = true;
+    joystick.stopPolling();
+    QTRY_VERIFY_WITH_TIMEOUT(joystick.closing.load(), ZvtTest::scaledMs(5000));
+    joystick.startPolling(nullptr);
+    QCOMPARE(joystick.opens.load(), 2);
+    joystick.stopPolling();
     joystick.hang = false;
     QTRY_VERIFY_WITH_TIMEOUT(joystick.isFinished(), ZvtTest::scaledMs(5000));
-    joystick.startPolling(nullptr);
-    QTRY_COMPARE(joystick.opens.load(), 2);
+    // The loop's end is posted before it reads as finished: delivered here.
+    QCoreApplication::sendPostedEvents(&joystick, QEvent::MetaCall);
+    QCOMPARE(joystick.opens.load(), 2);
+    QVERIFY(!joystick.isRunning());
 }
 
 void JoystickTest::setters()

@@ -87,6 +87,7 @@ private slots:
     void importConflictsAndAutoRename();
     void importOverwrite();
     void renamePlanFile();
+    void hiddenNameNotSaved();
     void deletePlanFile();
     void autosave();
     void planSession();
@@ -311,9 +312,30 @@ void PlanLibraryTest::renamePlanFile()
     QVERIFY(!plan->renamePlanFile(missions.filePath("b.plan"), "d"));
     QVERIFY(!plan->renamePlanFile(missions.filePath("b.plan"), ""));
     QVERIFY(!plan->renamePlanFile(missions.filePath("b.plan"), "../b"));
+    // A hidden file would leave the library.
+    QVERIFY(!plan->renamePlanFile(missions.filePath("b.plan"), ".b"));
+    QVERIFY(!QFileInfo::exists(missions.filePath(".b.plan")));
     QVERIFY(!plan->renamePlanFile(missions.filePath("gone.plan"), "e"));
     QCOMPARE(missions.entryList({"*.plan"}, QDir::Files), (QStringList{"b.plan", "d.plan"}));
     QCOMPARE(QDir(_dir->path()).entryList({"*.plan"}, QDir::Files), QStringList());
+}
+
+void PlanLibraryTest::hiddenNameNotSaved()
+{
+    // A name beginning with "." would be a hidden file the list never shows: refused with the reason.
+    auto plan = PlanLibraryFiles::startedPlanView();
+    const QDir missions(PlanLibraryFiles::missionFolder());
+    for (const char *name : {".plan", ".walk", ".walk.plan"}) {
+        _app()->clearAppMessages();
+        plan->saveToFile(missions.filePath(QLatin1String(name)));
+        QCOMPARE(plan->currentPlanFile(), QString());
+        QCOMPARE(_app()->appMessages().size(), 1);
+        QCOMPARE(_app()->appMessages().first().second,
+                 QStringLiteral("Plan save error %1 : A plan's name cannot begin with \".\": the file would be hidden, "
+                                "and the plan library does not list it.").arg(missions.filePath(QLatin1String(name))));
+    }
+    QCOMPARE(missions.entryList(QDir::Files | QDir::Hidden), QStringList());
+    _app()->clearAppMessages();
 }
 
 void PlanLibraryTest::deletePlanFile()

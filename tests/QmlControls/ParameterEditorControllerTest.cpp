@@ -360,7 +360,7 @@ void ParameterEditorControllerTest::actionsOnTheWire()
     controller.resetAllToDefaults();
     QVERIFY(QTest::qWaitFor([&]() {
         return countOf("COMMAND_LONG", [](const ZvtSimVehicle::Message &m) {
-                   return m.number("command") == MAV_CMD_PREFLIGHT_STORAGE && m.number("param1") == 2 &&
+                   return int(m.number("command")) == MAV_CMD_PREFLIGHT_STORAGE && m.number("param1") == 2 &&
                           m.number("param2") == -1;
                }) >= 1 &&
                countOf("PARAM_REQUEST_LIST", any) == 2;

@@ -526,6 +526,12 @@ void ZvtLoggingTest::redactSecrets_data()
                                      << QStringLiteral("\"https://e.example/q?KEY=<redacted>\"");
     QTest::newRow("password in user info") << QStringLiteral("ntrip://user:secret@caster.example:2101/MOUNT")
                                            << QStringLiteral("ntrip://user:<redacted>@caster.example:2101/MOUNT");
+    QTest::newRow("raw @ in the password") << QStringLiteral("rtsp://pilot:s3c@ret77@cam.example:554/live failed")
+                                           << QStringLiteral("rtsp://pilot:<redacted>@cam.example:554/live failed");
+    QTest::newRow("password in the query") << QStringLiteral("rtsp://cam.example/live?user=pilot&password=hunter22")
+                                           << QStringLiteral("rtsp://cam.example/live?user=pilot&password=<redacted>");
+    QTest::newRow("rtmp stream key") << QStringLiteral("forwarding to rtmp://live.example:1935/app/ab12-cd34 failed")
+                                     << QStringLiteral("forwarding to rtmp://live.example:1935/app/<redacted> failed");
     QTest::newRow("tile token tk") << QStringLiteral("https://t3.example/DataServer?tk=0a1b2c&T=img_w&x=1")
                                    << QStringLiteral("https://t3.example/DataServer?tk=<redacted>&T=img_w&x=1");
     QTest::newRow("tile key api") << QStringLiteral("https://basemaps.example/v1/tiles/aerial/EPSG:3857/3/1/2.png?api=m4tq2zp9")

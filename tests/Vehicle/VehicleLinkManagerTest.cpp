@@ -18,6 +18,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <cmath>
+
 namespace {
 
 QStringList s_spoken;
@@ -60,6 +62,8 @@ private slots:
     void secondLinkTakesOver();
     void highLatencyLink();
     void boardIdentityConflict();
+    void gateNeedsOneAircraft_data();
+    void gateNeedsOneAircraft();
     void allLinksRemovedOnce();
     void primaryLinkByName();
 
@@ -69,6 +73,8 @@ private:
     void _keepAlive(VehicleTestPeer *peer, int vehicleId = 1);
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
     static mavlink_message_t _autopilotVersion(uint8_t firstByte, uint8_t sysid = 1);
+    /// GLOBAL_POSITION_INT of vehicle 1 at this many metres north of a fixed point.
+    static mavlink_message_t _position(double north);
 
     QList<VehicleTestPeer *> _peers;
     QList<QTimer *> _keepAlives;
@@ -117,6 +123,16 @@ mavlink_message_t VehicleLinkManagerTest::_autopilotVersion(uint8_t firstByte, u
         version.uid2[i] = uint8_t(firstByte + i);
     }
     return VehicleTest::pack(MAVLINK_MSG_ID_AUTOPILOT_VERSION, version, sysid, 1);
+}
+
+mavlink_message_t VehicleLinkManagerTest::_position(double north)
+{
+    const QGeoCoordinate at = QGeoCoordinate(46.5191, 6.5668).atDistanceAndAzimuth(north, 0);
+    mavlink_global_position_int_t position{};
+    position.lat = int32_t(std::lround(at.latitude() * 1e7));
+    position.lon = int32_t(std::lround(at.longitude() * 1e7));
+    position.relative_alt = 10000;
+    return VehicleTest::pack(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, position, 1, 1);
 }
 
 void VehicleLinkManagerTest::firstMessageAddsLink()
@@ -331,6 +347,88 @@ void VehicleLinkManagerTest::boardIdentityConflict()
     second->closeLink();
     QTRY_COMPARE(conflict.count(), 2);
     QVERIFY(!vehicle->systemIdConflict());
+}
+
+void VehicleLinkManagerTest::gateNeedsOneAircraft_data()
+{
+    QTest::addColumn<bool>("secondLink");
+    QTest::addColumn<int>("secondBoard");      // first byte of the second link's board identity; 0: none reported
+    QTest::addColumn<double>("secondNorth");   // the second link's position north of the first's; NaN: none
+    QTest::addColumn<QString>("refusal");      // part of the reason shown; empty: the arm goes out
+
+    const double none = qQNaN();
+    QTest::newRow("one link") << false << 0 << none << QString();
+    QTest::newRow("two links, one board") << true << 10 << none << QString();
+    QTest::newRow("two links, one board, positions 10 m apart") << true << 10 << 10.0 << QString();
+    QTest::newRow("two links, two boards") << true << 50 << none << QStringLiteral("two different boards");
+    QTest::newRow("two links, second board not known yet")
+        << true << 0 << none << QStringLiteral("the board on link Second has not reported its identity yet");
+    QTest::newRow("two links, one board, positions 2 km apart")
+        << true << 10 << 2000.0 << QStringLiteral("links First and Second report positions 2000 m apart");
+}
+
+// While one system id may be two aircraft on two links, nothing that arms or moves the vehicle goes out, and
+// the reason is shown; with one link left it goes out again.
+void VehicleLinkManagerTest::gateNeedsOneAircraft()
+{
+    QFETCH(bool, secondLink);
+    QFETCH(int, secondBoard);
+    QFETCH(double, secondNorth);
+    QFETCH(QString, refusal);
+
+    VehicleTestPeer *first = _peer(QStringLiteral("First"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(first, 1);
+    QVERIFY(vehicle);
+    first->setCommandAnswer(MAV_RESULT_ACCEPTED);
+    VehicleTestPeer *second = nullptr;
+    uint expected = vehicle->messagesReceived();
+    first->send(_autopilotVersion(10));
+    ++expected;
+    if (secondLink) {
+        second = _peer(QStringLiteral("Second"));
+        second->send(VehicleTest::heartbeat(1));
+        QTRY_VERIFY(vehicle->vehicleLinkManager()->containsLink(second->link()));
+        expected = vehicle->messagesReceived();
+        if (secondBoard) {
+            second->send(_autopilotVersion(uint8_t(secondBoard)));
+            ++expected;
+        }
+        if (!std::isnan(secondNorth)) {
+            first->send(_position(0));
+            second->send(_position(secondNorth));
+            expected += 2;
+        }
+    }
+    QTRY_VERIFY(vehicle->messagesReceived() >= expected);
+    _app()->clearAppMessages();
+
+    // An arm relayed from another link is judged alike; its reason goes to the log only.
+    mavlink_command_long_t arm{};
+    arm.target_system = 1;
+    arm.command = MAV_CMD_COMPONENT_ARM_DISARM;
+    arm.param1 = 1;
+    QString reason;
+    QCOMPARE(vehicle->gateAllowsRelayedMessage(VehicleTest::pack(MAVLINK_MSG_ID_COMMAND_LONG, arm, 2, 1), &reason),
+             refusal.isEmpty());
+    QVERIFY2(reason.contains(refusal), qPrintable(reason));
+    QVERIFY(_app()->appMessageTexts().isEmpty());
+
+    vehicle->setArmed(true, false);
+    QVERIFY(first->sync());
+    QCOMPARE(VehicleTest::countCommands(first->received(), MAV_CMD_COMPONENT_ARM_DISARM), refusal.isEmpty() ? 1 : 0);
+    if (refusal.isEmpty()) {
+        QVERIFY(_app()->appMessageTexts().isEmpty());
+        return;
+    }
+    QCOMPARE(_app()->appMessageTexts().size(), 1);
+    QVERIFY2(_app()->appMessageTexts().first().contains(refusal), qPrintable(_app()->appMessageTexts().first()));
+    QVERIFY(_app()->appMessageTexts().first().startsWith(QStringLiteral("Vehicle 1 may be two aircraft")));
+
+    // With the second link gone, one aircraft is heard again.
+    second->closeLink();
+    QTRY_COMPARE(vehicle->vehicleLinkManager()->linkNames(), QStringList{QStringLiteral("First")});
+    vehicle->setArmed(true, false);
+    QVERIFY(first->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM, 1));
 }
 
 void VehicleLinkManagerTest::allLinksRemovedOnce()

@@ -49,6 +49,23 @@ GstPadProbeReturn swallowEos(GstPad *, GstPadProbeInfo *info, gpointer)
     return s_swallowEos && event && GST_EVENT_TYPE(event) == GST_EVENT_EOS ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
 }
 
+// Once set, the decoder's next buffer ends in an error quoting a stream address with its secrets, as elements
+// that name their location in their errors do.
+std::atomic<bool> s_complain{false};
+constexpr const char *kComplaint = "Could not read rtsp://pilot:s3c@ret77@127.0.0.1:8554/cam?user=pilot&password=hunter22";
+
+GstPadProbeReturn complainOnce(GstPad *pad, GstPadProbeInfo *, gpointer)
+{
+    if (s_complain.exchange(false)) {
+        GstElement *element = gst_pad_get_parent_element(pad);
+        GError *error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, kComplaint);
+        gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, kComplaint));
+        g_error_free(error);
+        gst_object_unref(element);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
 void stall_decoder_class_init(StallDecoderClass *klass)
 {
     gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "Stalling decoder", "Codec/Decoder/Video",
@@ -65,6 +82,7 @@ void stall_decoder_init(StallDecoder *self)
     GstPad *src = gst_element_get_static_pad(decoder, "src");
     gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, dropWhenStalled, nullptr, nullptr);
     gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, swallowEos, nullptr, nullptr);
+    gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, complainOnce, nullptr, nullptr);
     gst_element_add_pad(GST_ELEMENT(self), gst_ghost_pad_new("sink", sink));
     gst_element_add_pad(GST_ELEMENT(self), gst_ghost_pad_new("src", src));
     gst_object_unref(sink);
@@ -91,6 +109,7 @@ private slots:
     void stalledDecoderIsStopped();
     void unshownFormatSaysWhy();
     void endOfStreamWaitIsBounded();
+    void busErrorHidesSecrets();
 
 private:
     QString _picture;
@@ -299,6 +318,47 @@ void GstVideoReceiverFaultsTest::endOfStreamWaitIsBounded()
         }
         QVERIFY2(stopping.elapsed() < ZvtTest::scaledMs(10000), qPrintable(QString::number(stopping.elapsed())));
         s_swallowEos = false;
+    }
+    GStreamer::releaseVideoSink(sink);
+}
+
+// A pipeline error that quotes a stream address loses the address's password, in the log and in the reason the
+// receiver gives.
+void GstVideoReceiverFaultsTest::busErrorHidesSecrets()
+{
+    StallDecoderChoice choice;
+    VideoForwardingHooks::setInstance(&choice);
+    const auto restore = qScopeGuard([&choice]() {
+        VideoForwardingHooks::unregister(&choice);
+        s_complain = false;
+    });
+    const quint16 port = VideoTest::freeUdpPort();
+    void *sink = GStreamer::createVideoSink(_videoItem, nullptr);
+    auto sender = VideoTest::rtpSender(VideoTest::pictureSource(160, 120, QStringLiteral("0xff0000ff"), 300), port);
+    {
+        GstVideoReceiver receiver;
+        VideoTest::ReceiverLog log(&receiver);
+        QStringList reasons;
+        (void)connect(&receiver, &VideoReceiver::streamError, this,
+                      [&reasons](const QString &reason) { reasons.append(reason); }, Qt::QueuedConnection);
+        receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+        receiver.setWidget(_videoItem);
+        ZvtTest::MessageLog messages;
+        s_complain = true;
+        receiver.start(5);
+        QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
+        receiver.startDecoding(sink);
+        QTRY_COMPARE_WITH_TIMEOUT(reasons.size(), 1, ZvtTest::scaledMs(10000));
+        QCOMPARE(reasons.first(), QStringLiteral("Could not read rtsp://pilot:***@127.0.0.1:8554/cam?user=pilot&password=***"));
+        QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
+        const QStringList errors = ZvtTest::matching(messages.warnings(), "GStreamer error:");
+        QVERIFY2(!errors.isEmpty() && errors.first().contains(QStringLiteral("rtsp://pilot:***@127.0.0.1:8554/cam")),
+                 qPrintable(messages.warnings().join('\n')));
+        QVERIFY(!ZvtTest::matching(messages.messages(), "GStreamer debug:").isEmpty());
+        const QString all = messages.messages().join('\n');
+        for (const char *secret : {"s3c", "ret77", "hunter22"}) {
+            QVERIFY2(!all.contains(QLatin1String(secret)), qPrintable(all));
+        }
     }
     GStreamer::releaseVideoSink(sink);
 }

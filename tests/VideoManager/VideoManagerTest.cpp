@@ -51,6 +51,7 @@ private slots:
     void streamDisabled();
     void fullScreen();
     void streamErrorToldOnce();
+    void streamErrorHidesPassword_data();
     void streamErrorHidesPassword();
     void failedForwardingSaysSo_data();
     void failedForwardingSaysSo();
@@ -323,9 +324,24 @@ void VideoManagerTest::streamErrorToldOnce()
 
 // The address of a stream that cannot be shown, and a reason that repeats it, lose their password on screen and
 // in the log.
+void VideoManagerTest::streamErrorHidesPassword_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shownAddress");
+    QTest::addColumn<QStringList>("secrets");
+    QTest::newRow("password") << "rtsp://pilot:s3cret@127.0.0.1:8554/cam" << "rtsp://pilot:***@127.0.0.1:8554/cam"
+                              << QStringList{"s3cret"};
+    QTest::newRow("raw @ in the password") << "rtsp://pilot:s3c@ret77@127.0.0.1:8554/cam"
+                                           << "rtsp://pilot:***@127.0.0.1:8554/cam" << QStringList{"s3c", "ret77"};
+    QTest::newRow("password in the query") << "rtsp://127.0.0.1:8554/cam?user=pilot&password=hunter22"
+                                           << "rtsp://127.0.0.1:8554/cam?user=pilot&password=***" << QStringList{"hunter22"};
+}
+
 void VideoManagerTest::streamErrorHidesPassword()
 {
-    const QString address = QStringLiteral("rtsp://pilot:s3cret@127.0.0.1:8554/cam");
+    QFETCH(QString, address);
+    QFETCH(QString, shownAddress);
+    QFETCH(QStringList, secrets);
     _video()->rtspUrl()->setRawValue(address);
     _setSource(QStringLiteral("RTSP Video Stream"));
     (void)_makeManager();
@@ -335,10 +351,12 @@ void VideoManagerTest::streamErrorHidesPassword()
     emit _main()->streamError(QStringLiteral("Could not open %1").arg(address));
     QCOMPARE(_testApp()->appMessages().size(), 1);
     const QString shown = _testApp()->appMessages().last().second;
-    QVERIFY2(shown.contains(QStringLiteral("rtsp://pilot:***@127.0.0.1:8554/cam cannot be shown")), qPrintable(shown));
-    QVERIFY2(!shown.contains(QStringLiteral("s3cret")), qPrintable(shown));
+    QVERIFY2(shown.contains(shownAddress + QStringLiteral(" cannot be shown")), qPrintable(shown));
     QVERIFY(!log.messages().isEmpty());
-    QVERIFY2(!log.messages().join('\n').contains(QStringLiteral("s3cret")), qPrintable(log.messages().join('\n')));
+    for (const QString &secret : secrets) {
+        QVERIFY2(!shown.contains(secret), qPrintable(shown));
+        QVERIFY2(!log.messages().join('\n').contains(secret), qPrintable(log.messages().join('\n')));
+    }
     _video()->rtspUrl()->setRawValue(QString());
 }
 
@@ -351,13 +369,14 @@ public:
     ForwardingOn() { setInstance(this); }
     ~ForwardingOn() override { unregister(this); }
     bool forwardEnabled() const override { return enabled; }
-    QString forwardUri() const override { return QStringLiteral("rtmps://pilot:s3cret@127.0.0.1:1935/live"); }
+    QString forwardUri() const override { return uri; }
     void forwardingFailed(const QString &reason) override
     {
         failures.append(reason);
         enabled = false;
     }
     bool enabled = false;
+    QString uri = QStringLiteral("rtmps://pilot:s3cret@127.0.0.1:1935/live");
     QStringList failures;
 };
 
@@ -366,23 +385,32 @@ public:
 void VideoManagerTest::failedForwardingSaysSo_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("told");
-    QTest::newRow("started") << int(VideoReceiver::STATUS_OK) << false;
-    QTest::newRow("failed") << int(VideoReceiver::STATUS_FAIL) << true;
-    QTest::newRow("not implemented") << int(VideoReceiver::STATUS_NOT_IMPLEMENTED) << true;
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shownAddress"); // empty: nothing told
+    const QString password = QStringLiteral("rtmps://pilot:s3cret@127.0.0.1:1935/live");
+    QTest::newRow("started") << int(VideoReceiver::STATUS_OK) << password << QString();
+    QTest::newRow("failed") << int(VideoReceiver::STATUS_FAIL) << password << "rtmps://pilot:***@127.0.0.1:1935/live";
+    QTest::newRow("not implemented") << int(VideoReceiver::STATUS_NOT_IMPLEMENTED) << password
+                                     << "rtmps://pilot:***@127.0.0.1:1935/live";
+    QTest::newRow("stream key") << int(VideoReceiver::STATUS_FAIL) << "rtmp://127.0.0.1:1935/live/s3cret-key"
+                                << "rtmp://127.0.0.1:1935/live/***";
 }
 
-// A forwarding start that fails switches forwarding off and says so, without the address's password.
+// A forwarding start that fails switches forwarding off and says so, without the address's password or stream key.
 void VideoManagerTest::failedForwardingSaysSo()
 {
     QFETCH(int, answer);
-    QFETCH(bool, told);
+    QFETCH(QString, address);
+    QFETCH(QString, shownAddress);
+    const bool told = !shownAddress.isEmpty();
     ForwardingOn forwarding;
+    forwarding.uri = address;
     _setSource(QStringLiteral("UDP h.264 Video Stream"));
     VideoManager *manager = _makeManager();
     _main()->forwardAnswer = static_cast<VideoReceiver::STATUS>(answer);
     QTRY_VERIFY(_main()->started());
     _testApp()->clearAppMessages();
+    ZvtTest::MessageLog log;
     forwarding.enabled = true;
     manager->startForwarding(forwarding.forwardUri());
     QCOMPARE(_main()->forwards.size(), 1);
@@ -391,9 +419,9 @@ void VideoManagerTest::failedForwardingSaysSo()
     QCOMPARE(_testApp()->appMessages().size(), told ? 1 : 0);
     if (told) {
         const QString shown = _testApp()->appMessages().last().second;
-        QVERIFY2(shown.startsWith(QStringLiteral("The video cannot be forwarded to rtmps://pilot:***@127.0.0.1:1935/live: ")),
-                 qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("The video cannot be forwarded to %1: ").arg(shownAddress)), qPrintable(shown));
         QVERIFY(shown.contains(forwarding.failures.first()));
+        QVERIFY2(!log.messages().join('\n').contains(QStringLiteral("s3cret")), qPrintable(log.messages().join('\n')));
     }
 }
 

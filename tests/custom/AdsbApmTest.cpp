@@ -101,7 +101,7 @@ QList<double> AdsbApmTest::_intervals(const SimLink &link, QList<double> *times)
     (void)VehicleTest::syncToSimVehicle(*link.sim, link.vehicle);
     QList<double> intervals;
     for (const ZvtSimVehicle::Message &m : link.sim->received(QStringLiteral("COMMAND_LONG"))) {
-        if (m.number(QStringLiteral("command")) == MAV_CMD_SET_MESSAGE_INTERVAL
+        if (int(m.number(QStringLiteral("command"))) == MAV_CMD_SET_MESSAGE_INTERVAL
             && m.number(QStringLiteral("param1")) == MAVLINK_MSG_ID_ADSB_VEHICLE) {
             intervals << m.number(QStringLiteral("param2"));
             if (times) {
@@ -196,7 +196,7 @@ void AdsbApmTest::temporarilyRejectedThenAccepted()
     (void)VehicleTest::syncToSimVehicle(*_ardupilot.sim, _ardupilot.vehicle);
     int received = 0;
     for (const ZvtSimVehicle::Message &m : _ardupilot.sim->received(QStringLiteral("COMMAND_LONG"))) {
-        received += m.number(QStringLiteral("command")) == MAV_CMD_SET_MESSAGE_INTERVAL ? 1 : 0;
+        received += int(m.number(QStringLiteral("command"))) == MAV_CMD_SET_MESSAGE_INTERVAL ? 1 : 0;
     }
     QVERIFY(_ardupilot.sim->command(
         QStringLiteral(R"(config {"commands":{"511":"temporarily-rejected,times=%1"}})").arg(received + 1)));

@@ -61,7 +61,7 @@ QList<QList<double>> CameraSourceTest::_sourceCommands() const
     (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
     QList<QList<double>> commands;
     for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("COMMAND_LONG"))) {
-        if (m.number(QStringLiteral("command")) == MAV_CMD_SET_CAMERA_SOURCE) {
+        if (int(m.number(QStringLiteral("command"))) == MAV_CMD_SET_CAMERA_SOURCE) {
             commands.append({m.number(QStringLiteral("param1")), m.number(QStringLiteral("param2")),
                              m.number(QStringLiteral("param3"))});
         }

@@ -124,6 +124,15 @@ void DroneCanObjectsTest::factLimits()
     QCOMPARE(fact.minStr(), QStringLiteral("-4"));
     QCOMPARE(fact.maxStr(), QString());
     QCOMPARE(fact.defaultValueStr(), QString());
+    // Single-precision numbers read as they were written, not as their doubles' digits.
+    fact.setMin(QVariant::fromValue<float>(0.1f));
+    fact.setMax(QVariant::fromValue<float>(std::numeric_limits<float>::max()));
+    fact.setDefaultValue(QVariant::fromValue<float>(-2.5f));
+    fact.setValueFromNode(QVariant::fromValue<float>(1e-7f));
+    QCOMPARE(fact.minStr(), QStringLiteral("0.1"));
+    QCOMPARE(fact.maxStr(), QStringLiteral("3.4028235e+38"));
+    QCOMPARE(fact.defaultValueStr(), QStringLiteral("-2.5"));
+    QCOMPARE(fact.valueStr(), QStringLiteral("1e-07"));
 }
 
 void DroneCanObjectsTest::factOutsideRange_data()
@@ -133,33 +142,57 @@ void DroneCanObjectsTest::factOutsideRange_data()
     QTest::addColumn<QVariant>("max");
     QTest::addColumn<QVariant>("written");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("reason"); // the refusal's reason, empty for a value taken
 
     const QVariant rate = QVariant::fromValue<float>(2.5f);
     const QVariant none;
+    const QString single = QStringLiteral("%1 is beyond the range of a single-precision number.");
     // Beyond single precision, the node's real would be infinity.
-    for (const char *text : {"1e39", "-1e39", "3.5e38", "-3.5e38"}) {
-        QTest::addRow("float refuses %s", text) << rate << none << none << QVariant(QString::fromLatin1(text)) << false;
-        QTest::addRow("double refuses %s", text) << QVariant(1.0) << none << none << QVariant(QString::fromLatin1(text)) << false;
+    for (const char *text : {"1e39", "-1e39", "3.5e38", "-3.5e38", "3.4028236e38"}) {
+        const QString typed = QString::fromLatin1(text);
+        QTest::addRow("float refuses %s", text) << rate << none << none << QVariant(typed) << false << single.arg(typed);
+        QTest::addRow("double refuses %s", text) << QVariant(1.0) << none << none << QVariant(typed) << false << single.arg(typed);
     }
-    QTest::newRow("float refuses 1e39 as a number") << rate << none << none << QVariant(1e39) << false;
-    QTest::newRow("float takes 3.4e38") << rate << none << none << QVariant("3.4e38") << true;
-    QTest::newRow("float takes -3.4e38") << rate << none << none << QVariant("-3.4e38") << true;
+    QTest::newRow("float refuses 1e39 as a number") << rate << none << none << QVariant(1e39) << false << single.arg("1e+39");
+    QTest::newRow("float takes 3.4e38") << rate << none << none << QVariant("3.4e38") << true << QString();
+    QTest::newRow("float takes -3.4e38") << rate << none << none << QVariant("-3.4e38") << true << QString();
+    // The largest single, as it is written: it rounds to that single.
+    QTest::newRow("float takes 3.4028235e38") << rate << none << none << QVariant("3.4028235e38") << true << QString();
+    QTest::newRow("double takes 3.4028235e38") << QVariant(1.0) << none << none << QVariant("3.4028235e38") << true << QString();
+    QTest::newRow("float refuses text") << rate << none << none << QVariant("2,5") << false << QStringLiteral("\"2,5\" is not a number.");
     // The node's own bounds.
     const QVariant low = QVariant::fromValue<float>(0.0f);
     const QVariant high = QVariant::fromValue<float>(10.0f);
-    QTest::newRow("float under the node's minimum") << rate << low << high << QVariant("-0.5") << false;
-    QTest::newRow("float over the node's maximum") << rate << low << high << QVariant("10.5") << false;
-    QTest::newRow("float at the node's maximum") << rate << low << high << QVariant("10") << true;
-    QTest::newRow("float at the node's minimum") << rate << low << high << QVariant("0") << true;
-    QTest::newRow("float with a minimum only") << rate << low << none << QVariant("-1") << false;
-    QTest::newRow("float with a maximum only") << rate << none << high << QVariant("1000") << false;
-    QTest::newRow("float, a pair with no range bounds nothing") << rate << high << low << QVariant("1000") << true;
+    const QString outside = QStringLiteral("%1 is outside the node's range, 0 to 10.");
+    QTest::newRow("float under the node's minimum") << rate << low << high << QVariant("-0.5") << false << outside.arg("-0.5");
+    QTest::newRow("float over the node's maximum") << rate << low << high << QVariant("10.5") << false << outside.arg("10.5");
+    QTest::newRow("float at the node's maximum") << rate << low << high << QVariant("10") << true << QString();
+    QTest::newRow("float at the node's minimum") << rate << low << high << QVariant("0") << true << QString();
+    QTest::newRow("float with a minimum only") << rate << low << none << QVariant("-1") << false
+                                               << QStringLiteral("-1 is below the node's minimum, 0.");
+    QTest::newRow("float with a maximum only") << rate << none << high << QVariant("1000") << false
+                                               << QStringLiteral("1000 is above the node's maximum, 10.");
+    QTest::newRow("float, a pair with no range bounds nothing") << rate << high << low << QVariant("1000") << true << QString();
+    // Bounds in single precision, typed as they are shown: compared as singles.
+    const QVariant tenth = QVariant::fromValue<float>(0.1f);
+    const QVariant most = QVariant::fromValue<float>(std::numeric_limits<float>::max());
+    QTest::newRow("float at a minimum of 0.1") << rate << tenth << high << QVariant("0.1") << true << QString();
+    QTest::newRow("float under a minimum of 0.1") << rate << tenth << high << QVariant("0.09") << false
+                                                  << QStringLiteral("0.09 is outside the node's range, 0.1 to 10.");
+    QTest::newRow("float at a maximum of 0.1") << QVariant::fromValue<float>(0.05f) << low << tenth << QVariant("0.1") << true << QString();
+    QTest::newRow("float at the largest single as maximum") << rate << low << most << QVariant("3.4028235e38") << true << QString();
     const QVariant five = QVariant::fromValue<qint64>(5);
     const QVariant one = QVariant::fromValue<qint64>(1);
     const QVariant nine = QVariant::fromValue<qint64>(9);
-    QTest::newRow("integer over the node's maximum") << five << one << nine << QVariant("10") << false;
-    QTest::newRow("integer under the node's minimum") << five << one << nine << QVariant("0") << false;
-    QTest::newRow("integer inside") << five << one << nine << QVariant("9") << true;
+    QTest::newRow("integer over the node's maximum") << five << one << nine << QVariant("10") << false
+                                                     << QStringLiteral("10 is outside the node's range, 1 to 9.");
+    QTest::newRow("integer under the node's minimum") << five << one << nine << QVariant("0") << false
+                                                      << QStringLiteral("0 is outside the node's range, 1 to 9.");
+    QTest::newRow("integer inside") << five << one << nine << QVariant("9") << true << QString();
+    QTest::newRow("integer refuses a fraction") << five << one << nine << QVariant("2.5") << false
+                                                << QStringLiteral("\"2.5\" is not a whole number.");
+    QTest::newRow("bool refuses a word") << QVariant(true) << none << none << QVariant("yes") << false
+                                         << QStringLiteral("\"yes\" is not true, false, 1 or 0.");
 }
 
 void DroneCanObjectsTest::factOutsideRange()
@@ -169,6 +202,7 @@ void DroneCanObjectsTest::factOutsideRange()
     QFETCH(QVariant, max);
     QFETCH(QVariant, written);
     QFETCH(bool, accepted);
+    QFETCH(QString, reason);
     DroneCanFact fact(3, QStringLiteral("P"));
     fact.setMin(min);
     fact.setMax(max);
@@ -180,6 +214,10 @@ void DroneCanObjectsTest::factOutsideRange()
     QCOMPARE(changed.count(), accepted ? 1 : 0);
     QCOMPARE(fact.value() == current, !accepted);
     QVERIFY(std::isfinite(fact.value().toDouble()));
+    QCOMPARE(fact.refusal(), reason);
+    // A value taken afterwards clears the reason.
+    QVERIFY(fact.setValue(fact.value()));
+    QCOMPARE(fact.refusal(), QString());
 }
 
 void DroneCanObjectsTest::nodeAnswerShownAsItCame()

@@ -217,7 +217,7 @@ void DroneCanPageTest::page()
         QVERIFY(save());
         QQuickItem *error = nullptr;
         QTRY_VERIFY((error = findVisible(_window(), QStringLiteral("droneCanEditorError"))) != nullptr
-                    && error->property("text").toString() == QStringLiteral("Invalid value: ") + typo);
+                    && error->property("text").toString() == QStringLiteral("Invalid value: \"%1\" is not a number.").arg(typo));
         QTRY_VERIFY(shownPopup(_window(), QStringLiteral("droneCanParameterDialog")));
         QCOMPARE(findVisible(_window(), QStringLiteral("droneCanValueField"))->property("text").toString(), typo);
     }

@@ -1,14 +1,24 @@
+#include "AppSettings.h"
+#include "Fact.h"
 #include "LinkConfiguration.h"
 #include "LinkInterface.h"
 #include "MAVLinkMessageInfo.h"
 #include "MavlinkForwarding.h"
 #include "MultiVehicleManager.h"
+#include "NoFlyZoneManager.h"
+#include "NoFlyZoneSettings.h"
+#include "NoFlyZoneTestFiles.h"
+#include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
+#include "ZvtCorePlugin.h"
+#include "ZvtMessageLog.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -40,6 +50,25 @@ int countAttitudes(const QList<ZvtSimVehicle::Message> &messages, int timeBootMs
     return count;
 }
 
+// The simulated vehicles' position; a no-fly zone 200 m wide around it.
+const QGeoCoordinate kHome(46.5191, 6.5668, 402.0);
+const QList<QPointF> kZoneHome{{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+// PX4's custom modes: main mode AUTO, sub-modes MISSION and LOITER (Hold).
+constexpr qint64 kPx4Mission = (4 << 16) | (4 << 24);
+constexpr qint64 kPx4Hold = (4 << 16) | (3 << 24);
+
+QJsonObject commandLong(int target, int command, double param1)
+{
+    return QJsonObject{{"target_system", target}, {"target_component", 1}, {"command", command}, {"param1", param1}};
+}
+
+QJsonObject positionTarget(int typeMask, int frame, double east)
+{
+    const QGeoCoordinate at = NoFlyZoneTestFiles::offset(kHome, east, 0);
+    return QJsonObject{{"target_system", 2}, {"target_component", 1}, {"coordinate_frame", frame}, {"type_mask", typeMask},
+                       {"lat_int", qRound(at.latitude() * 1e7)}, {"lon_int", qRound(at.longitude() * 1e7)}, {"alt", 30}};
+}
+
 } // namespace
 
 // MAVLink forwarding between three simulated vehicles, each on its own UDP link: which vehicles get a
@@ -56,6 +85,8 @@ private slots:
     void forwardsAlongPairs_data();
     void forwardsAlongPairs();
     void switchStopsAndResumes();
+    void relayedCommandsMeetTheGate_data();
+    void relayedCommandsMeetTheGate();
     void removedVehiclesPairsGo();
     // Last: the station hands frames of system id 0 to every vehicle, which then counts that link as its own.
     void onlyIdentifiedSendersAreForwarded_data();
@@ -66,12 +97,16 @@ private:
     /// arrived, once the station has handled the frame and everything it wrote since has arrived.
     QList<int> sendFrom(int from, int timeBootMs, const QJsonObject &extra = {});
     Vehicle *vehicle(int index) const { return _vehicles.at(index); }
+    /// Moves vehicle 2 (0-based 1) east of home and waits until the station knows it there.
+    bool moveSecondVehicle(double east);
 
     std::unique_ptr<MavlinkForwarding> _forwarding;
     ZvtSimVehicle *_sims[kVehicles] = {};
     SharedLinkConfigurationPtr _configs[kVehicles];
     QList<Vehicle *> _vehicles;
     int _nextTime = 100000;
+    QTemporaryDir _save;
+    NoFlyZoneManager *_zones = nullptr;
 };
 
 void MavlinkForwardingTest::initTestCase()
@@ -86,6 +121,12 @@ void MavlinkForwardingTest::initTestCase()
         QVERIFY(v);
         _vehicles.append(v);
     }
+    // The edition answers the vehicles' gate: the no-fly zones, without any zone for now.
+    (void)ZvtCorePlugin::instance();
+    QVERIFY(_save.isValid());
+    SettingsManager::instance()->appSettings()->savePath()->setRawValue(_save.path());
+    _zones = new NoFlyZoneManager(this);
+    _zones->_onApplicationInit();
     _forwarding = std::make_unique<MavlinkForwarding>();
     QVERIFY(_forwarding->initialize());
     _forwarding->addWhiteMessageByName(QStringLiteral("ATTITUDE"));
@@ -262,6 +303,127 @@ void MavlinkForwardingTest::switchStopsAndResumes()
     QVERIFY(VehicleTest::syncFromSimVehicle(*_sims[0], vehicle(0)));
     QVERIFY(VehicleTest::syncSimVehicle(*_sims[1], _configs[1]->link()) >= 0);
     QCOMPARE(_sims[1]->received(QStringLiteral("SCALED_PRESSURE")).size(), 0);
+}
+
+bool MavlinkForwardingTest::moveSecondVehicle(double east)
+{
+    const QGeoCoordinate target = NoFlyZoneTestFiles::offset(kHome, east, 0);
+    if (!_sims[1]->setState(QJsonObject{{"lat", target.latitude()}, {"lon", target.longitude()}})) {
+        return false;
+    }
+    return QTest::qWaitFor([&]() { return vehicle(1)->coordinate().distanceTo(target) < 1.0; }, ZvtTest::scaledMs(10000));
+}
+
+void MavlinkForwardingTest::relayedCommandsMeetTheGate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<double>("east");      // vehicle 2's position east of home: within 100 m it is in the zone
+    QTest::addColumn<QString>("refusal");  // the log's reason; empty: forwarded
+
+    const QString gate = QStringLiteral("refused by the gate");
+    const QString command = QStringLiteral("COMMAND_LONG");
+    QTest::newRow("arm in a zone") << command << commandLong(2, MAV_CMD_COMPONENT_ARM_DISARM, 1) << 0.0 << gate;
+    QTest::newRow("arm outside") << command << commandLong(2, MAV_CMD_COMPONENT_ARM_DISARM, 1) << -500.0 << QString();
+    QTest::newRow("arm to all systems in a zone") << command << commandLong(0, MAV_CMD_COMPONENT_ARM_DISARM, 1) << 0.0 << gate;
+    QTest::newRow("arm addressed to vehicle 3")
+        << command << commandLong(3, MAV_CMD_COMPONENT_ARM_DISARM, 1) << -500.0
+        << QStringLiteral("the gate cannot judge it is addressed to system 3");
+    QTest::newRow("disarm in a zone") << command << commandLong(2, MAV_CMD_COMPONENT_ARM_DISARM, 0) << 0.0 << QString();
+    QTest::newRow("message request in a zone") << command << commandLong(2, MAV_CMD_REQUEST_MESSAGE, 1) << 0.0 << QString();
+    QTest::newRow("arm by COMMAND_INT in a zone")
+        << QStringLiteral("COMMAND_INT")
+        << QJsonObject{{"target_system", 2}, {"target_component", 1}, {"command", MAV_CMD_COMPONENT_ARM_DISARM}, {"param1", 1}}
+        << 0.0 << gate;
+    QTest::newRow("reposition by COMMAND_INT in a local frame")
+        << QStringLiteral("COMMAND_INT")
+        << QJsonObject{{"target_system", 2}, {"target_component", 1}, {"command", MAV_CMD_DO_REPOSITION},
+                       {"frame", MAV_FRAME_LOCAL_NED}, {"param1", -1}, {"x", 10}, {"y", 10}, {"z", 30}}
+        << -500.0 << QStringLiteral("the gate cannot judge a command in frame 1");
+    QTest::newRow("mission mode in a zone")
+        << QStringLiteral("SET_MODE") << QJsonObject{{"target_system", 2}, {"base_mode", 1}, {"custom_mode", kPx4Mission}} << 0.0
+        << gate;
+    QTest::newRow("hold mode in a zone")
+        << QStringLiteral("SET_MODE") << QJsonObject{{"target_system", 2}, {"base_mode", 1}, {"custom_mode", kPx4Hold}} << 0.0
+        << QString();
+    QTest::newRow("current item in a zone")
+        << QStringLiteral("MISSION_SET_CURRENT") << QJsonObject{{"target_system", 2}, {"target_component", 1}, {"seq", 1}} << 0.0
+        << gate;
+    // Position only (velocities, accelerations and yaw ignored), or velocities only.
+    const int positionOnly = 0xff8;
+    const int velocityOnly = 0xfc7;
+    const QString target = QStringLiteral("SET_POSITION_TARGET_GLOBAL_INT");
+    QTest::newRow("position target across the zone")
+        << target << positionTarget(positionOnly, MAV_FRAME_GLOBAL_RELATIVE_ALT_INT, 300) << -500.0 << gate;
+    QTest::newRow("position target beside the zone")
+        << target << positionTarget(positionOnly, MAV_FRAME_GLOBAL_RELATIVE_ALT_INT, -800) << -500.0 << QString();
+    QTest::newRow("velocity target")
+        << target << positionTarget(velocityOnly, MAV_FRAME_GLOBAL_RELATIVE_ALT_INT, -800) << -500.0
+        << QStringLiteral("the gate cannot judge a velocity or acceleration target");
+    QTest::newRow("local position target")
+        << QStringLiteral("SET_POSITION_TARGET_LOCAL_NED")
+        << QJsonObject{{"target_system", 2}, {"coordinate_frame", MAV_FRAME_LOCAL_NED}, {"type_mask", positionOnly}, {"x", 10}}
+        << -500.0 << QStringLiteral("the gate cannot judge a target in a local frame");
+    QTest::newRow("mission item")
+        << QStringLiteral("MISSION_ITEM_INT")
+        << QJsonObject{{"target_system", 2}, {"command", MAV_CMD_NAV_WAYPOINT}, {"frame", MAV_FRAME_GLOBAL_RELATIVE_ALT_INT},
+                       {"mission_type", MAV_MISSION_TYPE_MISSION}}
+        << -500.0 << QStringLiteral("the gate cannot judge a mission upload");
+    QTest::newRow("geofence item")
+        << QStringLiteral("MISSION_ITEM_INT")
+        << QJsonObject{{"target_system", 2}, {"command", MAV_CMD_NAV_FENCE_POLYGON_VERTEX_INCLUSION},
+                       {"frame", MAV_FRAME_GLOBAL_INT}, {"mission_type", MAV_MISSION_TYPE_FENCE}}
+        << -500.0 << QString();
+}
+
+// A message relayed from vehicle 1's link to vehicle 2 meets vehicle 2's gate as the station's own command
+// would: what the gate refuses, or cannot judge, is dropped and told in the log.
+void MavlinkForwardingTest::relayedCommandsMeetTheGate()
+{
+    QFETCH(QString, name);
+    QFETCH(QJsonObject, fields);
+    QFETCH(double, east);
+    QFETCH(QString, refusal);
+
+    while (!_forwarding->vehicleLinkList().isEmpty()) {
+        _forwarding->removeVehicleLinkByIndex(0);
+    }
+    _forwarding->addVehicleLink(vehicle(0), vehicle(1));
+    _forwarding->addWhiteMessageByName(name);
+    NoFlyZoneSettings *settings = _zones->noFlyZoneSettings();
+    settings->setEnabledForNoFly(true);
+    settings->setEnableLicenseZone(false);
+    settings->setEnabledControlForNoFly(true);
+    settings->setEnabledArmdForNoFly(false);
+    QDir(_save.path() + QStringLiteral("/data")).removeRecursively();
+    QVERIFY(NoFlyZoneTestFiles::writeKml(_save.path() + QStringLiteral("/data/NoFlyZone/noflyzone_ff0000_0/home.kml"),
+                                         NoFlyZoneTestFiles::offsets(kHome, kZoneHome)));
+    _zones->loadNoFlyZoneData();
+    QVERIFY(moveSecondVehicle(east));
+
+    const int from = _sims[1]->receivedCount();
+    {
+        ZvtTest::MessageLog log(QStringLiteral("MavlinkForwardingLog"));
+        QVERIFY(_sims[0]->send(name, fields));
+        QVERIFY(VehicleTest::syncFromSimVehicle(*_sims[0], vehicle(0)));
+        QVERIFY(VehicleTest::syncSimVehicle(*_sims[1], _configs[1]->link()) >= 0);
+        int relayed = 0;
+        for (qsizetype i = from; i < _sims[1]->received().size(); ++i) {
+            relayed += _sims[1]->received().at(i).name == name && _sims[1]->received().at(i).sysid == 1;
+        }
+        QCOMPARE(relayed, refusal.isEmpty() ? 1 : 0);
+        const QString line = QStringLiteral("MavlinkForwardingLog: Not forwarded to vehicle 2: %1 from vehicle 1, %2").arg(name, refusal);
+        QCOMPARE(log.warnings().contains(line), !refusal.isEmpty());
+    }
+
+    // Vehicle 2 as it was: disarmed, no zone.
+    if (vehicle(1)->armed()) {
+        vehicle(1)->setArmed(false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!vehicle(1)->armed(), ZvtTest::scaledMs(5000));
+    }
+    _forwarding->removeWhiteMessageByIndex(int(_forwarding->messageNameWhiteList().indexOf(name)));
+    _zones->disLoadNoFlyZoneData();
+    QVERIFY(moveSecondVehicle(0));
 }
 
 void MavlinkForwardingTest::removedVehiclesPairsGo()

@@ -525,7 +525,7 @@ void ParameterPageTest::resetAllClearsCard()
     QTRY_VERIFY_WITH_TIMEOUT(!_sim->received(QStringLiteral("COMMAND_LONG")).isEmpty()
                                  && [this] {
                                         for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("COMMAND_LONG"))) {
-                                            if (m.number(QStringLiteral("command")) == MAV_CMD_PREFLIGHT_STORAGE
+                                            if (int(m.number(QStringLiteral("command"))) == MAV_CMD_PREFLIGHT_STORAGE
                                                 && m.number(QStringLiteral("param1")) == 2) {
                                                 return true;
                                             }

@@ -152,7 +152,7 @@ qint64 ParamsExtTest::_frameAfter(int from, const QString &name,
 qint64 ParamsExtTest::_resetCommandAfter(int from) const
 {
     return _frameAfter(from, QStringLiteral("COMMAND_LONG"), [](const ZvtSimVehicle::Message &m) {
-        return m.number(QStringLiteral("command")) == MAV_CMD_PREFLIGHT_STORAGE && m.number(QStringLiteral("param1")) == 2
+        return int(m.number(QStringLiteral("command"))) == MAV_CMD_PREFLIGHT_STORAGE && m.number(QStringLiteral("param1")) == 2
                && m.number(QStringLiteral("param2")) == -1;
     });
 }

@@ -62,6 +62,7 @@ private slots:
     void savesWhileBusyOneUpload();
     void savesAroundProbeReachCard();
     void unansweredProbeKeepsSaves();
+    void unansweredUploadRunsTheQueue();
     void newerLocalCopyUploaded();
     void badCardFileToldAndReplacedBySave_data();
     void badCardFileToldAndReplacedBySave();
@@ -451,6 +452,43 @@ void RemoteSettingsTest::unansweredProbeKeepsSaves()
     QVERIFY(QTest::qWaitFor([&]() { return !saved.isEmpty(); }, ZvtTest::scaledMs(20000)));
     QCOMPARE(saved.at(0).at(0).toInt(), 0);
     QCOMPARE(_readCard().value(_serial).toObject().value("Gimbal").toObject().value("port").toInt(), 5);
+}
+
+void RemoteSettingsTest::unansweredUploadRunsTheQueue()
+{
+    QVERIFY(_connect({"--autopilot", "px4"}));
+    _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"}})").arg(_serial).toUtf8());
+    Mrv::RemoteSettings *settings = _settings();
+    QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
+    QVERIFY(settings->load());
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
+
+    // Every file creation goes unanswered: the upload gives up after its retries; reads still work.
+    QVERIFY(_sim->command(QStringLiteral(R"(ftp-reset {"faults": {"create": "never"}})")));
+    Mrv::RemoteSettingsProxy proxy(settings);
+    QSignalSpy saved(&proxy, &Mrv::RemoteSettingsProxy::saveCompleted);
+    QSignalSpy checked(settings, &Mrv::RemoteSettings::checkCompleted);
+    QList<Mrv::RemoteSettings::HealthyType> health;
+    QObject watching;
+    (void)connect(settings, &Mrv::RemoteSettings::healthyChanged, &watching, [&health, settings]() { health.append(settings->healthy()); });
+    proxy.settings()["Battery"] = {{"cells", 6}};
+    QVERIFY(proxy.save());
+    QTRY_VERIFY(settings->saving());
+    // A probe and a load wait behind it; the probe leaves the card's health unknown until it has run.
+    loaded.clear();
+    QVERIFY(settings->check());
+    QVERIFY(settings->load());
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::UnknowType);
+    QVERIFY(QTest::qWaitFor([&]() { return !saved.isEmpty(); }, ZvtTest::scaledMs(60000)));
+    QVERIFY(QTest::qWaitFor([&]() { return !checked.isEmpty(); }, ZvtTest::scaledMs(20000)));
+    QCOMPARE(checked.at(0).at(0).toInt(), 0);
+    QVERIFY(_waitLoaded(loaded));
+    QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
+    // Healthy only once the probe answered.
+    QCOMPARE(health.value(0), Mrv::RemoteSettings::UnknowType);
+    QCOMPARE(health.value(1), Mrv::RemoteSettings::Healthy);
+    QCOMPARE(health.size(), 2);
 }
 
 void RemoteSettingsTest::newerLocalCopyUploaded()

@@ -32,6 +32,7 @@ using namespace ScreenTest;
 
 namespace {
 
+constexpr int kOpenFileRO = 4;
 constexpr int kCreateFile = 6;
 constexpr int kRemoveFile = 8;
 constexpr int kCreateDirectory = 9;
@@ -67,6 +68,8 @@ private:
     /// Accepts the page's dialog of that name: a question with OK, a file dialog with the file or folder given.
     bool _accept(const QString &dialog, const QString &path = {});
     void _write(const QString &path, const QByteArray &bytes);
+    /// The page's question about replacing files: its text, answered with the button given.
+    QString _answerReplace(const QString &button);
     /// The FTP requests of that opcode from record index from on: the path of each.
     QStringList _requests(int opcode, int from);
     int _mark();
@@ -168,6 +171,17 @@ bool SDCardPageTest::_accept(const QString &dialog, const QString &path)
     }
     // A file or folder dialog: the choice made in it.
     return chooseFile(_window(), object, path);
+}
+
+QString SDCardPageTest::_answerReplace(const QString &button)
+{
+    if (!QTest::qWaitFor([this]() { return shownPopup(_window(), QStringLiteral("sdReplaceDialog")) != nullptr; }, ZvtTest::scaledMs(5000))) {
+        return QStringLiteral("<not asked>");
+    }
+    (void)shootSizesAndPalettes(_window(), QStringLiteral("sd-replace"));
+    QQuickItem *label = find<QQuickItem>(_window(), QStringLiteral("sdReplaceText"));
+    const QString text = label ? label->property("text").toString() : QStringLiteral("<no text>");
+    return answerDialog(_window(), QStringLiteral("sdReplaceDialog"), button) ? text : QStringLiteral("<not answered>");
 }
 
 void SDCardPageTest::_write(const QString &path, const QByteArray &bytes)
@@ -285,11 +299,33 @@ void SDCardPageTest::downloadBatch()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first) && QFile::exists(second)
                                  && !_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy(),
                              ZvtTest::scaledMs(20000));
-    QFile a(first);
-    QFile b(second);
-    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    QCOMPARE(a.readAll(), QByteArray(1024, 'p'));
-    QCOMPARE(b.readAll(), QByteArray(512, 's'));
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unread>");
+    };
+    QCOMPARE(read(first), QByteArray(1024, 'p'));
+    QCOMPARE(read(second), QByteArray(512, 's'));
+
+    // Into the same folder again: the files there are replaced only when the operator says so.
+    QFile local(first);
+    QVERIFY(local.open(QIODevice::WriteOnly | QIODevice::Truncate) && local.write("local") == 5);
+    local.close();
+    const QString question = QStringLiteral("These already exist in %1: \"params.parm\", \"small.bin\". Do you want to replace them?").arg(_local.path());
+    int mark = _mark();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdDownload"))));
+    QVERIFY(_accept(QStringLiteral("sdDownloadFolderDialog"), _local.path()));
+    QCOMPARE(_answerReplace(QStringLiteral("Cancel")), question);
+    QVERIFY(_page()->property("batch").toList().isEmpty());
+    QCOMPARE(_requests(kOpenFileRO, mark), QStringList());
+    QCOMPARE(read(first), QByteArray("local"));
+    mark = _mark();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdDownload"))));
+    QVERIFY(_accept(QStringLiteral("sdDownloadFolderDialog"), _local.path()));
+    QCOMPARE(_answerReplace(QStringLiteral("Replace")), question);
+    QTRY_VERIFY_WITH_TIMEOUT(read(first) == QByteArray(1024, 'p')
+                                 && _requests(kOpenFileRO, mark) == (QStringList{"/params.parm", "/small.bin"})
+                                 && !_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy(),
+                             ZvtTest::scaledMs(20000));
     _table()->selectedAll(false);
 }
 
@@ -308,6 +344,30 @@ void SDCardPageTest::uploadToCurrentDirectory()
     QFile card(_card.filePath(QStringLiteral("up.txt")));
     QVERIFY(card.open(QIODevice::ReadOnly));
     QCOMPARE(card.readAll(), QByteArray("uploaded\n"));
+    card.close();
+
+    // The same name again: the card's file is replaced only when the operator says so.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write("second\n"), qint64(7));
+    file.close();
+    const QString question = QStringLiteral("\"up.txt\" already exists in /. Do you want to replace it?");
+    for (const QString &answer : {QStringLiteral("Cancel"), QStringLiteral("Replace")}) {
+        QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+        const int again = _mark();
+        QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("sdUpload"))));
+        QVERIFY(_accept(QStringLiteral("sdUploadFileDialog"), local));
+        QCOMPARE(_answerReplace(answer), question);
+        const QByteArray expected = answer == QLatin1String("Cancel") ? QByteArray("uploaded\n") : QByteArray("second\n");
+        const auto onCard = [&card]() {
+            card.close();
+            return card.open(QIODevice::ReadOnly) ? card.readAll() : QByteArray("<unread>");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(onCard() == expected && !_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy(),
+                                  qPrintable(answer + QLatin1Char(' ') + QString::fromUtf8(onCard())), ZvtTest::scaledMs(20000));
+        card.close();
+        QCOMPARE(_requests(kCreateFile, again), answer == QLatin1String("Cancel") ? QStringList() : QStringList{"/up.txt"});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("sdItemCount")), QStringLiteral("5 Items"), ZvtTest::scaledMs(10000));
 }
 
 void SDCardPageTest::deleteBatchStopsAtFailure()
@@ -377,8 +437,38 @@ void SDCardPageTest::scriptDownloadAndDelete()
     QFile file(local);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("print('hello')\n"));
+    file.close();
+
+    // Into the same folder again: asked first; cancelled, the local file stays as it is.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("mine") == 4);
+    file.close();
+    QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+    int mark = _mark();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("luaScriptDownload_hello.lua"))));
+    QVERIFY(_accept(QStringLiteral("luaDownloadFolderDialog"), folder.path()));
+    QCOMPARE(_answerReplace(QStringLiteral("Cancel")), QStringLiteral("\"hello.lua\" already exists in %1. Do you want to replace it?").arg(folder.path()));
+    QCOMPARE(_requests(kOpenFileRO, mark), QStringList());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("mine"));
+    file.close();
+
+    // A script of the same name uploaded: asked first; cancelled, nothing goes to the card.
+    const QString source = folder.filePath(QStringLiteral("other.lua"));
+    QFile other(source);
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("print('other')\n") == 15);
+    other.close();
+    QVERIFY(QFile::remove(local) && QFile::rename(source, local));
+    mark = _mark();
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("luaUpload"))));
+    QVERIFY(_accept(QStringLiteral("luaUploadFileDialog"), local));
+    QCOMPARE(_answerReplace(QStringLiteral("Cancel")), QStringLiteral("\"hello.lua\" already exists in /APM/scripts/. Do you want to replace it?"));
+    QCOMPARE(_requests(kCreateFile, mark), QStringList());
+    QFile card(_card.filePath(QStringLiteral("APM/scripts/hello.lua")));
+    QVERIFY(card.open(QIODevice::ReadOnly));
+    QCOMPARE(card.readAll(), QByteArray("print('hello')\n"));
 
     QTRY_VERIFY(!_page()->findChild<FTPController *>(QStringLiteral("sdCardFtpController"))->busy());
+    QTRY_VERIFY(findVisible(_window(), QStringLiteral("luaScriptDelete_hello.lua")));
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("luaScriptDelete_hello.lua"))));
     QVERIFY(_accept(QStringLiteral("luaDeleteDialog")));
     QTRY_VERIFY_WITH_TIMEOUT(_statuses.contains(QStringLiteral("Delete succeeded: /APM/scripts/hello.lua")),

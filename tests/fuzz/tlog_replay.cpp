@@ -2,6 +2,7 @@
 // its thread and hands its frames to the MAVLink parser and on to the vehicle they make, until the log's end.
 #include "LinkManager.h"
 #include "LogReplayLink.h"
+#include "LogReplayWorker.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
 #include "VehicleFuzzRig.h"
@@ -18,7 +19,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
-// The input is the log file. A log whose time stamps spread wide is cut off after two seconds.
+// The input is the log file, read at the parser's pace: the replay waits between two records as long as their
+// time stamps (scaled) lie apart, and that wait is cut short each time it begins (a change of the playback speed
+// starts the pace again from the record under way). A log that still takes long is cut off after two seconds.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = ZvtFuzz::writeFile(QStringLiteral("fuzz.tlog"), data, size);
@@ -31,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QObject::connect(link, &LogReplayLink::playbackAtEnd, &scope, end);
         QObject::connect(link, &LinkInterface::disconnected, &scope, end);
         QObject::connect(link, &LinkInterface::communicationError, &scope, end);
-        link->setPlaybackSpeed(100);
+        // Told as the replay starts to wait for the next record's time.
+        QObject::connect(link, &LogReplayLink::currentLogTimeSecs, &scope,
+                         [&link]() { link->setPlaybackSpeed(LogReplayWorker::maxPlaybackSpeed); });
+        link->setPlaybackSpeed(LogReplayWorker::maxPlaybackSpeed);
         (void)ZvtFuzz::waitFor([&]() { return ended || !link; }, 2000);
         if (link) {
             LinkManager::instance()->closeLogReplay(link);

@@ -130,6 +130,14 @@ Item {
                     color: zvtPal.text
                     background: null
 
+                    // A middle click would paste the selection where it points, into the shell's output: it is
+                    // taken here. Text goes in typed or pasted behind the prompt only.
+                    MouseArea {
+                        objectName: "consoleMiddleClick"
+                        anchors.fill: parent
+                        acceptedButtons: Qt.MiddleButton
+                    }
+
                     // The shell's output stays as it is: keys that would change it act on the typed command.
                     Keys.onPressed: function(event) {
                         if (readOnly) {

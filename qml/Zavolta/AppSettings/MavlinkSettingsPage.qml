@@ -68,11 +68,27 @@ ScrollView {
         }
     }
 
+    /// Shows a message; one that comes while another is shown is added below it.
+    function tell(text) {
+        messageText.text = messageDialog.opened || messageDialog.visible ? messageText.text + "\n" + text : text
+        messageDialog.open()
+    }
+
     function upload() {
         if (logManager.emailAddress === "") {
-            messageText.text = qsTr("Enter the e-mail address for log uploads first.")
-            messageDialog.open()
+            tell(qsTr("Enter the e-mail address for log uploads first."))
             return
+        }
+        // Files uploaded before are not sent again.
+        var again = []
+        var files = logManager.logFiles
+        for (var i = 0; i < files.count; i++) {
+            if (files.get(i).selected && files.get(i).uploaded) {
+                again.push(files.get(i).name)
+            }
+        }
+        if (again.length > 0) {
+            tell(qsTr("Uploaded already, not sent again: %1.").arg(again.join(", ")))
         }
         logManager.uploadLog()
     }
@@ -95,7 +111,10 @@ ScrollView {
         if (file.uploading) {
             return qsTr("Uploading %1%").arg(Math.round(file.progress * 100))
         }
-        return file.uploaded ? qsTr("Uploaded") : ""
+        if (file.uploaded) {
+            return qsTr("Uploaded")
+        }
+        return file.uploadError !== "" ? qsTr("Upload failed") : ""
     }
 
     Connections {
@@ -103,6 +122,7 @@ ScrollView {
         ignoreUnknownSignals: true
         function onSelectedCountChanged() { root.countSelected() }
         function onLogFilesChanged() { root.countSelected() }
+        function onUploadFailed(name, reason) { root.tell(qsTr("%1 was not uploaded: %2.").arg(name).arg(reason)) }
     }
     onLogManagerChanged: countSelected()
 
@@ -401,6 +421,7 @@ ScrollView {
         Label {
             id: messageText
             objectName: "mavlinkLogMessageText"
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.WordWrap
             color: zvtPal.text

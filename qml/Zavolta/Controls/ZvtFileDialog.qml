@@ -126,11 +126,15 @@ Dialog {
         return nameFilters.length > 0 ? patternsOf(nameFilters[Math.max(0, filterCombo.currentIndex)]) : ["*"]
     }
 
+    /// Why a name beginning with "." (a hidden file) is refused here; empty where such names are taken.
+    property string hiddenNameRefusal: ""
+
     /// Why a typed name cannot be a file in the folder; empty when it can.
     function nameRefusal(name) {
         if (name === "") return qsTr("Type a file name.")
         if (name.indexOf("/") >= 0 || name.indexOf("\\") >= 0) return qsTr("A file name cannot contain \"/\" or \"\\\".")
         if (name === "." || name === "..") return qsTr("\"%1\" cannot be a file name.").arg(name)
+        if (hiddenNameRefusal !== "" && _saving && name.startsWith(".")) return hiddenNameRefusal
         return ""
     }
 

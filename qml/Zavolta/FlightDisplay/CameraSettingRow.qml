@@ -90,10 +90,11 @@ RowLayout {
         visible: !root.isBool && !root.isEnum && !root.isSlider
         enabled: root.editable
         value: root.fact ? root.fact.valueString : ""
-        submit: function(text) {
-            var error = root.fact.validate(text, false)
+        owner: root.fact
+        submit: function(text, fact) {
+            var error = fact.validate(text, false)
             if (error === "") {
-                root.fact.value = text
+                fact.value = text
             }
             return error
         }

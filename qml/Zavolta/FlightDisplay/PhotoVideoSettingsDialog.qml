@@ -25,8 +25,9 @@ Dialog {
     property bool simulated: false
     readonly property bool timeLapse: camera !== null && camera.photoCaptureMode === MavlinkCameraControl.PHOTO_CAPTURE_TIMELAPSE
 
-    /// Stores a typed photo interval (seconds) or count; returns the error, or "" when stored.
-    function setLapse(field, text) {
+    /// Stores a typed photo interval (seconds) or count into the camera it was typed for; returns the error, or
+    /// "" when stored.
+    function setLapse(camera, field, text) {
         var value = Number(text)
         if (text.trim() === "" || !isFinite(value)) {
             return qsTr("Not a number")
@@ -102,14 +103,16 @@ Dialog {
                     objectName: "photoLapse"
                     visible: root.timeLapse
                     value: root.camera ? root.camera.photoLapse : ""
-                    submit: function(text) { return root.setLapse("interval", text) }
+                    owner: root.camera
+                    submit: function(text, camera) { return root.setLapse(camera, "interval", text) }
                 }
                 Label { visible: root.timeLapse; text: qsTr("Photo Count (0: until stopped)"); color: zvtPal.text }
                 CheckedTextField {
                     objectName: "photoLapseCount"
                     visible: root.timeLapse
                     value: root.camera ? root.camera.photoLapseCount : ""
-                    submit: function(text) { return root.setLapse("count", text) }
+                    owner: root.camera
+                    submit: function(text, camera) { return root.setLapse(camera, "count", text) }
                 }
             }
 

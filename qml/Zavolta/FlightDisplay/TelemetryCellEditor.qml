@@ -110,7 +110,54 @@ Popup {
         cell.rangeIcons = icons
     }
 
-    onAboutToHide: _bandError = ""
+    /// After a refused edit the field shows the stored value again (the reason stays in the error line).
+    function showStored(field, stored) {
+        field.text = Qt.binding(stored)
+    }
+
+    onAboutToHide: {
+        _bandError = ""
+        rangeChangeDialog.close()
+    }
+
+    // The question before another range kind replaces the bands.
+    Dialog {
+        id: rangeChangeDialog
+        objectName: "telemetryRangeChangeDialog"
+        property int kind: 0
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Change Range")
+        function ask(newKind) {
+            kind = newKind
+            open()
+        }
+        Label {
+            objectName: "telemetryRangeChangeText"
+            width: Math.min(implicitWidth, ScreenTools.defaultFontPixelWidth * 50)
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            color: zvtPal.text
+            text: root.cell ? qsTr("Changing the range to %1 discards the %2 bands set now. Change it?")
+                                  .arg(root.cell.rangeTypeNames[rangeChangeDialog.kind]).arg(root.cell.rangeValues.length + 1) : ""
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "telemetryRangeChangeYes"
+                text: qsTr("Change")
+                onClicked: {
+                    rangeChangeDialog.close()
+                    if (root.cell) root.cell.rangeType = rangeChangeDialog.kind
+                }
+            }
+            Button {
+                objectName: "telemetryRangeChangeNo"
+                text: qsTr("Cancel")
+                onClicked: rangeChangeDialog.close()
+            }
+        }
+    }
 
     ZvtPalette { id: zvtPal }
 
@@ -201,9 +248,18 @@ Popup {
                 Layout.fillWidth: true
                 model: root.cell ? root.cell.rangeTypeNames : []
                 currentIndex: root.cell ? root.cell.rangeType : 0
+                // Another kind starts afresh: the bands there are go, once the operator says so.
                 onActivated: function(index) {
                     root._bandError = ""
-                    root.cell.rangeType = index
+                    if (index === root.cell.rangeType) {
+                        return
+                    }
+                    if (root.cell.rangeType === InstrumentValueData.NoRangeInfo) {
+                        root.cell.rangeType = index
+                        return
+                    }
+                    currentIndex = Qt.binding(function() { return root.cell ? root.cell.rangeType : 0 })
+                    rangeChangeDialog.ask(index)
                 }
             }
 
@@ -240,7 +296,7 @@ Popup {
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: root.cell ? String(root.cell.rangeValues[index]) : ""
-                        onEditingFinished: root.setBandLimit(index, text)
+                        onEditingFinished: if (!root.setBandLimit(index, text)) root.showStored(this, function() { return root.cell ? String(root.cell.rangeValues[index]) : "" })
                     }
                 }
                 Repeater {
@@ -331,8 +387,9 @@ Popup {
             TextField {
                 objectName: "telemetryBandColor" + colorRow.band
                 Layout.fillWidth: true
-                text: root.cell && colorRow.band < root.cell.rangeColors.length ? String(root.cell.rangeColors[colorRow.band]) : ""
-                onEditingFinished: root.setBandColor(colorRow.band, text)
+                text: _stored()
+                function _stored() { return root.cell && colorRow.band < root.cell.rangeColors.length ? String(root.cell.rangeColors[colorRow.band]) : "" }
+                onEditingFinished: if (!root.setBandColor(colorRow.band, text)) root.showStored(this, _stored)
             }
         }
     }
@@ -342,8 +399,9 @@ Popup {
             readonly property int band: parent ? parent.band : 0
             objectName: "telemetryBandOpacity" + band
             inputMethodHints: Qt.ImhFormattedNumbersOnly
-            text: root.cell && band < root.cell.rangeOpacities.length ? String(root.cell.rangeOpacities[band]) : ""
-            onEditingFinished: root.setBandOpacity(band, text)
+            text: _stored()
+            function _stored() { return root.cell && band < root.cell.rangeOpacities.length ? String(root.cell.rangeOpacities[band]) : "" }
+            onEditingFinished: if (!root.setBandOpacity(band, text)) root.showStored(this, _stored)
         }
     }
     Component {

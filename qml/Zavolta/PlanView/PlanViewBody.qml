@@ -382,6 +382,7 @@ Item {
         title: qsTr("Save Plan")
         fileMode: saveFile
         nameFilters: _planMasterController.saveNameFilters
+        hiddenNameRefusal: _planMasterController.hiddenNameRefusal
         onAccepted: _planMasterController.saveToFile(selectedPath)
     }
     ZvtFileDialog {

@@ -17,8 +17,10 @@ Item {
                                                         : brandSettings.userBrandImageOutdoor.rawValue) : ""
     readonly property string pluginImage: Zavolta.corePlugin
                                           ? (indoor ? Zavolta.corePlugin.brandImageIndoor : Zavolta.corePlugin.brandImageOutdoor) : ""
-    /// The image shown, as a URL; empty when none is set.
-    readonly property string imageSource: userImage !== "" ? (userImage.indexOf(":/") > 0 ? userImage : "file://" + userImage)
+    /// The image shown, as a URL; empty when none is set. A path's parts are encoded: "#", "%" and "?" are a file
+    /// name's letters, not a URL's.
+    readonly property string imageSource: userImage !== "" ? (userImage.indexOf(":/") > 0 ? userImage
+                                                                                         : "file://" + userImage.split("/").map(encodeURIComponent).join("/"))
                                                            : (pluginImage !== "" ? "qrc:" + pluginImage : "")
 
     implicitHeight: ScreenTools.defaultFontPixelHeight * 2

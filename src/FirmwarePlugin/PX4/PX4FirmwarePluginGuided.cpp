@@ -186,6 +186,9 @@ void PX4FirmwarePlugin::guidedModeChangeAltitude(Vehicle *vehicle, double altitu
                 qCDebug(FirmwarePluginLog)
                     << "Internal Error: MAV_CMD_DO_REPOSITION could not be sent due to duplicate command";
                 break;
+            case Vehicle::MavCmdResultNotSent:
+                qCDebug(FirmwarePluginLog) << "MAV_CMD_DO_REPOSITION not sent: no link to the vehicle";
+                break;
             }
             showGuidedMessage(tr("Unable to pause vehicle."));
         }

@@ -97,15 +97,37 @@ QString ZvtServiceUrls::redacted(const QUrl &url)
     return redactedText(url.toString());
 }
 
-QString ZvtServiceUrls::redactedText(const QString &text)
+QString ZvtServiceUrls::redactedText(const QString &text, const QString &mask)
 {
-    // Any key=value pair of a token key, wherever it stands in the text.
-    static const QRegularExpression tokenItem(QStringLiteral("([?&](?:access_token|tk)=)[^&\\s\"']*"),
+    if (!text.contains(QLatin1Char('=')) && !text.contains(QLatin1String("://"))) {
+        return text;
+    }
+    // The user information of scheme://user:password@host: the authority ends at the first "/", "?", "#" or
+    // blank, and the user information at its last "@", so that a raw "@" in the password goes with it.
+    static const QRegularExpression userInfo(QStringLiteral("\\b([a-zA-Z][a-zA-Z0-9+.-]*://)([^/?#\\s\"'<>]*)@"));
+    // Query items that carry credentials (tile services use "tk" and "api" too).
+    static const QRegularExpression secretItem(
+        QStringLiteral("([?&;](?:access[_-]?token|auth[_-]?token|token|api[_-]?key|apikey|key|client[_-]?secret|secret|"
+                       "password|passwd|pass|pwd|signature|sig|auth|authorization|tk|api)=)[^&#\\s\"'<>]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    // An RTMP address's stream key: the path after the application's name.
+    static const QRegularExpression streamKey(QStringLiteral("\\b(rtmp[a-z]*://[^/\\s\"'<>]*/[^/?#\\s\"'<>]+/)[^\\s\"'<>]+"),
                                               QRegularExpression::CaseInsensitiveOption);
-    // The password of a URL's user information: scheme://user:password@host.
-    static const QRegularExpression userPassword(QStringLiteral("([a-zA-Z][a-zA-Z0-9+.-]*://[^/@\\s:]*:)[^/@\\s]*@"));
-    QString result(text);
-    result.replace(tokenItem, QStringLiteral("\\1***"));
-    result.replace(userPassword, QStringLiteral("\\1***@"));
+
+    QString result;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = userInfo.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString info = match.captured(2);
+        const qsizetype colon = info.indexOf(QLatin1Char(':'));
+        result += QStringView(text).mid(from, match.capturedStart(2) - from);
+        // A user name alone is no secret.
+        result += colon < 0 ? info : info.left(colon + 1) + mask;
+        result += QLatin1Char('@');
+        from = match.capturedEnd(0);
+    }
+    result += QStringView(text).mid(from);
+    result.replace(secretItem, QStringLiteral("\\1") + mask);
+    result.replace(streamKey, QStringLiteral("\\1") + mask);
     return result;
 }

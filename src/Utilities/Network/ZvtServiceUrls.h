@@ -22,9 +22,10 @@ public:
     /// The URL with the override's scheme, host and port when one is set; the URL itself otherwise, and for a
     /// URL to this machine (localhost or a loopback address).
     static QUrl redirect(const QUrl &url);
-    /// The URL as text with the values of token query items ("access_token", "tk") and the password of its user
-    /// information replaced by "***".
+    /// The URL as text with its secrets replaced by "***": the password of its user information (everything
+    /// after the user name up to the last "@" before the host), the values of secret query items (tokens, keys,
+    /// passwords, signatures) and an RTMP address's stream key (its path after the application).
     static QString redacted(const QUrl &url);
-    /// Every URL in the text redacted as above.
-    static QString redactedText(const QString &text);
+    /// Every URL in the text redacted as above, the secrets replaced by mask.
+    static QString redactedText(const QString &text, const QString &mask = QStringLiteral("***"));
 };

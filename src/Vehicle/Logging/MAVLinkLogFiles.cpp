@@ -62,3 +62,11 @@ void MAVLinkLogFiles::setUploaded(bool uploaded)
         emit uploadedChanged();
     }
 }
+
+void MAVLinkLogFiles::setUploadError(const QString &reason)
+{
+    if (_uploadError != reason) {
+        _uploadError = reason;
+        emit uploadErrorChanged();
+    }
+}

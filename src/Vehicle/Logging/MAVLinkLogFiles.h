@@ -16,6 +16,8 @@ class MAVLinkLogFiles : public QObject
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool writing READ writing NOTIFY writingChanged)
     Q_PROPERTY(bool uploaded READ uploaded NOTIFY uploadedChanged)
+    /// Why the last upload of the file failed; empty when it did not.
+    Q_PROPERTY(QString uploadError READ uploadError NOTIFY uploadErrorChanged)
 
 public:
     /// For an existing file, its size and uploaded state are read; a new one starts empty.
@@ -28,6 +30,7 @@ public:
     qreal progress() const { return _progress; }
     bool writing() const { return _writing; }
     bool uploaded() const { return _uploaded; }
+    QString uploadError() const { return _uploadError; }
 
     void setSize(quint32 size);
     void setSelected(bool selected);
@@ -35,6 +38,7 @@ public:
     void setProgress(qreal progress);
     void setWriting(bool writing);
     void setUploaded(bool uploaded);
+    void setUploadError(const QString &reason);
 
 signals:
     void sizeChanged();
@@ -43,6 +47,7 @@ signals:
     void progressChanged();
     void writingChanged();
     void uploadedChanged();
+    void uploadErrorChanged();
 
 private:
     QString _name;
@@ -52,4 +57,5 @@ private:
     qreal _progress = 0;
     bool _writing = false;
     bool _uploaded = false;
+    QString _uploadError;
 };

@@ -8,6 +8,7 @@
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "ZvtAppServices.h"
+#include "ZvtServiceUrls.h"
 #include "ZvtSettingsScope.h"
 #include "ZvtLoggingCategory.h"
 
@@ -431,6 +432,7 @@ void MAVLinkLogManager::uploadLog()
             return;
         }
         next->setUploading(true);
+        next->setUploadError(QString());
         next->setProgress(0.0);
         if (_sendLog(_makeFilename(next->name()))) {
             emit uploadingChanged();
@@ -438,6 +440,7 @@ void MAVLinkLogManager::uploadLog()
         }
         // The file could not be sent: go on with the next selected one.
         next->setUploading(false);
+        _setUploadFailed(next, tr("the file could not be read"));
     }
 }
 
@@ -534,9 +537,21 @@ void MAVLinkLogManager::_uploadFinished()
         qCWarning(MAVLinkLogManagerLog)
             << QStringLiteral("Log Upload Error: %1 status: %2").arg(status).arg(reply->errorString());
         emit failed();
+        // A cancelled upload is the operator's own doing.
+        if (_currentLogfile && reply->error() != QNetworkReply::OperationCanceledError) {
+            const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            _setUploadFailed(_currentLogfile, status != 0 ? tr("the service answered %1 %2").arg(status).arg(phrase).trimmed()
+                                                          : ZvtServiceUrls::redactedText(reply->errorString()));
+        }
     }
     reply->deleteLater();
     uploadLog();
+}
+
+void MAVLinkLogManager::_setUploadFailed(MAVLinkLogFiles *entry, const QString &reason)
+{
+    entry->setUploadError(reason);
+    emit uploadFailed(entry->name(), reason);
 }
 
 void MAVLinkLogManager::cancelUpload()

@@ -100,6 +100,8 @@ signals:
     void readyRead(const QByteArray &data);
     void succeed();
     void failed();
+    /// An upload of the file of this name failed, for the reason given (also kept as the file's uploadError).
+    void uploadFailed(const QString &name, const QString &reason);
     void abortUpload();
 
 private slots:
@@ -116,6 +118,8 @@ private:
     bool _createLogFile();
     void _discardRecording();
     bool _sendLog(const QString &logFile);
+    /// Keeps why the entry's upload failed and says so.
+    void _setUploadFailed(MAVLinkLogFiles *entry, const QString &reason);
     QString _makeFilename(const QString &baseName) const;
     void _store(const char *key, const QVariant &value);
     bool _isPX4() const;

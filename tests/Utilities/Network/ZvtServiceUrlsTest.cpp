@@ -35,6 +35,8 @@ private slots:
     void redirect_data();
     void redirect();
     void noOverrideNoRedirect();
+    void redactedText_data();
+    void redactedText();
     void environmentOverride_data();
     void environmentOverride();
 };
@@ -67,6 +69,31 @@ void ZvtServiceUrlsTest::noOverrideNoRedirect()
     const QUrl url(QStringLiteral("https://t1.tiles.example/tiles/a12.jpeg"));
     QCOMPARE(ZvtServiceUrls::redirect(url), url);
     QCOMPARE(ZvtServiceUrls::redirect(QUrl()), QUrl());
+}
+
+void ZvtServiceUrlsTest::redactedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("redacted");
+    QTest::newRow("password") << "rtsp://pilot:s3cret@10.0.0.5:554/cam" << "rtsp://pilot:***@10.0.0.5:554/cam";
+    QTest::newRow("raw @ in the password") << "rtsp://pilot:s3c@ret77@10.0.0.5:554/cam" << "rtsp://pilot:***@10.0.0.5:554/cam";
+    QTest::newRow("user name alone") << "rtsp://pilot@10.0.0.5/cam" << "rtsp://pilot@10.0.0.5/cam";
+    QTest::newRow("an @ in the path") << "http://10.0.0.5/u/@pilot" << "http://10.0.0.5/u/@pilot";
+    QTest::newRow("two addresses") << "from rtsp://a:x1@h1/c to rtsp://b:y2@z@h2/c" << "from rtsp://a:***@h1/c to rtsp://b:***@h2/c";
+    QTest::newRow("password in the query") << "rtsp://h/cam?user=pilot&password=hunter22&x=1"
+                                           << "rtsp://h/cam?user=pilot&password=***&x=1";
+    QTest::newRow("pass and pwd") << "http://h/a?pass=p1&pwd=p2" << "http://h/a?pass=***&pwd=***";
+    QTest::newRow("tokens") << "GET http://h/a?x=1&tk=abc&access_token=def failed" << "GET http://h/a?x=1&tk=***&access_token=*** failed";
+    QTest::newRow("rtmp stream key") << "rtmp://live.example:1935/app/ab12-cd34" << "rtmp://live.example:1935/app/***";
+    QTest::newRow("rtmp key and password") << "rtmp://u:pw@live.example/app/ab12 live=1" << "rtmp://u:***@live.example/app/*** live=1";
+    QTest::newRow("rtmp without a key") << "rtmp://live.example:1935/app" << "rtmp://live.example:1935/app";
+    QTest::newRow("nothing secret") << "udp://0.0.0.0:5600 from pilot@example.org" << "udp://0.0.0.0:5600 from pilot@example.org";
+}
+
+void ZvtServiceUrlsTest::redactedText()
+{
+    QFETCH(QString, text);
+    QTEST(ZvtServiceUrls::redactedText(text), "redacted");
 }
 
 void ZvtServiceUrlsTest::environmentOverride_data()

@@ -110,7 +110,7 @@ void FlyPropertiesTest::setSpeed()
     const int mark = _fx.sim->receivedCount();
     _plugin->setSpeed(_fx.vehicle, 23.5);
     const auto sent = _fx.sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
-        return m.number("command") == MAV_CMD_DO_CHANGE_SPEED;
+        return int(m.number("command")) == MAV_CMD_DO_CHANGE_SPEED;
     }, mark);
     QVERIFY(sent);
     const QList<double> expected{0, 23.5, -1, 0, 0, 0, 0};
@@ -154,7 +154,7 @@ void FlyPropertiesTest::speedAboveMaximum()
     const int mark = _fx.sim->receivedCount();
     _plugin->setSpeed(_fx.vehicle, above);
     _plugin->setSpeed(_fx.vehicle, maximum);
-    const auto isSpeed = [](const ZvtSimVehicle::Message &m) { return m.number("command") == MAV_CMD_DO_CHANGE_SPEED; };
+    const auto isSpeed = [](const ZvtSimVehicle::Message &m) { return int(m.number("command")) == MAV_CMD_DO_CHANGE_SPEED; };
     QVERIFY(_fx.sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), isSpeed, mark));
     for (const ZvtSimVehicle::Message &m : _received("COMMAND_LONG", mark)) {
         if (isSpeed(m)) {
@@ -251,7 +251,7 @@ void FlyPropertiesTest::updateHome()
     const int mark = _fx.sim->receivedCount();
     _plugin->updateHome(_fx.vehicle);
     const auto sent = _fx.sim->waitForMessage("COMMAND_INT", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
-        return m.number("command") == MAV_CMD_DO_SET_HOME;
+        return int(m.number("command")) == MAV_CMD_DO_SET_HOME;
     }, mark);
     QVERIFY(sent);
     QCOMPARE(int(sent->number("frame")), 0);
@@ -299,7 +299,7 @@ void FlyPropertiesTest::calibration()
     QCOMPARE(_fx.app()->bannerMessages(), QStringList{QStringLiteral("Vehicle[1]: ") + outcome});
     QList<ZvtSimVehicle::Message> sent;
     for (const ZvtSimVehicle::Message &m : _received("COMMAND_LONG", mark)) {
-        if (m.number("command") == MAV_CMD_PREFLIGHT_CALIBRATION) {
+        if (int(m.number("command")) == MAV_CMD_PREFLIGHT_CALIBRATION) {
             sent << m;
         }
     }

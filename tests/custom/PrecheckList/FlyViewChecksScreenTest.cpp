@@ -367,7 +367,7 @@ void FlyViewChecksScreenTest::propertiesAndAirspeedPage()
     const auto speedCommands = [this](int from) {
         int count = 0;
         for (const ZvtSimVehicle::Message &m : _received("COMMAND_LONG", from)) {
-            count += m.number("command") == MAV_CMD_DO_CHANGE_SPEED ? 1 : 0;
+            count += int(m.number("command")) == MAV_CMD_DO_CHANGE_SPEED ? 1 : 0;
         }
         return count;
     };
@@ -444,12 +444,17 @@ void FlyViewChecksScreenTest::propertiesLoiterRadiusAndHeightLimit()
         return typeInto(_window(), find<QQuickItem>(panel, field), text) && click(_window(), find<QQuickItem>(panel, save));
     };
 
-    // A loiter radius outside the parameter's range, endless or no number is refused with its reason.
+    // A loiter radius outside the parameter's range, endless, no number or, for this integer parameter, with a
+    // fraction is refused with its reason.
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     const int beforeLoiter = _sim->receivedCount();
-    for (const QString &text : {QStringLiteral("Infinity"), QStringLiteral("1e6"), QStringLiteral("-40000"), QStringLiteral("8O")}) {
+    for (const QString &text : {QStringLiteral("Infinity"), QStringLiteral("1e6"), QStringLiteral("-40000"), QStringLiteral("8O"),
+                                QStringLiteral("12.7")}) {
         QVERIFY(enter("loiterField", "loiterSave", text));
         QTRY_VERIFY2(!errorText().isEmpty(), qPrintable(text));
+        if (text == QLatin1String("12.7")) {
+            QCOMPARE(errorText(), QStringLiteral("The loiter radius must be a whole number: the vehicle keeps 12.7 as 13"));
+        }
         QVERIFY2(!shownPopup(_window(), QStringLiteral("flyPropertiesConfirm")), qPrintable(text));
         QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
         QCOMPARE(loiterWrites(beforeLoiter), 0);

@@ -441,7 +441,7 @@ void PrecheckActionsTest::motorTestAll()
         return;
     }
     const auto sent = _fx.sim->waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000), [](const ZvtSimVehicle::Message &m) {
-        return m.number("command") == MAV_CMD_DO_MOTOR_TEST;
+        return int(m.number("command")) == MAV_CMD_DO_MOTOR_TEST;
     }, mark);
     QVERIFY(sent);
     const QList<double> expected{1, 0, 15, 5, double(result), 2, 0};

@@ -136,10 +136,11 @@ Item {
             if (!fact) {
                 return
             }
-            // A text the parameter's type cannot take is refused: the editor opens again with it and says so.
+            // A text the parameter's type or the node's range cannot take is refused: the editor opens again with
+            // it and says why.
             var typed = valueField.text.trim()
             if (!fact.setValue(typed)) {
-                errorText = qsTr("Invalid value: %1").arg(typed)
+                errorText = qsTr("Invalid value: %1").arg(fact.refusal)
                 Qt.callLater(function () {
                     editor.open()
                     valueField.text = typed

@@ -1,5 +1,7 @@
 #include "DroneCanFact.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -71,48 +73,16 @@ bool DroneCanFact::toDouble(const QVariant &value, double *result)
 
 bool DroneCanFact::setValue(const QVariant &value, bool force)
 {
-    QVariant converted = value;
-    if (_value.isValid()) {
-        // Text that does not convert to the value's type is refused: nothing is stored, so nothing is sent.
-        bool convertible = true;
-        switch (_value.typeId()) {
-        case QMetaType::Bool: {
-            bool flag = false;
-            convertible = toBool(value, &flag);
-            converted = flag;
-            break;
-        }
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong: {
-            qint64 number = 0;
-            if (!toInt64(value, &number) || !_withinNodeLimits(QVariant::fromValue<qint64>(number))) {
-                emit valueUpdated();
-                return false;
-            }
-            converted = QVariant::fromValue<qint64>(number);
-            break;
-        }
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            // The node holds a real as a single-precision number: a value beyond its range would arrive as infinity.
-            double number = 0;
-            convertible = toDouble(value, &number) && std::abs(number) <= double(std::numeric_limits<float>::max())
-                          && _withinNodeLimits(QVariant(number));
-            converted = _value.typeId() == QMetaType::Float ? QVariant(float(number)) : QVariant(number);
-            break;
-        }
-        case QMetaType::QString:
-            converted = value.toString();
-            break;
-        default:
-            break;
-        }
-        if (!convertible) {
-            emit valueUpdated();
-            return false;
-        }
+    QVariant converted;
+    const QString refusal = _convert(value, &converted);
+    if (refusal != _refusal) {
+        _refusal = refusal;
+        emit refusalChanged();
+    }
+    if (!refusal.isEmpty()) {
+        // Nothing is stored, so nothing is sent.
+        emit valueUpdated();
+        return false;
     }
     if (force || converted != _value) {
         _value = converted;
@@ -122,6 +92,91 @@ bool DroneCanFact::setValue(const QVariant &value, bool force)
     return true;
 }
 
+QString DroneCanFact::_convert(const QVariant &value, QVariant *converted) const
+{
+    *converted = value;
+    if (!_value.isValid()) {
+        return QString();
+    }
+    const QString typed = value.toString().trimmed();
+    switch (_value.typeId()) {
+    case QMetaType::Bool: {
+        bool flag = false;
+        if (!toBool(value, &flag)) {
+            return tr("\"%1\" is not true, false, 1 or 0.").arg(typed);
+        }
+        *converted = flag;
+        return QString();
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        qint64 number = 0;
+        if (!toInt64(value, &number)) {
+            return tr("\"%1\" is not a whole number.").arg(typed);
+        }
+        *converted = QVariant::fromValue<qint64>(number);
+        return _limitRefusal(*converted, typed);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        double number = 0;
+        if (!toDouble(value, &number)) {
+            return tr("\"%1\" is not a number.").arg(typed);
+        }
+        // The node holds a real in single precision: a value that does not round to a finite one would arrive as
+        // infinity. Half a unit of the last place above the largest single rounds to infinity.
+        constexpr double kSingleLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
+        if (!(std::abs(number) < kSingleLimit)) {
+            return tr("%1 is beyond the range of a single-precision number.").arg(typed);
+        }
+        *converted = _value.typeId() == QMetaType::Float ? QVariant(float(number)) : QVariant(number);
+        return _limitRefusal(*converted, typed);
+    }
+    case QMetaType::QString:
+        *converted = value.toString();
+        return QString();
+    default:
+        return QString();
+    }
+}
+
+QString DroneCanFact::_limitRefusal(const QVariant &number, const QString &typed) const
+{
+    // Each bound the node gave as a number holds; a pair that leaves no range (minimum not below maximum)
+    // bounds nothing.
+    const bool hasMin = _min.isValid() && _min.canConvert<double>() && _min.typeId() != QMetaType::QString;
+    const bool hasMax = _max.isValid() && _max.canConvert<double>() && _max.typeId() != QMetaType::QString;
+    if (hasMin && hasMax && !(_min.toDouble() < _max.toDouble())) {
+        return QString();
+    }
+    // Compared in the parameter's own precision: a single-precision bound of 0.1 is the typed "0.1".
+    const auto compare = [&number](const QVariant &bound) {
+        if (number.typeId() == QMetaType::LongLong && bound.typeId() == QMetaType::LongLong) {
+            return number.toLongLong() < bound.toLongLong() ? -1 : number.toLongLong() > bound.toLongLong() ? 1 : 0;
+        }
+        if (number.typeId() == QMetaType::Float) {
+            const float a = number.toFloat();
+            const float b = bound.toFloat();
+            return a < b ? -1 : a > b ? 1 : 0;
+        }
+        const double a = number.toDouble();
+        const double b = bound.toDouble();
+        return a < b ? -1 : a > b ? 1 : 0;
+    };
+    const bool below = hasMin && compare(_min) < 0;
+    const bool above = hasMax && compare(_max) > 0;
+    if (!below && !above) {
+        return QString();
+    }
+    if (hasMin && hasMax) {
+        return tr("%1 is outside the node's range, %2 to %3.").arg(typed, minStr(), maxStr());
+    }
+    return below ? tr("%1 is below the node's minimum, %2.").arg(typed, minStr())
+                 : tr("%1 is above the node's maximum, %2.").arg(typed, maxStr());
+}
+
 void DroneCanFact::setValueFromNode(const QVariant &value)
 {
     if (value != _value) {
@@ -129,28 +184,6 @@ void DroneCanFact::setValueFromNode(const QVariant &value)
         emit valueChanged(_value);
     }
     emit valueUpdated();
-}
-
-bool DroneCanFact::_withinNodeLimits(const QVariant &number) const
-{
-    // Each bound the node gave as a number holds; a pair that leaves no range (minimum not below maximum)
-    // bounds nothing.
-    const bool hasMin = _min.isValid() && _min.canConvert<double>() && _min.typeId() != QMetaType::QString;
-    const bool hasMax = _max.isValid() && _max.canConvert<double>() && _max.typeId() != QMetaType::QString;
-    if (hasMin && hasMax && !(_min.toDouble() < _max.toDouble())) {
-        return true;
-    }
-    const auto below = [&number](const QVariant &bound) {
-        return number.typeId() == QMetaType::LongLong && bound.typeId() == QMetaType::LongLong
-                   ? number.toLongLong() < bound.toLongLong()
-                   : number.toDouble() < bound.toDouble();
-    };
-    const auto above = [&number](const QVariant &bound) {
-        return number.typeId() == QMetaType::LongLong && bound.typeId() == QMetaType::LongLong
-                   ? number.toLongLong() > bound.toLongLong()
-                   : number.toDouble() > bound.toDouble();
-    };
-    return !(hasMin && below(_min)) && !(hasMax && above(_max));
 }
 
 void DroneCanFact::setMin(const QVariant &min)
@@ -179,5 +212,11 @@ void DroneCanFact::setDefaultValue(const QVariant &defaultValue)
 
 QString DroneCanFact::_text(const QVariant &value)
 {
+    if (value.typeId() == QMetaType::Float) {
+        // The shortest text that reads back as this single-precision number ("0.1", not its double's digits).
+        std::array<char, 32> text{};
+        const auto end = std::to_chars(text.data(), text.data() + text.size(), value.toFloat()).ptr;
+        return QString::fromLatin1(text.data(), end - text.data());
+    }
     return value.isValid() ? value.toString() : QString();
 }

@@ -18,6 +18,7 @@ class DroneCanFact : public QObject
     Q_PROPERTY(QString minStr READ minStr NOTIFY minChanged)
     Q_PROPERTY(QString maxStr READ maxStr NOTIFY maxChanged)
     Q_PROPERTY(QString defaultValueStr READ defaultValueStr NOTIFY defaultValueChanged)
+    Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
 
 public:
     DroneCanFact(int nodeId, const QString &name, QObject *parent = nullptr);
@@ -32,11 +33,14 @@ public:
     QString minStr() const { return _text(_min); }
     QString maxStr() const { return _text(_max); }
     QString defaultValueStr() const { return _text(_defaultValue); }
+    /// Why the last setValue refused its value; empty after one that stored.
+    QString refusal() const { return _refusal; }
 
     /// Converts value to the type of the current one (integers to 64 bits) and stores it when it differs, or
     /// always with force. False, and nothing stored, for a value the type cannot hold: text that is no number
-    /// ("2,5", "1e"), no finite number, a real beyond single precision, a number outside the node's own minimum
-    /// and maximum where it gives them, or for a bool none of "true", "false", "1", "0".
+    /// ("2,5", "1e"), no finite number, a real that does not round to a finite single, a number outside the
+    /// node's own minimum and maximum where it gives them (a single-precision parameter compared in single
+    /// precision), or for a bool none of "true", "false", "1", "0"; the reason is in refusal.
     Q_INVOKABLE bool setValue(const QVariant &value, bool force = false);
     /// The node's own answer: shown as it came, whatever the checks of a typed value say.
     void setValueFromNode(const QVariant &value);
@@ -57,11 +61,15 @@ signals:
     void maxChanged(QVariant max);
     void defaultValueChanged(QVariant defaultValue);
     void valueUpdated();
+    void refusalChanged();
 
 private:
     static QString _text(const QVariant &value);
-    /// number (a 64-bit integer or a double) is inside the node's minimum and maximum, where it gave them.
-    bool _withinNodeLimits(const QVariant &number) const;
+    /// value in the type of the current value; the reason it cannot be, or empty.
+    QString _convert(const QVariant &value, QVariant *converted) const;
+    /// Why number (a 64-bit integer, a float or a double), typed as typed, is outside the node's minimum and
+    /// maximum where it gave them; empty when inside.
+    QString _limitRefusal(const QVariant &number, const QString &typed) const;
 
     const int _nodeId;
     const QString _name;
@@ -69,4 +77,5 @@ private:
     QVariant _min;
     QVariant _max;
     QVariant _defaultValue;
+    QString _refusal;
 };

@@ -160,6 +160,11 @@ QString FlyProperties::loiterRadiusError(Vehicle *vehicle, double value) const
     if (!fact->metaData()->convertAndValidateRaw(QVariant(value), false, typed, error)) {
         return tr("Loiter radius: %1").arg(error.isEmpty() ? tr("out of range") : error);
     }
+    // An integer parameter would take the value rounded: what the question names would not be what is sent.
+    const FactMetaData::ValueType_t type = fact->metaData()->type();
+    if (type != FactMetaData::valueTypeFloat && type != FactMetaData::valueTypeDouble && typed.toDouble() != value) {
+        return tr("The loiter radius must be a whole number: the vehicle keeps %1 as %2").arg(value).arg(typed.toString());
+    }
     return QString();
 }
 

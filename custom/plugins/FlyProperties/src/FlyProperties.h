@@ -33,8 +33,8 @@ public:
     /// Why a target altitude (m above home) cannot: below home, above the guided maximum or above the edition's
     /// height limit now in force; empty when it can.
     Q_INVOKABLE QString altitudeError(Vehicle *vehicle, double value) const;
-    /// Why a loiter radius (raw units of WP_LOITER_RAD) cannot: not a finite number, no such parameter, or
-    /// outside the parameter's range; empty when it can.
+    /// Why a loiter radius (raw units of WP_LOITER_RAD) cannot: not a finite number, no such parameter,
+    /// outside the parameter's range, or a fraction for an integer parameter; empty when it can.
     Q_INVOKABLE QString loiterRadiusError(Vehicle *vehicle, double value) const;
     /// Target airspeed in metres per second; refused (nothing sent) when speedError has a reason.
     Q_INVOKABLE void setSpeed(Vehicle *vehicle, double value);

@@ -268,11 +268,28 @@ void MavlinkForwarding::onMessageReceived(LinkInterface *link, const mavlink_mes
     if (!everyVehicle && targets.isEmpty()) {
         return;
     }
+    // Chosen first: the gate may serve events while it judges, and vehicles may come and go meanwhile.
+    QList<QPointer<Vehicle>> chosen;
     QmlObjectListModel *vehicles = _vehicleManager->vehicles();
     for (int i = 0; i < vehicles->count(); ++i) {
         Vehicle *vehicle = vehicles->value<Vehicle *>(i);
-        if (!vehicle || !vehicle->vehicleLinkManager() || vehicle == source
-            || (!everyVehicle && !targets.contains(vehicle))) {
+        if (vehicle && vehicle->vehicleLinkManager() && vehicle != source
+            && (everyVehicle || targets.contains(vehicle))) {
+            chosen.append(vehicle);
+        }
+    }
+    for (const QPointer<Vehicle> &vehicle : std::as_const(chosen)) {
+        // What arms or moves the vehicle meets its gate, as the station's own commands do.
+        QString reason;
+        if (!vehicle || !vehicle->gateAllowsRelayedMessage(message, &reason)) {
+            if (vehicle) {
+                qCWarning(MavlinkForwardingLog).noquote()
+                    << QStringLiteral("Not forwarded to vehicle %1: %2 from vehicle %3, %4")
+                           .arg(vehicle->id())
+                           .arg(_messageName(message.msgid))
+                           .arg(message.sysid)
+                           .arg(reason);
+            }
             continue;
         }
         const SharedLinkInterfacePtr primary = vehicle->vehicleLinkManager()->primaryLink();
@@ -281,4 +298,10 @@ void MavlinkForwarding::onMessageReceived(LinkInterface *link, const mavlink_mes
         }
         (void)vehicle->sendMessageOnLinkThreadSafe(primary.data(), message);
     }
+}
+
+QString MavlinkForwarding::_messageName(uint32_t msgid)
+{
+    const mavlink_message_info_t *info = mavlink_get_message_info_by_id(msgid);
+    return info ? QString::fromLatin1(info->name) : QString::number(msgid);
 }

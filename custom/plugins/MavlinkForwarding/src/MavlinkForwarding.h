@@ -20,7 +20,8 @@ class Vehicle;
 
 // Relays white-listed MAVLink messages heard from one vehicle to other vehicles, unchanged, on their primary
 // links: to every other vehicle, or along pairs of source and target where either side may be All (null).
-// Only frames of an identified sender (a vehicle on the receiving link with the frame's system id) are relayed.
+// Only frames of an identified sender (a vehicle on the receiving link with the frame's system id) are relayed,
+// and each target's gate judges what would arm or move it.
 class MavlinkForwarding : public PluginsBase
 {
     Q_OBJECT
@@ -70,6 +71,7 @@ private:
     void _connectProtocol();
     void _disconnectProtocol();
     Vehicle *_sourceVehicle(LinkInterface *link, const mavlink_message_t &message) const;
+    static QString _messageName(uint32_t msgid);
 
     bool _transmitted = false;
     std::vector<mavlink_message_info_t> _messageInfoTable;

@@ -703,9 +703,14 @@ void RemoteSettings::_uploadFailed(int code)
     }
     _uploadFile.reset();
     _operation = OperationNone;
-    setHealthy(isCardError(code) ? Unhealthy : Healthy);
+    // Only a card error says something about the card: otherwise its health stays as it was (unknown while a
+    // probe waits), and what waited goes on.
+    if (isCardError(code)) {
+        setHealthy(Unhealthy);
+    }
     _setSaving(false);
     emit saveCompleted(_uploadedVersion, code != 0 ? code : errorStartFailed);
+    _processQueue();
 }
 
 // ---- Retries and the queue

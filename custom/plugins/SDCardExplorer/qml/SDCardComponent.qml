@@ -71,6 +71,7 @@ Item {
 
     FTPController { id: ftpController; objectName: "sdCardFtpController" }
     FactPanelController { id: factController }
+    ZvtFileDialogController { id: localFiles }
     ZvtPalette { id: zvtPal; colorGroupEnabled: true }
 
     function plainName(name) {
@@ -91,6 +92,28 @@ Item {
         } else {
             console.warn(title + ":", text)
         }
+    }
+
+    /// The names of the current card directory's entries, as the table lists them.
+    function cardNames() {
+        var names = []
+        for (var row = 0; row < tableModel.rowCount(); row++) {
+            names.push(String(tableModel.data(tableModel.index(row, 0))))
+        }
+        return names
+    }
+
+    /// Runs step, after asking when any of these names is already there: a transfer replaces what it finds.
+    function unlessReplacing(names, where, step, cancelled) {
+        if (names.length === 0) {
+            step()
+            return
+        }
+        replaceDialog.names = names
+        replaceDialog.where = where
+        replaceDialog.step = step
+        replaceDialog.cancelled = cancelled || null
+        replaceDialog.open()
     }
 
     function setStatus(text, error) {
@@ -126,9 +149,12 @@ Item {
     }
 
     function startDownloads(folder) {
-        batchKind = "download"
-        batchFolder = folder
-        nextDownload()
+        var names = batch.filter(function(name) { return localFiles.fileExists(root.joinPath(folder, name)) })
+        unlessReplacing(names, folder, function() {
+            batchKind = "download"
+            batchFolder = folder
+            nextDownload()
+        }, endBatch)
     }
 
     function nextDownload() {
@@ -148,10 +174,13 @@ Item {
     function uploadToCard(path) {
         var normalized = path.replace(/\\/g, "/")
         var name = normalized.substring(normalized.lastIndexOf("/") + 1)
-        isLua = false
-        if (!ftpController.uploadFile(path, joinPath(tableModel.filePath(), name))) {
-            showMessage(qsTr("File Upload"), ftpController.errorString !== "" ? ftpController.errorString : qsTr("Upload failed"))
-        }
+        var directory = tableModel.filePath()
+        unlessReplacing(cardNames().indexOf(name) >= 0 ? [name] : [], directory, function() {
+            isLua = false
+            if (!ftpController.uploadFile(path, joinPath(directory, name))) {
+                showMessage(qsTr("File Upload"), ftpController.errorString !== "" ? ftpController.errorString : qsTr("Upload failed"))
+            }
+        })
     }
 
     function createFolder(name) {
@@ -212,10 +241,12 @@ Item {
         if (!name.toLowerCase().endsWith(".lua")) {
             name += ".lua"
         }
-        pendingScriptFile = path
-        pendingScriptTarget = scriptRoot + name
-        createChain = scriptListFailed ? ["/APM/", scriptRoot] : []
-        nextScriptStep()
+        unlessReplacing(scripts.indexOf(name) >= 0 ? [name] : [], scriptRoot, function() {
+            pendingScriptFile = path
+            pendingScriptTarget = scriptRoot + name
+            createChain = scriptListFailed ? ["/APM/", scriptRoot] : []
+            nextScriptStep()
+        })
     }
 
     function nextScriptStep() {
@@ -237,10 +268,12 @@ Item {
     }
 
     function downloadScript(name, folder) {
-        isLua = true
-        if (!ftpController.downloadFile(scriptRoot + name, folder, name)) {
-            showMessage(qsTr("Lua Download"), ftpController.errorString !== "" ? ftpController.errorString : qsTr("Download failed"))
-        }
+        unlessReplacing(localFiles.fileExists(joinPath(folder, name)) ? [name] : [], folder, function() {
+            isLua = true
+            if (!ftpController.downloadFile(scriptRoot + name, folder, name)) {
+                showMessage(qsTr("Lua Download"), ftpController.errorString !== "" ? ftpController.errorString : qsTr("Download failed"))
+            }
+        })
     }
 
     function deleteScript(name) {
@@ -759,6 +792,56 @@ Item {
         }
         onAccepted: root.startDeletes()
         onRejected: root.endBatch()
+    }
+
+    Dialog {
+        id: replaceDialog
+        objectName: "sdReplaceDialog"
+        /// The names already there, the folder or card directory, and what runs once replacing is agreed.
+        property var names: []
+        property string where: ""
+        property var step: null
+        property var cancelled: null
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Replace Files")
+        width: ScreenTools.defaultFontPixelWidth * 60
+        Label {
+            objectName: "sdReplaceText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            color: zvtPal.text
+            text: replaceDialog.names.length === 1
+                  ? qsTr("\"%1\" already exists in %2. Do you want to replace it?").arg(replaceDialog.names[0]).arg(replaceDialog.where)
+                  : qsTr("These already exist in %1: %2. Do you want to replace them?")
+                        .arg(replaceDialog.where).arg(replaceDialog.names.map(function(name) { return "\"" + name + "\"" }).join(", "))
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "sdReplaceYes"
+                text: qsTr("Replace")
+                onClicked: {
+                    var step = replaceDialog.step
+                    replaceDialog.step = null
+                    replaceDialog.cancelled = null
+                    replaceDialog.close()
+                    if (step) step()
+                }
+            }
+            Button {
+                objectName: "sdReplaceNo"
+                text: qsTr("Cancel")
+                onClicked: replaceDialog.close()
+            }
+        }
+        onClosed: {
+            var cancelled = replaceDialog.cancelled
+            replaceDialog.step = null
+            replaceDialog.cancelled = null
+            if (cancelled) cancelled()
+        }
     }
 
     Dialog {

@@ -8,6 +8,7 @@
 #include "SimulationDownloader.h"
 #include "TCPConfiguration.h"
 #include "ZvtAppServices.h"
+#include "ZvtChildProcess.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtTimerScale.h"
 
@@ -357,8 +358,11 @@ bool SITLConnection::_launchInstance(const QGeoCoordinate &home, int index, quin
 
     auto *process = new QProcess(this);
     process->setWorkingDirectory(workingDir);
-    // The simulator ends with the station, however the station ends.
-    process->setChildProcessModifier([] { (void)::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // The simulator ends with the station, however the station ends, and holds none of its descriptors.
+    process->setChildProcessModifier([] {
+        (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ZvtChildProcess::inheritNoDescriptors();
+    });
     (void)connect(process, &QProcess::errorOccurred, this, &SITLConnection::onProcessErrorOccurred);
     (void)connect(process, &QProcess::started, this, &SITLConnection::onProcessStarted);
     (void)connect(process, &QProcess::finished, this, &SITLConnection::onProcessFinished);

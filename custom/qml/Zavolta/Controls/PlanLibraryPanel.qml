@@ -184,7 +184,14 @@ ColumnLayout {
         }
         ColumnLayout {
             TextField { id: renameField; objectName: "planRenameField"; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30 }
-            Label { id: renameWarning; objectName: "planRenameWarning"; visible: false; text: qsTr("File name conflict"); color: zvtPal.colorRed }
+            Label {
+                id: renameWarning
+                objectName: "planRenameWarning"
+                visible: false
+                text: qsTr("File name conflict")
+                textFormat: Text.PlainText
+                color: zvtPal.colorRed
+            }
         }
         footer: DialogButtonBox {
             Button {
@@ -193,9 +200,13 @@ ColumnLayout {
                 onClicked: {
                     var name = renameField.text.trim()
                     if (name === "") return
-                    if (root.controller.renamePlanFile(renameDialog.entry.filePath, name)) {
+                    if (name.startsWith(".")) {
+                        renameWarning.text = root.controller.hiddenNameRefusal
+                        renameWarning.visible = true
+                    } else if (root.controller.renamePlanFile(renameDialog.entry.filePath, name)) {
                         renameDialog.close()
                     } else {
+                        renameWarning.text = qsTr("File name conflict")
                         renameWarning.visible = true
                     }
                 }

@@ -593,7 +593,7 @@ gboolean GstVideoReceiver::_onBusMessage(GstBus *, GstMessage *message, gpointer
         const bool format = debug && std::strstr(debug, "not-negotiated");
         const QString reason = format ? QCoreApplication::translate("GstVideoReceiver",
                                                                     "its picture format is not supported for display")
-                                      : QString::fromUtf8(error ? error->message : "unknown error");
+                                      : ZvtServiceUrls::redactedText(QString::fromUtf8(error ? error->message : "unknown error"));
         g_clear_error(&error);
         g_free(debug);
         emit self->streamError(reason);
