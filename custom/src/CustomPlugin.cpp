@@ -20,6 +20,7 @@
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "WindowsWindowHelper.h"
+#include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
 
 #include <QtCore/QMutex>
@@ -471,6 +472,11 @@ QObject *CustomPlugin::canRemoteIDMonitor(Vehicle *vehicle)
 bool CustomPlugin::isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action)
 {
     // Every command that arms the vehicle or moves it somewhere new, whatever sent it, meets the plug-ins' gates in
-    // their order: the zones and the height limit, then, for arming, the registration check.
+    // their order: the zones and the height limit, then, for arming, the registration check. What cannot be read is
+    // refused even where no zone gate tells why.
+    if (!action.unjudged.isEmpty() && !MrvPluginHooks::hasActionGate(MrvPluginHooks::ZoneGate)) {
+        ZvtAppServices::instance()->showAppMessage(tr("Command not sent: %1.").arg(action.unjudged));
+        return false;
+    }
     return MrvPluginHooks::isActionAllowed(vehicle, action);
 }

@@ -78,6 +78,11 @@ void MrvPluginHooks::addActionGate(QObject *owner, int order, ActionGate gate)
     add(tables().gates, order, owner, std::move(gate));
 }
 
+bool MrvPluginHooks::hasActionGate(int order)
+{
+    return bool(first(tables().gates.value(order)));
+}
+
 bool MrvPluginHooks::isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action)
 {
     // A copy: a gate may serve events while it asks, and a plug-in may go meanwhile.

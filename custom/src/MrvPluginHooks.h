@@ -31,6 +31,8 @@ public:
     using VehicleObject = std::function<QObject *(Vehicle *)>;
 
     static void addActionGate(QObject *owner, int order, ActionGate gate);
+    /// True while a plug-in answers the gate of that order.
+    static bool hasActionGate(int order);
     /// True when every gate, asked in order, allows the action; the first refusal ends it.
     static bool isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action);
 

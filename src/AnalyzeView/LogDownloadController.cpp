@@ -76,6 +76,7 @@ void LogDownloadController::_setRequestingList(bool requesting)
     _requestingList = requesting;
     if (_vehicle) {
         _vehicle->vehicleLinkManager()->setCommunicationLostEnabled(!requesting);
+        _vehicle->setAwaitingReply(this, _requestingList || _downloadingLogs);
     }
     emit requestingListChanged();
 }
@@ -88,6 +89,7 @@ void LogDownloadController::_setDownloadingLogs(bool downloading)
     _downloadingLogs = downloading;
     if (_vehicle) {
         _vehicle->vehicleLinkManager()->setCommunicationLostEnabled(!downloading);
+        _vehicle->setAwaitingReply(this, _requestingList || _downloadingLogs);
     }
     emit downloadingLogsChanged();
 }

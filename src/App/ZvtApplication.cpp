@@ -41,6 +41,7 @@
 #include "ZvtExitGuard.h"
 #include "ZvtShaderWarmUp.h"
 #include "ZvtShownFrameWait.h"
+#include "ZvtOpenFileServer.h"
 #include "ZvtLoggingCategory.h"
 #include "ZvtWorkerPool.h"
 #include "ZvtSettingsScope.h"
@@ -61,8 +62,6 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThreadPool>
 #include <QtGui/QFontDatabase>
-#include <QtNetwork/QLocalServer>
-#include <QtNetwork/QLocalSocket>
 #include <QtNetwork/QNetworkProxyFactory>
 #include <QtNetwork/QSslSocket>
 #include <QtQml/QQmlApplicationEngine>
@@ -80,7 +79,6 @@ ZVT_LOGGING_CATEGORY(ZvtApplicationLog, "zvt.zvtapplication")
 
 namespace {
 
-constexpr int kMaxOpenFileLineLength = 4096;
 constexpr const char *kProductName = "Morvane";
 constexpr const char *kOrganisationName = "Telkaro";
 constexpr const char *kOrganisationDomain = "telkaro.example";
@@ -623,67 +621,20 @@ void ZvtApplication::_startOpenFileServer()
     if (_openFileServer) {
         return;
     }
-    _openFileServer = new QLocalServer(this);
-    _openFileServer->setSocketOptions(QLocalServer::UserAccessOption);
+    _openFileServer = new ZvtOpenFileServer(this);
     const QString name = openFileServerName();
     if (name.isEmpty()) {
         qCWarning(ZvtApplicationLog) << "Single-instance file server failed to listen:" << "no private runtime folder";
         return;
     }
-    QLocalServer::removeServer(name);
-    if (_openFileServer->listen(name)) {
-        connect(_openFileServer, &QLocalServer::newConnection, this, &ZvtApplication::_onSingleInstanceNewConnection);
+    QString error;
+    if (_openFileServer->listen(name, &error)) {
+        connect(_openFileServer, &ZvtOpenFileServer::logFileTaken, this,
+                &ZvtApplication::_onOpenLogFileFromOtherInstance, Qt::QueuedConnection);
         qCDebug(ZvtApplicationLog) << "Single-instance file server listening:" << name;
     } else {
-        qCWarning(ZvtApplicationLog) << "Single-instance file server failed to listen:" << _openFileServer->errorString();
+        qCWarning(ZvtApplicationLog) << "Single-instance file server failed to listen:" << error;
     }
-}
-
-void ZvtApplication::_onSingleInstanceNewConnection()
-{
-    while (QLocalSocket *socket = _openFileServer->nextPendingConnection()) {
-        // Only one bounded line is read from a connection; anything longer is refused.
-        socket->setReadBufferSize(kMaxOpenFileLineLength + 1);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
-            QString line;
-            QString refusal;
-            if (socket->canReadLine()) {
-                line = QString::fromUtf8(socket->readLine(kMaxOpenFileLineLength + 1)).trimmed();
-                refusal = _openFileRefusal(line);
-            } else if (socket->bytesAvailable() > kMaxOpenFileLineLength) {
-                qCWarning(ZvtApplicationLog) << "Open-file request refused: line too long";
-                refusal = QStringLiteral("line too long");
-            } else {
-                return;
-            }
-            // The second instance waits for the answer: it ends with an error when the file is refused.
-            socket->disconnect(this);
-            socket->write(refusal.isEmpty() ? QByteArray(openFileAcceptedAnswer) + '\n'
-                                            : QByteArray(openFileRefusedAnswer) + ' ' + refusal.toUtf8() + '\n');
-            socket->disconnectFromServer();
-            if (refusal.isEmpty()) {
-                _onOpenLogFileFromOtherInstance(line);
-            }
-        });
-    }
-}
-
-QString ZvtApplication::_openFileRefusal(const QString &logPath)
-{
-    if (logPath.isEmpty()) {
-        return QStringLiteral("empty request");
-    }
-    if (!logPath.endsWith(QStringLiteral(".tlog"), Qt::CaseInsensitive)) {
-        qCWarning(ZvtApplicationLog).noquote() << "Open-file request refused: not a telemetry log:" << logPath;
-        return QStringLiteral("not a telemetry log");
-    }
-    const QFileInfo info(logPath);
-    if (!info.exists() || !info.isFile()) {
-        qCWarning(ZvtApplicationLog).noquote() << "Open-file request refused: no such file:" << logPath;
-        return QStringLiteral("no such file");
-    }
-    return QString();
 }
 
 void ZvtApplication::_onOpenLogFileFromOtherInstance(const QString &logPath)

@@ -14,7 +14,7 @@
 
 #include "ZvtAppServices.h"
 
-class QLocalServer;
+class ZvtOpenFileServer;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QSettings;
@@ -69,17 +69,13 @@ public:
     int majorVersion() const { return _majorVersion; }
     int minorVersion() const { return _minorVersion; }
     int buildVersion() const { return _buildVersion; }
-    QLocalServer *openFileServer() const { return _openFileServer; }
+    ZvtOpenFileServer *openFileServer() const { return _openFileServer; }
 
     /// The edition's product name, "Morvane".
     static QString productName();
     /// Full name of this user's local socket that receives files from a second instance; empty when the user
     /// has no private runtime folder.
     static QString openFileServerName();
-    /// The open-file server's answer to a hand-over line: the accepted text, or the refused text followed by a
-    /// space and the reason, then a line feed.
-    static constexpr const char *openFileAcceptedAnswer = "accepted";
-    static constexpr const char *openFileRefusedAnswer = "refused:";
 
     Q_INVOKABLE QLocale getCurrentLanguage() const { return _locale; }
     void _setLanguage();
@@ -138,7 +134,6 @@ protected:
 private slots:
     void _showDelayedAppMessages();
     void _missingParamsDisplay();
-    void _onSingleInstanceNewConnection();
     void _makeViewsAfterFirstFrame();
     void _makeViewsAfterTiles();
     void _makeNextView();
@@ -150,8 +145,6 @@ private:
     void _initNormalAppStart();
     void _registerQmlTypes();
     void _startOpenFileServer();
-    /// Why a hand-over line is refused; empty when it names an existing telemetry log.
-    static QString _openFileRefusal(const QString &logPath);
     void _onOpenLogFileFromOtherInstance(const QString &logPath);
     void _startLogReplay(const QString &logPath);
     void _checkNewVersion();
@@ -179,7 +172,7 @@ private:
     bool _videoManagerInitialized = false;
     QList<QPair<QString, QString>> _delayedAppMessages;
     CompressedSignalList _compressedSignals;
-    QLocalServer *_openFileServer = nullptr;
+    ZvtOpenFileServer *_openFileServer = nullptr;
     bool _mainWindowFailureReported = false;
 };
 

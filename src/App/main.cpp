@@ -3,6 +3,7 @@
 #include "SettingsManager.h"
 #include "RunGuard.h"
 #include "ZvtApplication.h"
+#include "ZvtOpenFileServer.h"
 #include "ZvtLogging.h"
 #include "ZvtLoggingCategory.h"
 
@@ -70,11 +71,11 @@ int runSecondInstance(int argc, char *argv[])
             if (socket.state() != QLocalSocket::UnconnectedState) {
                 socket.waitForDisconnected(1000);
             }
-            if (answer == QLatin1String(ZvtApplication::openFileAcceptedAnswer)) {
+            if (answer == QLatin1String(ZvtOpenFileServer::acceptedAnswer)) {
                 return 0;
             }
-            if (answer.startsWith(QLatin1String(ZvtApplication::openFileRefusedAnswer))) {
-                const QString reason = answer.mid(qstrlen(ZvtApplication::openFileRefusedAnswer)).trimmed();
+            if (answer.startsWith(QLatin1String(ZvtOpenFileServer::refusedAnswer))) {
+                const QString reason = answer.mid(qstrlen(ZvtOpenFileServer::refusedAnswer)).trimmed();
                 std::fprintf(stderr, "%s\n",
                              qPrintable(QStringLiteral("The running %1 refused the log file %2: %3").arg(product, logPath, reason)));
                 return kHandOverRefusedExitCode;

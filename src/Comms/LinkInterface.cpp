@@ -28,6 +28,30 @@ LinkInterface::~LinkInterface()
     _config.reset();
 }
 
+void LinkInterface::_emitBytesReceived(const QByteArray &data, const QList<ReceivedPart> &parts)
+{
+    _receivedParts = parts;
+    emit bytesReceived(this, data);
+    _receivedParts.clear();
+}
+
+void LinkInterface::setAwaitingReply(const QObject *waiter, bool awaiting)
+{
+    if (!waiter || _replyWaiters.contains(waiter) == awaiting) {
+        return;
+    }
+    const bool before = awaitingReply();
+    if (awaiting) {
+        _replyWaiters.insert(waiter, connect(waiter, &QObject::destroyed, this,
+                                             [this, waiter]() { setAwaitingReply(waiter, false); }));
+    } else {
+        (void)QObject::disconnect(_replyWaiters.take(waiter));
+    }
+    if (awaitingReply() != before) {
+        _awaitingReplyChanged(awaitingReply());
+    }
+}
+
 namespace {
 
 LinkInterface::DisconnectHook &disconnectHook()

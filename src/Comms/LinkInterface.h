@@ -3,6 +3,8 @@
 #include "LinkConfiguration.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSharedPointer>
 
@@ -54,6 +56,21 @@ public:
     /// signing off on its channel.
     bool initMavlinkSigning();
 
+    /// Bytes of one sender among the received bytes of a link that many send to: they end at end (exclusive).
+    struct ReceivedPart
+    {
+        qsizetype end = 0;
+        /// Non-zero; the same for every datagram of one sender.
+        quint64 sender = 0;
+    };
+    /// While bytesReceived is emitted: the senders of its bytes, in order; empty on a link of one peer.
+    const QList<ReceivedPart> &receivedParts() const { return _receivedParts; }
+
+    /// A vehicle on the link waits for the answer to an exchange (a command, parameters, a mission, a file).
+    /// While any waiter waits the link hands on what comes at once; a waiter that is destroyed waits no more.
+    void setAwaitingReply(const QObject *waiter, bool awaiting);
+    bool awaitingReply() const { return !_replyWaiters.isEmpty(); }
+
     Q_INVOKABLE virtual void disconnect() = 0;
     Q_INVOKABLE virtual bool isConnected() const = 0;
     virtual bool isLogReplay() const { return false; }
@@ -73,6 +90,11 @@ signals:
     void communicationError(const QString &title, const QString &error);
 
 protected:
+    /// Emits bytesReceived with the senders of its parts.
+    void _emitBytesReceived(const QByteArray &data, const QList<ReceivedPart> &parts);
+    /// Whether any waiter waits changed.
+    virtual void _awaitingReplyChanged(bool awaiting) { Q_UNUSED(awaiting) }
+
     /// The signing key now in force on the channel (empty: none); kinds that check peers themselves keep it.
     virtual void _signingKeyChanged(const QByteArray &key) { Q_UNUSED(key) }
 
@@ -94,7 +116,11 @@ private:
     uint8_t _mavlinkChannel = noMavlinkChannel;
     bool _firstFrameDecoded = false;
     int _vehicleReferenceCount = 0;
+    QList<ReceivedPart> _receivedParts;
+    QHash<const QObject *, QMetaObject::Connection> _replyWaiters;
 };
+
+Q_DECLARE_METATYPE(LinkInterface::ReceivedPart)
 
 using SharedLinkInterfacePtr = QSharedPointer<LinkInterface>;
 using WeakLinkInterfacePtr = QWeakPointer<LinkInterface>;

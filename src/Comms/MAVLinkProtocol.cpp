@@ -20,6 +20,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/file.h>
@@ -157,6 +158,7 @@ void MAVLinkProtocol::resetLinkStatistics(LinkInterface *link)
     _lossPercentAverage[channel] = 0;
     // A new link on the channel starts its own sequence tracking.
     memset(_senderSeen.get() + static_cast<size_t>(channel) * _senderCount, 0, _senderCount * sizeof(bool));
+    (void)_senderParsers.erase(link);
     link->setFirstFrameDecoded(false);
 }
 
@@ -181,9 +183,53 @@ void MAVLinkProtocol::receiveBytes(LinkInterface *link, const QByteArray &data)
     if (!rxmsg || !rxstatus) {
         return;
     }
-    for (const char byte : data) {
+    // A link that many send to tells whose bytes are whose: each sender's are parsed on their own, so that a
+    // broken datagram costs its sender's frames alone.
+    const QList<LinkInterface::ReceivedPart> parts = link->receivedParts();
+    if (parts.isEmpty()) {
+        (void)_parse(link, channel, data, 0, data.size(), rxmsg, rxstatus);
+        return;
+    }
+    qsizetype begin = 0;
+    for (const LinkInterface::ReceivedPart &part : parts) {
+        SenderParser &parser = _senderParser(link, part.sender);
+        // The channel's signing applies to every sender.
+        parser.status.signing = rxstatus->signing;
+        parser.status.signing_streams = rxstatus->signing_streams;
+        if (!_parse(link, channel, data, begin, std::min(part.end, data.size()), &parser.message, &parser.status)) {
+            return;
+        }
+        begin = part.end;
+    }
+}
+
+MAVLinkProtocol::SenderParser &MAVLinkProtocol::_senderParser(LinkInterface *link, quint64 sender)
+{
+    auto found = _senderParsers.find(link);
+    if (found == _senderParsers.end()) {
+        found = _senderParsers.emplace(link, std::unordered_map<quint64, std::unique_ptr<SenderParser>>()).first;
+        (void)connect(link, &QObject::destroyed, this, [this, link]() { (void)_senderParsers.erase(link); });
+    }
+    std::unordered_map<quint64, std::unique_ptr<SenderParser>> &parsers = found->second;
+    std::unique_ptr<SenderParser> &parser = parsers[sender];
+    if (!parser) {
+        if (parsers.size() > _maxSendersPerLink) {
+            // Whoever sends from ever new ports cannot make the states grow: the link's begin anew.
+            parsers.clear();
+            return *(parsers[sender] = std::make_unique<SenderParser>());
+        }
+        parser = std::make_unique<SenderParser>();
+    }
+    return *parser;
+}
+
+bool MAVLinkProtocol::_parse(LinkInterface *link, uint8_t channel, const QByteArray &data, qsizetype begin,
+                             qsizetype end, mavlink_message_t *rxmsg, mavlink_status_t *rxstatus)
+{
+    const char *const bytes = data.constData();
+    for (qsizetype i = begin; i < end; ++i) {
         mavlink_message_t message;
-        if (mavlink_parse_char_buffer(rxmsg, rxstatus, static_cast<uint8_t>(byte), &message, nullptr) !=
+        if (mavlink_parse_char_buffer(rxmsg, rxstatus, static_cast<uint8_t>(bytes[i]), &message, nullptr) !=
             MAVLINK_FRAMING_OK) {
             continue;
         }
@@ -191,7 +237,7 @@ void MAVLinkProtocol::receiveBytes(LinkInterface *link, const QByteArray &data)
         if (!link->firstFrameDecoded()) {
             link->setFirstFrameDecoded(true);
             const mavlink_status_t *channelStatus = mavlink_get_channel_status(channel);
-            if (!(channelStatus->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1) &&
+            if (!(rxstatus->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1) &&
                 (channelStatus->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1)) {
                 qCDebug(MAVLinkProtocolLog) << "Switching outbound to mavlink 2.0 due to incoming mavlink 2.0 packet:"
                                             << channel;
@@ -214,9 +260,10 @@ void MAVLinkProtocol::receiveBytes(LinkInterface *link, const QByteArray &data)
 
         // Everyone else let go of the link while the frame was handled: the rest is not parsed.
         if (!LinkManager::instance()->containsLink(link)) {
-            break;
+            return false;
         }
     }
+    return true;
 }
 
 void MAVLinkProtocol::_updateStatistics(uint8_t channel, const mavlink_message_t &message)

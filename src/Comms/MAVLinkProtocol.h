@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 
 class Fact;
 class LinkInterface;
@@ -74,6 +75,16 @@ public slots:
 private:
     MAVLinkProtocol();
 
+    /// The parser state of one sender of a link that many send to.
+    struct SenderParser
+    {
+        mavlink_message_t message{};
+        mavlink_status_t status{};
+    };
+    SenderParser &_senderParser(LinkInterface *link, quint64 sender);
+    /// Parses bytes [begin, end) of data with the given state; false when the link went away meanwhile.
+    bool _parse(LinkInterface *link, uint8_t channel, const QByteArray &data, qsizetype begin, qsizetype end,
+                mavlink_message_t *rxmsg, mavlink_status_t *rxstatus);
     void _updateStatistics(uint8_t channel, const mavlink_message_t &message);
     void _forward(LinkInterface *link, const mavlink_message_t &message);
     void _logFrame(LinkInterface *link, const mavlink_message_t &message);
@@ -93,6 +104,8 @@ private:
     static void _showMessage(const QString &message, const QString &title = QString());
 
     static constexpr int _channelCount = MAVLINK_COMM_NUM_BUFFERS;
+    /// Senders a link keeps parser states for; beyond it the link's states start anew.
+    static constexpr std::size_t _maxSendersPerLink = 1024;
     static constexpr int _senderCount = 256 * 256;
 
     /// The forwarding setting, looked up once rather than by name for every frame.
@@ -110,6 +123,9 @@ private:
     uint64_t _framesReceived[_channelCount] = {};
     uint64_t _framesLost[_channelCount] = {};
     float _lossPercentAverage[_channelCount] = {};
+
+    /// Per link, the parser state of each of its senders.
+    std::unordered_map<const LinkInterface *, std::unordered_map<quint64, std::unique_ptr<SenderParser>>> _senderParsers;
 
     int _outboundVersion = 100;
     bool _initialized = false;

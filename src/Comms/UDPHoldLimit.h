@@ -7,15 +7,15 @@
 
 // How long a UDP link's datagrams may wait in the socket for a read: half the shortest time seen between two
 // frames of one stream (sender system, component and message id) in this window of a second or the last,
-// never less than fastNsecs and never more than slowNsecs. A vehicle that sends little is so read a few times a
-// second; a stream of 50 Hz still gets a read between any two of its frames.
+// never less than fastNsecs and never more than slowNsecs. Vehicles that send little are so read about 60 times a
+// second however many they are; a stream of 50 Hz still gets a read between any two of its frames.
 class UDPHoldLimit
 {
 public:
     /// The longest wait while a stream comes at 50 Hz or faster.
     static constexpr qint64 fastNsecs = 10'000'000;
-    /// The longest wait at all.
-    static constexpr qint64 slowNsecs = 50'000'000;
+    /// The longest wait at all, a display's frame: with the wake-up and the hand-on a frame waits 20 ms at most.
+    static constexpr qint64 slowNsecs = 16'000'000;
     static constexpr qint64 windowNsecs = 1'000'000'000;
     /// More streams than this in a window count as fast ones: the table stays small whatever comes.
     static constexpr std::size_t maxStreams = 4096;

@@ -13,6 +13,7 @@ UDPLink::UDPLink(SharedLinkConfigurationPtr &config, QObject *parent)
     , _workerThread(new QThread(this))
 {
     Q_ASSERT(_udpConfig);
+    (void)qRegisterMetaType<QList<LinkInterface::ReceivedPart>>();
 
     _workerThread->setObjectName(QStringLiteral("UDP_%1").arg(_udpConfig->name()));
     _worker->moveToThread(_workerThread);
@@ -52,6 +53,16 @@ bool UDPLink::isConnected() const
     return _worker->isConnected();
 }
 
+quint64 UDPLink::holdCount() const
+{
+    return _worker->holdCount();
+}
+
+void UDPLink::_awaitingReplyChanged(bool awaiting)
+{
+    (void)QMetaObject::invokeMethod(_worker, "setAwaitingReply", Qt::QueuedConnection, Q_ARG(bool, awaiting));
+}
+
 void UDPLink::_signingKeyChanged(const QByteArray &key)
 {
     (void)QMetaObject::invokeMethod(_worker, "setSigningKey", Qt::QueuedConnection, Q_ARG(QByteArray, key));
@@ -83,9 +94,9 @@ void UDPLink::_onErrorOccurred(const QString &errorString)
     emit communicationError(tr("UDP Link Error"), tr("Link %1: %2").arg(_udpConfig->name(), errorString));
 }
 
-void UDPLink::_onDataReceived(const QByteArray &data)
+void UDPLink::_onDataReceived(const QByteArray &data, const QList<LinkInterface::ReceivedPart> &parts)
 {
-    emit bytesReceived(this, data);
+    _emitBytesReceived(data, parts);
 }
 
 void UDPLink::_onDataSent(const QByteArray &data)

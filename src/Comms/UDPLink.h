@@ -19,16 +19,19 @@ public:
     bool isConnected() const override;
     /// Never: a listening socket answers whoever sends to it, so a set signing key always applies.
     bool isSecureConnection() const override { return false; }
+    /// How many times datagrams were left in the socket to wait for a timed read.
+    quint64 holdCount() const;
 
 protected:
     void _signingKeyChanged(const QByteArray &key) override;
+    void _awaitingReplyChanged(bool awaiting) override;
 
 private slots:
     void _writeBytes(const QByteArray &bytes) override;
     void _onConnected();
     void _onDisconnected();
     void _onErrorOccurred(const QString &errorString);
-    void _onDataReceived(const QByteArray &data);
+    void _onDataReceived(const QByteArray &data, const QList<LinkInterface::ReceivedPart> &parts);
     void _onDataSent(const QByteArray &data);
 
 private:

@@ -17,37 +17,35 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <limits>
 
 #include <fcntl.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 ZVT_LOGGING_CATEGORY(UDPLinkLog, "zvt.comms.udplink")
 
 namespace {
 
-// Whether a block holds heartbeats alone, which ask for no reply.
-bool heartbeatsOnly(const QByteArray &data)
+// How long ago the system took in the datagram a read gave with its arrival time; -1 when it gave none.
+qint64 sinceArrivalNsecs(msghdr &header)
 {
-    mavlink_status_t status{};
-    mavlink_message_t buffer{};
-    mavlink_message_t message{};
-    status.parse_state = MAVLINK_PARSE_STATE_IDLE;
-    bool any = false;
-    for (const char byte : data) {
-        const uint8_t result = mavlink_frame_char_buffer(&buffer, &status, static_cast<uint8_t>(byte), &message, nullptr);
-        if (result == MAVLINK_FRAMING_INCOMPLETE) {
-            continue;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec came{};
+            timespec wall{};
+            memcpy(&came, CMSG_DATA(c), sizeof(came));
+            (void)clock_gettime(CLOCK_REALTIME, &wall);
+            return (qint64(wall.tv_sec) - came.tv_sec) * 1'000'000'000 + (wall.tv_nsec - came.tv_nsec);
         }
-        if (result != MAVLINK_FRAMING_OK || message.msgid != MAVLINK_MSG_ID_HEARTBEAT) {
-            return false;
-        }
-        any = true;
     }
-    return any;
+    return -1;
 }
 
 } // namespace
@@ -194,6 +192,16 @@ bool UDPWorker::_containsAcceptedFrame(const QByteArray &data)
     return false;
 }
 
+void UDPWorker::setAwaitingReply(bool awaiting)
+{
+    _awaitingReply = awaiting;
+    // What waits now may be the answer.
+    if (awaiting && _holdTimer && _holdTimer->isActive()) {
+        _holdTimer->stop();
+        _readPending();
+    }
+}
+
 void UDPWorker::_forgetPeerSender()
 {
     _peerSender.clear();
@@ -215,20 +223,16 @@ void UDPWorker::_onReadable()
         return;
     }
     const qint64 waited = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : _holdNsecs;
-    if (waited < _holdNsecs && !_replying()) {
+    if (waited < _holdNsecs && !_awaitingReply) {
         _holdUntil(_holdNsecs - waited);
         return;
     }
     _readPending();
 }
 
-bool UDPWorker::_replying() const
-{
-    return _sinceWrite.isValid() && _sinceWrite.nsecsElapsed() < replyWindowNsecs;
-}
-
 void UDPWorker::_holdUntil(qint64 nsecs)
 {
+    ++_holdCount;
     // The notifier is off while the timer runs: a datagram that comes meanwhile wakes nobody.
     _readNotifier->setEnabled(false);
     _holdTimer->start(int((nsecs + 999'999) / 1'000'000));
@@ -258,6 +262,10 @@ void UDPWorker::_readPending()
     timer.start();
     qint64 datagrams = 0;
 
+    // How full the socket is as the read begins: with the arrival of its oldest datagram, the rate it fills at.
+    _noteSocketFill();
+    qint64 sinceOldestNsecs = -1;
+
     // What waits comes in a few calls to the system, many datagrams each.
     if (_batch.size() != batchDatagrams * maxDatagramSize) {
         _batch.resize(batchDatagrams * maxDatagramSize);
@@ -265,6 +273,7 @@ void UDPWorker::_readPending()
     std::array<mmsghdr, batchDatagrams> headers{};
     std::array<iovec, batchDatagrams> vectors{};
     std::array<sockaddr_in, batchDatagrams> senders{};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(timespec))> arrival{};
     const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                            std::chrono::steady_clock::now().time_since_epoch()).count();
     for (;;) {
@@ -276,6 +285,10 @@ void UDPWorker::_readPending()
             headers[i].msg_hdr.msg_name = &senders[i];
             headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
         }
+        if (datagrams == 0) {
+            headers[0].msg_hdr.msg_control = arrival.data();
+            headers[0].msg_hdr.msg_controllen = arrival.size();
+        }
         const int count = ::recvmmsg(_readDescriptor, headers.data(), batchDatagrams, MSG_DONTWAIT, nullptr);
         if (count < 0 && errno == EINTR) {
             continue;
@@ -283,6 +296,9 @@ void UDPWorker::_readPending()
         if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             // An error the socket had pending (an earlier send refused): the next read goes on.
             qCDebug(UDPLinkLog) << "UDP read failed:" << qt_error_string(errno);
+        }
+        if (count > 0 && datagrams == 0) {
+            sinceOldestNsecs = sinceArrivalNsecs(headers[0].msg_hdr);
         }
         for (int i = 0; i < count; i++) {
             // The socket is bound to an IPv4 address: every sender is one.
@@ -304,15 +320,16 @@ void UDPWorker::_readPending()
     }
 
     if (datagrams > 0) {
-        // The next read waits for about holdDatagrams at this read's rate, never longer than the streams allow.
+        // The next read waits for about holdDatagrams at this read's rate, never longer than the streams allow,
+        // and ends before the socket is half full at the rate it filled.
         const qint64 limit = _holdLimit.limitNsecs();
         const qint64 interval = _sinceRead.isValid() ? _sinceRead.nsecsElapsed() : limit;
-        _holdNsecs = std::min(limit, interval * holdDatagrams / datagrams);
+        _holdNsecs = std::min({limit, interval * holdDatagrams / datagrams, _halfFillNsecs(sinceOldestNsecs)});
         _sinceRead.start();
     }
     // While a stream comes the next read is at the end of its wait, without a wake-up for its first datagram; a
-    // read that found nothing, or a reply awaited, waits for the socket again.
-    if (datagrams > 0 && !_replying()) {
+    // read that found nothing, or an answer awaited, waits for the socket again.
+    if (datagrams > 0 && !_awaitingReply) {
         _holdUntil(_holdNsecs);
     } else {
         _readNotifier->setEnabled(true);
@@ -320,8 +337,35 @@ void UDPWorker::_readPending()
 
     // A block handed on by the last datagram leaves nothing behind to send.
     if (!buffer.isEmpty()) {
-        emit dataReceived(buffer);
+        _emitBlock(buffer);
     }
+}
+
+void UDPWorker::_noteSocketFill()
+{
+    std::array<quint32, SK_MEMINFO_VARS> memInfo{};
+    socklen_t memInfoSize = sizeof(memInfo);
+    if (::getsockopt(_readDescriptor, SOL_SOCKET, SO_MEMINFO, memInfo.data(), &memInfoSize) == 0) {
+        _socketFill = memInfo[SK_MEMINFO_RMEM_ALLOC];
+        _socketBuffer = memInfo[SK_MEMINFO_RCVBUF];
+    }
+}
+
+qint64 UDPWorker::_halfFillNsecs(qint64 sinceOldestNsecs) const
+{
+    if (_socketFill == 0 || _socketBuffer == 0) {
+        return std::numeric_limits<qint64>::max();
+    }
+    // A time the system could not tell counts as none: the datagrams may have come at once.
+    const qint64 since = std::max<qint64>(sinceOldestNsecs, 0);
+    return since * qint64(_socketBuffer / 2) / qint64(_socketFill);
+}
+
+void UDPWorker::_emitBlock(QByteArray &buffer)
+{
+    emit dataReceived(buffer, _parts);
+    buffer.clear();
+    _parts.clear();
 }
 
 void UDPWorker::_takeDatagram(const char *bytes, qint64 size, QByteArray &buffer, QElapsedTimer &timer)
@@ -338,9 +382,15 @@ void UDPWorker::_takeDatagram(const char *bytes, qint64 size, QByteArray &buffer
         }
         buffer.append(data);
     }
+    // Each sender's bytes are parsed on their own: the block tells whose they are.
+    const quint64 sender = (quint64(_senderRawAddress) << 16) | _senderRawPort;
+    if (!_parts.isEmpty() && _parts.last().sender == sender) {
+        _parts.last().end = buffer.size();
+    } else {
+        _parts.append({buffer.size(), sender});
+    }
     if (buffer.size() > receiveBlockSize || timer.elapsed() > receiveTimeLimitMsecs) {
-        emit dataReceived(buffer);
-        buffer.clear();
+        _emitBlock(buffer);
         timer.restart();
     }
 
@@ -393,16 +443,6 @@ void UDPWorker::writeData(const QByteArray &data)
         }
     }
 
-    // A reply to what was sent is read as it comes: reads wait only while the station has sent nothing lately
-    // but heartbeats.
-    if (!heartbeatsOnly(data)) {
-        _sinceWrite.start();
-        if (_holdTimer->isActive()) {
-            _holdTimer->stop();
-            _readPending();
-        }
-    }
-
     emit dataSent(data);
 }
 
@@ -421,11 +461,29 @@ void UDPWorker::_onSocketConnected()
         emit errorOccurred(tr("Could Not Read Data - %1").arg(reason));
         return;
     }
+    _setUpReceiving();
     _readNotifier = new QSocketNotifier(_readDescriptor, QSocketNotifier::Read, this);
     (void)connect(_readNotifier, &QSocketNotifier::activated, this, &UDPWorker::_onReadable);
     _connected = true;
     _errorEmitted = false;
     emit connected();
+}
+
+void UDPWorker::_setUpReceiving()
+{
+    const int on = 1;
+    if (::setsockopt(_readDescriptor, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on)) != 0) {
+        qCDebug(UDPLinkLog) << "UDP arrival times not available:" << qt_error_string(errno);
+    }
+    _socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBufferBytes);
+    const int granted = _socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    if (granted < receiveBufferBytes) {
+        // The system's limit (net.core.rmem_max on Linux): reads then end their holds sooner.
+        qCWarning(UDPLinkLog) << "UDP receive buffer: the system granted" << granted << "bytes of"
+                              << receiveBufferBytes << "asked";
+    }
+    _socketBuffer = quint32(std::max(granted, 0));
+    _socketFill = 0;
 }
 
 void UDPWorker::_onSocketDisconnected()

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 ZVT_LOGGING_CATEGORY(ParameterManagerLog, "zvt.factsystem.parametermanager")
 ZVT_LOGGING_CATEGORY(ParameterManagerVerbose1Log, "zvt.factsystem.parametermanager1:verbose")
@@ -406,6 +407,12 @@ void ParameterManager::_sendParamSet(int componentId, const QString &name, FactM
 
 // ---- Loading
 
+bool ParameterManager::awaitingReplies() const
+{
+    return _initialListTimer.isActive() || _ftpRunning || _waitingCount(_waitingReadParamIndexMap) > 0 ||
+           _waitingCount(_waitingReadParamNameMap) > 0 || _waitingCount(_waitingWriteParamNameMap) > 0;
+}
+
 void ParameterManager::refreshAllParameters(uint8_t componentId)
 {
     if (!_link->hasPrimaryLink()) {
@@ -551,8 +558,9 @@ void ParameterManager::_parameterUpdate(int componentId, const QString &name, in
         _indexBatch.removeOne(index);
         (void)_refillIndexBatch(false);
     }
-    _waitingReadParamNameMap[componentId].remove(name);
-    _waitingWriteParamNameMap[componentId].remove(name);
+    const bool answeredRead = _waitingReadParamNameMap[componentId].remove(name) > 0;
+    const bool answeredWrite = _waitingWriteParamNameMap[componentId].remove(name) > 0;
+    _answeredInPeriod = _answeredInPeriod || (waitingIndex && _indexBatchActive) || answeredRead || answeredWrite;
 
     const int waitingReadIndex = _waitingCount(_waitingReadParamIndexMap);
     const int waitingReadName = _waitingCount(_waitingReadParamNameMap);
@@ -588,7 +596,7 @@ void ParameterManager::_parameterUpdate(int componentId, const QString &name, in
     _finishInitialLoadIfDone();
 }
 
-bool ParameterManager::_refillIndexBatch(bool dueToTimeout)
+bool ParameterManager::_refillIndexBatch(bool dueToTimeout, bool countRetries)
 {
     if (!_indexBatchActive) {
         return false;
@@ -612,7 +620,7 @@ bool ParameterManager::_refillIndexBatch(bool dueToTimeout)
                 ++it;
                 continue;
             }
-            const int retryCount = ++it.value();
+            const int retryCount = countRetries ? ++it.value() : it.value();
             if (retryCount > _maxRetries) {
                 _failedIndexMap[componentId].append(index);
                 it = waiting.erase(it);
@@ -630,7 +638,7 @@ bool ParameterManager::_refillIndexBatch(bool dueToTimeout)
     return !_indexBatch.isEmpty();
 }
 
-bool ParameterManager::_runRetries(QMap<int, QMap<QString, int>> &waitingMap, bool writes, int &sent)
+bool ParameterManager::_runRetries(QMap<int, QMap<QString, int>> &waitingMap, bool writes, bool countRetries, int &sent)
 {
     bool requested = false;
     for (auto componentIt = waitingMap.begin(); componentIt != waitingMap.end(); ++componentIt) {
@@ -638,7 +646,7 @@ bool ParameterManager::_runRetries(QMap<int, QMap<QString, int>> &waitingMap, bo
         const QStringList names = componentIt.value().keys();
         for (const QString &name : names) {
             requested = true;
-            const int retryCount = ++componentIt.value()[name];
+            const int retryCount = countRetries ? ++componentIt.value()[name] : componentIt.value()[name];
             if (retryCount > _maxRetries) {
                 componentIt.value().remove(name);
                 const QString message = (writes ? tr("Parameter write failed: veh:%1 comp:%2 param:%3")
@@ -675,8 +683,9 @@ void ParameterManager::_waitingParamTimeout()
     }
     qCDebug(ParameterManagerLog) << _logPrefix() << "_waitingParamTimeout";
     _indexBatchActive = true;
+    const bool countRetries = !std::exchange(_answeredInPeriod, false);
 
-    bool requested = _refillIndexBatch(true);
+    bool requested = _refillIndexBatch(true, countRetries);
     if (!requested && !_awaitingDefaultComponent && !_factMap.contains(_link->defaultComponentId())) {
         qCDebug(ParameterManagerLog) << _logPrefix()
                                      << "Restarting _waitingParamTimeoutTimer - still don't have default component params"
@@ -690,10 +699,10 @@ void ParameterManager::_waitingParamTimeout()
 
     int sent = 0;
     if (!requested) {
-        requested = _runRetries(_waitingWriteParamNameMap, true, sent);
+        requested = _runRetries(_waitingWriteParamNameMap, true, countRetries, sent);
     }
     if (!requested) {
-        requested = _runRetries(_waitingReadParamNameMap, false, sent);
+        requested = _runRetries(_waitingReadParamNameMap, false, countRetries, sent);
     }
     if (requested) {
         qCDebug(ParameterManagerLog) << _logPrefix() << "Restarting _waitingParamTimeoutTimer - re-request";

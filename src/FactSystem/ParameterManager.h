@@ -51,6 +51,8 @@ public:
     double loadProgress() const { return _loadProgress; }
     bool pendingWrites() const;
     bool otherComponentIdFactContains() const { return _otherComponentIdFactContains; }
+    /// A list, a read or a write waits for the vehicle's answer.
+    bool awaitingReplies() const;
     void setOtherComponentIdFactContains(bool contains);
 
     ParameterLink *link() const { return _link.get(); }
@@ -127,7 +129,8 @@ private:
     void _parameterUpdate(int componentId, const QString &name, int count, int index, int mavType,
                           const QVariant &value);
     Fact *_factForUpdate(int componentId, const QString &name, FactMetaData::ValueType_t type);
-    bool _refillIndexBatch(bool dueToTimeout);
+    /// countRetries false: the re-requests do not count towards giving up (the vehicle answered in the period).
+    bool _refillIndexBatch(bool dueToTimeout, bool countRetries = true);
     void _finishInitialLoadIfDone();
     void _updateLoadProgress();
     void _setLoadProgress(double progress);
@@ -136,7 +139,7 @@ private:
     void _sendParamSet(int componentId, const QString &name, FactMetaData::ValueType_t type, const QVariant &value);
     void _sendParamRequestRead(int componentId, const QString &name, int index);
     void _sendParamRequestList(uint8_t componentId);
-    bool _runRetries(QMap<int, QMap<QString, int>> &waitingMap, bool writes, int &sent);
+    bool _runRetries(QMap<int, QMap<QString, int>> &waitingMap, bool writes, bool countRetries, int &sent);
     int _waitingCount(const QMap<int, QMap<int, int>> &map) const;
     int _waitingCount(const QMap<int, QMap<QString, int>> &map) const;
 
@@ -176,6 +179,9 @@ private:
 
     int _listRetryCount = 0;
     bool _indexBatchActive = false;
+    /// A value answered a re-requested index, a read or a write since the waiting time-out last ran out: a
+    /// vehicle that still answers, only slower than the time-out, is asked again without using up the retries.
+    bool _answeredInPeriod = false;
     QList<int> _indexBatch;
     QMap<int, int> _componentParamCounts;
     QMap<int, QMap<int, int>> _waitingReadParamIndexMap;

@@ -7,6 +7,7 @@
 #include "GCSMotionReport.h"
 #include "MAVLinkProtocol.h"
 #include "Vehicle.h"
+#include "VehicleGatedAction.h"
 #include "VehicleLinkManager.h"
 #include "VehicleStateWaiter.h"
 #include "ZvtAppServices.h"
@@ -513,6 +514,31 @@ void FirmwarePlugin::_addNewFlightMode(const FirmwareFlightMode &mode)
 uint32_t FirmwarePlugin::customModeFor(uint32_t code) const
 {
     return code;
+}
+
+// ---- How the autopilot reads a command
+
+int FirmwarePlugin::commandLongFrame(int /*command*/) const
+{
+    return MAV_FRAME_GLOBAL;
+}
+
+std::optional<QString> FirmwarePlugin::flightModeOfSetModeCommand(double param1, double param2, double /*param3*/) const
+{
+    const std::optional<long long> baseMode = VehicleGatedAction::wholeNumber(param1, 0, 255);
+    const std::optional<long long> customMode = VehicleGatedAction::wholeNumber(param2, 0, UINT32_MAX);
+    if (!baseMode || !customMode) {
+        return std::nullopt;
+    }
+    if (!(*baseMode & MAV_MODE_FLAG_CUSTOM_MODE_ENABLED)) {
+        return QString();
+    }
+    return flightMode(uint8_t(*baseMode), uint32_t(*customMode));
+}
+
+double FirmwarePlugin::defaultOrbitRadius(const Vehicle * /*vehicle*/) const
+{
+    return qQNaN();
 }
 
 // ---- Vehicle state helpers

@@ -13,6 +13,7 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(FirmwarePluginLog)
 
@@ -135,6 +136,16 @@ public:
     virtual void adjustOutgoingMessage(Vehicle *vehicle, LinkInterface *link, mavlink_message_t *message);
     /// True when the vehicle's mission list holds the home position, so sequence numbers go unchanged.
     virtual bool missionIncludesHome() const { return false; }
+    /// The frame in which the autopilot reads the position and altitude of a command that comes as COMMAND_LONG,
+    /// which carries none: MAV_FRAME_GLOBAL, MAVLink's own.
+    virtual int commandLongFrame(int command) const;
+    /// The flight mode a MAV_CMD_DO_SET_MODE with these parameters asks for, as the autopilot reads them: its name;
+    /// empty when they ask for no mode change; none when they cannot be read.
+    virtual std::optional<QString> flightModeOfSetModeCommand(double param1, double param2, double param3) const;
+    /// True when MAV_CMD_MISSION_START's param1 chooses the item the mission starts at.
+    virtual bool missionStartReadsFirstItem() const { return false; }
+    /// The radius in metres of an orbit or loiter that gives none; NaN when unknown.
+    virtual double defaultOrbitRadius(const Vehicle *vehicle) const;
 
     /// The version of a parameter metadata file; -1 and -1 when unknown.
     virtual void parameterMetaDataVersion(const QString &metaDataFile, int &majorVersion, int &minorVersion);

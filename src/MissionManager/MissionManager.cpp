@@ -213,10 +213,10 @@ void MissionManager::writeArduPilotGuidedMissionItem(const QGeoCoordinate &coord
         qCDebug(MissionManagerLog) << "writeArduPilotGuidedMissionItem called while transaction in progress";
         return;
     }
+    // The item's altitude is above home (its frame).
     VehicleGatedAction action(altChangeOnly ? VehicleGatedAction::ChangeAltitude : VehicleGatedAction::Goto);
-    if (altChangeOnly) {
-        action.relativeAltitude = coordinate.altitude();
-    } else {
+    action.relativeAltitude = coordinate.altitude();
+    if (!altChangeOnly) {
         action.target = coordinate;
     }
     const QPointer<MissionManager> self(this);

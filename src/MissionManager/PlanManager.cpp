@@ -85,6 +85,9 @@ void PlanManager::_setTransactionInProgress(TransactionType_t type)
     if (_transactionInProgress != type) {
         qCDebug(PlanManagerLog) << "_setTransactionInProgress" << _planTypeString() << type;
         _transactionInProgress = type;
+        if (_vehicle) {
+            _vehicle->setAwaitingReply(this, inProgress());
+        }
         emit inProgressChanged(inProgress());
     }
 }
@@ -454,6 +457,21 @@ void PlanManager::_readTransactionComplete()
     _endTransaction(true);
 }
 
+QList<VehicleGatedAction::Waypoint> PlanManager::gatedWaypoints(const QList<MissionItem *> &items, bool withJumps)
+{
+    QList<VehicleGatedAction::Waypoint> waypoints;
+    for (const MissionItem *item : items) {
+        VehicleGatedAction::Waypoint waypoint{QGeoCoordinate(item->param5(), item->param6(), item->param7()),
+                                              int(item->frame()), int(item->command())};
+        // A jump repeated 0 times is passed over.
+        if (withJumps && item->command() == MAV_CMD_DO_JUMP && item->param2() != 0.0) {
+            waypoint.jumpTarget = std::isfinite(item->param1()) ? int(item->param1()) : -1;
+        }
+        waypoints.append(waypoint);
+    }
+    return waypoints;
+}
+
 // ---- Write
 
 void PlanManager::writeMissionItems(const QList<MissionItem *> &missionItems)
@@ -531,10 +549,7 @@ void PlanManager::_startWriteTransaction()
     // A mission on its way meets the vehicle's gate (no-fly zones, height limits) before the first frame.
     if (_planType == MAV_MISSION_TYPE_MISSION) {
         VehicleGatedAction action(VehicleGatedAction::MissionUpload);
-        for (const MissionItem *item : std::as_const(_writeMissionItems)) {
-            action.waypoints.append({QGeoCoordinate(item->param5(), item->param6(), item->param7()), int(item->frame()),
-                                     int(item->command())});
-        }
+        action.waypoints = gatedWaypoints(_writeMissionItems, true);
         const QPointer<PlanManager> self(this);
         if (!_vehicle->gateAllows(action)) {
             if (self) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MAVLinkLib.h"
+#include "VehicleGatedAction.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -26,6 +27,8 @@ public:
 
     /// The transfer engine for one plan type (a MAV_MISSION_TYPE), or nullptr for any other type.
     static PlanManager *create(Vehicle *vehicle, int planType);
+    /// Mission items as the vehicle's gate reads them; withJumps: a DO_JUMP's target is the index in this list.
+    static QList<VehicleGatedAction::Waypoint> gatedWaypoints(const QList<MissionItem *> &items, bool withJumps);
 
     enum ErrorCode_t {
         PlanErrorInternal,

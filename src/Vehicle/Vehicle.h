@@ -372,6 +372,10 @@ public:
     /// Asks for a MAVLink data stream at rateHz (REQUEST_DATA_STREAM on the primary link), several times when
     /// sendMultiple is set.
     void requestDataStream(int stream, quint16 rateHz, bool sendMultiple = true);
+    /// An exchange with this vehicle (a mission or file transfer, a log download) waits for the vehicle's answer,
+    /// or no longer: while any exchange waits, the commands and parameters too, the vehicle's links hand on what
+    /// comes at once. An exchange that is destroyed waits no more.
+    void setAwaitingReply(const QObject *exchange, bool awaiting);
     /// The number of queued commands waiting for their acknowledgement.
     int pendingCommandCount() const { return int(_mavCommandList.size()); }
     /// True while that command to that component waits in the queue for its acknowledgement.
@@ -566,6 +570,21 @@ public:
     /// Asks the gate of what arms the vehicle or moves it somewhere new; false: refused, nothing may be sent
     /// (the vehicle may be gone then). Every path that sends such a command or message asks it.
     bool gateAllows(const VehicleGatedAction &action);
+    /// The gated action a command stands for, read as this vehicle's autopilot reads it (the firmware plug-in's
+    /// modes and sub-modes, its frame of a COMMAND_LONG, the mission's index base, altitudes against home); none
+    /// when it arms nothing and moves nowhere new. commandInt: sent as COMMAND_INT, whose frame holds; param5 and
+    /// param6 of a global position in degrees.
+    std::optional<VehicleGatedAction> _gatedActionOfCommand(MAV_CMD command, MAV_FRAME frame, bool commandInt,
+                                                            double param1, double param2, double param3,
+                                                            double param4, double param5, double param6,
+                                                            double param7) const;
+    /// The gated action of a switch into a flight mode: into the mission mode a mission start, into a take-off
+    /// mode (other than the guided one) a take-off; none for the others.
+    std::optional<VehicleGatedAction> gatedActionOfFlightMode(const QString &flightMode) const;
+    /// Starting (or going on with) the mission from where the vehicle stands in it.
+    VehicleGatedAction missionStartAction(VehicleGatedAction::Kind kind = VehicleGatedAction::StartMission) const;
+    /// The index, in the vehicle's own mission list, of a plan's item (the plan counts home first).
+    int gatedMissionIndexOfPlan(int planSequence) const;
     Q_INVOKABLE void emergencyStop();
     void setFlightMode(const QString &flightMode);
     bool guidedMode() const;
@@ -932,6 +951,8 @@ public slots:
     void _sendZvtTimeToVehicle();
     void _gotProgressUpdate(float progressValue);
     void _firstMissionLoadComplete();
+    /// Tells the links whether any exchange waits for an answer now.
+    void _updateReplyWait();
     void _firstGeoFenceLoadComplete();
     void _firstRallyPointLoadComplete();
 
@@ -1081,10 +1102,6 @@ private:
     void _sendMavCommandFromList(int index);
     int _findCommandEntryIndex(int targetCompId, MAV_CMD command) const;
     void _reportCommandFailure(const MavCommandEntry &entry, MavCmdResultFailureCode_t failureCode);
-    /// The gated action a command stands for; none when it arms nothing and moves nowhere new.
-    std::optional<VehicleGatedAction> _gatedActionOfCommand(MAV_CMD command, MAV_FRAME frame, double param1,
-                                                            double param2, double param5, double param6,
-                                                            double param7) const;
 
     void _handleCommandAck(const mavlink_message_t &message);
     void _showCommandResultError(MAV_CMD command, uint8_t result) const;
@@ -1240,6 +1257,8 @@ private:
     QList<SendMultipleEntry> _sendMessageMultipleList;
     int _nextSendMessageMultipleIndex = 0;
     QTimer _mavCommandResponseCheckTimer;
+    /// The exchanges that said they wait for an answer.
+    QList<QPointer<const QObject>> _replyExchanges;
     QTimer _sendMultipleTimer;
     QTimer _flightTimeUpdater;
     QElapsedTimer _elapsedTimer;

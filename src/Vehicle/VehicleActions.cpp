@@ -145,9 +145,10 @@ void Vehicle::setFlightMode(const QString &flightMode)
 {
     _firmwarePlugin->cancelGuidedWaits(this);
     bool refused = false;
-    if (flightMode == _firmwarePlugin->missionFlightMode()) {
+    // A switch into the mission or a take-off mode meets the gate.
+    if (const std::optional<VehicleGatedAction> action = gatedActionOfFlightMode(flightMode)) {
         const QPointer<Vehicle> self(this);
-        refused = !gateAllows(VehicleGatedAction(VehicleGatedAction::StartMission));
+        refused = !gateAllows(*action);
         if (!self) {
             return;
         }
@@ -194,7 +195,7 @@ void Vehicle::pauseVehicle()
 void Vehicle::startMission()
 {
     _firmwarePlugin->cancelGuidedWaits(this);
-    if (!gateAllows(VehicleGatedAction(VehicleGatedAction::StartMission))) {
+    if (!gateAllows(missionStartAction())) {
         return;
     }
     _firmwarePlugin->startMission(this);
@@ -213,13 +214,12 @@ void Vehicle::startTakeoff()
 
 void Vehicle::setCurrentMissionSequence(int seq)
 {
+    // The vehicle's own count: a list without home starts one lower.
+    seq = gatedMissionIndexOfPlan(seq);
     VehicleGatedAction action(VehicleGatedAction::SetCurrentItem);
     action.missionIndex = seq;
     if (!gateAllows(action)) {
         return;
-    }
-    if (!_firmwarePlugin->missionIncludesHome()) {
-        seq--;
     }
     switch (_firmwarePluginInstanceData->commandSupported(MAV_CMD_DO_SET_MISSION_CURRENT)) {
     case FirmwarePluginInstanceData::CommandSupported:

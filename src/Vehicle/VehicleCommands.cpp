@@ -91,24 +91,71 @@ void Vehicle::sendCommand(int compId, int command, bool showError, double param1
 
 // ---- Gate
 
-std::optional<VehicleGatedAction> Vehicle::_gatedActionOfCommand(MAV_CMD command, MAV_FRAME frame, double param1,
-                                                                 double param2, double param5, double param6,
-                                                                 double param7) const
+std::optional<VehicleGatedAction> Vehicle::gatedActionOfFlightMode(const QString &flightMode) const
 {
-    // A mode change by command into the mission mode starts the mission.
-    if (command == MAV_CMD_DO_SET_MODE) {
-        if (_firmwarePlugin && !_firmwarePlugin->missionFlightMode().isEmpty() && std::isfinite(param1)
-            && std::isfinite(param2)
-            && _firmwarePlugin->flightMode(uint8_t(param1), uint32_t(param2)) == _firmwarePlugin->missionFlightMode()) {
-            return VehicleGatedAction(VehicleGatedAction::StartMission);
-        }
+    if (!_firmwarePlugin || flightMode.isEmpty()) {
         return std::nullopt;
     }
+    if (flightMode == _firmwarePlugin->missionFlightMode()) {
+        return missionStartAction();
+    }
+    const QString takeoff = _firmwarePlugin->takeoffFlightMode();
+    if (flightMode == takeoff && takeoff != _firmwarePlugin->gotoFlightMode()) {
+        return VehicleGatedAction(VehicleGatedAction::Takeoff);
+    }
+    return std::nullopt;
+}
+
+VehicleGatedAction Vehicle::missionStartAction(VehicleGatedAction::Kind kind) const
+{
+    VehicleGatedAction action(kind);
+    // The item the vehicle reported current, in its own count; a list that holds home flies from item 1.
+    const int current = _missionManager ? _missionManager->property("currentIndex").toInt() : -1;
+    action.missionIndex = qMax(current, 0);
+    if (action.missionIndex == 0 && _firmwarePlugin && _firmwarePlugin->missionIncludesHome()) {
+        action.missionIndex = 1;
+    }
+    return action;
+}
+
+int Vehicle::gatedMissionIndexOfPlan(int planSequence) const
+{
+    return _firmwarePlugin && _firmwarePlugin->missionIncludesHome() ? planSequence : planSequence - 1;
+}
+
+std::optional<VehicleGatedAction> Vehicle::_gatedActionOfCommand(MAV_CMD command, MAV_FRAME frame, bool commandInt,
+                                                                 double param1, double param2, double param3,
+                                                                 double param4, double param5, double param6,
+                                                                 double param7) const
+{
+    if (!_firmwarePlugin) {
+        return std::nullopt;
+    }
+    if (command == MAV_CMD_DO_SET_MODE) {
+        const std::optional<QString> mode = _firmwarePlugin->flightModeOfSetModeCommand(param1, param2, param3);
+        if (!mode) {
+            VehicleGatedAction action = missionStartAction();
+            action.unjudged = tr("DO_SET_MODE with params %1, %2, %3, no mode").arg(param1).arg(param2).arg(param3);
+            return action;
+        }
+        return gatedActionOfFlightMode(*mode);
+    }
+    VehicleGatedAction::Reading reading;
+    reading.commandInt = commandInt;
+    reading.longFrame = _firmwarePlugin->commandLongFrame(command);
     const QGeoCoordinate home = homePosition();
-    std::optional<VehicleGatedAction> action = VehicleGatedAction::fromCommand(
-        command, frame, param1, param2, param5, param6, param7, home.isValid() ? home.altitude() : qQNaN());
-    if (action && action->kind == VehicleGatedAction::SetCurrentItem && !_firmwarePlugin->missionIncludesHome()) {
-        action->missionIndex++; // the plan's index, home first
+    reading.homeAltitude = home.isValid() ? home.altitude() : qQNaN();
+    reading.position = _coordinate;
+    reading.missionStartReadsFirstItem = _firmwarePlugin->missionStartReadsFirstItem();
+    reading.missionStartIndex = missionStartAction().missionIndex;
+    reading.defaultOrbitRadius = _firmwarePlugin->defaultOrbitRadius(this);
+    const double params[7] = {param1, param2, param3, param4, param5, param6, param7};
+    std::optional<VehicleGatedAction> action = VehicleGatedAction::fromCommand(command, frame, params, reading);
+    if (action && action->kind == VehicleGatedAction::Arm && !_firmwarePlugin->missionFlightMode().isEmpty()
+        && flightMode() == _firmwarePlugin->missionFlightMode()) {
+        // Armed in the mission mode the vehicle flies the mission.
+        action->startsMission = true;
+        action->missionIndex = reading.missionStartIndex;
     }
     return action;
 }
@@ -181,8 +228,8 @@ void Vehicle::_sendMavCommandWorker(bool asCommandInt, bool showError, const Mav
     }
 
     // What arms the vehicle or takes it somewhere new meets the gate here, whoever sends it.
-    if (std::optional<VehicleGatedAction> action = _gatedActionOfCommand(command, frame, param1, param2, param5, param6,
-                                                                         param7)) {
+    if (std::optional<VehicleGatedAction> action = _gatedActionOfCommand(command, frame, asCommandInt, param1, param2,
+                                                                         param3, param4, param5, param6, param7)) {
         const QPointer<Vehicle> self(this);
         if (!gateAllows(*action)) {
             qCDebug(VehicleLog) << "_sendMavCommandWorker: refused by the gate" << commandName(command);
@@ -291,6 +338,8 @@ void Vehicle::_sendMavCommandResponseTimeoutCheck()
     // A vehicle that stops talking must not leave a requested message waiting for ever.
     while (_checkRequestMessageTimeouts()) {
     }
+    // An exchange that ended without an answer waits no more.
+    _updateReplyWait();
 }
 
 // ---- Acknowledgements
@@ -538,6 +587,8 @@ bool Vehicle::sendMessageOnLinkThreadSafe(LinkInterface *link, mavlink_message_t
     }
     _firmwarePlugin->adjustOutgoingMessage(this, link, &message);
 
+    // What now waits for an answer is told to the links before the question goes.
+    _updateReplyWait();
     uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
     const uint16_t length = mavlink_msg_to_send_buffer(buffer, &message);
     link->writeBytesThreadSafe(reinterpret_cast<const char *>(buffer), length);

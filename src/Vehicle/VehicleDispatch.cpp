@@ -21,6 +21,8 @@
 
 void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t message)
 {
+    // The answer to an exchange that ended with the last message waits no more.
+    _updateReplyWait();
     // A link that already sends MAVLink 2 tells that the vehicle speaks it.
     if (link && link->mavlinkChannelIsSet()) {
         const mavlink_status_t *status = mavlink_get_channel_status(link->mavlinkChannel());

@@ -71,7 +71,7 @@ void Vehicle::loadEventsMetadata(uint8_t compid, const QString &metadataJsonFile
     const QString takeoffMode = _firmwarePlugin ? _firmwarePlugin->takeoffFlightMode() : QString();
     const QString missionMode = _firmwarePlugin ? _firmwarePlugin->missionFlightMode() : QString();
     // The mission mode's group only when a mission may be started (the edition's no-fly-zone gate).
-    const int missionGroup = ZvtVehicleHooks::instance()->isActionAllowed(this, VehicleGatedAction(VehicleGatedAction::StartMission)) ? modeGroupOf(missionMode) : -1;
+    const int missionGroup = ZvtVehicleHooks::instance()->isActionAllowed(this, missionStartAction()) ? modeGroupOf(missionMode) : -1;
     _healthAndArmingCheckReport->setModeGroups(modeGroupOf(takeoffMode), missionGroup);
 
     sendMavCommand(defaultComponentId(), MAV_CMD_RUN_PREARM_CHECKS, false);

@@ -140,12 +140,7 @@ void Vehicle::guidedModeOrbit(const QGeoCoordinate &centerCoord, double radius, 
         ZvtAppServices::instance()->showAppMessage(QStringLiteral("Orbit mode not supported by Vehicle."));
         return;
     }
-    VehicleGatedAction action(VehicleGatedAction::Orbit);
-    action.target = centerCoord;
-    action.radius = std::fabs(radius);
-    if (!gateAllows(action)) {
-        return;
-    }
+    // The command's sender reads and gates it.
     if (_capabilityBits & MAV_PROTOCOL_CAPABILITY_COMMAND_INT) {
         sendMavCommandInt(_defaultComponentId, MAV_CMD_DO_ORBIT, MAV_FRAME_GLOBAL, true, float(radius), qQNaN(), 5.0f,
                           qQNaN(), centerCoord.latitude(), centerCoord.longitude(), float(amslAltitude));

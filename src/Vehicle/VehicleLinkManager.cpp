@@ -208,6 +208,7 @@ void VehicleLinkManager::_addLink(LinkInterface *link)
         info.heartbeatElapsedTimer.start();
     }
     _rgLinkInfo.append(info);
+    link->setAwaitingReply(this, _awaitingReply);
 
     (void)_updatePrimaryLink();
 
@@ -246,6 +247,17 @@ void VehicleLinkManager::_storeLastConnectedId(const SharedLinkConfigurationPtr 
     }
 }
 
+void VehicleLinkManager::setAwaitingReply(bool awaiting)
+{
+    if (awaiting == _awaitingReply) {
+        return;
+    }
+    _awaitingReply = awaiting;
+    for (const LinkInfo &info : std::as_const(_rgLinkInfo)) {
+        info.link->setAwaitingReply(this, awaiting);
+    }
+}
+
 void VehicleLinkManager::_removeLink(LinkInterface *link)
 {
     const int index = _linkInfoIndex(link);
@@ -263,6 +275,7 @@ void VehicleLinkManager::_removeLink(LinkInterface *link)
     (void)disconnect(link, &LinkInterface::disconnected, this, &VehicleLinkManager::_linkDisconnected);
     // Kept until the end of this call: the record may hold the last reference.
     const SharedLinkInterfacePtr keep = _rgLinkInfo.at(index).link;
+    link->setAwaitingReply(this, false);
     link->removeVehicleReference();
 
     // The list changes before it is announced, so that the receivers see the new list.

@@ -69,6 +69,9 @@ public:
     bool autoDisconnect() const { return _autoDisconnect; }
     void setAutoDisconnect(bool autoDisconnect);
 
+    /// The vehicle waits for the answer to an exchange: its links hand on what comes at once meanwhile.
+    void setAwaitingReply(bool awaiting);
+
     /// Releases every link and reports all links removed.
     Q_INVOKABLE void closeVehicle();
 
@@ -136,4 +139,5 @@ private:
     bool _allLinksRemovedReported = false;
     /// Two links' positions diverged: kept until one link is left.
     QString _positionConflict;
+    bool _awaitingReply = false;
 };

@@ -2,6 +2,7 @@
 // the vehicle's system id may stand for two aircraft.
 #include "Vehicle.h"
 
+#include "FirmwarePlugin.h"
 #include "VehicleGatedAction.h"
 #include "VehicleLinkManager.h"
 #include "ZvtAppServices.h"
@@ -54,16 +55,18 @@ bool Vehicle::gateAllowsRelayedMessage(const mavlink_message_t &message, QString
         mavlink_msg_command_long_decode(&message, &command);
         targetSystem = command.target_system;
         // Read as the station's own senders hand it to the gate.
-        action = _gatedActionOfCommand(MAV_CMD(command.command), MAV_FRAME_GLOBAL, command.param1, command.param2,
-                                       command.param5, command.param6, command.param7);
+        action = _gatedActionOfCommand(MAV_CMD(command.command), MAV_FRAME_GLOBAL, false, command.param1,
+                                       command.param2, command.param3, command.param4, command.param5, command.param6,
+                                       command.param7);
         break;
     }
     case MAVLINK_MSG_ID_COMMAND_INT: {
         mavlink_command_int_t command;
         mavlink_msg_command_int_decode(&message, &command);
         targetSystem = command.target_system;
-        action = _gatedActionOfCommand(MAV_CMD(command.command), MAV_FRAME(command.frame), command.param1,
-                                       command.param2, integerPosition(command.x, command.frame),
+        action = _gatedActionOfCommand(MAV_CMD(command.command), MAV_FRAME(command.frame), true, command.param1,
+                                       command.param2, command.param3, command.param4,
+                                       integerPosition(command.x, command.frame),
                                        integerPosition(command.y, command.frame), command.z);
         if (action && carriesPlace(*action) && !isGlobalFrame(command.frame)) {
             unjudged = tr("a command in frame %1").arg(command.frame);
@@ -74,16 +77,21 @@ bool Vehicle::gateAllowsRelayedMessage(const mavlink_message_t &message, QString
         mavlink_set_mode_t mode;
         mavlink_msg_set_mode_decode(&message, &mode);
         targetSystem = mode.target_system;
-        action = _gatedActionOfCommand(MAV_CMD_DO_SET_MODE, MAV_FRAME_GLOBAL, mode.base_mode, mode.custom_mode, qQNaN(),
-                                       qQNaN(), qQNaN());
+        // The mode as the vehicle's heartbeat would name it; one the firmware cannot name is not judged.
+        const QString name = _firmwarePlugin ? _firmwarePlugin->flightMode(mode.base_mode, mode.custom_mode) : QString();
+        if (name.isEmpty() || name.startsWith(QLatin1String("Unknown"))) {
+            unjudged = tr("a mode change to base mode %1, custom mode %2").arg(mode.base_mode).arg(mode.custom_mode);
+        } else {
+            action = gatedActionOfFlightMode(name);
+        }
         break;
     }
     case MAVLINK_MSG_ID_MISSION_SET_CURRENT: {
         mavlink_mission_set_current_t current;
         mavlink_msg_mission_set_current_decode(&message, &current);
         targetSystem = current.target_system;
-        action = _gatedActionOfCommand(MAV_CMD_DO_SET_MISSION_CURRENT, MAV_FRAME_GLOBAL, current.seq, 0, qQNaN(), qQNaN(),
-                                       qQNaN());
+        action = _gatedActionOfCommand(MAV_CMD_DO_SET_MISSION_CURRENT, MAV_FRAME_GLOBAL, false, current.seq, 0, qQNaN(),
+                                       qQNaN(), qQNaN(), qQNaN(), qQNaN());
         break;
     }
     case MAVLINK_MSG_ID_SET_POSITION_TARGET_GLOBAL_INT: {
@@ -98,7 +106,8 @@ bool Vehicle::gateAllowsRelayedMessage(const mavlink_message_t &message, QString
             unjudged = tr("a position target in frame %1").arg(target.coordinate_frame);
         } else {
             // A position target is a go-to there, or a change of altitude.
-            action = _gatedActionOfCommand(MAV_CMD_DO_REPOSITION, MAV_FRAME(target.coordinate_frame), -1, 0,
+            action = _gatedActionOfCommand(MAV_CMD_DO_REPOSITION, MAV_FRAME(target.coordinate_frame), true, -1, 0,
+                                           qQNaN(), qQNaN(),
                                            horizontal ? integerPosition(target.lat_int, target.coordinate_frame) : qQNaN(),
                                            horizontal ? integerPosition(target.lon_int, target.coordinate_frame) : qQNaN(),
                                            vertical ? double(target.alt) : qQNaN());

@@ -1,5 +1,6 @@
 #include "ZvtApplication.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -14,6 +15,9 @@ QtMessageHandler s_previousHandler = nullptr;
 void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (QLatin1String(context.category) == QLatin1String("zvt.zvtapplication")) {
+        // The open-file server logs from its own thread.
+        static QMutex mutex;
+        const QMutexLocker lock(&mutex);
         s_appMessages << message;
     }
     if (s_previousHandler) s_previousHandler(type, context, message);
@@ -201,17 +205,18 @@ void ZvtApplicationTest::appMessageTitle()
 
 QString ZvtApplicationTest::_sendToOpenFileServer(const QByteArray &line)
 {
-    // The server lives on this thread: the waits run the event loop rather than block it.
+    // The waits block this thread, the station's, as a busy station's would be: the server answers all the same.
     QLocalSocket socket;
-    QSignalSpy connected(&socket, &QLocalSocket::connected);
-    QSignalSpy gone(&socket, &QLocalSocket::disconnected);
     socket.connectToServer(ZvtApplication::openFileServerName());
-    if (socket.state() != QLocalSocket::ConnectedState && !connected.wait(10000)) {
+    if (!socket.waitForConnected(10000)) {
         return QStringLiteral("(not connected)");
     }
     socket.write(line);
-    // The server writes its answer line, then hangs up once it has read and handled the request.
-    if (socket.state() != QLocalSocket::UnconnectedState && !gone.wait(10000)) {
+    if (!socket.waitForBytesWritten(10000)) {
+        return QStringLiteral("(not written)");
+    }
+    // The server writes its answer line, then hangs up.
+    if (socket.state() != QLocalSocket::UnconnectedState && !socket.waitForDisconnected(10000)) {
         return QStringLiteral("(no hang-up)");
     }
     return QString::fromUtf8(socket.readAll());
@@ -234,9 +239,9 @@ void ZvtApplicationTest::openFileServerTakesOnlyTelemetryLogs()
     QVERIFY2(!s_appMessages.filter(QStringLiteral("Open-file request refused: not a telemetry log: ") + notes).isEmpty(),
              qPrintable(s_appMessages.join(QLatin1Char('\n'))));
 
-    // The same server takes a telemetry log.
+    // The same server takes a telemetry log; the replay is asked for once this thread runs its loop.
     QCOMPARE(_sendToOpenFileServer(log.toUtf8() + '\n'), QStringLiteral("accepted\n"));
-    QCOMPARE(requested.count(), 1);
+    QTRY_COMPARE(requested.count(), 1);
     QCOMPARE(requested.first().first().toString(), QFileInfo(log).absoluteFilePath());
 }
 

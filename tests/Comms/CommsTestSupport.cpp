@@ -10,9 +10,10 @@
 
 namespace CommsTest {
 
-QByteArray heartbeatFrame(uint8_t sysid, uint8_t compid, const QByteArray &key)
+QByteArray heartbeatFrame(uint8_t sysid, uint8_t compid, const QByteArray &key, uint8_t seq)
 {
     mavlink_status_t status{};
+    status.current_tx_seq = seq;
     mavlink_signing_t signing{};
     if (!key.isEmpty()) {
         const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);

@@ -8,8 +8,9 @@ class QUdpSocket;
 // and UDP ports held for a link under test.
 namespace CommsTest {
 
-/// One HEARTBEAT frame (MAVLink 2) from sysid/compid; signed with SHA-256(key) when key is not empty.
-QByteArray heartbeatFrame(uint8_t sysid = 1, uint8_t compid = 1, const QByteArray &key = {});
+/// One HEARTBEAT frame (MAVLink 2) from sysid/compid with sequence number seq; signed with SHA-256(key) when key
+/// is not empty.
+QByteArray heartbeatFrame(uint8_t sysid = 1, uint8_t compid = 1, const QByteArray &key = {}, uint8_t seq = 0);
 
 /// Binds holder on every IPv4 address so that a UDP link of this process (which binds with address reuse)
 /// can bind the same port while the holder keeps it from everybody else. With port 0 the system picks a port

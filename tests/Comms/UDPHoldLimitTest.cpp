@@ -62,7 +62,7 @@ void UDPHoldLimitTest::limitFollowsTheFastestStream_data()
     QTest::newRow("nothing read yet") << Reads{} << slow;
     QTest::newRow("bytes that are no frame") << every(5, 100, QByteArrayLiteral("0;1;2;")) << slow;
     QTest::newRow("a stream at 3.33 Hz") << every(300, 900, heartbeat) << slow;
-    QTest::newRow("a stream at 20 Hz") << every(50, 500, frame2(1, 1, 30)) << qint64(25);
+    QTest::newRow("a stream at 45 Hz") << every(22, 500, frame2(1, 1, 30)) << qint64(11);
     QTest::newRow("a stream at 50 Hz") << every(20, 500, frame2(1, 1, 30)) << fast;
     QTest::newRow("a stream at 50 Hz, MAVLink 1") << every(20, 500, frame1(1, 1, 30)) << fast;
     QTest::newRow("a fast stream behind slow frames") << every(20, 500, frame2(1, 1, 0) + frame2(1, 1, 30, 28))

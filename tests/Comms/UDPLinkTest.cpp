@@ -1,5 +1,6 @@
 #include "CommsTestSupport.h"
 #include "LinkManager.h"
+#include "MAVLinkProtocol.h"
 #include "MavlinkSettings.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
@@ -32,6 +33,12 @@ private slots:
     void heldDatagramsArriveWholeAndInOrder_data();
     void heldDatagramsArriveWholeAndInOrder();
     void streamBesideSendsNeverStalls();
+    void readsAreHeldOnlyWhileNoAnswerIsAwaited_data();
+    void readsAreHeldOnlyWhileNoAnswerIsAwaited();
+    void burstsLoseNoMoreThanAnUnheldLink_data();
+    void burstsLoseNoMoreThanAnUnheldLink();
+    void eachSenderIsParsedOnItsOwn_data();
+    void eachSenderIsParsedOnItsOwn();
     void writesFromAnotherThreadKeepTheirOrder();
     void bindFailureIsReportedOnce();
     void closingEndsTheThreadQuickly();
@@ -42,6 +49,8 @@ private:
     SharedLinkInterfacePtr _openOnFreePort(UDPConfiguration *config, quint16 *port = nullptr);
     /// Binds peer on 127.0.0.1 and opens a link on a free port that targets it.
     SharedLinkInterfacePtr _openToPeer(QUdpSocket &peer, const QString &name, quint16 *port);
+    /// Datagrams of a burst the link handed on: the link held or, with a waiter, read as they came.
+    qint64 _burstReceived(bool held, int count, qint64 size);
 
     SharedLinkConfigurationPtr _config;
 };
@@ -324,6 +333,213 @@ void UDPLinkTest::streamBesideSendsNeverStalls()
         QTest::qWait(random.bounded(12));
     }
     QTRY_COMPARE_WITH_TIMEOUT(got, sent, 5000);
+}
+
+void UDPLinkTest::readsAreHeldOnlyWhileNoAnswerIsAwaited_data()
+{
+    QTest::addColumn<bool>("waitBegins");
+    QTest::addColumn<bool>("waitEnds");
+
+    QTest::newRow("nothing waits") << false << false;
+    QTest::newRow("a vehicle waits for an answer") << true << false;
+    QTest::newRow("the answer came") << true << true;
+}
+
+void UDPLinkTest::readsAreHeldOnlyWhileNoAnswerIsAwaited()
+{
+    QFETCH(bool, waitBegins);
+    QFETCH(bool, waitEnds);
+
+    QUdpSocket peer;
+    quint16 port = 0;
+    const SharedLinkInterfacePtr link = _openToPeer(peer, QStringLiteral("udp waits"), &port);
+    QVERIFY(link);
+    auto *udp = qobject_cast<UDPLink *>(link.get());
+    QVERIFY(udp);
+
+    {
+        const QObject waiter;
+        if (waitBegins) {
+            link->setAwaitingReply(&waiter, true);
+            QVERIFY(link->awaitingReply());
+        }
+        if (waitEnds) {
+            link->setAwaitingReply(&waiter, false);
+        }
+        QCOMPARE(link->awaitingReply(), waitBegins && !waitEnds);
+        // The worker has taken what the link told it before the block it sends.
+        link->writeBytesThreadSafe("w", 1);
+        QCOMPARE(_receive(peer, 1), QList<QByteArray>{"w"});
+
+        // Each read that finds datagrams leaves the next ones to wait, unless an answer is awaited.
+        const bool held = !waitBegins || waitEnds;
+        qint64 got = 0;
+        const QObject context;
+        (void)connect(link.get(), &LinkInterface::bytesReceived, &context,
+                      [&got](LinkInterface *, const QByteArray &data) { got += data.size(); });
+        qint64 sent = 0;
+        for (int i = 0; i < 5; ++i) {
+            const quint64 holdsBefore = udp->holdCount();
+            sent += peer.writeDatagram(CommsTest::heartbeatFrame(1, 1, {}, uint8_t(i)), QHostAddress::LocalHost, port);
+            QTRY_COMPARE_WITH_TIMEOUT(got, sent, 5000);
+            QCOMPARE(udp->holdCount() > holdsBefore, held);
+        }
+    }
+    // A waiter that goes waits no more.
+    QVERIFY(!link->awaitingReply());
+}
+
+void UDPLinkTest::burstsLoseNoMoreThanAnUnheldLink_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("size");
+
+    const qint64 frame = CommsTest::heartbeatFrame().size();
+    QTest::newRow("280 frames") << 280 << frame;
+    QTest::newRow("320 frames") << 320 << frame;
+    QTest::newRow("400 frames") << 400 << frame;
+    QTest::newRow("six of the largest datagrams") << 6 << qint64(65507);
+}
+
+qint64 UDPLinkTest::_burstReceived(bool held, int count, qint64 size)
+{
+    quint16 port = 0;
+    const SharedLinkInterfacePtr link = _openOnFreePort(new UDPConfiguration(QStringLiteral("udp burst")), &port);
+    if (!link) {
+        return -1;
+    }
+    const QObject waiter;
+    if (!held) {
+        link->setAwaitingReply(&waiter, true);
+    }
+    qint64 got = 0;
+    const QObject context;
+    (void)connect(link.get(), &LinkInterface::bytesReceived, &context,
+                  [&got](LinkInterface *, const QByteArray &data) { got += data.size(); });
+
+    // Peers whose streams the link holds, then quiet, then one peer's burst.
+    std::vector<std::unique_ptr<QUdpSocket>> peers;
+    for (int i = 0; i < 20; ++i) {
+        peers.push_back(std::make_unique<QUdpSocket>());
+        (void)peers.back()->bind(QHostAddress::LocalHost, 0);
+    }
+    qint64 streamed = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (const auto &peer : peers) {
+            streamed += peer->writeDatagram(CommsTest::heartbeatFrame(1, 1, {}, uint8_t(round)), QHostAddress::LocalHost, port);
+        }
+        QTest::qWait(20);
+    }
+    if (!QTest::qWaitFor([&]() { return got == streamed; }, 5000)) {
+        return -1;
+    }
+    QTest::qWait(300);
+
+    const QByteArray datagram = size == CommsTest::heartbeatFrame().size() ? CommsTest::heartbeatFrame()
+                                                                          : QByteArray(size, 'b');
+    qint64 sent = 0;
+    for (int i = 0; i < count; ++i) {
+        sent += std::max<qint64>(peers.front()->writeDatagram(datagram, QHostAddress::LocalHost, port), 0);
+    }
+    // Until all came or nothing more comes.
+    qint64 last = -1;
+    while (got != streamed + sent && got != last) {
+        last = got;
+        QTest::qWait(500);
+    }
+    const qint64 received = (got - streamed) / size;
+
+    QSignalSpy gone(link.get(), &LinkInterface::disconnected);
+    link->disconnect();
+    (void)gone.wait(5000);
+    LinkManager::instance()->removeConfiguration(_config.get());
+    _config.reset();
+    return received;
+}
+
+void UDPLinkTest::burstsLoseNoMoreThanAnUnheldLink()
+{
+    QFETCH(int, count);
+    QFETCH(qint64, size);
+
+    const qint64 unheld = _burstReceived(false, count, size);
+    QVERIFY(unheld >= 0);
+    const qint64 held = _burstReceived(true, count, size);
+    QVERIFY(held >= 0);
+    qInfo() << "of" << count << "datagrams the held link handed on" << held << "and the unheld one" << unheld;
+
+    // Where the system grants the buffer a link asks for, a burst of this size fits in it whole.
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    probe.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, UDPWorker::receiveBufferBytes);
+    if (probe.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt() >= UDPWorker::receiveBufferBytes) {
+        QCOMPARE(held, qint64(count));
+    } else {
+        QVERIFY(held >= unheld - count / 20);
+    }
+}
+
+void UDPLinkTest::eachSenderIsParsedOnItsOwn_data()
+{
+    QTest::addColumn<bool>("splitting");
+
+    // A sender whose datagrams hold the start of a frame alone, among other senders' whole frames.
+    QTest::newRow("broken datagrams of one sender") << false;
+    // A sender that cuts its byte stream into datagrams anywhere, as a serial-to-UDP bridge does.
+    QTest::newRow("a sender that splits frames") << true;
+}
+
+void UDPLinkTest::eachSenderIsParsedOnItsOwn()
+{
+    QFETCH(bool, splitting);
+
+    quint16 port = 0;
+    const SharedLinkInterfacePtr link = _openOnFreePort(new UDPConfiguration(QStringLiteral("udp senders")), &port);
+    QVERIFY(link);
+
+    constexpr int senders = 10;
+    constexpr int rounds = 30;
+    constexpr uint8_t oddSysid = senders + 1;
+    QHash<int, QList<int>> sequences;
+    const QObject context;
+    (void)connect(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived, &context,
+                  [&](LinkInterface *from, const mavlink_message_t &message) {
+                      if (from == link.get()) {
+                          sequences[message.sysid].append(message.seq);
+                      }
+                  });
+
+    std::vector<std::unique_ptr<QUdpSocket>> peers;
+    for (int i = 0; i <= senders; ++i) {
+        peers.push_back(std::make_unique<QUdpSocket>());
+        QVERIFY(peers.back()->bind(QHostAddress::LocalHost, 0));
+    }
+    QUdpSocket &odd = *peers.back();
+    QList<int> expected;
+    QRandomGenerator random(151);
+    for (int round = 0; round < rounds; ++round) {
+        expected.append(round);
+        const QByteArray oddFrame = CommsTest::heartbeatFrame(oddSysid, 1, {}, uint8_t(round));
+        qsizetype at = 0;
+        for (int i = 0; i < senders; ++i) {
+            const QByteArray frame = CommsTest::heartbeatFrame(uint8_t(i + 1), 1, {}, uint8_t(round));
+            QCOMPARE(peers[size_t(i)]->writeDatagram(frame, QHostAddress::LocalHost, port), qint64(frame.size()));
+            if (!splitting) {
+                (void)odd.writeDatagram(oddFrame.left(10), QHostAddress::LocalHost, port);
+            } else if (at < oddFrame.size()) {
+                const qsizetype piece = i == senders - 1 ? oddFrame.size() - at : random.bounded(1, 7);
+                (void)odd.writeDatagram(oddFrame.mid(at, piece), QHostAddress::LocalHost, port);
+                at += piece;
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sequences.value(senders).size() == round + 1, 5000);
+    }
+
+    // Every other sender's frames came, in their order; the splitting sender's too.
+    for (int sysid = 1; sysid <= senders; ++sysid) {
+        QCOMPARE(sequences.value(sysid), expected);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(sequences.value(oddSysid), splitting ? expected : QList<int>(), 5000);
 }
 
 void UDPLinkTest::writesFromAnotherThreadKeepTheirOrder()

@@ -185,6 +185,8 @@ private slots:
     void listLoadCompletes();
     void twoComponentsAndDuplicates();
     void missingReadInRefilledBatches();
+    void retriesWhileVehicleAnswers_data();
+    void retriesWhileVehicleAnswers();
     void writeSentAndEchoed();
     void writeRejectedEchoShowsVehicleValue();
     void outOfRangeRefused_data();
@@ -422,6 +424,57 @@ void ParameterManagerTest::missingReadInRefilledBatches()
     QCOMPARE(ready.count(), 1);
     QVERIFY(!manager.missingParameters());
     QCOMPARE(manager.parameterNames(1).size(), count);
+}
+
+void ParameterManagerTest::retriesWhileVehicleAnswers_data()
+{
+    QTest::addColumn<bool>("answering");
+    QTest::newRow("one value a period") << true;
+    QTest::newRow("silent") << false;
+}
+
+void ParameterManagerTest::retriesWhileVehicleAnswers()
+{
+    // The test ends each waiting period itself (the store's time-out slot) and runs no event loop, so the store's
+    // own timer never runs out in between. A vehicle that answers one re-requested value a period, slower than
+    // the time-out, keeps the rest asked for until all have come; one that falls silent has each missing index
+    // asked for five times, then given up.
+    QFETCH(bool, answering);
+    auto *link = new TestLink;
+    ParameterManager manager(link, nullptr);
+    QSignalSpy ready(&manager, &ParameterManager::parametersReadyChanged);
+    manager.refreshAllParameters(0);
+    // Index 0 of 12 comes with the list: 1 to 11 are one batch.
+    const int count = 12;
+    const auto name = [](int index) { return QStringLiteral("P%1").arg(index); };
+    manager.mavlinkMessageReceived(paramValue(name(0), MAV_PARAM_TYPE_INT32, 0, count, 0));
+    const auto readsOf = [link](int index) {
+        int reads = 0;
+        for (const mavlink_message_t &m : link->sentOf(MAVLINK_MSG_ID_PARAM_REQUEST_READ)) {
+            reads += mavlink_msg_param_request_read_get_param_index(&m) == index ? 1 : 0;
+        }
+        return reads;
+    };
+    // Answered from the highest index down, index 11 last.
+    QList<int> unanswered{11};
+    for (int index = 1; index < count - 1; ++index) {
+        unanswered.append(index);
+    }
+    for (int period = 0; period < 20 && ready.isEmpty(); ++period) {
+        QVERIFY(QMetaObject::invokeMethod(&manager, "_waitingParamTimeout"));
+        if (answering && !unanswered.isEmpty()) {
+            const int index = unanswered.takeLast();
+            manager.mavlinkMessageReceived(paramValue(name(index), MAV_PARAM_TYPE_INT32, index, count, index));
+        }
+    }
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(manager.missingParameters(), !answering);
+    QCOMPARE(manager.parameterNames(1).size(), answering ? count : 1);
+    if (!answering) {
+        for (int index = 1; index < count; ++index) {
+            QCOMPARE(readsOf(index), 5);
+        }
+    }
 }
 
 void ParameterManagerTest::writeSentAndEchoed()

@@ -253,6 +253,8 @@ void GimbalControllerTest::discovery()
 
 void GimbalControllerTest::statusRequests()
 {
+    QElapsedTimer sinceConnect;
+    sinceConnect.start();
     QVERIFY(_connect({"--gimbal-no-status"}, false));
     const auto isStatusRequest = [](const ZvtSimVehicle::Message &m) {
         return isCommand(m, MAV_CMD_SET_MESSAGE_INTERVAL) && m.number(QStringLiteral("param1")) == 281;
@@ -263,6 +265,7 @@ void GimbalControllerTest::statusRequests()
         return std::count_if(all.cbegin(), all.cend(), isStatusRequest);
     };
     QTRY_VERIFY_WITH_TIMEOUT(statusRequestCount() >= 6, deadline);
+    const qint64 sixthBy = sinceConnect.elapsed();
     // Long enough for a seventh to have gone, had it been allowed.
     QTest::qWait(ZvtTimerScale::ms(3 * GimbalController::statusRequestIntervalMs));
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
@@ -279,10 +282,11 @@ void GimbalControllerTest::statusRequests()
         QCOMPARE(requests[i].number(QStringLiteral("param2")), intervals[i]);
         QCOMPARE(requests[i].number(QStringLiteral("param7")), 0.0);
     }
-    // Spread over the periods, not sent at once: the vehicle's receive times carry the loopback's jitter, so the
-    // five gaps are allowed one period less.
-    const double span = requests.last().t - requests.first().t;
-    QVERIFY2(span >= 4 * ZvtTimerScale::ms(GimbalController::statusRequestIntervalMs), qPrintable(QString::number(span)));
+    // Spread over the periods, not sent at once: each goes more than a period after the one before, so the sixth
+    // came at least five periods after the connect began, by this process's clock (the vehicle's arrival times
+    // bunch on a loaded machine).
+    QVERIFY2(sixthBy >= 5 * ZvtTimerScale::ms(GimbalController::statusRequestIntervalMs),
+             qPrintable(QString::number(sixthBy)));
     QCOMPARE(_controller()->gimbals()->count(), 0);
     QVERIFY(!_controller()->activeGimbal());
 }

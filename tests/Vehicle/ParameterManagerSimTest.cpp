@@ -35,6 +35,7 @@ private slots:
     void writeFailsAfterResends();
     void rejectedEchoShowsVehicleValue();
     void outOfRangeNeverSent();
+    void cacheHitWithoutReads_data();
     void cacheHitWithoutReads();
     void arduPilotPackedFileOverFtp();
     void arduPilotWithoutPackedFileUsesList();
@@ -260,17 +261,40 @@ void ParameterManagerSimTest::outOfRangeNeverSent()
     QCOMPARE(_sim->received(QStringLiteral("PARAM_SET")).first().text(QStringLiteral("param_id")), QStringLiteral("RTL_ALT_M"));
 }
 
+void ParameterManagerSimTest::cacheHitWithoutReads_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("again");
+    QTest::addColumn<int>("names");
+    QTest::addColumn<QList<int>>("components");
+    QTest::newRow("one component") << QStringList{"--param-table", "40"} << QStringList{"--param-table", "40"} << 46
+                                   << QList<int>{1};
+    // A bridge as component 240, listed ahead of the vehicle's own parameters, matches its cache; the vehicle's
+    // own list has changed and comes in full, in slow bursts that the cache's answer for 240 does not end.
+    const QString bridge = QStringLiteral(R"([{"name":"B_ONE","type":"INT32","value":1,"component":240},)"
+                                          R"({"name":"B_TWO","type":"INT32","value":2,"component":240}])");
+    QTest::newRow("one of two components")
+        << QStringList{"--params", bridge, "--param-table", "40"}
+        << QStringList{"--params", bridge, "--param-table", "41", "--param-burst", "5", "--param-interval", "20"} << 41
+        << QList<int>{1, 240};
+}
+
 void ParameterManagerSimTest::cacheHitWithoutReads()
 {
-    const QStringList options{"--param-table", "40"};
-    QVERIFY(_connect(options));
-    QTRY_VERIFY(QFile::exists(ParameterManager::parameterCacheFile(1, 1)));
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, again);
+    QFETCH(int, names);
+    QFETCH(QList<int>, components);
+    QVERIFY(_connect(first));
+    for (int component : components) {
+        QTRY_VERIFY(QFile::exists(ParameterManager::parameterCacheFile(1, component)));
+    }
     _disconnect();
 
-    // The same vehicle again: the hash matches, the set comes from the cache.
-    Vehicle *vehicle = _connect(options);
+    // The same vehicle again: a component whose hash matches takes its set from the cache; nothing is read again.
+    Vehicle *vehicle = _connect(again);
     QVERIFY(vehicle);
-    QCOMPARE(vehicle->parameterManager()->parameterNames(-1).size(), 46);
+    QCOMPARE(vehicle->parameterManager()->parameterNames(-1).size(), names);
     QCOMPARE(vehicle->parameterManager()->getParameter(-1, QStringLiteral("GEN_0039"))->rawValue(), QVariant(39.25f));
     QVERIFY(_sim->received(QStringLiteral("PARAM_REQUEST_READ")).isEmpty());
     QTRY_COMPARE(_sets(QStringLiteral("_HASH_CHECK")).size(), 1);

@@ -1,5 +1,7 @@
+#include "Fact.h"
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
+#include "ParameterManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
@@ -9,6 +11,8 @@
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QElapsedTimer>
+
+#include <cstring>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -128,6 +132,7 @@ private slots:
     void noLinkFailsAtOnce();
     void unconnectedLinkIsRefused();
     void highLatencyLinkWaitsLonger();
+    void answersAreAwaitedOnTheLink();
 
 private:
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
@@ -511,6 +516,45 @@ void VehicleCommandQueueTest::highLatencyLinkWaitsLonger()
     QCOMPARE(VehicleTest::countCommands(highLatency.received(), MAV_CMD_COMPONENT_ARM_DISARM), 1);
     QCOMPARE(vehicle->pendingCommandCount(), pending + 1);
     highLatency.closeLink();
+}
+
+void VehicleCommandQueueTest::answersAreAwaitedOnTheLink()
+{
+    LinkInterface *link = _peer->link();
+    QVERIFY(link);
+    QTRY_VERIFY(!link->awaitingReply());
+
+    // A command waits for its acknowledgement.
+    QSignalSpy result(_vehicle, &Vehicle::mavCommandResult);
+    _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, false, 1);
+    QVERIFY(_peer->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));
+    QVERIFY(link->awaitingReply());
+    _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED));
+    QVERIFY(result.wait(3000));
+    QTRY_VERIFY(!link->awaitingReply());
+
+    // A parameter write waits for the vehicle's echo.
+    _vehicle->parameterManager()->getParameter(1, QStringLiteral("TEST_PARAM"))->setRawValue(2.0);
+    QVERIFY(_peer->waitFor([](const mavlink_message_t &m) { return m.msgid == MAVLINK_MSG_ID_PARAM_SET; }));
+    QVERIFY(link->awaitingReply());
+    mavlink_param_value_t value{};
+    value.param_value = 2;
+    value.param_count = 1;
+    value.param_type = MAV_PARAM_TYPE_REAL32;
+    std::strncpy(value.param_id, "TEST_PARAM", sizeof(value.param_id));
+    _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_PARAM_VALUE, value));
+    QTRY_VERIFY(!link->awaitingReply());
+
+    // Another exchange tells the vehicle; one that goes waits no more.
+    auto *exchange = new QObject(this);
+    _vehicle->setAwaitingReply(exchange, true);
+    QVERIFY(link->awaitingReply());
+    _vehicle->setAwaitingReply(exchange, false);
+    QTRY_VERIFY(!link->awaitingReply());
+    _vehicle->setAwaitingReply(exchange, true);
+    QVERIFY(link->awaitingReply());
+    delete exchange;
+    QTRY_VERIFY(!link->awaitingReply());
 }
 
 ZVT_VEHICLE_TEST_MAIN(VehicleCommandQueueTest)

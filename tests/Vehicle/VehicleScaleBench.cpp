@@ -4,8 +4,8 @@
 // For each count it waits until every vehicle has finished its connection sequence, then measures: the
 // station's CPU time per wall second, the CPU time per received message, and how late the station's heartbeats
 // (due every 1000 ms) arrived at the vehicles. --rate sets the telemetry rate of each vehicle (a low-rate swarm);
-// --idle first measures the station with no vehicle, so that a vehicle's cost above it can be told. Not a test:
-// run by hand.
+// --idle first measures the station with no vehicle, so that a vehicle's cost above it can be told: each run then
+// also prints its CPU time per message above idle. Not a test: run by hand.
 //
 //     vehicle_scale_bench [--counts 1,10,50,100] [--seconds 10] [--modes one-link,port-each] [--rate 50] [--idle]
 #include "LinkManager.h"
@@ -250,15 +250,24 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    out << "link       vehicles  messages/s  cpu/wall-s  us/message  heartbeats  late-max-ms  late-p99-ms" << Qt::endl;
-    const auto print = [&out](const Run &run) {
+    const bool idle = parser.isSet("idle");
+    out << "link       vehicles  messages/s  cpu/wall-s  us/message  heartbeats  late-max-ms  late-p99-ms"
+        << (idle ? "  us/message-above-idle" : "") << Qt::endl;
+    double idleCpuPerWallSecond = 0;
+    const auto print = [&](const Run &run) {
         out << QString::asprintf("%-9s  %8d  %10.0f  %10.3f  %10.1f  %10d  %11.1f  %11.1f", qPrintable(run.mode),
                                  run.vehicles, run.messagesPerSecond, run.cpuPerWallSecond, run.usPerMessage,
-                                 run.heartbeats, run.maxLateMs, run.p99LateMs)
-            << Qt::endl;
+                                 run.heartbeats, run.maxLateMs, run.p99LateMs);
+        if (idle) {
+            const double above = run.messagesPerSecond > 0
+                                     ? (run.cpuPerWallSecond - idleCpuPerWallSecond) * 1e6 / run.messagesPerSecond
+                                     : 0;
+            out << QString::asprintf("  %21.1f", above);
+        }
+        out << Qt::endl;
     };
 
-    if (parser.isSet("idle")) {
+    if (idle) {
         runEvents(1000);
         CALLGRIND_ZERO_STATS;
         const double cpuStart = processCpuSeconds();
@@ -267,8 +276,8 @@ int main(int argc, char *argv[])
         runEvents(seconds * 1000);
         const double cpu = processCpuSeconds() - cpuStart;
         CALLGRIND_DUMP_STATS_AT("idle");
-        out << QString::asprintf("%-9s  %8d  %10d  %10.3f", "idle", 0, 0, cpu / (double(wall.elapsed()) / 1000.0))
-            << Qt::endl;
+        idleCpuPerWallSecond = cpu / (double(wall.elapsed()) / 1000.0);
+        out << QString::asprintf("%-9s  %8d  %10d  %10.3f", "idle", 0, 0, idleCpuPerWallSecond) << Qt::endl;
     }
 
     bool ok = true;

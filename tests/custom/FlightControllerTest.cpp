@@ -13,6 +13,7 @@
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -298,27 +299,31 @@ void FlightControllerTest::versionRequestsUntilAnswered()
     QVERIFY(flightController);
 
     const auto requests = [sim, sysid]() {
-        QList<double> times;
+        qsizetype count = 0;
         for (const ZvtSimVehicle::Message &m : sim->received()) {
-            if (m.msgid == 183 && m.sysid == 255 && m.compid == 190 && m.number("target_system") == sysid
-                && m.number("target_component") == 1) {
-                times.append(m.t);
-            }
+            count += m.msgid == 183 && m.sysid == 255 && m.compid == 190 && m.number("target_system") == sysid
+                             && m.number("target_component") == 1 ? 1 : 0;
         }
-        return times;
+        return count;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(requests().size() >= 5, VehicleTest::protocolDeadline(5 * 2000));
-    const QList<double> times = requests();
-    // The product pause of 2000 ms. The times are the vehicle's arrival times: a request that a loaded machine
-    // delivers late shortens the gap after it by as much, so each gap may come down to half the pause, and the
-    // run as a whole keeps the pause less what a coarse timer takes off. The whole run is taken from the second
-    // request: the first goes out as the vehicle starts, when its delivery is the most likely to be late.
-    for (int i = 1; i < times.size(); i++) {
-        QVERIFY2(times.at(i) - times.at(i - 1) >= 0.5 * ZvtTimerScale::ms(2000),
-                 qPrintable(QString::number(times.at(i) - times.at(i - 1))));
-    }
-    QVERIFY2((times.last() - times.at(1)) / double(times.size() - 2) >= 0.8 * ZvtTimerScale::ms(2000),
-             qPrintable(QString::number(times.last() - times.at(1))));
+    // The pause is the controller's one single-shot timer of 2000 ms, at the tests' timer scale only because the
+    // case waits for it to run out. What is asserted is that every request after those already sent follows a
+    // run-out of it, never the gaps between arrivals, which a loaded machine shortens.
+    auto *pause = flightController->findChild<QTimer *>();
+    QVERIFY(pause);
+    QVERIFY(pause->isSingleShot());
+    QCOMPARE(pause->interval(), ZvtTimerScale::ms(Mrv::FlightController::versionRequestIntervalMs));
+    QSignalSpy ranOut(pause, &QTimer::timeout);
+    // Every request sent before the spy has arrived once this is done.
+    QVERIFY(VehicleTest::syncToSimVehicle(*sim, vehicle));
+    const qsizetype before = requests();
+    QVERIFY(before >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(requests() >= before + 4, VehicleTest::protocolDeadline(4 * 2000));
+    const qsizetype after = requests();
+    QVERIFY2(after <= before + ranOut.count(),
+             qPrintable(QStringLiteral("%1 requests, %2 before, %3 run-outs")
+                            .arg(after).arg(before).arg(ranOut.count())));
+    QVERIFY(pause->isActive());
     int capabilityRequests = 0;
     for (const ZvtSimVehicle::Message &m : sim->received(QStringLiteral("COMMAND_LONG"))) {
         capabilityRequests += m.number("command") == 520 && m.number("param1") == 1 && m.number("target_component") == 1
@@ -332,10 +337,10 @@ void FlightControllerTest::versionRequestsUntilAnswered()
     QTRY_COMPARE_WITH_TIMEOUT(flightController->boardID(), 7000u, VehicleTest::protocolDeadline(2 * 2000));
     QCOMPARE(flightController->productID(), uint(Mrv::FlightController::ProductIDKelbin));
     QVERIFY(VehicleTest::syncToSimVehicle(*sim, vehicle));
-    const qsizetype answered = requests().size();
+    const qsizetype answered = requests();
     QVERIFY(_waitHeartbeats(vehicle, 3));
     QVERIFY(VehicleTest::syncToSimVehicle(*sim, vehicle));
-    QCOMPARE(requests().size(), answered);
+    QCOMPARE(requests(), answered);
     QVERIFY(VehicleTest::closeSimVehicle(config, sim, sysid));
 }
 

@@ -1,6 +1,7 @@
 // The edition's GPS indicator and panel in the station's window with the network RTK plug-in, against str2str
-// (rtklib) as the caster: the source table fetched from the panel, a mount with its status rows, the settings
-// locked while mounted, the RTK base station refusing new mounts, and the plug-in's clean-up ending a mount.
+// (rtklib) as a caster that sends: the source table fetched from the panel, a mount with its status rows, the
+// settings locked while mounted, the RTK base station refusing new mounts, and the plug-in's clean-up ending a
+// mount.
 #include "GPSManager.h"
 #include "GPSRTKFactGroup.h"
 #include "GPSRtk.h"
@@ -8,14 +9,18 @@
 #include "NTRIP.h"
 #include "NTRIPSettings.h"
 #include "NetworkRTK.h"
+#include "RtcmTestFrames.h"
 #include "ScreenTestSupport.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -64,6 +69,8 @@ private:
     bool _mount();
 
     VehicleTestPeer *_peer = nullptr;
+    QTemporaryDir _dir;
+    QProcess _feeder;
     QProcess _caster;
 };
 
@@ -91,11 +98,26 @@ void GPSIndicatorPageTest::initTestCase()
     QVERIFY(homeChanged.wait(ZvtTest::scaledMs(5000)));
     (void)dismissMessages(_window());
 
+    // A caster that sends: str2str hands on what comes on its input, a frame every 200 ms from a feeder process,
+    // so that it goes on whatever this thread is doing.
+    QVERIFY(_dir.isValid());
+    const QString frameFile = _dir.filePath(QStringLiteral("frame.rtcm"));
+    QFile frame(frameFile);
+    QVERIFY(frame.open(QIODevice::WriteOnly));
+    QCOMPARE(frame.write(RtcmTestFrames::frame(20, 1005)), qint64(26));
+    frame.close();
+    _feeder.setStandardOutputProcess(&_caster);
+    _feeder.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("while :; do cat \"$0\"; sleep 0.2; done"), frameFile});
+    QVERIFY(_feeder.waitForStarted());
     const quint16 port = freePort();
     _caster.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _caster.start(QStringLiteral("str2str"),
                   {QStringLiteral("-out"), QStringLiteral("ntripc://user:secret@:%1/MP:%2").arg(port).arg(kStr)});
     QVERIFY2(_caster.waitForStarted(), "str2str (rtklib) did not start");
+    // The read time-out must not run out in these cases: its product length, whatever the tests' timer scale.
+    _settings()->ntripReadTimeout()->setRawValue(qRound(_settings()->ntripReadTimeout()->cookedDefaultValue().toDouble()
+                                                        / ZvtTimerScale::factor()));
     _settings()->ntripServerHostAddress()->setRawValue(QStringLiteral("127.0.0.1"));
     _settings()->ntripServerPort()->setRawValue(QString::number(port));
     _settings()->ntripUsername()->setRawValue(QStringLiteral("user"));
@@ -104,6 +126,8 @@ void GPSIndicatorPageTest::initTestCase()
 
 void GPSIndicatorPageTest::cleanupTestCase()
 {
+    _feeder.kill();
+    _feeder.waitForFinished();
     _caster.kill();
     _caster.waitForFinished();
     delete _peer;
@@ -217,6 +241,8 @@ void GPSIndicatorPageTest::mountFromPanel()
     QCOMPARE(text("ntripStatusLatitude"), QStringLiteral("-33.8688000"));
     QCOMPARE(text("ntripStatusLongitude"), QStringLiteral("151.2093000"));
     QCOMPARE(text("ntripStatusAltitude"), QStringLiteral("58.0000000"));
+    // The caster sends: the station measures what comes.
+    QTRY_VERIFY_WITH_TIMEOUT(_ntrip()->bandwidth() > 0, ZvtTest::scaledMs(10000));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3} kb/s$")).match(text("ntripStatusBandwidth")).hasMatch());
 
     QVERIFY(waitForFrame(_window()));

@@ -4,6 +4,7 @@
 // guided-action confirmations.
 #include "AppSettings.h"
 #include "Fact.h"
+#include "FirmwarePlugin.h"
 #include "MissionController.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
@@ -19,6 +20,7 @@
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
 #include "Vehicle.h"
+#include "VehicleGPSFactGroup.h"
 #include "VehicleTestSupport.h"
 #include "WarmingMsg.h"
 #include "ZvtCorePlugin.h"
@@ -112,7 +114,12 @@ private slots:
     void commandsMeetTheGate_data();
     void commandsMeetTheGate();
     void commandsWithoutPosition();
+    void commandsAtNullIsland();
     void farCentredZoneFound();
+    void px4MissionFromItsCurrentItem();
+    void uploadsMeetTheGate_data();
+    void uploadsMeetTheGate();
+    void arduPilotAltitudeOffsetJudgedWhereSent();
 
 private:
     void _writeZones(const QList<QPair<QString, QList<QPointF>>> &zones);
@@ -122,14 +129,23 @@ private:
     MissionItem *_waypoint(int seq, double east, double north, double altitude, MAV_FRAME frame = MAV_FRAME_GLOBAL_RELATIVE_ALT);
     bool _moveTo(double east, double north, double relativeAltitude = 0);
     WarmingMsg *_banner() const { return _manager->warmingMsg4(); }
-    int _commands(int command, int from) const;
+    int _commands(int command, int from, bool commandInt = false) const;
     NoFlyZoneSettings *_settings() const { return _manager->noFlyZoneSettings(); }
+
+    /// The tests that follow talk to the simulated PX4 vehicle (connected on first use) or the ArduPilot one.
+    void _use(bool px4);
+    QString _neutralMode() const { return _vehicle->px4Firmware() ? QStringLiteral("Hold") : QStringLiteral("Loiter"); }
 
     QTemporaryDir _save;
     NoFlyZoneManager *_manager = nullptr;
     ZvtSimVehicle *_sim = nullptr;
-    SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
+    ZvtSimVehicle *_apmSim = nullptr;
+    SharedLinkConfigurationPtr _config;
+    Vehicle *_apmVehicle = nullptr;
+    ZvtSimVehicle *_px4Sim = nullptr;
+    SharedLinkConfigurationPtr _px4Config;
+    Vehicle *_px4Vehicle = nullptr;
 };
 
 void NoFlyZoneGateTest::initTestCase()
@@ -149,15 +165,43 @@ void NoFlyZoneGateTest::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle->isInitialConnectComplete() && _vehicle->initialPlanRequestComplete(),
                              ZvtTest::scaledMs(30000));
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle->coordinate().isValid() && _vehicle->coordinate().latitude() != 0, ZvtTest::scaledMs(10000));
+    _apmSim = _sim;
+    _apmVehicle = _vehicle;
 }
 
 void NoFlyZoneGateTest::cleanupTestCase()
 {
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    if (_px4Sim) {
+        QVERIFY(VehicleTest::closeSimVehicle(_px4Config, _px4Sim, 2));
+    }
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _apmSim));
+}
+
+void NoFlyZoneGateTest::_use(bool px4)
+{
+    if (px4 && !_px4Sim) {
+        // A PX4 vehicle beside the ArduPilot one: its mission has no home item, and it reports its current item.
+        _px4Sim = new ZvtSimVehicle;
+        _px4Config = VehicleTest::connectSimVehicle(*_px4Sim, {"--autopilot", "px4", "--type", "quadrotor", "--sysid", "2",
+                                                               "--with", "mission", "--mission-current", "--rate", "10",
+                                                               "--telemetry", "GLOBAL_POSITION_INT,GPS_RAW_INT,SYS_STATUS,HOME_POSITION",
+                                                               "--param", "NAV_LOITER_RAD=150"},
+                                                    QStringLiteral("Px4SimLink"));
+        QVERIFY(_px4Config);
+        _px4Vehicle = VehicleTest::waitForVehicle(2, ZvtTest::scaledMs(10000));
+        QVERIFY(_px4Vehicle);
+        QTRY_VERIFY_WITH_TIMEOUT(_px4Vehicle->isInitialConnectComplete() && _px4Vehicle->initialPlanRequestComplete(),
+                                 ZvtTest::scaledMs(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(_px4Vehicle->coordinate().isValid() && _px4Vehicle->homePosition().isValid(),
+                                 ZvtTest::scaledMs(10000));
+    }
+    _sim = px4 ? _px4Sim : _apmSim;
+    _vehicle = px4 ? _px4Vehicle : _apmVehicle;
 }
 
 void NoFlyZoneGateTest::init()
 {
+    _use(false);
     QVERIFY(_moveTo(0, 0));
     _settings()->setEnabledForNoFly(true);
     _settings()->setEnableLicenseZone(false);
@@ -205,15 +249,18 @@ bool NoFlyZoneGateTest::_writeMission(const QList<MissionItem *> &items)
     auto *manager = qobject_cast<MissionManager *>(_vehicle->missionManager());
     QSignalSpy sent(manager, &PlanManager::sendComplete);
     manager->writeMissionItems(items);
-    return sent.wait(ZvtTest::scaledMs(10000)) && !sent.first().first().toBool() && manager->missionItems().size() == items.size();
+    // A vehicle whose list has no home item does not get the first one.
+    const qsizetype held = items.size() - (_vehicle->firmwarePlugin()->missionIncludesHome() ? 0 : 1);
+    return sent.wait(ZvtTest::scaledMs(10000)) && !sent.first().first().toBool() && manager->missionItems().size() == held;
 }
 
-int NoFlyZoneGateTest::_commands(int command, int from) const
+int NoFlyZoneGateTest::_commands(int command, int from, bool commandInt) const
 {
     int count = 0;
     const QList<ZvtSimVehicle::Message> &received = _sim->received();
+    const QLatin1String name = commandInt ? QLatin1String("COMMAND_INT") : QLatin1String("COMMAND_LONG");
     for (qsizetype i = from; i < received.size(); ++i) {
-        if (received.at(i).name == QLatin1String("COMMAND_LONG") && int(received.at(i).number("command")) == command) {
+        if (received.at(i).name == name && int(received.at(i).number("command")) == command) {
             ++count;
         }
     }
@@ -669,82 +716,249 @@ const GatedCommand kGatedCommands[] = {
 
 } // namespace
 
+namespace {
+
+// What a row of the command table prepares on the vehicle first.
+enum Setup {
+    NoSetup,
+    MissionAround,       // the vehicle holds a mission beside zone x
+    MissionModeAcross,   // in its mission mode, holding a mission across zone x
+    MissionModeAround,   // in its mission mode, holding a mission beside zone x
+    No3dFix,             // its GPS has a 2D fix only
+};
+
+} // namespace
+
 void NoFlyZoneGateTest::commandsMeetTheGate_data()
 {
+    QTest::addColumn<bool>("px4");
     QTest::addColumn<int>("command");
-    QTest::addColumn<float>("param1");
-    QTest::addColumn<float>("param2");
+    QTest::addColumn<QList<double>>("params"); // param1 to param7; a position in degrees
+    QTest::addColumn<bool>("commandInt");
+    QTest::addColumn<int>("frame");
     QTest::addColumn<QPointF>("vehicle"); // east, north of home
-    QTest::addColumn<QPointF>("target");  // of a reposition or an orbit's centre
-    QTest::addColumn<bool>("heightLimit"); // the global limit of 120 m on, the altitude asked 150 m
+    QTest::addColumn<bool>("heightLimit"); // the global limit of 120 m on
+    QTest::addColumn<int>("setup");
     QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QString>("reason"); // in the refusal on the banner; empty: any
 
-    // Zone x lies 300 to 700 m east of home.
+    // Zone x lies 300 to 700 m east of home, zone "mid" some 300 km east.
     const QPointF outside(-300, 0);
     const QPointF inside(500, 0);
-    const QPointF away(-300, 300);
-    for (const GatedCommand &gated : kGatedCommands) {
-        const bool moves = gated.command == MAV_CMD_DO_REPOSITION || gated.command == MAV_CMD_DO_ORBIT;
-        const bool changesAltitude = gated.command == MAV_CMD_DO_CHANGE_ALTITUDE;
-        QTest::addRow("%s outside", gated.name) << gated.command << gated.param1 << gated.param2 << outside << away << false << true;
-        // In a zone nothing may arm, take off or start; a move out of it is allowed, a change of altitude too.
-        QTest::addRow("%s in a zone", gated.name) << gated.command << gated.param1 << gated.param2 << inside << away << false
-                                                  << (moves || changesAltitude);
-        if (moves) {
-            // Into the zone; the orbit's centre (200, 0) lies outside, its 150 m circle reaches into it.
-            QTest::addRow("%s into a zone", gated.name)
-                << gated.command << (gated.command == MAV_CMD_DO_ORBIT ? 150.0f : gated.param1) << gated.param2 << outside
-                << (gated.command == MAV_CMD_DO_ORBIT ? QPointF(200, 0) : inside) << false << false;
+    const double nan = qQNaN();
+    const auto lat = [](double east, double north) { return offset(kHome, east, north).latitude(); };
+    const auto lon = [](double east, double north) { return offset(kHome, east, north).longitude(); };
+    const QString limit = QStringLiteral("global maximum");
+    const QString unjudged = QStringLiteral("command cannot be judged");
+    const QString unknownHeight = QStringLiteral("height cannot be judged");
+    for (const bool px4 : {false, true}) {
+        const char *autopilot = px4 ? "PX4" : "ArduPilot";
+        // A COMMAND_LONG's altitude: above sea level for PX4, above home for ArduPilot.
+        const auto longAltitude = [px4](double height) { return px4 ? kHome.altitude() + height : height; };
+        const auto row = [autopilot](const char *name) -> QTestData & { return QTest::addRow("%s %s", autopilot, name); };
+        const auto longRow = [&](const char *name, int command, const QList<double> &params, const QPointF &vehicle,
+                                 bool heightLimit, int setup, bool allowed, const QString &reason) {
+            row(name) << px4 << command << params << false << int(MAV_FRAME_GLOBAL) << vehicle << heightLimit << setup
+                      << allowed << reason;
+        };
+        const auto intRow = [&](const char *name, int command, int frame, const QList<double> &params,
+                                bool heightLimit, bool allowed, const QString &reason) {
+            row(name) << px4 << command << params << true << frame << outside << heightLimit << int(NoSetup) << allowed
+                      << reason;
+        };
+
+        for (const GatedCommand &gated : kGatedCommands) {
+            const bool moves = gated.command == MAV_CMD_DO_REPOSITION || gated.command == MAV_CMD_DO_ORBIT;
+            const bool changesAltitude = gated.command == MAV_CMD_DO_CHANGE_ALTITUDE;
+            const int setup = gated.command == MAV_CMD_MISSION_START || gated.command == MAV_CMD_DO_PAUSE_CONTINUE
+                                      || gated.command == MAV_CMD_DO_SET_MISSION_CURRENT
+                                  ? MissionAround
+                                  : NoSetup;
+            const auto params = [&](float param1, const QPointF &target, double altitude) {
+                return QList<double>{param1, gated.param2, 0, 0, lat(target.x(), target.y()), lon(target.x(), target.y()),
+                                     altitude};
+            };
+            const QPointF away(-300, 300);
+            const double low = kHome.altitude() + 30;
+            const double high = kHome.altitude() + 150;
+            longRow(qPrintable(QStringLiteral("%1 outside").arg(gated.name)), gated.command, params(gated.param1, away, low),
+                    outside, false, setup, true, QString());
+            // In a zone nothing may arm, take off or start; a move out of it is allowed, a change of altitude too.
+            longRow(qPrintable(QStringLiteral("%1 in a zone").arg(gated.name)), gated.command,
+                    params(gated.param1, away, low), inside, false, setup, moves || changesAltitude, QString());
+            if (moves) {
+                // Into the zone; the orbit's centre (200, 0) lies outside, its 150 m circle reaches into it.
+                const bool orbit = gated.command == MAV_CMD_DO_ORBIT;
+                longRow(qPrintable(QStringLiteral("%1 into a zone").arg(gated.name)), gated.command,
+                        params(orbit ? 150.0f : gated.param1, orbit ? QPointF(200, 0) : inside, low), outside, false,
+                        NoSetup, false, QString());
+            }
+            if (changesAltitude) {
+                longRow(qPrintable(QStringLiteral("%1 over the height limit").arg(gated.name)), gated.command,
+                        params(150.0f, away, high), outside, true, NoSetup, false, limit);
+                longRow(qPrintable(QStringLiteral("%1 at the height limit less a metre").arg(gated.name)), gated.command,
+                        params(119.0f, away, high), outside, true, NoSetup, true, QString());
+            }
         }
-        if (changesAltitude) {
-            QTest::addRow("%s over the height limit", gated.name)
-                << gated.command << 150.0f << gated.param2 << outside << away << true << false;
-            QTest::addRow("%s at the height limit less a metre", gated.name)
-                << gated.command << 119.0f << gated.param2 << outside << away << true << true;
+        longRow("reposition without position over the height limit", MAV_CMD_DO_REPOSITION,
+                {-1, 0, 0, 0, nan, nan, kHome.altitude() + 150}, outside, true, NoSetup, false, limit);
+
+        // Heights as the autopilot reads them.
+        const double awayLat = lat(-300, 300);
+        const double awayLon = lon(-300, 300);
+        longRow("takeoff over the height limit", MAV_CMD_NAV_TAKEOFF, {0, 0, 0, nan, nan, nan, longAltitude(500)},
+                outside, true, NoSetup, false, limit);
+        longRow("takeoff below the height limit", MAV_CMD_NAV_TAKEOFF, {0, 0, 0, nan, nan, nan, longAltitude(30)},
+                outside, true, NoSetup, true, QString());
+        longRow("reposition over the height limit", MAV_CMD_DO_REPOSITION,
+                {-1, 0, 0, nan, awayLat, awayLon, longAltitude(800)}, outside, true, NoSetup, false, limit);
+        longRow("reposition below the height limit", MAV_CMD_DO_REPOSITION,
+                {-1, 0, 0, nan, awayLat, awayLon, longAltitude(30)}, outside, true, NoSetup, true, QString());
+        longRow("waypoint over the height limit", MAV_CMD_NAV_WAYPOINT, {0, 0, 0, nan, awayLat, awayLon, longAltitude(800)},
+                outside, true, NoSetup, false, limit);
+        longRow("loiter over the height limit", MAV_CMD_NAV_LOITER_UNLIM, {0, 0, 0, nan, awayLat, awayLon, longAltitude(800)},
+                outside, true, NoSetup, false, limit);
+        longRow("loiter to altitude over the height limit", MAV_CMD_NAV_LOITER_TO_ALT,
+                {0, 0, 0, nan, awayLat, awayLon, longAltitude(800)}, outside, true, NoSetup, false, limit);
+        longRow("guided change of altitude over the height limit", MAV_CMD_GUIDED_CHANGE_ALTITUDE,
+                {0, 0, 0, 0, 0, 0, longAltitude(800)}, outside, true, NoSetup, false, limit);
+        longRow("guided change of altitude below the height limit", MAV_CMD_GUIDED_CHANGE_ALTITUDE,
+                {0, 0, 0, 0, 0, 0, longAltitude(30)}, outside, true, NoSetup, true, QString());
+        longRow("change of altitude in a frame it cannot read", MAV_CMD_DO_CHANGE_ALTITUDE,
+                {30, MAV_FRAME_LOCAL_NED, 0, 0, 0, 0, 0}, outside, true, NoSetup, false, unknownHeight);
+        intRow("reposition above home over the height limit", MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL_RELATIVE_ALT_INT,
+               {-1, 0, 0, nan, awayLat, awayLon, 800}, true, false, limit);
+        intRow("reposition above sea level below the height limit", MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL_INT,
+               {-1, 0, 0, nan, awayLat, awayLon, kHome.altitude() + 30}, true, true, QString());
+        intRow("reposition above sea level over the height limit", MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL_INT,
+               {-1, 0, 0, nan, awayLat, awayLon, kHome.altitude() + 150}, true, false, limit);
+        intRow("reposition over terrain not known", MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL_TERRAIN_ALT_INT,
+               {-1, 0, 0, nan, awayLat, awayLon, 30}, true, false, QStringLiteral("terrain"));
+        intRow("reposition in a local frame", MAV_CMD_DO_REPOSITION, MAV_FRAME_LOCAL_NED, {-1, 0, 0, nan, 10, 10, 5},
+               false, false, unjudged);
+
+        // Other forms of an arm and of a mode change into the mission.
+        for (const double param1 : {2.0, 0.7, 1.4}) {
+            longRow(qPrintable(QStringLiteral("arm with param1 %1 outside").arg(param1)), MAV_CMD_COMPONENT_ARM_DISARM,
+                    {param1, 0, 0, 0, 0, 0, 0}, outside, false, NoSetup, false, unjudged);
         }
+        longRow("arm with param1 2 in a zone", MAV_CMD_COMPONENT_ARM_DISARM, {2, 0, 0, 0, 0, 0, 0}, inside, false, NoSetup,
+                false, unjudged);
+        const double mission = px4 ? 4 : 3; // PX4's main mode AUTO (sub mode MISSION), ArduPilot's AUTO
+        longRow("mode into the mission in a zone", MAV_CMD_DO_SET_MODE, {1, mission, 4, 0, 0, 0, 0}, inside, false,
+                NoSetup, false, QString());
+        longRow("mode into another mode in a zone", MAV_CMD_DO_SET_MODE, {1, 5, 0, 0, 0, 0, 0}, inside, false, NoSetup,
+                true, QString());
+        longRow("mode that cannot be read", MAV_CMD_DO_SET_MODE, {1, nan, 0, 0, 0, 0, 0}, outside, false, NoSetup, false,
+                unjudged);
+        longRow("standard mode into the mission in a zone", MAV_CMD_DO_SET_STANDARD_MODE, {MAV_STANDARD_MODE_MISSION, 0, 0, 0, 0, 0, 0},
+                inside, false, NoSetup, false, QString());
+        longRow("standard mode position hold in a zone", MAV_CMD_DO_SET_STANDARD_MODE,
+                {MAV_STANDARD_MODE_POSITION_HOLD, 0, 0, 0, 0, 0, 0}, inside, false, NoSetup, true, QString());
+        if (px4) {
+            longRow("mode AUTO without a sub mode in a zone", MAV_CMD_DO_SET_MODE, {1, 4, 0, 0, 0, 0, 0}, inside, false,
+                    NoSetup, false, QString());
+            longRow("mode AUTO with sub mode Hold in a zone", MAV_CMD_DO_SET_MODE, {1, 4, 3, 0, 0, 0, 0}, inside, false,
+                    NoSetup, true, QString());
+            longRow("base mode auto in a zone", MAV_CMD_DO_SET_MODE, {MAV_MODE_FLAG_AUTO_ENABLED, 0, 0, 0, 0, 0, 0}, inside,
+                    false, NoSetup, false, QString());
+        }
+        longRow("arm in the mission mode with a mission across a zone", MAV_CMD_COMPONENT_ARM_DISARM,
+                {1, 0, 0, 0, 0, 0, 0}, outside, false, MissionModeAcross, false, QStringLiteral("\"x\""));
+        longRow("arm in the mission mode with a mission beside a zone", MAV_CMD_COMPONENT_ARM_DISARM,
+                {1, 0, 0, 0, 0, 0, 0}, outside, false, MissionModeAround, true, QString());
+
+        // What the gate cannot judge, and zones far along a leg.
+        longRow("arm without a 3D fix", MAV_CMD_COMPONENT_ARM_DISARM, {1, 0, 0, 0, 0, 0, 0}, outside, false, No3dFix, false,
+                QStringLiteral("position unknown"));
+        longRow("orbit without a radius reaching a zone", MAV_CMD_DO_ORBIT,
+                {nan, nan, 0, nan, lat(200, 0), lon(200, 0), kHome.altitude() + 30}, outside, false, NoSetup, false,
+                px4 ? QStringLiteral("\"x\"") : QStringLiteral("orbit radius not known"));
+        longRow("orbit without a radius away from the zones", MAV_CMD_DO_ORBIT,
+                {nan, nan, 0, nan, lat(-1000, 0), lon(-1000, 0), kHome.altitude() + 30}, outside, false, NoSetup, px4,
+                px4 ? QString() : QStringLiteral("orbit radius not known"));
+        // North of zone x, along a line through zone "mid" or beside it.
+        longRow("600 km reposition over a zone in the middle", MAV_CMD_DO_REPOSITION,
+                {-1, 0, 0, nan, lat(600000, 300), lon(600000, 300), kHome.altitude() + 30}, QPointF(-300, 300), false,
+                NoSetup, false, QStringLiteral("\"mid\""));
+        longRow("600 km reposition beside the zone in the middle", MAV_CMD_DO_REPOSITION,
+                {-1, 0, 0, nan, lat(600000, 5300), lon(600000, 5300), kHome.altitude() + 30}, QPointF(-300, 300), false,
+                NoSetup, true, QString());
     }
-    QTest::newRow("reposition without position over the height limit")
-        << int(MAV_CMD_DO_REPOSITION) << -1.0f << 0.0f << outside << QPointF(qQNaN(), qQNaN()) << true << false;
 }
 
 // The vehicle's one gate: each command that arms it or moves it somewhere new, sent through its command senders
-// as an action button does, reaches the vehicle only where the zones and the height limit allow it.
+// as an action button does, reaches the vehicle only where the zones and the height limit allow it, read as its
+// autopilot reads it.
 void NoFlyZoneGateTest::commandsMeetTheGate()
 {
+    QFETCH(bool, px4);
     QFETCH(int, command);
-    QFETCH(float, param1);
-    QFETCH(float, param2);
+    QFETCH(QList<double>, params);
+    QFETCH(bool, commandInt);
+    QFETCH(int, frame);
     QFETCH(QPointF, vehicle);
-    QFETCH(QPointF, target);
     QFETCH(bool, heightLimit);
+    QFETCH(int, setup);
     QFETCH(bool, allowed);
-    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
-    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(heightLimit);
-    if (command == MAV_CMD_MISSION_START || command == MAV_CMD_DO_PAUSE_CONTINUE || command == MAV_CMD_DO_SET_MISSION_CURRENT) {
+    QFETCH(QString, reason);
+    _use(px4);
+    const QPair<QString, QList<QPointF>> zoneX{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX};
+    const QPair<QString, QList<QPointF>> zoneMid{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/mid.kml"),
+                                                 {{299000, -1000}, {301000, -1000}, {301000, 1000}, {299000, 1000}}};
+    _writeZones({});
+    if (setup == MissionAround) {
         QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, -300, 300, 30)}));
+    } else if (setup == MissionModeAcross || setup == MissionModeAround) {
+        QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL),
+                               setup == MissionModeAcross ? _waypoint(1, 1000, 0, 30) : _waypoint(1, -300, 300, 30)}));
     }
+    _writeZones({zoneX, zoneMid});
+    // The map looks at home: zone "mid" is far from it and from the vehicle.
+    _manager->setFlightMapPosition(kHome);
+    _manager->_processTask();
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(heightLimit);
     QVERIFY(_moveTo(vehicle.x(), vehicle.y()));
+    // In the mission mode only where the row asks for it: arming there starts the mission.
+    const bool missionMode = setup == MissionModeAcross || setup == MissionModeAround;
+    const QString mode = missionMode ? _vehicle->missionFlightMode() : _neutralMode();
+    if (_vehicle->flightMode() != mode) {
+        uint8_t baseMode = 0;
+        uint32_t customMode = 0;
+        QVERIFY(_vehicle->firmwarePlugin()->setFlightMode(mode, &baseMode, &customMode));
+        QVERIFY(_sim->setState({{"customMode", qint64(customMode)}}));
+        QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), mode, VehicleTest::protocolDeadline(3000));
+    }
+    const int fix = setup == No3dFix ? GPS_FIX_TYPE_2D_FIX : GPS_FIX_TYPE_3D_FIX;
+    QVERIFY(_sim->setState({{"gps", QJsonObject{{"fix", fix}}}}));
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->gpsFactGroup()->lock()->rawValue().toInt(), fix, VehicleTest::protocolDeadline(3000));
     _banner()->setVisible(false);
     QTRY_COMPARE_WITH_TIMEOUT(_vehicle->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
 
-    const QGeoCoordinate point = std::isnan(target.x()) ? QGeoCoordinate() : offset(kHome, target.x(), target.y());
-    const double altitude = heightLimit ? kHome.altitude() + 150 : kHome.altitude() + 30;
     const int from = _sim->receivedCount();
-    _vehicle->sendMavCommand(_vehicle->defaultComponentId(), MAV_CMD(command), false, param1, param2, 0, 0,
-                             point.isValid() ? float(point.latitude()) : qQNaN(),
-                             point.isValid() ? float(point.longitude()) : qQNaN(), float(altitude));
+    if (commandInt) {
+        _vehicle->sendMavCommandInt(_vehicle->defaultComponentId(), MAV_CMD(command), MAV_FRAME(frame), false,
+                                    float(params[0]), float(params[1]), float(params[2]), float(params[3]), params[4],
+                                    params[5], float(params[6]));
+    } else {
+        _vehicle->sendMavCommand(_vehicle->defaultComponentId(), MAV_CMD(command), false, float(params[0]),
+                                 float(params[1]), float(params[2]), float(params[3]), float(params[4]), float(params[5]),
+                                 float(params[6]));
+    }
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    QCOMPARE(_commands(command, from), allowed ? 1 : 0);
+    QCOMPARE(_commands(command, from, commandInt), allowed ? 1 : 0);
     QCOMPARE(_banner()->visible(), !allowed);
     QVERIFY(allowed || !_banner()->msg().isEmpty());
+    QVERIFY2(allowed || _banner()->msg().contains(reason), qPrintable(_banner()->msg()));
     QTRY_COMPARE_WITH_TIMEOUT(_vehicle->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
-    if (allowed && command == MAV_CMD_COMPONENT_ARM_DISARM) {
+    if (_vehicle->armed()) {
         _vehicle->setArmed(false, false);
         QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->armed(), VehicleTest::protocolDeadline(3000));
     }
-    if (_vehicle->flightMode() != QLatin1String("Loiter") && command != MAV_CMD_COMPONENT_ARM_DISARM) {
-        _vehicle->setFlightMode(QStringLiteral("Loiter"));
-        QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), QStringLiteral("Loiter"), VehicleTest::protocolDeadline(3000));
+    QVERIFY(_sim->setState({{"gps", QJsonObject{{"fix", GPS_FIX_TYPE_3D_FIX}}}}));
+    if (_vehicle->flightMode() != _neutralMode()) {
+        _vehicle->setFlightMode(_neutralMode());
+        QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _neutralMode(), VehicleTest::protocolDeadline(3000));
     }
 }
 
@@ -786,6 +1000,29 @@ void NoFlyZoneGateTest::commandsWithoutPosition()
     QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(8), ZvtTest::scaledMs(10000));
 }
 
+// A vehicle whose GPS reports a 3D fix at (0, 0) has no position the gate trusts: nothing arms it.
+void NoFlyZoneGateTest::commandsAtNullIsland()
+{
+    _writeZones({});
+    VehicleTestPeer peer(QStringLiteral("NullIslandLink"));
+    Vehicle *vehicle = VehicleTest::connectVehicle(&peer, 9, MAV_AUTOPILOT_ARDUPILOTMEGA);
+    QVERIFY(vehicle);
+    mavlink_gps_raw_int_t gps{};
+    gps.fix_type = GPS_FIX_TYPE_3D_FIX;
+    gps.satellites_visible = 12;
+    peer.send(VehicleTest::pack(MAVLINK_MSG_ID_GPS_RAW_INT, gps, 9));
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->coordinate().isValid(), ZvtTest::scaledMs(5000));
+    QCOMPARE(vehicle->coordinate().latitude(), 0.0);
+    QCOMPARE(vehicle->gpsFactGroup()->lock()->rawValue().toInt(), int(GPS_FIX_TYPE_3D_FIX));
+    _banner()->setVisible(false);
+    vehicle->setArmed(true, false);
+    QVERIFY(_banner()->visible());
+    QVERIFY2(_banner()->msg().contains(QStringLiteral("position unknown")), qPrintable(_banner()->msg()));
+    QCOMPARE(VehicleTest::countCommands(peer.received(), MAV_CMD_COMPONENT_ARM_DISARM), 0);
+    peer.closeLink();
+    QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(9), ZvtTest::scaledMs(10000));
+}
+
 // A long corridor that holds the vehicle but whose centre lies 290 km away is found: arming in it is refused.
 void NoFlyZoneGateTest::farCentredZoneFound()
 {
@@ -800,6 +1037,125 @@ void NoFlyZoneGateTest::farCentredZoneFound()
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     QCOMPARE(_commands(kArm, from), 0);
     QVERIFY(_banner()->msg().contains(QStringLiteral("\"corridor\"")));
+}
+
+// PX4's mission list has no home item: the vehicle reporting item 0 current flies the leg to that item first,
+// and that leg is judged, whether the mission is started or that item is chosen.
+void NoFlyZoneGateTest::px4MissionFromItsCurrentItem()
+{
+    _use(true);
+    _writeZones({});
+    // Item 0 lies beyond zone x, item 1 west of the vehicle.
+    QVERIFY(_writeMission({_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL), _waypoint(1, 1000, 0, 30), _waypoint(2, -300, 0, 30)}));
+    auto *manager = qobject_cast<MissionManager *>(_vehicle->missionManager());
+    QTRY_COMPARE_WITH_TIMEOUT(manager->currentIndex(), 0, VehicleTest::protocolDeadline(3000));
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
+    QVERIFY(_moveTo(0, 0));
+    _banner()->setVisible(false);
+    const auto sent = [this](int from) {
+        int setModes = 0;
+        for (qsizetype i = from; i < _sim->received().size(); ++i) {
+            setModes += _sim->received().at(i).name == QLatin1String("SET_MODE");
+        }
+        return setModes + _commands(kArm, from) + _commands(MAV_CMD_DO_SET_MISSION_CURRENT, from);
+    };
+
+    int from = _sim->receivedCount();
+    _vehicle->startMission();
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(sent(from), 0);
+    QVERIFY2(_banner()->msg().contains(QStringLiteral("\"x\", this mission cannot be executed")), qPrintable(_banner()->msg()));
+    QVERIFY(!_manager->isCanFly(_vehicle, 12, QVariant()));
+    // The plan's item 1 is the vehicle's item 0.
+    _vehicle->setCurrentMissionSequence(1);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QCOMPARE(sent(from), 0);
+    QVERIFY(_banner()->msg().endsWith(QStringLiteral("\"x\", Do not switch to this waypoint.")));
+
+    // From item 1 the mission stays clear of the zone: it is made current, then started and armed.
+    _vehicle->setCurrentMissionSequence(2);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->currentIndex(), 1, VehicleTest::protocolDeadline(3000));
+    from = _sim->receivedCount();
+    _vehicle->startMission();
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->armed() && _vehicle->flightMode() == _vehicle->missionFlightMode(),
+                             VehicleTest::protocolDeadline(5000));
+    QCOMPARE(_commands(kArm, from), 1);
+    _vehicle->setArmed(false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->armed(), VehicleTest::protocolDeadline(3000));
+    _vehicle->setFlightMode(_neutralMode());
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _neutralMode(), VehicleTest::protocolDeadline(3000));
+}
+
+void NoFlyZoneGateTest::uploadsMeetTheGate_data()
+{
+    QTest::addColumn<bool>("px4");
+    QTest::addColumn<QList<QPointF>>("waypoints"); // east, north of home, after home
+    QTest::addColumn<int>("jumpTo");               // a final DO_JUMP back to this plan index; -1 none
+    QTest::addColumn<bool>("refused");
+    for (const bool px4 : {false, true}) {
+        const char *autopilot = px4 ? "PX4" : "ArduPilot";
+        QTest::addRow("%s across x", autopilot) << px4 << QList<QPointF>{{0, 0}, {1000, 0}} << -1 << true;
+        QTest::addRow("%s around x", autopilot) << px4 << QList<QPointF>{{0, 400}, {1000, 400}, {1000, -400}} << -1 << false;
+        // The jump from (1000, -400) back to (0, 400) crosses x.
+        QTest::addRow("%s jump back across x", autopilot) << px4 << QList<QPointF>{{0, 400}, {1000, 400}, {1000, -400}}
+                                                          << 1 << true;
+    }
+}
+
+// A mission written to the vehicle by any code meets the gate in the plan transfer itself: refused, not a frame
+// of it leaves.
+void NoFlyZoneGateTest::uploadsMeetTheGate()
+{
+    QFETCH(bool, px4);
+    QFETCH(QList<QPointF>, waypoints);
+    QFETCH(int, jumpTo);
+    QFETCH(bool, refused);
+    _use(px4);
+    _writeZones({{QStringLiteral("NoFlyZone/noflyzone_00ff00_50/x.kml"), kZoneX}});
+    QList<MissionItem *> items{_waypoint(0, 0, 0, 0, MAV_FRAME_GLOBAL)};
+    for (const QPointF &waypoint : waypoints) {
+        items.append(_waypoint(int(items.size()), waypoint.x(), waypoint.y(), 30));
+    }
+    if (jumpTo >= 0) {
+        items.append(new MissionItem(int(items.size()), MAV_CMD_DO_JUMP, MAV_FRAME_MISSION, jumpTo, 1, 0, 0, 0, 0, 0, true,
+                                     false, this));
+    }
+    auto *manager = qobject_cast<MissionManager *>(_vehicle->missionManager());
+    QSignalSpy done(manager, &PlanManager::sendComplete);
+    const int from = _sim->receivedCount();
+    manager->writeMissionItems(items);
+    QVERIFY(done.count() > 0 || done.wait(ZvtTest::scaledMs(10000)));
+    QCOMPARE(done.first().first().toBool(), refused);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    int counts = 0;
+    for (qsizetype i = from; i < _sim->received().size(); ++i) {
+        counts += _sim->received().at(i).name == QLatin1String("MISSION_COUNT");
+    }
+    QCOMPARE(counts > 0, !refused);
+    QCOMPARE(_banner()->visible(), refused);
+}
+
+// ArduPilot's change of altitude after a pause sends its offset once the vehicle has paused: it is judged then,
+// with the limits that hold then.
+void NoFlyZoneGateTest::arduPilotAltitudeOffsetJudgedWhereSent()
+{
+    _writeZones({});
+    QVERIFY(_moveTo(-300, 0, 100));
+    const int from = _sim->receivedCount();
+    _vehicle->guidedModeChangeAltitude(30, true);
+    // Asked about with the limit off; by the time the pause is there, it is on.
+    _settings()->setEnabledOverGlobalMaxHeightWarningInMission(true);
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _vehicle->pauseFlightMode(), VehicleTest::protocolDeadline(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(_banner()->visible(), VehicleTest::protocolDeadline(3000));
+    QVERIFY(_banner()->msg().contains(QStringLiteral("global maximum")));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    int offsets = 0;
+    for (qsizetype i = from; i < _sim->received().size(); ++i) {
+        offsets += _sim->received().at(i).name == QLatin1String("SET_POSITION_TARGET_LOCAL_NED");
+    }
+    QCOMPARE(offsets, 0);
+    _vehicle->setFlightMode(_neutralMode());
+    QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _neutralMode(), VehicleTest::protocolDeadline(3000));
 }
 
 ZVT_VEHICLE_TEST_MAIN(NoFlyZoneGateTest)

@@ -16,6 +16,8 @@
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpSocket>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(APMFirmwarePluginLog, "APMFirmwarePluginLog")
 
 namespace {
@@ -224,6 +226,16 @@ double APMFirmwarePlugin::_parameterDouble(const Vehicle *vehicle, const QString
         return qQNaN();
     }
     return vehicle->parameterManager()->getParameter(kDefaultComponent, name)->rawValue().toDouble();
+}
+
+double APMFirmwarePlugin::defaultOrbitRadius(const Vehicle *vehicle) const
+{
+    // A plane's loiter radius in metres; a copter's circle radius in centimetres.
+    const QString loiter = QStringLiteral("WP_LOITER_RAD");
+    if (_parameterExists(vehicle, loiter)) {
+        return std::fabs(_parameterDouble(vehicle, loiter));
+    }
+    return std::fabs(_parameterDouble(vehicle, QStringLiteral("CIRCLE_RADIUS"))) / 100.0;
 }
 
 double APMFirmwarePlugin::minimumTakeoffAltitudeMeters(Vehicle *vehicle) const

@@ -71,6 +71,9 @@ public:
     QString hobbsMeter(Vehicle *vehicle) const override;
     bool supportsNegativeThrust(Vehicle *vehicle) const override;
     bool missionIncludesHome() const override { return true; }
+    /// ArduPilot reads a COMMAND_LONG's altitudes above home.
+    int commandLongFrame(int /*command*/) const override { return MAV_FRAME_GLOBAL_RELATIVE_ALT; }
+    double defaultOrbitRadius(const Vehicle *vehicle) const override;
 
     void parameterMetaDataVersion(const QString &metaDataFile, int &majorVersion, int &minorVersion) override;
     QString _internalParameterMetaDataFile(const Vehicle *vehicle) const override;

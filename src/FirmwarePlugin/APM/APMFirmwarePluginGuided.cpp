@@ -225,6 +225,13 @@ void APMFirmwarePlugin::guidedModeChangeAltitude(Vehicle *vehicle, double altitu
 
 void APMFirmwarePlugin::_sendSetPositionTargetLocal(Vehicle *vehicle, double altitudeChange)
 {
+    // Judged where it leaves: after a pause the vehicle's altitude may differ from the one first asked about.
+    VehicleGatedAction action(VehicleGatedAction::ChangeAltitude);
+    action.relativeAltitude = _vehicleAltitudeRelative(vehicle) + altitudeChange;
+    const QPointer<Vehicle> target(vehicle);
+    if (!vehicle->gateAllows(action) || !target) {
+        return;
+    }
     const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
     if (!link) {
         return;

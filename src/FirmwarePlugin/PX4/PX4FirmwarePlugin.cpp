@@ -8,10 +8,13 @@
 #include "PlanViewSettings.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
+#include "VehicleGatedAction.h"
 #include "ZvtAppServices.h"
 
 #include <QtCore/QUrl>
 #include <QtCore/QtNumeric>
+
+#include <cmath>
 
 namespace {
 
@@ -187,6 +190,43 @@ QString PX4FirmwarePlugin::flightMode(uint8_t baseMode, uint32_t customMode) con
 bool PX4FirmwarePlugin::setFlightMode(const QString &flightMode, uint8_t *baseMode, uint32_t *customMode) const
 {
     return _setFlightModeFromTable(flightMode, baseMode, customMode);
+}
+
+std::optional<QString> PX4FirmwarePlugin::flightModeOfSetModeCommand(double param1, double param2, double param3) const
+{
+    // The base mode in param1; with the custom flag the main mode in param2 and the sub mode in param3.
+    const std::optional<long long> baseMode = VehicleGatedAction::wholeNumber(param1, 0, 255);
+    if (!baseMode) {
+        return std::nullopt;
+    }
+    if (!(*baseMode & MAV_MODE_FLAG_CUSTOM_MODE_ENABLED)) {
+        // Without it the auto flag alone asks for the mission.
+        return (*baseMode & MAV_MODE_FLAG_AUTO_ENABLED) ? missionFlightMode() : QString();
+    }
+    const std::optional<long long> mainMode = VehicleGatedAction::wholeNumber(param2, 0, 255);
+    if (!mainMode) {
+        return std::nullopt;
+    }
+    constexpr long long kAutoMain = 4;
+    constexpr long long kPositionMain = 3;
+    long long subMode = 0;
+    if (*mainMode == kAutoMain || *mainMode == kPositionMain) {
+        const std::optional<long long> sub = VehicleGatedAction::wholeNumber(param3, 0, 255);
+        if (!sub) {
+            return std::nullopt;
+        }
+        subMode = *sub;
+    }
+    if (*mainMode == kAutoMain && subMode == 0) {
+        return missionFlightMode(); // auto without a sub mode flies the mission
+    }
+    return flightMode(uint8_t(*baseMode), px4Mode(uint32_t(*mainMode), uint32_t(subMode)));
+}
+
+double PX4FirmwarePlugin::defaultOrbitRadius(const Vehicle *vehicle) const
+{
+    const QString name = QStringLiteral("NAV_LOITER_RAD");
+    return _parameterExists(vehicle, name) ? std::fabs(_parameterDouble(vehicle, name)) : qQNaN();
 }
 
 QString PX4FirmwarePlugin::_modeName(uint32_t customMode) const

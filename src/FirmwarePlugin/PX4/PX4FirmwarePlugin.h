@@ -59,6 +59,9 @@ public:
     void guidedModeChangeEquivalentAirspeedMetersSecond(Vehicle *vehicle, double airspeed) override;
 
     bool supportsNegativeThrust(Vehicle *vehicle) const override;
+    std::optional<QString> flightModeOfSetModeCommand(double param1, double param2, double param3) const override;
+    bool missionStartReadsFirstItem() const override { return true; }
+    double defaultOrbitRadius(const Vehicle *vehicle) const override;
     bool adjustIncomingMessage(Vehicle *vehicle, mavlink_message_t *message) override;
 
     void parameterMetaDataVersion(const QString &metaDataFile, int &majorVersion, int &minorVersion) override;

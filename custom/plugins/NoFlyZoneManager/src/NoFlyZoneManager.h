@@ -129,8 +129,9 @@ public:
     /// True inside an authorised area, or when authorised areas are switched off.
     bool _checkFlyZones(const QGeoCoordinate &coordinate, QMap<int, NoFlyZoneData *> &hits);
     bool _checkPathZones(const QGeoCoordinate &from, const QGeoCoordinate &to, QMap<int, NoFlyZoneData *> &hits);
-    /// True when the action must be refused because the mission goes above the global height limit.
-    bool _checkMissionHeight(Vehicle *vehicle, int action, const QVariant &actionData);
+    /// True when the action must be refused because the mission, flown from the item first (in the vehicle's own
+    /// list), goes above the global height limit.
+    bool _checkMissionHeight(Vehicle *vehicle, int action, int first);
     /// The plan view's mission may not be uploaded (its message is on banner 4).
     Q_INVOKABLE bool isInNoFlyZone();
     /// The same test for any plan, against its own vehicle.
@@ -141,10 +142,32 @@ public:
     /// True when a mission's waypoints (flown from index first on, heights above home) go above the height limit
     /// or into a no-fly zone; the message is on banner 4.
     bool _waypointsRefused(QList<VehicleGatedAction::Waypoint> waypoints, int first, const QGeoCoordinate &home);
+
+    /// One straight leg of a flight; altitudes as heights above home.
+    struct Leg
+    {
+        QGeoCoordinate from;
+        QGeoCoordinate to;
+    };
+    /// The legs of a mission flown from item first on: from start (when valid) to the first item with a position,
+    /// then item to item; a DO_JUMP back flies the items from its target once more, one forward adds its leg.
+    /// Items without a position, and points minimumLegMeters or less from the previous one, are passed over.
+    static QList<Leg> missionLegs(const QList<VehicleGatedAction::Waypoint> &waypoints, int first,
+                                  const QGeoCoordinate &start);
+    /// Replaces the altitude of each item with a position by its height above home; the first reason a height
+    /// could not be read, empty when all could.
+    static QString toHeights(QList<VehicleGatedAction::Waypoint> &waypoints, double homeAltitude);
+    /// The vehicle's mission as its mission manager holds it.
+    static QList<VehicleGatedAction::Waypoint> vehicleMission(Vehicle *vehicle);
+    /// The altitude above sea level of home for the vehicle's mission; NaN when unknown.
+    static double _missionHomeAltitude(Vehicle *vehicle, const QList<VehicleGatedAction::Waypoint> &waypoints);
     Q_INVOKABLE float getCurrentLimitHeight();
 
-    /// The gate: false refuses the action (its reason is on banner 4).
+    /// The gate: false refuses the action (its reason is on banner 4). A set-waypoint's data is the plan's index.
     bool isCanFly(Vehicle *vehicle, int action, const QVariant &actionData);
+    /// The same with the item (in the vehicle's own list) a mission action flies to first, and the height above
+    /// home a go-to or orbit asks for (NaN: its own).
+    bool _isCanFly(Vehicle *vehicle, int action, const QVariant &actionData, int firstItem, double targetHeight = qQNaN());
     /// The vehicle's gate of everything that arms it or moves it somewhere new, on every path: false refuses
     /// (its reason is on banner 4).
     bool isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action);
@@ -169,6 +192,11 @@ public:
 
     /// The vehicle's coordinate, with its altitude above home when withAltitude; invalid for no vehicle.
     static QGeoCoordinate _vehiclePosition(Vehicle *vehicle, bool withAltitude = true);
+    /// The vehicle's position as the gate trusts it: invalid without a 3D fix or at (0, 0).
+    static QGeoCoordinate _gatePosition(Vehicle *vehicle);
+    /// The no-fly and limit-height zones that may reach within reach metres of the points: the nearby list when
+    /// it covers them, else the whole catalogue.
+    QList<NoFlyZoneData *> _zonesNear(const QList<QGeoCoordinate> &points, double reach);
     /// Rebuilds the nearby list when a point lies outside the places it was built around, so that tests of
     /// far vehicles, targets and plans never meet a stale list.
     void _ensureNearby(const QList<QGeoCoordinate> &points);

@@ -49,7 +49,20 @@ bool NoFlyZoneManager::_refuse(const QString &message)
 
 bool NoFlyZoneManager::isCanFly(Vehicle *vehicle, int action, const QVariant &actionData)
 {
-    if (_checkMissionHeight(vehicle, action, actionData)) {
+    // A set waypoint names the plan's item; start and continue fly from the vehicle's current one.
+    int first = 0;
+    if (vehicle && action == _actionSetWaypoint) {
+        first = vehicle->gatedMissionIndexOfPlan(actionData.toInt());
+    } else if (vehicle) {
+        first = vehicle->missionStartAction().missionIndex;
+    }
+    return _isCanFly(vehicle, action, actionData, first);
+}
+
+bool NoFlyZoneManager::_isCanFly(Vehicle *vehicle, int action, const QVariant &actionData, int firstItem,
+                                 double targetHeight)
+{
+    if (_checkMissionHeight(vehicle, action, firstItem)) {
         return false;
     }
     if (!vehicle || vehicle->sub() || vehicle->rover()) {
@@ -119,7 +132,12 @@ bool NoFlyZoneManager::isCanFly(Vehicle *vehicle, int action, const QVariant &ac
         }
         if (crossed.contains(NoFlyZoneData::LimitHeight) && limitControl) {
             NoFlyZoneData *zone = atTarget.value(NoFlyZoneData::LimitHeight, nullptr);
-            if (zone && vehicle->altitudeRelative()->rawValue().toFloat() > float(zone->maxHeightCanFly())) {
+            // The height it flies in at: its own, or the one asked for when higher.
+            float height = vehicle->altitudeRelative()->rawValue().toFloat();
+            if (std::isfinite(targetHeight)) {
+                height = qMax(height, float(targetHeight));
+            }
+            if (zone && height > float(zone->maxHeightCanFly())) {
                 return _refuse(QStringLiteral("%1%2 %3 \"%4\"(%5%6%7), %8")
                                    .arg(prefix, tr(" will enter"), limitName, zone->zoneName(), tr("height limit"),
                                         QString::number(zone->maxHeightCanFly()), tr("meter"),
@@ -141,43 +159,14 @@ bool NoFlyZoneManager::isCanFly(Vehicle *vehicle, int action, const QVariant &ac
         }
         return _refuse(QString());
     }
-    auto *missionManager = qobject_cast<MissionManager *>(vehicle->missionManager());
-    if (!missionManager) {
-        return true;
-    }
-    const QList<MissionItem *> &items = missionManager->missionItems();
-    const int start = action == _actionSetWaypoint ? actionData.toInt() : vehicle->missionItemIndex()->rawValue().toInt();
     const QString lastFragment = action == _actionSetWaypoint ? tr("Do not switch to this waypoint.")
                                                               : tr("this mission cannot be executed,plan the mission again.");
-    QGeoCoordinate home = vehicle->homePosition();
-    QGeoCoordinate previous = position;
-    for (qsizetype i = qMax(0, start); i < items.size(); ++i) {
-        const MissionItem *item = items.at(i);
-        if (!item) {
-            continue;
-        }
-        QGeoCoordinate current = item->coordinate();
-        if (!current.isValid() || nullIsland(current)) {
-            continue;
-        }
-        if (!previous.isValid() || nullIsland(previous)) {
-            previous = current;
-        }
-        if (i == 0 && (!home.isValid() || home == QGeoCoordinate(0, 0, 0) || home == QGeoCoordinate(0, 0))) {
-            home = current;
-        }
-        // Heights above home: relative frames as they are, absolute frames less home's altitude.
-        if (item->frame() == MAV_FRAME_GLOBAL || item->frame() == MAV_FRAME_GLOBAL_INT) {
-            const double homeAltitude = std::isnan(home.altitude()) ? 0.0 : home.altitude();
-            current.setAltitude(double(float(current.altitude() - homeAltitude)));
-        }
-        if (QGeoCoordinate(current.latitude(), current.longitude())
-                .distanceTo(QGeoCoordinate(previous.latitude(), previous.longitude())) <= minimumLegMeters) {
-            continue;
-        }
+    QList<VehicleGatedAction::Waypoint> waypoints = vehicleMission(vehicle);
+    const QString unknownHeight = toHeights(waypoints, _missionHomeAltitude(vehicle, waypoints));
+    // The same legs for every autopilot: from where the vehicle is to the item it flies to first, then on.
+    for (const Leg &leg : missionLegs(waypoints, firstItem, position)) {
         QMap<int, NoFlyZoneData *> crossed;
-        if (!_checkPathZones(previous, current, crossed)) {
-            previous = current;
+        if (!_checkPathZones(leg.from, leg.to, crossed)) {
             continue;
         }
         if (noFlyControl && crossed.contains(NoFlyZoneData::NoFly)) {
@@ -186,13 +175,18 @@ bool NoFlyZoneManager::isCanFly(Vehicle *vehicle, int action, const QVariant &ac
                                     lastFragment));
         }
         NoFlyZoneData *zone = crossed.value(NoFlyZoneData::LimitHeight, nullptr);
-        if (limitControl && zone
-            && (double(zone->maxHeightCanFly()) < previous.altitude() || double(zone->maxHeightCanFly()) < current.altitude())) {
+        if (!limitControl || !zone) {
+            continue;
+        }
+        if (std::isnan(leg.from.altitude()) || std::isnan(leg.to.altitude())) {
+            return _refuse(QStringLiteral("%1%2 %3 \"%4\" (%5), %6")
+                               .arg(prefix, tr(" will enter"), limitName, zone->zoneName(), unknownHeight, lastFragment));
+        }
+        if (double(zone->maxHeightCanFly()) < leg.from.altitude() || double(zone->maxHeightCanFly()) < leg.to.altitude()) {
             return _refuse(QStringLiteral("%1%2 %3 \"%4\"(%5%6%7), %8")
                                .arg(prefix, tr(" will enter"), limitName, zone->zoneName(), tr("height limit"),
                                     QString::number(double(zone->maxHeightCanFly()), 'g', 6), tr("meter"), lastFragment));
         }
-        previous = current;
     }
     return true;
 }
@@ -201,6 +195,10 @@ bool NoFlyZoneManager::isActionAllowed(Vehicle *vehicle, const VehicleGatedActio
 {
     if (!vehicle || vehicle->sub() || vehicle->rover()) {
         return true;
+    }
+    const QString prefix = _vehiclePrefix(vehicle);
+    if (!action.unjudged.isEmpty()) {
+        return _refuse(QStringLiteral("%1%2 (%3)%4").arg(prefix, tr(" command cannot be judged"), action.unjudged, tr(".")));
     }
     if (action.kind == VehicleGatedAction::MissionUpload) {
         // Uploading moves nothing yet: the plan is judged by its own path, wherever the vehicle is.
@@ -213,37 +211,49 @@ bool NoFlyZoneManager::isActionAllowed(Vehicle *vehicle, const VehicleGatedActio
         }
         return !_waypointsRefused(action.waypoints, firstIsHome ? 1 : 0, home);
     }
-    const QGeoCoordinate position = _vehiclePosition(vehicle);
-    if (!position.isValid() || nullIsland(position)) {
+    const QGeoCoordinate position = _gatePosition(vehicle);
+    if (!position.isValid()) {
         const QString what = action.kind == VehicleGatedAction::Arm       ? tr(" arm")
                              : action.kind == VehicleGatedAction::Takeoff ? tr(" takeoff")
                                                                           : tr(" fly");
-        return _refuse(QStringLiteral("%1%2,%3%4%5").arg(_vehiclePrefix(vehicle), tr(" position unknown"), tr(" cannot"), what, tr(".")));
+        return _refuse(QStringLiteral("%1%2,%3%4%5").arg(prefix, tr(" position unknown"), tr(" cannot"), what, tr(".")));
+    }
+    // A height that cannot be read passes no rule on heights.
+    const bool heightRules = _settings->enabledOverGlobalMaxHeightWarningInMission()
+                             || (_settings->enabledForNoFly() && _settings->enabledControlForLimitHieght());
+    if (!action.heightUnknown.isEmpty() && heightRules) {
+        return _refuse(QStringLiteral("%1%2 (%3),%4%5").arg(prefix, tr(" height cannot be judged"), action.heightUnknown,
+                                                            tr(" cannot fly"), tr(".")));
     }
     const bool heightGiven = std::isfinite(action.relativeAltitude);
+    if (heightGiven && action.kind != VehicleGatedAction::Arm && _overLimitHeight(vehicle, float(action.relativeAltitude), true)) {
+        return false;
+    }
+    const QGeoCoordinate target = action.target.isValid() ? action.target : position;
     switch (action.kind) {
     case VehicleGatedAction::Arm:
-        return isCanFly(vehicle, _actionArm, QVariant());
-    case VehicleGatedAction::Takeoff:
-        if (heightGiven && _overLimitHeight(vehicle, float(action.relativeAltitude), true)) {
+        if (!isCanFly(vehicle, _actionArm, QVariant())) {
             return false;
         }
+        // Armed in its mission mode the vehicle flies the mission.
+        return !action.startsMission || _isCanFly(vehicle, _actionStartMission, QVariant(), action.missionIndex);
+    case VehicleGatedAction::Takeoff:
         return isCanFly(vehicle, _actionTakeoff, QVariant());
     case VehicleGatedAction::ChangeAltitude:
-        return !(heightGiven && _overLimitHeight(vehicle, float(action.relativeAltitude), true));
+        return true;
     case VehicleGatedAction::Goto:
-        return isCanFly(vehicle, _actionGoto, QVariant::fromValue(action.target));
+        return _isCanFly(vehicle, _actionGoto, QVariant::fromValue(target), 0, action.relativeAltitude);
     case VehicleGatedAction::Orbit:
-        if (!isCanFly(vehicle, _actionOrbit, QVariant::fromValue(action.target.isValid() ? action.target : position))) {
+        if (!_isCanFly(vehicle, _actionOrbit, QVariant::fromValue(target), 0, action.relativeAltitude)) {
             return false;
         }
-        return _orbitAllowed(vehicle, position, action.target.isValid() ? action.target : position, action.radius);
+        return _orbitAllowed(vehicle, position, target, action.radius);
     case VehicleGatedAction::StartMission:
-        return isCanFly(vehicle, _actionStartMission, QVariant());
+        return _isCanFly(vehicle, _actionStartMission, QVariant(), action.missionIndex);
     case VehicleGatedAction::ContinueMission:
-        return isCanFly(vehicle, _actionContinueMission, QVariant());
+        return _isCanFly(vehicle, _actionContinueMission, QVariant(), action.missionIndex);
     case VehicleGatedAction::SetCurrentItem:
-        return isCanFly(vehicle, _actionSetWaypoint, action.missionIndex);
+        return _isCanFly(vehicle, _actionSetWaypoint, action.missionIndex, action.missionIndex);
     case VehicleGatedAction::MissionUpload:
         break;
     }
@@ -256,20 +266,20 @@ bool NoFlyZoneManager::_orbitAllowed(Vehicle *vehicle, const QGeoCoordinate &pos
     if (!_settings->enabledForNoFly() || !_settings->enabledControlForNoFly() || _settings->enabledMissionAcrosForNoFly()) {
         return true;
     }
+    if (std::isnan(radius)) {
+        return _refuse(QStringLiteral("%1%2,%3%4").arg(_vehiclePrefix(vehicle), tr(" orbit radius not known"),
+                                                       tr(" cannot fly"), tr(".")));
+    }
     // The circle's point nearest to the vehicle: where the orbit is joined.
     QGeoCoordinate entry = centre;
     if (radius > 0 && centre.distanceTo(position) > radius) {
         entry = centre.atDistanceAndAzimuth(radius, centre.azimuthTo(position));
     }
-    _ensureNearby({position, centre, entry});
     NoFlyZoneData *hit = nullptr;
-    {
-        QMutexLocker locker(&_catalogueLock);
-        for (int i = 0; i < _nearbyNoFlyZoneList->count() && !hit; ++i) {
-            auto *zone = _nearbyNoFlyZoneList->value<NoFlyZoneData *>(i);
-            if (zone && zone->type() == NoFlyZoneData::NoFly && zone->distanceTo(centre) <= radius) {
-                hit = zone;
-            }
+    for (NoFlyZoneData *zone : _zonesNear({position, centre, entry}, radius)) {
+        if (zone->type() == NoFlyZoneData::NoFly && zone->distanceTo(centre) <= radius) {
+            hit = zone;
+            break;
         }
     }
     if (!hit) {

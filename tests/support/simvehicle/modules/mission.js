@@ -54,7 +54,9 @@ module.exports = {
                           mission-acks-sent follows the last one
   --mission-resend MS     ask again for an upload item that did not come after MS (default 250; 0: never)
   --mission-ardupilot-home send an unsolicited item 0 (the home position) before the end of every upload
-  --mission-lose-item SEQ every MISSION_ITEM_INT of item SEQ the vehicle sends, in any list, is lost`,
+  --mission-lose-item SEQ every MISSION_ITEM_INT of item SEQ the vehicle sends, in any list, is lost
+  --mission-current       stream MISSION_CURRENT (4 Hz): the current item, 0 after each accepted upload, set by
+                          MAV_CMD_DO_SET_MISSION_CURRENT, MISSION_SET_CURRENT or the control set-current N`,
   options: [
     { flag: '--mission-items', arg: true, apply: (s, v) => set(s, 'items', util.parseNumber(v)) },
     { flag: '--mission-plans', arg: true, apply: (s, v) => set(s, 'plansFile', v) },
@@ -70,9 +72,10 @@ module.exports = {
     { flag: '--mission-resend', arg: true, apply: (s, v) => set(s, 'resend', util.parseNumber(v)) },
     { flag: '--mission-ardupilot-home', arg: false, apply: s => set(s, 'homeItem', true) },
     { flag: '--mission-lose-item', arg: true, apply: (s, v) => set(s, 'loseItem', util.parseNumber(v)) },
+    { flag: '--mission-current', arg: false, apply: s => set(s, 'current', true) },
   ],
   defaults: () => ({ mission: { items: 0, plansFile: null, loss: 0, reorder: 0, result: 0, nacks: {}, ackRepeat: 1,
-    resend: 250, homeItem: false, loseItem: null } }),
+    resend: 250, homeItem: false, loseItem: null, current: false } }),
 
   register(sim) {
     const config = () => sim.config.mission
@@ -85,6 +88,8 @@ module.exports = {
     const lossOut = sim.random('mission-loss-out')
     const reorder = sim.random('mission-reorder')
     let held = null
+    // The mission item the vehicle flies to next, as MISSION_CURRENT tells it.
+    let current = 0
     const uploads = new Map() // plan type → { count, items, next, ctx, timer, done }
 
     const transmit = (ctx, name, fields) => {
@@ -124,6 +129,7 @@ module.exports = {
       upload.done = true
       const result = uploadResult(upload.type)
       if (result === MAV_MISSION_ACCEPTED) plans[upload.type] = upload.items
+      if (result === MAV_MISSION_ACCEPTED && upload.type === 0) current = 0
       if (config().homeItem && upload.type === 0 && result === MAV_MISSION_ACCEPTED) {
         // ArduPilot tells its new home position as an unsolicited item 0 (here 0.001 degrees off its position).
         transmit(upload.ctx, 'MISSION_ITEM_INT', {
@@ -200,6 +206,18 @@ module.exports = {
       plans[fields.mission_type] = []
       transmit(ctx, 'MISSION_ACK', { type: MAV_MISSION_ACCEPTED, mission_type: fields.mission_type })
     })
+    if (config().current) {
+      const report = () => sim.send('MISSION_CURRENT', { seq: current, total: plans[0].length, mission_state: 0, mission_mode: 0 })
+      sim.onBoot(() => sim.every(250, report))
+      sim.onCommand('DO_SET_MISSION_CURRENT', command => {
+        const seq = Math.trunc(command.params[0])
+        if (!(seq >= 0 && seq < plans[0].length)) return 2
+        return { after: () => { current = seq; report() } }
+      })
+      on('MISSION_SET_CURRENT', fields => { if (fields.seq < plans[0].length) { current = fields.seq; report() } })
+      sim.control('set-current', arg => { current = util.parseNumber(arg); report(); return current }, 'N',
+        'make item N the current one')
+    }
     sim.onDown(() => { for (const u of uploads.values()) if (u.timer) u.timer.cancel(); uploads.clear() })
 
     sim.control('plan', arg => plans[planType((arg || 'mission').trim())], 'TYPE',

@@ -198,8 +198,16 @@ module.exports = {
     }
 
     let listing = null
-    const stopListing = () => { if (listing) listing.cancel(); listing = null }
-    sim.onDown(() => { listing = null })
+    // What the listing has still to send: each a { p, index?, fields? }.
+    let queue = []
+    const stopListing = () => { if (listing) listing.cancel(); listing = null; queue = [] }
+    // A station that uses its cache for a component stops that component's list; the other components list on,
+    // as separate devices would.
+    const stopListingOf = component => {
+      queue = queue.filter(entry => entry.p.component !== component)
+      if (!queue.length) stopListing()
+    }
+    sim.onDown(() => { listing = null; queue = [] })
 
     sim.on('PARAM_REQUEST_LIST', (fields, ctx) => {
       if (!sim.isForMe(fields)) return
@@ -207,7 +215,6 @@ module.exports = {
       listsServed++
       const components = [...new Set(table.map(p => p.component))]
         .filter(c => fields.target_component === 0 || c === fields.target_component)
-      const queue = []
       for (const component of components) {
         const own = ofComponent(component)
         if (config.paramHash) {
@@ -246,7 +253,10 @@ module.exports = {
 
     sim.on('PARAM_SET', (fields, ctx) => {
       if (!sim.isForMe(fields)) return
-      if (fields.param_id === '_HASH_CHECK') { stopListing(); return }
+      if (fields.param_id === '_HASH_CHECK') {
+        if (fields.target_component === 0) stopListing(); else stopListingOf(fields.target_component)
+        return
+      }
       const p = byName(fields)
       if (!p || p.neverAnswer || drop(p, 'dropSets')) return
       if (p.echo !== undefined) {
