@@ -8,17 +8,26 @@
 include_guard(GLOBAL)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# mrv_add_plugin(<Name> SOURCES <file>... [QML <file>...] [RESOURCES <file>...] [INCLUDES <dir>...]
+# mrv_add_plugin(<Name> ORDER <n> [CLASS <class>] [SINGLETON] [SWITCH ON|OFF]
+#                SOURCES <file>... [QML <file>...] [RESOURCES <file>...] [INCLUDES <dir>...]
 #                [LIBS <library>...] [PRIVATE_LIBS <library>...] [USES <plug-in>...])
-# <Name> is the plug-in's folder. Paths are relative to the folder:
+# <Name> is the plug-in's folder. The factory's table is written from these declarations (mrv_finish_plugins):
+#   ORDER          the plug-in's place in the factory's order of creation (1, 2, ...; each place once).
+#   CLASS          its class (default <Name>), declared in <class>.h and made with no parent; with SINGLETON
+#                  taken from <class>::instance(), made as the edition's core plug-in is (others reach it from
+#                  the start on) and registered in its turn.
+#   SWITCH         its build switch's default: the cache option MRV_PLUGIN_<Name> switches it on or off.
+# Paths are relative to the folder:
 #   SOURCES        its C++ files (headers too, for moc).
 #   QML RESOURCES  its QML and JavaScript files, and its images, sounds and other files, as
 #                  ":/Plugins/<Name>/<path in the folder>" (mrv_plugin_resources for another prefix).
 #   INCLUDES       include directories besides src/ (which is always one, for every user of the edition).
 #   LIBS           the core libraries and packages it uses; PRIVATE_LIBS those its users do not see.
-#   USES           the other plug-ins whose headers it includes.
+#   USES           the other plug-ins it uses: whose headers it includes, whose QML it imports or whose
+#                  resources (":/Plugins/<Other>/...") it names.
 function(mrv_add_plugin name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;QML;RESOURCES;INCLUDES;LIBS;PRIVATE_LIBS;USES" ${ARGN})
+    cmake_parse_arguments(ARG "SINGLETON" "ORDER;CLASS;SWITCH" "SOURCES;QML;RESOURCES;INCLUDES;LIBS;PRIVATE_LIBS;USES"
+                          ${ARGN})
     cmake_path(GET CMAKE_CURRENT_SOURCE_DIR FILENAME folder)
     if(NOT folder STREQUAL name)
         message(FATAL_ERROR "mrv_add_plugin(${name}) is called from custom/plugins/${folder}: a plug-in is named "
@@ -31,7 +40,28 @@ function(mrv_add_plugin name)
     if(ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "mrv_add_plugin(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
     endif()
+    if(NOT ARG_ORDER MATCHES "^[1-9][0-9]*$")
+        message(FATAL_ERROR "mrv_add_plugin(${name}) needs ORDER <n>, its place in the factory's order "
+                            "(custom/plugins/${name}/CMakeLists.txt).")
+    endif()
+    if(NOT ARG_CLASS)
+        set(ARG_CLASS ${name})
+    endif()
+    set(create "new ${ARG_CLASS}(nullptr)")
+    set(early false)
+    if(ARG_SINGLETON)
+        set(create "${ARG_CLASS}::instance()")
+        set(early true)
+    endif()
+    if(NOT DEFINED ARG_SWITCH)
+        set(ARG_SWITCH ON)
+    endif()
+    option(MRV_PLUGIN_${name} "Build switch of the edition's plug-in ${name}" ${ARG_SWITCH})
     set_property(GLOBAL APPEND PROPERTY MRV_PLUGINS ${name})
+    set_property(GLOBAL PROPERTY MRV_PLUGIN_ORDER_${name} ${ARG_ORDER})
+    set_property(GLOBAL PROPERTY MRV_PLUGIN_CLASS_${name} ${ARG_CLASS})
+    set_property(GLOBAL PROPERTY MRV_PLUGIN_CREATE_${name} "${create}")
+    set_property(GLOBAL PROPERTY MRV_PLUGIN_EARLY_${name} ${early})
     set_property(GLOBAL PROPERTY MRV_PLUGIN_USES_${name} ${ARG_USES})
     set_property(GLOBAL PROPERTY MRV_PLUGIN_DIR_${name} ${CMAKE_CURRENT_SOURCE_DIR})
     list(TRANSFORM ARG_INCLUDES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
@@ -47,6 +77,10 @@ function(mrv_add_plugin name)
     if(ARG_PRIVATE_LIBS)
         target_link_libraries(Custom PRIVATE ${ARG_PRIVATE_LIBS})
     endif()
+    # The plug-ins' check reads its QML and JavaScript too.
+    set(qml ${ARG_QML})
+    list(TRANSFORM qml PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" REGEX "^[^/$]")
+    set_property(GLOBAL APPEND PROPERTY MRV_PLUGIN_SOURCES ${qml})
     if(ARG_QML OR ARG_RESOURCES)
         string(TOLOWER "mrv_plugin_${name}" resource)
         string(MAKE_C_IDENTIFIER "${resource}" resource)
@@ -98,6 +132,8 @@ function(mrv_finish_plugins)
         list(APPEND extra_includes ${more})
     endforeach()
     target_include_directories(Custom PUBLIC ${includes} ${extra_includes})
+    _mrv_check_uses_cycles()
+    _mrv_write_factory_table()
 
     get_property(resources GLOBAL PROPERTY MRV_PLUGIN_RESOURCES)
     foreach(resource IN LISTS resources)
@@ -117,4 +153,78 @@ function(mrv_finish_plugins)
         VERBATIM)
     add_custom_target(mrv_plugin_includes DEPENDS "${stamp}")
     add_dependencies(Custom mrv_plugin_includes)
+endfunction()
+
+# A cycle of declared uses is refused: the plug-ins of a cycle could not be added or removed one at a time.
+function(_mrv_check_uses_cycles)
+    get_property(plugins GLOBAL PROPERTY MRV_PLUGINS)
+    foreach(start IN LISTS plugins)
+        # Depth-first from each plug-in, with the path that led to each plug-in met.
+        set(stack ${start})
+        set(path_${start} ${start})
+        set(seen "")
+        while(stack)
+            list(POP_BACK stack current)
+            if(current IN_LIST seen)
+                continue()
+            endif()
+            list(APPEND seen ${current})
+            get_property(uses GLOBAL PROPERTY MRV_PLUGIN_USES_${current})
+            foreach(used IN LISTS uses)
+                if(used STREQUAL start)
+                    string(REPLACE ";" " -> " cycle "${path_${current}};${start}")
+                    message(FATAL_ERROR "The plug-ins' USES make a cycle: ${cycle}. A plug-in may use another only "
+                                        "when that one does not use it back, directly or through others.")
+                endif()
+                if(NOT used IN_LIST seen)
+                    set(path_${used} ${path_${current}} ${used})
+                    list(APPEND stack ${used})
+                endif()
+            endforeach()
+        endwhile()
+    endforeach()
+endfunction()
+
+# The factory's table, two files that custom/src/PluginsFactory.cpp includes: each plug-in's header, and a row of
+# its name, build switch and maker in the declared order. Rewritten only when they change. The switched-on plug-ins
+# in that order are the global property MRV_PLUGIN_TABLE.
+function(_mrv_write_factory_table)
+    get_property(plugins GLOBAL PROPERTY MRV_PLUGINS)
+    set(keyed "")
+    foreach(plugin IN LISTS plugins)
+        get_property(order GLOBAL PROPERTY MRV_PLUGIN_ORDER_${plugin})
+        foreach(other IN LISTS plugins)
+            get_property(other_order GLOBAL PROPERTY MRV_PLUGIN_ORDER_${other})
+            if(NOT other STREQUAL plugin AND other_order EQUAL order)
+                message(FATAL_ERROR "Plug-ins ${plugin} and ${other} both declare ORDER ${order}; each place in the "
+                                    "factory's order is one plug-in's.")
+            endif()
+        endforeach()
+        string(LENGTH "${order}" digits)
+        math(EXPR padding "8 - ${digits}")
+        string(REPEAT "0" ${padding} pad)
+        list(APPEND keyed "${pad}${order}:${plugin}")
+    endforeach()
+    list(SORT keyed)
+    set(headers "")
+    set(rows "")
+    foreach(entry IN LISTS keyed)
+        string(REGEX REPLACE "^[0-9]+:" "" plugin "${entry}")
+        get_property(class GLOBAL PROPERTY MRV_PLUGIN_CLASS_${plugin})
+        get_property(create GLOBAL PROPERTY MRV_PLUGIN_CREATE_${plugin})
+        get_property(early GLOBAL PROPERTY MRV_PLUGIN_EARLY_${plugin})
+        set(enabled 0)
+        if(MRV_PLUGIN_${plugin})
+            set(enabled 1)
+        endif()
+        if(MRV_PLUGIN_${plugin})
+            set_property(GLOBAL APPEND PROPERTY MRV_PLUGIN_TABLE ${plugin})
+        endif()
+        string(APPEND headers "#include \"${class}.h\"\n")
+        string(APPEND rows "    {\"${plugin}\", ${enabled}, ${early}, []() -> PluginsBase * { return ${create}; }},\n")
+    endforeach()
+    set(note "// Written by the build from each plug-in's mrv_add_plugin call.\n")
+    file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/MrvPluginHeaders.inc" CONTENT "${note}${headers}" @ONLY)
+    file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/MrvPluginRows.inc" CONTENT "${note}${rows}" @ONLY)
+    target_include_directories(Custom PRIVATE "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

@@ -109,8 +109,10 @@ function(zvt_link_edition target)
     target_link_libraries(${target} PRIVATE App "-Wl,--no-as-needed" Custom "-Wl,--as-needed")
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZvtTestUses.cmake)
+
 # zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [SCREEN WxH] [TIMEOUT s] [TIMER_SCALE f]
-#              [OWN_FLAGS] [PARTS n])
+#              [OWN_FLAGS] [PARTS n] [USES <plug-in>...])
 # A Qt Test executable registered with ctest. Tests run headless unless XVFB asks for a real window. OWN_FLAGS: the
 # test sets compile flags of its own that the tests' precompiled header cannot serve (it goes without), and in the
 # sanitizer tree it is instrumented like the station.
@@ -120,9 +122,16 @@ endfunction()
 # PARTS runs a long program as n tests (<name>.1 … <name>.n) that share its cases (the rows of its data-driven
 # functions and its functions without rows) out between them (tests/support/run-test-part), so that they run side
 # by side: each part runs initTestCase, so a case must not depend on the cases before it.
+# USES names the edition's plug-ins the test needs besides those of its own plug-in's tests; without one of them
+# it is skipped (cmake/ZvtTestUses.cmake).
 # The test's files are compiled with the other tests of its folder (cmake/ZvtTestUnits.cmake).
 function(zvt_add_test name)
-    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;PARTS;SCREEN" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;PARTS;SCREEN" "SOURCES;LIBS;USES" ${ARGN})
+    zvt_missing_plugins(missing ${ARG_USES})
+    if(missing)
+        zvt_skipped_test(${name} "${missing}")
+        return()
+    endif()
     if(NOT ARG_LABEL)
         set(ARG_LABEL fast)
     endif()

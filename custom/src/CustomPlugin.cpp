@@ -4,27 +4,21 @@
 
 #include "CustomOptions.h"
 #include "CustomOverrideInterceptor.h"
-#include "DroneCan.h"
-#include "DroneCANMonitor.h"
 #include "Fact.h"
 #include "FactMetaData.h"
 #include "FactValueGrid.h"
 #include "InstrumentValueData.h"
 #include "MrvPlanLibraryHooks.h"
+#include "MrvPluginHooks.h"
 #include "MrvSetupHooks.h"
-#include "NoFlyZoneManager.h"
 #include "PluginsBase.h"
 #include "PluginsFactory.h"
 #include "PluginsRegistry.h"
 #include "QmlComponentInfo.h"
 #include "QmlObjectListModel.h"
-#include "Rebooter.h"
-#include "RebootManager.h"
 #include "RemoteIDSettings.h"
 #include "SettingsManager.h"
-#include "UomSpecification.h"
 #include "Vehicle.h"
-#include "VideoForwarder.h"
 #include "WindowsWindowHelper.h"
 #include "ZvtAppServices.h"
 #include "ZvtLoggingCategory.h"
@@ -217,8 +211,8 @@ CustomPlugin::CustomPlugin()
 {
     setShowAdvancedUI(true);
     connect(this, &ZvtCorePlugin::showAdvancedUIChanged, this, &CustomPlugin::_advancedChanged);
-    // The video receivers read the forwarding settings through their hook.
-    VideoForwarder::instance();
+    // Plug-ins that others reach from the start on (the video forwarding's settings hook) are made now.
+    createEarlyPlugins();
 }
 
 CustomPlugin::~CustomPlugin() = default;
@@ -361,9 +355,7 @@ bool CustomPlugin::adjustSettingMetaData(const QString &settingsGroup, FactMetaD
 
 void CustomPlugin::vehicleRebooting(Vehicle *vehicle)
 {
-    if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
-        manager->onVehicleReboot(vehicle);
-    }
+    MrvPluginHooks::vehicleRebooting(vehicle);
 }
 
 QVariantList CustomPlugin::settingsPages()
@@ -371,43 +363,17 @@ QVariantList CustomPlugin::settingsPages()
     if (!_settingsPages.isEmpty()) {
         return _settingsPages;
     }
-    if (NoFlyZoneManager::instance()) {
-        _settingsPages.append(QVariant::fromValue(new QmlComponentInfo(
-            tr("Limit"), QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/qml/NoFlyZoneSetup.qml")),
-            QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/img/noflyzone_settings_icon.svg")), this)));
+    // The plug-ins' pages, in their order: the limits, the operation management, the simulators, the MAVLink
+    // forwarding and the About page.
+    for (QmlComponentInfo *page : MrvPluginHooks::createSettingsPages(this)) {
+        _settingsPages.append(QVariant::fromValue(page));
     }
-    // The operation-management page, offered while the remote-ID region is CN (2).
-    if (UomSpecification::instance()) {
-        auto *uom = new QmlComponentInfo(tr("UOM Specification"),
-                                         QUrl(QStringLiteral("qrc:/Plugins/UomSpecification/qml/UomSpecificationSetup.qml")),
-                                         QUrl(), this);
-        Fact *region = SettingsManager::instance()->remoteIDSettings()->region();
-        const auto follow = [uom, region]() { uom->setVisible(region->rawValue().toInt() == 2); };
-        follow();
-        (void)connect(region, &Fact::rawValueChanged, uom, follow);
-        _settingsPages.append(QVariant::fromValue(uom));
-    }
-    // The pages of plug-ins that are there: the simulators, the MAVLink forwarding and the About page.
-    const QList<PluginsBase *> plugins = PluginsRegistry::instance()->plugins();
-    const auto addPage = [this, &plugins](const char *plugin, const QString &title, const char *url) {
-        const QString name = QString::fromLatin1(plugin);
-        if (std::any_of(plugins.cbegin(), plugins.cend(), [&name](const PluginsBase *p) { return p && p->pluginName() == name; })) {
-            _settingsPages.append(QVariant::fromValue(new QmlComponentInfo(title, QUrl(QString::fromLatin1(url)), QUrl(), this)));
-        }
-    };
-    addPage("SITL", tr("Simulator"), "qrc:/Plugins/SITL/qml/SITLV2.qml");
-    addPage("MavlinkForwarding", tr("Forwarding to Vehicle"), "qrc:/Plugins/MavlinkForwarding/qml/MavlinkForwardingSettings.qml");
-    addPage("About", tr("About"), "qrc:/Plugins/About/qml/About.qml");
     return _settingsPages;
 }
 
 void CustomPlugin::vehicleRebootRequired(Vehicle *vehicle, const QString &text)
 {
-    if (RebootManager *manager = RebootManager::instance()) {
-        if (Rebooter *rebooter = manager->getRebooter(vehicle)) {
-            rebooter->showRebootMessage(text, QString());
-        }
-    }
+    MrvPluginHooks::vehicleRebootRequired(vehicle, text);
 }
 
 void CustomPlugin::adjustPaletteColors(const QString &colorName, ZvtPalette::ColorSet &colors)
@@ -500,26 +466,17 @@ void CustomPlugin::factValueGridCreateDefaultSettings(FactValueGrid *factValueGr
 
 QObject *CustomPlugin::canRemoteIDMonitor(Vehicle *vehicle)
 {
-    DroneCan *plugin = DroneCan::instance();
-    return plugin ? plugin->monitor(vehicle) : nullptr;
+    return MrvPluginHooks::canRemoteIDMonitor(vehicle);
 }
 
 bool CustomPlugin::isActionAllowed(Vehicle *vehicle, const VehicleGatedAction &action)
 {
-    // Every command that arms the vehicle or moves it somewhere new, whatever sent it, meets the zone and height
-    // gate; arming then meets the registration check.
-    NoFlyZoneManager *zones = NoFlyZoneManager::instance();
-    if (zones && !zones->isActionAllowed(vehicle, action)) {
-        return false;
-    }
-    // What cannot be read is refused even where no zone manager tells why.
-    if (!zones && !action.unjudged.isEmpty()) {
+    // Every command that arms the vehicle or moves it somewhere new, whatever sent it, meets the plug-ins' gates in
+    // their order: the zones and the height limit, then, for arming, the registration check. What cannot be read is
+    // refused even where no zone gate tells why.
+    if (!action.unjudged.isEmpty() && !MrvPluginHooks::hasActionGate(MrvPluginHooks::ZoneGate)) {
         ZvtAppServices::instance()->showAppMessage(tr("Command not sent: %1.").arg(action.unjudged));
         return false;
     }
-    if (action.kind != VehicleGatedAction::Arm) {
-        return true;
-    }
-    UomSpecification *plugin = UomSpecification::instance();
-    return plugin ? plugin->isArmAllowed(vehicle) : true;
+    return MrvPluginHooks::isActionAllowed(vehicle, action);
 }

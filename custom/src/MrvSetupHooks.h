@@ -2,8 +2,8 @@
 
 #include "ZvtSetupHooks.h"
 
-// The edition's answers to the set-up pages: its ArduPilot pages (recorded with the airframe and GPS managers)
-// and the vehicles' remote settings. Registers itself while it lives.
+// The edition's answers to the set-up pages: its ArduPilot pages and the vehicles' remote settings, from the
+// plug-ins that register them (MrvPluginHooks). Registers itself while it lives.
 class MrvSetupHooks : public ZvtSetupHooks
 {
 public:

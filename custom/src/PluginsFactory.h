@@ -6,3 +6,6 @@
 bool isPluginEnabled(const QString &name);
 /// Creates every switched-on plug-in in table order and hands each to the registry.
 void createPlugins();
+/// Makes the switched-on plug-ins that are made before the others (their own instance); createPlugins registers
+/// them in their turn.
+void createEarlyPlugins();

@@ -162,11 +162,11 @@ void MorvaneProcessTest::editionPluginsBootAndQuit()
         }
         return found;
     };
+    // Every plug-in of the build, in the factory's order (the build's table, from the plug-ins' declarations).
     const QStringList registered = names("Plugin registered:");
-    QCOMPARE(registered.size(), 37);
-    QCOMPARE(registered.constFirst(), QStringLiteral("About"));
-    QCOMPARE(registered.at(9), QStringLiteral("Disclaimer"));
-    QCOMPARE(registered.constLast(), QStringLiteral("plugin-example"));
+    const QStringList table = qEnvironmentVariable("ZVT_EDITION_PLUGINS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QVERIFY(!table.isEmpty());
+    QCOMPARE(registered, table);
     QCOMPARE(names("Initializing plugin:"), registered);
     QStringList reversed(registered.crbegin(), registered.crend());
     QCOMPARE(names("Cleaning up plugin:"), reversed + reversed);

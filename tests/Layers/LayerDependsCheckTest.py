@@ -66,28 +66,46 @@ add_subdirectory(custom/plugins/B)
 mrv_finish_plugins()
 """
 
-PLUGIN_B = {"custom/plugins/B/CMakeLists.txt": "mrv_add_plugin(B SOURCES src/B.h)\n",
+PLUGIN_B = {"custom/plugins/B/CMakeLists.txt": "mrv_add_plugin(B ORDER 2 SOURCES src/B.h)\n",
             "custom/plugins/B/src/B.h": ""}
 INCLUDES_B = {"custom/plugins/A/src/A.cpp": '#include "B.h"\n'}
 
 # name: (files besides the project's, configure succeeds, build succeeds, texts the output holds)
 PLUGIN_CASES = {
     "include of a plug-in not declared": (
-        {**PLUGIN_B, **INCLUDES_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp)\n"},
+        {**PLUGIN_B, **INCLUDES_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A ORDER 1 SOURCES src/A.cpp)\n"},
         True, False, ["custom/plugins/A/src/A.cpp:1: includes custom/plugins/B/src/B.h of plug-in B, which plug-in "
                       "A does not declare"]),
     "include of a plug-in declared": (
         {**PLUGIN_B, **INCLUDES_B,
-         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp USES B)\n"},
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A ORDER 1 SOURCES src/A.cpp USES B)\n"},
         True, True, []),
     "use of no plug-in": (
         {**PLUGIN_B, **INCLUDES_B,
-         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp USES B Weather)\n"},
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A ORDER 1 SOURCES src/A.cpp USES B Weather)\n"},
         False, False, ["Plug-in A uses Weather, which is not another plug-in of the edition"]),
     "plug-in named after another folder": (
         {**PLUGIN_B, **INCLUDES_B,
-         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(Alpha SOURCES src/A.cpp USES B)\n"},
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(Alpha ORDER 1 SOURCES src/A.cpp USES B)\n"},
         False, False, ["mrv_add_plugin(Alpha) is called from custom/plugins/A"]),
+    "QML of a plug-in not declared": (
+        {**PLUGIN_B, "custom/plugins/A/src/A.cpp": "",
+         "custom/plugins/A/qml/A.qml": 'import "qrc:/Plugins/B/qml/B.js" as B\nItem {}\n',
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A ORDER 1 SOURCES src/A.cpp)\n"},
+        True, False, ["custom/plugins/A/qml/A.qml:1: qrc:/Plugins/B/ is of plug-in B, which plug-in A does not declare"]),
+    "a cycle of uses": (
+        {"custom/plugins/A/src/A.cpp": "", "custom/plugins/B/src/B.h": "",
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A ORDER 1 SOURCES src/A.cpp USES B)\n",
+         "custom/plugins/B/CMakeLists.txt": "mrv_add_plugin(B ORDER 2 SOURCES src/B.h USES A)\n"},
+        False, False, ["The plug-ins' USES make a cycle: A -> B -> A"]),
+    "no place in the factory's order": (
+        {**PLUGIN_B, "custom/plugins/A/src/A.cpp": "",
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A SOURCES src/A.cpp)\n"},
+        False, False, ["mrv_add_plugin(A) needs ORDER <n>"]),
+    "two plug-ins in one place of the order": (
+        {**PLUGIN_B, "custom/plugins/A/src/A.cpp": "",
+         "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A ORDER 2 SOURCES src/A.cpp)\n"},
+        False, False, ["Plug-ins A and B both declare ORDER 2"]),
 }
 
 

@@ -79,6 +79,30 @@ CASES = {
          "custom/src/PluginsFactory.cpp": '#include "B.h"\n',
          "src/Utilities/Low.h": ""},
         0, []),
+    "plug-in's QML names another plug-in's resources or imports its QML without declaring it": (
+        {**PLUGIN_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A ORDER 1 SOURCES src/A.cpp QML qml/A.qml)\n",
+         "custom/plugins/A/src/A.cpp": 'const char *p = "qrc:/Plugins/B/img/b.png";\n',
+         "custom/plugins/A/qml/A.qml": 'import "qrc:/Plugins/B/qml/B.js" as B\nimport "../../B/qml/C.js" as C\n'
+                                       'Image { source: "qrc:/Plugins/A/a.png" }\n',
+         "custom/plugins/A/qml/Own.js": 'var x = ":/Plugins/B/x.json"\n'},
+        1, ["custom/plugins/A/qml/A.qml:1: qrc:/Plugins/B/ is of plug-in B, which plug-in A does not declare "
+            "(USES B in custom/plugins/A/CMakeLists.txt)",
+            'custom/plugins/A/qml/A.qml:2: import "../../B/qml/C.js" is of plug-in B',
+            "custom/plugins/A/qml/Own.js:1: :/Plugins/B/ is of plug-in B",
+            "custom/plugins/A/src/A.cpp:1: qrc:/Plugins/B/ is of plug-in B"]),
+    "plug-in's QML uses a plug-in it declares": (
+        {**PLUGIN_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A ORDER 1 SOURCES src/A.cpp USES B)\n",
+         "custom/plugins/A/src/A.cpp": "",
+         "custom/plugins/A/qml/A.qml": 'import "qrc:/Plugins/B/qml/B.js" as B\nimport "../../B/qml/C.js" as C\n'},
+        0, []),
+    "a cycle of uses": (
+        {"custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(A ORDER 1 SOURCES src/A.cpp USES B)\n",
+         "custom/plugins/A/src/A.cpp": "",
+         "custom/plugins/B/CMakeLists.txt": "mrv_add_plugin(B ORDER 2 SOURCES src/B.cpp USES C)\n",
+         "custom/plugins/B/src/B.cpp": "",
+         "custom/plugins/C/CMakeLists.txt": "mrv_add_plugin(C ORDER 3 SINGLETON SOURCES src/C.cpp USES A)\n",
+         "custom/plugins/C/src/C.cpp": ""},
+        1, ["custom/plugins: the plug-ins' USES make a cycle: A -> B -> C -> A"]),
     "plug-in folder without its declaration": (
         {**PLUGIN_B, "custom/plugins/A/CMakeLists.txt": "mrv_add_plugin(B SOURCES src/A.cpp)\n",
          "custom/plugins/A/src/A.cpp": "", "custom/plugins/A/src/A.h": ""},

@@ -1,11 +1,17 @@
 #include "APMAutoPilotPlugin.h"
 #include "APMGPSComponent.h"
 #include "AirframeSettingsManager.h"
+#include "DroneCan.h"
 #include "FirmwarePluginHooks.h"
 #include "GPSSettingsManager.h"
+#include "MotorTestManager.h"
 #include "MrvAPMAirframeComponent.h"
 #include "MrvSetupHooks.h"
 #include "ParameterManager.h"
+#include "SDCardExplorer.h"
+#include "SafetySettingsManager.h"
+#include "ServoSettingsManager.h"
+#include "TuningSettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleComponent.h"
 #include "VehicleTestSupport.h"
@@ -16,6 +22,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,6 +72,8 @@ private:
     MrvSetupHooks _setupHooks;
     std::unique_ptr<AirframeSettingsManager> _airframeManager;
     std::unique_ptr<GPSSettingsManager> _gpsManager;
+    // The other plug-ins whose pages the list holds, made as the station makes them.
+    std::vector<std::unique_ptr<PluginsBase>> _pagePlugins;
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
@@ -75,6 +84,12 @@ void APMSetupListTest::initTestCase()
     FirmwarePluginHooks::setInstance(&_hooks);
     _airframeManager = std::make_unique<AirframeSettingsManager>();
     _gpsManager = std::make_unique<GPSSettingsManager>();
+    _pagePlugins.push_back(std::make_unique<ServoSettingsManager>());
+    _pagePlugins.push_back(std::make_unique<MotorTestManager>());
+    _pagePlugins.push_back(std::make_unique<SafetySettingsManager>());
+    _pagePlugins.push_back(std::make_unique<TuningSettingsManager>());
+    _pagePlugins.push_back(std::make_unique<SDCardExplorer>());
+    _pagePlugins.push_back(std::make_unique<DroneCan>());
 }
 
 void APMSetupListTest::cleanupTestCase()

@@ -2,7 +2,8 @@
 # The Frame page's controller with its frame classes and tilt-servo rows, and the Frame component, on the simulated
 # ArduPilot vehicles.
 zvt_add_test(AirframeControllerTest SOURCES AirframeControllerTest.cpp SimVehicleFixture.h
-             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow TIMER_SCALE 0.2)
+             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow TIMER_SCALE 0.2
+             USES FlightControllerManager)
 # The Frame page's frame parameter files against a local server in place of the repository's contents service and
 # download host.
 zvt_add_test(AirframeParamFilesTest SOURCES AirframeParamFilesTest.cpp LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle

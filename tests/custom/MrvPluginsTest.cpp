@@ -29,6 +29,7 @@
 
 namespace {
 
+// The edition's plug-ins in the order the factory makes them.
 const QStringList kPluginOrder = {
     "About", "AdsbApm", "AirframeSettingsManager", "AirspeedManager", "AltitudeCorrector", "BatterySettingsManager",
     "CameraSourceExtension", "CommLink", "DebugManager", "Disclaimer", "DroneCan", "FlightControllerManager",
@@ -104,12 +105,22 @@ private slots:
 
 void MrvPluginsTest::bootRegisteredEveryPluginInOrder()
 {
+    // The plug-ins of this build keep their places in the edition's order; one added to the edition (not in the
+    // list) may stand anywhere.
     QStringList names;
     for (PluginsBase *plugin : PluginsRegistry::instance()->enabledPlugins()) {
-        names << plugin->pluginName();
+        if (kPluginOrder.contains(plugin->pluginName())) {
+            names << plugin->pluginName();
+        }
         QCOMPARE(plugin->parent(), PluginsRegistry::instance());
     }
-    QCOMPARE(names, kPluginOrder);
+    QStringList built;
+    for (const QString &name : kPluginOrder) {
+        if (isPluginEnabled(name)) {
+            built << name;
+        }
+    }
+    QCOMPARE(names, built);
 }
 
 void MrvPluginsTest::registryRefusesBadPlugins_data()
@@ -379,7 +390,10 @@ void MrvPluginsTest::defaultLinkName()
     QFETCH(QString, expected);
     QFETCH(int, manual);
     LinkManager *manager = LinkManager::instance();
-    const auto linkPlugin = qobject_cast<CommLink *>(PluginsRegistry::instance()->plugins().value(kPluginOrder.indexOf("CommLink")));
+    CommLink *linkPlugin = nullptr;
+    for (PluginsBase *plugin : PluginsRegistry::instance()->plugins()) {
+        linkPlugin = linkPlugin ? linkPlugin : qobject_cast<CommLink *>(plugin);
+    }
     QVERIFY(linkPlugin);
     const int before = int(manager->linkConfigurations().size());
     QList<LinkConfiguration *> made;

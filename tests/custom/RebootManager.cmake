@@ -5,6 +5,7 @@ zvt_add_test(RebootManagerTest SOURCES RebootManagerTest.cpp LIBS Custom ZvtVehi
 # The reboot prompt and the SD card's banner in the assembled station's main window, with the simulated ArduPilot
 # vehicle.
 zvt_add_test(MrvVehicleScreensTest SOURCES MrvVehicleScreensTest.cpp LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB
-             TIMER_SCALE 0.2)
+             TIMER_SCALE 0.2
+             USES RemoteSettingsManager)
 target_include_directories(MrvVehicleScreensTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
 zvt_link_edition(MrvVehicleScreensTest)

@@ -36,7 +36,8 @@ target_include_directories(UomArmCheckScreenTest PRIVATE ${CMAKE_SOURCE_DIR}/tes
 zvt_link_edition(UomArmCheckScreenTest)
 # The remote-ID record from the simulated ArduPilot vehicle, read back by the GB 46750 decoder and by python3 struct,
 # its sign against openssl's HMAC-SM3, and the start-up removal of old record files.
-zvt_add_test(UomRidRecordTest SOURCES UomRidRecordTest.cpp LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow)
+zvt_add_test(UomRidRecordTest SOURCES UomRidRecordTest.cpp LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow
+             USES RemoteIdScanner)
 # The remote-ID data upload on the wire while the simulated ArduPilot vehicle is armed, against the service's
 # stand-in (down, silent, answering per case), with the record files read back by python3.
 zvt_add_test(UomRidUploadTest SOURCES UomRidUploadTest.cpp UomServiceStandIn.h
@@ -44,6 +45,7 @@ zvt_add_test(UomRidUploadTest SOURCES UomRidUploadTest.cpp UomServiceStandIn.h
 # The operation-management settings page in the assembled station's window, with the simulated ArduPilot vehicle,
 # the service's stand-in and remote-ID broadcasts fed through the registry.
 zvt_add_test(UomPageScreenTest SOURCES UomPageScreenTest.cpp UomServiceStandIn.h RemoteIdTestFrames.h
-             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB TIMER_SCALE 0.2)
+             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB TIMER_SCALE 0.2
+             USES RemoteIdScanner)
 target_include_directories(UomPageScreenTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
 zvt_link_edition(UomPageScreenTest)

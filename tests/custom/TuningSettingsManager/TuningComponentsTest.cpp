@@ -64,6 +64,9 @@ private:
 
     ComponentHooks _hooks;
     MrvSetupHooks _setupHooks;
+    // The plug-ins that make the pages, as the station makes them.
+    std::unique_ptr<TuningSettingsManager> _tuningPlugin;
+    std::unique_ptr<SafetySettingsManager> _safetyPlugin;
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
@@ -72,6 +75,8 @@ private:
 void TuningComponentsTest::initTestCase()
 {
     FirmwarePluginHooks::setInstance(&_hooks);
+    _tuningPlugin = std::make_unique<TuningSettingsManager>();
+    _safetyPlugin = std::make_unique<SafetySettingsManager>();
     _sim = new ZvtSimVehicle();
     QStringList options{"--autopilot", "ardupilot", "--rate", "0", "--type", "1"};
     options << TuningTestVehicles::paramsOption(TuningTestVehicles::quadPlane());

@@ -1,4 +1,6 @@
 #include "About.h"
+#include "MrvPluginHooks.h"
+#include "QmlComponentInfo.h"
 
 #include "ZvtAppServices.h"
 #include "ZvtApplication.h"
@@ -41,6 +43,9 @@ QObject *findChildNamed(QObject *root, const QString &name)
 About::About(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::addSettingsPage(this, MrvPluginHooks::AboutPage, [](QObject *parent) {
+        return new QmlComponentInfo(tr("About"), QUrl(QStringLiteral("qrc:/Plugins/About/qml/About.qml")), QUrl(), parent);
+    });
     logEnabledState(AboutLog(), pluginName());
     if (ZvtApplication *app = qobject_cast<ZvtApplication *>(QCoreApplication::instance())) {
         (void)connect(app, &ZvtApplication::appInitialized, this, &About::onAppInitialized);

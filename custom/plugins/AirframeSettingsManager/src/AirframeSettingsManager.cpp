@@ -1,4 +1,5 @@
 #include "AirframeSettingsManager.h"
+#include "MrvPluginHooks.h"
 
 #include "AirframeSettings.h"
 #include "AirframeSettingsStatus.h"
@@ -19,6 +20,14 @@ AirframeSettingsManager *AirframeSettingsManager::_instance = nullptr;
 AirframeSettingsManager::AirframeSettingsManager(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::setComponentMaker(this, ZvtSetupHooks::AirframeComponent,
+                                      [](Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent) -> VehicleComponent * {
+        auto *component = new MrvAPMAirframeComponent(vehicle, autopilot, parent);
+        if (AirframeSettingsManager *manager = AirframeSettingsManager::instance()) {
+            manager->setCurrentAirframeComponent(component);
+        }
+        return component;
+                                      });
     if (!_instance) {
         _instance = this;
     }

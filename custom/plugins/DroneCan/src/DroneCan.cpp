@@ -1,4 +1,6 @@
 #include "DroneCan.h"
+#include "MrvPluginHooks.h"
+#include "MrvAPMDroneCanComponent.h"
 
 #include "DroneCANManager.h"
 #include "DroneCANMonitor.h"
@@ -32,6 +34,14 @@ const QStringList DroneCan::requiredParameters = {QStringLiteral("DID_ENABLE")};
 DroneCan::DroneCan(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::setComponentMaker(this, ZvtSetupHooks::DroneCanComponent,
+                                      [](Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent) -> VehicleComponent * {
+                                          return new MrvAPMDroneCanComponent(vehicle, autopilot, parent);
+                                      });
+    MrvPluginHooks::setCanRemoteIDMonitor(this, [](Vehicle *vehicle) -> QObject * {
+        DroneCan *plugin = DroneCan::instance();
+        return plugin ? plugin->monitor(vehicle) : nullptr;
+    });
     if (!firstInstance()) {
         firstInstance() = this;
     }

@@ -1,4 +1,5 @@
 #include "GPSSettingsManager.h"
+#include "MrvPluginHooks.h"
 
 #include "APMGPSComponent.h"
 #include "MrvAPMGPS.h"
@@ -34,6 +35,14 @@ GPSSettingsManager *GPSSettingsManager::_instance = nullptr;
 GPSSettingsManager::GPSSettingsManager(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::setComponentMaker(this, ZvtSetupHooks::GPSComponent,
+                                      [](Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent) -> VehicleComponent * {
+        auto *component = new APMGPSComponent(vehicle, autopilot, parent);
+        if (GPSSettingsManager *manager = GPSSettingsManager::instance()) {
+            manager->registerGPSComponent(vehicle, component);
+        }
+        return component;
+                                      });
     if (!_instance) {
         _instance = this;
     }

@@ -1,4 +1,6 @@
 #include "MavlinkForwarding.h"
+#include "MrvPluginHooks.h"
+#include "QmlComponentInfo.h"
 
 #include "LinkInterface.h"
 #include "MAVLinkMessageInfo.h"
@@ -18,6 +20,9 @@ ZVT_LOGGING_CATEGORY(MavlinkForwardingLog, "MavlinkForwardingLog")
 MavlinkForwarding::MavlinkForwarding(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::addSettingsPage(this, MrvPluginHooks::ForwardingPage, [](QObject *parent) {
+        return new QmlComponentInfo(tr("Forwarding to Vehicle"), QUrl(QStringLiteral("qrc:/Plugins/MavlinkForwarding/qml/MavlinkForwardingSettings.qml")), QUrl(), parent);
+    });
     uint16_t count = 0;
     const mavlink_message_info_t *table = mavlink_get_message_info_table(&count);
     _messageInfoTable.assign(table, table + count);

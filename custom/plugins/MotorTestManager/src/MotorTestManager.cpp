@@ -1,4 +1,6 @@
 #include "MotorTestManager.h"
+#include "MrvPluginHooks.h"
+#include "MrvAPMMotorComponent.h"
 
 #include "ZvtApplication.h"
 #include "ZvtLoggingCategory.h"
@@ -20,6 +22,10 @@ QPointer<MotorTestManager> &motorTestPluginInstance()
 MotorTestManager::MotorTestManager(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::setComponentMaker(this, ZvtSetupHooks::MotorComponent,
+                                      [](Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent) -> VehicleComponent * {
+        return new MrvAPMMotorComponent(vehicle, autopilot, parent);
+                                      });
     if (!motorTestPluginInstance()) {
         motorTestPluginInstance() = this;
     }

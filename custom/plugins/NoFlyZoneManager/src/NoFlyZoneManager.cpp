@@ -1,4 +1,6 @@
 #include "NoFlyZoneManager.h"
+#include "MrvPluginHooks.h"
+#include "QmlComponentInfo.h"
 
 #include "AppSettings.h"
 #include "Fact.h"
@@ -41,6 +43,21 @@ NoFlyZoneManager::NoFlyZoneManager(QObject *parent)
     , _nearbyNoFlyZoneList(new QmlObjectListModel(this))
     , _remoteParamManager(new NoFlyZoneRemoteParamManager(this))
 {
+    // The zone and height gate comes first among the gates, the "Limit" page first among the settings pages.
+    MrvPluginHooks::addActionGate(this, MrvPluginHooks::ZoneGate, [](Vehicle *vehicle, const VehicleGatedAction &action) {
+        NoFlyZoneManager *manager = NoFlyZoneManager::instance();
+        return !manager || manager->isActionAllowed(vehicle, action);
+    });
+    MrvPluginHooks::setRebootingHandler(this, [](Vehicle *vehicle, const QString &) {
+        if (NoFlyZoneManager *manager = NoFlyZoneManager::instance()) {
+            manager->onVehicleReboot(vehicle);
+        }
+    });
+    MrvPluginHooks::addSettingsPage(this, MrvPluginHooks::LimitPage, [](QObject *parent) {
+        return new QmlComponentInfo(tr("Limit"), QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/qml/NoFlyZoneSetup.qml")),
+                                    QUrl(QStringLiteral("qrc:/Plugins/NoFlyZoneManager/img/noflyzone_settings_icon.svg")),
+                                    parent);
+    });
     for (int level = 1; level <= 4; ++level) {
         _warmingMsgMap.insert(level, new WarmingMsg(level, this));
     }

@@ -1,4 +1,5 @@
 #include "RebootManager.h"
+#include "MrvPluginHooks.h"
 
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
@@ -16,6 +17,13 @@ RebootManager *RebootManager::_instance = nullptr;
 RebootManager::RebootManager(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::setRebootRequiredHandler(this, [](Vehicle *vehicle, const QString &text) {
+        if (RebootManager *manager = RebootManager::instance()) {
+            if (Rebooter *rebooter = manager->getRebooter(vehicle)) {
+                rebooter->showRebootMessage(text, QString());
+            }
+        }
+    });
     if (!_instance) {
         _instance = this;
     }

@@ -1,4 +1,6 @@
 #include "RemoteSettingsManager.h"
+#include "MrvPluginHooks.h"
+#include "MrvVehicleRemoteSettings.h"
 
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
@@ -18,6 +20,11 @@ RemoteSettingsManager::RemoteSettingsManager(QObject *parent)
     : PluginsBase(parent)
     , _remotePath(QStringLiteral("/.telkaro-mrv.cfg"))
 {
+    MrvPluginHooks::setRemoteSettingsMaker(this, [](Vehicle *vehicle, QObject *parent) -> VehicleRemoteSettings * {
+        RemoteSettingsManager *manager = RemoteSettingsManager::instance();
+        Mrv::RemoteSettings *settings = manager ? manager->getRemoteSettings(vehicle) : nullptr;
+        return settings ? new MrvVehicleRemoteSettings(settings, parent) : nullptr;
+    });
     if (!_instance) {
         _instance = this;
     }

@@ -1,4 +1,6 @@
 #include "SDCardExplorer.h"
+#include "MrvPluginHooks.h"
+#include "SDCardComponent.h"
 
 #include "FileSystemModel.h"
 #include "FileSystemTableModel.h"
@@ -11,6 +13,10 @@ ZVT_LOGGING_CATEGORY(SDCardExplorerLog, "gcs.plugins.SDCardExplorer")
 SDCardExplorer::SDCardExplorer(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::setComponentMaker(this, ZvtSetupHooks::SDCardComponent,
+                                      [](Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent) -> VehicleComponent * {
+        return new ::SDCardComponent(vehicle, autopilot, parent);
+                                      });
     logEnabledState(SDCardExplorerLog(), QStringLiteral("SDCardExplorer"));
 }
 

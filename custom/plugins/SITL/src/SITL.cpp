@@ -1,4 +1,6 @@
 #include "SITL.h"
+#include "MrvPluginHooks.h"
+#include "QmlComponentInfo.h"
 
 #include "MrvQmlModuleFiles.h"
 #include "SITLConnection.h"
@@ -13,6 +15,9 @@ ZVT_LOGGING_CATEGORY(SITLLog, "mrv.plugin.sitl")
 SITL::SITL(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::addSettingsPage(this, MrvPluginHooks::SimulatorPage, [](QObject *parent) {
+        return new QmlComponentInfo(tr("Simulator"), QUrl(QStringLiteral("qrc:/Plugins/SITL/qml/SITLV2.qml")), QUrl(), parent);
+    });
     logEnabledState(SITLLog(), pluginName());
     qmlRegisterUncreatableType<Mrv::Simulator>(defaultModuleUri, 1, 0, "Simulator", QString());
     qmlRegisterUncreatableType<Mrv::SITLConnection>(defaultModuleUri, 1, 0, "SITLConnection", QString());

@@ -1,4 +1,6 @@
 #include "SafetySettingsManager.h"
+#include "MrvPluginHooks.h"
+#include "MrvAPMSafetyComponent.h"
 
 #include "MrvQmlModuleFiles.h"
 #include "ZvtApplication.h"
@@ -12,6 +14,10 @@ const QStringList SafetySettingsManager::qmlTypeNames = {QStringLiteral("MrvAPMS
 SafetySettingsManager::SafetySettingsManager(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::setComponentMaker(this, ZvtSetupHooks::SafetyComponent,
+                                      [](Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent) -> VehicleComponent * {
+        return new MrvAPMSafetyComponent(vehicle, autopilot, parent);
+                                      });
     logEnabledState(SafetySettingsManagerLog(), QStringLiteral("SafetySettingsManager"));
     if (ZvtApplication *app = zvtApp()) {
         (void)connect(app, &ZvtApplication::appInitialized, this, &SafetySettingsManager::_onAppInitialized);

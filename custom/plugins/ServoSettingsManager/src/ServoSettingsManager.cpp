@@ -1,4 +1,6 @@
 #include "ServoSettingsManager.h"
+#include "MrvPluginHooks.h"
+#include "MrvAPMServoComponent.h"
 
 #include "MrvAPMServoComponentController.h"
 #include "MrvQmlModuleFiles.h"
@@ -27,6 +29,10 @@ const QStringList ServoSettingsManager::qmlTypeNames = {QStringLiteral("MrvAPMSe
 ServoSettingsManager::ServoSettingsManager(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::setComponentMaker(this, ZvtSetupHooks::ServoComponent,
+                                      [](Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent) -> VehicleComponent * {
+        return new MrvAPMServoComponent(vehicle, autopilot, parent);
+                                      });
     if (!servoPluginInstance()) {
         servoPluginInstance() = this;
     }

@@ -1,4 +1,7 @@
 #include "TuningSettingsManager.h"
+#include "MrvPluginHooks.h"
+#include "MrvAPMTuningComponent.h"
+#include "MrvAPMTuningComponentVtol.h"
 
 #include "ModifyFact.h"
 #include "ModifyFactGroup.h"
@@ -23,6 +26,14 @@ const QStringList TuningSettingsManager::qmlTypeNames = {
 TuningSettingsManager::TuningSettingsManager(QObject *parent)
     : PluginsBase(parent)
 {
+    MrvPluginHooks::setComponentMaker(this, ZvtSetupHooks::TuningComponent,
+                                      [](Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent) -> VehicleComponent * {
+                                          return new MrvAPMTuningComponent(vehicle, autopilot, parent);
+                                      });
+    MrvPluginHooks::setComponentMaker(this, ZvtSetupHooks::TuningComponentVtol,
+                                      [](Vehicle *vehicle, AutoPilotPlugin *autopilot, QObject *parent) -> VehicleComponent * {
+                                          return new MrvAPMTuningComponentVtol(vehicle, autopilot, parent);
+                                      });
     _instance = this;
     logEnabledState(TuningSettingsManagerLog(), QStringLiteral("TuningSettingsManager"));
 }

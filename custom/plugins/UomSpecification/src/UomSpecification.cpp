@@ -1,4 +1,7 @@
 #include "UomSpecification.h"
+#include "MrvPluginHooks.h"
+#include "QmlComponentInfo.h"
+#include "VehicleGatedAction.h"
 
 #include "Fact.h"
 #include "MultiVehicleManager.h"
@@ -43,6 +46,22 @@ int regionValue()
 UomSpecification::UomSpecification(QObject *parent)
     : PluginsBase(parent)
 {
+    // Arming meets the registration check after the zones.
+    MrvPluginHooks::addActionGate(this, MrvPluginHooks::RegistrationGate, [](Vehicle *vehicle, const VehicleGatedAction &action) {
+        UomSpecification *plugin = UomSpecification::instance();
+        return action.kind != VehicleGatedAction::Arm || !plugin || plugin->isArmAllowed(vehicle);
+    });
+    // The operation-management page, offered while the remote-ID region is CN (2).
+    MrvPluginHooks::addSettingsPage(this, MrvPluginHooks::UomPage, [](QObject *parent) {
+        auto *uom = new QmlComponentInfo(tr("UOM Specification"),
+                                         QUrl(QStringLiteral("qrc:/Plugins/UomSpecification/qml/UomSpecificationSetup.qml")),
+                                         QUrl(), parent);
+        Fact *region = SettingsManager::instance()->remoteIDSettings()->region();
+        const auto follow = [uom, region]() { uom->setVisible(region->rawValue().toInt() == 2); };
+        follow();
+        (void)connect(region, &Fact::rawValueChanged, uom, follow);
+        return uom;
+    });
     s_instance = this;
     qCDebug(UomSpecificationLog) << (enabled() ? "Plugin UomSpecification is enabled" : "Plugin UomSpecification is disabled");
     if (ZvtApplication *app = zvtApp()) {

@@ -1,5 +1,6 @@
 #include "MrvVehicleRemoteSettings.h"
 
+#include "Vehicle.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsProxy.h"
 #include "ZvtLoggingCategory.h"
