@@ -88,6 +88,7 @@ private slots:
     void escapeClosesToolbarPopups_data();
     void escapeClosesToolbarPopups();
     void escapeSendsNoMode();
+    void emptyMessagesSaySo();
     void nothingCoversAControl_data();
     void nothingCoversAControl();
     // The program runs as three parts that share its cases out in turn: the longest cases, the vehicle summary's
@@ -308,6 +309,26 @@ void FlyViewPanelsTest::escapeSendsNoMode()
     QVERIFY(!findVisible(_window(), QStringLiteral("flightModeConfirmText")));
     QTest::keyClick(_window(), Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
+}
+
+void FlyViewPanelsTest::emptyMessagesSaySo()
+{
+    // The vehicle's messages cleared from the pop-up: opened again, it says that there are none.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("messagesIndicator"))));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), QStringLiteral("messagesIndicatorPanel")), ZvtTest::scaledMs(5000));
+    QQuickItem *clear = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((clear = findVisible(_window(), QStringLiteral("messagesClear"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), clear));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("messagesIndicatorPanel")), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("messagesIndicator"))));
+    QQuickItem *none = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((none = findVisible(_window(), QStringLiteral("messagesNone"))), ZvtTest::scaledMs(5000));
+    QCOMPARE(none->property("text").toString(), QStringLiteral("There are no messages from the vehicle."));
+    QVERIFY(!findVisible(_window(), QStringLiteral("messagesText")));
+    QVERIFY(shots(_window(), QStringLiteral("messagesEmpty")));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("messagesIndicatorPanel")), ZvtTest::scaledMs(5000));
 }
 
 void FlyViewPanelsTest::nothingCoversAControl_data()
