@@ -94,6 +94,8 @@ private slots:
     void nothingCoversAControl_data();
     void nothingCoversAControl();
     void toolbarFitsWhileLinkLost();
+    void planPanelsLeaveThePatternFree_data();
+    void planPanelsLeaveThePatternFree();
     // The program runs as three parts that share its cases out in turn: the longest cases, the vehicle summary's
     // row, the rows at 1280x720 with their pictures and the gimbal cone, fall into different parts by this order.
     void gimbalConeUnderVehicleLabel();
@@ -523,6 +525,80 @@ void FlyViewPanelsTest::toolbarFitsWhileLinkLost()
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height()) + cut));
     }
     QVERIFY(shots(_window(), QStringLiteral("toolbarLinkLost")));
+}
+
+void FlyViewPanelsTest::planPanelsLeaveThePatternFree_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+}
+
+void FlyViewPanelsTest::planPanelsLeaveThePatternFree()
+{
+    // In the plan view with its file panel open, a plan from the survey template, its survey chosen in the list:
+    // its polygon tools and the polygon "Basic polygon" starts stand in the map beside the panels, not under them.
+    QFETCH(QSize, size);
+    QQuickItem *view = nullptr;
+    const auto restore = qScopeGuard([&]() {
+        // The plan made here goes again.
+        if (auto *controller = view ? view->property("planMasterController").value<QObject *>() : nullptr) {
+            (void)QMetaObject::invokeMethod(controller, "removeAll");
+        }
+        (void)closeLeftOvers(_window());
+        _window()->resize(1280, 720);
+        (void)clickVisible(_window(), QStringLiteral("viewButton_fly"));
+    });
+    _window()->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(_window()->contentItem()->size(), QSizeF(size), ZvtTest::scaledMs(5000));
+    QVERIFY(clickVisible(_window(), QStringLiteral("viewButton_plan")));
+    QTRY_VERIFY_WITH_TIMEOUT((view = findVisible(_window(), QStringLiteral("planView"))), ZvtTest::scaledMs(10000));
+    (void)closeLeftOvers(_window());
+    if (!findVisible(_window(), QStringLiteral("planFilePanel"))) {
+        QVERIFY(clickVisible(_window(), QStringLiteral("toolFile")));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("planFilePanel")), ZvtTest::scaledMs(5000));
+    QVERIFY(clickVisible(_window(), QStringLiteral("planCreator_1")));
+    QQuickItem *surveyRow = nullptr;
+    QTRY_VERIFY2_WITH_TIMEOUT((surveyRow = findVisible(_window(), QStringLiteral("planItemTitle_2"))), qPrintable(describeOverlays(_window())),
+                              ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), surveyRow));
+    QQuickItem *tools = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tools = findVisible(_window(), QStringLiteral("planShapeTools"))), ZvtTest::scaledMs(5000));
+    QVERIFY(waitStill(_window(), tools));
+    QList<QQuickItem *> panels;
+    for (const char *name : {"planFilePanel", "planToolStrip", "planRightPanel", "terrainStatus"}) {
+        if (QQuickItem *panel = findVisible(_window(), QString::fromLatin1(name))) {
+            panels.append(panel);
+        }
+    }
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    for (QQuickItem *panel : panels) {
+        const QRectF overlap = shownRect(tools) & shownRect(panel);
+        QVERIFY2(overlap.isEmpty(), qPrintable(QStringLiteral("the polygon tools and %1 overlap at %2,%3 %4x%5").arg(panel->objectName())
+                                                   .arg(overlap.x()).arg(overlap.y()).arg(overlap.width()).arg(overlap.height())));
+    }
+    QVERIFY(window.contains(shownRect(tools)));
+    QVERIFY(clickVisible(_window(), QStringLiteral("shapeToolBasic")));
+    auto *controller = view->property("missionController").value<QObject *>();
+    QObject *item = controller ? controller->property("currentPlanViewItem").value<QObject *>() : nullptr;
+    QObject *polygon = item ? item->property("surveyAreaPolygon").value<QObject *>() : nullptr;
+    QVERIFY(polygon);
+    QTRY_COMPARE_WITH_TIMEOUT(polygon->property("count").toInt(), 4, ZvtTest::scaledMs(5000));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(shots(_window(), QStringLiteral("planPatternFree")));
+    _window()->resize(size);
+    QVERIFY(waitForFrame(_window()));
+    auto *map = find<ZvtQuickMap>(_window(), QStringLiteral("planMap"));
+    QVERIFY(map);
+    for (const QVariant &corner : polygon->property("path").toList()) {
+        const QPointF at = map->mapToScene(map->fromCoordinate(corner.value<QGeoCoordinate>(), false));
+        QVERIFY2(window.contains(at), qPrintable(QStringLiteral("a corner at %1,%2 is outside the window").arg(at.x()).arg(at.y())));
+        for (QQuickItem *panel : panels) {
+            QVERIFY2(!shownRect(panel).contains(at), qPrintable(QStringLiteral("a corner at %1,%2 is under %3")
+                                                                   .arg(at.x()).arg(at.y()).arg(panel->objectName())));
+        }
+    }
 }
 
 void FlyViewPanelsTest::telemetryBarSolid()
