@@ -6,6 +6,8 @@
 #include "ZvtApplication.h"
 #include "ZvtTestSupport.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QScreen>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
