@@ -66,6 +66,11 @@ bool ZvtFileDialogController::fileExists(const QString &filename)
     return QFile::exists(filename);
 }
 
+bool ZvtFileDialogController::folderExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 void ZvtFileDialogController::deleteFile(const QString &filename)
 {
     (void)QFile::remove(filename);

@@ -24,6 +24,8 @@ public:
     Q_INVOKABLE QString fullyQualifiedFilename(const QString &directoryPath, const QString &filename,
                                                const QStringList &nameFilters = QStringList());
     Q_INVOKABLE bool fileExists(const QString &filename);
+    /// Whether the path names an existing folder.
+    Q_INVOKABLE bool folderExists(const QString &path);
     Q_INVOKABLE void deleteFile(const QString &filename);
     /// The local path of a local-file URL, otherwise the URL's full text.
     Q_INVOKABLE QString urlToLocalFile(QUrl url);

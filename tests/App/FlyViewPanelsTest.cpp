@@ -1,7 +1,9 @@
 // The panels over the fly view's map in a real window, against an armed simulated PX4 vehicle and an H.264
 // sender: a click, press or wheel turn on a panel never reaches the map (no "Go to location" menu, the map stays
 // where it stood), Escape closes the toolbar's pop-ups without sending anything, no panel covers another's
-// control at 1280x720, and the telemetry values stand on a solid ground over any map.
+// control at 1280x720 (an armed multirotor's, or with a second vehicle, a VTOL or a plane on the ground, made the
+// active one), the toolbar ends inside the window with two vehicles or a lost link, and the telemetry values stand
+// on a solid ground over any map.
 #include "AppSettings.h"
 #include "FlightMapSettings.h"
 #include "FlightModeSettings.h"
@@ -88,8 +90,12 @@ private slots:
     void escapeClosesToolbarPopups_data();
     void escapeClosesToolbarPopups();
     void escapeSendsNoMode();
+    void emptyMessagesSaySo();
     void nothingCoversAControl_data();
     void nothingCoversAControl();
+    void toolbarFitsWhileLinkLost();
+    void planPanelsLeaveThePatternFree_data();
+    void planPanelsLeaveThePatternFree();
     // The program runs as three parts that share its cases out in turn: the longest cases, the vehicle summary's
     // row, the rows at 1280x720 with their pictures and the gimbal cone, fall into different parts by this order.
     void gimbalConeUnderVehicleLabel();
@@ -103,8 +109,17 @@ private:
     /// Points of the panel a user may press that no control of its own takes: its inside corners and its texts.
     QList<QPoint> _bareSpots(QQuickItem *panel) const;
     bool _mapMenuShown() const { return shownPopup(_window(), QStringLiteral("mapClickMenu")) != nullptr; }
+    /// The toolbar's last shown item's right edge, against the window's width; empty when it ends inside.
+    QString _toolbarCut() const;
+    /// A second simulated PX4 vehicle of this MAVLink type, on the ground, chosen in the toolbar; empty when it
+    /// is the active one, else what failed.
+    QString _connectSecond(const QString &type);
+    /// The second vehicle gone, the first the active one again.
+    void _closeSecond();
 
     ZvtSimVehicle _sim;
+    ZvtSimVehicle *_secondSim = nullptr;
+    SharedLinkConfigurationPtr _secondConfig;
     ZvtTestHttpServer _tiles;
     QProcess _sender;
     SharedLinkConfigurationPtr _config;
@@ -310,44 +325,156 @@ void FlyViewPanelsTest::escapeSendsNoMode()
     QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("flightModeIndicatorPanel")), ZvtTest::scaledMs(5000));
 }
 
+void FlyViewPanelsTest::emptyMessagesSaySo()
+{
+    // The vehicle's messages cleared from the pop-up: opened again, it says that there are none.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("messagesIndicator"))));
+    QTRY_VERIFY_WITH_TIMEOUT(shownPopup(_window(), QStringLiteral("messagesIndicatorPanel")), ZvtTest::scaledMs(5000));
+    QQuickItem *clear = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((clear = findVisible(_window(), QStringLiteral("messagesClear"))), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), clear));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("messagesIndicatorPanel")), ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("messagesIndicator"))));
+    QQuickItem *none = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((none = findVisible(_window(), QStringLiteral("messagesNone"))), ZvtTest::scaledMs(5000));
+    QCOMPARE(none->property("text").toString(), QStringLiteral("There are no messages from the vehicle."));
+    QVERIFY(!findVisible(_window(), QStringLiteral("messagesText")));
+    QVERIFY(shots(_window(), QStringLiteral("messagesEmpty")));
+    QTest::keyClick(_window(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownPopup(_window(), QStringLiteral("messagesIndicatorPanel")), ZvtTest::scaledMs(5000));
+}
+
+QString FlyViewPanelsTest::_toolbarCut() const
+{
+    const qreal right = toolbarEnd(_window());
+    if (right > _window()->width() + 0.5) {
+        return QStringLiteral("the toolbar runs to %1 of %2").arg(right).arg(_window()->width());
+    }
+    // What gives way goes whole: nothing shown is cut by an item that clips it.
+    QQuickItem *toolbar = findVisible(_window(), QStringLiteral("mainToolBar"));
+    const auto shows = [](const QQuickItem *i) { return i->isVisible() && i->width() > 0 && i->height() > 0 && i->opacity() > 0; };
+    for (QQuickItem *item : toolbar ? itemsWhere(toolbar, shows) : QList<QQuickItem *>()) {
+        for (QQuickItem *up = item->parentItem(); up && up != toolbar->parentItem(); up = up->parentItem()) {
+            if (up->clip() && !shownRect(up).adjusted(-0.5, -0.5, 0.5, 0.5)
+                                   .contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())))) {
+                return QStringLiteral("%1 (%2) cut by %3").arg(item->objectName(), QLatin1String(item->metaObject()->className()),
+                                                              up->objectName());
+            }
+        }
+    }
+    return QString();
+}
+
+QString FlyViewPanelsTest::_connectSecond(const QString &type)
+{
+    _secondSim = new ZvtSimVehicle(this);
+    const QString airframe = type == QLatin1String("vtol") ? QStringLiteral("13000") : QStringLiteral("2100");
+    _secondConfig = VehicleTest::connectSimVehicle(
+        *_secondSim, {"--sysid", "2", "--type", type, "--rate", "10", "--with", "gimbal", "--home",
+                      QStringLiteral("%1,%2,%3").arg(kHome.latitude()).arg(kHome.longitude() + 0.001).arg(kHome.altitude()),
+                      "--param", QStringLiteral("SYS_AUTOSTART=%1:INT32").arg(airframe), "--param", "SYS_AUTOCONFIG=0:INT32"},
+        QStringLiteral("SimLink2"));
+    if (!_secondConfig) {
+        return QStringLiteral("the second vehicle did not start");
+    }
+    Vehicle *vehicle = nullptr;
+    if (!QTest::qWaitFor([&]() { return (vehicle = MultiVehicleManager::instance()->getVehicleById(2)) && vehicle->isInitialConnectComplete(); },
+                         ZvtTest::scaledMs(30000))) {
+        return QStringLiteral("the second vehicle did not connect");
+    }
+    if (!(type == QLatin1String("vtol") ? vehicle->vtol() : vehicle->fixedWing())) {
+        return QStringLiteral("the second vehicle is no %1").arg(type);
+    }
+    // Chosen in the toolbar's vehicle selector, as the operator does.
+    QQuickItem *selector = nullptr;
+    QQuickItem *entry = nullptr;
+    const auto findEntry = [this]() -> QQuickItem * {
+        const QList<QQuickItem *> found = itemsWhere(_window()->contentItem(), [](QQuickItem *item) {
+            return item->inherits("QQuickItemDelegate") && item->isVisible() && inPopup(item)
+                   && item->property("text").toString() == QLatin1String("Vehicle 2");
+        });
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    if (!QTest::qWaitFor([&]() { return (selector = findVisible(_window(), QStringLiteral("vehicleSelector"))); }, ZvtTest::scaledMs(5000))
+        || !click(_window(), selector) || !QTest::qWaitFor([&]() { return (entry = findEntry()); }, ZvtTest::scaledMs(5000))
+        || !waitForFrame(_window()) || !click(_window(), entry)
+        || !QTest::qWaitFor([&]() { return _vehicle() == vehicle; }, ZvtTest::scaledMs(5000))) {
+        return QStringLiteral("the second vehicle was not chosen in the toolbar");
+    }
+    (void)dismissMessages(_window());
+    (void)closeLeftOvers(_window());
+    return QString();
+}
+
+void FlyViewPanelsTest::_closeSecond()
+{
+    if (!_secondConfig && !_secondSim) {
+        return;
+    }
+    MultiVehicleManager *manager = MultiVehicleManager::instance();
+    manager->setActiveVehicle(manager->getVehicleById(1));
+    (void)VehicleTest::closeSimVehicle(_secondConfig, _secondSim, 2);
+    (void)QTest::qWaitFor([manager]() { return manager->activeVehicle() && manager->activeVehicle() == manager->getVehicleById(1); },
+                          ZvtTest::scaledMs(5000));
+}
+
 void FlyViewPanelsTest::nothingCoversAControl_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("instrument");
+    // The MAVLink type of a second vehicle made the active one; empty for the multirotor alone.
+    QTest::addColumn<QString>("second");
     const QString large = QStringLiteral("qrc:/qml/Zavolta/FlightMap/Widgets/VerticalCompassAttitude.qml");
-    QTest::newRow("1280x720") << QSize(1280, 720) << QString();
-    QTest::newRow("1280x720 large instrument") << QSize(1280, 720) << large;
-    QTest::newRow("1600x1000") << QSize(1600, 1000) << QString();
-    QTest::newRow("1600x1000 large instrument") << QSize(1600, 1000) << large;
+    QTest::newRow("1280x720") << QSize(1280, 720) << QString() << QString();
+    QTest::newRow("1280x720 large instrument") << QSize(1280, 720) << large << QString();
+    QTest::newRow("1600x1000") << QSize(1600, 1000) << QString() << QString();
+    QTest::newRow("1600x1000 large instrument") << QSize(1600, 1000) << large << QString();
+    for (const char *type : {"vtol", "fixedwing"}) {
+        for (const QSize &size : {QSize(1280, 720), QSize(1600, 1000)}) {
+            QTest::addRow("%dx%d %s", size.width(), size.height(), type) << size << QString() << QString::fromLatin1(type);
+        }
+    }
 }
 
 void FlyViewPanelsTest::nothingCoversAControl()
 {
     QFETCH(QSize, size);
     QFETCH(QString, instrument);
+    QFETCH(QString, second);
     Fact *chosen = SettingsManager::instance()->flyViewSettings()->instrumentQmlFile2();
     const QVariant was = chosen->rawValue();
     if (!instrument.isEmpty()) {
         chosen->setRawValue(instrument);
     }
     _window()->resize(size);
-    const auto restore = qScopeGuard([this, chosen, was]() {
+    const auto restore = qScopeGuard([&]() {
         chosen->setRawValue(was);
+        _closeSecond();
         _window()->resize(1280, 720);
     });
+    if (!second.isEmpty()) {
+        const QString failed = _connectSecond(second);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(_window()->contentItem()->size(), QSizeF(size), ZvtTest::scaledMs(5000));
     QVERIFY(waitForFrame(_window()));
     QVERIFY(waitForFrame(_window()));
     const QStringList panels{"vehicleSummary", "instrumentPanel", "photoVideoControl", "flyViewVideo", "guidedActions",
                              "flyViewToolStrip", "telemetryValues", "mapControls"};
     if (size.width() == 1280) {
-        QVERIFY(shots(_window(), instrument.isEmpty() ? QStringLiteral("flyViewPanels") : QStringLiteral("flyViewPanelsLarge")));
+        QVERIFY(shots(_window(), !second.isEmpty() ? QStringLiteral("flyViewPanels-") + second
+                                 : instrument.isEmpty() ? QStringLiteral("flyViewPanels") : QStringLiteral("flyViewPanelsLarge")));
     }
     _window()->resize(size);
     QVERIFY(waitForFrame(_window()));
     QList<QQuickItem *> shown;
     for (const QString &name : panels) {
         QQuickItem *panel = findVisible(_window(), name);
+        // A vehicle on the ground may be offered no guided action: then the bar is not drawn.
+        if (!panel && name == QLatin1String("guidedActions") && !second.isEmpty()) {
+            continue;
+        }
         QVERIFY2(panel, qPrintable(name));
         shown.append(panel);
     }
@@ -370,6 +497,106 @@ void FlyViewPanelsTest::nothingCoversAControl()
             const QRectF rect = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
             QVERIFY2(rect.isEmpty() || window.contains(rect),
                      qPrintable(QStringLiteral("%1 in %2 cut off").arg(control->objectName(), panel->objectName())));
+        }
+    }
+    const QString cut = _toolbarCut();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+}
+
+void FlyViewPanelsTest::toolbarFitsWhileLinkLost()
+{
+    // With two vehicles the active one's link goes quiet: "Communication Lost" shows in the toolbar beside the
+    // vehicle selector, and the toolbar still ends inside the window.
+    const auto resume = qScopeGuard([this]() {
+        _closeSecond();
+        _window()->resize(1280, 720);
+    });
+    const QString failed = _connectSecond(QStringLiteral("vtol"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY(_secondSim->silence());
+    QQuickItem *state = findVisible(_window(), QStringLiteral("connectionState"));
+    QVERIFY(state);
+    QTRY_COMPARE_WITH_TIMEOUT(state->property("text").toString(), QStringLiteral("Communication Lost"), ZvtTest::scaledMs(20000));
+    for (const QSize &size : {QSize(1280, 720), QSize(1600, 1000)}) {
+        _window()->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(_window()->contentItem()->size(), QSizeF(size), ZvtTest::scaledMs(5000));
+        QVERIFY(waitForFrame(_window()));
+        const QString cut = _toolbarCut();
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height()) + cut));
+    }
+    QVERIFY(shots(_window(), QStringLiteral("toolbarLinkLost")));
+}
+
+void FlyViewPanelsTest::planPanelsLeaveThePatternFree_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+}
+
+void FlyViewPanelsTest::planPanelsLeaveThePatternFree()
+{
+    // In the plan view with its file panel open, a plan from the survey template, its survey chosen in the list:
+    // its polygon tools and the polygon "Basic polygon" starts stand in the map beside the panels, not under them.
+    QFETCH(QSize, size);
+    QQuickItem *view = nullptr;
+    const auto restore = qScopeGuard([&]() {
+        // The plan made here goes again.
+        if (auto *controller = view ? view->property("planMasterController").value<QObject *>() : nullptr) {
+            (void)QMetaObject::invokeMethod(controller, "removeAll");
+        }
+        (void)closeLeftOvers(_window());
+        _window()->resize(1280, 720);
+        (void)clickVisible(_window(), QStringLiteral("viewButton_fly"));
+    });
+    _window()->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(_window()->contentItem()->size(), QSizeF(size), ZvtTest::scaledMs(5000));
+    QVERIFY(clickVisible(_window(), QStringLiteral("viewButton_plan")));
+    QTRY_VERIFY_WITH_TIMEOUT((view = findVisible(_window(), QStringLiteral("planView"))), ZvtTest::scaledMs(10000));
+    (void)closeLeftOvers(_window());
+    if (!findVisible(_window(), QStringLiteral("planFilePanel"))) {
+        QVERIFY(clickVisible(_window(), QStringLiteral("toolFile")));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("planFilePanel")), ZvtTest::scaledMs(5000));
+    QVERIFY(clickVisible(_window(), QStringLiteral("planCreator_1")));
+    QQuickItem *surveyRow = nullptr;
+    QTRY_VERIFY2_WITH_TIMEOUT((surveyRow = findVisible(_window(), QStringLiteral("planItemTitle_2"))), qPrintable(describeOverlays(_window())),
+                              ZvtTest::scaledMs(5000));
+    QVERIFY(click(_window(), surveyRow));
+    QQuickItem *tools = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tools = findVisible(_window(), QStringLiteral("planShapeTools"))), ZvtTest::scaledMs(5000));
+    QVERIFY(waitStill(_window(), tools));
+    QList<QQuickItem *> panels;
+    for (const char *name : {"planFilePanel", "planToolStrip", "planRightPanel", "terrainStatus"}) {
+        if (QQuickItem *panel = findVisible(_window(), QString::fromLatin1(name))) {
+            panels.append(panel);
+        }
+    }
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    for (QQuickItem *panel : panels) {
+        const QRectF overlap = shownRect(tools) & shownRect(panel);
+        QVERIFY2(overlap.isEmpty(), qPrintable(QStringLiteral("the polygon tools and %1 overlap at %2,%3 %4x%5").arg(panel->objectName())
+                                                   .arg(overlap.x()).arg(overlap.y()).arg(overlap.width()).arg(overlap.height())));
+    }
+    QVERIFY(window.contains(shownRect(tools)));
+    QVERIFY(clickVisible(_window(), QStringLiteral("shapeToolBasic")));
+    auto *controller = view->property("missionController").value<QObject *>();
+    QObject *item = controller ? controller->property("currentPlanViewItem").value<QObject *>() : nullptr;
+    QObject *polygon = item ? item->property("surveyAreaPolygon").value<QObject *>() : nullptr;
+    QVERIFY(polygon);
+    QTRY_COMPARE_WITH_TIMEOUT(polygon->property("count").toInt(), 4, ZvtTest::scaledMs(5000));
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY(shots(_window(), QStringLiteral("planPatternFree")));
+    _window()->resize(size);
+    QVERIFY(waitForFrame(_window()));
+    auto *map = find<ZvtQuickMap>(_window(), QStringLiteral("planMap"));
+    QVERIFY(map);
+    for (const QVariant &corner : polygon->property("path").toList()) {
+        const QPointF at = map->mapToScene(map->fromCoordinate(corner.value<QGeoCoordinate>(), false));
+        QVERIFY2(window.contains(at), qPrintable(QStringLiteral("a corner at %1,%2 is outside the window").arg(at.x()).arg(at.y())));
+        for (QQuickItem *panel : panels) {
+            QVERIFY2(!shownRect(panel).contains(at), qPrintable(QStringLiteral("a corner at %1,%2 is under %3")
+                                                                   .arg(at.x()).arg(at.y()).arg(panel->objectName())));
         }
     }
 }

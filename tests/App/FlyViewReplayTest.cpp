@@ -114,6 +114,9 @@ void FlyViewReplayTest::replayedVehicleTakesNoCommand()
                                   QStringLiteral("pause"), QStringLiteral("changeAltitude")}) {
         QVERIFY2(!findVisible(_window(), QStringLiteral("guided_") + action), qPrintable(action));
     }
+    // With nothing to offer the bar is not drawn at all, not even as an empty square.
+    QVERIFY(waitForFrame(_window()));
+    QVERIFY2(!guided->isVisible(), qPrintable(QStringLiteral("%1x%2 drawn").arg(guided->width()).arg(guided->height())));
     QQuickItem *map = findVisible(_window(), QStringLiteral("flightMap"));
     QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, scenePoint(map, 0.6, 0.4));
     for (const QString &indicator : {QStringLiteral("flightModeIndicator"), QStringLiteral("armedIndicator")}) {

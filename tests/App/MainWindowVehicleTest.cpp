@@ -421,13 +421,10 @@ void MainWindowVehicleTest::consoleRunsCommand()
         }
         return QString();
     };
-    const int from = _sim.receivedCount();
-    QVERIFY(typeInto(_window(), output, QStringLiteral("ls")));
-    const auto sent = _sim.waitForMessage(QStringLiteral("SERIAL_CONTROL"), ZvtTest::scaledMs(5000), {}, from);
-    QVERIFY(sent);
-    QCOMPARE(sent->number(QStringLiteral("device")), 10.0);
-    QCOMPARE(sent->number(QStringLiteral("flags")), 22.0);
-    QCOMPARE(sent->number(QStringLiteral("count")), 3.0);
+    // Typed at once, with no click into the page: the opened page has the keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT(output->hasActiveFocus(), ZvtTest::scaledMs(5000));
+    const QString first = sendsCommand(QStringLiteral("ls"), 3);
+    QVERIFY2(first.isEmpty(), qPrintable(first));
     QVERIFY(QTest::qWaitFor([&]() { return shown().endsWith(QStringLiteral(" etc/\n fs/\nnsh> ")); }, ZvtTest::scaledMs(5000)));
 
     // Up brings the command back from the history behind the prompt; Backspace takes its letters but not the

@@ -44,6 +44,7 @@ private slots:
     void overwriteNamesTheFile();
     void saveByNameEndingInExtension();
     void folderWithUrlCharacters();
+    void typedPathsAndLastFolder();
     void startCameraActionNumbered();
     void vehicleAltitudes();
     void groundedRallyPointRefused();
@@ -197,13 +198,13 @@ void PlanFilesScreenTest::saveByBareName()
     QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("toolFile"))));
     QTRY_VERIFY(findVisible(_window(), QStringLiteral("planFilePanel")));
 
-    // Names that cannot be files are refused with the reason; the dialog stays.
+    // Names that cannot be files are refused with the reason; the dialog stays. "." names the folder shown, which
+    // stays shown.
     _openSaveAs();
     const QList<std::pair<QString, QString>> refused = {
         {QString(), QStringLiteral("Type a file name.")},
-        {QStringLiteral("a/b"), QStringLiteral("A file name cannot contain \"/\" or \"\\\".")},
-        {QStringLiteral(".."), QStringLiteral("\"..\" cannot be a file name.")},
-        {QStringLiteral("."), QStringLiteral("\".\" cannot be a file name.")},
+        {QStringLiteral("a/b"), QStringLiteral("There is no folder \"%1\".").arg(_path(QStringLiteral("a")))},
+        {QStringLiteral("."), QString()},
         {QStringLiteral(".plan"), QStringLiteral("A plan's name cannot begin with \".\": the file would be hidden, and the plan library does not list it.")},
         {QStringLiteral(".walk"), QStringLiteral("A plan's name cannot begin with \".\": the file would be hidden, and the plan library does not list it.")},
     };
@@ -211,6 +212,7 @@ void PlanFilesScreenTest::saveByBareName()
         QVERIFY(typeInto(_window(), findVisible(_window(), QStringLiteral("fileDialogName")), name));
         QTRY_COMPARE(_text(QStringLiteral("fileDialogError")), reason);
         QVERIFY(findVisible(_window(), QStringLiteral("fileDialogAccept")));
+        QCOMPARE(QDir(_text(QStringLiteral("fileDialogFolder"))).canonicalPath(), QDir(_folder()).canonicalPath());
     }
     // "." with the extension would be the hidden file "..plan"; none of the hidden names was written.
     QVERIFY(!QFileInfo::exists(_path(QStringLiteral("..plan"))));
@@ -399,6 +401,50 @@ void PlanFilesScreenTest::folderWithUrlCharacters()
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
     QTRY_VERIFY(QFileInfo::exists(_path(QStringLiteral("north.plan"))));
     QCOMPARE(_hash(_path(QStringLiteral("north.plan"))), _hash(_path(QStringLiteral("walk2.plan"))));
+}
+
+void PlanFilesScreenTest::typedPathsAndLastFolder()
+{
+    // Save As takes a path relative to the folder shown or an absolute one, and opens next where it saved last.
+    const QString sub = _path(QStringLiteral("typed"));
+    QVERIFY(QDir().mkpath(sub));
+    const auto saveAs = [this](const QString &typed, const QString &opensIn) -> QString {
+        if (!click(_window(), findVisible(_window(), QStringLiteral("planSaveAs")))) {
+            return QStringLiteral("no Save As");
+        }
+        QQuickItem *name = nullptr;
+        if (!QTest::qWaitFor([&]() { return (name = findVisible(_window(), QStringLiteral("fileDialogName"))); }, ZvtTest::scaledMs(5000))) {
+            return QStringLiteral("no dialog");
+        }
+        const QString shown = _shownText(_window(), QStringLiteral("fileDialogFolder"));
+        if (shown != opensIn) {
+            return QStringLiteral("opened in %1, not %2").arg(shown, opensIn);
+        }
+        if (!typeInto(_window(), name, typed)
+            || !QTest::qWaitFor([this]() { return !findVisible(_window(), QStringLiteral("fileDialogAccept")); }, ZvtTest::scaledMs(5000))) {
+            return QStringLiteral("%1 stayed: %2").arg(typed, _shownText(_window(), QStringLiteral("fileDialogError")));
+        }
+        return QString();
+    };
+    QString failed = saveAs(QStringLiteral("typed/../typed/walk3"), _folder());
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QTRY_VERIFY(QFileInfo::exists(QDir(sub).filePath(QStringLiteral("walk3.plan"))));
+    QCOMPARE(_controller()->currentPlanFile(), QDir(sub).filePath(QStringLiteral("walk3.plan")));
+    failed = saveAs(_path(QStringLiteral("walk4")), sub);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QTRY_VERIFY(QFileInfo::exists(_path(QStringLiteral("walk4.plan"))));
+    // A typed folder is shown to choose in; the dialog opened again is back where the last plan went.
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("planSaveAs"))));
+    QQuickItem *name = nullptr;
+    QTRY_VERIFY((name = findVisible(_window(), QStringLiteral("fileDialogName"))));
+    QCOMPARE(_shownText(_window(), QStringLiteral("fileDialogFolder")), _folder());
+    QVERIFY(typeInto(_window(), name, QStringLiteral("typed")));
+    QTRY_COMPARE(_shownText(_window(), QStringLiteral("fileDialogFolder")), sub);
+    QVERIFY(findVisible(_window(), QStringLiteral("fileDialogEntry_walk3.plan")));
+    QCOMPARE(_shownText(_window(), QStringLiteral("fileDialogName")), QString());
+    _shoot(QStringLiteral("typed-folder"));
+    QVERIFY(click(_window(), findVisible(_window(), QStringLiteral("fileDialogCancel"))));
+    QTRY_VERIFY(!findVisible(_window(), QStringLiteral("fileDialogAccept")));
 }
 
 void PlanFilesScreenTest::startCameraActionNumbered()

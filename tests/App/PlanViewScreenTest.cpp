@@ -369,7 +369,7 @@ void PlanViewScreenTest::quickDeletionSkipsConfirmations()
 
 void PlanViewScreenTest::surveyAreaFromShapeTools()
 {
-    // A new survey has no area yet: the shape tools offer a starting polygon around the map's centre.
+    // A new survey has no area yet: the shape tools offer a starting polygon around the free map's centre.
     auto *map = find(_window(), QStringLiteral("planMap"));
     QVERIFY(map);
     QVERIFY(map->setProperty("center", QVariant::fromValue(_vehicle()->coordinate())));
@@ -398,8 +398,10 @@ void PlanViewScreenTest::surveyAreaFromShapeTools()
     QTRY_COMPARE(polygon->count(), 4);
     QTRY_VERIFY(!findVisible(_window(), QStringLiteral("planShapeTools")));
 
-    // The polygon lies around the map's centre, inside what the map shows.
-    const QPointF centre = map->mapToScene(QPointF(map->width() / 2, map->height() / 2));
+    // The polygon lies around the centre of the part of the map the panels leave free, inside what the map shows.
+    const QRectF free = _planView()->property("freeMapArea").toRectF();
+    QVERIFY(!free.isEmpty());
+    const QPointF centre = map->mapToScene(free.center());
     QVERIFY(polygon->center().isValid());
     QPointF sum;
     for (int i = 0; i < polygon->count(); i++) {

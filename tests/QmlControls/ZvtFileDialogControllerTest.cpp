@@ -95,6 +95,11 @@ void ZvtFileDialogControllerTest::getFolders()
     write(dir.filePath(QStringLiteral("field #2/n.plan")), "x");
     QCOMPARE(controller.getFiles(dir.filePath(QStringLiteral("field #2")), {QStringLiteral("*.plan")}), QStringList{"n.plan"});
     QCOMPARE(controller.getFolders(dir.filePath(QStringLiteral("missing"))), QStringList());
+    // A folder is one; a file or a missing path is none.
+    QVERIFY(controller.folderExists(dir.filePath(QStringLiteral("field #2"))));
+    QVERIFY(!controller.folderExists(dir.filePath(QStringLiteral("a.plan"))));
+    QVERIFY(!controller.folderExists(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(!controller.folderExists(QString()));
 }
 
 void ZvtFileDialogControllerTest::copyFile_data()

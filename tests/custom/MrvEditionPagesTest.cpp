@@ -69,6 +69,7 @@ private slots:
     void indicatorsOpenTheirViews_data();
     void indicatorsOpenTheirViews();
     void aboutPageChecksForUpdates();
+    void aboutPageSaysCheckFailed();
     void forwardingPageRelaysWhiteListedMessage();
     void videoForwardingSwitch();
     void videoForwardingTestHoldsNothing();
@@ -246,6 +247,29 @@ void MrvEditionPagesTest::aboutPageChecksForUpdates()
     QVERIFY(waitForFrame(_window()));
     QVERIFY(!findVisible(_window(), QStringLiteral("checkVersion")));
     QCOMPARE(_text(QStringLiteral("mrvTitleBarNewVersion")), QStringLiteral("New version found v9.9.9"));
+}
+
+void MrvEditionPagesTest::aboutPageSaysCheckFailed()
+{
+    // No server to answer: "Check for updates" says that the check could not be made, and a check that is made
+    // takes the words away.
+    const quint16 port = _server.port();
+    _server.close();
+    const auto reopen = qScopeGuard([this, port]() { (void)(_server.isListening() || _server.listen(port)); });
+    QVERIFY(_openSettingsPage(QStringLiteral("About")));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("aboutPage")), ZvtTest::scaledMs(5000));
+    QVERIFY(!findVisible(_window(), QStringLiteral("checkForUpdatesFailure")));
+    QVERIFY(_clickVisible(QStringLiteral("checkForUpdates")));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("checkForUpdatesFailure")), ZvtTest::scaledMs(10000));
+    QVERIFY2(_text(QStringLiteral("checkForUpdatesFailure")).startsWith(QStringLiteral("The check for updates could not be made: ")),
+             qPrintable(_text(QStringLiteral("checkForUpdatesFailure"))));
+    QVERIFY(shootSizesAndPalettes(_window(), QStringLiteral("about-check-failed")));
+    QVERIFY(_server.listen(port));
+    QVERIFY(_clickVisible(QStringLiteral("checkForUpdates")));
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("checkVersion")), ZvtTest::scaledMs(5000));
+    QVERIFY(!findVisible(_window(), QStringLiteral("checkForUpdatesFailure")));
+    QVERIFY(_dismissNotice());
+    QTRY_VERIFY_WITH_TIMEOUT(!plugin<About>("About")->newVersionDownloadVisible(), ZvtTest::scaledMs(5000));
 }
 
 void MrvEditionPagesTest::forwardingPageRelaysWhiteListedMessage()

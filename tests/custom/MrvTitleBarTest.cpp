@@ -4,6 +4,7 @@
 #include "About.h"
 #include "PluginsRegistry.h"
 #include "ScreenTestSupport.h"
+#include "ScreenWindowManager.h"
 #include "ZvtApplication.h"
 #include "ZvtTestHttpServer.h"
 #include "ZvtTestSupport.h"
@@ -62,7 +63,7 @@ private:
     bool _noticeShown() const { return findVisible(_window(), QStringLiteral("checkVersion")) != nullptr; }
     bool _dismissNotice();
 
-    QProcess _windowManager;
+    WindowManager _windowManager;
     ZvtTestHttpServer _server;
 };
 
@@ -101,14 +102,7 @@ void MrvTitleBarTest::initTestCase()
         QFAIL("openbox and xdotool are needed (tools/setup installs them)");
     }
     // The window manager of the test's X server; it answers the window's system move.
-    _windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    QVERIFY(_windowManager.waitForStarted(ZvtTest::scaledMs(5000)));
-    // Ready once it names itself on the root window.
-    QVERIFY(QTest::qWaitFor([]() {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        return xprop.waitForFinished(ZvtTest::scaledMs(5000)) && xprop.readAllStandardOutput().contains("window id");
-    }, ZvtTest::scaledMs(10000)));
+    QVERIFY(_windowManager.start());
 
     QVERIFY(_server.listen());
     for (const char *file : {"/files/mrv-last-release.txt", "/files/mrv-last-beta.txt", "/files/mrv-last-rc.txt"}) {
@@ -130,13 +124,7 @@ void MrvTitleBarTest::initTestCase()
 
 void MrvTitleBarTest::cleanupTestCase()
 {
-    if (_windowManager.state() != QProcess::NotRunning) {
-        _windowManager.terminate();
-        if (!_windowManager.waitForFinished(ZvtTest::scaledMs(5000))) {
-            _windowManager.kill();
-            (void)_windowManager.waitForFinished(ZvtTest::scaledMs(5000));
-        }
-    }
+    _windowManager.stop();
 }
 
 void MrvTitleBarTest::noticeTakesItsClick()

@@ -84,6 +84,9 @@ Item {
 
     MAVLinkConsoleController { id: controller }
 
+    // Opened, the page takes the keyboard: what the operator types at once is the command.
+    Component.onCompleted: (commandLine ? commandField : output).forceActiveFocus()
+
     // At most one refresh per 30 ms, however fast the shell writes.
     Timer {
         id: refreshTimer

@@ -7,10 +7,13 @@ import Zavolta.Controllers 1.0
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
 
+import "ZvtFileDialogFolders.js" as Folders
+
 // The station's file dialog: a folder's files by name filter, a file name field and "Open" or "Save"; or, to
-// choose a folder, its sub-folders and "Select". A saved name gets the filter's extension when it has none; a name
-// that cannot be a file, a missing file to open and a file that a save would replace are told in the dialog.
-// Opened with openIn(folder, name).
+// choose a folder, its sub-folders and "Select". The field takes a name or a path, absolute or relative to the
+// shown folder; a typed folder is shown. A saved name gets the filter's extension when it has none; a name that
+// cannot be a file, a missing file or folder and a file that a save would replace are told in the dialog.
+// Opened with openIn(folder, name), it shows the folder this use of it last took a file from, while that exists.
 Dialog {
     id: root
 
@@ -34,6 +37,8 @@ Dialog {
     readonly property bool _saving: fileMode === saveFile
     readonly property bool _folders: fileMode === selectFolder
     property var _picked: ({})
+    /// Which use of the dialog this is, for the folder it remembers.
+    property string _memoryKey: ""
 
     modal: true
     parent: Overlay.overlay
@@ -57,7 +62,9 @@ Dialog {
     }
 
     function openIn(folderPath, name) {
-        folder = folderPath
+        _memoryKey = title + "\n" + folderPath
+        var last = Folders.last(_memoryKey)
+        folder = last !== "" && files.folderExists(last) ? last : folderPath
         refresh()
         nameField.text = name || ""
         errorText.text = ""
@@ -129,18 +136,29 @@ Dialog {
     /// Why a name beginning with "." (a hidden file) is refused here; empty where such names are taken.
     property string hiddenNameRefusal: ""
 
-    /// Why a typed name cannot be a file in the folder; empty when it can.
-    function nameRefusal(name) {
-        if (name === "") return qsTr("Type a file name.")
-        if (name.indexOf("/") >= 0 || name.indexOf("\\") >= 0) return qsTr("A file name cannot contain \"/\" or \"\\\".")
-        if (name === "." || name === "..") return qsTr("\"%1\" cannot be a file name.").arg(name)
-        if (hiddenNameRefusal !== "" && _saving && name.startsWith(".")) return hiddenNameRefusal
-        return ""
+    /// The typed text as an absolute path: from "/" or from the shown folder, "\\" read as "/", with "." and ".."
+    /// resolved.
+    function resolvedPath(typed) {
+        var text = typed.replace(/\\/g, "/")
+        var parts = (text.startsWith("/") ? [] : folder.split("/")).concat(text.split("/"))
+        var kept = []
+        for (var i = 0; i < parts.length; i++) {
+            if (parts[i] === "" || parts[i] === ".") continue
+            if (parts[i] === "..") kept.pop()
+            else kept.push(parts[i])
+        }
+        return "/" + kept.join("/")
+    }
+
+    function _parentOf(path) {
+        var up = path.replace(/\/[^\/]*$/, "")
+        return up === "" ? "/" : up
     }
 
     function _finish(paths) {
         selectedPaths = paths
         selectedPath = paths.length > 0 ? paths[0] : ""
+        Folders.remember(_memoryKey, _folders ? folder : _parentOf(selectedPath))
         accept()
     }
 
@@ -154,22 +172,38 @@ Dialog {
             _finish(picked.map(function(name) { return root._pathOf(name) }))
             return
         }
-        var name = nameField.text.trim()
-        var refusal = nameRefusal(name)
-        if (refusal !== "") {
-            errorText.text = refusal
+        var typed = nameField.text.trim()
+        if (typed === "") {
+            errorText.text = qsTr("Type a file name.")
+            return
+        }
+        var path = resolvedPath(typed)
+        // A typed folder is shown, to choose in.
+        if (files.folderExists(path)) {
+            folder = path
+            nameField.text = ""
+            errorText.text = ""
+            return
+        }
+        var into = _parentOf(path)
+        if (!files.folderExists(into)) {
+            errorText.text = qsTr("There is no folder \"%1\".").arg(into)
             return
         }
         if (!_saving) {
-            var path = _pathOf(name)
             if (!files.fileExists(path)) {
-                errorText.text = qsTr("There is no file \"%1\" in this folder.").arg(name)
+                errorText.text = qsTr("There is no file \"%1\".").arg(typed)
                 return
             }
             _finish([path])
             return
         }
-        var target = _pathOf(savedName(name))
+        var leaf = path.substring(path.lastIndexOf("/") + 1)
+        if (hiddenNameRefusal !== "" && leaf.startsWith(".")) {
+            errorText.text = hiddenNameRefusal
+            return
+        }
+        var target = (into === "/" ? "/" : into + "/") + savedName(leaf)
         if (files.fileExists(target)) {
             replaceDialog.target = target
             replaceDialog.open()

@@ -344,8 +344,8 @@ Item {
     }
 
     // Live video, in the lower left corner over the map or full screen; its items are made with the view, so
-    // that the video manager finds them. The tile stands below the guided and MAVLink actions, smaller where the
-    // room between them and the view's bottom is short.
+    // that the video manager finds them. The tile stands below the guided and MAVLink actions and above the
+    // telemetry values where their bar reaches under it, smaller where the room between is short.
     Loader {
         id: videoLoader
         objectName: "flyViewVideo"
@@ -353,7 +353,10 @@ Item {
         readonly property bool fullScreen: videoManager !== null && videoManager.fullScreen
         readonly property real aspectRatio: Math.max(videoManager ? videoManager.aspectRatio : 1.777777, 0.1)
         readonly property real naturalHeight: Math.round(parent.width * 0.3 / aspectRatio)
-        readonly property real bottomEdge: parent.height - ScreenTools.defaultFontPixelHeight * 8
+        readonly property bool _barBelow: telemetryBar.visible
+                                          && telemetryBar.x < ScreenTools.defaultFontPixelWidth * 2 + parent.width * 0.3
+        readonly property real bottomEdge: Math.min(parent.height - ScreenTools.defaultFontPixelHeight * 8,
+                                                    _barBelow ? telemetryBar.y - ScreenTools.defaultFontPixelWidth : parent.height)
         readonly property real _actionsBottom: mavlinkActions.visible ? mavlinkActions.y + mavlinkActions.height
                                                : (guidedActions.visible ? guidedActions.y + guidedActions.height : 0)
         readonly property real _top: Math.max(bottomEdge - naturalHeight, _actionsBottom + ScreenTools.defaultFontPixelWidth)
@@ -537,6 +540,7 @@ Item {
 
     // Above the replay bar while that shows.
     TelemetryValuesBar {
+        id: telemetryBar
         anchors {
             horizontalCenter: parent.horizontalCenter
             bottom: logReplayBar.visible ? logReplayBar.top : parent.bottom

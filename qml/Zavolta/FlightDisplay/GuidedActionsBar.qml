@@ -21,7 +21,9 @@ Rectangle {
     PanelInputSink {}
     radius: 6
     color: "#c0202020"
-    visible: vehicle !== null
+    // Drawn only while it offers an action: an empty panel would be a bare square over the map.
+    visible: vehicle !== null && (takeoffAvailable || landAvailable || rtlAvailable || pauseAvailable
+                                  || changeAltitudeAvailable || mapClickActionsAvailable)
 
     property var vehicle: null
     property var flyViewSettings: null

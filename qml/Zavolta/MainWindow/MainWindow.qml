@@ -337,6 +337,15 @@ ApplicationWindow {
         }
         Zavolta.fitWindowToScreen(mainWindow)
     }
+    // A window manager places the window as it first shows it, perhaps beyond that area (as for a framed
+    // window): until the window is first active, before the operator can move it, every placement is fitted.
+    property bool _firstPlacementOver: false
+    function _fitFirstPlacement() {
+        if (!_firstPlacementOver && visible) Zavolta.fitWindowToScreen(mainWindow)
+    }
+    onXChanged: _fitFirstPlacement()
+    onYChanged: _fitFirstPlacement()
+    onActiveChanged: if (active && !_firstPlacementOver) { _fitFirstPlacement(); _firstPlacementOver = true }
 
     onClosing: function(close) {
         if (!_forceClose) {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtPositioning
 
 import Zavolta.Palette 1.0
 import Zavolta.ScreenTools 1.0
@@ -15,6 +14,8 @@ Rectangle {
 
     property var missionItem: null
     property var map: null
+    /// The part of the map no panel covers, in the map's coordinates; the whole map when not set.
+    property rect freeArea: Qt.rect(0, 0, map ? map.width : 0, map ? map.height : 0)
 
     // A corridor is drawn along a line; the survey and the structure scan around a polygon.
     readonly property var polyline: missionItem && missionItem.corridorPolyline ? missionItem.corridorPolyline : null
@@ -61,20 +62,17 @@ Rectangle {
     // Another item made current, or the pattern removed, ends the tracing of the old shape.
     onShapeChanged: if (_tracedShape && _tracedShape !== shape) finishTracing()
 
-    /// The corners (or ends) of the starting shape: a quarter of the visible map around its centre.
+    /// The corners (or ends) of the starting shape: a quarter of the free part of the map around its centre.
     function startingShape() {
-        var region = map.visibleRegion.boundingGeoRectangle()
-        var centre = map.center
-        var halfHeight = region.height / 8
-        var halfWidth = region.width / 8
+        var cx = freeArea.x + freeArea.width / 2
+        var cy = freeArea.y + freeArea.height / 2
+        var dx = freeArea.width / 8
+        var dy = freeArea.height / 8
+        var at = function(x, y) { return map.toCoordinate(Qt.point(x, y), false) }
         if (polyline) {
-            return [QtPositioning.coordinate(centre.latitude - halfHeight, centre.longitude),
-                    QtPositioning.coordinate(centre.latitude + halfHeight, centre.longitude)]
+            return [at(cx, cy + dy), at(cx, cy - dy)]
         }
-        return [QtPositioning.coordinate(centre.latitude + halfHeight, centre.longitude - halfWidth),
-                QtPositioning.coordinate(centre.latitude + halfHeight, centre.longitude + halfWidth),
-                QtPositioning.coordinate(centre.latitude - halfHeight, centre.longitude + halfWidth),
-                QtPositioning.coordinate(centre.latitude - halfHeight, centre.longitude - halfWidth)]
+        return [at(cx - dx, cy - dy), at(cx + dx, cy - dy), at(cx + dx, cy + dy), at(cx - dx, cy + dy)]
     }
 
     RowLayout {

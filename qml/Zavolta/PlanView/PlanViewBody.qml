@@ -684,8 +684,23 @@ Item {
         }
     }
 
+    /// The part of the map no panel covers, in the view's coordinates: right of the tool strip or the open file
+    /// panel, left of the item list, above the terrain status while that shows.
+    readonly property rect freeMapArea: {
+        var margin = ScreenTools.defaultFontPixelWidth
+        var left = (filePanel.visible ? filePanel.x + filePanel.width : toolStrip.x + toolStrip.width) + margin
+        var right = rightPanel.x - margin
+        var bottom = (terrainStatus.visible ? terrainStatus.y : height) - margin
+        return Qt.rect(left, margin, Math.max(right - left, 0), Math.max(bottom - margin, 0))
+    }
+    /// The centre of the free part of the map: where a new pattern is placed.
+    function freeMapCenter() {
+        var area = freeMapArea
+        return planMap.toCoordinate(Qt.point(area.x + area.width / 2, area.y + area.height / 2), false)
+    }
+
     function insertPattern(name) {
-        missionController.insertComplexMissionItem(name, planMap.center, insertIndex(), true)
+        missionController.insertComplexMissionItem(name, freeMapCenter(), insertIndex(), true)
     }
 
     ZvtMenu {
@@ -705,6 +720,7 @@ Item {
     // Layer tabs and item list
     ColumnLayout {
         id: rightPanel
+        objectName: "planRightPanel"
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom; margins: ScreenTools.defaultFontPixelWidth }
         width: Math.min(ScreenTools.defaultFontPixelWidth * 40, planView.width * 0.35)
         spacing: 0
@@ -740,11 +756,14 @@ Item {
         tools: planView.terrainStatusTools
     }
 
+    // Over the middle of the free part of the map, where the shape it starts is drawn.
     PlanShapeTools {
         id: shapeTools
-        anchors { top: parent.top; horizontalCenter: parent.horizontalCenter; margins: ScreenTools.defaultFontPixelHeight * 3 }
+        x: planView.freeMapArea.x + Math.max((planView.freeMapArea.width - width) / 2, 0)
+        y: ScreenTools.defaultFontPixelHeight * 3
         missionItem: planView.editingLayer === planView.layerMission ? missionController.currentPlanViewItem : null
         map: planMap
+        freeArea: planView.freeMapArea
     }
 
     // The banner while the plan in the editor differs from the vehicle's.

@@ -198,7 +198,15 @@ Rectangle {
                                                                           : qsTr("Messages")
             panel: Component {
                 ColumnLayout {
+                    readonly property bool empty: !root.activeVehicle || root.activeVehicle.formattedMessages === ""
+                    Label {
+                        objectName: "messagesNone"
+                        visible: parent.empty
+                        text: qsTr("There are no messages from the vehicle.")
+                        color: zvtPal.text
+                    }
                     ScrollView {
+                        visible: !parent.empty
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 60
                         Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 16
                         // The lines are escaped by the vehicle; their severity markers become colours here.
@@ -215,6 +223,7 @@ Rectangle {
                         }
                     }
                     Button {
+                        objectName: "messagesClear"
                         text: qsTr("Clear")
                         onClicked: root.activeVehicle.clearMessages()
                     }

@@ -27,6 +27,15 @@ Item {
             onLinkActivated: AboutPlugin.checkIsLast(false)
         }
         Label {
+            objectName: "checkForUpdatesFailure"
+            visible: text !== ""
+            text: AboutPlugin.checkFailure
+            textFormat: Text.PlainText
+            color: zvtPal.colorRed
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        Label {
             text: "<a href=\"mail\">" + qsTr("Communication and feedback") + "</a>"
             color: zvtPal.text
             linkColor: zvtPal.text

@@ -206,6 +206,7 @@ void About::checkIsLast(bool autoCheck)
     // A check still running gives way; its end is not evaluated.
     _abortRunningCheck();
     _autoCheck = autoCheck;
+    _setCheckFailure(QString());
     _downloadBuffer.clear();
     _lineRead = false;
     _reply = _networkManager->get(QNetworkRequest(ZvtServiceUrls::redirect(QUrl(_versionFileUrl, QUrl::TolerantMode))));
@@ -269,6 +270,10 @@ void About::_onFinished(QNetworkReply *reply)
     } else {
         qCDebug(AboutLog) << "Version check failed:" << reply->errorString();
         _downloadBuffer.clear();
+        // Asked for by the user, the failure is told; an automatic check stays silent.
+        if (!_autoCheck) {
+            _setCheckFailure(tr("The check for updates could not be made: %1").arg(reply->errorString()));
+        }
     }
     _reply = nullptr;
     const QByteArray text = _downloadBuffer.trimmed();
@@ -293,6 +298,14 @@ void About::_onFinished(QNetworkReply *reply)
         }
     }
     _autoCheck = false;
+}
+
+void About::_setCheckFailure(const QString &failure)
+{
+    if (failure != _checkFailure) {
+        _checkFailure = failure;
+        emit checkFailureChanged();
+    }
 }
 
 void About::openDefaultMailClient()

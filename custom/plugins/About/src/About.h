@@ -21,6 +21,7 @@ class About : public PluginsBase
     Q_PROPERTY(QString lastVersion READ lastVersion WRITE setLastVersion NOTIFY lastVersionChanged)
     Q_PROPERTY(bool checkVersionInAbout READ checkVersionInAbout WRITE setCheckVersionInAbout)
     Q_PROPERTY(QString gitCommitHashCode READ gitCommitHashCode CONSTANT)
+    Q_PROPERTY(QString checkFailure READ checkFailure NOTIFY checkFailureChanged)
 
 public:
     explicit About(QObject *parent = nullptr);
@@ -43,6 +44,8 @@ public:
     bool checkVersionInAbout() const { return _checkVersionInAbout; }
     void setCheckVersionInAbout(bool inAbout) { _checkVersionInAbout = inAbout; }
     QString gitCommitHashCode() const;
+    /// Why the last check the user asked for could not be made; empty when it was made or is running.
+    QString checkFailure() const { return _checkFailure; }
 
     /// The version file chosen at start-up for the station's release channel.
     QString versionFileUrl() const { return _versionFileUrl; }
@@ -80,6 +83,7 @@ signals:
     void newVersionDownloadVisibleChanged();
     void skipThisVersionChanged();
     void lastVersionChanged();
+    void checkFailureChanged();
 
 private slots:
     void _onFinished(QNetworkReply *reply);
@@ -91,6 +95,7 @@ private:
     void _abortRunningCheck();
     void _readVersionLine(bool atEnd);
     void _updateLastVersion(const QString &version);
+    void _setCheckFailure(const QString &failure);
 
     bool _isLast = true;
     bool _newVersionDownloadVisible = false;
@@ -104,4 +109,5 @@ private:
     bool _lineRead = false;
     QByteArray _downloadBuffer;
     QString _versionFileUrl;
+    QString _checkFailure;
 };

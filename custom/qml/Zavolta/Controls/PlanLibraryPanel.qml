@@ -83,7 +83,8 @@ ColumnLayout {
         var overwrite = controller.createPlanOverwriteDefault
         var cleared = _clearedFile
         var create = function() {
-            creator.createPlan(planView.map.center)
+            // A pattern goes where the map shows beside the panels.
+            creator.createPlan(planView.freeMapCenter())
             controller.finalizeCreatePlanFromTemplate(overwrite)
         }
         if (!controller.containsItems) {
