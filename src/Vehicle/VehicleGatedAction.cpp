@@ -23,22 +23,6 @@ QGeoCoordinate commandPosition(double latitude, double longitude)
     return QGeoCoordinate(latitude, longitude);
 }
 
-// Frames whose x and y are a latitude and a longitude.
-bool globalFrame(int frame)
-{
-    switch (frame) {
-    case MAV_FRAME_GLOBAL:
-    case MAV_FRAME_GLOBAL_INT:
-    case MAV_FRAME_GLOBAL_RELATIVE_ALT:
-    case MAV_FRAME_GLOBAL_RELATIVE_ALT_INT:
-    case MAV_FRAME_GLOBAL_TERRAIN_ALT:
-    case MAV_FRAME_GLOBAL_TERRAIN_ALT_INT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The radius parameter of the commands that circle a point; 0 for the others.
 int radiusParam(int command)
 {
@@ -170,7 +154,7 @@ std::optional<VehicleGatedAction> VehicleGatedAction::fromCommand(int command, i
             // An orbit without a radius flies the vehicle's default one.
             action.radius = std::isfinite(radius) ? std::fabs(radius) : reading.defaultOrbitRadius;
         }
-        if (target.isValid() && !globalFrame(altitudeFrame)) {
+        if (target.isValid() && !isGlobalFrame(altitudeFrame)) {
             action.unjudged = tr("a position in the frame %1 cannot be read").arg(altitudeFrame);
         }
         setHeight(action, heightAboveHome(params[6], altitudeFrame, target.isValid() ? target : reading.position,
@@ -244,5 +228,20 @@ std::optional<VehicleGatedAction> VehicleGatedAction::fromCommand(int command, i
     }
     default:
         return std::nullopt;
+    }
+}
+
+bool VehicleGatedAction::isGlobalFrame(int frame)
+{
+    switch (frame) {
+    case MAV_FRAME_GLOBAL:
+    case MAV_FRAME_GLOBAL_INT:
+    case MAV_FRAME_GLOBAL_RELATIVE_ALT:
+    case MAV_FRAME_GLOBAL_RELATIVE_ALT_INT:
+    case MAV_FRAME_GLOBAL_TERRAIN_ALT:
+    case MAV_FRAME_GLOBAL_TERRAIN_ALT_INT:
+        return true;
+    default:
+        return false;
     }
 }

@@ -69,6 +69,8 @@ public:
     /// An altitude in a frame as a height above home; over terrain, the terrain's height at where (the terrain
     /// cache of the vehicle's hooks). A NaN altitude gives NaN without a reason (no height given).
     static Height heightAboveHome(double altitude, int frame, const QGeoCoordinate &where, double homeAltitude);
+    /// True for a frame whose x and y are a latitude and a longitude.
+    static bool isGlobalFrame(int frame);
     /// A whole number in [low, high], as an autopilot casts a float parameter; none otherwise.
     static std::optional<long long> wholeNumber(double value, long long low, long long high);
 

@@ -12,28 +12,13 @@
 
 namespace {
 
-bool isGlobalFrame(int frame)
-{
-    switch (frame) {
-    case MAV_FRAME_GLOBAL:
-    case MAV_FRAME_GLOBAL_INT:
-    case MAV_FRAME_GLOBAL_RELATIVE_ALT:
-    case MAV_FRAME_GLOBAL_RELATIVE_ALT_INT:
-    case MAV_FRAME_GLOBAL_TERRAIN_ALT:
-    case MAV_FRAME_GLOBAL_TERRAIN_ALT_INT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // An integer position field as the autopilot reads it: degrees * 1e7 in a global frame; INT32_MAX is unset.
 double integerPosition(int32_t value, int frame)
 {
     if (value == INT32_MAX) {
         return qQNaN();
     }
-    return isGlobalFrame(frame) ? value * 1e-7 : double(value);
+    return VehicleGatedAction::isGlobalFrame(frame) ? value * 1e-7 : double(value);
 }
 
 bool carriesPlace(const VehicleGatedAction &action)
@@ -68,7 +53,7 @@ bool Vehicle::gateAllowsRelayedMessage(const mavlink_message_t &message, QString
                                        command.param2, command.param3, command.param4,
                                        integerPosition(command.x, command.frame),
                                        integerPosition(command.y, command.frame), command.z);
-        if (action && carriesPlace(*action) && !isGlobalFrame(command.frame)) {
+        if (action && carriesPlace(*action) && !VehicleGatedAction::isGlobalFrame(command.frame)) {
             unjudged = tr("a command in frame %1").arg(command.frame);
         }
         break;
@@ -102,7 +87,7 @@ bool Vehicle::gateAllowsRelayedMessage(const mavlink_message_t &message, QString
         const bool vertical = !(target.type_mask & POSITION_TARGET_TYPEMASK_Z_IGNORE);
         if (!horizontal && !vertical) {
             unjudged = tr("a velocity or acceleration target");
-        } else if (!isGlobalFrame(target.coordinate_frame)) {
+        } else if (!VehicleGatedAction::isGlobalFrame(target.coordinate_frame)) {
             unjudged = tr("a position target in frame %1").arg(target.coordinate_frame);
         } else {
             // A position target is a go-to there, or a change of altitude.
