@@ -14,7 +14,11 @@ ZvtOpenFileServer::ZvtOpenFileServer(QObject *parent)
     _server = new QLocalServer;
     _server->setSocketOptions(QLocalServer::UserAccessOption);
     _server->moveToThread(&_thread);
-    (void)connect(&_thread, &QThread::finished, _server, &QObject::deleteLater);
+    // Deleted in its thread as the thread ends: a deferred delete posted then would never be run.
+    (void)connect(&_thread, &QThread::finished, &_thread, [this]() {
+        delete _server;
+        _server = nullptr;
+    }, Qt::DirectConnection);
     (void)connect(_server, &QLocalServer::newConnection, _server, [this]() { _onNewConnection(); });
     _thread.start();
 }

@@ -37,5 +37,5 @@ private:
     void _onNewConnection();
 
     QThread _thread;
-    QLocalServer *_server = nullptr; ///< lives in _thread, deleted when it finishes
+    QLocalServer *_server = nullptr; ///< lives in _thread, deleted in it as it finishes
 };
