@@ -6,6 +6,7 @@
 #include "MapProviderSettings.h"
 #include "MapViewTestSupport.h"
 #include "MultiVehicleManager.h"
+#include "ParameterManager.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
@@ -166,6 +167,8 @@ void FlyViewOfflineTilesTest::initTestCase()
     _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10"});
     QVERIFY(_config);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), ZvtTest::scaledMs(15000));
+    // The vehicle's pages ask for its parameters: a page made before they are all in says they are missing.
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle()->parameterManager()->parametersReady(), ZvtTest::scaledMs(30000));
     QVERIFY(dismissMessages(_window()));
     // The custom URL provider, chosen from the page's list.
     QVERIFY(openSettingsPage(_window(), QStringLiteral("Flight Map")));

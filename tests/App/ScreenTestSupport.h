@@ -288,10 +288,16 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
         return false;
     }
     QQuickItem *entry = nullptr;
-    QObject *popup = combo->property("popup").value<QObject *>();
-    const int index = combo->property("model").toStringList().indexOf(text);
-    QQuickItem *list = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
-    if (index < 0 || !list || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0))) {
+    int index = -1;
+    QQuickItem *list = nullptr;
+    // The popup opens, and its list is made, a frame or more after the click.
+    const bool opened = QTest::qWaitFor([&]() {
+        QObject *popup = combo->property("popup").value<QObject *>();
+        index = combo->property("model").toStringList().indexOf(text);
+        list = popup && popup->property("opened").toBool() ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+        return index >= 0 && list != nullptr;
+    }, ZvtTest::scaledMs(3000));
+    if (!opened || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0))) {
         return false;
     }
     const bool shown = QTest::qWaitFor([&]() {
