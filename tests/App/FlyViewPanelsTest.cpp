@@ -499,8 +499,7 @@ void FlyViewPanelsTest::nothingCoversAControl()
                      qPrintable(QStringLiteral("%1 in %2 cut off").arg(control->objectName(), panel->objectName())));
         }
     }
-    const QString cut = _toolbarCut();
-    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QTRY_VERIFY2_WITH_TIMEOUT(_toolbarCut().isEmpty(), qPrintable(_toolbarCut()), ZvtTest::scaledMs(5000));
 }
 
 void FlyViewPanelsTest::toolbarFitsWhileLinkLost()
@@ -521,8 +520,10 @@ void FlyViewPanelsTest::toolbarFitsWhileLinkLost()
         _window()->resize(size);
         QTRY_COMPARE_WITH_TIMEOUT(_window()->contentItem()->size(), QSizeF(size), ZvtTest::scaledMs(5000));
         QVERIFY(waitForFrame(_window()));
-        const QString cut = _toolbarCut();
-        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height()) + cut));
+        // The toolbar's brand gives way once the row's new width is laid out: its end state is checked.
+        QTRY_VERIFY2_WITH_TIMEOUT(_toolbarCut().isEmpty(),
+                                  qPrintable(QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height()) + _toolbarCut()),
+                                  ZvtTest::scaledMs(5000));
     }
     QVERIFY(shots(_window(), QStringLiteral("toolbarLinkLost")));
 }

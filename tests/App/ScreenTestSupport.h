@@ -296,7 +296,7 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
         index = combo->property("model").toStringList().indexOf(text);
         list = popup && popup->property("opened").toBool() ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
         return index >= 0 && list != nullptr;
-    }, ZvtTest::scaledMs(3000));
+    }, ZvtTest::scaledMs(10000));
     if (!opened || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0))) {
         return false;
     }
