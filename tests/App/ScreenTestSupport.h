@@ -483,7 +483,10 @@ inline bool wheelListTo(QQuickWindow *window, const QString &listName, const QSt
 /// Opens the settings page of this title through the toolbar and the page list, as a user does.
 inline bool openSettingsPage(QQuickWindow *window, const QString &title)
 {
+    // The settings view is made when it is first shown: its page list comes a while after the click.
     return clickVisible(window, QStringLiteral("viewButton_settings"))
+           && QTest::qWaitFor([window]() { return findVisible(window, QStringLiteral("settingsPageList")) != nullptr; },
+                              ZvtTest::scaledMs(15000))
            && (findVisible(window, QStringLiteral("settingsPage_") + title)
                || wheelListTo(window, QStringLiteral("settingsPageList"), QStringLiteral("settingsPage_") + title))
            && clickVisible(window, QStringLiteral("settingsPage_") + title)
