@@ -87,18 +87,6 @@ int runProgram(const QString &program, const QStringList &args, QByteArray *out,
 
 int exec(QObject *test, int argc, char **argv)
 {
-    // A listing of the cases (-datatags, -functions) ends the program inside qExec, while threads the station
-    // started may still run (the shader warm-up's driver load): its exit then skips the static destructors, which
-    // such a thread could meet half torn down.
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "-datatags") == 0 || qstrcmp(argv[i], "-functions") == 0) {
-            std::atexit([] {
-                std::fflush(nullptr);
-                std::_Exit(0);
-            });
-            break;
-        }
-    }
     const int result = QTest::qExec(test, argc, argv);
     qInstallMessageHandler(nullptr);
     return result;
