@@ -30,11 +30,30 @@ class Joystick;
 
 namespace {
 
+// The camera manager, keeping how each of its camera information requests came about: the retry count it was
+// made with and, when a time-out of the camera's back-off timer made it, that timer's interval (else -1).
+class RecordingCameraManager : public ZvtCameraManager
+{
+public:
+    using ZvtCameraManager::ZvtCameraManager;
+    QList<QPair<int, int>> infoRequests;
+
+protected:
+    void _requestCameraInfo(CameraStruct *cameraInfo) override
+    {
+        if (cameraInfo) {
+            const bool timedOut = sender() == &cameraInfo->backoffTimer;
+            infoRequests.append({cameraInfo->retryCount, timedOut ? cameraInfo->backoffTimer.interval() : -1});
+        }
+        ZvtCameraManager::_requestCameraInfo(cameraInfo);
+    }
+};
+
 // The camera subsystem's answers to the firmware plug-ins' hooks, as the core plug-in gives them.
 class CameraFirmwareHooks : public FirmwarePluginHooks
 {
 public:
-    QObject *createCameraManager(Vehicle *vehicle) override { return new ZvtCameraManager(vehicle); }
+    QObject *createCameraManager(Vehicle *vehicle) override { return new RecordingCameraManager(vehicle); }
     MavlinkCameraControl *createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
                                               int compID, QObject *parent) override
     {
@@ -299,16 +318,19 @@ void ZvtCameraManagerTest::discoveryRetrySchedule()
         }
     }
     QCOMPARE(requests.size(), 10);
-    const double scale = ZvtTimerScale::factor();
-    const QList<int> waits = {0, 2000, 0, 4000, 0, 8000, 0, 16000, 0};
     for (int i = 0; i < requests.size(); ++i) {
         QCOMPARE(int(requests[i].number("command")), i % 2 ? 521 : 512);
         QCOMPARE(int(requests[i].number("param1")), i % 2 ? 1 : 259);
-        if (i > 0 && waits[i - 1] > 0) {
-            // Each wait comes after the refusal of the request before; never earlier than the schedule.
-            QVERIFY2(requests[i].t - requests[i - 1].t >= waits[i - 1] * scale * 0.9,
-                     qPrintable(QStringLiteral("request %1").arg(i)));
-        }
+    }
+    // By the manager's own record: the ten requests and the eleventh that gives up. A request after a wait is
+    // made by the time-out of the back-off timer started at the refusal before, whose interval is the schedule's
+    // wait; the others go at once.
+    const QList<int> waits = {-1, -1, 2000, -1, 4000, -1, 8000, -1, 16000, -1, 32000};
+    const auto &made = static_cast<RecordingCameraManager *>(manager)->infoRequests;
+    QCOMPARE(made.size(), waits.size());
+    for (int n = 0; n < made.size(); ++n) {
+        QCOMPARE(made[n].first, n);
+        QCOMPARE(made[n].second, waits[n] < 0 ? -1 : ZvtTimerScale::ms(waits[n]));
     }
     QCOMPARE(labels(manager), QStringList({"Simulated Camera"}));
     QVERIFY(_closeVehicle());
@@ -478,12 +500,13 @@ void ZvtCameraManagerTest::joystickDebounce()
     // The step clock runs from the manager's construction: the first step is taken once its window is over.
     const auto steps = [&log]() { return ZvtTest::matching(log.messages(), "Step Camera 1").size(); };
     QTRY_VERIFY_WITH_TIMEOUT((emit joystick.stepCamera(1), steps() == 1), ZvtTest::scaledMs(5000));
-    QElapsedTimer window;
-    window.start();
+    const qint64 firstStep = manager->lastCameraStepMs();
+    // One at once and the ones after it are refused until the window is over: by the manager's own clock the
+    // second step it took came a whole window after the first.
     emit joystick.stepCamera(1);
-    QCOMPARE(steps(), 1);
     QTRY_VERIFY_WITH_TIMEOUT((emit joystick.stepCamera(1), steps() == 2), ZvtTest::scaledMs(5000));
-    QVERIFY(window.elapsed() >= ZvtCameraManager::cameraStepMinMs - 50);
+    const qint64 window = manager->lastCameraStepMs() - firstStep;
+    QVERIFY2(window >= ZvtCameraManager::cameraStepMinMs, qPrintable(QString::number(window)));
 }
 
 void ZvtCameraManagerTest::simulatedCameraPhotos()
