@@ -166,6 +166,9 @@ public:
     /// The names of all settings shown as controls, in document order.
     QStringList settingNames() const { return _settings; }
     ZvtCameraParamIO *paramIO(const QString &name) const { return _paramIO.value(name, nullptr); }
+    /// The retry timer of the settings requests and the timer of the capture status requests, as last started.
+    const QTimer &cameraSettingsTimer() const { return _cameraSettingsTimer; }
+    const QTimer &captureStatusTimer() const { return _captureStatusTimer; }
 
 protected slots:
     void _paramDone() override;
