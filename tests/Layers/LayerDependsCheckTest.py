@@ -7,6 +7,7 @@ Usage: LayerDependsCheckTest.py [--cmake <cmake>] [--generator <generator>] [--q
 """
 
 import argparse
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -115,35 +116,39 @@ def run(command):
     return result.returncode, " ".join((result.stdout + result.stderr).split())
 
 
+def plugin_case(args, name, files, configures, builds, expected):
+    """Runs one of PLUGIN_CASES in a folder of its own; returns (passed, report)."""
+    with tempfile.TemporaryDirectory() as work:
+        source, build = os.path.join(work, "source"), os.path.join(work, "build")
+        for directory, names in (("cmake", os.listdir(os.path.join(ROOT, "cmake"))), ("tools", ["check-layers"])):
+            os.makedirs(os.path.join(source, directory))
+            for file in names:
+                shutil.copy(os.path.join(ROOT, directory, file), os.path.join(source, directory))
+        for path, text in {"CMakeLists.txt": PLUGIN_PROJECT, "empty.cpp": "", **files}.items():
+            os.makedirs(os.path.dirname(os.path.join(source, path)), exist_ok=True)
+            with open(os.path.join(source, path), "w") as f:
+                f.write(text)
+        command = [args.cmake, "-S", source, "-B", build, "-G", args.generator]
+        if args.qt6_dir:
+            command.append(f"-DQt6_DIR={args.qt6_dir}")
+        code, output = run(command)
+        configured, built = code == 0, False
+        if configured:
+            code, build_output = run([args.cmake, "--build", build, "--target", "mrv_plugin_includes"])
+            built = code == 0
+            output += " " + build_output
+        ok = configured == configures and built == builds and all(text in output for text in expected)
+        report = f"{'PASS' if ok else 'FAIL'}: {name} (configured {configured}, built {built})"
+        return ok, report if ok else f"{report}\n    {output}"
+
+
 def plugin_cases(args):
-    """Runs PLUGIN_CASES; returns the number that failed."""
-    failures = 0
-    for name, (files, configures, builds, expected) in PLUGIN_CASES.items():
-        with tempfile.TemporaryDirectory() as work:
-            source, build = os.path.join(work, "source"), os.path.join(work, "build")
-            for directory, names in (("cmake", os.listdir(os.path.join(ROOT, "cmake"))), ("tools", ["check-layers"])):
-                os.makedirs(os.path.join(source, directory))
-                for file in names:
-                    shutil.copy(os.path.join(ROOT, directory, file), os.path.join(source, directory))
-            for path, text in {"CMakeLists.txt": PLUGIN_PROJECT, "empty.cpp": "", **files}.items():
-                os.makedirs(os.path.dirname(os.path.join(source, path)), exist_ok=True)
-                with open(os.path.join(source, path), "w") as f:
-                    f.write(text)
-            command = [args.cmake, "-S", source, "-B", build, "-G", args.generator]
-            if args.qt6_dir:
-                command.append(f"-DQt6_DIR={args.qt6_dir}")
-            code, output = run(command)
-            configured, built = code == 0, False
-            if configured:
-                code, build_output = run([args.cmake, "--build", build, "--target", "mrv_plugin_includes"])
-                built = code == 0
-                output += " " + build_output
-            ok = configured == configures and built == builds and all(text in output for text in expected)
-            print(f"{'PASS' if ok else 'FAIL'}: {name} (configured {configured}, built {built})")
-            if not ok:
-                print(f"    {output}")
-            failures += not ok
-    return failures
+    """Runs PLUGIN_CASES, four at once (each configures a project of its own); returns the number that failed."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(lambda case: plugin_case(args, case[0], *case[1]), PLUGIN_CASES.items()))
+    for _, report in results:
+        print(report)
+    return sum(not ok for ok, _ in results)
 
 
 def main():
