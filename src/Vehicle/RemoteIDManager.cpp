@@ -84,6 +84,9 @@ RemoteIDManager::RemoteIDManager(Vehicle *vehicle)
     _odidTimeoutTimer.setSingleShot(true);
     _odidTimeoutTimer.setInterval(ZvtTimerScale::ms(odidTimeoutMsecs));
     (void)connect(&_odidTimeoutTimer, &QTimer::timeout, this, &RemoteIDManager::_odidTimeout);
+    // A named child, so that its schedule can be read.
+    _sendTimer.setParent(this);
+    _sendTimer.setObjectName(QStringLiteral("sendTimer"));
     _sendTimer.setSingleShot(false);
     _sendTimer.setInterval(ZvtTimerScale::ms(sendIntervalMsecs));
     (void)connect(&_sendTimer, &QTimer::timeout, this, &RemoteIDManager::_sendMessages);

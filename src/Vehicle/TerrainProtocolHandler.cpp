@@ -37,6 +37,9 @@ TerrainProtocolHandler::TerrainProtocolHandler(Vehicle *vehicle, TerrainFactGrou
     , _vehicle(vehicle)
     , _terrainFactGroup(terrainFactGroup)
 {
+    // A named child, so that its schedule can be read.
+    _sendTimer.setParent(this);
+    _sendTimer.setObjectName(QStringLiteral("sendTimer"));
     _sendTimer.setSingleShot(false);
     _sendTimer.setInterval(sendIntervalMsecs);
     (void)connect(&_sendTimer, &QTimer::timeout, this, &TerrainProtocolHandler::_sendNextTerrainData);

@@ -105,6 +105,9 @@ Vehicle::Vehicle(LinkInterface *link, int vehicleId, int defaultComponentId, MAV
         _autopilotPlugin->setParent(this);
     }
 
+    // A named child, so that its schedule can be read.
+    _mavCommandResponseCheckTimer.setParent(this);
+    _mavCommandResponseCheckTimer.setObjectName(QStringLiteral("mavCommandResponseCheckTimer"));
     _mavCommandResponseCheckTimer.setSingleShot(false);
     _mavCommandResponseCheckTimer.setInterval(ZvtTimerScale::ms(mavCommandResponseCheckTimeoutMsecs));
     _mavCommandResponseCheckTimer.start();

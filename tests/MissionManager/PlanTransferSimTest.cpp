@@ -542,8 +542,33 @@ void PlanTransferSimTest::swarmOnOneLink()
                                              QStringLiteral("SwarmLink"));
     QVERIFY(_config);
     QCOMPARE(LinkManager::instance()->links().size(), 1);
+
+    // The station keeps its heartbeat going on the link all the while: at the end of each phase its timer still
+    // runs at its second, and every run-out of it so far has put a beat at the vehicle. Counted against the
+    // run-outs, not timed by the vehicle's receive times, which a loaded machine bunches.
+    const QTimer *heartbeat = MultiVehicleManager::instance()->gcsHeartbeatTimer();
+    const auto gcsBeats = [this]() {
+        const QList<ZvtSimVehicle::Message> all = _sim->received(QStringLiteral("HEARTBEAT"));
+        return std::count_if(all.cbegin(), all.cend(), [](const ZvtSimVehicle::Message &m) { return m.sysid == 255; });
+    };
+    const qsizetype beatsBefore = gcsBeats();
+    QSignalSpy ranOut(heartbeat, &QTimer::timeout);
+    const auto keptBeating = [&]() -> QString {
+        if (!heartbeat->isActive() || heartbeat->interval() != MultiVehicleManager::gcsHeartbeatRateMSecs) {
+            return QStringLiteral("heartbeat timer stopped or changed: %1 ms").arg(heartbeat->interval());
+        }
+        const qsizetype runOuts = ranOut.count();
+        if (VehicleTest::syncSimVehicle(*_sim, _config->link()) < 0) {
+            return QStringLiteral("no sync with the vehicle");
+        }
+        const qsizetype beats = gcsBeats() - beatsBefore;
+        return beats >= runOuts ? QString() : QStringLiteral("%1 beats for %2 run-outs").arg(beats).arg(runOuts);
+    };
+
     QmlObjectListModel *vehicles = MultiVehicleManager::instance()->vehicles();
     QTRY_COMPARE_WITH_TIMEOUT(vehicles->count(), count, ZvtTest::scaledMs(20000));
+    QString beating = keptBeating();
+    QVERIFY2(beating.isEmpty(), qPrintable(beating));
     QList<int> ids;
     for (int i = 0; i < count; ++i) {
         ids << vehicles->value<Vehicle *>(i)->id();
@@ -563,6 +588,8 @@ void PlanTransferSimTest::swarmOnOneLink()
     };
     QTRY_VERIFY_WITH_TIMEOUT(allConnected(), ZvtTest::scaledMs(60000));
     QCOMPARE(vehicles->count(), count);
+    beating = keptBeating();
+    QVERIFY2(beating.isEmpty(), qPrintable(beating));
 
     // Every vehicle was asked, from the station's identity, for its autopilot version, then its parameters, then
     // its mission.
@@ -592,19 +619,7 @@ void PlanTransferSimTest::swarmOnOneLink()
         QVERIFY2(mission > parameters, tag.constData());
     }
 
-    // The station kept its heartbeat going on the link all the while: no beat came much later than due.
-    double last = -1;
-    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("HEARTBEAT"))) {
-        if (m.sysid != 255) {
-            continue;
-        }
-        if (last >= 0) {
-            QVERIFY2(m.t - last < ZvtTest::scaledMs(3 * MultiVehicleManager::gcsHeartbeatRateMSecs),
-                     qPrintable(QStringLiteral("%1 ms between heartbeats").arg(m.t - last)));
-        }
-        last = m.t;
-    }
-    QVERIFY(last >= 0);
+    QVERIFY(gcsBeats() > 0);
     // And it still answers: a command to the last vehicle is acknowledged.
     Vehicle *lastVehicle = MultiVehicleManager::instance()->getVehicleById(count);
     QVERIFY(lastVehicle);

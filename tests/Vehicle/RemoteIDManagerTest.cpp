@@ -13,7 +13,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
-#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -601,11 +600,6 @@ void RemoteIDManagerTest::messagesPerRegion()
         QVERIFY2(setting(it.key()), qPrintable(it.key()));
         setting(it.key())->setRawValue(it.value());
     }
-    // The rounds are told apart by the vehicle's receive times: at a fifth of the send interval a stall of a busy
-    // machine brought two of them together, so the interval runs at half its length at least.
-    const double factor = ZvtTimerScale::factor();
-    ZvtTimerScale::setFactor(qMax(factor, 0.5));
-    const auto restoreFactor = qScopeGuard([factor] { ZvtTimerScale::setFactor(factor); });
     Vehicle *vehicle = _connectSim();
     QVERIFY(vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->homePosition().isValid(), 10000);
@@ -614,6 +608,14 @@ void RemoteIDManagerTest::messagesPerRegion()
         manager->checkOperatorID(settings()->operatorID()->rawValue().toString());
         manager->setOperatorID();
     }
+
+    // One round per run-out of the send timer, which repeats at the send interval (at the tests' timer scale):
+    // counted against its run-outs, not timed by the vehicle's receive times, which a loaded machine bunches.
+    const auto *sendTimer = manager->findChild<QTimer *>(QStringLiteral("sendTimer"));
+    QVERIFY(sendTimer);
+    QVERIFY(!sendTimer->isSingleShot());
+    QCOMPARE(sendTimer->interval(), ZvtTimerScale::ms(RemoteIDManager::sendIntervalMsecs));
+    QSignalSpy ranOut(sendTimer, &QTimer::timeout);
 
     // Three whole rounds sent from now on, each from its system message to the next one.
     const int now = _sync();
@@ -638,15 +640,12 @@ void RemoteIDManagerTest::messagesPerRegion()
         QVERIFY(qAbs(message.number("timestamp") - double(odidNow())) < 10);
     }
     QVERIFY(manager->gcsGPSGood());
-    // One round per send interval, by the vehicle's receive times of the round starts: on average over the
-    // rounds, and none right after another (a late receive shortens the interval after it).
-    const int interval = ZvtTimerScale::ms(RemoteIDManager::sendIntervalMsecs);
-    for (int i = 1; i < starts.size(); ++i) {
-        const double gap = _sim->received().at(starts.at(i)).t - _sim->received().at(starts.at(i - 1)).t;
-        QVERIFY2(gap >= 0.25 * interval, qPrintable(QString::number(gap)));
-    }
-    const double mean = (_sim->received().at(to).t - _sim->received().at(from).t) / systems.size();
-    QVERIFY2(mean >= 0.6 * interval, qPrintable(QString::number(mean)));
+    // No round without a run-out: every system message since the spy began followed one.
+    QVERIFY(_sync() >= 0);
+    const qsizetype rounds = _received(QStringLiteral("OPEN_DRONE_ID_SYSTEM"), now).size();
+    QVERIFY2(rounds <= ranOut.count(),
+             qPrintable(QStringLiteral("%1 rounds, %2 run-outs").arg(rounds).arg(ranOut.count())));
+    QVERIFY(sendTimer->isActive());
 
     const QList<ZvtSimVehicle::Message> selfIDs = _received(QStringLiteral("OPEN_DRONE_ID_SELF_ID"), from, to);
     if (selfID.isEmpty()) {

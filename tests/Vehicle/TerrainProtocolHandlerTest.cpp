@@ -7,7 +7,6 @@
 #include "ZvtTestApplication.h"
 #include "ZvtVehicleHooks.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtTest/QSignalSpy>
@@ -24,7 +23,7 @@ public:
                                         bool &error) override
     {
         ++calls;
-        callTimes.append(clock.elapsed());
+        callTicks.append(ticks);
         lastCoordinates = coordinates;
         error = failing;
         if (!cached) {
@@ -41,8 +40,8 @@ public:
     bool cached = true;
     bool failing = false;
     int calls = 0;
-    QElapsedTimer clock;
-    QList<qint64> callTimes; ///< when each lookup was made, on the station's side
+    int ticks = 0;        ///< run-outs of the handler's send timer so far
+    QList<int> callTicks; ///< the run-outs done before each lookup (the lookup of a run-out comes before its count)
     QList<QGeoCoordinate> lastCoordinates;
     QList<double> heights;
 };
@@ -55,10 +54,6 @@ const QList<int> kSentHeights = {123, 0, 0, -7, 1000, 2, -2, 450, 8848, -411, 0,
 constexpr int kLat = 473977420;
 constexpr int kLon = 85455940;
 constexpr int kSpacing = 100;
-// Blocks are looked up 83 ms apart (a coarse timer may fire up to 5 % early); on the wire a late frame can
-// shorten the gap after it, never a run of them.
-constexpr qint64 kMinBlockGapMsecs = 78;
-constexpr double kMinMeanBlockGapMsecs = 78;
 
 // Counts the handler's lookup-failure warnings.
 int s_lookupWarnings = 0;
@@ -118,6 +113,12 @@ void TerrainProtocolHandlerTest::initTestCase()
     _vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(_vehicle);
     QVERIFY(_vehicle->terrainProtocolHandler());
+    // The blocks are paced by the handler's send timer, 83 ms (never scaled); its run-outs are the test's clock.
+    const auto *timer = _vehicle->terrainProtocolHandler()->findChild<QTimer *>(QStringLiteral("sendTimer"));
+    QVERIFY(timer);
+    QVERIFY(!timer->isSingleShot());
+    QCOMPARE(timer->interval(), TerrainProtocolHandler::sendIntervalMsecs);
+    (void)connect(timer, &QTimer::timeout, this, [this]() { ++_hooks.ticks; });
 }
 
 void TerrainProtocolHandlerTest::cleanupTestCase()
@@ -135,8 +136,8 @@ void TerrainProtocolHandlerTest::init()
     _hooks.cached = true;
     _hooks.failing = false;
     _hooks.calls = 0;
-    _hooks.callTimes.clear();
-    _hooks.clock.start();
+    _hooks.ticks = 0;
+    _hooks.callTicks.clear();
     _hooks.heights = kHeights;
     _from = _sim ? _sim->receivedCount() : 0;
 }
@@ -206,9 +207,8 @@ void TerrainProtocolHandlerTest::blocksAnsweredInBitOrderAndSpaced()
     const QList<ZvtSimVehicle::Message> frames = _terrainData(_from);
     _verifyBlock(frames.at(0), kLat, 0);
     _verifyBlock(frames.at(1), kLat, 9);
-    QCOMPARE(_hooks.callTimes.size(), 2);
-    QVERIFY2(_hooks.callTimes.at(1) - _hooks.callTimes.at(0) >= kMinBlockGapMsecs,
-             qPrintable(QString::number(_hooks.callTimes.at(1) - _hooks.callTimes.at(0))));
+    // The first block at once, the next at the following run-out of the send timer.
+    QCOMPARE(_hooks.callTicks, (QList<int>{0, 0}));
 
     // The last lookup was block 9: row 1, column 1, its corner 400 m east and 400 m north of the origin.
     const QGeoCoordinate origin(kLat * 1e-7, kLon * 1e-7);
@@ -230,11 +230,13 @@ void TerrainProtocolHandlerTest::fullGridOnce()
     for (int bit = 0; bit < 56; ++bit) {
         QCOMPARE(int(frames.at(bit).number("gridbit")), bit);
     }
-    QCOMPARE(_hooks.callTimes.size(), 56);
+    // One block per run-out of the send timer, not timed by the vehicle's receive times, which a loaded machine
+    // bunches.
+    QCOMPARE(_hooks.callTicks.size(), 56);
+    QCOMPARE(_hooks.callTicks.first(), 0);
     for (int i = 1; i < 56; ++i) {
-        QVERIFY2(_hooks.callTimes.at(i) - _hooks.callTimes.at(i - 1) >= kMinBlockGapMsecs, qPrintable(QString::number(i)));
+        QCOMPARE(_hooks.callTicks.at(i), i - 1);
     }
-    QVERIFY(frames.last().t - frames.first().t >= 55 * kMinMeanBlockGapMsecs);
     const QJsonObject status = _sim->control(QStringLiteral("terrain-status")).value("result").toObject();
     QCOMPARE(status.value("loaded").toArray().size(), 56);
     QTRY_VERIFY(!_vehicle->terrainProtocolHandler()->isActive());

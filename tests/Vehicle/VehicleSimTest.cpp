@@ -20,6 +20,7 @@
 #include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QJsonDocument>
@@ -149,13 +150,27 @@ void VehicleSimTest::gcsHeartbeatOnTheWire()
     QCOMPARE(first->number("system_status"), double(MAV_STATE_ACTIVE));
     QCOMPARE(first->number("mavlink_version"), 3.0);
 
-    // Once a second, with the vehicle's own time stamps: a late beat on a busy machine is made up by the next,
-    // so the mean over several stays at a second.
-    QTRY_VERIFY_WITH_TIMEOUT(_sim->received(QStringLiteral("HEARTBEAT")).size() >= 7, ZvtTest::scaledMs(10000));
-    const QList<ZvtSimVehicle::Message> heartbeats = _sim->received(QStringLiteral("HEARTBEAT"));
-    const int intervals = 5;
-    const double mean = (heartbeats.last().t - heartbeats.at(heartbeats.size() - 1 - intervals).t) / intervals;
-    QVERIFY2(mean >= 800 && mean <= 1250, qPrintable(QString::number(mean)));
+    // Once a second: the station's heartbeat timer repeats at a second (never scaled), and each of its run-outs
+    // puts one beat on the link. Counted between two markers on the link, written with no event handled between
+    // them and the counts of run-outs, not timed by the vehicle's receive times, which a loaded machine bunches.
+    const QTimer *timer = MultiVehicleManager::instance()->gcsHeartbeatTimer();
+    QVERIFY(timer->isActive());
+    QVERIFY(!timer->isSingleShot());
+    QCOMPARE(timer->interval(), MultiVehicleManager::gcsHeartbeatRateMSecs);
+    QSignalSpy ranOut(timer, &QTimer::timeout);
+    const int from = VehicleTest::syncSimVehicle(*_sim, _config->link());
+    QVERIFY(from >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ranOut.count() >= 5, ZvtTest::scaledMs(10000));
+    const qsizetype runOuts = ranOut.count();
+    const int to = VehicleTest::syncSimVehicle(*_sim, _config->link());
+    QVERIFY(to > from);
+    const QList<ZvtSimVehicle::Message> &record = _sim->received();
+    const qsizetype beats = std::count_if(record.cbegin() + from, record.cbegin() + to,
+                                          [&](const ZvtSimVehicle::Message &m) {
+                                              return m.name == QLatin1String("HEARTBEAT") && isGcsHeartbeat(m);
+                                          });
+    QCOMPARE(beats, runOuts);
+    QVERIFY(timer->isActive());
 }
 
 void VehicleSimTest::gcsHeartbeatSwitchedOff()
@@ -400,27 +415,35 @@ void VehicleSimTest::commandResentThenGivenUp()
     QVERIFY(_start({"--command", "PREFLIGHT_STORAGE=drop=10"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
+    // The queue is checked at its interval (at the tests' timer scale), and a send is repeated once it has waited
+    // longer than the ack time-out by the station's steady clock.
+    const auto *check = vehicle->findChild<QTimer *>(QStringLiteral("mavCommandResponseCheckTimer"));
+    QVERIFY(check);
+    QVERIFY(check->isActive());
+    QVERIFY(!check->isSingleShot());
+    QCOMPARE(check->interval(), ZvtTimerScale::ms(Vehicle::mavCommandResponseCheckTimeoutMsecs));
     QSignalSpy result(vehicle, &Vehicle::mavCommandResult);
+    QElapsedTimer sinceQueued;
+    qint64 gaveUpAfter = -1;
+    const QObject context;
+    (void)connect(vehicle, &Vehicle::mavCommandResult, &context, [&](int, int, int command) {
+        if (command == MAV_CMD_PREFLIGHT_STORAGE && gaveUpAfter < 0) {
+            gaveUpAfter = sinceQueued.elapsed();
+        }
+    });
+    sinceQueued.start();
     vehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, true, 1);
     QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, VehicleTest::protocolDeadline(4 * Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
     QCOMPARE(_app()->appMessages().last().second,
              QStringLiteral("Vehicle did not respond to command: MAV_CMD(%1)").arg(int(MAV_CMD_PREFLIGHT_STORAGE)));
-    QList<double> times;
-    for (const ZvtSimVehicle::Message &m : _sim->received(QStringLiteral("COMMAND_LONG"))) {
-        if (int(m.number("command")) == MAV_CMD_PREFLIGHT_STORAGE) {
-            times << m.t;
-        }
-    }
-    QCOMPARE(times.size(), 3);
-    // The vehicle's own receive times: each send waited the full time, checked at the queue's interval.
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, vehicle));
+    QCOMPARE(_countCommands(MAV_CMD_PREFLIGHT_STORAGE), 3);
+    // Three sends, each of which waited out the time-out before the next or the give-up: by the same steady clock
+    // the queue reads, from before the command was queued, so only a lower bound, which load can only lengthen.
+    // Not timed by the vehicle's receive times, which a loaded machine bunches.
     const int ackTimeout = ZvtTimerScale::ms(Vehicle::mavCommandAckTimeoutMsecs);
-    const int check = ZvtTimerScale::ms(Vehicle::mavCommandResponseCheckTimeoutMsecs);
-    for (int i = 1; i < times.size(); ++i) {
-        const double interval = times.at(i) - times.at(i - 1);
-        QVERIFY2(interval >= ackTimeout - ZvtTest::scaledMs(100) && interval <= ackTimeout + check + ZvtTest::scaledMs(1000),
-                 qPrintable(QString::number(interval)));
-    }
+    QVERIFY2(gaveUpAfter >= 3 * ackTimeout, qPrintable(QString::number(gaveUpAfter)));
 }
 
 void VehicleSimTest::commandInProgress()

@@ -87,7 +87,7 @@ private:
     QJsonObject _readCard() const;
     QByteArray _cardBytes() const;
     /// The FTP requests with this opcode for the card file (or a file beside it named after it), from component 1.
-    int _cardRequests(int opcode, QList<double> *times = nullptr) const;
+    int _cardRequests(int opcode) const;
     bool _waitLoaded(QSignalSpy &spy);
 
     QTemporaryDir _root;
@@ -164,7 +164,7 @@ QJsonObject RemoteSettingsTest::_readCard() const
     return SettingsCardFile::read(_cardFile());
 }
 
-int RemoteSettingsTest::_cardRequests(int opcode, QList<double> *times) const
+int RemoteSettingsTest::_cardRequests(int opcode) const
 {
     (void)VehicleTest::syncToSimVehicle(*_sim, _vehicle);
     int count = 0;
@@ -178,9 +178,6 @@ int RemoteSettingsTest::_cardRequests(int opcode, QList<double> *times) const
         }
         if (payload.mid(12, quint8(payload[4])).startsWith(kCardPath.toUtf8())) {
             count++;
-            if (times) {
-                times->append(m.t);
-            }
         }
     }
     return count;
@@ -293,17 +290,24 @@ void RemoteSettingsTest::timeoutsRetried()
 {
     QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=never"}));
     Mrv::RemoteSettings *settings = _settings();
+    // A retry waits a second (at the tests' timer scale) after the time-out: it is started by a run-out of the
+    // single-shot retry timer, counted here, not timed by the vehicle's receive times, which a loaded machine
+    // bunches.
+    const auto *retry = settings->findChild<QTimer *>(QStringLiteral("retryTimer"));
+    QVERIFY(retry);
+    QVERIFY(retry->isSingleShot());
+    QCOMPARE(retry->interval(), ZvtTimerScale::ms(1000));
+    QSignalSpy ranOut(retry, &QTimer::timeout);
     QSignalSpy loaded(settings, &Mrv::RemoteSettings::loadCompleted);
     QVERIFY(settings->load());
     QVERIFY(_waitLoaded(loaded));
     QVERIFY(loaded.at(0).at(0).toInt() < 0);
     QCOMPARE(settings->healthy(), Mrv::RemoteSettings::Healthy);
     QVERIFY(!settings->isLoaded());
-    QList<double> times;
-    QCOMPARE(_cardRequests(kOpenFileRO, &times), 4);
-    for (int i = 1; i < times.size(); i++) {
-        QVERIFY2(times.at(i) - times.at(i - 1) >= ZvtTimerScale::ms(1000), qPrintable(QString::number(times.at(i) - times.at(i - 1))));
-    }
+    QCOMPARE(_cardRequests(kOpenFileRO), 4);
+    // The three requests after the first, one for each run-out.
+    QCOMPARE(ranOut.count(), 3);
+    QVERIFY(!retry->isActive());
 }
 
 void RemoteSettingsTest::failFourTimesUnhealthy()

@@ -132,6 +132,9 @@ RemoteSettings::RemoteSettings(Vehicle *vehicle, const QString &remotePath, QObj
     , _ftp(vehicle ? vehicle->ftpManager() : nullptr)
     , _vehicle(vehicle)
 {
+    // A named child, so that its schedule can be read.
+    _retryTimer.setParent(this);
+    _retryTimer.setObjectName(QStringLiteral("retryTimer"));
     _retryTimer.setSingleShot(true);
     _retryTimer.setInterval(ZvtTimerScale::ms(kRetryMs));
     if (_ftp) {
