@@ -155,9 +155,6 @@ bool FlyViewOfflineTilesTest::_writeTileFolder(const QString &folder, const QGeo
 
 void FlyViewOfflineTilesTest::initTestCase()
 {
-    // In a fresh clone's first run the custom-URL entry could not be chosen in the provider list; its cause is not
-    // found yet (the test passes in every later run of the same tree).
-    QSKIP("choosing the custom URL provider fails in a fresh tree's first run; not mended yet");
     if (!namespaceProblem.isEmpty()) {
         QSKIP(qPrintable(QStringLiteral("no network namespace of its own: ") + namespaceProblem));
     }

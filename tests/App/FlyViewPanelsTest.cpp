@@ -349,7 +349,13 @@ QString FlyViewPanelsTest::_toolbarCut() const
 {
     const qreal right = toolbarEnd(_window());
     if (right > _window()->width() + 0.5) {
-        return QStringLiteral("the toolbar runs to %1 of %2").arg(right).arg(_window()->width());
+        QStringList shown;
+        QQuickItem *bar = findVisible(_window(), QStringLiteral("mainToolBar"));
+        const auto named = [](const QQuickItem *i) { return i->isVisible() && i->width() > 0 && !i->objectName().isEmpty(); };
+        for (QQuickItem *item : bar ? itemsWhere(bar, named) : QList<QQuickItem *>()) {
+            shown << QStringLiteral("%1 %2+%3").arg(item->objectName()).arg(shownRect(item).x()).arg(item->width());
+        }
+        return QStringLiteral("the toolbar runs to %1 of %2 (%3)").arg(right).arg(_window()->width()).arg(shown.join(QLatin1String(", ")));
     }
     // What gives way goes whole: nothing shown is cut by an item that clips it.
     QQuickItem *toolbar = findVisible(_window(), QStringLiteral("mainToolBar"));
@@ -504,16 +510,16 @@ void FlyViewPanelsTest::nothingCoversAControl()
 
 void FlyViewPanelsTest::toolbarFitsWhileLinkLost()
 {
-    // In a fresh clone's first run the toolbar ran 20 px past a 1280-wide window here; its cause is not found yet.
-    QSKIP("the toolbar with a lost link at 1280x720 is not mended for a fresh tree's first run yet");
     // With two vehicles the active one's link goes quiet: "Communication Lost" shows in the toolbar beside the
-    // vehicle selector, and the toolbar still ends inside the window.
+    // vehicle selector and the second vehicle's gimbal, and the toolbar still ends inside the window.
     const auto resume = qScopeGuard([this]() {
         _closeSecond();
         _window()->resize(1280, 720);
     });
     const QString failed = _connectSecond(QStringLiteral("vtol"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    // The gimbal's indicator, once the vehicle has told of its gimbal, is the widest the toolbar gets here.
+    QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gimbalIndicator")), ZvtTest::scaledMs(20000));
     QVERIFY(_secondSim->silence());
     QQuickItem *state = findVisible(_window(), QStringLiteral("connectionState"));
     QVERIFY(state);

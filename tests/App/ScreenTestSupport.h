@@ -297,8 +297,16 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
         list = popup && popup->property("opened").toBool() ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
         return index >= 0 && list != nullptr;
     }, ZvtTest::scaledMs(10000));
-    if (!opened || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0))) {
+    const auto why = [&text, combo](const QString &reason) {
+        ZvtTest::note(QStringLiteral("choosing \"%1\" in \"%2\": %3").arg(text, combo->objectName(), reason));
         return false;
+    };
+    if (!opened) {
+        return why(index < 0 ? QStringLiteral("the list has no such entry: ") + combo->property("model").toStringList().join(QLatin1Char(','))
+                             : QStringLiteral("its list did not open"));
+    }
+    if (!QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0))) {
+        return why(QStringLiteral("its list could not scroll"));
     }
     const bool shown = QTest::qWaitFor([&]() {
         const QList<QQuickItem *> found = itemsWhere(list, [&text](QQuickItem *item) {
@@ -307,7 +315,16 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
         entry = found.isEmpty() ? nullptr : found.first();
         return entry != nullptr;
     }, ZvtTest::scaledMs(3000));
-    return shown && waitForFrame(window) && click(window, entry);
+    if (!shown) {
+        QObject *popup = combo->property("popup").value<QObject *>();
+        return why(QStringLiteral("the entry did not show in its list of %1 rows (the list %2)")
+                       .arg(list->property("count").toInt())
+                       .arg(popup && popup->property("opened").toBool() ? QLatin1String("open") : QLatin1String("closed again")));
+    }
+    if (!waitForFrame(window)) {
+        return why(QStringLiteral("the window drew no frame"));
+    }
+    return click(window, entry);
 }
 
 /// Clicks a text field, replaces its text by typing, and ends with Return; false when it took no focus.

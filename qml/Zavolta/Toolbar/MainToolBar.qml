@@ -232,12 +232,14 @@ Rectangle {
             onPanelOpenChanged: if (panelOpen && root.activeVehicle) root.activeVehicle.resetAllMessages()
         }
 
-        // The core plug-in's own indicators (the RTK base station).
+        // The core plug-in's own indicators (the RTK base station). One not shown takes no room: its loader hides
+        // with it, by the indicator's `shown` (its `visible` would read false once the loader is hidden).
         Repeater {
             model: Zavolta.corePlugin ? Zavolta.corePlugin.toolBarIndicators : []
             delegate: Loader {
                 required property var modelData
                 Layout.fillHeight: true
+                visible: item !== null && item.shown !== false
                 source: modelData
             }
         }

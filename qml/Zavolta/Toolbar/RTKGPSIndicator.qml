@@ -14,7 +14,9 @@ ToolbarIndicator {
     readonly property var vehicleManager: Zavolta.multiVehicleManager
     readonly property bool rtkConnected: rtk !== null && rtk.connected.rawValue
 
-    visible: rtkConnected && !(vehicleManager && vehicleManager.activeVehicle)
+    readonly property bool shown: rtkConnected && !(vehicleManager && vehicleManager.activeVehicle)
+
+    visible: shown
     text: rtkConnected ? (rtk.active.rawValue ? qsTr("RTK Survey-in") : qsTr("RTK %1").arg(rtk.numSatellites.valueString))
                        : ""
     textColor: rtkConnected && rtk.valid.rawValue ? zvtPal.colorGreen : zvtPal.colorOrange
