@@ -34,16 +34,44 @@ void UDPHoldLimit::note(const char *bytes, qint64 size, qint64 nowNsecs)
     }
 }
 
+UDPHoldLimit::Entry &UDPHoldLimit::_slot(quint64 stream)
+{
+    const std::size_t mask = _table.size() - 1;
+    // Message ids differ in the high bits, systems in the low ones: both spread.
+    std::size_t at = std::size_t((stream * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (_table[at].window == _window && _table[at].stream != stream) {
+        at = (at + 1) & mask;
+    }
+    return _table[at];
+}
+
+void UDPHoldLimit::_grow()
+{
+    std::vector<Entry> old(_table.size() * 2);
+    old.swap(_table);
+    for (const Entry &entry : old) {
+        if (entry.window == _window) {
+            _slot(entry.stream) = entry;
+        }
+    }
+}
+
 void UDPHoldLimit::_noteFrame(quint64 stream, qint64 nowNsecs)
 {
-    const auto found = _lastRead.find(stream);
-    if (found != _lastRead.end()) {
-        _shortest = std::min(_shortest, nowNsecs - found->second);
-        found->second = nowNsecs;
-    } else if (_lastRead.size() < maxStreams) {
-        _lastRead.emplace(stream, nowNsecs);
-    } else {
+    Entry &entry = _slot(stream);
+    if (entry.window == _window) {
+        _shortest = std::min(_shortest, nowNsecs - entry.lastRead);
+        entry.lastRead = nowNsecs;
+        return;
+    }
+    if (_streams >= maxStreams) {
         _shortest = 0;
+        return;
+    }
+    entry = Entry{stream, nowNsecs, _window};
+    // At most half full, so that a search ends soon.
+    if (++_streams * 2 > _table.size()) {
+        _grow();
     }
 }
 
@@ -57,7 +85,8 @@ void UDPHoldLimit::_roll(qint64 nowNsecs)
     const bool lastIsRecent = _windowStart != never && nowNsecs - _windowStart < 2 * windowNsecs;
     _lastShortest = lastIsRecent ? _shortest : std::numeric_limits<qint64>::max();
     _shortest = std::numeric_limits<qint64>::max();
-    _lastRead.clear();
+    ++_window;
+    _streams = 0;
     _windowStart = nowNsecs;
 }
 

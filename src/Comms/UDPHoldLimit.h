@@ -3,7 +3,7 @@
 #include <QtCore/QtGlobal>
 
 #include <limits>
-#include <unordered_map>
+#include <vector>
 
 // How long a UDP link's datagrams may wait in the socket for a read: half the shortest time seen between two
 // frames of one stream (sender system, component and message id) in this window of a second or the last,
@@ -26,11 +26,26 @@ public:
     qint64 limitNsecs() const;
 
 private:
+    /// When a stream's last frame was read; an entry of an earlier window is free.
+    struct Entry
+    {
+        quint64 stream = 0;
+        qint64 lastRead = 0;
+        quint64 window = 0;
+    };
+
     void _roll(qint64 nowNsecs);
     void _noteFrame(quint64 stream, qint64 nowNsecs);
+    /// The entry of stream in this window, or the free one where it goes.
+    Entry &_slot(quint64 stream);
+    void _grow();
 
-    /// When each stream's last frame was read, in this window.
-    std::unordered_map<quint64, qint64> _lastRead;
+    /// Open addressing, kept across windows: a new window frees every entry at once, and nothing is allocated
+    /// while the streams stay as many.
+    std::vector<Entry> _table = std::vector<Entry>(256);
+    std::size_t _streams = 0;
+    /// Numbers the windows from 1.
+    quint64 _window = 0;
     qint64 _windowStart = std::numeric_limits<qint64>::min();
     qint64 _shortest = std::numeric_limits<qint64>::max();
     qint64 _lastShortest = std::numeric_limits<qint64>::max();
