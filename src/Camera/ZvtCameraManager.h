@@ -42,7 +42,12 @@ public:
         /// Whether entry is a live entry (handlers of requests may outlive it).
         static bool isLive(const CameraStruct *entry);
 
+        /// A heartbeat (or another message) of the component arrived.
+        void heard();
+
         QElapsedTimer lastHeartbeat;
+        /// The silence since then that the lost-camera checks counted (the time the station listened).
+        qint64 silentMs = 0;
         bool infoReceived = false;
         uint8_t compID = 0;
         Vehicle *vehicle = nullptr;
@@ -142,6 +147,8 @@ private:
     QElapsedTimer _lastZoomChange;
     QElapsedTimer _lastCameraChange;
     QTimer _camerasLostHeartbeatTimer;
+    /// Since the latest lost-camera check.
+    QElapsedTimer _lostCheckClock;
     QMap<QString, CameraStruct *> _cameraInfoRequest;
     SimulatedCameraControl *_simulatedCameraControl = nullptr;
     QTimer _waitCameraInfoTimer;

@@ -2,6 +2,7 @@
 #include "Fact.h"
 #include "FirmwarePluginHooks.h"
 #include "GimbalControllerSettings.h"
+#include "LinkInterface.h"
 #include "MavlinkCameraControl.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
@@ -9,6 +10,7 @@
 #include "SettingsManager.h"
 #include "SimulatedCameraControl.h"
 #include "Vehicle.h"
+#include "VehicleLinkManager.h"
 #include "VehicleCameraControl.h"
 #include "VehicleTestSupport.h"
 #include "ZvtCameraHooks.h"
@@ -23,8 +25,13 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 class Joystick;
 
@@ -174,6 +181,7 @@ private slots:
     void textHelpers();
     void staticCameraList();
     void informationAndSilence();
+    void heldUpStation();
     void ignoredMessages_data();
     void ignoredMessages();
     void fieldOfView_data();
@@ -359,6 +367,38 @@ void ZvtCameraManagerTest::informationAndSilence()
     QVERIFY(current.count() >= 1);
     QCOMPARE(manager->currentCamera(), 0);
     QCOMPARE(manager->currentCameraInstance()->modelName(), QStringLiteral("Simulated Camera"));
+}
+
+void ZvtCameraManagerTest::heldUpStation()
+{
+    // The station's loop and its link's thread are held up for twice the silence while the camera goes on
+    // beating; the link's thread a few checks longer, so its heartbeats wait unread while the checks run again.
+    // Time the station did not listen is no silence of the camera.
+    ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
+    ZvtCameraManager *manager = _connect({"--with", "camera"});
+    QVERIFY(manager);
+    QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Sim Cam 4K"}), VehicleTest::protocolDeadline(3000));
+    const QPointer<QObject> camera = manager->cameras()->get(0);
+    const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
+    QVERIFY(link);
+    auto *linkThread = link->findChild<QThread *>();
+    QVERIFY(linkThread);
+    const int silentMs = ZvtTimerScale::ms(ZvtCameraManager::silentTimeoutMs);
+    const int periodMs = ZvtTimerScale::ms(ZvtCameraManager::lostCheckIntervalMs);
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    auto *inLinkThread = new QObject;
+    inLinkThread->moveToThread(linkThread);
+    QVERIFY(QMetaObject::invokeMethod(inLinkThread, [held, inLinkThread, silentMs, periodMs]() {
+        *held = true;
+        QThread::msleep(2 * silentMs + 3 * periodMs);
+        inLinkThread->deleteLater();
+    }, Qt::QueuedConnection));
+    QVERIFY(QTest::qWaitFor([&held]() { return held->load(); }, ZvtTest::scaledMs(5000)));
+    QThread::msleep(2 * silentMs);
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QVERIFY(camera);
+    QCOMPARE(labels(manager), QStringList({"Sim Cam 4K"}));
+    QVERIFY(ZvtTest::matching(log.messages(), "Removing lost camera").isEmpty());
 }
 
 void ZvtCameraManagerTest::ignoredMessages_data()
