@@ -85,6 +85,8 @@ public:
     int currentZoomLevel() const { return _currentZoomLevel; }
     /// When the latest camera or stream step was taken (or the manager made): the steady clock's milliseconds.
     qint64 lastCameraStepMs() const { return _lastCameraChange.msecsSinceReference(); }
+    /// When the latest zoom step was taken (or the manager made): the steady clock's milliseconds.
+    qint64 lastZoomStepMs() const { return _lastZoomChange.msecsSinceReference(); }
     /// Asks the component for its CAMERA_FOV_STATUS.
     Q_INVOKABLE void requestCameraFovForComp(int compId);
 

@@ -534,17 +534,36 @@ void ZvtCameraManagerTest::joystickDebounce()
     QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Sim Cam 4K"}), VehicleTest::protocolDeadline(3000));
 
     ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
+    // The step clocks run from the manager's construction: a first step is taken once its window is over. Each
+    // try below asks for one step and stops at the first one taken.
+    const auto zooms = [&log]() { return ZvtTest::matching(log.messages(), "Step Camera Zoom").size(); };
+    QVERIFY(QTest::qWaitFor([&]() { emit joystick.stepZoom(1); return zooms() == 1; }, ZvtTest::scaledMs(5000)));
+    const qint64 firstZoom = manager->lastZoomStepMs();
+    // A step at once is refused when by the manager's clock it came inside the window, and taken when it came
+    // after it (the test held up between the two).
+    const auto steadyMs = []() {
+        QElapsedTimer now;
+        now.start();
+        return now.msecsSinceReference();
+    };
+    const qint64 before = steadyMs();
     emit joystick.stepZoom(1);
-    emit joystick.stepZoom(1);
-    QCOMPARE(ZvtTest::matching(log.messages(), "Step Camera Zoom").size(), 1);
-    // The step clock runs from the manager's construction: the first step is taken once its window is over.
+    const qint64 after = steadyMs();
+    if (after - firstZoom <= ZvtCameraManager::zoomStepMinMs) {
+        QCOMPARE(zooms(), 1);
+    } else if (before - firstZoom > ZvtCameraManager::zoomStepMinMs + 1) {
+        QCOMPARE(zooms(), 2);
+    }
+    if (zooms() == 2) {
+        QVERIFY(manager->lastZoomStepMs() - firstZoom > ZvtCameraManager::zoomStepMinMs);
+    }
     const auto steps = [&log]() { return ZvtTest::matching(log.messages(), "Step Camera 1").size(); };
-    QTRY_VERIFY_WITH_TIMEOUT((emit joystick.stepCamera(1), steps() == 1), ZvtTest::scaledMs(5000));
+    QVERIFY(QTest::qWaitFor([&]() { emit joystick.stepCamera(1); return steps() == 1; }, ZvtTest::scaledMs(5000)));
     const qint64 firstStep = manager->lastCameraStepMs();
     // One at once and the ones after it are refused until the window is over: by the manager's own clock the
     // second step it took came a whole window after the first.
     emit joystick.stepCamera(1);
-    QTRY_VERIFY_WITH_TIMEOUT((emit joystick.stepCamera(1), steps() == 2), ZvtTest::scaledMs(5000));
+    QVERIFY(QTest::qWaitFor([&]() { emit joystick.stepCamera(1); return steps() >= 2; }, ZvtTest::scaledMs(5000)));
     const qint64 window = manager->lastCameraStepMs() - firstStep;
     QVERIFY2(window >= ZvtCameraManager::cameraStepMinMs, qPrintable(QString::number(window)));
 }
