@@ -48,6 +48,12 @@ ZvtCameraManager::CameraStruct::~CameraStruct()
     liveObjects().remove(this);
 }
 
+void ZvtCameraManager::CameraStruct::heard()
+{
+    lastHeartbeat.start();
+    silentMs = 0;
+}
+
 bool ZvtCameraManager::CameraStruct::isLive(const CameraStruct *entry)
 {
     return liveObjects().contains(entry);
@@ -87,6 +93,7 @@ ZvtCameraManager::ZvtCameraManager(Vehicle *vehicle)
     _lastCameraChange.start();
     _camerasLostHeartbeatTimer.setSingleShot(false);
     _camerasLostHeartbeatTimer.start(ZvtTimerScale::ms(lostCheckIntervalMs));
+    _lostCheckClock.start();
     _waitCameraInfoTimer.setSingleShot(true);
     (void)connect(&_waitCameraInfoTimer, &QTimer::timeout, this, &ZvtCameraManager::_waitCameraInfoTimeout);
 }
@@ -207,9 +214,17 @@ void ZvtCameraManager::_addCamera(MavlinkCameraControl *camera)
 void ZvtCameraManager::_checkForLostCameras()
 {
     const qint64 silentMs = ZvtTimerScale::ms(static_cast<qint64>(silentTimeoutMs));
+    // Silence is the time the station listened: a check that comes late, when the station itself was held up and
+    // what its link received meanwhile may not be read yet, adds no more than two of its periods.
+    const qint64 step = qMin(_lostCheckClock.restart(), 2 * ZvtTimerScale::ms(static_cast<qint64>(lostCheckIntervalMs)));
     QStringList lost;
     for (auto it = _cameraInfoRequest.cbegin(); it != _cameraInfoRequest.cend(); ++it) {
-        if (it.value() && it.value()->infoReceived && it.value()->lastHeartbeat.elapsed() > silentMs) {
+        CameraStruct *entry = it.value();
+        if (!entry || !entry->infoReceived) {
+            continue;
+        }
+        entry->silentMs = qMin(entry->silentMs + step, entry->lastHeartbeat.elapsed());
+        if (entry->silentMs > silentMs) {
             lost.append(it.key());
         }
     }

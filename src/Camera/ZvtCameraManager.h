@@ -42,7 +42,12 @@ public:
         /// Whether entry is a live entry (handlers of requests may outlive it).
         static bool isLive(const CameraStruct *entry);
 
+        /// A heartbeat (or another message) of the component arrived.
+        void heard();
+
         QElapsedTimer lastHeartbeat;
+        /// The silence since then that the lost-camera checks counted (the time the station listened).
+        qint64 silentMs = 0;
         bool infoReceived = false;
         uint8_t compID = 0;
         Vehicle *vehicle = nullptr;
@@ -80,6 +85,8 @@ public:
     int currentZoomLevel() const { return _currentZoomLevel; }
     /// When the latest camera or stream step was taken (or the manager made): the steady clock's milliseconds.
     qint64 lastCameraStepMs() const { return _lastCameraChange.msecsSinceReference(); }
+    /// When the latest zoom step was taken (or the manager made): the steady clock's milliseconds.
+    qint64 lastZoomStepMs() const { return _lastZoomChange.msecsSinceReference(); }
     /// Asks the component for its CAMERA_FOV_STATUS.
     Q_INVOKABLE void requestCameraFovForComp(int compId);
 
@@ -142,6 +149,8 @@ private:
     QElapsedTimer _lastZoomChange;
     QElapsedTimer _lastCameraChange;
     QTimer _camerasLostHeartbeatTimer;
+    /// Since the latest lost-camera check.
+    QElapsedTimer _lostCheckClock;
     QMap<QString, CameraStruct *> _cameraInfoRequest;
     SimulatedCameraControl *_simulatedCameraControl = nullptr;
     QTimer _waitCameraInfoTimer;

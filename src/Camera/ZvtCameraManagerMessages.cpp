@@ -104,7 +104,7 @@ void ZvtCameraManager::_mavlinkMessageReceived(const mavlink_message_t &message)
     case MAVLINK_MSG_ID_HEARTBEAT: {
         CameraStruct *entry = _cameraInfoRequest.value(QString::number(message.compid));
         if (entry && entry->infoReceived) {
-            entry->lastHeartbeat.start();
+            entry->heard();
         }
         break;
     }
@@ -160,14 +160,14 @@ void ZvtCameraManager::_handleHeartbeat(const mavlink_message_t &message)
         return;
     }
     if (entry->infoReceived || entry->lastHeartbeat.elapsed() <= ZvtTimerScale::ms(qint64(silentTimeoutMs))) {
-        entry->lastHeartbeat.start();
+        entry->heard();
         return;
     }
     qCDebug(ZvtCameraManagerLog) << "Camera" << message.compid
                                  << "reappeared after being silent. Resetting retry count and requesting info.";
     entry->retryCount = 0;
     entry->backoffTimer.stop();
-    entry->lastHeartbeat.start();
+    entry->heard();
     _requestCameraInfo(entry);
 }
 
@@ -175,7 +175,7 @@ void ZvtCameraManager::_registerComponent(const mavlink_message_t &message)
 {
     const QString key = QString::number(message.compid);
     if (CameraStruct *entry = _cameraInfoRequest.value(key)) {
-        entry->lastHeartbeat.start();
+        entry->heard();
         return;
     }
     qCDebug(ZvtCameraManagerLog) << "Hearbeat from " << message.compid;

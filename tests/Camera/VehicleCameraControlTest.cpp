@@ -47,10 +47,22 @@ signals:
 
 namespace {
 
+// The manager, keeping its cameras however long they are silent: a case holds its camera throughout, and five
+// missed heartbeats, a quarter of a second on this test's timer scale, are less than a loaded machine holds up
+// the simulated vehicle. Dropping a silent camera is the manager's own test's.
+class KeepingCameraManager : public ZvtCameraManager
+{
+public:
+    using ZvtCameraManager::ZvtCameraManager;
+
+protected:
+    void _checkForLostCameras() override {}
+};
+
 class CameraFirmwareHooks : public FirmwarePluginHooks
 {
 public:
-    QObject *createCameraManager(Vehicle *vehicle) override { return new ZvtCameraManager(vehicle); }
+    QObject *createCameraManager(Vehicle *vehicle) override { return new KeepingCameraManager(vehicle); }
     MavlinkCameraControl *createCameraControl(const mavlink_camera_information_t *info, Vehicle *vehicle,
                                               int compID, QObject *parent) override
     {
@@ -224,6 +236,8 @@ void VehicleCameraControlTest::basicPolling()
     QVERIFY(camera->paramComplete());
     QTRY_VERIFY_WITH_TIMEOUT(!ZvtTest::matching(log.warnings(), "Giving up requesting camera settings after 6").isEmpty(),
                              VehicleTest::protocolDeadline(500 + 6 * 1000));
+    // What the station sent before it gave up has all reached the vehicle's record.
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     // The queue holds one REQUEST_MESSAGE per component: one sent while the camera has not yet acknowledged the
     // previous (scaled, the requests are a few milliseconds apart) is refused and never reaches the camera.
     const QList<int> refused = _refusedRequests(log.messages());

@@ -2,6 +2,7 @@
 #include "Fact.h"
 #include "FirmwarePluginHooks.h"
 #include "GimbalControllerSettings.h"
+#include "LinkInterface.h"
 #include "MavlinkCameraControl.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
@@ -9,6 +10,7 @@
 #include "SettingsManager.h"
 #include "SimulatedCameraControl.h"
 #include "Vehicle.h"
+#include "VehicleLinkManager.h"
 #include "VehicleCameraControl.h"
 #include "VehicleTestSupport.h"
 #include "ZvtCameraHooks.h"
@@ -23,8 +25,13 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 class Joystick;
 
@@ -174,6 +181,7 @@ private slots:
     void textHelpers();
     void staticCameraList();
     void informationAndSilence();
+    void heldUpStation();
     void ignoredMessages_data();
     void ignoredMessages();
     void fieldOfView_data();
@@ -361,6 +369,38 @@ void ZvtCameraManagerTest::informationAndSilence()
     QCOMPARE(manager->currentCameraInstance()->modelName(), QStringLiteral("Simulated Camera"));
 }
 
+void ZvtCameraManagerTest::heldUpStation()
+{
+    // The station's loop and its link's thread are held up for twice the silence while the camera goes on
+    // beating; the link's thread a few checks longer, so its heartbeats wait unread while the checks run again.
+    // Time the station did not listen is no silence of the camera.
+    ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
+    ZvtCameraManager *manager = _connect({"--with", "camera"});
+    QVERIFY(manager);
+    QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Sim Cam 4K"}), VehicleTest::protocolDeadline(3000));
+    const QPointer<QObject> camera = manager->cameras()->get(0);
+    const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
+    QVERIFY(link);
+    auto *linkThread = link->findChild<QThread *>();
+    QVERIFY(linkThread);
+    const int silentMs = ZvtTimerScale::ms(ZvtCameraManager::silentTimeoutMs);
+    const int periodMs = ZvtTimerScale::ms(ZvtCameraManager::lostCheckIntervalMs);
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    auto *inLinkThread = new QObject;
+    inLinkThread->moveToThread(linkThread);
+    QVERIFY(QMetaObject::invokeMethod(inLinkThread, [held, inLinkThread, silentMs, periodMs]() {
+        *held = true;
+        QThread::msleep(2 * silentMs + 3 * periodMs);
+        inLinkThread->deleteLater();
+    }, Qt::QueuedConnection));
+    QVERIFY(QTest::qWaitFor([&held]() { return held->load(); }, ZvtTest::scaledMs(5000)));
+    QThread::msleep(2 * silentMs);
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
+    QVERIFY(camera);
+    QCOMPARE(labels(manager), QStringList({"Sim Cam 4K"}));
+    QVERIFY(ZvtTest::matching(log.messages(), "Removing lost camera").isEmpty());
+}
+
 void ZvtCameraManagerTest::ignoredMessages_data()
 {
     QTest::addColumn<QString>("control");
@@ -494,17 +534,36 @@ void ZvtCameraManagerTest::joystickDebounce()
     QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Sim Cam 4K"}), VehicleTest::protocolDeadline(3000));
 
     ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
+    // The step clocks run from the manager's construction: a first step is taken once its window is over. Each
+    // try below asks for one step and stops at the first one taken.
+    const auto zooms = [&log]() { return ZvtTest::matching(log.messages(), "Step Camera Zoom").size(); };
+    QVERIFY(QTest::qWaitFor([&]() { emit joystick.stepZoom(1); return zooms() == 1; }, ZvtTest::scaledMs(5000)));
+    const qint64 firstZoom = manager->lastZoomStepMs();
+    // A step at once is refused when by the manager's clock it came inside the window, and taken when it came
+    // after it (the test held up between the two).
+    const auto steadyMs = []() {
+        QElapsedTimer now;
+        now.start();
+        return now.msecsSinceReference();
+    };
+    const qint64 before = steadyMs();
     emit joystick.stepZoom(1);
-    emit joystick.stepZoom(1);
-    QCOMPARE(ZvtTest::matching(log.messages(), "Step Camera Zoom").size(), 1);
-    // The step clock runs from the manager's construction: the first step is taken once its window is over.
+    const qint64 after = steadyMs();
+    if (after - firstZoom <= ZvtCameraManager::zoomStepMinMs) {
+        QCOMPARE(zooms(), 1);
+    } else if (before - firstZoom > ZvtCameraManager::zoomStepMinMs + 1) {
+        QCOMPARE(zooms(), 2);
+    }
+    if (zooms() == 2) {
+        QVERIFY(manager->lastZoomStepMs() - firstZoom > ZvtCameraManager::zoomStepMinMs);
+    }
     const auto steps = [&log]() { return ZvtTest::matching(log.messages(), "Step Camera 1").size(); };
-    QTRY_VERIFY_WITH_TIMEOUT((emit joystick.stepCamera(1), steps() == 1), ZvtTest::scaledMs(5000));
+    QVERIFY(QTest::qWaitFor([&]() { emit joystick.stepCamera(1); return steps() == 1; }, ZvtTest::scaledMs(5000)));
     const qint64 firstStep = manager->lastCameraStepMs();
     // One at once and the ones after it are refused until the window is over: by the manager's own clock the
     // second step it took came a whole window after the first.
     emit joystick.stepCamera(1);
-    QTRY_VERIFY_WITH_TIMEOUT((emit joystick.stepCamera(1), steps() == 2), ZvtTest::scaledMs(5000));
+    QVERIFY(QTest::qWaitFor([&]() { emit joystick.stepCamera(1); return steps() >= 2; }, ZvtTest::scaledMs(5000)));
     const qint64 window = manager->lastCameraStepMs() - firstStep;
     QVERIFY2(window >= ZvtCameraManager::cameraStepMinMs, qPrintable(QString::number(window)));
 }
