@@ -301,9 +301,9 @@ void MAVLinkInspectorControllerTest::rateChooser()
     const auto closeSim = qScopeGuard([&]() {
         config->link()->disconnect();
         LinkManager::instance()->removeConfiguration(config.get());
-        QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(12), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(12), ZvtTest::scaledMs(10000));
     });
-    QVERIFY(VehicleTest::waitForVehicle(12, 10000));
+    QVERIFY(VehicleTest::waitForVehicle(12, ZvtTest::scaledMs(10000)));
     QTRY_VERIFY_WITH_TIMEOUT(_message(12, MAVLINK_MSG_ID_ATTITUDE), ZvtTest::scaledMs(10000));
     ZvtMAVLinkSystem *system = _inspector->findSystem(12);
     _inspector->setActiveSystem(12);
@@ -316,20 +316,29 @@ void MAVLinkInspectorControllerTest::rateChooser()
         int rate;
         double interval;
     } cases[] = {{5, 200000}, {-1, -1}, {0, 0}};
+    // The commands are found by what they ask: the vehicle's own start-up requests of other messages, and a late
+    // repeat of an earlier case's command, may arrive among them.
     for (const auto &c : cases) {
         const int from = sim.receivedCount();
         _inspector->setMessageInterval(c.rate);
         const auto set = sim.waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000),
-                                            [](const ZvtSimVehicle::Message &m) { return m.number("command") == 511; }, from);
-        QVERIFY(set);
-        QCOMPARE(set->number("param1"), double(MAVLINK_MSG_ID_ATTITUDE));
-        QCOMPARE(set->number("param2"), c.interval);
+                                            [&c](const ZvtSimVehicle::Message &m) {
+                                                return m.number("command") == double(MAV_CMD_SET_MESSAGE_INTERVAL)
+                                                       && m.number("param1") == MAVLINK_MSG_ID_ATTITUDE
+                                                       && m.number("param2") == c.interval;
+                                            },
+                                            from);
+        QVERIFY2(set, qPrintable(QStringLiteral("no interval %1 set for ATTITUDE").arg(c.interval)));
         QCOMPARE(set->number("target_component"), 1.0);
         const auto request = sim.waitForMessage("COMMAND_LONG", ZvtTest::scaledMs(5000),
-                                                [](const ZvtSimVehicle::Message &m) { return m.number("command") == 512; }, from);
-        QVERIFY(request);
-        QCOMPARE(request->number("param1"), double(MAVLINK_MSG_ID_MESSAGE_INTERVAL));
-        QCOMPARE(request->number("param2"), double(MAVLINK_MSG_ID_ATTITUDE));
+                                                [](const ZvtSimVehicle::Message &m) {
+                                                    return m.number("command") == double(MAV_CMD_REQUEST_MESSAGE)
+                                                           && m.number("param1") == MAVLINK_MSG_ID_MESSAGE_INTERVAL
+                                                           && m.number("param2") == MAVLINK_MSG_ID_ATTITUDE;
+                                                },
+                                                from);
+        QVERIFY2(request, "no MESSAGE_INTERVAL of ATTITUDE requested");
+        QCOMPARE(request->number("target_component"), 1.0);
         // The vehicle's default rate is the one it was started with.
         const int reported = c.rate == 0 ? 2 : c.rate;
         QTRY_COMPARE_WITH_TIMEOUT(attitude->targetRateHz(), reported, ZvtTest::scaledMs(5000));

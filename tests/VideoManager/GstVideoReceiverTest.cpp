@@ -48,8 +48,11 @@ void GstVideoReceiverTest::liveStream_data()
     QTest::newRow("mpeg-ts over udp") << "mpegts://127.0.0.1:%1"
                                       << picture + h264 + "! h264parse ! mpegtsmux ! udpsink host=127.0.0.1 port=%1"
                                       << "udp";
+    // This sender listens before the receiver is made, so it sends until the case ends: a fixed run of frames could
+    // be over, or end before the receiver's first frame, by the time a slow machine connects the receiver.
+    const QString endless = VideoTest::pictureSource(160, 120, QStringLiteral("0xff00ff00"), -1);
     QTest::newRow("mpeg-ts over tcp") << "tcp://127.0.0.1:%1"
-                                      << picture + h264 + "! h264parse ! mpegtsmux ! tcpserversink host=127.0.0.1 port=%1"
+                                      << endless + h264 + "! h264parse ! mpegtsmux ! tcpserversink host=127.0.0.1 port=%1"
                                       << "tcp";
     QTest::newRow("rtsp") << "rtsp://127.0.0.1:%1/test" << QString() << "rtsp";
 }

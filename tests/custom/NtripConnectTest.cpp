@@ -2,6 +2,7 @@
 #include "NtripTestCaster.h"
 #include "RtcmTestFrames.h"
 #include "ZvtMessageLog.h"
+#include "ZvtTestSslServer.h"
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
 
@@ -13,7 +14,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslKey>
-#include <QtNetwork/QSslServer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -492,7 +492,7 @@ void NtripConnectTest::tls()
 {
     QFETCH(QString, certificate);
     QFETCH(bool, accepted);
-    auto *server = new QSslServer;
+    auto *server = new ZvtTestSslServer;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     const QString base = _tlsDir.path() + QLatin1Char('/') + certificate;
     QFile key(base + QStringLiteral(".key"));

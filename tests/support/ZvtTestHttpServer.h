@@ -111,7 +111,7 @@ protected:
         : _server(std::move(server))
         , _scheme(scheme)
     {
-        // Emitted for a TLS connection once it is encrypted (newConnection comes before the handshake).
+        // Emitted for a TLS connection once it is encrypted.
         QObject::connect(_server.get(), &QTcpServer::pendingConnectionAvailable, _server.get(), [this] { _newConnection(); });
     }
     QTcpServer *server() const { return _server.get(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZvtTestHttpServer.h"
+#include "ZvtTestSslServer.h"
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QFile>
@@ -9,9 +10,8 @@
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslKey>
-#include <QtNetwork/QSslServer>
 
-// The tests' HTTP server over TLS (QSslServer) on 127.0.0.1. Its certificates come from a CA of the test, made
+// The tests' HTTP server over TLS (ZvtTestSslServer) on 127.0.0.1. Its certificates come from a CA of the test, made
 // with openssl once per process in a temporary folder: "trusted" is issued by that CA for IP 127.0.0.1,
 // "selfSigned" signs itself. A test trusts the CA through the default TLS configuration (trustTestCa), never by
 // switching verification off; the station's requests then accept the trusted server and refuse the other.
@@ -27,7 +27,7 @@ public:
     enum class Certificate { Trusted, SelfSigned };
 
     explicit ZvtTestHttpsServer(Certificate certificate = Certificate::Trusted)
-        : ZvtTestHttpServer(std::make_unique<QSslServer>(), QStringLiteral("https"))
+        : ZvtTestHttpServer(std::make_unique<ZvtTestSslServer>(), QStringLiteral("https"))
     {
         const QString name = certificate == Certificate::Trusted ? QStringLiteral("trusted") : QStringLiteral("selfSigned");
         if (!certificates().made) {
@@ -40,7 +40,21 @@ public:
         }
         configuration.setLocalCertificate(QSslCertificate::fromPath(certificates().dir.filePath(name + QStringLiteral(".pem"))).value(0));
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // the server asks no client certificate
-        static_cast<QSslServer *>(server())->setSslConfiguration(configuration);
+        _tlsServer()->setSslConfiguration(configuration);
+    }
+
+    /// See ZvtTestSslServer::setHandshakeTimeout.
+    void setHandshakeTimeout(int ms) { _tlsServer()->setHandshakeTimeout(ms); }
+    /// The filter sees the server's events, among them a new connection's socket added as its child.
+    void watchConnections(QObject *filter) { server()->installEventFilter(filter); }
+    /// Connections accepted and not yet encrypted.
+    int handshaking() const
+    {
+        int n = 0;
+        for (const QSslSocket *socket : server()->findChildren<QSslSocket *>(QString(), Qt::FindDirectChildrenOnly)) {
+            n += (socket->state() == QAbstractSocket::ConnectedState && !socket->isEncrypted()) ? 1 : 0;
+        }
+        return n;
     }
 
     /// The certificates could be made (openssl ran).
@@ -66,6 +80,8 @@ public:
     }
 
 private:
+    ZvtTestSslServer *_tlsServer() const { return static_cast<ZvtTestSslServer *>(server()); }
+
     struct Certificates
     {
         QTemporaryDir dir;
