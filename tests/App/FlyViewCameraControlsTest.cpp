@@ -152,6 +152,8 @@ private:
     /// The first command of that number to the component since the mark.
     std::optional<ZvtSimVehicle::Message> _waitCommand(int command, int compid, int from);
     QList<QJsonObject> _paramSets(const QString &name) const;
+    /// Starts an H.264 RTP sender of 30 frames a second to the port, a key frame every keyInterval frames.
+    static bool _startSender(QProcess &sender, quint16 port, int keyInterval);
 
     QTemporaryDir _save;
     QProcess _sender;
@@ -218,6 +220,16 @@ QList<QJsonObject> FlyViewCameraControlsTest::_paramSets(const QString &name) co
     return sets;
 }
 
+bool FlyViewCameraControlsTest::_startSender(QProcess &sender, quint16 port, int keyInterval)
+{
+    sender.start(QStringLiteral("gst-launch-1.0"),
+                 QProcess::splitCommand(QStringLiteral(
+                     "-q videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
+                     "! x264enc tune=zerolatency key-int-max=%1 option-string=scenecut=0 ! rtph264pay config-interval=1 "
+                     "! udpsink host=127.0.0.1 port=%2").arg(keyInterval).arg(port)));
+    return sender.waitForStarted(ZvtTest::scaledMs(5000));
+}
+
 void FlyViewCameraControlsTest::initTestCase()
 {
     QVERIFY(_save.isValid());
@@ -229,12 +241,7 @@ void FlyViewCameraControlsTest::initTestCase()
     QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
     const quint16 port = probe.localPort();
     _port = port;
-    _sender.start(QStringLiteral("gst-launch-1.0"),
-                  QProcess::splitCommand(QStringLiteral(
-                      "-q videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
-                      "! x264enc tune=zerolatency key-int-max=10 ! rtph264pay config-interval=1 "
-                      "! udpsink host=127.0.0.1 port=%1").arg(port)));
-    QVERIFY(_sender.waitForStarted(ZvtTest::scaledMs(5000)));
+    QVERIFY(_startSender(_sender, port, 10));
     QTRY_VERIFY_WITH_TIMEOUT(probe.hasPendingDatagrams(), ZvtTest::scaledMs(15000));
     probe.close();
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(_save.path());
@@ -325,28 +332,22 @@ void FlyViewCameraControlsTest::recordingTimedFromKeyFrame()
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("photoVideoControl")), ZvtTest::scaledMs(5000));
     QCOMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO);
     VideoManager *manager = VideoManager::instance();
-    VideoSettings *video = SettingsManager::instance()->videoSettings();
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.localPort();
+    // The stream on the station's port is sent anew with a key frame every 150 frames and none in between. The
+    // station stays on its port: one it left for the case would be free for any other program to take.
+    _sender.kill();
+    QVERIFY(_sender.waitForFinished(ZvtTest::scaledMs(5000)));
     QProcess sender;
     const auto restore = qScopeGuard([&]() {
         sender.kill();
         (void)sender.waitForFinished(5000);
-        video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(_port));
+        (void)_startSender(_sender, _port, 10);
     });
-    // 30 frames a second, a key frame every 150 and none in between.
-    sender.start(QStringLiteral("gst-launch-1.0"),
-                 QProcess::splitCommand(QStringLiteral(
-                     "-q videotestsrc is-live=true ! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
-                     "! x264enc tune=zerolatency key-int-max=150 option-string=scenecut=0 ! rtph264pay config-interval=1 "
-                     "! udpsink host=127.0.0.1 port=%1").arg(port)));
-    QVERIFY(sender.waitForStarted(ZvtTest::scaledMs(5000)));
-    QTRY_VERIFY_WITH_TIMEOUT(probe.hasPendingDatagrams(), ZvtTest::scaledMs(15000));
-    probe.close();
+    manager->stopVideo();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->receivers().at(0)->started() && !manager->decoding(), ZvtTest::scaledMs(10000));
     QSignalSpy decodingChanged(manager, &VideoManager::decodingChanged);
-    video->udpUrl()->setRawValue(QStringLiteral("127.0.0.1:%1").arg(port));
-    // Decoding starts at a key frame: the next is about 5 s away.
+    manager->startVideo();
+    QVERIFY(_startSender(sender, _port, 150));
+    // Decoding starts at the first key frame: the next is about 5 s away.
     QTRY_VERIFY_WITH_TIMEOUT(!decodingChanged.isEmpty() && manager->decoding(), ZvtTest::scaledMs(20000));
 
     const QString videoDir = SettingsManager::instance()->appSettings()->videoSavePath();

@@ -58,7 +58,8 @@ private:
     void _wheel(QQuickItem *item, const QPointF &point, int notches);
     /// The text of the page's message dialog once it shows, empty when it does not; the dialog is closed.
     QString _dialogText(QString *title);
-    void _saveScreen(const QString &what);
+    /// Saves the window as a user sees it once it has drawn; false when it drew no frame or the file failed.
+    bool _saveScreen(const QString &what);
     /// A file in the logs folder.
     QString _write(const QString &name, const QByteArray &bytes);
 
@@ -163,7 +164,9 @@ QString LogViewerPageTest::_dialogText(QString *title)
     }
     *title = dialog->property("title").toString();
     const QString text = find(_view, QStringLiteral("logViewerMessageText"))->property("text").toString();
-    _saveScreen(QStringLiteral("dialog-") + QString::number(qHash(text) % 1000));
+    if (!_saveScreen(QStringLiteral("dialog-") + QString::number(qHash(text) % 1000))) {
+        return QStringLiteral("(no screen of the dialog: %1)").arg(text);
+    }
     (void)QMetaObject::invokeMethod(dialog, "accept");
     // A dialog that stays open would stand over the next case's clicks.
     if (!QTest::qWaitFor([&]() { return !dialog->property("visible").toBool(); }, ZvtTest::scaledMs(5000))) {
@@ -172,10 +175,9 @@ QString LogViewerPageTest::_dialogText(QString *title)
     return text;
 }
 
-void LogViewerPageTest::_saveScreen(const QString &what)
+bool LogViewerPageTest::_saveScreen(const QString &what)
 {
-    QVERIFY(waitForFrame(_view));
-    QVERIFY(_view->grabWindow().save(QStringLiteral("LogViewerPageTest-%1.png").arg(what)));
+    return waitForFrame(_view) && _view->grabWindow().save(QStringLiteral("LogViewerPageTest-%1.png").arg(what));
 }
 
 void LogViewerPageTest::ulogPlotAndTrack()
@@ -225,14 +227,14 @@ void LogViewerPageTest::ulogPlotAndTrack()
     _wheel(map, map->fromCoordinate(track->coordinateAt(int(track->path().size() / 2))), 8);
     QTRY_COMPARE(map->zoomLevel(), map->maximumZoomLevel());
     QVERIFY(_drawnPixels(track) > 50);
-    _saveScreen(QStringLiteral("ulog"));
+    QVERIFY(_saveScreen(QStringLiteral("ulog")));
 
     // The cursor over the plot reads the log there and marks the position on the track.
     QTest::mouseMove(_view, scenePoint(chartView, 0.45, 0.5));
     QTest::mouseMove(_view, scenePoint(chartView, 0.5, 0.5));
     QTRY_VERIFY(std::isfinite(_chart()->property("cursorTime").toDouble()));
     QTRY_VERIFY(findVisible(_view, QStringLiteral("logViewerCursorInfo")));
-    _saveScreen(QStringLiteral("ulog-cursor"));
+    QVERIFY(_saveScreen(QStringLiteral("ulog-cursor")));
 }
 
 void LogViewerPageTest::smallTrackAtServedZoom()
@@ -256,7 +258,7 @@ void LogViewerPageTest::smallTrackAtServedZoom()
     QTRY_VERIFY(std::any_of(MapViewTest::requestedTiles(_server).cbegin(), MapViewTest::requestedTiles(_server).cend(),
                             [](const QString &tile) { return tile.startsWith(QLatin1String("19/")); }));
     QVERIFY(_drawnPixels(track) > 20);
-    _saveScreen(QStringLiteral("small-track"));
+    QVERIFY(_saveScreen(QStringLiteral("small-track")));
 }
 
 void LogViewerPageTest::localTimeAxis()
@@ -272,21 +274,23 @@ void LogViewerPageTest::localTimeAxis()
     QCOMPARE(elapsedAxis->property("visible").toBool(), true);
     QCOMPARE(localAxis->property("visible").toBool(), false);
 
+    // A switch plots the log again on the window's thread: about half a second here, several on a loaded machine.
+    const int replotMs = ZvtTest::scaledMs(20000);
     QVERIFY(click(_view, localAxisBox));
     QTRY_COMPARE(setting->rawValue().toBool(), true);
-    QTRY_COMPARE(localAxis->property("visible").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(localAxis->property("visible").toBool(), true, replotMs);
     QCOMPARE(elapsedAxis->property("visible").toBool(), false);
-    QTRY_COMPARE(_chart()->property("seriesCount").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(_chart()->property("seriesCount").toInt(), 1, replotMs);
     // The axis starts at the wall-clock time of the log's first record.
     const QDateTime start = _parser()->startTime().addMSecs(qRound64(_parser()->minTimestamp() * 1000));
-    QTRY_VERIFY(qAbs(localAxis->property("min").toDateTime().msecsTo(start)) <= 1);
-    _saveScreen(QStringLiteral("local-time"));
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(localAxis->property("min").toDateTime().msecsTo(start)) <= 1, replotMs);
+    QVERIFY(_saveScreen(QStringLiteral("local-time")));
 
     QVERIFY(click(_view, localAxisBox));
     QTRY_COMPARE(setting->rawValue().toBool(), false);
-    QTRY_COMPARE(elapsedAxis->property("visible").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(elapsedAxis->property("visible").toBool(), true, replotMs);
     QCOMPARE(localAxis->property("visible").toBool(), false);
-    QTRY_COMPARE(elapsedAxis->property("min").toDouble(), 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(elapsedAxis->property("min").toDouble(), 0.0, replotMs);
 }
 
 void LogViewerPageTest::failedParseDialog()
@@ -328,7 +332,7 @@ void LogViewerPageTest::telemetryReplay()
     // The recorded vehicle comes from the replay.
     QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->activeVehicle(), ZvtTest::scaledMs(15000));
     QCOMPARE(link->isConnected(), true);
-    _saveScreen(QStringLiteral("tlog"));
+    QVERIFY(_saveScreen(QStringLiteral("tlog")));
     LinkManager::instance()->closeLogReplay(link);
 }
 

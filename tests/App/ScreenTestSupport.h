@@ -129,11 +129,12 @@ inline QPoint scenePoint(const QQuickItem *item, double fx = 0.5, double fy = 0.
 
 /// Waits until the window has drawn a frame begun after this call: its layouts have run, so items stand where a
 /// user sees them. The first frame swapped may be one the render thread had already started (its items laid out
-/// before the last change), so the wait asks for one more.
+/// before the last change), so the wait asks for one more. A frame comes once the window's thread is free: a page
+/// that works on it for half a second here (a chart plotted again) keeps it for several seconds on a loaded machine.
 inline bool waitForFrame(QQuickWindow *window)
 {
     for (int frame = 0; frame < 2; ++frame) {
-        if (!ZvtTest::swapAfter(window, ZvtTest::scaledMs(5000), [window] { window->update(); })) {
+        if (!ZvtTest::swapAfter(window, ZvtTest::scaledMs(20000), [window] { window->update(); })) {
             return false;
         }
     }

@@ -587,7 +587,11 @@ gboolean GstVideoReceiver::_onBusMessage(GstBus *, GstMessage *message, gpointer
             qCDebug(GstVideoReceiverLog) << "GStreamer debug:" << ZvtServiceUrls::redactedText(QString::fromUtf8(debug));
         }
         if (error) {
-            qCCritical(GstVideoReceiverLog) << "GStreamer error:" << ZvtServiceUrls::redactedText(QString::fromUtf8(error->message));
+            // With the element and its detail: the message alone ("Could not multiplex stream") does not say why.
+            qCCritical(GstVideoReceiverLog).noquote()
+                << "GStreamer error:" << ZvtServiceUrls::redactedText(QString::fromUtf8(error->message)) << "from"
+                << GST_MESSAGE_SRC_NAME(message) << "-"
+                << ZvtServiceUrls::redactedText(QString::fromUtf8(debug ? debug : ""));
         }
         // A picture no element can take, more often than not a format the display does not handle.
         const bool format = debug && std::strstr(debug, "not-negotiated");
