@@ -60,6 +60,9 @@ void GPSProvider::_pause(int productMs)
     while (!_stopRequested() && !deadline.hasExpired()) {
         QThread::msleep(static_cast<unsigned long>(qMin<qint64>(kSliceMs, qMax<qint64>(1, deadline.remainingTime()))));
     }
+    if (!deadline.hasExpired()) {
+        qCDebug(GPSProviderLog) << "Pause ended by a stop";
+    }
 }
 
 void GPSProvider::run()

@@ -274,8 +274,9 @@ void ADSBVehicleManagerTest::expiryWithTheFeedOff()
     listed.start();
     QElapsedTimer lastUpdate;
     while (listed.elapsed() < expiry * 5 / 4) {
-        QVERIFY(_sendAdsb(fields));
+        // Started before the station takes the record, so that it never counts less than the station's clock.
         lastUpdate.start();
+        QVERIFY(_sendAdsb(fields));
         QVERIFY(_aircraft(0xD00001));
         QTest::qWait(int(expiry / 5));
     }

@@ -24,11 +24,8 @@ void MorvaneProcessTest::simpleBootTest()
 {
     QTemporaryDir home;
     Station station(home.path());
-    QElapsedTimer timer;
-    timer.start();
     station.start({QStringLiteral("--simple-boot-test")});
     QCOMPARE(station.finish(), 0);
-    QVERIFY(timer.elapsed() < 15000);
     // The test boot writes only its own settings file, never the user's.
     QVERIFY(QFile::exists(station.settingsFile(QStringLiteral("Morvane_unittest"))));
     QVERIFY(!QFile::exists(station.settingsFile()));

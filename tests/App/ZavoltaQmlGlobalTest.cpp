@@ -9,6 +9,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
+#include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -120,27 +121,35 @@ void ZavoltaQmlGlobalTest::zoomBurstSavedOnce()
     global.setFlightMapZoom(3.0);
     QTRY_VERIFY_WITH_TIMEOUT(!global.flightMapSavePending(), 10000);
 
-    // A change every 100 ms until the save comes: it comes while they go on, less than the delay after the
-    // last of them, so the first change started the one timer and no later change restarted it.
+    // A change every 100 ms until the save comes: it comes while they go on.
     QElapsedTimer clock;
     clock.start();
     double zoom = 3.0;
-    qint64 lastChangeAt = 0;
     while (global.flightMapSavePending() || zoom == 3.0) {
         QVERIFY2(clock.elapsed() < 20000, "no save while the changes went on");
         zoom += 1.0;
-        lastChangeAt = clock.elapsed();
         global.setFlightMapZoom(zoom);
         QVERIFY(global.flightMapSavePending());
         (void)QTest::qWaitFor([&global]() { return !global.flightMapSavePending(); }, 100);
     }
     const qint64 savedAt = clock.elapsed();
     QVERIFY2(zoom > 4.0, "saved after the first change alone");
-    QVERIFY2(savedAt - lastChangeAt < ZavoltaQmlGlobal::flightMapSaveDelayMs,
-             qPrintable(QStringLiteral("saved %1 ms after the last change").arg(savedAt - lastChangeAt)));
     // One save, no sooner than the delay after the first change, with the zoom of that moment.
     QVERIFY2(savedAt >= ZavoltaQmlGlobal::flightMapSaveDelayMs - 50, qPrintable(QString::number(savedAt)));
     QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble(), zoom);
+
+    // Changes while this thread is held, so that no timer runs out between them: the last comes after the first
+    // one's delay, and the save is due as soon as events run again. The first change started the one timer; one
+    // that every change restarted would still wait.
+    for (const double held : {30.0, 31.0, 32.0}) {
+        if (held != 30.0) {
+            QThread::msleep(ZavoltaQmlGlobal::flightMapSaveDelayMs * 3 / 5);
+        }
+        global.setFlightMapZoom(held);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!global.flightMapSavePending());
+    QCOMPARE(storedValue(QStringLiteral("FlightMapPosition/FlightMapZoom")).toDouble(), 32.0);
 
     // A later change starts a new cycle.
     global.setFlightMapZoom(20.0);

@@ -3,7 +3,6 @@
 #include "ZvtDeviceInfo.h"
 
 #include <QtBluetooth/QBluetoothDeviceInfo>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -214,10 +213,9 @@ void BluetoothLinkTest::closingEndsThread()
     auto *link = new TestBluetoothLink(QSharedPointer<BluetoothConfiguration>::create(QStringLiteral("bt")));
     QPointer<QThread> thread = link->findChild<QThread *>();
     QTRY_VERIFY(thread->isRunning());
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // Within the wait limit: a thread let go outlives the link.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Failed to wait for Bluetooth Thread to close")));
     delete link;
-    QVERIFY(elapsed.elapsed() < 2000);
     QVERIFY(thread.isNull());
 }
 

@@ -431,12 +431,10 @@ void SerialLinkTest::closingEndsThread()
     QVERIFY(thread);
     QCOMPARE(thread->objectName(), QStringLiteral("Serial_pty"));
 
-    // The thread ends on its own: destruction neither runs into the wait limit nor leaves the thread behind.
+    // The thread ends on its own: destruction neither runs into the wait limit (a thread let go outlives the link)
+    // nor leaves the thread behind.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("Failed to wait for Serial Thread to close")));
-    QElapsedTimer elapsed;
-    elapsed.start();
     delete link;
-    QVERIFY2(elapsed.elapsed() < SerialLink::threadWaitMs, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY(thread.isNull());
 
     // The port was closed: it can be opened again at once.

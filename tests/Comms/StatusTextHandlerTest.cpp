@@ -91,10 +91,11 @@ void StatusTextHandlerTest::fullLastChunkWaitsForTimeout()
     StatusTextHandler handler;
     QSignalSpy spy(&handler, &StatusTextHandler::textMessageReceived);
     const QByteArray full(50, 'z');
-    handler.mavlinkMessageReceived(_statusText(1, 3, 0, full, MAV_SEVERITY_WARNING));
-    QCOMPARE(spy.count(), 0);
+    // Started before the chunk that starts the handler's time-out, so that it never counts less than the time-out.
     QElapsedTimer timer;
     timer.start();
+    handler.mavlinkMessageReceived(_statusText(1, 3, 0, full, MAV_SEVERITY_WARNING));
+    QCOMPARE(spy.count(), 0);
     const int chunkTimeout = ZvtTimerScale::ms(StatusTextHandler::chunkTimeoutMsecs);
     QVERIFY(spy.wait(chunkTimeout + ZvtTest::scaledMs(2000)));
     QVERIFY(timer.elapsed() >= chunkTimeout * 9 / 10);

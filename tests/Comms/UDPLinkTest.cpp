@@ -8,6 +8,7 @@
 #include "UDPLink.h"
 #include "UDPWorker.h"
 #include "ZvtTestApplication.h"
+#include "ZvtTestSupport.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRandomGenerator>
@@ -608,11 +609,10 @@ void UDPLinkTest::closingEndsTheThreadQuickly()
     link->disconnect();
     QVERIFY(gone.wait(5000));
     QPointer<QThread> watched(thread);
-    QElapsedTimer timer;
-    timer.start();
+    // The thread ends within the link's wait: one let go would outlive the link.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Failed to wait for UDP Thread to close")));
     link.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!watched, 2000);
-    QVERIFY2(timer.elapsed() < 2000, QByteArray::number(timer.elapsed()).constData());
+    QTRY_VERIFY_WITH_TIMEOUT(!watched, ZvtTest::scaledMs(5000));
 }
 
 int main(int argc, char *argv[])

@@ -506,12 +506,10 @@ void GPSRtkTest::stopEndsPauseAtOnce()
     rtk.connectGPS(QStringLiteral("/nonexistent/zvt-rtk-receiver"), u"U-blox RTK GPS");
     QTRY_VERIFY_WITH_TIMEOUT(countContaining(log.messages(), QStringLiteral("All GPS devices failed")) == 1,
                              ZvtTest::scaledMs(5000));
-    QElapsedTimer clock;
-    clock.start();
     rtk.disconnectGPS();
-    const qint64 stopMs = clock.elapsed();
     ZvtTimerScale::setFactor(factor);
-    QVERIFY2(stopMs < ZvtTest::scaledMs(400), qPrintable(QString::number(stopMs)));
+    // The thread spends its time in pauses: the stop lands in one and ends it before its time.
+    QCOMPARE(countContaining(log.messages(), QStringLiteral("Pause ended by a stop")), 1);
     QVERIFY(!rtk.connected());
     QCOMPARE(countContaining(log.warnings(), QStringLiteral("Failed to wait for GPS thread exit")), 0);
 }
@@ -724,10 +722,9 @@ void GPSRtkTest::receiverOnPty()
     QTRY_VERIFY_WITH_TIMEOUT(countContaining(log.warnings(), QStringLiteral("Failed to open GPS device:")) > 0,
                              ZvtTest::scaledMs(10000));
     QVERIFY(rtk.connected());
-    QElapsedTimer clock;
-    clock.start();
+    // The thread ends within the stop's wait.
     rtk.disconnectGPS();
-    QVERIFY(clock.elapsed() < GPSRtk::kThreadStopWaitMs);
+    QCOMPARE(countContaining(log.warnings(), QStringLiteral("Failed to wait for GPS thread exit")), 0);
     QVERIFY(!facts->connected()->rawValue().toBool());
     QCOMPARE(facts->bandwidth()->rawValue().toDouble(), 0.0);
     QCOMPARE(facts->gnss()->rawValue().toString(), QString());

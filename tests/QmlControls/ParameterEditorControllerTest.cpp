@@ -18,6 +18,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -295,10 +296,12 @@ void ParameterEditorControllerTest::searchBurstRunsOnce()
     ParameterEditorController controller;
     QSignalSpy resets(controller.searchResults(), &QAbstractItemModel::modelReset);
     controller.setProperty("searchText", "sys");
-    QTest::qWait(100);
+    // Held, not waiting for events: the first edit's timer cannot run out before the second edit.
+    QThread::msleep(100);
+    // Started before the edit that restarts the timer, so that it never counts less than the timer ran.
     QElapsedTimer sinceSecond;
-    controller.setProperty("searchText", "hitl");
     sinceSecond.start();
+    controller.setProperty("searchText", "hitl");
     QVERIFY(resets.wait(5000));
     QVERIFY2(sinceSecond.elapsed() >= 250, qPrintable(QString::number(sinceSecond.elapsed())));
     QTest::qWait(400);

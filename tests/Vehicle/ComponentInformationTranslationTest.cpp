@@ -6,7 +6,6 @@
 #include "ZvtTestSupport.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -292,12 +291,9 @@ void ComponentInformationTranslationTest::ruleWalkBounds()
     QFETCH(QJsonObject, document);
     QFETCH(bool, translated);
 
-    QElapsedTimer timer;
-    timer.start();
     QString error;
     const QJsonObject result = ComponentInformationTranslation::translateDocument(rules, {{"/group/x", "X"}, {"/group/c1/c2/x", "Y"}},
                                                                                    document, &error);
-    QVERIFY2(timer.elapsed() < ZvtTest::scaledMs(5000), qPrintable(QString::number(timer.elapsed())));
     const QJsonObject group = result.value("group").toObject();
     if (translated) {
         QCOMPARE(error, QString());

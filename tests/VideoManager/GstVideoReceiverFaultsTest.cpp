@@ -14,6 +14,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 // The receiver against bad streams: mutated captures, a sender that stops mid-frame and a decoder that stalls.
@@ -25,6 +26,8 @@ namespace {
 // avdec_h264 in a bin.
 std::atomic<bool> s_stalled{false};
 std::atomic<bool> s_swallowEos{false};
+// When the decoder last let a buffer through, on the steady clock: before the receiver sees that frame.
+std::atomic<std::chrono::steady_clock::rep> s_lastPassed{0};
 
 struct StallDecoder
 {
@@ -40,7 +43,11 @@ G_DEFINE_TYPE(StallDecoder, stall_decoder, GST_TYPE_BIN)
 
 GstPadProbeReturn dropWhenStalled(GstPad *, GstPadProbeInfo *, gpointer)
 {
-    return s_stalled ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+    if (s_stalled) {
+        return GST_PAD_PROBE_DROP;
+    }
+    s_lastPassed = std::chrono::steady_clock::now().time_since_epoch().count();
+    return GST_PAD_PROBE_OK;
 }
 
 GstPadProbeReturn swallowEos(GstPad *, GstPadProbeInfo *info, gpointer)
@@ -236,11 +243,13 @@ void GstVideoReceiverFaultsTest::stalledDecoderIsStopped()
         QTRY_COMPARE_WITH_TIMEOUT(log.decoding.value(0), true, ZvtTest::scaledMs(10000));
 
         // The stream goes on, the decoder gives nothing: stopped after twice the time-out, not at the time-out.
+        // Counted from the last buffer the decoder gave, which the receiver saw no earlier.
         s_stalled = true;
-        QElapsedTimer stalled;
-        stalled.start();
         QTRY_COMPARE_WITH_TIMEOUT(log.timeouts, 1, ZvtTest::scaledMs(8000));
-        QVERIFY2(stalled.elapsed() >= 2000, qPrintable(QString::number(stalled.elapsed())));
+        const auto stalledFor = std::chrono::steady_clock::now()
+                                - std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(s_lastPassed.load()));
+        const qint64 stalledMs = std::chrono::duration_cast<std::chrono::milliseconds>(stalledFor).count();
+        QVERIFY2(stalledMs >= 2000, qPrintable(QString::number(stalledMs)));
         QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
         QCOMPARE(sender->process().state(), QProcess::Running);
     }

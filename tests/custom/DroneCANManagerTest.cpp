@@ -474,6 +474,13 @@ void DroneCANManagerTest::unansweredParameters()
     QElapsedTimer clock;
     clock.start();
     _manager->requestAllParameters();
+    // Each send seen by this clock, started before the first: seen no earlier than sent, every 2 s at the earliest
+    // (a timer may run out a twentieth early).
+    for (int sent = 1; sent <= 5; ++sent) {
+        QTRY_VERIFY_WITH_TIMEOUT(_requests(11, 21).size() >= sent, VehicleTest::protocolDeadline(2000 * sent + 2000));
+        QVERIFY2(clock.elapsed() >= ZvtTimerScale::ms(2000) * (sent - 1) * 0.95,
+                 qPrintable(QStringLiteral("send %1 at %2 ms").arg(sent).arg(clock.elapsed())));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(_manager->parameterReady(), VehicleTest::protocolDeadline(10000));
     QVERIFY(clock.elapsed() >= ZvtTimerScale::ms(10000) * 0.9);
     QList<QJsonObject> reads;
@@ -482,9 +489,6 @@ void DroneCANManagerTest::unansweredParameters()
         QCOMPARE(r["index"].toInt(), 0);
     }
     QCOMPARE(reads.size(), 5);
-    for (int i = 1; i < reads.size(); ++i) {
-        QVERIFY(reads[i]["t"].toDouble() - reads[i - 1]["t"].toDouble() >= ZvtTimerScale::ms(2000) * 0.5);
-    }
     QCOMPARE(_manager->parameters()->count(), 0);
 }
 

@@ -9,7 +9,6 @@
 #include "ZvtTestHttpServer.h"
 #include "ZvtTestSupport.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtGui/QDesktopServices>
 #include <QtNetwork/QNetworkAccessManager>
@@ -412,10 +411,9 @@ void MrvUpdateCheckTest::forwarderConnectsToListener()
 
     const quint16 port = listener.serverPort();
     listener.close();
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(!forwarder->testConnection(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port)));
-    QVERIFY(timer.elapsed() <= VideoForwarder::connectTimeoutMs + 1000);
+    // Refused at once, not given up after the connect time-out.
+    QVERIFY2(forwarder->errorString().endsWith(QStringLiteral("Connection refused")), qPrintable(forwarder->errorString()));
     QVERIFY2(forwarder->errorString().startsWith(QStringLiteral("Cannot connect to 127.0.0.1:%1 - ").arg(port)),
              qPrintable(forwarder->errorString()));
     QVERIFY(forwarder->errorString().size() > QStringLiteral("Cannot connect to 127.0.0.1:%1 - ").arg(port).size());

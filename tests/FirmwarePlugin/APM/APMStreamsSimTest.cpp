@@ -98,16 +98,24 @@ void APMStreamsSimTest::watchdogRerequestsSilentStreams()
     QVERIFY(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), from).isEmpty());
 
     // The battery report stops: the streams are asked for again once it is older than the watchdog's limit.
-    QVERIFY(_copter.sim->command(QStringLiteral("streams off")));
-    from = _copter.sim->receivedCount();
+    // Started before a report the station takes: the last one before the silence is no earlier, so this clock never
+    // counts less than the station's.
     QElapsedTimer sinceSilence;
     sinceSilence.start();
+    bool reported = false;
+    const QMetaObject::Connection battery = connect(_copter.vehicle, &Vehicle::mavlinkMessageReceived, this,
+                                                    [&reported](const mavlink_message_t &message) {
+                                                        reported = reported || message.msgid == MAVLINK_MSG_ID_BATTERY_STATUS;
+                                                    });
+    QTRY_VERIFY_WITH_TIMEOUT(reported, ZvtTest::scaledMs(5000));
+    disconnect(battery);
+    QVERIFY(_copter.sim->command(QStringLiteral("streams off")));
+    from = _copter.sim->receivedCount();
     const auto again = _copter.sim->waitForMessage(QStringLiteral("REQUEST_DATA_STREAM"),
                                                    VehicleTest::protocolDeadline(2 * int(APMFirmwarePlugin::streamWatchdogMsecs)),
                                                    {}, from);
     QVERIFY(again);
-    // The last report came at most a third of a second before.
-    QVERIFY2(sinceSilence.elapsed() >= watchdog - 1000, qPrintable(QString::number(sinceSilence.elapsed())));
+    QVERIFY2(sinceSilence.elapsed() >= watchdog, qPrintable(QString::number(sinceSilence.elapsed())));
     QVERIFY(_copter.sim->command(QStringLiteral("streams on")));
     QVERIFY(_copter.sim->waitForMessage(QString(), 10000,
                                         [](const Message &m) { return isCommand(m, MAV_CMD_SET_MESSAGE_INTERVAL); },

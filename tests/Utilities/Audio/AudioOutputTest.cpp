@@ -413,12 +413,13 @@ void AudioOutputTest::stalledEngineIsNotWaitedForEver()
     ZvtSpeechQueue queue(engine);
     QSignalSpy started(&queue, &ZvtSpeechQueue::aboutToSynthesize);
 
+    // Started before the queue hands "one" to the engine, so that it never counts less than the queue's bound.
+    QElapsedTimer waited;
+    waited.start();
     queue.enqueue(QStringLiteral("one"));
     queue.enqueue(QStringLiteral("two"));
     QTRY_COMPARE(engine->said, QStringList{QStringLiteral("one")});
     QVERIFY(queue.isSpeaking());
-    QElapsedTimer waited;
-    waited.start();
 
     // The engine never reports the end of "one": after the bound the queue goes on with "two".
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));

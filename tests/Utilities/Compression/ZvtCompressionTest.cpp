@@ -281,12 +281,17 @@ void ZvtCompressionTest::decompressionBombStopsAtCap()
     constexpr qint64 cap = 1024 * 1024;
 
     QString error;
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(Zvtlibarchive::decompressData(compressed, cap, &error).isEmpty());
     QCOMPARE(error, QStringLiteral("Decompressed data exceeds the limit of %1 bytes").arg(cap));
-    // Stopping at the cap means far less work than the 32 MiB inside.
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    // It stops at the cap, far from the end of the 32 MiB inside: a spoiled end is never reached.
+    QByteArray spoiled = compressed;
+    for (qsizetype i = spoiled.size() - 8; i < spoiled.size(); ++i) {
+        spoiled[i] = char(~spoiled[i]);
+    }
+    QVERIFY(Zvtlibarchive::decompressData(spoiled, 0, &error).isEmpty());
+    QVERIFY2(!error.isEmpty() && !error.startsWith(QStringLiteral("Decompressed data exceeds")), qPrintable(error));
+    QVERIFY(Zvtlibarchive::decompressData(spoiled, cap, &error).isEmpty());
+    QCOMPARE(error, QStringLiteral("Decompressed data exceeds the limit of %1 bytes").arg(cap));
 
     const QByteArray prefix = Zvtlibarchive::decompressData(compressed, cap, &error, Zvtlibarchive::SizeLimit::Truncate);
     QVERIFY(error.isEmpty());

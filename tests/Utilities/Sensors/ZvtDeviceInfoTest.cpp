@@ -226,14 +226,17 @@ void ZvtDeviceInfoTest::compassReadings()
     QCOMPARE(azimuthSpy.count(), 0);
 
     backend->deviceReading()->setCalibrationLevel(0.8);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
     backend->publish();
+    const QDateTime after = QDateTime::currentDateTimeUtc();
     QCOMPARE(azimuthSpy.count(), 1);
     QCOMPARE(azimuthSpy.at(0).at(0).toDouble(), 271.5);
     QCOMPARE(positionSpy.count(), 1);
     const auto update = positionSpy.at(0).at(0).value<QGeoPositionInfo>();
     QCOMPARE(update.attribute(QGeoPositionInfo::Direction), 271.5);
     QCOMPARE(update.attribute(QGeoPositionInfo::DirectionAccuracy), 0.8);
-    QVERIFY(qAbs(update.timestamp().msecsTo(QDateTime::currentDateTimeUtc())) < 5000);
+    // Stamped when the reading came.
+    QVERIFY(update.timestamp() >= before && update.timestamp() <= after);
     QCOMPARE(compass.calibrationLevel(), 0.8);
 }
 
