@@ -353,9 +353,17 @@ void NtripConnectTest::silenceReconnectsAndResumes()
         }
     }
     QCOMPARE(refused, 3);
-    const QStringList waits = ZvtTest::matching(log.messages(), QStringLiteral("will reconnect after:"));
-    QVERIFY2(waits.size() >= 3, qPrintable(waits.join(QLatin1Char('\n'))));
-    for (const QString &wait : waits.mid(0, 3)) {
+    // The first failure's wait (1 s) may be announced after the log began; each later one is 2 s. (The line is
+    // written in the connection's thread, and may come after its warning is seen here.)
+    const auto waits = [&log]() {
+        QStringList found = ZvtTest::matching(log.messages(), QStringLiteral("will reconnect after:"));
+        if (!found.isEmpty() && found.first().endsWith(QLatin1String("will reconnect after: 1 s"))) {
+            found.removeFirst();
+        }
+        return found;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(waits().size() >= 3, qPrintable(waits().join(QLatin1Char('\n'))), ZvtTest::scaledMs(5000));
+    for (const QString &wait : waits().mid(0, 3)) {
         QVERIFY2(wait.endsWith(QLatin1String("will reconnect after: 2 s")), qPrintable(wait));
     }
 
