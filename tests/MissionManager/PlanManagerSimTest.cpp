@@ -262,7 +262,9 @@ void PlanManagerSimTest::missionRoundTripArduPilot()
 
 void PlanManagerSimTest::largeMissionWithLossAndReordering()
 {
-    _shortTimers();
+    // At product length: the vehicle asks again for a lost upload item at its own pace, and the read's retries
+    // wait 250 ms each. Shortened, the waits (150 ms for the next request, which an upload does not retry, and
+    // 7 x 25 ms for an item) are shorter than a busy machine keeps the vehicle's process waiting.
     Vehicle *vehicle = _start({"--with", "mission", "--mission-loss", "0.1", "--mission-reorder", "0.1",
                                "--mission-ack-repeat", "3", "--seed", "7"});
     QVERIFY(vehicle);

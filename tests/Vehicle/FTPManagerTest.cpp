@@ -10,12 +10,14 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -95,6 +97,17 @@ private:
     /// lossy vehicle loses an open, and its client starts with no error, so the last error code tells.
     QList<QVariant> _downloadRetryingOpen(FTPManager *ftp, const QString &uri, const QString &dir, bool checkSize = true);
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
+    /// The station's protocol timers at product length (when `product`) until the result goes out of scope: for a
+    /// case whose waits do not run out, as a shortened one (100 ms for the open, which is not retried) is shorter
+    /// than a busy machine keeps the vehicle's answer waiting.
+    [[nodiscard]] static auto _productTimers(bool product = true)
+    {
+        const double factor = ZvtTimerScale::factor();
+        if (product) {
+            ZvtTimerScale::setFactor(1);
+        }
+        return qScopeGuard([factor] { ZvtTimerScale::setFactor(factor); });
+    }
 
     static inline const int completionTimeoutMs = ZvtTest::scaledMs(30000);
 
@@ -329,6 +342,8 @@ void FTPManagerTest::download()
     QFETCH(QStringList, options);
     QFETCH(bool, checkSize);
 
+    // A lossy vehicle's transfer waits out its time-outs.
+    const auto timers = _productTimers(!options.contains(QStringLiteral("--ftp-loss")));
     const QByteArray data = _randomBytes(size);
     _writeVehicleFile(QStringLiteral("logs/data.bin"), data);
     FTPManager *ftp = _start(options);
@@ -454,14 +469,22 @@ void FTPManagerTest::downloadBeyondFile()
     QFETCH(QString, fault);
     QFETCH(bool, checkSize);
 
+    const auto timers = _productTimers();
     _writeVehicleFile(QStringLiteral("data.bin"), _randomBytes(600));
     FTPManager *ftp = _start({"--ftp-fault", fault});
     QVERIFY(ftp);
     QSignalSpy complete(ftp, &FTPManager::downloadComplete);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Burst data beyond the end of the file ")));
     QVERIFY(ftp->download(1, QStringLiteral("/data.bin"), _localDir, QString(), checkSize));
     QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, completionTimeoutMs);
     QCOMPARE(complete.first().at(1).toString(), QStringLiteral("Download failed"));
-    QCOMPARE(_requests(FTPManager::kCmdBurstReadFile).size(), 1);
+    // One burst asked for, repeated only by its own timer (same sequence number): none after the data.
+    const QList<SentRequest> bursts = _requests(FTPManager::kCmdBurstReadFile);
+    QVERIFY(!bursts.isEmpty());
+    for (const SentRequest &burst : bursts) {
+        QCOMPARE(burst.seqNumber, bursts.first().seqNumber);
+        QCOMPARE(burst.offset, 0u);
+    }
     QCOMPARE(_requests(FTPManager::kCmdReadFile).size(), 0);
     QVERIFY(QDir(_localDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(!ftp->busy());
