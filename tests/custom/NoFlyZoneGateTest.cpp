@@ -1154,6 +1154,10 @@ void NoFlyZoneGateTest::arduPilotAltitudeOffsetJudgedWhereSent()
         offsets += _sim->received().at(i).name == QLatin1String("SET_POSITION_TARGET_LOCAL_NED");
     }
     QCOMPARE(offsets, 0);
+    // The change to Guided that went before the offset is answered first: a second mode change while one waits
+    // for its answer is refused as a duplicate.
+    QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->isMavCommandPending(_vehicle->defaultComponentId(), MAV_CMD_DO_SET_MODE),
+                             VehicleTest::protocolDeadline(5000));
     _vehicle->setFlightMode(_neutralMode());
     QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _neutralMode(), VehicleTest::protocolDeadline(3000));
 }
