@@ -50,21 +50,32 @@ void ZvtQuickMapShapeItem::updatePlacement()
         update();
         return;
     }
-    if (!_stale && map->zoomLevel() == _drawnZoom && map->bearing() == _drawnBearing) {
-        // A pan: the drawing stays, the item moves.
-        setMapPosition(points.first() - _firstOffset);
-        return;
-    }
     const double margin = pen()->width() / 2.0 + 2.0;
     const QRectF span = points.boundingRect().adjusted(-margin, -margin, margin, margin);
-    const QRectF limit = QRectF(QPointF(0, 0), map->size()).adjusted(-map->width(), -map->height(), map->width(),
-                                                                      map->height());
+    const QRectF view(QPointF(0, 0), map->size());
+    if (!_stale && map->zoomLevel() == _drawnZoom && map->bearing() == _drawnBearing) {
+        // A pan: the drawing stays and the item moves, while it holds all of the shape that shows. A drawing cut
+        // to its limit is drawn again once the view reaches past it.
+        const QRectF moved(points.first() - _firstOffset, size());
+        const QRectF shown = span.intersected(view);
+        if (!_cut || shown.isEmpty() || moved.contains(shown)) {
+            setMapPosition(moved.topLeft());
+            return;
+        }
+    }
+    const QRectF limit = view.adjusted(-map->width(), -map->height(), map->width(), map->height());
     const QRectF rect = span.intersected(limit);
-    // Cut to the limit, the drawing holds only part of the shape: the next change of view draws it again.
-    _stale = (rect != span);
+    _stale = false;
+    _cut = (rect != span);
     _drawnZoom = map->zoomLevel();
     _drawnBearing = map->bearing();
     _local = points.translated(-rect.topLeft());
+    if (_closed && _cut) {
+        // Filled, only the part the drawing holds (with its border's cut edges outside it): the painter's fill of
+        // an outline reaching far past the drawing takes seconds.
+        const QRectF held = QRectF(QPointF(0, 0), rect.size()).adjusted(-margin, -margin, margin, margin);
+        _local = _local.intersected(QPolygonF(held));
+    }
     _firstOffset = points.first() - rect.topLeft();
     setMapPosition(rect.topLeft());
     setSize(rect.size());

@@ -8,7 +8,8 @@
 #include <QtPositioning/QGeoCoordinate>
 
 // A map item drawn from coordinates: a line through them, or a filled outline with a border. It covers only the
-// ground its points span (within a map's size around the map), so a pan moves it without drawing it again.
+// ground its points span (within a map's size around the map), so a pan moves it without drawing it again (a
+// larger shape's, until the view reaches past what was drawn).
 class ZvtQuickMapShapeItem : public ZvtQuickMapItemBase
 {
     Q_OBJECT
@@ -38,4 +39,5 @@ private:
     double _drawnZoom = -1.0;
     double _drawnBearing = -1.0;
     bool _stale = true;
+    bool _cut = false; ///< the drawing holds only the part of the shape within a map's size around the map
 };

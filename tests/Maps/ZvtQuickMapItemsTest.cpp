@@ -48,6 +48,7 @@ private slots:
     void markerScalesWithZoomLevel();
     void itemViewFollowsModel();
     void markerTakesInput();
+    void largeShapeDrawnAgainOnlyPastItsDrawing();
 
 private:
     ZvtTestHttpServer _server;
@@ -107,6 +108,26 @@ Item {
                 coordinate: object.coordinate; anchorPoint: Qt.point(4, 4)
                 sourceItem: Rectangle { width: 8; height: 8; color: "#ffffff" }
             }
+        }
+    }
+}
+)";
+
+// A polygon far larger than the map and the map's size around it, the view inside it.
+const QByteArray kLargeShapeQml = R"(
+import QtQuick
+import QtPositioning
+import Zavolta.Map
+Item {
+    width: 800; height: 600
+    Plugin { id: zvtPlugin; name: "Zavolta" }
+    Map {
+        id: map; objectName: "map"; anchors.fill: parent; plugin: zvtPlugin
+        center: QtPositioning.coordinate(47.0, 8.0); zoomLevel: 8
+        MapPolygon {
+            objectName: "large"; color: "#808080"; border.width: 0
+            path: [ QtPositioning.coordinate(54.0, -4.0), QtPositioning.coordinate(54.0, 20.0),
+                    QtPositioning.coordinate(40.0, 20.0), QtPositioning.coordinate(40.0, -4.0) ]
         }
     }
 }
@@ -264,6 +285,45 @@ void ZvtQuickMapItemsTest::markerTakesInput()
     QCOMPARE(_view->rootObject()->property("clicks").toInt(), 1);
     // The click went to the marker, not to the map's drag.
     QCOMPARE(map->center(), centre);
+}
+
+// A shape cut to a map's size around the map is drawn for the ground it covers there: a pan within that moves the
+// drawing with the ground, and one past it draws the shape again for the new view.
+void ZvtQuickMapItemsTest::largeShapeDrawnAgainOnlyPastItsDrawing()
+{
+    ZvtQuickMap *map = showMap(*_view, kLargeShapeQml);
+    QVERIFY(map);
+    auto *large = _view->rootObject()->findChild<QQuickItem *>(QStringLiteral("large"));
+    QVERIFY(large);
+    const QPointF drawnAt(-map->width(), -map->height());
+    QCOMPARE(large->mapToItem(map, QPointF(0, 0)), drawnAt);
+    const QSizeF drawn = large->size();
+    const auto coversView = [this, map]() {
+        if (!waitForTiles(*_view, map)) {
+            return false;
+        }
+        const QImage shot = _view->grabWindow();
+        for (const QPointF &p : {QPointF(2, 2), QPointF(797, 2), QPointF(400, 300), QPointF(2, 597), QPointF(797, 597)}) {
+            if (!sameColor(at(shot, p), kPolygon)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(coversView());
+
+    const QGeoCoordinate ground = map->toCoordinate(QPointF(400, 300), false);
+    for (const QPointF &step : {QPointF(300, 200), QPointF(-500, 250)}) {
+        map->pan(step.x(), step.y());
+        const QPointF moved = map->fromCoordinate(ground, false) - QPointF(400, 300);
+        QVERIFY(QLineF(large->mapToItem(map, QPointF(0, 0)), drawnAt + moved).length() < 0.5);
+        QCOMPARE(large->size(), drawn);
+        QVERIFY(coversView());
+    }
+    // Past the drawing's right edge: drawn again around the view.
+    map->pan(1200, 0);
+    QCOMPARE(large->mapToItem(map, QPointF(0, 0)), drawnAt);
+    QVERIFY(coversView());
 }
 
 int main(int argc, char *argv[])

@@ -10,6 +10,7 @@
 #include "RemoteIDSettings.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScopedTimerScale.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
@@ -54,6 +55,13 @@ private:
     /// COMMAND_LONG 400 with this param1 (1 arm, 0 disarm) the vehicle received.
     int _armCommands(int param1 = 1) const;
     QString _bannerText() const;
+    /// Arms the vehicle with the arming check's wait for the service's answer as long as in the product: this
+    /// process's timer scale would cut it below what the stand-in's answer takes on a loaded machine.
+    void _armWithProductWait()
+    {
+        const ScopedTimerScale productWait(1);
+        _vehicle->setArmed(true, false);
+    }
 
     UomServiceStandIn _service{kKeyId};
     ZvtSimVehicle _sim;
@@ -143,7 +151,7 @@ void UomArmCheckScreenTest::refusedArmShowsBanner()
     QTRY_VERIFY_WITH_TIMEOUT(_manager->verifyRegisterApiEnabled(), ZvtTest::scaledMs(5000));
     _service.clear();
     const int before = _armCommands();
-    _vehicle->setArmed(true, false);
+    _armWithProductWait();
     QCOMPARE(_service.count(UomServiceStandIn::verifyPath), 1);
     QCOMPARE(_service.received().first().body.value(QStringLiteral("UPIC_MSN")).toString(), QStringLiteral("UPIC-SCREEN"));
     QTRY_COMPARE_WITH_TIMEOUT(_bannerText(),
@@ -164,7 +172,7 @@ void UomArmCheckScreenTest::registeredArmGoesOut()
     _manager->setActived(true);
     QTRY_VERIFY_WITH_TIMEOUT(_manager->verifyRegisterApiEnabled(), ZvtTest::scaledMs(5000));
     const int before = _armCommands();
-    _vehicle->setArmed(true, false);
+    _armWithProductWait();
     QTRY_COMPARE_WITH_TIMEOUT(_armCommands(), before + 1, ZvtTest::scaledMs(10000));
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle->armed(), ZvtTest::scaledMs(10000));
 }

@@ -7,9 +7,11 @@
 #include "FlightController.h"
 #include "FlightControllerManager.h"
 #include "RemoteIDSettings.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "UomServiceStandIn.h"
+#include "UomSpecificationHttpClient.h"
 #include "UomSettings.h"
 #include "UomSpecification.h"
 #include "UomSpecificationSettings.h"
@@ -27,6 +29,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -232,13 +235,27 @@ void UomArmCheckTest::armCheck()
     }
     QElapsedTimer elapsed;
     elapsed.start();
-    _vehicle->setArmed(true, false);
+    {
+        // The check waits for an answer the service gives as long as in the product: this process's timer scale
+        // would cut that wait below what the stand-in's answer takes on a loaded machine. The silent service's
+        // wait runs scaled, ending before the client's own time-out of the request.
+        std::optional<ScopedTimerScale> productWait;
+        if (!answer.isEmpty()) {
+            productWait.emplace(1);
+        }
+        _vehicle->setArmed(true, false);
+    }
     QCOMPARE(_armCommands() - before, armed ? 1 : 0);
     QCOMPARE(testApp()->bannerMessages(), banner == QLatin1String("-") ? QStringList() : QStringList{banner});
     const bool checked = !switches.contains("region") && !switches.contains("needToActive");
     QCOMPARE(_service->count(UomServiceStandIn::verifyPath), checked ? 1 : 0);
     if (answer.isEmpty()) {
         QVERIFY(elapsed.elapsed() >= ZvtTimerScale::ms(UomVerifyManager::waitResultMs) * 9 / 10);
+        // The request the check gave up on ends at the client's time-out, within this row: a later row gets no
+        // failure of it.
+        QTRY_VERIFY_WITH_TIMEOUT(manager->errorType() == UomVerifyManager::NetworkError
+                                     && manager->submitErrorMsg().contains(QStringLiteral("Request timeout")),
+                                 VehicleTest::protocolDeadline(UomSpecificationHttpClient::defaultTimeoutMs));
     }
 
     // Back as it was: disarmed, switches on, the CN region.

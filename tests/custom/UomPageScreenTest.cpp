@@ -88,11 +88,21 @@ private:
     /// _connectVehicle() and _openPage(): false when either failed.
     bool _connectAndOpen();
     bool _enabled(const char *buttonName) const;
-    /// One press and release, a frame after the one before (as apart as a hand's).
-    void _press(const QPoint &at)
+    /// A press and release at each point in turn, all delivered before the station runs any timer: a loaded
+    /// machine cannot spread them past the page's window between presses. The points differ, as a hand's
+    /// presses do (the page takes a press at the same point and moment for one press offered twice).
+    void _pressAtOnce(const QList<QPoint> &points)
     {
-        QVERIFY(waitForFrame(_window()));
-        QTest::mouseClick(_window(), Qt::LeftButton, Qt::NoModifier, at);
+        for (const QPoint &at : points) {
+            const QPointF global = _window()->mapToGlobal(QPointF(at));
+            // As QTest::mouseClick gives them, without its run of the events after each: time stamps too far
+            // apart for a double click.
+            QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+            qt_handleMouseEvent(_window(), at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                                Qt::NoModifier, QTest::lastMouseTimestamp);
+            qt_handleMouseEvent(_window(), at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                                Qt::NoModifier, QTest::lastMouseTimestamp);
+        }
     }
 
     UomServiceStandIn _service{kKeyId};
@@ -561,21 +571,26 @@ void UomPageScreenTest::tenPressesOpenParameterEditor()
     QQuickItem *producer = _item(QStringLiteral("uomProducerId"));
     _reveal(producer);
     QQuickItem *view = _page();
+    // Presses on the page's margin, each a pixel below the one before.
+    const auto margin = [this](int count) {
+        QList<QPoint> points;
+        for (int i = 0; i < count; ++i) {
+            points << scenePoint(_page(), 0.98, 0.5) + QPoint(0, i);
+        }
+        return points;
+    };
     // Nine presses and a pause start the count again.
-    for (int i = 0; i < 9; ++i) {
-        _press(scenePoint(_page(), 0.98, 0.5));
-    }
+    QVERIFY(waitForFrame(_window()));
+    _pressAtOnce(margin(9));
     QCOMPARE(view->property("_uomPresses").toInt(), 9);
     QTRY_COMPARE(view->property("_uomPresses").toInt(), 0);
     QVERIFY(!editor->property("opened").toBool());
-    // Ten presses, the last ones on a field, which still takes them.
-    for (int i = 0; i < 8; ++i) {
-        _press(scenePoint(_page(), 0.98, 0.5));
-    }
-    _press(scenePoint(producer));
-    QTRY_VERIFY(producer->hasActiveFocus());
+    // Ten presses, the last ones on a field, which still takes them: nothing runs between the ninth and the tenth.
+    QVERIFY(waitForFrame(_window()));
+    _pressAtOnce(margin(8) << scenePoint(producer, 0.4));
+    QVERIFY(producer->hasActiveFocus());
     QVERIFY(!editor->property("opened").toBool());
-    _press(scenePoint(producer));
+    _pressAtOnce({scenePoint(producer, 0.6)});
     QTRY_VERIFY(editor->property("opened").toBool());
     QCOMPARE(editor->property("title").toString(), QStringLiteral("Parameter Editor"));
 

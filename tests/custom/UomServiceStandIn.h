@@ -1,8 +1,9 @@
 #pragma once
 
 // The operation-management service as the tests stand it up: the tests' HTTPS server of a test CA answering the
-// registration endpoints and the remote-ID data receiver per case (or not at all), deciphering every registration
-// body with openssl under the aircraft's key and the deployment's IV, and recording what it got.
+// registration endpoints and the remote-ID data receiver per case (or not at all), recording what it got and
+// deciphering every registration body with openssl under the aircraft's key and the deployment's IV when the test
+// reads it (not while the station waits for the answer).
 
 #include "UomDeployment.h"
 #include "ZvtTestHttpsServer.h"
@@ -15,6 +16,8 @@
 #include <QtCore/QList>
 #include <QtCore/QQueue>
 #include <QtCore/QVariantMap>
+
+#include <algorithm>
 
 class UomServiceStandIn
 {
@@ -86,14 +89,23 @@ public:
     QList<Received> received(const char *path = nullptr) const
     {
         QList<Received> list;
-        for (const Received &request : _received) {
-            if (!path || request.path == path) {
-                list << request;
+        for (Entry &entry : _received) {
+            if (!path || entry.request.path == path) {
+                if (entry.ciphered) {
+                    entry.request.plain = _decipher(entry.request.envelope.value(QStringLiteral("body")).toString());
+                    entry.request.body = QJsonDocument::fromJson(entry.request.plain).object();
+                    entry.ciphered = false;
+                }
+                list << entry.request;
             }
         }
         return list;
     }
-    int count(const char *path = nullptr) const { return int(received(path).size()); }
+    int count(const char *path = nullptr) const
+    {
+        return int(std::count_if(_received.cbegin(), _received.cend(),
+                                 [path](const Entry &entry) { return !path || entry.request.path == path; }));
+    }
     void clear() { _received.clear(); }
     qint64 elapsed() const { return _clock.elapsed(); }
 
@@ -105,16 +117,12 @@ private:
         received.contentType = request.headers.value("content-type");
         received.headers = request.headers;
         received.raw = request.body;
-        if (request.path == ridPath) {
-            received.atMs = _clock.elapsed();
-            _received << received;
-            return _answerOf(request.path);
-        }
-        received.envelope = QJsonDocument::fromJson(request.body).object();
-        received.plain = _decipher(received.envelope.value(QStringLiteral("body")).toString());
-        received.body = QJsonDocument::fromJson(received.plain).object();
         received.atMs = _clock.elapsed();
-        _received << received;
+        const bool registration = request.path != ridPath;
+        if (registration) {
+            received.envelope = QJsonDocument::fromJson(request.body).object();
+        }
+        _received << Entry{received, registration};
         return _answerOf(request.path);
     }
 
@@ -146,5 +154,10 @@ private:
     QElapsedTimer _clock;
     QHash<QByteArray, ZvtTestHttpServer::Route> _answers;
     QHash<QByteArray, QQueue<ZvtTestHttpServer::Route>> _queued;
-    QList<Received> _received;
+    struct Entry
+    {
+        Received request;
+        bool ciphered = false; ///< a registration body not deciphered yet
+    };
+    mutable QList<Entry> _received;
 };

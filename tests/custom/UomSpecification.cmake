@@ -29,7 +29,7 @@ zvt_add_test(UomVerifyManagerTest SOURCES UomVerifyManagerTest.cpp UomServiceSta
 zvt_add_test(UomArmCheckTest SOURCES UomArmCheckTest.cpp UomServiceStandIn.h
              LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow TIMER_SCALE 0.1)
 # The arming check in the assembled station's main window, with the simulated ArduPilot vehicle and the service's
-# stand-in (the arm waits for the service's answer: its wait is not shortened below what a loaded machine needs).
+# stand-in (the arm waits for the service's answer as long as in the product).
 zvt_add_test(UomArmCheckScreenTest SOURCES UomArmCheckScreenTest.cpp UomServiceStandIn.h
              LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB TIMER_SCALE 0.5)
 target_include_directories(UomArmCheckScreenTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
