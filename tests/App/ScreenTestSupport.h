@@ -501,17 +501,33 @@ inline bool wheelListTo(QQuickWindow *window, const QString &listName, const QSt
 /// Opens the settings page of this title through the toolbar and the page list, as a user does.
 inline bool openSettingsPage(QQuickWindow *window, const QString &title)
 {
-    // The settings view is made when it is first shown: its page list comes a while after the click.
-    return clickVisible(window, QStringLiteral("viewButton_settings"))
-           && QTest::qWaitFor([window]() { return findVisible(window, QStringLiteral("settingsPageList")) != nullptr; },
-                              ZvtTest::scaledMs(15000))
-           && (findVisible(window, QStringLiteral("settingsPage_") + title)
-               || wheelListTo(window, QStringLiteral("settingsPageList"), QStringLiteral("settingsPage_") + title))
-           && clickVisible(window, QStringLiteral("settingsPage_") + title)
-           && QTest::qWaitFor([window, &title]() {
-                  QQuickItem *page = findVisible(window, QStringLiteral("settingsPage_") + title);
-                  return page && page->property("highlighted").toBool();
-              }, ZvtTest::scaledMs(5000));
+    const auto why = [&title](const char *reason) {
+        ZvtTest::note(QStringLiteral("opening the settings page \"%1\": %2").arg(title, QLatin1String(reason)));
+        return false;
+    };
+    if (!clickVisible(window, QStringLiteral("viewButton_settings"))) {
+        return why("the settings button could not be clicked");
+    }
+    // The settings view is made when it is first shown: its page list comes a while after the click (with its
+    // pages' QML compiled for the first time in a fresh tree, and the machine busy, many seconds).
+    if (!QTest::qWaitFor([window]() { return findVisible(window, QStringLiteral("settingsPageList")) != nullptr; },
+                         ZvtTest::scaledMs(40000))) {
+        return why("the settings view's page list did not show");
+    }
+    if (!findVisible(window, QStringLiteral("settingsPage_") + title)
+        && !wheelListTo(window, QStringLiteral("settingsPageList"), QStringLiteral("settingsPage_") + title)) {
+        return why("the page is not in the list");
+    }
+    if (!clickVisible(window, QStringLiteral("settingsPage_") + title)) {
+        return why("its entry could not be clicked");
+    }
+    if (!QTest::qWaitFor([window, &title]() {
+            QQuickItem *page = findVisible(window, QStringLiteral("settingsPage_") + title);
+            return page && page->property("highlighted").toBool();
+        }, ZvtTest::scaledMs(5000))) {
+        return why("its entry was not chosen");
+    }
+    return true;
 }
 
 /// The shown popup (a dialog or panel) of this object name, or null.
