@@ -129,11 +129,11 @@ inline QPoint scenePoint(const QQuickItem *item, double fx = 0.5, double fy = 0.
 
 /// Waits until the window has drawn a frame begun after this call: its layouts have run, so items stand where a
 /// user sees them. The first frame swapped may be one the render thread had already started (its items laid out
-/// before the last change), so the wait asks for one more.
-inline bool waitForFrame(QQuickWindow *window)
+/// before the last change), so the wait asks for one more. Each frame may take up to timeoutMs.
+inline bool waitForFrame(QQuickWindow *window, int timeoutMs = ZvtTest::scaledMs(5000))
 {
     for (int frame = 0; frame < 2; ++frame) {
-        if (!ZvtTest::swapAfter(window, ZvtTest::scaledMs(5000), [window] { window->update(); })) {
+        if (!ZvtTest::swapAfter(window, timeoutMs, [window] { window->update(); })) {
             return false;
         }
     }
