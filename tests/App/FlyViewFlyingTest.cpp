@@ -38,6 +38,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtGui/QFont>
@@ -890,9 +891,24 @@ void FlyViewFlyingTest::shortcutsOpenViews()
         at = scenePoint(findVisible(_window(), QStringLiteral("connectionState")));
     }
     if (gesture == QLatin1String("vehicle")) {
+        // The handler takes the press as long once its timer has run in the event loop, which a stall puts off past
+        // any fixed hold: held until the view changes, or, with the shortcut off, until a timer started after the
+        // press and twice as long as the handler's has run.
+        QObject *handler = nullptr;
+        for (QObject *child : findVisible(_window(), QStringLiteral("connectionState"))->children()) {
+            handler = child->inherits("QQuickTapHandler") ? child : handler;
+        }
+        QVERIFY(handler);
         QTest::mousePress(_window(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(1500);
+        QTimer twice;
+        twice.setSingleShot(true);
+        twice.setTimerType(Qt::PreciseTimer);
+        twice.start(qRound(2000 * handler->property("longPressThreshold").toReal()));
+        const bool held = QTest::qWaitFor([&]() {
+            return on ? _window()->property("currentView").toString() == view : !twice.isActive();
+        }, ZvtTest::scaledMs(15000));
         QTest::mouseRelease(_window(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY2(held, qPrintable(_window()->property("currentView").toString()));
     } else {
         _taps(at, gesture == QLatin1String("map") ? 3 : 2);
     }

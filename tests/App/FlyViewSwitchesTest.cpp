@@ -368,6 +368,8 @@ void FlyViewSwitchesTest::leftHandedModeSwapsPads()
 void FlyViewSwitchesTest::viewer3DToggle()
 {
     Fact *enabled = SettingsManager::instance()->viewer3DSettings()->enabled();
+    // An open view would stand over the fly view and take the next cases' clicks.
+    const auto restore = qScopeGuard([enabled]() { enabled->setRawValue(false); });
     enabled->setRawValue(false);
     QQuickItem *toggle = nullptr;
     QTRY_VERIFY((toggle = find(_window(), QStringLiteral("viewer3DToggle"))));
@@ -381,6 +383,8 @@ void FlyViewSwitchesTest::viewer3DToggle()
     QCOMPARE(toggle->property("text").toString(), QStringLiteral("3D View"));
     QVERIFY(click(_window(), toggle));
     QTRY_VERIFY(viewer->property("isOpen").toBool());
+    // The first frame of the 3D scene builds its materials' pipelines: seconds of work on a loaded machine.
+    QVERIFY(waitForFrame(_window(), ZvtTest::scaledMs(30000)));
     QTRY_COMPARE(toggle->property("text").toString(), QStringLiteral("Fly"));
     QVERIFY(click(_window(), toggle));
     QTRY_VERIFY(!viewer->property("isOpen").toBool());

@@ -131,10 +131,11 @@ inline QPoint scenePoint(const QQuickItem *item, double fx = 0.5, double fy = 0.
 /// user sees them. The first frame swapped may be one the render thread had already started (its items laid out
 /// before the last change), so the wait asks for one more. A frame comes once the window's thread is free: a page
 /// that works on it for half a second here (a chart plotted again) keeps it for several seconds on a loaded machine.
-inline bool waitForFrame(QQuickWindow *window)
+/// Each frame may take up to timeoutMs.
+inline bool waitForFrame(QQuickWindow *window, int timeoutMs = ZvtTest::scaledMs(20000))
 {
     for (int frame = 0; frame < 2; ++frame) {
-        if (!ZvtTest::swapAfter(window, ZvtTest::scaledMs(20000), [window] { window->update(); })) {
+        if (!ZvtTest::swapAfter(window, timeoutMs, [window] { window->update(); })) {
             return false;
         }
     }

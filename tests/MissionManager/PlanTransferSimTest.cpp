@@ -620,12 +620,14 @@ void PlanTransferSimTest::swarmOnOneLink()
     }
 
     QVERIFY(gcsBeats() > 0);
-    // And it still answers: a command to the last vehicle is acknowledged.
+    // And it still answers: a command to the last vehicle is acknowledged. It waits for the answer as long as the
+    // product does: shortened, the station's three tries ran out before a busy swarm's answer came.
+    ZvtTimerScale::setFactor(1);
     Vehicle *lastVehicle = MultiVehicleManager::instance()->getVehicleById(count);
     QVERIFY(lastVehicle);
     QSignalSpy result(lastVehicle, &Vehicle::mavCommandResult);
     lastVehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, false, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, VehicleTest::protocolDeadline(3 * Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(result.at(0).at(3).toInt(), int(MAV_RESULT_ACCEPTED));
 }
 
