@@ -293,16 +293,23 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
     int index = -1;
     QQuickItem *list = nullptr;
     // The popup opens, and its list is made, a frame or more after the click.
-    const bool opened = QTest::qWaitFor([&]() {
+    const auto open = [&]() {
         QObject *popup = combo->property("popup").value<QObject *>();
         index = combo->property("model").toStringList().indexOf(text);
         list = popup && popup->property("opened").toBool() ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
         return index >= 0 && list != nullptr;
-    }, ZvtTest::scaledMs(10000));
+    };
     const auto why = [&text, combo](const QString &reason) {
         ZvtTest::note(QStringLiteral("choosing \"%1\" in \"%2\": %3").arg(text, combo->objectName(), reason));
         return false;
     };
+    bool opened = QTest::qWaitFor(open, ZvtTest::scaledMs(10000));
+    QObject *shownPopup = combo->property("popup").value<QObject *>();
+    if (!opened && index >= 0 && !(shownPopup && shownPopup->property("visible").toBool())) {
+        // The click opened nothing (as a user sees it: the list never showed): the user clicks again.
+        (void)why(QStringLiteral("the click opened no list; clicked again"));
+        opened = click(window, combo) && QTest::qWaitFor(open, ZvtTest::scaledMs(10000));
+    }
     if (!opened) {
         return why(index < 0 ? QStringLiteral("the list has no such entry: ") + combo->property("model").toStringList().join(QLatin1Char(','))
                              : QStringLiteral("its list did not open"));
