@@ -5,6 +5,7 @@
 #include "VideoTestSupport.h"
 #include "ZvtTestApplication.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <memory>
@@ -25,9 +26,10 @@ private slots:
 
 private:
     void _startStreaming(GstVideoReceiver &receiver, VideoTest::ReceiverLog &log,
-                         std::unique_ptr<VideoTest::Peer> &sender);
+                         std::unique_ptr<VideoTest::Peer> &sender, const QString &picture);
 
     QString _picture;
+    QString _longPicture;
 };
 
 
@@ -35,17 +37,18 @@ void GstVideoRecordingTest::initTestCase()
 {
     QVERIFY(GStreamer::setUp());
     _picture = VideoTest::pictureSource(160, 120, QStringLiteral("0xff0000ff"), 150);
+    _longPicture = VideoTest::pictureSource(160, 120, QStringLiteral("0xff0000ff"), 1800);
 }
 
-// Starts the receiver on a free UDP port and a sender of the test picture to it, and waits until it streams.
+// Starts the receiver on a free UDP port and a sender of the picture to it, and waits until it streams.
 void GstVideoRecordingTest::_startStreaming(GstVideoReceiver &receiver, VideoTest::ReceiverLog &log,
-                                            std::unique_ptr<VideoTest::Peer> &sender)
+                                            std::unique_ptr<VideoTest::Peer> &sender, const QString &picture)
 {
     const quint16 port = VideoTest::freeUdpPort();
     receiver.setUri(QStringLiteral("udp://127.0.0.1:%1").arg(port));
     receiver.start(5);
     QCOMPARE(VideoTest::firstStatus(log.starts), int(VideoReceiver::STATUS_OK));
-    sender = VideoTest::rtpSender(_picture, port);
+    sender = VideoTest::rtpSender(picture, port);
     QTRY_COMPARE_WITH_TIMEOUT(log.streaming, QList<bool>{true}, ZvtTest::scaledMs(10000));
 }
 
@@ -70,7 +73,7 @@ void GstVideoRecordingTest::recording()
     GstVideoReceiver receiver;
     VideoTest::ReceiverLog log(&receiver);
     std::unique_ptr<VideoTest::Peer> sender;
-    _startStreaming(receiver, log, sender);
+    _startStreaming(receiver, log, sender, _picture);
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -127,7 +130,7 @@ void GstVideoRecordingTest::stopRightAfterRecording()
     GstVideoReceiver receiver;
     VideoTest::ReceiverLog log(&receiver);
     std::unique_ptr<VideoTest::Peer> sender;
-    _startStreaming(receiver, log, sender);
+    _startStreaming(receiver, log, sender, _picture);
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -182,7 +185,7 @@ void GstVideoRecordingTest::forwarding()
         listener = std::make_unique<VideoTest::Peer>(
             QStringLiteral("ffmpeg"),
             QStringList{"-loglevel", "error", "-listen", "1", "-i", QStringLiteral("rtmp://127.0.0.1:%1/live/test").arg(port),
-                        "-c", "copy", "-f", "flv", "-y", flv});
+                        "-c", "copy", "-flush_packets", "1", "-f", "flv", "-y", flv});
         QVERIFY(listener->started());
         const qint64 pid = listener->process().processId();
         if (QTest::qWaitFor([port, pid]() { return VideoTest::tcpListening(port, pid); }, ZvtTest::scaledMs(5000))) {
@@ -194,7 +197,7 @@ void GstVideoRecordingTest::forwarding()
     GstVideoReceiver receiver;
     VideoTest::ReceiverLog log(&receiver);
     std::unique_ptr<VideoTest::Peer> sender;
-    _startStreaming(receiver, log, sender);
+    _startStreaming(receiver, log, sender, _longPicture);
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -202,7 +205,11 @@ void GstVideoRecordingTest::forwarding()
     receiver.startForwarding(QStringLiteral("rtmp://127.0.0.1:%1/live/test").arg(rtmpPort));
     QCOMPARE(VideoTest::firstStatus(log.forwardingStarts), int(VideoReceiver::STATUS_OK));
     QTRY_COMPARE_WITH_TIMEOUT(log.forwarding, QList<bool>{true}, ZvtTest::scaledMs(5000));
-    QTest::qWait(1500); // a few forwarded frames; the listener writes its file when the stream ends
+    // The sink connects with its first frame: a stop before it would leave the listener waiting for a publisher.
+    QVERIFY2(QTest::qWaitFor([&flv]() {
+                 return QFileInfo(flv).size() > 0 && VideoTest::probe(flv)["packets"].toArray().size() >= 3;
+             }, ZvtTest::scaledMs(20000)),
+             "No forwarded frames reached the listener");
     receiver.stop();
     QCOMPARE(VideoTest::firstStatus(log.stops), int(VideoReceiver::STATUS_OK));
     QTRY_COMPARE_WITH_TIMEOUT(log.forwarding, (QList<bool>{true, false}), ZvtTest::scaledMs(5000));
