@@ -516,6 +516,21 @@ inline bool openSettingsPage(QQuickWindow *window, const QString &title)
     if (!clickVisible(window, QStringLiteral("viewButton_settings"))) {
         return why("the settings button could not be clicked");
     }
+    // The view changes at the click; a pop-up that opened just then takes the click instead: the user, seeing
+    // the view unchanged, clicks again once it is gone.
+    const auto onSettings = [window]() { return window->property("currentView").toString() == QLatin1String("settings"); };
+    if (!QTest::qWaitFor(onSettings, ZvtTest::scaledMs(5000))) {
+        QStringList shown;
+        for (QQuickItem *item : shownOverlays(window)) {
+            shown << (item->parent() ? item->parent()->objectName() : QString()) + QLatin1Char('/') + item->objectName();
+        }
+        (void)why(qPrintable(QStringLiteral("the click left the view at \"%1\" (over it: %2); clicked again")
+                                 .arg(window->property("currentView").toString(), shown.join(QLatin1String(", ")))));
+        if (!dismissMessages(window) || !clickVisible(window, QStringLiteral("viewButton_settings"))
+            || !QTest::qWaitFor(onSettings, ZvtTest::scaledMs(5000))) {
+            return why("the settings view did not come");
+        }
+    }
     // The settings view is made when it is first shown: its page list comes a while after the click (with its
     // pages' QML compiled for the first time in a fresh tree, and the machine busy, many seconds).
     if (!QTest::qWaitFor([window]() { return findVisible(window, QStringLiteral("settingsPageList")) != nullptr; },
