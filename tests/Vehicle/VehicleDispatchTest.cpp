@@ -10,6 +10,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <memory>
+
 namespace {
 
 // Stands in for the core plug-in: drops the messages of one id.
@@ -90,17 +92,31 @@ void VehicleDispatchTest::systemFilter()
 
 void VehicleDispatchTest::radioStatusOfOtherSystem()
 {
-    VehicleTestPeer other(QStringLiteral("Other"));
+    // A link the vehicle has not heard from. Another program's vehicle on this machine may still send to the port
+    // the link took; the vehicle then rightly holds that link too, so another link is taken.
+    std::unique_ptr<VehicleTestPeer> other;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        other = std::make_unique<VehicleTestPeer>(QStringLiteral("Other"));
+        if (other->isOpen() && !_vehicle->vehicleLinkManager()->containsLink(other->link())) {
+            break;
+        }
+    }
+    QVERIFY(other->isOpen());
+    QVERIFY(!_vehicle->vehicleLinkManager()->containsLink(other->link()));
     mavlink_radio_status_t radio{};
     radio.rssi = 80;
     const mavlink_message_t message = VehicleTest::pack(MAVLINK_MSG_ID_RADIO_STATUS, radio, 51, MAV_COMP_ID_UDP_BRIDGE);
+    // No event loop runs from here on: only the injected messages reach the vehicle.
+    QSignalSpy rssi(_vehicle, &Vehicle::telemetryLRSSIChanged);
     const uint before = _vehicle->messagesReceived();
-    _inject(message, other.link());
+    _inject(message, other->link());
     QCOMPARE(_vehicle->messagesReceived(), before);
+    QCOMPARE(rssi.count(), 0);
     _inject(message);
     QCOMPARE(_vehicle->messagesReceived(), before + 1);
+    QCOMPARE(rssi.count(), 1);
     // Neither adds the other link to the vehicle.
-    QVERIFY(!_vehicle->vehicleLinkManager()->containsLink(other.link()));
+    QVERIFY(!_vehicle->vehicleLinkManager()->containsLink(other->link()));
 }
 
 void VehicleDispatchTest::lossCount()
