@@ -300,10 +300,6 @@ void UDPWorker::_readPending()
         if (count > 0 && datagrams == 0) {
             sinceOldestNsecs = sinceArrivalNsecs(headers[0].msg_hdr);
         }
-        qint64 comingBytes = 0;
-        for (int i = 0; i < count; i++) {
-            comingBytes += qint64(headers[i].msg_len);
-        }
         for (int i = 0; i < count; i++) {
             // The socket is bound to an IPv4 address: every sender is one.
             const sockaddr_in &from = senders[i];
@@ -316,8 +312,7 @@ void UDPWorker::_readPending()
             ++datagrams;
             const char *bytes = _batch.constData() + i * maxDatagramSize;
             _holdLimit.note(bytes, qint64(headers[i].msg_len), now);
-            _takeDatagram(bytes, qint64(headers[i].msg_len), comingBytes, buffer, timer);
-            comingBytes -= qint64(headers[i].msg_len);
+            _takeDatagram(bytes, qint64(headers[i].msg_len), buffer, timer);
         }
         if (count < batchDatagrams) {
             break;
@@ -373,19 +368,20 @@ void UDPWorker::_emitBlock(QByteArray &buffer)
     _parts.clear();
 }
 
-void UDPWorker::_takeDatagram(const char *bytes, qint64 size, qint64 comingBytes, QByteArray &buffer,
-                              QElapsedTimer &timer)
+void UDPWorker::_takeDatagram(const char *bytes, qint64 size, QByteArray &buffer, QElapsedTimer &timer)
 {
     const QByteArray data = QByteArray::fromRawData(bytes, size);
 
-    // A new block takes room for what this read brought at once, up to about its usual size: a read of one
-    // datagram hands on a block of that size.
+    // Most wake-ups bring one datagram, handed on in a block of its own size; a second one makes it a
+    // block of the usual size.
     if (buffer.isNull()) {
-        buffer.reserve(std::max(size, std::min(comingBytes, 2 * receiveBlockSize)));
+        buffer = QByteArray(data.constData(), size);
+    } else {
+        if (buffer.capacity() < receiveBlockSize) {
+            buffer.reserve(receiveBlockSize);
+        }
+        buffer.append(data);
     }
-    const qsizetype at = buffer.size();
-    buffer.resize(at + size);
-    memcpy(buffer.data() + at, bytes, size_t(size));
     // Each sender's bytes are parsed on their own: the block tells whose they are.
     const quint64 sender = (quint64(_senderRawAddress) << 16) | _senderRawPort;
     if (!_parts.isEmpty() && _parts.last().sender == sender) {

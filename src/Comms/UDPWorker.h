@@ -94,9 +94,8 @@ private:
     void _noteSocketFill();
     /// How long the socket takes to fill half its buffer at the rate the datagrams now in it came.
     qint64 _halfFillNsecs(qint64 sinceOldestNsecs) const;
-    /// Hands on one datagram from _sender and learns the sender as a peer; comingBytes: its bytes and those of
-    /// the datagrams after it in the same read.
-    void _takeDatagram(const char *bytes, qint64 size, qint64 comingBytes, QByteArray &buffer, QElapsedTimer &timer);
+    /// Hands on one datagram from _sender and learns the sender as a peer.
+    void _takeDatagram(const char *bytes, qint64 size, QByteArray &buffer, QElapsedTimer &timer);
     void _emitBlock(QByteArray &buffer);
 
     const UDPConfiguration *_config = nullptr;
