@@ -111,14 +111,36 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZvtTestUses.cmake)
 
+# The timer factor f of test <name> as this tree runs it: the sanitizer build stretches it three times, up to 1.
+function(zvt_test_timer_scale name f out)
+    if(NOT f MATCHES "^0\\.([0-9][0-9]?[0-9]?)$")
+        message(FATAL_ERROR "zvt_add_test(${name}): a timer scale is 0.01 to 0.999, not ${f}")
+    endif()
+    if(ZVT_SANITIZE)
+        # In thousandths: 0.05 -> 50 -> 150 -> 0.150.
+        string(SUBSTRING "${CMAKE_MATCH_1}00" 0 3 thousandths)
+        math(EXPR thousandths "${thousandths} * 3")
+        if(thousandths GREATER_EQUAL 1000)
+            set(f 1)
+        elseif(thousandths LESS 100)
+            set(f "0.0${thousandths}")
+        else()
+            set(f "0.${thousandths}")
+        endif()
+    endif()
+    set(${out} ${f} PARENT_SCOPE)
+endfunction()
+
 # zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [SCREEN WxH] [TIMEOUT s] [TIMER_SCALE f]
-#              [OWN_FLAGS] [PARTS n] [USES <plug-in>...])
+#              [SHORT_TIMER_SCALE f] [OWN_FLAGS] [PARTS n] [USES <plug-in>...])
 # A Qt Test executable registered with ctest. Tests run headless unless XVFB asks for a real window. OWN_FLAGS: the
 # test sets compile flags of its own that the tests' precompiled header cannot serve (it goes without), and in the
 # sanitizer tree it is instrumented like the station.
 # SCREEN gives an XVFB test's screen size (ZVT_TEST_SCREEN, tests/support/xvfb-run-test), 1920x1080 without it.
 # TIMER_SCALE runs the station's protocol timers (and the simulated vehicle's heartbeat) f times as long as in the
 # product (ZVT_TIMER_SCALE, see ZvtTimerScale); the sanitizer build stretches f three times, up to 1.
+# SHORT_TIMER_SCALE leaves them at product length and offers f (stretched the same way) to the cases that wait for
+# a time-out to fire, which take it in a ScopedTimerScale(ScopedTimerScale::shortFactor()) of their own.
 # PARTS runs a long program as n tests (<name>.1 … <name>.n) that share its cases (the rows of its data-driven
 # functions and its functions without rows) out between them (tests/support/run-test-part), so that they run side
 # by side: each part runs initTestCase, so a case must not depend on the cases before it.
@@ -126,7 +148,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZvtTestUses.cmake)
 # it is skipped (cmake/ZvtTestUses.cmake).
 # The test's files are compiled with the other tests of its folder (cmake/ZvtTestUnits.cmake).
 function(zvt_add_test name)
-    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;PARTS;SCREEN" "SOURCES;LIBS;USES" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;SHORT_TIMER_SCALE;PARTS;SCREEN" "SOURCES;LIBS;USES" ${ARGN})
     zvt_missing_plugins(missing ${ARG_USES})
     if(missing)
         zvt_skipped_test(${name} "${missing}")
@@ -171,22 +193,12 @@ function(zvt_add_test name)
     math(EXPR deadline "${ARG_TIMEOUT} * 9 / 10")
     string(APPEND env_extra ";ZVT_TEST_DEADLINE=${deadline}")
     if(ARG_TIMER_SCALE)
-        if(NOT ARG_TIMER_SCALE MATCHES "^0\\.([0-9][0-9]?[0-9]?)$")
-            message(FATAL_ERROR "zvt_add_test(${name}): TIMER_SCALE is 0.01 to 0.999, not ${ARG_TIMER_SCALE}")
-        endif()
-        if(ZVT_SANITIZE)
-            # In thousandths: 0.05 -> 50 -> 150 -> 0.150.
-            string(SUBSTRING "${CMAKE_MATCH_1}00" 0 3 thousandths)
-            math(EXPR thousandths "${thousandths} * 3")
-            if(thousandths GREATER_EQUAL 1000)
-                set(ARG_TIMER_SCALE 1)
-            elseif(thousandths LESS 100)
-                set(ARG_TIMER_SCALE "0.0${thousandths}")
-            else()
-                set(ARG_TIMER_SCALE "0.${thousandths}")
-            endif()
-        endif()
-        string(APPEND env_extra ";ZVT_TIMER_SCALE=${ARG_TIMER_SCALE}")
+        zvt_test_timer_scale(${name} ${ARG_TIMER_SCALE} scale)
+        string(APPEND env_extra ";ZVT_TIMER_SCALE=${scale}")
+    endif()
+    if(ARG_SHORT_TIMER_SCALE)
+        zvt_test_timer_scale(${name} ${ARG_SHORT_TIMER_SCALE} scale)
+        string(APPEND env_extra ";ZVT_TEST_SHORT_TIMER_SCALE=${scale}")
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ZvtTestSupport ZvtTestLogging ${ARG_LIBS})

@@ -18,6 +18,11 @@ ScopedTimerScale::ScopedTimerScale(double factor)
     qputenv(kVariable, QByteArray::number(ZvtTimerScale::factor(), 'g', 6));
 }
 
+double ScopedTimerScale::shortFactor()
+{
+    return ZvtTimerScale::parse(qgetenv("ZVT_TEST_SHORT_TIMER_SCALE"));
+}
+
 ScopedTimerScale::~ScopedTimerScale()
 {
     ZvtTimerScale::setFactor(_previous);

@@ -9,6 +9,9 @@ class ScopedTimerScale
 {
 public:
     explicit ScopedTimerScale(double factor);
+    /// The factor the test program offers its cases that wait for a time-out to fire (ZVT_TEST_SHORT_TIMER_SCALE,
+    /// zvt_add_test's SHORT_TIMER_SCALE); 1 when it offers none.
+    static double shortFactor();
     ~ScopedTimerScale();
     ScopedTimerScale(const ScopedTimerScale &) = delete;
     ScopedTimerScale &operator=(const ScopedTimerScale &) = delete;
