@@ -277,16 +277,20 @@ void VehicleCameraDefinitionTest::pendingUpdatesBatch()
     auto camera = _camera(resource(QStringLiteral("camera-definition.xml")));
     QVERIFY(camera);
     ZvtTest::MessageLog log(QStringLiteral("CameraIOLog"));
+    // A request unanswered for its time-out is sent again (logged as a retry first): only first requests count.
+    const auto firstRequests = [&log]() {
+        return ZvtTest::matching(log.messages(), "Request parameter:").size()
+               - ZvtTest::matching(log.messages(), "Param request retry:").size();
+    };
     camera->handleParamExtValue(valueMessage("CAM_MODE", 0, FactMetaData::valueTypeUint32));
     camera->handleParamExtValue(valueMessage("CAM_MODE", 1, FactMetaData::valueTypeUint32));
     QVERIFY(ZvtTest::matching(log.messages(), "Request parameter:").isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(ZvtTest::matching(log.messages(), "Request parameter:").size(), 2,
-                              ZvtTest::scaledMs(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(firstRequests(), 2, ZvtTest::scaledMs(3000));
     // One batch: a timer of the same delay started now fires after any other batch would have gone out.
     bool passed = false;
     QTimer::singleShot(ZvtTimerScale::ms(VehicleCameraControl::pendingUpdatesDelayMs) + 1, [&passed]() { passed = true; });
     QTRY_VERIFY_WITH_TIMEOUT(passed, ZvtTest::scaledMs(3000));
-    QCOMPARE(ZvtTest::matching(log.messages(), "Request parameter:").size(), 2);
+    QCOMPARE(firstRequests(), 2);
     QVERIFY(!ZvtTest::matching(log.messages(), "Request parameter: \"CAM_ISO\"").isEmpty());
     QVERIFY(!ZvtTest::matching(log.messages(), "Request parameter: \"CAM_EV\"").isEmpty());
 }
