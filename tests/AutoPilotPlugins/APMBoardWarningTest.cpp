@@ -4,6 +4,7 @@
 #include "LinkInterface.h"
 #include "ParameterManager.h"
 #include "SerialConfiguration.h"
+#include "ScopedTimerScale.h"
 #include "SerialPtyPair.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
@@ -162,6 +163,9 @@ void APMBoardWarningTest::boardWarning()
     QFETCH(QString, params);
     QFETCH(bool, warned);
     static_cast<ZvtTestApplication *>(QCoreApplication::instance())->clearAppMessages();
+    // The connection's request for the available modes, which the vehicle leaves unanswered, runs out before the
+    // parameters are asked for; the parameter download runs short with it.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
 
     QVERIFY(_connect(serial, description, params.split(QLatin1Char(' '))));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
@@ -174,6 +178,7 @@ void APMBoardWarningTest::boardWarning()
         QStringLiteral("|WARNING: The flight board you are using has a critical service bulletin against it which "
                        "advises against flying. For details see: ") + QLatin1String(APMAutoPilotPlugin::serviceBulletinUrl)};
     QCOMPARE(_warnings(), warned ? expected : QStringList());
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
 }
 
 ZVT_VEHICLE_TEST_MAIN(APMBoardWarningTest)

@@ -5,6 +5,7 @@
 #include "MotorAssignment.h"
 #include "VehicleGeometryImageProvider.h"
 #include "ZvtTestApplication.h"
+#include "ScopedTimerScale.h"
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QPointer>
@@ -308,6 +309,8 @@ void ActuatorCommandsTest::firstRefusalOnly()
 
 void ActuatorCommandsTest::assignByClicks()
 {
+    // The spins follow the assignment's delays.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // Four motors on MAIN in the order 1 to 4, clicked as 2, 1, 4, 3.
     _restoreMotors();
     QVERIFY(_actuators->motorAssignmentEnabled());
@@ -360,6 +363,8 @@ void ActuatorCommandsTest::assignByClicks()
 
 void ActuatorCommandsTest::automaticAssignment()
 {
+    // The spins follow the assignment's delays.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // No motor assigned anywhere; the AUX output has eight channels, the fifth drives the landing gear.
     _restoreMotors();
     for (int i = 1; i <= 4; ++i) {
@@ -436,6 +441,8 @@ void ActuatorCommandsTest::assignmentRefused()
 
 void ActuatorCommandsTest::refusedSpinAborts()
 {
+    // The spins follow the assignment's delays.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     auto *app = static_cast<ZvtTestApplication *>(qApp);
     _restoreMotors();
     _setCommand(310, "denied");

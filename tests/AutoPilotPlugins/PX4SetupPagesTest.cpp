@@ -11,6 +11,7 @@
 #include "PX4SimpleFlightModesController.h"
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SensorsComponent.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -472,7 +473,9 @@ void PX4SetupPagesTest::applyRefusedWithTwoVehicles()
 void PX4SetupPagesTest::applyUnconfirmed()
 {
     // A vehicle that never confirms SYS_AUTOCONFIG: the change ends with a message, no restart, no disconnect.
+    // Connected under it: the parameter writes' retries run out, then the wait for the confirmation.
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect(PX4SetupPages::params(
         {{"SYS_AUTOCONFIG", QJsonObject{{"type", "INT32"}, {"value", 0}, {"dropSets", 1000}}}})));
     auto *app = static_cast<ZvtTestApplication *>(ZvtAppServices::instance());
@@ -493,6 +496,8 @@ void PX4SetupPagesTest::applyUnconfirmed()
     }
     QCOMPARE(MultiVehicleManager::instance()->vehicles()->count(), 1);
     app->clearAppMessages();
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
+    _vehicle = nullptr;
 }
 
 void PX4SetupPagesTest::applyAndRestart()

@@ -1,6 +1,7 @@
 #include "Bootloader.h"
 #include "FakeBootloader.h"
 #include "FirmwareImage.h"
+#include "ScopedTimerScale.h"
 #include "SettingsTestSupport.h"
 #include "Zvt.h"
 #include "ZvtTestApplication.h"
@@ -115,6 +116,8 @@ void BootloaderTest::flightControllerFlash()
 {
     QFETCH(int, revision);
     QFETCH(QStringList, verifyRequests);
+    // The reboot after the verification waits for the board to settle.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--revision"), QString::number(revision), QStringLiteral("--flash-size"),
                          QStringLiteral("4096")}),
@@ -211,6 +214,8 @@ void BootloaderTest::identifyErrors()
     QFETCH(QStringList, options);
     QFETCH(QString, error);
     QFETCH(int, syncTries);
+    // A silent board: each sync waits for its answer until it runs out.
+    const ScopedTimerScale shorter(options.contains(QStringLiteral("--silent")) ? ScopedTimerScale::shortFactor() : 1);
     FakeBootloader fake;
     QVERIFY2(fake.start(options), qPrintable(fake.errorString()));
     Bootloader bootloader(false);
@@ -234,6 +239,8 @@ void BootloaderTest::eraseFailure()
 void BootloaderTest::crcMismatchStillReboots()
 {
     // The board pads the image with erased bytes up to its flash size; the client folds the same in.
+    // The reboot waits for the board to settle.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--flash-size"), QStringLiteral("1032193"), QStringLiteral("--crc-xor"),
                          QStringLiteral("1")}),
@@ -268,6 +275,8 @@ void BootloaderTest::radioInCommandMode()
                                      + QStringLiteral(":00000001FF\n"));
     QVERIFY(image);
     QCOMPARE(image->hexBlockCount(), 2);
+    // A radio in its normal mode leaves the syncs unanswered until they run out; its port settles once opened.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
 
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-normal"), QStringLiteral("--ati2"),
@@ -305,6 +314,8 @@ void BootloaderTest::radioInCommandMode()
 
 void BootloaderTest::radioInBootloader()
 {
+    // The radio's port settles once opened.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-boot"), QStringLiteral("--board-id"),
                          QStringLiteral("80")}),
@@ -319,6 +330,8 @@ void BootloaderTest::radioInBootloader()
 
 void BootloaderTest::radioWithoutBoardId()
 {
+    // The syncs run out, then the wait for the board id.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-normal"), QStringLiteral("--ati2"), QString()}),
              qPrintable(fake.errorString()));
@@ -335,6 +348,8 @@ void BootloaderTest::radioReadBackDifference()
     FirmwareImage *image = _hexImage(hexRecord(0x0100, block.left(32)) + hexRecord(0x0120, block.mid(32))
                                      + QStringLiteral(":00000001FF\n"));
     QVERIFY(image);
+    // The radio's port settles once opened, the board after its reboot.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-boot"), QStringLiteral("--corrupt-at"),
                          QString::number(0x100 + 45)}),
@@ -356,6 +371,8 @@ void BootloaderTest::emptyHexImage()
 {
     FirmwareImage *image = _hexImage(QStringLiteral(":00000001FF\n"));
     QVERIFY(image);
+    // The radio's port settles once opened, the board after its reboot.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-boot")}), qPrintable(fake.errorString()));
     Bootloader bootloader(true);

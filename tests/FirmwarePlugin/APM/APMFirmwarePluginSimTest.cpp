@@ -10,6 +10,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ScopedTimerScale.h"
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QJsonArray>
@@ -156,6 +157,8 @@ void APMFirmwarePluginSimTest::laterActionCancelsTakeoff()
 {
     QFETCH(QString, action);
     QFETCH(QString, mode);
+    // The second take-off's wait runs out.
+    const ScopedTimerScale shorter(action == QLatin1String("takeoff") ? ScopedTimerScale::shortFactor() : 1);
     _disarm();
     _copter.vehicle->setFlightMode(QStringLiteral("Stabilize"));
     QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->flightMode(), QStringLiteral("Stabilize"), 5000);

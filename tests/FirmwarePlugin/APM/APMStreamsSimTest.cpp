@@ -5,6 +5,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ScopedTimerScale.h"
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QElapsedTimer>
@@ -17,14 +18,14 @@
 using namespace APMSimTest;
 
 // The ArduPilot plug-in's data streams against the simulated ArduPilot vehicle: the requests at connect and the
-// watchdog that asks again for streams gone silent.
+// watchdog that asks again for streams gone silent. Both follow the station's schedule of repeated sends and its
+// watchdog: each case connects a copter of its own under the short timers and closes it before they go.
 class APMStreamsSimTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    void cleanup();
 
     void streamRequestsAtConnect();
     void watchdogRerequestsSilentStreams();
@@ -33,18 +34,16 @@ private:
     SimConnection _copter;
 };
 
-void APMStreamsSimTest::initTestCase()
-{
-    QVERIFY(connectReadyCopter(_copter));
-}
-
-void APMStreamsSimTest::cleanupTestCase()
+void APMStreamsSimTest::cleanup()
 {
     QVERIFY(closeAll({&_copter}));
+    _copter = {};
 }
 
 void APMStreamsSimTest::streamRequestsAtConnect()
 {
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    QVERIFY(connectReadyCopter(_copter));
     // Every stream at its default rate, in order, each sent several times.
     const QList<QPair<int, int>> expected = {{1, 2}, {2, 2}, {3, 2}, {6, 3}, {10, 10}, {11, 10}, {12, 3}};
     QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >= 7, 10000);
@@ -72,12 +71,15 @@ void APMStreamsSimTest::streamRequestsAtConnect()
 
     // The requested streams come: the battery report among them.
     QVERIFY(_copter.vehicle->firmwarePlugin()->hasCapabilities(_copter.vehicle, FirmwarePlugin::GuidedTakeoffCapability));
+    QVERIFY(closeAll({&_copter}));
 }
 
 void APMStreamsSimTest::watchdogRerequestsSilentStreams()
 {
     // Each request goes out several times, one send per interval of the repeated sends; once those are through
     // and battery and home reports flow, nothing is asked again.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    QVERIFY(connectReadyCopter(_copter));
     const int streams = 7;
     const int repeatedSends = streams * Vehicle::sendMessageMultipleRetries;
     QTRY_VERIFY_WITH_TIMEOUT(namedFrom(*_copter.sim, QStringLiteral("REQUEST_DATA_STREAM"), 0).size() >= repeatedSends,
@@ -120,6 +122,7 @@ void APMStreamsSimTest::watchdogRerequestsSilentStreams()
     QVERIFY(_copter.sim->waitForMessage(QString(), 10000,
                                         [](const Message &m) { return isCommand(m, MAV_CMD_SET_MESSAGE_INTERVAL); },
                                         from));
+    QVERIFY(closeAll({&_copter}));
 }
 
 ZVT_VEHICLE_TEST_MAIN(APMStreamsSimTest)

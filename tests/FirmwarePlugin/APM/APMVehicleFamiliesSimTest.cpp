@@ -9,6 +9,7 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
+#include "ScopedTimerScale.h"
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QJsonArray>
@@ -113,6 +114,8 @@ void APMVehicleFamiliesSimTest::familyModes()
 
 void APMVehicleFamiliesSimTest::submarineFactGroupPerVehicle()
 {
+    // Connected under it: the stream requests are repeated on the vehicle's schedule of repeated sends.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     SimConnection first;
     SimConnection second;
     ClosingGuard guard{{&first, &second}};

@@ -8,6 +8,7 @@
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
+#include "ScopedTimerScale.h"
 #include "ZvtTimerScale.h"
 
 #include <algorithm>
@@ -451,6 +452,8 @@ void PX4FirmwarePluginSimTest::startMissionAndTakeoff()
 
 void PX4FirmwarePluginSimTest::waitsDoNotBlock()
 {
+    // The mode wait runs out after its three requests.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _vehicle->setFlightMode(QStringLiteral("Manual"));
     QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), QStringLiteral("Manual"), 5000);
     QVERIFY(_sim->setConfig(QJsonObject{{"ignoreSetMode", true}}));
@@ -538,6 +541,7 @@ void PX4FirmwarePluginSimTest::laterActionCancelsTakeoffArming()
 
 void PX4FirmwarePluginSimTest::armingRefused()
 {
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _disarm();
     QVERIFY(_sim->setConfig(QJsonObject{{"commands", QJsonObject{{"COMPONENT_ARM_DISARM", "denied"}}}}));
     const int from = _mark();
@@ -597,6 +601,7 @@ void PX4FirmwarePluginSimTest::parameterAnswers()
 
 void PX4FirmwarePluginSimTest::vehicleGoneDuringWait()
 {
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _disarm();
     _vehicle->setFlightMode(QStringLiteral("Manual"));
     QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), QStringLiteral("Manual"), 5000);
