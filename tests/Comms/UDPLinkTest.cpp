@@ -52,6 +52,8 @@ private:
     SharedLinkInterfacePtr _openToPeer(QUdpSocket &peer, const QString &name, quint16 *port);
     /// Datagrams of a burst the link handed on: the link held or, with a waiter, read as they came.
     qint64 _burstReceived(bool held, int count, qint64 size);
+    /// Collects into bySender the bytes link hands on, each sender's apart, as its blocks tell them apart.
+    static void _collectBySender(LinkInterface *link, const QObject *context, QMap<quint64, QByteArray> &bySender);
 
     SharedLinkConfigurationPtr _config;
 };
@@ -70,6 +72,17 @@ QList<QByteArray> UDPLinkTest::_receive(QUdpSocket &socket, int count)
         }
     }
     return datagrams;
+}
+
+void UDPLinkTest::_collectBySender(LinkInterface *link, const QObject *context, QMap<quint64, QByteArray> &bySender)
+{
+    (void)connect(link, &LinkInterface::bytesReceived, context, [&bySender](LinkInterface *from, const QByteArray &data) {
+        qsizetype begin = 0;
+        for (const LinkInterface::ReceivedPart &part : from->receivedParts()) {
+            bySender[part.sender] += data.mid(begin, part.end - begin);
+            begin = part.end;
+        }
+    });
 }
 
 void UDPLinkTest::init()
@@ -162,20 +175,39 @@ void UDPLinkTest::senderOfMavlinkBecomesPeer()
     QVERIFY(witness.bind(QHostAddress::LocalHost, 0));
     QUdpSocket sender;
     QVERIFY(sender.bind(QHostAddress::LocalHost, 0));
+    // Another sender's datagram, in the same read as the tested one or not, changes nothing for it.
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress::LocalHost, 0));
 
-    QSignalSpy received(link.get(), &LinkInterface::bytesReceived);
+    // Each sender's bytes: the link's port, like any, may also hear datagrams from elsewhere.
+    QMap<quint64, QByteArray> bySender;
+    const QObject context;
+    _collectBySender(link.get(), &context, bySender);
+    const auto came = [&bySender](const QByteArray &bytes) { return bySender.values().contains(bytes); };
+    const auto whatCame = [&bySender]() {
+        QStringList senders;
+        for (auto it = bySender.cbegin(); it != bySender.cend(); ++it) {
+            senders << QString::number(it.key(), 16) + QLatin1Char(' ') + QString::fromLatin1(it.value().toHex());
+        }
+        return senders.join(QLatin1String(", ")).toLocal8Bit();
+    };
     const QByteArray witnessFrame = CommsTest::heartbeatFrame(2, 1, key.toUtf8());
     witness.writeDatagram(witnessFrame, QHostAddress::LocalHost, port);
-    QVERIFY(received.wait(5000));
+    QTRY_VERIFY2_WITH_TIMEOUT(came(witnessFrame), whatCame().constData(), ZvtTest::scaledMs(5000));
 
+    const QByteArray noise("noise");
     const QByteArray payload = frame ? CommsTest::heartbeatFrame(1, 1, senderKey.toUtf8()) : QByteArray("hello");
+    stranger.writeDatagram(noise, QHostAddress::LocalHost, port);
     sender.writeDatagram(payload, QHostAddress::LocalHost, port);
-    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 2, 5000);
-    QCOMPARE(received.last().at(1).toByteArray(), payload);
+    QTRY_VERIFY2_WITH_TIMEOUT(came(payload) && came(noise), whatCame().constData(), ZvtTest::scaledMs(5000));
+    // Each sender's datagram came whole and once.
+    QVERIFY2(came(witnessFrame), whatCame().constData());
 
     link->writeBytesThreadSafe("one", 3);
     link->writeBytesThreadSafe("two", 3);
     QCOMPARE(_receive(witness, 2), (QList<QByteArray>{"one", "two"}));
+    // Every peer had the first write before the witness had the second: the stranger is none.
+    QVERIFY(!stranger.hasPendingDatagrams());
     if (peer) {
         QCOMPARE(_receive(sender, 2), (QList<QByteArray>{"one", "two"}));
     } else {
