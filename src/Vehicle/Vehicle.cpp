@@ -491,7 +491,11 @@ void Vehicle::_onVehicleLinkAdded(LinkInterface *link)
                                        static_cast<uint8_t>(MAVLinkProtocol::getComponentId()), link->mavlinkChannel(),
                                        &message, static_cast<uint8_t>(_id), MAV_COMP_ID_AUTOPILOT1,
                                        MAV_CMD_REQUEST_MESSAGE, 0, MAVLINK_MSG_ID_AUTOPILOT_VERSION, 0, 0, 0, 0, 0, 0);
-    (void)sendMessageOnLinkThreadSafe(link, message);
+    if (sendMessageOnLinkThreadSafe(link, message)) {
+        QElapsedTimer sent;
+        sent.start();
+        _dueAcks.append({link, MAV_COMP_ID_AUTOPILOT1, _nextCommandSerial++, sent, _ackTimeoutMsecs(link)});
+    }
 }
 
 // ---- Plan transfer engines

@@ -1011,6 +1011,18 @@ private:
         QElapsedTimer sentTimer;
         int ackTimeoutMsecs = mavCommandAckTimeoutMsecs;
         quint64 serial = 0; ///< identifies the entry while the queue changes under a walk
+        QPointer<LinkInterface> sentLink; ///< the link of the last send
+    };
+
+    /// An acknowledgement still due for a REQUEST_MESSAGE that no queued entry waits for: one sent straight on a
+    /// link, or one whose message came first. It settles no other request.
+    struct DueAck
+    {
+        QPointer<LinkInterface> link;
+        int compId = 0;
+        quint64 serial = 0; ///< in the order of the queue's entries
+        QElapsedTimer sentTimer;
+        int ackTimeoutMsecs = mavCommandAckTimeoutMsecs;
     };
 
     struct RequestMessageRecord
@@ -1103,7 +1115,9 @@ private:
     int _findCommandEntryIndex(int targetCompId, MAV_CMD command) const;
     void _reportCommandFailure(const MavCommandEntry &entry, MavCmdResultFailureCode_t failureCode);
 
-    void _handleCommandAck(const mavlink_message_t &message);
+    void _handleCommandAck(LinkInterface *link, const mavlink_message_t &message);
+    bool _takeDueAck(LinkInterface *link, int compId, MAV_CMD command);
+    static int _ackTimeoutMsecs(const LinkInterface *link);
     void _showCommandResultError(MAV_CMD command, uint8_t result) const;
     static void _requestMessageCmdResultHandler(void *resultContext, int compId, const mavlink_command_ack_t &ack,
                                                 MavCmdResultFailureCode_t failureCode);
@@ -1253,6 +1267,7 @@ private:
     // Command queue
     QList<MavCommandEntry> _mavCommandList;
     quint64 _nextCommandSerial = 1;
+    QList<DueAck> _dueAcks;
     QMap<int, QMap<int, RequestMessageRecord *>> _requestMessageInfoMap;
     QList<SendMultipleEntry> _sendMessageMultipleList;
     int _nextSendMessageMultipleIndex = 0;

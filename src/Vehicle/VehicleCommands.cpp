@@ -10,6 +10,7 @@
 #include "ZvtTimerScale.h"
 #include "ZvtVehicleHooks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -252,9 +253,7 @@ void Vehicle::_sendMavCommandWorker(bool asCommandInt, bool showError, const Mav
     }
 
     entry.triesAllowed = triesAllowedFor(command);
-    entry.ackTimeoutMsecs = ZvtTimerScale::ms(link->linkConfiguration() && link->linkConfiguration()->isHighLatency()
-                                                  ? mavCommandAckTimeoutMsecsHighLatency
-                                                  : mavCommandAckTimeoutMsecs);
+    entry.ackTimeoutMsecs = _ackTimeoutMsecs(link.get());
     entry.serial = _nextCommandSerial++;
     entry.sentTimer.start();
     qCDebug(VehicleLog) << "command:param1-7" << commandName(command) << param1 << param2 << param3 << param4 << param5
@@ -312,6 +311,7 @@ void Vehicle::_sendMavCommandFromList(int index)
     }
     // Each send waits its full time for the answer.
     entry.sentTimer.restart();
+    entry.sentLink = link.get();
     (void)sendMessageOnLinkThreadSafe(link.get(), message);
 }
 
@@ -366,7 +366,33 @@ void Vehicle::_showCommandResultError(MAV_CMD command, uint8_t result) const
     ZvtAppServices::instance()->showAppMessage(text.arg(commandName(command)));
 }
 
-void Vehicle::_handleCommandAck(const mavlink_message_t &message)
+int Vehicle::_ackTimeoutMsecs(const LinkInterface *link)
+{
+    const bool highLatency = link->linkConfiguration() && link->linkConfiguration()->isHighLatency();
+    return ZvtTimerScale::ms(highLatency ? mavCommandAckTimeoutMsecsHighLatency : mavCommandAckTimeoutMsecs);
+}
+
+bool Vehicle::_takeDueAck(LinkInterface *link, int compId, MAV_CMD command)
+{
+    _dueAcks.removeIf([](const DueAck &due) { return !due.link || due.sentTimer.elapsed() > due.ackTimeoutMsecs; });
+    if (command != MAV_CMD_REQUEST_MESSAGE || !link) {
+        return false;
+    }
+    const auto due = std::find_if(_dueAcks.begin(), _dueAcks.end(),
+                                  [&](const DueAck &d) { return d.link == link && d.compId == compId; });
+    if (due == _dueAcks.end()) {
+        return false;
+    }
+    // The vehicle answers a link's requests in order: a queued one sent there earlier is answered first.
+    const int index = _findCommandEntryIndex(compId, command);
+    if (index >= 0 && _mavCommandList.at(index).sentLink == link && _mavCommandList.at(index).serial < due->serial) {
+        return false;
+    }
+    _dueAcks.erase(due);
+    return true;
+}
+
+void Vehicle::_handleCommandAck(LinkInterface *link, const mavlink_message_t &message)
 {
     mavlink_command_ack_t ack;
     mavlink_msg_command_ack_decode(&message, &ack);
@@ -382,6 +408,12 @@ void Vehicle::_handleCommandAck(const mavlink_message_t &message)
 
     qCDebug(VehicleLog) << QStringLiteral("_handleCommandAck command(%1) result(%2)")
                                .arg(commandName(command), ZvtMAVLink::mavResultToString(ack.result));
+
+    // REQUEST_MESSAGE acknowledgements do not tell which message was asked for.
+    if (_takeDueAck(link, message.compid, command)) {
+        qCDebug(VehicleLog) << "_handleCommandAck: the due answer to a settled request" << commandName(command);
+        return;
+    }
 
     bool sideEffects = true;
     if (command == MAV_CMD_DO_SET_ROI_LOCATION || command == MAV_CMD_DO_SET_ROI_NONE) {
@@ -504,7 +536,8 @@ void Vehicle::_waitForMavlinkMessageMessageReceivedHandler(const mavlink_message
         if (index < 0) {
             qCWarning(VehicleLog) << "Removing request message command from list failed - not found in list";
         } else {
-            _mavCommandList.removeAt(index);
+            const MavCommandEntry entry = _mavCommandList.takeAt(index);
+            _dueAcks.append({entry.sentLink, entry.targetComponent, entry.serial, entry.sentTimer, entry.ackTimeoutMsecs});
         }
     }
     const RequestMessageResultHandler onResult = record->onResult;

@@ -114,7 +114,7 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface *link, mavlink_message_t mes
         _handleCommandLong(message);
         break;
     case MAVLINK_MSG_ID_COMMAND_ACK:
-        _handleCommandAck(message);
+        _handleCommandAck(link, message);
         break;
     case MAVLINK_MSG_ID_LOG_ENTRY: {
         mavlink_log_entry_t entry;

@@ -145,6 +145,7 @@ private slots:
     void progress();
     void gitHashAndSerialNumber();
     void standardModesNamesAndFlags();
+    void standardModesRefused_data();
     void standardModesRefused();
     void standardModesMonitor();
     void standardModesRepeatedIndex();
@@ -451,14 +452,39 @@ void InitialConnectTest::standardModesNamesAndFlags()
     QCOMPARE(plugin->flightMode(MAV_MODE_FLAG_CUSTOM_MODE_ENABLED, 0x010002), QStringLiteral("Acro (2)"));
 }
 
+void InitialConnectTest::standardModesRefused_data()
+{
+    QTest::addColumn<int>("autopilot");
+    QTest::addColumn<int>("result");
+    QTest::newRow("PX4, denied") << int(MAV_AUTOPILOT_PX4) << int(MAV_RESULT_DENIED);
+    QTest::newRow("ArduPilot, unsupported") << int(MAV_AUTOPILOT_ARDUPILOTMEGA) << int(MAV_RESULT_UNSUPPORTED);
+}
+
 void InitialConnectTest::standardModesRefused()
 {
+    QFETCH(int, autopilot);
+    QFETCH(int, result);
     ScriptedVehicle script(_peer);
-    script.results[MAVLINK_MSG_ID_AVAILABLE_MODES] = MAV_RESULT_DENIED;
-    Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
+    script.results[MAVLINK_MSG_ID_AVAILABLE_MODES] = result;
+    Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1, uint8_t(autopilot));
     QVERIFY(vehicle);
     QSignalSpy modesUpdated(vehicle->standardModes(), &StandardModes::modesUpdated);
+    // The refusal is the answer: once it is handled the sequence has gone on, it waits for no message.
+    constexpr int standardModesState = 2;
+    int stateAfterRefusal = -1;
+    QObject receiver;
+    (void)connect(vehicle, &Vehicle::mavlinkMessageReceived, &receiver, [&](const mavlink_message_t &message) {
+        if (message.msgid != MAVLINK_MSG_ID_COMMAND_ACK || stateAfterRefusal >= 0) {
+            return;
+        }
+        mavlink_command_ack_t ack;
+        mavlink_msg_command_ack_decode(&message, &ack);
+        if (ack.command == MAV_CMD_REQUEST_MESSAGE && ack.result == result) {
+            stateAfterRefusal = vehicle->initialConnectStateMachine()->stateIndex();
+        }
+    });
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(10000));
+    QVERIFY(stateAfterRefusal > standardModesState);
     QCOMPARE(modesUpdated.count(), 0);
     QVERIFY(vehicle->standardModes()->modes().isEmpty());
 }

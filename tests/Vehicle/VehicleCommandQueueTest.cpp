@@ -129,6 +129,8 @@ private slots:
     void requestedMessageBeforeAck();
     void requestedMessageThatNeverComes();
     void requestDuplicate();
+    void dueAckSettlesNoOtherRequest_data();
+    void dueAckSettlesNoOtherRequest();
     void noLinkFailsAtOnce();
     void unconnectedLinkIsRefused();
     void highLatencyLinkWaitsLonger();
@@ -450,6 +452,58 @@ void VehicleCommandQueueTest::requestDuplicate()
     _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_HOME_POSITION, home));
     QTRY_COMPARE(first.calls, 1);
     QCOMPARE(first.failureCode, int(Vehicle::RequestMessageOk));
+}
+
+void VehicleCommandQueueTest::dueAckSettlesNoOtherRequest_data()
+{
+    QTest::addColumn<bool>("newLink");
+    // A new link of the vehicle asks for the board identity straight on that link, outside the queue.
+    QTest::newRow("identity request of a new link") << true;
+    // The message came before its acknowledgement, and another request went out.
+    QTest::newRow("message before its acknowledgement") << false;
+}
+
+void VehicleCommandQueueTest::dueAckSettlesNoOtherRequest()
+{
+    // A REQUEST_MESSAGE acknowledgement does not say which message was asked for: one still due for an earlier
+    // request must not be taken as the answer to the one the queue waits for, whose refusal then went unheard.
+    QFETCH(bool, newLink);
+    RequestOutcome outcome;
+    VehicleTestPeer second(QStringLiteral("SecondLink"));
+    VehicleTestPeer *dueOn = _peer;
+    if (newLink) {
+        _vehicle->requestMessage(&onRequestResult, &outcome, 1, MAVLINK_MSG_ID_HOME_POSITION);
+        QVERIFY(_peer->waitForCommand(MAV_CMD_REQUEST_MESSAGE, MAVLINK_MSG_ID_HOME_POSITION));
+        QSignalSpy added(_vehicle->vehicleLinkManager(), &VehicleLinkManager::vehicleLinkAdded);
+        second.send(VehicleTest::heartbeat(1));
+        QVERIFY(added.count() == 1 || added.wait(ZvtTest::scaledMs(5000)));
+        QVERIFY(second.waitForCommand(MAV_CMD_REQUEST_MESSAGE, MAVLINK_MSG_ID_AUTOPILOT_VERSION));
+        dueOn = &second;
+    } else {
+        RequestOutcome first;
+        _vehicle->requestMessage(&onRequestResult, &first, 1, MAVLINK_MSG_ID_EXTENDED_SYS_STATE);
+        QVERIFY(_peer->waitForCommand(MAV_CMD_REQUEST_MESSAGE, MAVLINK_MSG_ID_EXTENDED_SYS_STATE));
+        mavlink_extended_sys_state_t state{};
+        _peer->send(VehicleTest::pack(MAVLINK_MSG_ID_EXTENDED_SYS_STATE, state));
+        QTRY_COMPARE(first.calls, 1);
+        QCOMPARE(first.failureCode, int(Vehicle::RequestMessageOk));
+        _vehicle->requestMessage(&onRequestResult, &outcome, 1, MAVLINK_MSG_ID_HOME_POSITION);
+        QVERIFY(_peer->waitForCommand(MAV_CMD_REQUEST_MESSAGE, MAVLINK_MSG_ID_HOME_POSITION));
+    }
+
+    // The due acknowledgement first, handled before the refusal goes out (two links keep no order between them).
+    bool dueHandled = false;
+    QObject receiver;
+    (void)connect(_vehicle, &Vehicle::mavlinkMessageReceived, &receiver, [&](const mavlink_message_t &message) {
+        dueHandled = dueHandled || message.msgid == MAVLINK_MSG_ID_COMMAND_ACK;
+    });
+    dueOn->send(VehicleTest::commandAck(MAV_CMD_REQUEST_MESSAGE, MAV_RESULT_ACCEPTED));
+    QTRY_VERIFY(dueHandled);
+    QCOMPARE(outcome.calls, 0);
+    _peer->send(VehicleTest::commandAck(MAV_CMD_REQUEST_MESSAGE, MAV_RESULT_UNSUPPORTED));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, VehicleTest::protocolDeadline(Vehicle::requestMessageWaitMsecs));
+    QCOMPARE(outcome.failureCode, int(Vehicle::RequestMessageCommandError));
+    QCOMPARE(outcome.result, int(MAV_RESULT_UNSUPPORTED));
 }
 
 void VehicleCommandQueueTest::noLinkFailsAtOnce()
