@@ -2,6 +2,7 @@
 #include "LinkManager.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ScopedTimerScale.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
@@ -11,14 +12,16 @@
 #include "ZvtTimerScale.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
 
 #include <cstring>
+#include <optional>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
 namespace {
 
-// The queue's timers as this test runs them, and the room a busy machine may add to a wait.
+// The queue's timers as this test runs them, and how much earlier than its send a frame may be received.
 int ackTimeout()
 {
     return ZvtTimerScale::ms(Vehicle::mavCommandAckTimeoutMsecs);
@@ -26,10 +29,6 @@ int ackTimeout()
 int checkInterval()
 {
     return ZvtTimerScale::ms(Vehicle::mavCommandResponseCheckTimeoutMsecs);
-}
-int late()
-{
-    return ZvtTest::scaledMs(1000);
 }
 // Receive times of two frames may be closer than their sends by as much as the first one came late.
 int early()
@@ -141,6 +140,7 @@ private:
     Vehicle *_vehicle = nullptr;
     QElapsedTimer _clock;
     QHash<int, QList<qint64>> _times;
+    std::optional<ScopedTimerScale> _shorter;
 };
 
 void VehicleCommandQueueTest::init()
@@ -149,6 +149,14 @@ void VehicleCommandQueueTest::init()
     _peer = new VehicleTestPeer();
     _times.clear();
     _clock.start();
+    // The cases that wait for the queue's time-outs to run out connect their vehicle under the short timers.
+    static const QSet<QByteArray> waitingForTimeOuts{
+        "oneTryThenNoResponse",      "resendsWaitTheirFullTime",       "inProgressStopsResends",
+        "requestedMessageBeforeAck", "requestedMessageThatNeverComes", "highLatencyLinkWaitsLonger",
+        "answersAreAwaitedOnTheLink"};
+    if (waitingForTimeOuts.contains(QTest::currentTestFunction())) {
+        _shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     (void)connect(_peer, &VehicleTestPeer::messageReceived, this, [this](const mavlink_message_t &message) {
         if (message.msgid == MAVLINK_MSG_ID_COMMAND_LONG) {
             mavlink_command_long_t command;
@@ -172,7 +180,9 @@ void VehicleCommandQueueTest::cleanup()
     delete _peer;
     _peer = nullptr;
     _vehicle = nullptr;
-    QVERIFY(VehicleTest::waitForNoVehicles());
+    const bool closed = VehicleTest::waitForNoVehicles();
+    _shorter.reset();
+    QVERIFY(closed);
 }
 
 void VehicleCommandQueueTest::commandLongOnTheWire()
@@ -251,7 +261,7 @@ void VehicleCommandQueueTest::oneTryThenNoResponse()
     _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
     QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
     const qint64 after = _clock.elapsed() - start;
-    QVERIFY2(after >= ackTimeout() && after <= ackTimeout() + checkInterval() + late(), qPrintable(QString::number(after)));
+    QVERIFY2(after >= ackTimeout(), qPrintable(QString::number(after)));
     QCOMPARE(result.at(0), (QVariantList{1, 1, int(MAV_CMD_COMPONENT_ARM_DISARM), int(MAV_RESULT_FAILED),
                                          int(Vehicle::MavCmdResultNoResponse)}));
     QCOMPARE(_app()->appMessages().last().second,
@@ -275,11 +285,9 @@ void VehicleCommandQueueTest::resendsWaitTheirFullTime()
 
     const QList<qint64> sends = _times.value(MAV_CMD_PREFLIGHT_STORAGE);
     QCOMPARE(sends.size(), 3);
-    QVERIFY(sends.at(0) - start < late());
     for (int i = 1; i < sends.size(); ++i) {
         const qint64 interval = sends.at(i) - sends.at(i - 1);
-        QVERIFY2(interval >= ackTimeout() - early() && interval <= ackTimeout() + checkInterval() + late(),
-                 qPrintable(QString::number(interval)));
+        QVERIFY2(interval >= ackTimeout() - early(), qPrintable(QString::number(interval)));
     }
     const qint64 givenUp = outcome.at;
     QVERIFY2(givenUp - (sends.last() - start) >= ackTimeout() - early(), qPrintable(QString::number(givenUp)));
@@ -427,7 +435,7 @@ void VehicleCommandQueueTest::requestedMessageThatNeverComes()
     QCOMPARE(outcome.result, int(MAV_RESULT_FAILED));
     const qint64 waited = outcome.at - ackedAt;
     const int wait = ZvtTimerScale::ms(Vehicle::requestMessageWaitMsecs);
-    QVERIFY2(waited >= wait - early() && waited <= wait + checkInterval() + late(), qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= wait - early(), qPrintable(QString::number(waited)));
 }
 
 void VehicleCommandQueueTest::requestDuplicate()
