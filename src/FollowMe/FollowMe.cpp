@@ -82,7 +82,7 @@ void FollowMe::_settingsChanged(const QVariant &value)
                       Qt::UniqueConnection);
         if (_currentMode == ModeAlways) {
             if (!_gcsMotionReportTimer.isActive()) {
-                _gcsMotionReportTimer.start();
+                _gcsMotionReportTimer.start(ZvtTimerScale::ms(kReportIntervalMs));
             }
         } else {
             _enableIfVehicleInFollow();
@@ -129,7 +129,7 @@ void FollowMe::_enableIfVehicleInFollow()
     }
     if (_anyVehicleInFollow()) {
         if (!_gcsMotionReportTimer.isActive()) {
-            _gcsMotionReportTimer.start();
+            _gcsMotionReportTimer.start(ZvtTimerScale::ms(kReportIntervalMs));
         }
     } else {
         _gcsMotionReportTimer.stop();

@@ -10,6 +10,7 @@
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "ZvtLoggingCategory.h"
+#include "ZvtTimerScale.h"
 
 #include <QtCore/QLoggingCategory>
 
@@ -149,7 +150,7 @@ void GimbalController::sendRate()
     if (_activeGimbal->pitchRate() == 0 && _activeGimbal->yawRate() == 0) {
         _rateSenderTimer.stop();
     } else {
-        _rateSenderTimer.start();
+        _rateSenderTimer.start(ZvtTimerScale::ms(rateSendIntervalMs));
     }
 }
 

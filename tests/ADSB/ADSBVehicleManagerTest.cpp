@@ -5,6 +5,7 @@
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -82,7 +83,11 @@ void ADSBVehicleManagerTest::initTestCase()
     _settings = SettingsManager::instance()->adsbVehicleManagerSettings();
     QVERIFY(_manager && _settings);
     _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, {"--rate", "0"});
+    {
+        // Its heartbeats come at the short scale's rate, so that the case that runs short keeps the link.
+        const ScopedTimerScale heartbeats(ScopedTimerScale::shortFactor());
+        _config = VehicleTest::connectSimVehicle(*_sim, {"--rate", "0"});
+    }
     QVERIFY(_config);
     _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
     QVERIFY(_vehicle);
@@ -261,6 +266,7 @@ void ADSBVehicleManagerTest::updatesChangeOnlyWhatDiffers()
 
 void ADSBVehicleManagerTest::expiryWithTheFeedOff()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     const qint64 expiry = ZvtTimerScale::ms(qint64(ADSBVehicleManager::expiryMs));
     QVERIFY(!_settings->adsbServerConnectEnabled()->rawValue().toBool());
     const QJsonObject fields = _fields(0xD00001, kAllFlags);

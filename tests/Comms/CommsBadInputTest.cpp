@@ -2,6 +2,7 @@
 #include "ImageProtocolManager.h"
 #include "LogReplayConfiguration.h"
 #include "LogReplayWorker.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "ZvtSerialPortInfo.h"
@@ -514,6 +515,8 @@ void CommsBadInputTest::telemetryLog()
     QFETCH(int, count);
     QFETCH(uint, randomSeed);
     QVERIFY(seed.size() > 100);
+    // The replay's pacing waits, which the highest speed leaves between records a second apart.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
 
     ZvtTest::BadInputRunner runner(QStringLiteral("tlog-%1").arg(randomSeed, 0, 16));
     const QString path = runner.filePath(QStringLiteral("input.tlog"));

@@ -1,3 +1,4 @@
+#include "ScopedTimerScale.h"
 #include "StatusTextHandler.h"
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
@@ -88,6 +89,7 @@ void StatusTextHandlerTest::chunks()
 
 void StatusTextHandlerTest::fullLastChunkWaitsForTimeout()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     StatusTextHandler handler;
     QSignalSpy spy(&handler, &StatusTextHandler::textMessageReceived);
     const QByteArray full(50, 'z');
@@ -106,6 +108,7 @@ void StatusTextHandlerTest::fullLastChunkWaitsForTimeout()
 
 void StatusTextHandlerTest::timeoutFinishesEveryComponent()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     StatusTextHandler handler;
     QSignalSpy spy(&handler, &StatusTextHandler::textMessageReceived);
     const QByteArray full(50, 'q');

@@ -3,6 +3,7 @@
 #include "FollowMe.h"
 #include "GCSMotionReport.h"
 #include "MAVLinkProtocol.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -147,6 +148,8 @@ void FollowMeTest::reports()
     QFETCH(bool, fix);
     QFETCH(QList<int>, expected);
     QFETCH(int, failures);
+    // The waits are for ticks of the report timer.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
 
     auto *app = qobject_cast<ZvtTestApplication *>(qApp);
     app->clearAppMessages();
@@ -188,9 +191,9 @@ void FollowMeTest::reports()
     SettingsManager::instance()->appSettings()->followTarget()->setRawValue(mode);
     auto *timer = FollowMe::instance()->findChild<QTimer *>();
     QVERIFY(timer);
-    QCOMPARE(timer->interval(), ZvtTimerScale::ms(FollowMe::kReportIntervalMs));
     QCOMPARE(timer->isActive(), mode == 1 || (mode == 2 && following.contains(true)));
     if (timer->isActive()) {
+        QCOMPARE(timer->interval(), ZvtTimerScale::ms(FollowMe::kReportIntervalMs));
         // Three reports' worth of ticks.
         QSignalSpy ticks(timer, &QTimer::timeout);
         QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, ZvtTest::scaledMs(5000));
@@ -226,6 +229,7 @@ void FollowMeTest::reports()
 void FollowMeTest::simulatedVehicleFollows()
 {
     // "Always" streams FOLLOW_TARGET to a PX4 vehicle, from the station's id and component 190.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     auto *sim = new ZvtSimVehicle;
     SharedLinkConfigurationPtr config = VehicleTest::connectSimVehicle(*sim, {QStringLiteral("--autopilot"),
                                                                              QStringLiteral("px4")});

@@ -5,6 +5,7 @@
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -253,6 +254,8 @@ void GimbalControllerTest::discovery()
 
 void GimbalControllerTest::statusRequests()
 {
+    // The waits are for the periods between status requests.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QElapsedTimer sinceConnect;
     sinceConnect.start();
     QVERIFY(_connect({"--gimbal-no-status"}, false));
@@ -398,6 +401,8 @@ void GimbalControllerTest::pointing()
 
 void GimbalControllerTest::rates()
 {
+    // The waits are for ticks of the rate timer.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect({}));
     QVERIFY(_setPrimary(MAVLinkProtocol::getSystemId(), 190));
     GimbalController *controller = _controller();
@@ -482,6 +487,8 @@ void GimbalControllerTest::takingControl()
 // A held rate whose control another station takes: one question, then nothing repeats, not even on release.
 void GimbalControllerTest::rateTakenOver()
 {
+    // The waits are for ticks of the rate timer.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect({}));
     QVERIFY(_setPrimary(MAVLinkProtocol::getSystemId(), 190));
     GimbalController *controller = _controller();

@@ -5,6 +5,7 @@
 #include "JoystickSDL.h"
 #include "JoystickVirtualDevice.h"
 #include "MultiVehicleManager.h"
+#include "ScopedTimerScale.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
@@ -267,6 +268,9 @@ protected:
 void JoystickTest::initTestCase()
 {
     ZvtVehicleHooks::setInstance(&_hooks);
+    // The hot-plug poll at the short scale's period: most cases wait for it to see their device, and nothing
+    // depends on a poll coming late.
+    const ScopedTimerScale hotPlugPoll(ScopedTimerScale::shortFactor());
     JoystickManager::instance()->init();
 }
 
@@ -315,6 +319,8 @@ void JoystickTest::_closeSim(Joystick *joystick)
 // out; once the close ends the loop starts again by itself, unless a stop came in between.
 void JoystickTest::restartPastHangingClose()
 {
+    // The restart's wait for the hanging close runs out.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     auto *app = qobject_cast<ZvtTestApplication *>(qApp);
     QVERIFY(app);
     HangingCloseJoystick joystick;
@@ -678,6 +684,8 @@ void JoystickTest::outputFollowsVehicleSwitch()
 
 void JoystickTest::calibration()
 {
+    // Each step waits for the sticks to settle.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     const QString name = "Calibration Stick";
     VirtualJoystick device(name.toUtf8().constData(), 4, 1, 0);
     Joystick *joystick = waitForJoystick(name);
@@ -797,6 +805,8 @@ void JoystickTest::calibrationJitterNeverSettles()
 
 void JoystickTest::calibrationCancelKeepsStored()
 {
+    // Each step waits for the sticks to settle.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     const QString name = "Cancel Stick";
     storeCalibrated(name);
     VirtualJoystick device(name.toUtf8().constData(), 4, 1, 0);
@@ -844,6 +854,8 @@ void JoystickTest::calibratedThrottle_data()
 
 void JoystickTest::calibratedThrottle()
 {
+    // Each step waits for the sticks to settle.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QFETCH(int, rest);
     QFETCH(int, up);
     QFETCH(int, down);

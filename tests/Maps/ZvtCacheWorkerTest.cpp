@@ -1,4 +1,5 @@
 #include "BadInputRunner.h"
+#include "ScopedTimerScale.h"
 #include "SettingsTestSupport.h"
 #include "TileCacheTestSupport.h"
 #include "UrlFactory.h"
@@ -156,6 +157,7 @@ void ZvtCacheWorkerTest::burstOfSavesKeepsOneRowPerHash()
 
 void ZvtCacheWorkerTest::threadEndsWhenIdleAndStartsAgain()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ZvtCacheWorker worker;
     worker.setDatabaseFile(_path);
     QSignalSpy finished(&worker, &QThread::finished);
@@ -179,6 +181,7 @@ void ZvtCacheWorkerTest::threadEndsWhenIdleAndStartsAgain()
 
 void ZvtCacheWorkerTest::taskQueuedWhileThreadEndsStillRuns()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ZvtCacheWorker worker;
     worker.setDatabaseFile(_path);
     QVERIFY(runTask(&worker, new ZvtMapTask(ZvtMapTask::taskInit)));

@@ -1,11 +1,15 @@
 #include "Autotune.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTimerScale.h"
 
+#include <QtCore/QSet>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 // The autotune of a PX4 vehicle behind a real UDP link: the test's socket is the vehicle, it sees every
 // MAV_CMD_DO_AUTOTUNE_ENABLE and answers with acknowledgements fed into the vehicle.
@@ -40,10 +44,18 @@ private:
     VehicleTestPeer *_peer = nullptr;
     Vehicle *_vehicle = nullptr;
     Autotune *_autotune = nullptr;
+    std::optional<ScopedTimerScale> _shorter;
 };
 
 void AutotuneTest::init()
 {
+    // The cases that wait for ticks of the request timer connect their vehicle under the short timers; the one
+    // whose command must not time out meanwhile keeps the product's.
+    static const QSet<QByteArray> waitingForTicks{"progressKeepsResending", "waitForDisarmShownOnce",
+                                                  "successEndsTheRun", "failedAndDeniedAcknowledgements"};
+    if (waitingForTicks.contains(QTest::currentTestFunction())) {
+        _shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     _peer = new VehicleTestPeer();
     _peer->setRefuseCommands(true);
     _vehicle = VehicleTest::connectVehicle(_peer, 1);
@@ -63,7 +75,9 @@ void AutotuneTest::cleanup()
     _peer = nullptr;
     _vehicle = nullptr;
     _autotune = nullptr;
-    QVERIFY(VehicleTest::waitForNoVehicles());
+    const bool closed = VehicleTest::waitForNoVehicles();
+    _shorter.reset();
+    QVERIFY(closed);
 }
 
 void AutotuneTest::startState()

@@ -6,6 +6,7 @@
 #include "HealthAndArmingCheckProblem.h"
 #include "HealthAndArmingCheckReport.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "ZvtTestSupport.h"
 #include "ZvtTimerScale.h"
 
@@ -211,6 +212,7 @@ void EventHandlerTest::sequences()
 
 void EventHandlerTest::missingEventRequestedThenGivenUp()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _loadDefinitions();
     QElapsedTimer sinceFirstRequest;
     sinceFirstRequest.start();

@@ -2,6 +2,7 @@
 #include "LinkManager.h"
 #include "MavlinkSettings.h"
 #include "MultiVehicleManager.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
@@ -10,17 +11,17 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
-#include "ZvtTimerScale.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 // The FTP client of a vehicle against the simulated vehicle's FTP server over UDP, on a real directory tree.
 // What the station sent is read back from the simulated vehicle's record.
@@ -97,17 +98,9 @@ private:
     /// lossy vehicle loses an open, and its client starts with no error, so the last error code tells.
     QList<QVariant> _downloadRetryingOpen(FTPManager *ftp, const QString &uri, const QString &dir, bool checkSize = true);
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
-    /// The station's protocol timers at product length (when `product`) until the result goes out of scope: for a
-    /// case whose waits do not run out, as a shortened one (100 ms for the open, which is not retried) is shorter
-    /// than a busy machine keeps the vehicle's answer waiting.
-    [[nodiscard]] static auto _productTimers(bool product = true)
-    {
-        const double factor = ZvtTimerScale::factor();
-        if (product) {
-            ZvtTimerScale::setFactor(1);
-        }
-        return qScopeGuard([factor] { ZvtTimerScale::setFactor(factor); });
-    }
+    /// Whether a vehicle started with these options leaves a request unanswered, so that the client's wait for
+    /// the answer runs out.
+    static bool _leavesRequestUnanswered(const QStringList &options);
 
     static inline const int completionTimeoutMs = ZvtTest::scaledMs(30000);
 
@@ -118,12 +111,29 @@ private:
     QStringList _startOptions;  ///< the options the running simulated vehicle was started with
     int _caseStart = 0;         ///< the simulated vehicle's received frames before this case
     bool _lossy = false;        ///< the running simulated vehicle loses FTP frames
+    std::optional<ScopedTimerScale> _shorter; ///< for this case, when its vehicle leaves a request unanswered
 };
 
 // ---- Helpers
 
+bool FTPManagerTest::_leavesRequestUnanswered(const QStringList &options)
+{
+    static const QStringList unanswered{"never", "drop", "ahead", "session", "reqop"};
+    for (int i = 0; i + 1 < options.size(); ++i) {
+        if (options.at(i) == QLatin1String("--ftp-loss") ||
+            (options.at(i) == QLatin1String("--ftp-fault") &&
+             unanswered.contains(options.at(i + 1).section(QLatin1Char('='), 1, 1)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 FTPManager *FTPManagerTest::_start(const QStringList &options)
 {
+    if (_leavesRequestUnanswered(options)) {
+        _shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     QJsonObject faults;
     QJsonObject ftp;
     QStringList startOptions;
@@ -145,9 +155,13 @@ FTPManager *FTPManagerTest::_start(const QStringList &options)
         _stopVehicle();
         _sim = new ZvtSimVehicle();
         _startOptions = startOptions;
-        _config = VehicleTest::connectSimVehicle(
-            *_sim, QStringList{"--rate", "0", "--ftp-root", _root.path() + QStringLiteral("/vehicle")} + startOptions,
-            QStringLiteral("FTPSimLink"));
+        {
+            // Its heartbeats come at the short scale's rate, so that a case that runs short keeps the link.
+            const ScopedTimerScale heartbeats(ScopedTimerScale::shortFactor());
+            _config = VehicleTest::connectSimVehicle(
+                *_sim, QStringList{"--rate", "0", "--ftp-root", _root.path() + QStringLiteral("/vehicle")} + startOptions,
+                QStringLiteral("FTPSimLink"));
+        }
         if (!_config) {
             return nullptr;
         }
@@ -272,6 +286,7 @@ void FTPManagerTest::cleanup()
     }
     QVERIFY(QDir(_root.path() + QStringLiteral("/vehicle")).removeRecursively());
     QVERIFY(QDir(_localDir).removeRecursively());
+    _shorter.reset();
 }
 
 void FTPManagerTest::cleanupTestCase()
@@ -342,8 +357,6 @@ void FTPManagerTest::download()
     QFETCH(QStringList, options);
     QFETCH(bool, checkSize);
 
-    // A lossy vehicle's transfer waits out its time-outs.
-    const auto timers = _productTimers(!options.contains(QStringLiteral("--ftp-loss")));
     const QByteArray data = _randomBytes(size);
     _writeVehicleFile(QStringLiteral("logs/data.bin"), data);
     FTPManager *ftp = _start(options);
@@ -469,7 +482,6 @@ void FTPManagerTest::downloadBeyondFile()
     QFETCH(QString, fault);
     QFETCH(bool, checkSize);
 
-    const auto timers = _productTimers();
     _writeVehicleFile(QStringLiteral("data.bin"), _randomBytes(600));
     FTPManager *ftp = _start({"--ftp-fault", fault});
     QVERIFY(ftp);

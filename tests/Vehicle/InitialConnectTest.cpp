@@ -2,17 +2,19 @@
 #include "InitialConnectStateMachine.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ScopedTimerScale.h"
 #include "StandardModes.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
-#include "ZvtTimerScale.h"
 
 #include <QtCore/QDateTime>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -132,7 +134,6 @@ class InitialConnectTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -161,23 +162,11 @@ private:
     static QList<Request> _requests(VehicleTestPeer *peer);
     static QStringList _order(const QList<Request> &requests, int from);
 
-    /// Runs the protocol timers shortened, for a case whose path waits for one to run out.
-    void _shortTimers() { ZvtTimerScale::setFactor(_shortFactor); }
-
     VehicleTestPeer *_peer = nullptr;
-    double _shortFactor = 1;
 };
-
-void InitialConnectTest::initTestCase()
-{
-    _shortFactor = ZvtTimerScale::factor();
-}
 
 void InitialConnectTest::init()
 {
-    // A case whose vehicle answers everything needs no time-out: at product length none runs out on a busy
-    // machine (a request-message wait of a tenth of a second did, and ended the standard-mode fetch early).
-    ZvtTimerScale::setFactor(1);
     _peer = new VehicleTestPeer();
 }
 
@@ -283,8 +272,9 @@ void InitialConnectTest::autopilotVersionFallback()
     QFETCH(int, result);
     QFETCH(quint64, capabilities);
     QFETCH(int, maxProtoVersion);
+    std::optional<ScopedTimerScale> shorter;
     if (result == MAV_RESULT_ACCEPTED) {
-        _shortTimers(); // acknowledged, then never sent: the wait for it runs out
+        shorter.emplace(ScopedTimerScale::shortFactor()); // acknowledged, then never sent: the wait for it runs out
     }
 
     ScriptedVehicle script(_peer);
@@ -338,7 +328,7 @@ void InitialConnectTest::highLatencyLinkSkips()
 void InitialConnectTest::silentVehicleDoesNotStall()
 {
     // The vehicle accepts every request but never sends what was asked, nor anything else.
-    _shortTimers();
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ScriptedVehicle script(_peer);
     script.ackOnly = true;
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);
@@ -351,7 +341,7 @@ void InitialConnectTest::silentVehicleDoesNotStall()
 
 void InitialConnectTest::progress()
 {
-    _shortTimers();
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ScriptedVehicle script(_peer);
     script.results[MAVLINK_MSG_ID_AUTOPILOT_VERSION] = MAV_RESULT_ACCEPTED; // acknowledged, then never sent
     Vehicle *vehicle = VehicleTest::connectVehicle(_peer, 1);

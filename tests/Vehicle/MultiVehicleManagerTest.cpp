@@ -4,6 +4,7 @@
 #include "MavlinkSettings.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
@@ -513,6 +514,8 @@ void MultiVehicleManagerTest::autoReconnect()
     QVERIFY(vehicle);
 
     QSignalSpy state(_manager(), &MultiVehicleManager::reconnectStateChanged);
+    // The attempts' timer is to fire.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _manager()->startAutoReconnect(vehicle);
     QCOMPARE(state.count(), 1);
     QVERIFY(_manager()->reconnectInProgress());
@@ -562,6 +565,7 @@ void MultiVehicleManagerTest::autoReconnectRetriesALinkThatDidNotOpen()
     QVERIFY(config);
     config->setLocalPort(port);
 
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _manager()->startAutoReconnect(vehicle);
     vehicle->vehicleLinkManager()->closeVehicle();
     QTRY_VERIFY(!_manager()->getVehicleById(7));

@@ -5,6 +5,7 @@
 #include "MavlinkSettings.h"
 #include "../FactSystem/PackedParamFile.h"
 #include "ParameterManager.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
 #include "Vehicle.h"
@@ -18,6 +19,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 class ParameterManagerSimTest : public QObject
 {
@@ -113,6 +116,10 @@ void ParameterManagerSimTest::loadCompletes_data()
 void ParameterManagerSimTest::loadCompletes()
 {
     QFETCH(QStringList, options);
+    std::optional<ScopedTimerScale> shorter;
+    if (options.contains(QStringLiteral("--loss"))) {
+        shorter.emplace(ScopedTimerScale::shortFactor()); // the waits for the lost values run out
+    }
     Vehicle *vehicle = _connect(options, 120000);
     QVERIFY(vehicle);
     ParameterManager *manager = vehicle->parameterManager();
@@ -149,6 +156,8 @@ void ParameterManagerSimTest::missingIndicesReReadInBatches()
         }
         params.append(p);
     }
+    // The wait for the indices the list left out runs out.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     Vehicle *vehicle = _connect({"--params", _paramsJson(params), "--no-param-hash"});
     QVERIFY(vehicle);
     ParameterManager *manager = vehicle->parameterManager();
@@ -187,6 +196,10 @@ void ParameterManagerSimTest::writeEncodedAndResentUntilEchoed()
     QFETCH(int, dropped);
     QFETCH(double, vehicleValue);
     const QJsonArray params{QJsonObject{{"name", name}, {"type", type}, {"value", 1}, {"dropSets", dropped}}};
+    std::optional<ScopedTimerScale> shorter;
+    if (dropped > 0) {
+        shorter.emplace(ScopedTimerScale::shortFactor()); // the waits for the lost sets' echoes run out
+    }
     Vehicle *vehicle = _connect({"--params", _paramsJson(params)});
     QVERIFY(vehicle);
     Fact *fact = vehicle->parameterManager()->getParameter(-1, name);
@@ -209,6 +222,7 @@ void ParameterManagerSimTest::writeEncodedAndResentUntilEchoed()
 void ParameterManagerSimTest::writeFailsAfterResends()
 {
     const QJsonArray params{QJsonObject{{"name", "LOST_WRITE"}, {"type", "INT32"}, {"value", 1}, {"dropSets", 100}}};
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     Vehicle *vehicle = _connect({"--params", _paramsJson(params)});
     QVERIFY(vehicle);
     Fact *fact = vehicle->parameterManager()->getParameter(-1, QStringLiteral("LOST_WRITE"));

@@ -2,6 +2,7 @@
 #include "Fact.h"
 #include "RemoteIDManager.h"
 #include "RemoteIDSettings.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -274,6 +275,8 @@ void RemoteIDManagerTest::armStatusFromTransmitterOnly()
     QFETCH(int, sysid);
     QFETCH(int, compid);
     QFETCH(bool, accepted);
+    // The wait is for a round of the send schedule.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     Vehicle *vehicle = _connectPeer();
     QVERIFY(vehicle);
     RemoteIDManager *manager = vehicle->remoteIDManager();
@@ -600,6 +603,8 @@ void RemoteIDManagerTest::messagesPerRegion()
         QVERIFY2(setting(it.key()), qPrintable(it.key()));
         setting(it.key())->setRawValue(it.value());
     }
+    // The waits are for rounds of the send schedule.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     Vehicle *vehicle = _connectSim();
     QVERIFY(vehicle);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->homePosition().isValid(), 10000);
@@ -702,6 +707,7 @@ void RemoteIDManagerTest::liveGnss()
     settings()->region()->setRawValue(region);
     settings()->locationType()->setRawValue(int(RemoteIDManager::LiveGNSS));
     settings()->sendSelfID()->setRawValue(true);
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     Vehicle *vehicle = _connectSim();
     QVERIFY(vehicle);
     const QGeoCoordinate fix = withAltitude ? QGeoCoordinate(46.25, 7.125, 512) : QGeoCoordinate(46.25, 7.125);
@@ -739,6 +745,8 @@ void RemoteIDManagerTest::liveGnss()
 
 void RemoteIDManagerTest::emergencyForcesSelfID()
 {
+    // The waits are for rounds of the send schedule.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     settings()->selfIDFree()->setRawValue(QStringLiteral("Inspection"));
     Vehicle *vehicle = _connectSim();
     QVERIFY(vehicle);
@@ -768,6 +776,7 @@ void RemoteIDManagerTest::emergencyForcesSelfID()
 
 void RemoteIDManagerTest::silentTransmitterStopsTheMessages()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     Vehicle *vehicle = _connectSim();
     QVERIFY(vehicle);
     RemoteIDManager *manager = vehicle->remoteIDManager();

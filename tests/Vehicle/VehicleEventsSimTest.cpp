@@ -8,6 +8,7 @@
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
 #include "RequestMetaDataTypeStateMachine.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -160,6 +161,7 @@ void VehicleEventsSimTest::healthReportOverTheWire()
 
 void VehicleEventsSimTest::unansweredRequestsEnd()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     Vehicle *vehicle = _connect({"--events-ignore-requests"});
     QVERIFY(vehicle);
     QByteArray hello(1, char(1));

@@ -2,6 +2,7 @@
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
@@ -19,6 +20,7 @@
 #include <QtTest/QtTest>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -173,6 +175,7 @@ void VehicleLinkManagerTest::savedLinkRemembersVehicle()
 
 void VehicleLinkManagerTest::silenceLosesCommunicationAndNextMessageRegainsIt()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
     // The silence is timed from each message of the vehicle, before the vehicle sees it: connected ahead of
     // the vehicle, this clock never runs behind the vehicle link manager's own.
@@ -213,6 +216,7 @@ void VehicleLinkManagerTest::silenceLosesCommunicationAndNextMessageRegainsIt()
 
 void VehicleLinkManagerTest::lostCheckCanBeSwitchedOff()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
     Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
     QVERIFY(vehicle);
@@ -230,6 +234,7 @@ void VehicleLinkManagerTest::lostCheckCanBeSwitchedOff()
 
 void VehicleLinkManagerTest::radioStatusIsNotTheVehicle()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
     Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
     QVERIFY(vehicle);
@@ -247,6 +252,7 @@ void VehicleLinkManagerTest::radioStatusIsNotTheVehicle()
 
 void VehicleLinkManagerTest::autoDisconnectClosesVehicle()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     VehicleTestPeer *peer = _peer(QStringLiteral("Radio"));
     Vehicle *vehicle = VehicleTest::connectVehicle(peer, 1);
     QVERIFY(vehicle);
@@ -262,6 +268,9 @@ void VehicleLinkManagerTest::autoDisconnectClosesVehicle()
 
 void VehicleLinkManagerTest::secondLinkTakesOver()
 {
+    // Short until the first link is lost; at product length afterwards, so that it is not lost again before it
+    // is seen back.
+    std::optional<ScopedTimerScale> shorter(std::in_place, ScopedTimerScale::shortFactor());
     VehicleTestPeer *first = _peer(QStringLiteral("Usb"));
     VehicleTestPeer *second = _peer(QStringLiteral("Radio"));
     Vehicle *vehicle = VehicleTest::connectVehicle(first, 1);
@@ -282,6 +291,7 @@ void VehicleLinkManagerTest::secondLinkTakesOver()
                                     QStringLiteral("switching communication to secondary link.")}));
     QCOMPARE(_app()->appMessages().size(), 1);
     QCOMPARE(_app()->appMessages().at(0).second, QStringLiteral("Switching communication to secondary link."));
+    shorter.reset();
     // Commands go out on the radio now.
     vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, false, 1);
     QVERIFY(second->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));
@@ -295,6 +305,9 @@ void VehicleLinkManagerTest::secondLinkTakesOver()
 
 void VehicleLinkManagerTest::highLatencyLink()
 {
+    // Short until the normal link is lost; at product length afterwards, so that it is not lost again before it
+    // is seen back.
+    std::optional<ScopedTimerScale> shorter(std::in_place, ScopedTimerScale::shortFactor());
     VehicleTestPeer *normal = _peer(QStringLiteral("Normal"));
     VehicleTestPeer *satellite = _peer(QStringLiteral("Satellite"), true);
     satellite->setCommandAnswer(MAV_RESULT_ACCEPTED);
@@ -314,6 +327,7 @@ void VehicleLinkManagerTest::highLatencyLink()
     QTest::qWait(ZvtTimerScale::ms(2000));
     QVERIFY(!links->communicationLost());
     QCOMPARE(links->linkStatuses().at(1), QString());
+    shorter.reset();
 
     // The normal link comes back: it is primary again, and the high-latency transmission is switched off.
     const int from = int(satellite->received().size());

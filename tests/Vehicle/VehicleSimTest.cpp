@@ -5,6 +5,7 @@
 #include "MultiVehicleManager.h"
 #include "PlanManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "StandardModes.h"
 #include "UDPConfiguration.h"
@@ -196,6 +197,8 @@ void VehicleSimTest::ignoredKinds_data()
 
 void VehicleSimTest::ignoredKinds()
 {
+    // The wait is for its heartbeats: at the short scale they come faster, and no vehicle runs a timer.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QFETCH(QStringList, options);
     QSignalSpy messages(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
     QVERIFY(_start(options));
@@ -318,6 +321,7 @@ void VehicleSimTest::connectSequenceThroughThePlans()
 
 void VehicleSimTest::autopilotVersionNeverAnswered()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_start({"--no-autopilot-version"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
@@ -353,6 +357,8 @@ void VehicleSimTest::protocolVersionNeverSent()
     QFETCH(QStringList, options);
     QFETCH(QString, key);
     QFETCH(int, version);
+    // The wait for PROTOCOL_VERSION runs out.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     SettingsManager::instance()->mavlinkSettings()->mavlink2SigningKey()->setRawValue(key);
     PlanManagerHooks hooks;
     ZvtVehicleHooks::setInstance(&hooks);
@@ -412,6 +418,7 @@ void VehicleSimTest::commandAcceptedAndDuplicate()
 
 void VehicleSimTest::commandResentThenGivenUp()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_start({"--command", "PREFLIGHT_STORAGE=drop=10"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
@@ -448,6 +455,7 @@ void VehicleSimTest::commandResentThenGivenUp()
 
 void VehicleSimTest::commandInProgress()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_start({"--command", "PREFLIGHT_STORAGE=never,progress=1"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
@@ -460,6 +468,7 @@ void VehicleSimTest::commandInProgress()
 
 void VehicleSimTest::linkLossAndReturn()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_start({}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);
@@ -519,6 +528,7 @@ void VehicleSimTest::armModeAndTelemetry()
 void VehicleSimTest::rebootWithoutAnswer()
 {
     // The vehicle restarts without answering: the station drops it and takes it back when it talks again.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_start({"--command", "PREFLIGHT_REBOOT_SHUTDOWN=never"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);

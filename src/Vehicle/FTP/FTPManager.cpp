@@ -37,7 +37,6 @@ FTPManager::FTPManager(Vehicle *vehicle)
     , _vehicle(vehicle)
 {
     _ackTimer.setSingleShot(true);
-    _ackTimer.setInterval(ZvtTimerScale::ms(ackTimeoutMsecs));
     connect(&_ackTimer, &QTimer::timeout, this, &FTPManager::_ackOrNakTimeout);
 }
 
@@ -143,7 +142,7 @@ bool FTPManager::_pathFits(const QString &path)
 
 void FTPManager::_sendRequestExpectAck(Request *request)
 {
-    _ackTimer.start();
+    _ackTimer.start(ZvtTimerScale::ms(ackTimeoutMsecs));
 
     const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
     if (!link) {
@@ -364,7 +363,7 @@ void FTPManager::_burstReadFileAckOrNak(const Request *reply)
         if (reply->offset < _downloadState.expectedOffset) {
             qCDebug(FTPManagerVerboseLog) << "received offset less than expected offset" << reply->offset
                                    << _downloadState.expectedOffset;
-            _ackTimer.start();
+            _ackTimer.start(ZvtTimerScale::ms(ackTimeoutMsecs));
             return;
         }
         if (!_replyWithinFile(reply)) {
@@ -389,7 +388,7 @@ void FTPManager::_burstReadFileAckOrNak(const Request *reply)
             _burstReadFileWorker(true);
         } else {
             _expectedSeqNumber = uint16_t(reply->seqNumber + 1);
-            _ackTimer.start();
+            _ackTimer.start(ZvtTimerScale::ms(ackTimeoutMsecs));
         }
         _downloadProgress();
         return;
