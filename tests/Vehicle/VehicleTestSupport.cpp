@@ -24,6 +24,10 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 VehicleTestPeer::VehicleTestPeer(const QString &name, bool highLatency, bool dynamic, QObject *parent)
     : QObject(parent)
 {
@@ -252,6 +256,34 @@ int protocolDeadline(int productMs, int roomMs)
     return ZvtTimerScale::ms(productMs) + ZvtTest::scaledMs(roomMs);
 }
 
+namespace {
+
+// A port handed out stays this process's for its whole life: a lock on a file per port, held open, keeps every other
+// test program on the machine (of any build tree) from being handed it too. Between the pick and the link's bind the
+// port is free, and a station's link shares its port (ShareAddress): two stations would both bind it, and one would
+// take the other's datagrams. False when another process holds the port.
+bool reservePort(quint16 port)
+{
+    static const QString directory = QStringLiteral("/tmp/zvt-test-ports");
+    static const bool made = QDir().mkpath(directory)
+                             && QFile::setPermissions(directory, QFileDevice::Permissions(0x7777));
+    Q_UNUSED(made);
+    const QByteArray path = QFile::encodeName(QStringLiteral("%1/%2").arg(directory).arg(port));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // No lock to be had: the probe alone decides, as before.
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Kept open: the lock goes with the process.
+    return true;
+}
+
+} // namespace
+
 quint16 freePort()
 {
     // Below the kernel's range for unbound sockets: a name lookup's socket of any program takes its port from there,
@@ -270,7 +302,7 @@ quint16 freePort()
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto port = quint16(low + QRandomGenerator::global()->bounded(ephemeralStart - low));
         QUdpSocket probe;
-        if (probe.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress)) {
+        if (probe.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress) && reservePort(port)) {
             return port;
         }
     }

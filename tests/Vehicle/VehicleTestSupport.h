@@ -97,7 +97,7 @@ void prepareEnvironment();
 /// After it: the settings (telemetry logs not saved), the MAVLink endpoint and the vehicle manager.
 void initStation();
 
-/// A free UDP port on 127.0.0.1.
+/// A free UDP port on 127.0.0.1, which no other test program on the machine is handed while this one runs.
 quint16 freePort();
 
 /// A deadline for a wait that a protocol timer of productMs milliseconds paces: the timer as this process runs

@@ -24,6 +24,7 @@
 #include "ZvtTestSupport.h"
 #include "ZvtUdpAutoConnect.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
@@ -120,23 +121,37 @@ void MrvVehicleScreensTest::promptShownOnceAndRebootsThroughRebooter()
     QCOMPARE(_dialog()->property("text").toString(),
              QStringLiteral("Change of parameter BATT_MONITOR requires a Vehicle reboot to take effect."));
 
-    // "Reboot now" goes through the vehicle's rebooter, which then waits for the vehicle's answer.
-    QVERIFY(ScreenTest::waitForFrame(_window()));
-    QVERIFY(ScreenTest::click(_window(), ScreenTest::findVisible(_window(), QStringLiteral("rebootNowButton"))));
-    QTRY_VERIFY_WITH_TIMEOUT(!_dialog()->property("visible").toBool(), ZvtTest::scaledMs(5000));
-    Rebooter *rebooter = RebootManager::instance()->getRebooter(_vehicle);
-    QVERIFY(rebooter);
-    QCOMPARE(rebooter->rebootState(), int(Rebooter::RebootStateWaitResponse));
-    QTRY_COMPARE_WITH_TIMEOUT(_rebootCommands(), 1, ZvtTest::scaledMs(10000));
-
-    // A second confirmed change within two minutes: no second prompt.
+    // A second confirmed change within two minutes: no second prompt. (Made before the reboot is asked for: a
+    // vehicle that does not answer its reboot is closed by the station, and the vehicle that comes back has a
+    // rebooter of its own.)
     const QStringList before = _window()->property("shownMessages").toStringList();
     QSignalSpy updated(fact, &Fact::vehicleUpdated);
     fact->setRawValue(6);
     QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty() && fact->rawValue().toInt() == 6, ZvtTest::scaledMs(10000));
     QVERIFY(ScreenTest::waitForFrame(_window()));
-    QVERIFY(!_dialog()->property("visible").toBool());
     QCOMPARE(_window()->property("shownMessages").toStringList(), before);
+    QVERIFY(_dialog()->property("visible").toBool());
+
+    // "Reboot now" goes through the vehicle's rebooter, which then waits for the vehicle's answer. The rebooter
+    // goes with its vehicle once the station gives the unanswered reboot up: its states are recorded as they come.
+    QPointer<Vehicle> vehicle(_vehicle);
+    QPointer<Rebooter> rebooter(RebootManager::instance()->getRebooter(_vehicle));
+    QVERIFY(rebooter);
+    QList<int> states;
+    QObject recording;
+    connect(rebooter, &Rebooter::rebootStateChanged, &recording, [&states, rebooter] { states.append(rebooter->rebootState()); });
+    QVERIFY(ScreenTest::waitForFrame(_window()));
+    QVERIFY(ScreenTest::click(_window(), ScreenTest::findVisible(_window(), QStringLiteral("rebootNowButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!_dialog()->property("visible").toBool(), ZvtTest::scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(_rebootCommands(), 1, ZvtTest::scaledMs(10000));
+    QVERIFY(!states.isEmpty());
+    QCOMPARE(states.constFirst(), int(Rebooter::RebootStateWaitResponse));
+
+    // Unanswered, the reboot counts as under way: the station closes the vehicle and connects to it again.
+    _vehicle = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle.isNull(), VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs, 10000));
+    QVERIFY((_vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(30000))));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(60000));
 }
 
 void MrvVehicleScreensTest::secondVehiclePrompts()
