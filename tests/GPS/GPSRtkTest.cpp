@@ -12,6 +12,7 @@
 #include "RTCMMavlink.h"
 #include "RTKSettings.h"
 #include "SerialPtyPair.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "VehicleTestSupport.h"
@@ -465,6 +466,7 @@ void GPSRtkTest::surveyInFillsFacts()
 
 void GPSRtkTest::missingDeviceIsRetried()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ZvtTest::MessageLog log(QStringLiteral("zvt.gps.gpsprovider"));
     GPSRtk rtk;
     QElapsedTimer clock;
@@ -499,15 +501,12 @@ void GPSRtkTest::missingDeviceIsRetried()
 void GPSRtkTest::stopEndsPauseAtOnce()
 {
     // The product's pauses: a stop during the 2000 ms pause ends the thread long before it is over.
-    const double factor = ZvtTimerScale::factor();
-    ZvtTimerScale::setFactor(1.0);
     ZvtTest::MessageLog log(QStringLiteral("zvt.gps.gpsprovider"));
     GPSRtk rtk;
     rtk.connectGPS(QStringLiteral("/nonexistent/zvt-rtk-receiver"), u"U-blox RTK GPS");
     QTRY_VERIFY_WITH_TIMEOUT(countContaining(log.messages(), QStringLiteral("All GPS devices failed")) == 1,
                              ZvtTest::scaledMs(5000));
     rtk.disconnectGPS();
-    ZvtTimerScale::setFactor(factor);
     // The thread spends its time in pauses: the stop lands in one and ends it before its time.
     QCOMPARE(countContaining(log.messages(), QStringLiteral("Pause ended by a stop")), 1);
     QVERIFY(!rtk.connected());
@@ -533,6 +532,7 @@ void GPSRtkTest::restartKeepsStatus()
 
 void GPSRtkTest::busyPortIsRetried()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     SerialPtyPair pty;
     QVERIFY2(pty.start(), qPrintable(pty.errorString()));
     auto holder = std::make_unique<QSerialPort>(pty.locationA());
@@ -619,6 +619,8 @@ void GPSRtkTest::portSettingsAndRelease()
 
 void GPSRtkTest::receiverOnPty()
 {
+    // The silent receiver's reply waits run out; the vehicles are connected at the same factor.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     RTKSettings *settings = SettingsManager::instance()->rtkSettings();
     settings->useFixedBasePosition()->setRawValue(true);
     settings->fixedBasePositionLatitude()->setRawValue(-47.5);
