@@ -12,6 +12,7 @@
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "ScreenTestSupport.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "TCPConfiguration.h"
 #include "Vehicle.h"
@@ -24,6 +25,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QJsonObject>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
@@ -636,6 +638,11 @@ void SetupViewScreenTest::bridgeReadAnsweredAfterLeaving()
 void SetupViewScreenTest::bridgeSilentReadGivenUp()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("ESP8266Component\\.qml")));
+    // The status read's wait runs out. The vehicle is connected afresh at the same factor, and not kept for the
+    // next case: the station's link check would take the product's heartbeat for a lost vehicle.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    _connected.clear();
+    const auto fresh = qScopeGuard([this]() { _connected.clear(); });
     QVERIFY(_use(QStringLiteral("px4"), QStringLiteral("udp")));
     ZvtTestHttpServer server;
     QVERIFY(server.listen());
