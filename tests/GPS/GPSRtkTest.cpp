@@ -1,6 +1,7 @@
 #include "AutoConnectSettings.h"
 #include "Fact.h"
 #include "FakeAshtechReceiver.h"
+#include "GPSDriverAshtech.h"
 #include "GPSManager.h"
 #include "GPSProvider.h"
 #include "GPSRTKFactGroup.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -619,8 +621,6 @@ void GPSRtkTest::portSettingsAndRelease()
 
 void GPSRtkTest::receiverOnPty()
 {
-    // The silent receiver's reply waits run out; the vehicles are connected at the same factor.
-    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     RTKSettings *settings = SettingsManager::instance()->rtkSettings();
     settings->useFixedBasePosition()->setRawValue(true);
     settings->fixedBasePositionLatitude()->setRawValue(-47.5);
@@ -629,7 +629,8 @@ void GPSRtkTest::receiverOnPty()
     settings->fixedBasePositionAccuracy()->setRawValue(0.01);
     SettingsManager::instance()->autoConnectSettings()->autoConnectNmeaPort()->setRawValue(QStringLiteral("Disabled"));
 
-    // Two simulated vehicles, each on its own UDP link.
+    // Two simulated vehicles, each on its own UDP link, beating at the short factor that the end of the case runs.
+    std::optional<ScopedTimerScale> shorter(std::in_place, ScopedTimerScale::shortFactor());
     std::array<ZvtSimVehicle *, 2> sims{new ZvtSimVehicle, new ZvtSimVehicle};
     std::array<SharedLinkConfigurationPtr, 2> configs;
     const auto closeSims = qScopeGuard([&sims, &configs]() {
@@ -643,6 +644,8 @@ void GPSRtkTest::receiverOnPty()
         QVERIFY(configs[i]);
         QVERIFY(VehicleTest::waitForVehicle(i + 1, 10000));
     }
+    // The receiver's configuration waits for its answers at the product's length.
+    shorter.reset();
 
     auto *pty = new SerialPtyPair;
     QVERIFY2(pty->start(), qPrintable(pty->errorString()));
@@ -706,8 +709,13 @@ void GPSRtkTest::receiverOnPty()
     // A receiver that stops talking gets a new driver on the same port.
     // (It asks on the open port, gets no answer and only then reopens the port.)
     positions.stop();
+    shorter.emplace(ScopedTimerScale::shortFactor());
+    // The receive under way runs out at the product's length, then three empty ones and the new driver's ten
+    // unanswered port queries at the short factor.
     QTRY_VERIFY_WITH_TIMEOUT(countContaining(log.messages(), QStringLiteral("Opening GPS device:")) == 2,
-                             ZvtTest::scaledMs(5000));
+                             GPSProvider::kReceiveTimeoutMs
+                                 + VehicleTest::protocolDeadline(3 * GPSProvider::kReceiveTimeoutMs
+                                                                 + 10 * GPSDriverAshtech::ReplyTimeoutMs));
     QStringList steps;
     for (const QString &line : log.messages()) {
         for (const char *step : {"Opening GPS device:", "GPS configure failed", "Serial error"}) {
