@@ -3,6 +3,7 @@
 #include "LogTransfer.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtLogEntry.h"
@@ -212,6 +213,7 @@ void LogDownloadControllerTest::px4NamesEmptyLogAndClash()
 
 void LogDownloadControllerTest::listGivesUpWithError()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect("px4", {_log(10, 0), _log(10, 0), _log(10, 0)}));
     QVERIFY(_sim->setConfig({{"logsListMissing", QJsonArray{1}}}));
     QVERIFY(_list());

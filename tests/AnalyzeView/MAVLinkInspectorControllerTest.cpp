@@ -5,6 +5,7 @@
 #include "MAVLinkInspectorController.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "TlogFrames.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -165,6 +166,9 @@ void MAVLinkInspectorControllerTest::componentsOfOneMessage()
 
 void MAVLinkInspectorControllerTest::arrivalRates()
 {
+    // The refresh period runs out, on the timer of an inspector made at the short factor.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    _inspector = std::make_unique<MAVLinkInspectorController>();
     // Ten messages between two refreshes, three times, then none: the filtered rate in each refresh.
     const mavlink_attitude_t attitude{};
     const mavlink_message_t frame = VehicleTest::pack(MAVLINK_MSG_ID_ATTITUDE, attitude, 3);
@@ -430,6 +434,7 @@ void MAVLinkInspectorControllerTest::vehicleAddedAndRemoved()
 
 void MAVLinkInspectorControllerTest::replayedFlight()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // The recorded flight, frame by frame: every kind of message after the vehicle appeared, counted.
     const QString path = ZvtTest::sharedDataDir() + QStringLiteral("/tlog/vtol.tlog");
     QMap<uint32_t, quint64> counts;

@@ -13,6 +13,7 @@
 #include "FirmwareUpgradeSettings.h"
 #include "FirmwareUpgradeTestSupport.h"
 #include "LinkManager.h"
+#include "ScopedTimerScale.h"
 #include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
@@ -34,6 +35,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 using namespace ScreenTest;
 
@@ -424,6 +427,11 @@ void FirmwareUpgradePageTest::sikRadio_data()
 void FirmwareUpgradePageTest::sikRadio()
 {
     QFETCH(QString, mode);
+    // A radio running its firmware answers no bootloader sync until those waits run out.
+    std::optional<ScopedTimerScale> shorter;
+    if (mode == QLatin1String("radio-normal")) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     QByteArray program;
     for (int i = 0; i < 3000; ++i) {
         program.append(char((i * 7 + i / 256) & 0xFF));

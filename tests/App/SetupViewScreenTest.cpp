@@ -12,6 +12,7 @@
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "ScreenTestSupport.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "TCPConfiguration.h"
 #include "Vehicle.h"
@@ -128,10 +129,15 @@ private:
     bool _use(const QString &autopilot, const QString &link, const QString &type = QStringLiteral("quadrotor"));
     /// Opens the setup view's page of this name (the summary for an empty name); the page item, or null.
     QQuickItem *_openSetup(const QString &page, const QString &pageItem);
+    /// The short factor for a case that waits for the WiFi bridge's status period or read time-out. The vehicle
+    /// the case uses is connected afresh under it, as the station's link check would take the product's heartbeat
+    /// for a lost vehicle, and the next case connects its own.
+    std::unique_ptr<ScopedTimerScale> _shortBridgeTimers();
 
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     QString _connected;
+    bool _reconnectAfterCase = false;
     Vehicle *_vehicle = nullptr;
     /// The WiFi bridge's status server while no test serves a script of its own.
     ZvtTestHttpServer _bridge;
@@ -162,7 +168,19 @@ void SetupViewScreenTest::cleanupTestCase()
 void SetupViewScreenTest::cleanup()
 {
     const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    if (_reconnectAfterCase) {
+        _connected.clear();
+        _reconnectAfterCase = false;
+    }
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+}
+
+std::unique_ptr<ScopedTimerScale> SetupViewScreenTest::_shortBridgeTimers()
+{
+    auto shorter = std::make_unique<ScopedTimerScale>(ScopedTimerScale::shortFactor());
+    _connected.clear();
+    _reconnectAfterCase = true;
+    return shorter;
 }
 
 bool SetupViewScreenTest::_use(const QString &autopilot, const QString &link, const QString &type)
@@ -545,6 +563,7 @@ void SetupViewScreenTest::actuatorAllMotors()
 
 void SetupViewScreenTest::bridgeStatus()
 {
+    const auto shorter = _shortBridgeTimers();
     QVERIFY(_use(QStringLiteral("px4"), QStringLiteral("udp")));
     // A status server of its own, so that no read of an earlier page joins its script: the counters from 1000
     // until Reset Counters, not JSON for the read that resets them, then the counters from 3000, not JSON, 404.
@@ -608,6 +627,7 @@ void SetupViewScreenTest::bridgeStatus()
 // bridge answers slower than the page asks: the page then waits for its read instead of starting another beside it.
 void SetupViewScreenTest::bridgeReadAnsweredAfterLeaving()
 {
+    const auto shorter = _shortBridgeTimers();
     QTest::failOnWarning(QRegularExpression(QStringLiteral("ESP8266Component\\.qml")));
     QVERIFY(_use(QStringLiteral("px4"), QStringLiteral("udp")));
     ZvtTestHttpServer server;
@@ -636,6 +656,7 @@ void SetupViewScreenTest::bridgeReadAnsweredAfterLeaving()
 void SetupViewScreenTest::bridgeSilentReadGivenUp()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("ESP8266Component\\.qml")));
+    const auto shorter = _shortBridgeTimers();
     QVERIFY(_use(QStringLiteral("px4"), QStringLiteral("udp")));
     ZvtTestHttpServer server;
     QVERIFY(server.listen());

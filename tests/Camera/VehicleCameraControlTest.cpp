@@ -6,6 +6,7 @@
 #include "FirmwarePluginHooks.h"
 #include "MavlinkCameraControl.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleCameraControl.h"
@@ -31,6 +32,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <optional>
 
 // The video manager as the cameras see it: recording state and screenshots.
 class FakeCameraVideoManager : public QObject
@@ -226,6 +228,7 @@ QList<int> VehicleCameraControlTest::_refusedRequests(const QStringList &message
 
 void VehicleCameraControlTest::basicPolling()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // The queue's refusals show in its debug log.
     ZvtTest::MessageLog log(QStringLiteral("VehicleLog"));
     VehicleCameraControl *camera = _connect({"--set", QStringLiteral("camera.firmware=%1").arg(0x01020003),
@@ -292,6 +295,8 @@ void VehicleCameraControlTest::basicPolling()
 
 void VehicleCameraControlTest::statusMessages()
 {
+    // The case waits for the polling periods.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // No stream discovery: its requests would share the queue's one REQUEST_MESSAGE slot with the polling.
     const int flags = kCameraFlags & ~CAMERA_CAP_FLAGS_HAS_VIDEO_STREAM;
     VehicleCameraControl *camera = _connect({"--set", QStringLiteral("camera.flags=%1").arg(flags)});
@@ -367,6 +372,11 @@ void VehicleCameraControlTest::definitionOverHttp()
 {
     QFETCH(QString, path);
     QFETCH(int, status);
+    // The silent and the endless server are given up on at the definition's time-out.
+    std::optional<ScopedTimerScale> shorter;
+    if (status == -1 || status == -3) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     ZvtTestHttpServer server;
     QVERIFY(server.listen());
     server.setRoute("/cam.xml", kDefinition);
@@ -485,6 +495,10 @@ void VehicleCameraControlTest::parameterWrites()
     QFETCH(QString, reply);
     QFETCH(int, sets);
     QFETCH(bool, kept);
+    std::optional<ScopedTimerScale> shorter;
+    if (reply == QLatin1String("silent")) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     ZvtTestHttpServer server;
     QVERIFY(server.listen());
     server.setRoute("/cam.xml", kDefinition);
@@ -537,6 +551,7 @@ void VehicleCameraControlTest::parameterWrites()
 
 void VehicleCameraControlTest::parameterReadsGiveUp()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ZvtTestHttpServer server;
     QVERIFY(server.listen());
     server.setRoute("/cam.xml", kDefinition);
@@ -561,6 +576,8 @@ void VehicleCameraControlTest::parameterReadsGiveUp()
 
 void VehicleCameraControlTest::commands()
 {
+    // The camera's settings and stream requests go out on its timers.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     VehicleCameraControl *camera = _connect({"--set", QStringLiteral("camera.flags=%1").arg(kCameraFlags)});
     QVERIFY(camera);
     QTRY_COMPARE_WITH_TIMEOUT(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO, VehicleTest::protocolDeadline(2000));
@@ -649,6 +666,7 @@ void VehicleCameraControlTest::commands()
 
 void VehicleCameraControlTest::streams()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     const QString streams = QStringLiteral(
         "camera.streams=[{\"id\":1,\"name\":\"Main\",\"uri\":\"rtsp://127.0.0.1:8554/a\"},"
         "{\"id\":2,\"name\":\"Second\",\"uri\":\"rtsp://127.0.0.1:8554/b\"},"

@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "BadInputRunner.h"
 #include "Fact.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "VehicleCameraControl.h"
 #include "VehicleTestSupport.h"
@@ -274,6 +275,7 @@ void VehicleCameraDefinitionTest::rangeFollowsCondition()
 void VehicleCameraDefinitionTest::pendingUpdatesBatch()
 {
     // CAM_MODE names CAM_ISO and CAM_EV to be read again after it changes; without a vehicle the reads only log.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     auto camera = _camera(resource(QStringLiteral("camera-definition.xml")));
     QVERIFY(camera);
     ZvtTest::MessageLog log(QStringLiteral("CameraIOLog"));

@@ -311,7 +311,7 @@ void ZvtCameraManagerTest::discoveryRetrySchedule()
 {
     // The whole schedule is about a minute of the product's waits. The camera counts as lost after five missed
     // heartbeats, which at 0.3 is 1.5 s: the sanitizer build's longer factor is not needed for that.
-    ScopedTimerScale shorter(std::min(ZvtTimerScale::factor(), 0.3));
+    ScopedTimerScale shorter(std::min(ScopedTimerScale::shortFactor(), 0.3));
     ZvtTest::MessageLog log;
     ZvtCameraManager *manager = _connect({"--with", "camera", "--camera-information", "deny"});
     QVERIFY(manager);
@@ -346,6 +346,9 @@ void ZvtCameraManagerTest::discoveryRetrySchedule()
 
 void ZvtCameraManagerTest::informationAndSilence()
 {
+    // The camera's silence runs out. (The vehicle is connected at the same factor: the station's link check would
+    // take the product's heartbeat for a lost vehicle.)
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ZvtCameraManager *manager = _connect({"--with", "camera"});
     QVERIFY(manager);
     QTRY_COMPARE_WITH_TIMEOUT(labels(manager), QStringList({"Sim Cam 4K"}), VehicleTest::protocolDeadline(3000));
@@ -367,13 +370,16 @@ void ZvtCameraManagerTest::informationAndSilence()
     QVERIFY(current.count() >= 1);
     QCOMPARE(manager->currentCamera(), 0);
     QCOMPARE(manager->currentCameraInstance()->modelName(), QStringLiteral("Simulated Camera"));
+    QVERIFY(_closeVehicle());
 }
 
 void ZvtCameraManagerTest::heldUpStation()
 {
     // The station's loop and its link's thread are held up for twice the silence while the camera goes on
     // beating; the link's thread a few checks longer, so its heartbeats wait unread while the checks run again.
-    // Time the station did not listen is no silence of the camera.
+    // Time the station did not listen is no silence of the camera. At the short factor all through: the camera's
+    // heartbeat has to come faster than its silence.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
     ZvtCameraManager *manager = _connect({"--with", "camera"});
     QVERIFY(manager);
@@ -399,6 +405,7 @@ void ZvtCameraManagerTest::heldUpStation()
     QVERIFY(camera);
     QCOMPARE(labels(manager), QStringList({"Sim Cam 4K"}));
     QVERIFY(ZvtTest::matching(log.messages(), "Removing lost camera").isEmpty());
+    QVERIFY(_closeVehicle());
 }
 
 void ZvtCameraManagerTest::ignoredMessages_data()
@@ -500,7 +507,7 @@ void ZvtCameraManagerTest::arduPilotWithoutCameraGivesUp()
 {
     // No camera component, so no camera heartbeats to miss: the autopilot's schedule (about 90 s of the product's
     // waits) runs as short as the vehicle tests' timers.
-    ScopedTimerScale shorter(ZvtTimerScale::factor() / 3);
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor() / 3);
     ZvtTest::MessageLog log(QStringLiteral("zvt.camera.zvtcameramanager"));
     ZvtCameraManager *manager = _connect({"--autopilot", "ardupilot"});
     QVERIFY(manager);

@@ -4,9 +4,11 @@
 #include "FakeGnssReceiver.h"
 #include "GPSDriverUBX.h"
 #include "GnssTestFrames.h"
+#include "ScopedTimerScale.h"
 #include "ZvtTestSupport.h"
 
 #include <memory>
+#include <optional>
 
 using ZvtTest::FakeGnssReceiver;
 using ZvtTest::le;
@@ -320,6 +322,7 @@ void GPSDriverUBXTest::silentReceiver()
 {
     QFETCH(unsigned, requested);
     QFETCH(QList<int>, rates);
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     Rig rig;
     for (int rate : rates) {
         rig.receiver.expect(probeValset(), {}, 0, QStringLiteral("probe at %1").arg(rate));
@@ -362,6 +365,11 @@ void GPSDriverUBXTest::legacyConfiguration()
     QFETCH(bool, nak);
     QFETCH(QByteArray, hw);
     QFETCH(unsigned, endRate);
+    // Unanswered, the probe waits out its reply time.
+    std::optional<ScopedTimerScale> shorter;
+    if (!nak) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
 
     Rig rig;
     FakeGnssReceiver &rx = rig.receiver;
@@ -438,6 +446,7 @@ void GPSDriverUBXTest::generationFromMonVer()
     QFETCH(QByteArray, hw);
     QFETCH(QList<QByteArray>, extensions);
     QFETCH(int, generation);
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
 
     Rig rig;
     rig.receiver.expect(probeValset(), valsetAck);

@@ -1,6 +1,7 @@
 #include "AutoConnectSettings.h"
 #include "Fact.h"
 #include "FakeAshtechReceiver.h"
+#include "GPSDriverAshtech.h"
 #include "GPSManager.h"
 #include "GPSProvider.h"
 #include "GPSRTKFactGroup.h"
@@ -12,6 +13,7 @@
 #include "RTCMMavlink.h"
 #include "RTKSettings.h"
 #include "SerialPtyPair.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "VehicleTestSupport.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -465,6 +468,7 @@ void GPSRtkTest::surveyInFillsFacts()
 
 void GPSRtkTest::missingDeviceIsRetried()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ZvtTest::MessageLog log(QStringLiteral("zvt.gps.gpsprovider"));
     GPSRtk rtk;
     QElapsedTimer clock;
@@ -499,15 +503,12 @@ void GPSRtkTest::missingDeviceIsRetried()
 void GPSRtkTest::stopEndsPauseAtOnce()
 {
     // The product's pauses: a stop during the 2000 ms pause ends the thread long before it is over.
-    const double factor = ZvtTimerScale::factor();
-    ZvtTimerScale::setFactor(1.0);
     ZvtTest::MessageLog log(QStringLiteral("zvt.gps.gpsprovider"));
     GPSRtk rtk;
     rtk.connectGPS(QStringLiteral("/nonexistent/zvt-rtk-receiver"), u"U-blox RTK GPS");
     QTRY_VERIFY_WITH_TIMEOUT(countContaining(log.messages(), QStringLiteral("All GPS devices failed")) == 1,
                              ZvtTest::scaledMs(5000));
     rtk.disconnectGPS();
-    ZvtTimerScale::setFactor(factor);
     // The thread spends its time in pauses: the stop lands in one and ends it before its time.
     QCOMPARE(countContaining(log.messages(), QStringLiteral("Pause ended by a stop")), 1);
     QVERIFY(!rtk.connected());
@@ -533,6 +534,7 @@ void GPSRtkTest::restartKeepsStatus()
 
 void GPSRtkTest::busyPortIsRetried()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     SerialPtyPair pty;
     QVERIFY2(pty.start(), qPrintable(pty.errorString()));
     auto holder = std::make_unique<QSerialPort>(pty.locationA());
@@ -627,7 +629,8 @@ void GPSRtkTest::receiverOnPty()
     settings->fixedBasePositionAccuracy()->setRawValue(0.01);
     SettingsManager::instance()->autoConnectSettings()->autoConnectNmeaPort()->setRawValue(QStringLiteral("Disabled"));
 
-    // Two simulated vehicles, each on its own UDP link.
+    // Two simulated vehicles, each on its own UDP link, beating at the short factor that the end of the case runs.
+    std::optional<ScopedTimerScale> shorter(std::in_place, ScopedTimerScale::shortFactor());
     std::array<ZvtSimVehicle *, 2> sims{new ZvtSimVehicle, new ZvtSimVehicle};
     std::array<SharedLinkConfigurationPtr, 2> configs;
     const auto closeSims = qScopeGuard([&sims, &configs]() {
@@ -641,6 +644,8 @@ void GPSRtkTest::receiverOnPty()
         QVERIFY(configs[i]);
         QVERIFY(VehicleTest::waitForVehicle(i + 1, 10000));
     }
+    // The receiver's configuration waits for its answers at the product's length.
+    shorter.reset();
 
     auto *pty = new SerialPtyPair;
     QVERIFY2(pty->start(), qPrintable(pty->errorString()));
@@ -704,8 +709,13 @@ void GPSRtkTest::receiverOnPty()
     // A receiver that stops talking gets a new driver on the same port.
     // (It asks on the open port, gets no answer and only then reopens the port.)
     positions.stop();
+    shorter.emplace(ScopedTimerScale::shortFactor());
+    // The receive under way runs out at the product's length, then three empty ones and the new driver's ten
+    // unanswered port queries at the short factor.
     QTRY_VERIFY_WITH_TIMEOUT(countContaining(log.messages(), QStringLiteral("Opening GPS device:")) == 2,
-                             ZvtTest::scaledMs(5000));
+                             GPSProvider::kReceiveTimeoutMs
+                                 + VehicleTest::protocolDeadline(3 * GPSProvider::kReceiveTimeoutMs
+                                                                 + 10 * GPSDriverAshtech::ReplyTimeoutMs));
     QStringList steps;
     for (const QString &line : log.messages()) {
         for (const char *step : {"Opening GPS device:", "GPS configure failed", "Serial error"}) {

@@ -2,12 +2,14 @@
 
 #include "FakeGnssReceiver.h"
 #include "GPSDriverRecords.h"
+#include "ScopedTimerScale.h"
 
 #include <QtCore/QList>
 
 #include <cstring>
 
-// A driver under test on a fake receiver, with the owner's records and what the driver sent to the owner.
+// A driver under test on a fake receiver, with the owner's records and what the driver sent to the owner. The
+// drivers wait out their reply times, which the fake in this process answers at once: at the program's short factor.
 template<typename Driver, typename Fake>
 struct GnssDriverHarness
 {
@@ -50,6 +52,7 @@ struct GnssDriverHarness
         return result;
     }
 
+    ScopedTimerScale shorter{ScopedTimerScale::shortFactor()};
     Fake fake;
     sensor_gps_s gps;
     satellite_info_s satellites;

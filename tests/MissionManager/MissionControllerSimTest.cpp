@@ -6,7 +6,6 @@
 #include "MissionController.h"
 #include "MissionItem.h"
 #include "PlanTestHooks.h"
-#include "ScopedTimerScale.h"
 #include "MissionManager.h"
 #include "MissionSettingsItem.h"
 #include "MultiVehicleManager.h"
@@ -215,9 +214,6 @@ int MissionControllerSimTest::_firstReceived(const QString &name, int from) cons
 
 void MissionControllerSimTest::snapshotRoundTripPx4()
 {
-    // The snapshot goes by file transfer, whose open waits once for its answer: at the product's length, as
-    // no wait of this case is to run out.
-    const ScopedTimerScale productTimers(1);
     QVERIFY(_start({}));
     auto plan = _plan();
     _buildPatternPlan(plan.get());
@@ -385,9 +381,6 @@ void MissionControllerSimTest::preCheckAndFlyViewIndex()
 
 void MissionControllerSimTest::surveyRoundTrip()
 {
-    // The snapshot goes by file transfer, whose open waits once for its answer: at the product's length, as
-    // no wait of this case is to run out.
-    const ScopedTimerScale productTimers(1);
     QVERIFY(_start({}));
     auto plan = _plan();
     MissionController *mission = plan->missionController();

@@ -5,6 +5,7 @@
 #include "PlanLibraryTestSupport.h"
 #include "PlanMasterController.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -369,6 +370,7 @@ void PlanLibraryTest::deletePlanFile()
 
 void PlanLibraryTest::autosave()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     auto plan = PlanLibraryFiles::startedPlanView();
     QVERIFY(plan->currentPlanFile().isEmpty());
     plan->missionController()->insertSimpleMissionItem(QGeoCoordinate(46.52, 6.57), -1);

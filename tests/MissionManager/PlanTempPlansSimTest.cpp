@@ -10,6 +10,7 @@
 #include "PlanSimTestSupport.h"
 #include "PlanTestHooks.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "ComplexMissionItemNames.h"
 #include "SurveyComplexItem.h"
@@ -225,6 +226,8 @@ void PlanTempPlansSimTest::tempPlanNames()
 
 void PlanTempPlansSimTest::editedMarkerFollowsUploads()
 {
+    // The autosave delay runs out; the vehicle is connected at the same factor.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_start());
     _vehicle->setSn(QString());
     auto plan = PlanLibraryFiles::startedPlanView();
@@ -459,6 +462,8 @@ void PlanTempPlansSimTest::clearedTempPlanLoadsAgain()
 
 void PlanTempPlansSimTest::editsDuringUploadStayDirty()
 {
+    // The autosave delay runs out, again and again; the vehicle is connected at the same factor.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_start());
     _vehicle->setSn(QString());
     auto plan = PlanLibraryFiles::startedPlanView();

@@ -23,7 +23,6 @@
 #include "ZvtSimVehicle.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
-#include "ZvtTimerScale.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -53,7 +52,6 @@ class PlanTransferSimTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init();
     void cleanup();
 
     void wholePlanInOrder();
@@ -85,12 +83,10 @@ private:
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
-    double _shortFactor = 1;
 };
 
 void PlanTransferSimTest::initTestCase()
 {
-    _shortFactor = ZvtTimerScale::factor();
     _hooks = new PlanTestHooks;
     ZvtVehicleHooks::setInstance(_hooks);
 }
@@ -99,13 +95,6 @@ void PlanTransferSimTest::cleanupTestCase()
 {
     ZvtVehicleHooks::setInstance(nullptr);
     delete _hooks;
-}
-
-void PlanTransferSimTest::init()
-{
-    // These transfers wait for no time-out. Shortened, the wait for a requested message ran out on a busy
-    // machine (a stale acknowledgement starts it early), and the vehicle was taken for a MAVLink 1 one.
-    ZvtTimerScale::setFactor(1);
 }
 
 void PlanTransferSimTest::cleanup()
@@ -533,7 +522,6 @@ void PlanTransferSimTest::arduPilotCircularFence()
 
 void PlanTransferSimTest::swarmOnOneLink()
 {
-    ZvtTimerScale::setFactor(_shortFactor); // fifty connection sequences
     // Fifty vehicles behind one UDP port, as a router forwards a swarm, each streaming telemetry.
     constexpr int count = 50;
     _sim = new ZvtSimVehicle();
@@ -620,9 +608,7 @@ void PlanTransferSimTest::swarmOnOneLink()
     }
 
     QVERIFY(gcsBeats() > 0);
-    // And it still answers: a command to the last vehicle is acknowledged. It waits for the answer as long as the
-    // product does: shortened, the station's three tries ran out before a busy swarm's answer came.
-    ZvtTimerScale::setFactor(1);
+    // And it still answers: a command to the last vehicle is acknowledged.
     Vehicle *lastVehicle = MultiVehicleManager::instance()->getVehicleById(count);
     QVERIFY(lastVehicle);
     QSignalSpy result(lastVehicle, &Vehicle::mavCommandResult);

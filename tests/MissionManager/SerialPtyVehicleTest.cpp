@@ -3,6 +3,7 @@
 #include "LinkInterface.h"
 #include "LinkManager.h"
 #include "PlanTestHooks.h"
+#include "ScopedTimerScale.h"
 #include "SerialConfiguration.h"
 #include "SerialPtyPair.h"
 #include "Vehicle.h"
@@ -39,6 +40,8 @@ void SerialPtyVehicleTest::cleanup()
 
 void SerialPtyVehicleTest::vehicleOnPseudoTerminalStaysConnected()
 {
+    // Fifteen auto-connect periods; the vehicle is connected at the same factor.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _sim = new ZvtSimVehicle();
     QVERIFY2(_sim->start({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--autopilot"), QStringLiteral("ardupilot")}),
              qPrintable(_sim->standardError()));

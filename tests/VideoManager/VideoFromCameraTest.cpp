@@ -5,6 +5,7 @@
 #include "FirmwarePluginHooks.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleCameraControl.h"
@@ -113,6 +114,7 @@ int VideoFromCameraTest::_streamCommands(int command) const
 
 void VideoFromCameraTest::followsActiveVehicle()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     VideoSettings *video = SettingsManager::instance()->videoSettings();
     video->streamEnabled()->setRawValue(true);
     video->videoSource()->setRawValue(QString::fromLatin1(VideoSettings::udp264VideoSourceText));
@@ -190,6 +192,7 @@ void VideoFromCameraTest::announcedStreamKeepsSettings_data()
 // change; the user's own addresses are never written and serve again once the camera is gone.
 void VideoFromCameraTest::announcedStreamKeepsSettings()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QFETCH(int, type);
     QFETCH(int, encoding);
     QFETCH(QString, announced);

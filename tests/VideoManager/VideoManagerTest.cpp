@@ -7,6 +7,7 @@
 #include "InstrumentValueData.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
@@ -149,6 +150,7 @@ void VideoManagerTest::sources_data()
 
 void VideoManagerTest::sources()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QFETCH(QString, source);
     QFETCH(QString, setting);
     QFETCH(QString, value);
@@ -205,6 +207,7 @@ void VideoManagerTest::restarts_data()
 
 void VideoManagerTest::restarts()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QFETCH(int, event);
     QFETCH(int, status);
     QFETCH(int, starts);
@@ -246,6 +249,7 @@ void VideoManagerTest::restarts()
 
 void VideoManagerTest::requestedStopHolds()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _setSource(QStringLiteral("UDP h.264 Video Stream"));
     VideoManager *manager = _makeManager();
     ScriptedReceiver *receiver = _main();
@@ -427,6 +431,7 @@ void VideoManagerTest::failedForwardingSaysSo()
 
 void VideoManagerTest::fullScreen()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _setSource(QStringLiteral("Video Stream Disabled"));
     VideoManager *manager = _makeManager();
     QSignalSpy changes(manager, &VideoManager::fullScreenChanged);
@@ -616,6 +621,7 @@ void VideoManagerTest::screenshots()
 
 void VideoManagerTest::subtitles()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     VehicleTestPeer peer;
     Vehicle *vehicle = VehicleTest::connectVehicle(&peer);
     QVERIFY(vehicle);
@@ -724,6 +730,7 @@ void VideoManagerTest::subtitles()
 
 void VideoManagerTest::subtitleClockWithoutVehicle()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // Seconds without an active vehicle still advance the subtitle clock, so lines stay on the video's time.
     QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->activeVehicle(), ZvtTest::scaledMs(5000));
     _setSource(QStringLiteral("UDP h.264 Video Stream"));
