@@ -6,6 +6,7 @@
 #include "ParameterManager.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScopedTimerScale.h"
 #include "SettingsCardFile.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -82,6 +83,10 @@ private:
     /// Waits until the saves asked for so far are answered.
     bool _waitSaved(const QSignalSpy &saved) const;
     bool _waitLoaded() const;
+    /// New settings for the vehicle, which take their retry interval now and start their first load at once.
+    void _renewSettings();
+    /// New settings at the product's retry interval, loaded from a card that answers again.
+    bool _restoreSettings();
 
     GimbalHooks _hooks;
     MrvSetupHooks _setupHooks;
@@ -138,6 +143,21 @@ void APMGimbalSetupTest::init()
 bool APMGimbalSetupTest::_waitLoaded() const
 {
     return QTest::qWaitFor([this] { return _settings->isLoaded() && !_settings->loading(); }, ZvtTest::scaledMs(30000));
+}
+
+void APMGimbalSetupTest::_renewSettings()
+{
+    _manager->onVehicleRemoved(_vehicle);
+    _settings = _manager->getRemoteSettings(_vehicle);
+}
+
+bool APMGimbalSetupTest::_restoreSettings()
+{
+    if (!_sim->command(QStringLiteral("ftp-reset {}"))) {
+        return false;
+    }
+    _renewSettings();
+    return _settings && _waitLoaded();
 }
 
 void APMGimbalSetupTest::_loadDocument(const QByteArray &entry)
@@ -244,8 +264,10 @@ void APMGimbalSetupTest::notLoaded()
 {
     // New settings for the vehicle, whose first load finds a card that fails every open.
     QVERIFY(_sim->command(QStringLiteral(R"(ftp-reset {"faults":{"open":"nak=1"}})")));
-    _manager->onVehicleRemoved(_vehicle);
-    _settings = _manager->getRemoteSettings(_vehicle);
+    {
+        ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+        _renewSettings();
+    }
     QVERIFY(_settings);
     QVERIFY(_settings->loading());
     QSignalSpy loaded(_settings, &Mrv::RemoteSettings::loadCompleted);
@@ -262,6 +284,7 @@ void APMGimbalSetupTest::notLoaded()
     QVERIFY(!_settings->saving());
     QVERIFY(saved.isEmpty());
     QVERIFY(!QFile::exists(_cardFile()));
+    QVERIFY(_restoreSettings());
 }
 
 void APMGimbalSetupTest::savesPorts()
@@ -323,6 +346,12 @@ void APMGimbalSetupTest::saveFailed()
 
 void APMGimbalSetupTest::storageUnhealthy()
 {
+    // Settings whose retries of the failing card run short.
+    {
+        ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+        _renewSettings();
+    }
+    QVERIFY(_waitLoaded());
     _loadDocument(R"({"GimbalSerialSettings":[{"Port":1}]})");
     APMGimbalComponentController controller;
     // A load that finds the card failing leaves the settings unhealthy and the controller loaded.
@@ -342,6 +371,7 @@ void APMGimbalSetupTest::storageUnhealthy()
     QCOMPARE(saved.at(0).at(1).toInt(), int(Mrv::RemoteSettings::errorCardUnhealthy));
     QCOMPARE(static_cast<ZvtTestApplication *>(QCoreApplication::instance())->bannerMessages().size(), 1);
     QCOMPARE(_cardEntry(), stored(R"({"GimbalSerialSettings":[{"Port":1}]})"));
+    QVERIFY(_restoreSettings());
 }
 
 void APMGimbalSetupTest::noRemoteSettings()

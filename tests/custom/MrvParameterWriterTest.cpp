@@ -491,11 +491,13 @@ void MrvParameterWriterTest::matches()
     QFETCH(bool, ignoreIfMissing);
     QFETCH(bool, skipVerify);
     QFETCH(bool, expected);
-    // The earlier cases may have written these; the vehicle's values of this case are set first.
+    // The earlier cases may have written these; the vehicle's values of this case are set first, and their echoes
+    // are in (not every write: the withheld echoes of earlier cases are retried for long after them).
     _vehicle->parameterManager()->getParameter(-1, QStringLiteral("RTL_ALT_M"))->setRawValue(30);
     _vehicle->parameterManager()->getParameter(-1, QStringLiteral("LOG_MASK"))->setRawValue(0xf0u);
     _vehicle->parameterManager()->getParameter(-1, QStringLiteral("TRIM_RATE"))->setRawValue(0.1);
-    QVERIFY(QTest::qWaitFor([this]() { return _vehicle->parameterManager()->pendingWrites() == false; }, ZvtTest::scaledMs(10000)));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    QVERIFY(VehicleTest::syncFromSimVehicle(*_sim, _vehicle));
     MrvParameterGroup group;
     group.addParameter(name, value, mode, ignoreIfMissing, false, skipVerify);
     MrvParameterWriter writer(_vehicle);

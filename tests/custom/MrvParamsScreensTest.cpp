@@ -18,6 +18,7 @@
 #include "ParamsExt.h"
 #include "PlanMasterController.h"
 #include "PluginsRegistry.h"
+#include "ScopedTimerScale.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
@@ -472,6 +473,8 @@ void MrvParamsScreensTest::cameraSourceGroup()
     QVERIFY(acknowledgeMessage(_window(), QStringLiteral("Vehicle did not respond to command")));
     QVERIFY(primary->setProperty("currentIndex", -1));
     QVERIFY(secondary->setProperty("currentIndex", 3));
+    // This one goes unanswered as well, at the short scale: nothing is checked while it waits.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_clickNamed(QStringLiteral("cameraSourceSet")));
     QTRY_COMPARE(_commands(MAV_CMD_SET_CAMERA_SOURCE).size(), before + 2);
     sent = _commands(MAV_CMD_SET_CAMERA_SOURCE);

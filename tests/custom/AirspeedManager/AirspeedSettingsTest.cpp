@@ -16,6 +16,7 @@
 #include "Rebooter.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScopedTimerScale.h"
 #include "SettingsCardFile.h"
 #include "SimVehicleFixture.h"
 #include "Vehicle.h"
@@ -28,6 +29,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -247,6 +250,12 @@ void AirspeedSettingsTest::storedConfiguration()
     if (QByteArray(QTest::currentDataTag()).contains("\"")) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stored (\"airspeed\"|airspeed \"name\") is not"));
     }
+    // The failing card's reads are retried, and the missing version asked for again, after time-outs the vehicle
+    // takes when it comes.
+    std::optional<ScopedTimerScale> shorter;
+    if (!options.isEmpty()) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     MrvAirspeedSettings *settings = _connect(parameters, card, options);
     QVERIFY(settings);
     const QByteArray before = _fx.cardBytes();
@@ -374,6 +383,7 @@ void AirspeedSettingsTest::kindTimeout()
     MrvAirspeedSettings *settings =
         _connect({}, {}, {"--params", QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact))});
     QVERIFY(settings);
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     settings->setCurrentIndex(3);
     QCOMPARE(settings->currentIndex(), 3);
     QTRY_VERIFY_WITH_TIMEOUT(_settled(settings), VehicleTest::protocolDeadline(MrvAirspeedSettings::setupTimeoutMs));

@@ -5,6 +5,7 @@
 #include "FlyCalibration.h"
 #include "FlyProperties.h"
 #include "ParameterManager.h"
+#include "ScopedTimerScale.h"
 #include "SimVehicleFixture.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -13,6 +14,8 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 class FlyPropertiesTest : public QObject
 {
@@ -282,6 +285,11 @@ void FlyPropertiesTest::calibration()
     QFETCH(QString, autopilot);
     QFETCH(QString, policy);
     QFETCH(QString, outcome);
+    // The vehicle's calibration takes its time-out when the vehicle comes.
+    std::optional<ScopedTimerScale> shorter;
+    if (outcome == QLatin1String("Sensor calibration timeout")) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     QVERIFY(_connect({"--rate", "0", "--autopilot", autopilot, "--type", "fixedwing", "--command", "241=" + policy}));
     FlyCalibration *calibration = _plugin->getCalibration(_fx.vehicle);
     QVERIFY(calibration);

@@ -14,6 +14,7 @@
 #include "PrecheckRudderAction.h"
 #include "PrecheckSafeAction.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SimVehicleFixture.h"
 #include "Vehicle.h"
@@ -25,6 +26,8 @@
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -239,6 +242,10 @@ void PrecheckActionsTest::clearAirspeed()
     const int mark = _fx.sim->receivedCount();
     PrecheckAirspeedAction action;
     action.setVehicle(_fx.vehicle);
+    std::optional<ScopedTimerScale> shorter;
+    if (critical.contains(QStringLiteral("Airspeed Reset Timeout"))) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     action.clearAirspeed();
     QCOMPARE(action.status(), PrecheckAirspeedAction::AirspeedClearingStatus);
     // A second request while one runs sends nothing.
@@ -356,6 +363,11 @@ void PrecheckActionsTest::rudder()
     action.setVehicle(_fx.vehicle);
     QSignalSpy passed(&action, &PrecheckAction::passed);
     const QString initialTips = action.currentTips();
+    // A vehicle that keeps its mode: the switch's attempts run out.
+    std::optional<ScopedTimerScale> shorter;
+    if (options.contains(QStringLiteral("--ignore-set-mode"))) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     if (startFirst) {
         QCOMPARE(action.start(), started);
         QCOMPARE(action.step(), started ? 1 : 0);

@@ -11,6 +11,7 @@
 #include "QmlObjectListModel.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScopedTimerScale.h"
 #include "SettingsCardFile.h"
 #include "TuningTestVehicles.h"
 #include "Vehicle.h"
@@ -471,6 +472,7 @@ void InitialTuneTest::unconfirmedWrite()
     QVERIFY(_entry(controller, QStringLiteral("ATC_RAT_RLL_FLTE")));
     controller.checkAll(true);
     QSignalSpy finished(&controller, &MrvAPMTuningComponentController::writeFinished);
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     controller.writeParams();
     QVERIFY(finished.wait(VehicleTest::protocolDeadline(MrvAPMTuningComponentController::writeTimeoutMs)));
     QVERIFY(!finished.at(0).at(1).toBool());

@@ -5,6 +5,7 @@
 #include "MrvAPMTuningComponentController.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ScopedTimerScale.h"
 #include "TuningTestVehicles.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -187,6 +188,8 @@ void TransmitterTuningTest::refreshedEverySecond()
 {
     SimVehicle &target = _use(0);
     _setParam(target, QStringLiteral("TUNE"), 4);
+    // The controller takes its period when it is made.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     MrvAPMTuningComponentController controller;
     // Stopping an idle refresh does nothing.
     controller.startUpdateTuneValues(false);
