@@ -155,10 +155,6 @@ bool FlyViewOfflineTilesTest::_writeTileFolder(const QString &folder, const QGeo
 
 void FlyViewOfflineTilesTest::initTestCase()
 {
-    // On a loaded machine this case fails in about half of the fresh trees' runs, in ways no other window test
-    // shows: its X connection refused (in the network namespace only X's socket file is reachable), and the provider
-    // list's popup closing by itself. Skipped with its reason until that is found.
-    QSKIP("in its network namespace the window's X connection and popups fail under load; not mended yet");
     if (!namespaceProblem.isEmpty()) {
         QSKIP(qPrintable(QStringLiteral("no network namespace of its own: ") + namespaceProblem));
     }
@@ -168,7 +164,9 @@ void FlyViewOfflineTilesTest::initTestCase()
     QVERIFY(startStation(QSize(1280, 720)));
     QVERIFY(_tiles.listen());
     MapViewTest::serveTileBytes(_tiles, [](int zoom, int x, int y) { return MapViewTest::solidPng(MapViewTest::tileColor(zoom, x, y)); });
-    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10"});
+    // A vehicle with the parameters the setup view's pages ask for: one that lacks them brings a message, seconds
+    // later on a busy machine, whose dialog closes the list of a combo box open then.
+    _config = VehicleTest::connectSimVehicle(_sim, {"--rate", "10", "--param", "SYS_AUTOSTART=4001:INT32", "--param", "SYS_AUTOCONFIG=0:INT32"});
     QVERIFY(_config);
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle(), ZvtTest::scaledMs(15000));
     // The vehicle's pages ask for its parameters: a page made before they are all in says they are missing.

@@ -333,6 +333,10 @@ inline bool chooseInCombo(QQuickWindow *window, QQuickItem *combo, const QString
     if (!waitForFrame(window)) {
         return why(QStringLiteral("the window drew no frame"));
     }
+    QObject *popup = combo->property("popup").value<QObject *>();
+    if (!popup || !popup->property("opened").toBool()) {
+        return why(QStringLiteral("its list closed before the click (over the content: %1)").arg(describeOverlays(window)));
+    }
     return click(window, entry);
 }
 
@@ -535,7 +539,12 @@ inline bool openSettingsPage(QQuickWindow *window, const QString &title)
     // pages' QML compiled for the first time in a fresh tree, and the machine busy, many seconds).
     if (!QTest::qWaitFor([window]() { return findVisible(window, QStringLiteral("settingsPageList")) != nullptr; },
                          ZvtTest::scaledMs(40000))) {
-        return why("the settings view's page list did not show");
+        QQuickItem *list = find(window, QStringLiteral("settingsPageList"));
+        const QString shown = list ? QStringLiteral("%1, %2 px wide").arg(list->isVisible() ? QLatin1String("shown") : QLatin1String("hidden"))
+                                         .arg(list->width())
+                                   : QStringLiteral("not made");
+        return why(qPrintable(QStringLiteral("the settings view's page list did not show (the view \"%1\", the list %2, over it: %3)")
+                                  .arg(window->property("currentView").toString(), shown, describeOverlays(window))));
     }
     if (!findVisible(window, QStringLiteral("settingsPage_") + title)
         && !wheelListTo(window, QStringLiteral("settingsPageList"), QStringLiteral("settingsPage_") + title)) {
