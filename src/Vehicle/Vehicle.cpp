@@ -494,7 +494,8 @@ void Vehicle::_onVehicleLinkAdded(LinkInterface *link)
     if (sendMessageOnLinkThreadSafe(link, message)) {
         QElapsedTimer sent;
         sent.start();
-        _dueAcks.append({link, MAV_COMP_ID_AUTOPILOT1, _nextCommandSerial++, sent, _ackTimeoutMsecs(link)});
+        _dueAcks.append({link, MAV_COMP_ID_AUTOPILOT1, MAV_CMD_REQUEST_MESSAGE, _nextCommandSerial++, sent,
+                          _ackTimeoutMsecs(link)});
     }
 }
 

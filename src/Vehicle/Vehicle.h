@@ -350,6 +350,8 @@ public:
     static constexpr int requestMessageWaitMsecs = 1000;
     static constexpr int sendMessageMultipleIntervalMsecs = 500;
     static constexpr int sendMessageMultipleRetries = 5;
+    /// param2 of the MAV_CMD_COMPONENT_ARM_DISARM that disarms at once (param1 0).
+    static constexpr float forceDisarmMagic = 21196.0f;
 
     void sendMavCommand(int compId, MAV_CMD command, bool showError, float param1 = 0, float param2 = 0,
                         float param3 = 0, float param4 = 0, float param5 = 0, float param6 = 0, float param7 = 0);
@@ -1014,12 +1016,14 @@ private:
         QPointer<LinkInterface> sentLink; ///< the link of the last send
     };
 
-    /// An acknowledgement still due for a REQUEST_MESSAGE that no queued entry waits for: one sent straight on a
-    /// link, or one whose message came first. It settles no other request.
+    /// An acknowledgement still due for a command that no queued entry waits for: a REQUEST_MESSAGE sent straight
+    /// on a link or one whose message came first, or a command a forced disarm took the place of. It settles no
+    /// other command.
     struct DueAck
     {
         QPointer<LinkInterface> link;
         int compId = 0;
+        MAV_CMD command = MAV_CMD_ENUM_END;
         quint64 serial = 0; ///< in the order of the queue's entries
         QElapsedTimer sentTimer;
         int ackTimeoutMsecs = mavCommandAckTimeoutMsecs;
@@ -1117,6 +1121,7 @@ private:
 
     void _handleCommandAck(LinkInterface *link, const mavlink_message_t &message);
     bool _takeDueAck(LinkInterface *link, int compId, MAV_CMD command);
+    void _keepAckDue(const MavCommandEntry &entry);
     static int _ackTimeoutMsecs(const LinkInterface *link);
     void _showCommandResultError(MAV_CMD command, uint8_t result) const;
     static void _requestMessageCmdResultHandler(void *resultContext, int compId, const mavlink_command_ack_t &ack,

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr float kForceArmMagic = 2989.0f;
-constexpr float kForceDisarmMagic = 21196.0f;
 
 } // namespace
 
@@ -136,7 +135,7 @@ void Vehicle::forceArm()
 void Vehicle::emergencyStop()
 {
     _firmwarePlugin->cancelGuidedWaits(this);
-    sendMavCommand(_defaultComponentId, MAV_CMD_COMPONENT_ARM_DISARM, true, 0.0f, kForceDisarmMagic);
+    sendMavCommand(_defaultComponentId, MAV_CMD_COMPONENT_ARM_DISARM, true, 0.0f, forceDisarmMagic);
 }
 
 // ---- Flight mode

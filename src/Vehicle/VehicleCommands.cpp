@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -212,8 +213,11 @@ void Vehicle::_sendMavCommandWorker(bool asCommandInt, bool showError, const Mav
         entry.handlers = *handlers;
     }
 
-    const bool duplicate = _findCommandEntryIndex(compId, command) != -1 && command != MAV_CMD_DO_MOTOR_TEST &&
-                           command != MAV_CMD_SET_MESSAGE_INTERVAL;
+    // A forced disarm is never held back by an unanswered ARM_DISARM: it takes its place.
+    const bool forcedDisarm =
+        command == MAV_CMD_COMPONENT_ARM_DISARM && param1 == 0.0f && param2 == forceDisarmMagic;
+    const bool duplicate = !forcedDisarm && _findCommandEntryIndex(compId, command) != -1 &&
+                           command != MAV_CMD_DO_MOTOR_TEST && command != MAV_CMD_SET_MESSAGE_INTERVAL;
     if (compId == MAV_COMP_ID_ALL || duplicate) {
         const QString reason = duplicate ? QStringLiteral("duplicate command") : QStringLiteral("MAV_COMP_ID_ALL not supported");
         qCDebug(VehicleLog) << QStringLiteral("_sendMavCommandWorker failing %1").arg(reason) << commandName(command)
@@ -259,8 +263,22 @@ void Vehicle::_sendMavCommandWorker(bool asCommandInt, bool showError, const Mav
     qCDebug(VehicleLog) << "command:param1-7" << commandName(command) << param1 << param2 << param3 << param4 << param5
                         << param6 << param7;
 
+    std::optional<MavCommandEntry> replaced;
+    if (const int index = forcedDisarm ? _findCommandEntryIndex(compId, command) : -1; index >= 0) {
+        replaced = _mavCommandList.takeAt(index);
+        // The replaced command's answer may still come and is taken for its own: one more try makes up for an
+        // answer of this command taken so.
+        _keepAckDue(*replaced);
+        entry.triesAllowed++;
+    }
+
     _mavCommandList.append(entry);
     _sendMavCommandFromList(int(_mavCommandList.size()) - 1);
+    if (replaced) {
+        qCDebug(VehicleLog) << "_sendMavCommandWorker: a forced disarm replaced" << commandName(replaced->command)
+                            << replaced->param1 << replaced->param2;
+        _reportCommandFailure(*replaced, MavCmdResultDuplicate);
+    }
 }
 
 void Vehicle::_sendMavCommandFromList(int index)
@@ -375,21 +393,28 @@ int Vehicle::_ackTimeoutMsecs(const LinkInterface *link)
 bool Vehicle::_takeDueAck(LinkInterface *link, int compId, MAV_CMD command)
 {
     _dueAcks.removeIf([](const DueAck &due) { return !due.link || due.sentTimer.elapsed() > due.ackTimeoutMsecs; });
-    if (command != MAV_CMD_REQUEST_MESSAGE || !link) {
+    if (!link) {
         return false;
     }
-    const auto due = std::find_if(_dueAcks.begin(), _dueAcks.end(),
-                                  [&](const DueAck &d) { return d.link == link && d.compId == compId; });
+    const auto due = std::find_if(_dueAcks.begin(), _dueAcks.end(), [&](const DueAck &d) {
+        return d.link == link && d.compId == compId && d.command == command;
+    });
     if (due == _dueAcks.end()) {
         return false;
     }
-    // The vehicle answers a link's requests in order: a queued one sent there earlier is answered first.
+    // The vehicle answers a link's commands in order: a queued one sent there earlier is answered first.
     const int index = _findCommandEntryIndex(compId, command);
     if (index >= 0 && _mavCommandList.at(index).sentLink == link && _mavCommandList.at(index).serial < due->serial) {
         return false;
     }
     _dueAcks.erase(due);
     return true;
+}
+
+void Vehicle::_keepAckDue(const MavCommandEntry &entry)
+{
+    _dueAcks.append({entry.sentLink, entry.targetComponent, entry.command, entry.serial, entry.sentTimer,
+                     entry.ackTimeoutMsecs});
 }
 
 void Vehicle::_handleCommandAck(LinkInterface *link, const mavlink_message_t &message)
@@ -409,9 +434,10 @@ void Vehicle::_handleCommandAck(LinkInterface *link, const mavlink_message_t &me
     qCDebug(VehicleLog) << QStringLiteral("_handleCommandAck command(%1) result(%2)")
                                .arg(commandName(command), ZvtMAVLink::mavResultToString(ack.result));
 
-    // REQUEST_MESSAGE acknowledgements do not tell which message was asked for.
+    // An acknowledgement tells only the component and the command (not, say, which message was asked for).
     if (_takeDueAck(link, message.compid, command)) {
-        qCDebug(VehicleLog) << "_handleCommandAck: the due answer to a settled request" << commandName(command);
+        qCDebug(VehicleLog) << "_handleCommandAck: the due answer to a settled or replaced command"
+                            << commandName(command);
         return;
     }
 
@@ -536,8 +562,7 @@ void Vehicle::_waitForMavlinkMessageMessageReceivedHandler(const mavlink_message
         if (index < 0) {
             qCWarning(VehicleLog) << "Removing request message command from list failed - not found in list";
         } else {
-            const MavCommandEntry entry = _mavCommandList.takeAt(index);
-            _dueAcks.append({entry.sentLink, entry.targetComponent, entry.serial, entry.sentTimer, entry.ackTimeoutMsecs});
+            _keepAckDue(_mavCommandList.takeAt(index));
         }
     }
     const RequestMessageResultHandler onResult = record->onResult;

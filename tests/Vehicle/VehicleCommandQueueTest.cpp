@@ -130,6 +130,8 @@ private slots:
     void requestDuplicate();
     void dueAckSettlesNoOtherRequest_data();
     void dueAckSettlesNoOtherRequest();
+    void forcedDisarmTakesThePlaceOfArm_data();
+    void forcedDisarmTakesThePlaceOfArm();
     void noLinkFailsAtOnce();
     void unconnectedLinkIsRefused();
     void highLatencyLinkWaitsLonger();
@@ -508,6 +510,85 @@ void VehicleCommandQueueTest::dueAckSettlesNoOtherRequest()
     QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, VehicleTest::protocolDeadline(Vehicle::requestMessageWaitMsecs));
     QCOMPARE(outcome.failureCode, int(Vehicle::RequestMessageCommandError));
     QCOMPARE(outcome.result, int(MAV_RESULT_UNSUPPORTED));
+}
+
+void VehicleCommandQueueTest::forcedDisarmTakesThePlaceOfArm_data()
+{
+    QTest::addColumn<bool>("armHandler");
+    QTest::addColumn<bool>("armAnswerComes");
+    // The arm's refusal comes after the disarm went out: it is not the disarm's answer.
+    QTest::newRow("arm answered late") << true << true;
+    // The arm's answer is lost: the disarm's first answer is taken for the arm's, and the disarm is sent again.
+    QTest::newRow("arm answer lost") << false << false;
+}
+
+void VehicleCommandQueueTest::forcedDisarmTakesThePlaceOfArm()
+{
+    // An emergency stop is not held back while an arm waits for its answer: it goes out at once in its place.
+    QFETCH(bool, armHandler);
+    QFETCH(bool, armAnswerComes);
+    QSignalSpy result(_vehicle, &Vehicle::mavCommandResult);
+    CommandOutcome arm;
+    Vehicle::MavCmdAckHandlerInfo_s handlers;
+    handlers.onResult = &onResult;
+    handlers.resultContext = &arm;
+    if (armHandler) {
+        _vehicle->sendMavCommandWithHandler(&handlers, 1, MAV_CMD_COMPONENT_ARM_DISARM, 1);
+    } else {
+        _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 1);
+    }
+    QVERIFY(_peer->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM, 1));
+    if (!armAnswerComes) {
+        _peer->setCommandAnswer(MAV_RESULT_ACCEPTED);
+    }
+
+    const QVariantList refused{1, 1, int(MAV_CMD_COMPONENT_ARM_DISARM), int(MAV_RESULT_FAILED),
+                               int(Vehicle::MavCmdResultDuplicate)};
+    _vehicle->emergencyStop();
+    // The arm leaves the queue, told as a duplicate is.
+    if (armHandler) {
+        QCOMPARE(arm.calls, 1);
+        QCOMPARE(arm.result, int(MAV_RESULT_FAILED));
+        QCOMPARE(arm.failureCode, int(Vehicle::MavCmdResultDuplicate));
+        QCOMPARE(result.count(), 0);
+    } else {
+        QCOMPARE(result.count(), 1);
+        QCOMPARE(result.at(0), refused);
+    }
+    QVERIFY(_app()->appMessages().isEmpty());
+    // Another ordinary ARM_DISARM still meets the duplicate rule.
+    const qsizetype before = result.count();
+    _vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, true, 0);
+    QCOMPARE(result.count(), before + 1);
+    QCOMPARE(result.last(), refused);
+    QCOMPARE(_app()->appMessages().size(), 1);
+    QCOMPARE(_app()->appMessages().at(0).second,
+             QStringLiteral("Unable to send command: Waiting on previous response to same command.."));
+    QCOMPARE(_vehicle->pendingCommandCount(), 1);
+
+    const auto disarm = _peer->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM, 0);
+    QVERIFY(disarm);
+    QCOMPARE(disarm->param2, Vehicle::forceDisarmMagic);
+    if (armAnswerComes) {
+        bool ackHandled = false;
+        QObject receiver;
+        (void)connect(_vehicle, &Vehicle::mavlinkMessageReceived, &receiver, [&](const mavlink_message_t &message) {
+            ackHandled = ackHandled || message.msgid == MAVLINK_MSG_ID_COMMAND_ACK;
+        });
+        _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_DENIED));
+        QTRY_VERIFY(ackHandled);
+        QCOMPARE(result.count(), before + 1);
+        QCOMPARE(arm.calls, armHandler ? 1 : 0);
+        QCOMPARE(_vehicle->pendingCommandCount(), 1);
+        _peer->send(VehicleTest::commandAck(MAV_CMD_COMPONENT_ARM_DISARM, MAV_RESULT_ACCEPTED));
+    }
+    // Settled by its own answer.
+    QTRY_VERIFY_WITH_TIMEOUT(result.count() == before + 2,
+                             VehicleTest::protocolDeadline(2 * Vehicle::mavCommandAckTimeoutMsecs));
+    QCOMPARE(result.last(), (QVariantList{1, 1, int(MAV_CMD_COMPONENT_ARM_DISARM), int(MAV_RESULT_ACCEPTED),
+                                          int(Vehicle::MavCmdResultOnly)}));
+    QCOMPARE(_app()->appMessages().size(), 1);
+    QCOMPARE(_vehicle->pendingCommandCount(), 0);
 }
 
 void VehicleCommandQueueTest::noLinkFailsAtOnce()
