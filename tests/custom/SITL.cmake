@@ -6,7 +6,7 @@ add_executable(mrv_fake_sitl FakeSitl.cpp)
 target_link_libraries(mrv_fake_sitl PRIVATE Qt6::Core Qt6::Network)
 zvt_add_test(SITLManagerTest SOURCES SITLManagerTest.cpp SITLTestSupport.h LIBS Custom ZvtVehicleTestSupport)
 zvt_add_test(SITLDownloadTest SOURCES SITLDownloadTest.cpp SITLTestSupport.h
-             LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow TIMER_SCALE 0.1)
+             LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow SHORT_TIMER_SCALE 0.1)
 zvt_add_test(SITLConnectionTest SOURCES SITLConnectionTest.cpp SITLTestSupport.h
              LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow TIMER_SCALE 0.2 PARTS 2)
 zvt_test_build_path(SITLConnectionTest MRV_FAKE_SITL $<TARGET_FILE:mrv_fake_sitl>)
