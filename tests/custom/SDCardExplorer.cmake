@@ -5,7 +5,6 @@ zvt_add_test(SDCardModelsTest SOURCES SDCardModelsTest.cpp LIBS Custom)
 zvt_add_test(SDCardTreeTest SOURCES SDCardTreeTest.cpp LIBS Custom ZvtVehicleTestSupport LABEL slow)
 # The SD card page in the station's window against the simulated ArduPilot vehicle's card folder.
 zvt_add_test(SDCardPageTest SOURCES SDCardPageTest.cpp LIBS App ZvtVehicleTestSupport ZvtSimVehicle LABEL slow XVFB
-             TIMER_SCALE 0.2
              USES RemoteSettingsManager)
 target_include_directories(SDCardPageTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
 zvt_link_edition(SDCardPageTest)

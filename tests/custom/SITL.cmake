@@ -11,8 +11,7 @@ zvt_add_test(SITLConnectionTest SOURCES SITLConnectionTest.cpp SITLTestSupport.h
              LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow TIMER_SCALE 0.2 PARTS 2)
 zvt_test_build_path(SITLConnectionTest MRV_FAKE_SITL $<TARGET_FILE:mrv_fake_sitl>)
 add_dependencies(SITLConnectionTest mrv_fake_sitl)
-zvt_add_test(SITLPagesTest SOURCES SITLPagesTest.cpp SITLTestSupport.h LIBS App ZvtVehicleTestSupport LABEL slow XVFB
-             TIMER_SCALE 0.2)
+zvt_add_test(SITLPagesTest SOURCES SITLPagesTest.cpp SITLTestSupport.h LIBS App ZvtVehicleTestSupport LABEL slow XVFB)
 target_include_directories(SITLPagesTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
 zvt_test_build_path(SITLPagesTest MRV_FAKE_SITL $<TARGET_FILE:mrv_fake_sitl>)
 add_dependencies(SITLPagesTest mrv_fake_sitl)
