@@ -10,7 +10,7 @@ zvt_add_test(RemoteIdRegistryTest SOURCES RemoteIdRegistryTest.cpp RemoteIdTestF
              LABEL slow)
 # The remote-ID scanner plug-in and its settings, with the simulated vehicle's remote-ID module on DroneCAN.
 zvt_add_test(RemoteIdScannerPluginTest SOURCES RemoteIdScannerPluginTest.cpp RemoteIdTestFrames.h
-             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow TIMER_SCALE 0.1)
+             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow)
 # Decoding and merging a long stream of remote-ID frames from many aircraft. Not a test: run by hand.
 zvt_add_benchmark(rid_registry_bench SOURCES RemoteIdRegistryBench.cpp RemoteIdTestFrames.h LIBS Custom ZvtVehicleTestSupport)
 # The remote-ID scanner screens and map layer in the assembled station's window, with broadcasts fed through the

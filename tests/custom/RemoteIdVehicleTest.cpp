@@ -11,6 +11,7 @@
 #include "RemoteIDSettings.h"
 #include "RemoteIDSettingsHelper.h"
 #include "RemoteIdVehicle.h"
+#include "ScopedTimerScale.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
@@ -175,6 +176,8 @@ void RemoteIdVehicleTest::writeIsLockedByTheFlightController()
 
 void RemoteIdVehicleTest::noAnswerTimesOut()
 {
+    // The write's time-out is taken when the vehicle's remote-ID object is made: connected under the scale.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     RemoteIdVehicle *ridv = _connect({"DID_OPTIONS=4:UINT8", "DID_ENABLE=1:UINT8"});
     QVERIFY(ridv);
     QSignalSpy timedOut(ridv, &RemoteIdVehicle::writeTimeout);

@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "SITLSettings.h"
 #include "SITLTestSupport.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SimulationDownloader.h"
 #include "SimulationDownloaderConstants.h"
@@ -348,6 +349,7 @@ void SITLDownloadTest::pageWithoutTable()
 
 void SITLDownloadTest::listingTimeLimit()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _serveSet();
     ZvtTestHttpServer::Route silent;
     silent.silent = true;

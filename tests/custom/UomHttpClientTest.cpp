@@ -2,6 +2,7 @@
 // default TLS configuration): answers, HTTP errors, a server that never answers (the client's time-out, then the
 // cancellation), an untrusted certificate, tinyproxy as the HTTP proxy with and without credentials, and two
 // requests in flight matched to their answers.
+#include "ScopedTimerScale.h"
 #include "UomSpecificationHttpClient.h"
 #include "ZvtTestHttpsServer.h"
 #include "ZvtTestSupport.h"
@@ -128,6 +129,7 @@ void UomHttpClientTest::answers()
 
 void UomHttpClientTest::silentServer()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     ZvtTestHttpsServer server;
     QVERIFY(server.listen());
     server.setRoute("/never", ZvtTestHttpServer::Route{200, "OK", {}, {}, true});

@@ -2,9 +2,9 @@
 # The operation-management client: SM3, HMAC-SM3 and SM4 against openssl's.
 zvt_add_test(UomCryptoTest SOURCES UomCryptoTest.cpp LIBS Custom)
 # The service's HTTPS client against a local HTTPS server of a test CA, and tinyproxy as its proxy. The client's
-# 30 s time-out is 3 s here: long enough for a request through the proxy on a busy machine, short for the silent
-# server's case.
-zvt_add_test(UomHttpClientTest SOURCES UomHttpClientTest.cpp LIBS Custom Qt6::Network LABEL slow TIMER_SCALE 0.1)
+# 30 s time-out is 3 s in the silent server's case.
+zvt_add_test(UomHttpClientTest SOURCES UomHttpClientTest.cpp LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow
+             SHORT_TIMER_SCALE 0.1)
 # The network clock against a local HTTPS server's "Date" headers.
 zvt_add_test(NetworkClockTest SOURCES NetworkClockTest.cpp LIBS Custom Qt6::Network LABEL slow)
 # The service settings in a settings file with the proxy password in the secret store's file, and again in a
@@ -23,7 +23,7 @@ zvt_add_test(UomDataBaseManagerTest SOURCES UomDataBaseManagerTest.cpp SettingsC
 # Registration verification and activation on the wire, against the service's stand-in (an HTTPS server of a test
 # CA deciphering with openssl), with the operation log read by sqlite3.
 zvt_add_test(UomVerifyManagerTest SOURCES UomVerifyManagerTest.cpp UomServiceStandIn.h
-             LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow TIMER_SCALE 0.1)
+             LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow SHORT_TIMER_SCALE 0.1)
 # The CN region's arming check through the edition's core plug-in, against the simulated ArduPilot vehicle and the
 # service's stand-in.
 zvt_add_test(UomArmCheckTest SOURCES UomArmCheckTest.cpp UomServiceStandIn.h

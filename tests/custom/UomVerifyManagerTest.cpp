@@ -6,6 +6,7 @@
 #include "LocalSettings.h"
 #include "MultiVehicleManager.h"
 #include "RemoteIDSettings.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "UomDataBaseManager.h"
@@ -19,7 +20,6 @@
 #include "ZvtTestApplication.h"
 #include "ZvtTimerScale.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
 #include <QtTest/QSignalSpy>
@@ -159,7 +159,9 @@ std::unique_ptr<UomVerifyManager> UomVerifyManagerTest::_manager(const QString &
 
 bool UomVerifyManagerTest::_waitApiEnabled(UomVerifyManager *manager)
 {
+    // The test runs the manager's periodic check of the request limits itself rather than wait for its period.
     return QTest::qWaitFor([manager] {
+        QMetaObject::invokeMethod(manager, "_onCheckRequestApiEnabledTimeout");
         return manager->verifyRegisterApiEnabled() && manager->reportActiveStateApiEnabled()
                && manager->cancelRegisterApiEnabled();
     }, VehicleTest::protocolDeadline(UomVerifyManager::checkIntervalMs * 2));
@@ -344,6 +346,8 @@ void UomVerifyManagerTest::answersMatchedToRequests()
 
 void UomVerifyManagerTest::timeoutThenCancellation()
 {
+    // The client's time-out is taken when the manager is made.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     auto manager = _manager(QStringLiteral("timeout"));
     const int rowsBefore = int(operateRows(_serial).size());
     _service->setSilent(UomServiceStandIn::verifyPath);
@@ -478,10 +482,6 @@ void UomVerifyManagerTest::requestLimitAcrossRestart()
 void UomVerifyManagerTest::waitForResult()
 {
     auto manager = _manager(QStringLiteral("wait"));
-    // The answered waits must not run out before a slow machine's answer: they wait the product's time.
-    const double factor = ZvtTimerScale::factor();
-    ZvtTimerScale::setFactor(1.0);
-    auto restoreFactor = qScopeGuard([factor]() { ZvtTimerScale::setFactor(factor); });
     _service->setAnswer(UomServiceStandIn::verifyPath, R"({"code":200,"body":{"value":3}})");
     QCOMPARE(manager->queryRegisterStatusWaitResult(), QString());
     QCOMPARE(manager->registerStatus(), UomVerifyManager::Deactivated);
@@ -497,9 +497,9 @@ void UomVerifyManagerTest::waitForResult()
     QCOMPARE(manager->registerStatus(), UomVerifyManager::UnRegisteredStatus);
     QCOMPARE(_service->count(), 2);
     QVERIFY(_waitApiEnabled(manager.get()));
-    restoreFactor.dismiss();
-    ZvtTimerScale::setFactor(factor);
 
+    // The waits that run out.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _service->setSilent(UomServiceStandIn::verifyPath);
     QElapsedTimer elapsed;
     elapsed.start();
