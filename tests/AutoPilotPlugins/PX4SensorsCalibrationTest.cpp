@@ -5,6 +5,7 @@
 #include "ParameterManager.h"
 #include "PowerComponent.h"
 #include "PowerComponentController.h"
+#include "ScopedTimerScale.h"
 #include "SensorsComponent.h"
 #include "SensorsComponentController.h"
 #include "Vehicle.h"
@@ -535,6 +536,10 @@ void PX4SensorsCalibrationTest::airspeed()
     QFETCH(bool, supported);
     QFETCH(bool, required);
     QFETCH(bool, complete);
+    // No wait of this case is to run out: its vehicle's connection sequence waits as long as in the product for
+    // the answers a busy machine delays (shortened, the version's answer came after its wait and the page read
+    // the vehicle as of an unknown version).
+    const ScopedTimerScale productTimers(1);
     if (_sim) {
         _page.reset();
         QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
@@ -550,7 +555,9 @@ void PX4SensorsCalibrationTest::airspeed()
     QVERIFY(_config);
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
     QVERIFY(vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(10000));
+    // The parameters come after the version, the modes and the metadata, each of which may wait out its time-out
+    // for a late answer; late parameters are taken after the list requests end, so they do come.
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), ZvtTest::scaledMs(60000));
     QVERIFY(vehicle->fixedWing());
     auto *autopilot = qobject_cast<PX4AutoPilotPlugin *>(vehicle->autopilotPlugin());
     QVERIFY(autopilot);

@@ -28,6 +28,7 @@ namespace {
 // Deadlines: a transfer takes a fraction of them, also with the retries of a lossy link.
 const int kWaitMs = ZvtTest::scaledMs(30000);
 const int kLongWaitMs = ZvtTest::scaledMs(120000);
+const int kSyncMs = 30000; // scaled by the sync helpers
 
 QList<MissionItem *> waypointList(int count, QObject *parent)
 {
@@ -81,6 +82,7 @@ private:
     bool _setPlan(const QString &type, const QJsonArray &items);
     bool _write(PlanManager *manager, const QList<MissionItem *> &items, int timeoutMs = kWaitMs);
     bool _read(PlanManager *manager, int timeoutMs = kWaitMs);
+    bool _settle();
     int _received(const QString &name, int missionType = -1, int seq = -1) const;
 
     PlanTestHooks *_hooks = nullptr;
@@ -159,9 +161,21 @@ bool PlanManagerSimTest::_write(PlanManager *manager, const QList<MissionItem *>
 
 bool PlanManagerSimTest::_read(PlanManager *manager, int timeoutMs)
 {
+    if (!_settle()) {
+        return false;
+    }
     QSignalSpy done(manager, &PlanManager::newMissionItemsAvailable);
     manager->loadFromVehicle();
     return !done.isEmpty() || done.wait(timeoutMs);
+}
+
+// A read starts once the vehicle has had every frame the station sent and the station every answer to them: on a
+// busy machine the vehicle asks again for an upload's items and acknowledges each repeated last one, and such an
+// acknowledgement, or an item repeated for an earlier read, that arrives during the read ends it or joins its list.
+bool PlanManagerSimTest::_settle()
+{
+    return VehicleTest::syncToSimVehicle(*_sim, _vehicle, kSyncMs)
+           && VehicleTest::syncFromSimVehicle(*_sim, _vehicle, kSyncMs);
 }
 
 int PlanManagerSimTest::_received(const QString &name, int missionType, int seq) const
@@ -513,6 +527,7 @@ void PlanManagerSimTest::fenceRoundTrip()
     QCOMPARE(manager->polygons().count(), 2);
 
     QSignalSpy loaded(manager, &GeoFenceManager::loadComplete);
+    QVERIFY(_settle());
     manager->loadFromVehicle();
     QVERIFY(loaded.wait(kWaitMs));
     QCOMPARE(manager->polygons().count(), 2);
@@ -530,6 +545,7 @@ void PlanManagerSimTest::fenceRoundTrip()
     // Without a return point in the next read the earlier one stays.
     QVERIFY(_setPlan(QStringLiteral("fence"), QJsonArray{QJsonObject{{"command", 5003}, {"frame", 0}, {"param1", 20},
                                                                      {"x", 465000000}, {"y", 65000000}}}));
+    QVERIFY(_settle());
     manager->loadFromVehicle();
     QVERIFY(loaded.wait(kWaitMs));
     QCOMPARE(manager->polygons().count(), 0);
@@ -582,6 +598,7 @@ void PlanManagerSimTest::fenceLoadErrors()
     QVERIFY(_setPlan(QStringLiteral("fence"), plan));
     QSignalSpy errors(manager, &GeoFenceManager::error);
     QSignalSpy loaded(manager, &GeoFenceManager::loadComplete);
+    QVERIFY(_settle());
     manager->loadFromVehicle();
     QVERIFY(loaded.wait(kWaitMs));
     if (code < 0) {
@@ -615,6 +632,7 @@ void PlanManagerSimTest::rallyRoundTrip()
     QCOMPARE(stored[1].toObject()[QStringLiteral("frame")].toInt(), int(MAV_FRAME_GLOBAL_RELATIVE_ALT));
 
     QSignalSpy loaded(manager, &RallyPointManager::loadComplete);
+    QVERIFY(_settle());
     manager->loadFromVehicle();
     QVERIFY(loaded.wait(kWaitMs));
     QCOMPARE(manager->points().count(), 2);
@@ -627,6 +645,7 @@ void PlanManagerSimTest::rallyRoundTrip()
                                 QJsonObject{{"command", 5000}, {"frame", 3}, {"x", 465000000}, {"y", 65000000}},
                                 QJsonObject{{"command", 5100}, {"frame", 3}, {"x", 466000000}, {"y", 65000000}, {"z", 30}}}));
     QSignalSpy errors(manager, &RallyPointManager::error);
+    QVERIFY(_settle());
     manager->loadFromVehicle();
     QVERIFY(loaded.wait(kWaitMs));
     QVERIFY(errors.isEmpty());
