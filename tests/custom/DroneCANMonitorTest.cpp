@@ -7,6 +7,7 @@
 #include "DroneCanFact.h"
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -18,6 +19,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -134,6 +137,11 @@ void DroneCANMonitorTest::scan()
     QStringList options{"--dronecan", moduleNodes(name)};
     for (const QString &p : params) {
         options << "--param" << p;
+    }
+    // A scan that finds nothing ends with each bus's scan interval; the monitor takes it as the vehicle comes.
+    std::optional<ScopedTimerScale> shorter;
+    if (scans && !found) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
     }
     QVERIFY(_connect(options));
     DroneCANMonitor *monitor = _plugin->monitor(_vehicle);

@@ -15,6 +15,7 @@
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
 #include "RemoteIDManager.h"
+#include "ScopedTimerScale.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
@@ -79,6 +80,9 @@ void DroneCanPageTest::initTestCase()
     }
     QVERIFY(VehicleTest::waitForNoVehicles());
     _sim = new ZvtSimVehicle;
+    // The remote-ID transmitter's silence runs out at the short scale (its time-out is taken as the vehicle comes),
+    // and the heartbeats keep the link for the case that runs short.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _config = VehicleTest::connectSimVehicle(
         *_sim, QStringList{"--autopilot", "ardupilot", "--with", "dronecan", "--with", "remote-id", "--dronecan", busNodes(),
                            "--param", "DID_ENABLE=1:UINT8", "--param", "CAN_P1_DRIVER=1:UINT8", "--param",
@@ -129,6 +133,8 @@ void DroneCanPageTest::remoteIdModule()
 
 void DroneCanPageTest::page()
 {
+    // The remote-ID transmitter's silence, and the node table emptied a bus change's delay after the bus was set.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // The remote-ID transmitter goes quiet, so that the monitor does not scan again (on bus 1) when its link
     // comes back while the page runs.
     QVERIFY(_sim->command(QStringLiteral(R"(rid-status {"rate":0})")));

@@ -6,6 +6,7 @@
 #include "MAVLinkLib.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -286,6 +287,8 @@ void FlightControllerTest::simulation()
 
 void FlightControllerTest::versionRequestsUntilAnswered()
 {
+    // The version request's pause runs out; the controller takes it as the vehicle comes.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     const int sysid = 4;
     auto *sim = new ZvtSimVehicle();
     SharedLinkConfigurationPtr config = VehicleTest::connectSimVehicle(
@@ -306,9 +309,9 @@ void FlightControllerTest::versionRequestsUntilAnswered()
         }
         return count;
     };
-    // The pause is the controller's one single-shot timer of 2000 ms, at the tests' timer scale only because the
-    // case waits for it to run out. What is asserted is that every request after those already sent follows a
-    // run-out of it, never the gaps between arrivals, which a loaded machine shortens.
+    // The pause is the controller's one single-shot timer of 2000 ms, at the short scale. What is asserted is that
+    // every request after those already sent follows a run-out of it, never the gaps between arrivals, which a
+    // loaded machine shortens.
     auto *pause = flightController->findChild<QTimer *>();
     QVERIFY(pause);
     QVERIFY(pause->isSingleShot());

@@ -10,12 +10,14 @@
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
 #include "Rebooter.h"
+#include "ScopedTimerScale.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtTest/QSignalSpy>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -103,6 +105,8 @@ void GPSCANStoreTest::twoCANReceivers()
     QFETCH(bool, slotFirst);
     QFETCH(QStringList, sets);
 
+    // The station loses the vehicle as it restarts; a vehicle connected under the scope keeps its link.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     MrvGPSSettings *settings = _fixture.connect(GPSTestVehicle::table(slotFirst), kCard, {"--reboot-time", "300"},
                                                 slotFirst ? QStringLiteral("4.6.0") : QStringLiteral("4.5.7"));
     QVERIFY(settings);
@@ -182,7 +186,10 @@ void GPSCANStoreTest::failures()
     if (!behaviour.isEmpty()) {
         perParameter.insert("GPS1_TYPE", behaviour);
     }
-    MrvGPSSettings *settings = _fixture.connect(GPSTestVehicle::table(true, overrides, {}, perParameter), kCard);
+    // Heartbeats at the short scale's rate, so that the link holds while the write's time-out runs short.
+    MrvGPSSettings *settings =
+        _fixture.connect(GPSTestVehicle::table(true, overrides, {}, perParameter), kCard,
+                         QStringList{"--heartbeat-rate", QString::number(1 / ScopedTimerScale::shortFactor())});
     QVERIFY(settings);
     _fixture.app()->clearBannerMessages();
     MrvDBCANGPSProvider *store = _store(settings);
@@ -191,9 +198,15 @@ void GPSCANStoreTest::failures()
         QVERIFY(_fixture.card.sim->command(fault));
     }
     const int mark = _fixture.mark();
-    (void)store->save(slotsText(9, 8), settings->gps1()->getGPS(9)->rebootRequiredParams(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(store->state() != MrvDBCANGPSProvider::WriteStateRunning,
-                             VehicleTest::protocolDeadline(MrvDBCANGPSProvider::writeTimeoutMs, 20000));
+    {
+        std::optional<ScopedTimerScale> shorter;
+        if (state == int(MrvDBCANGPSProvider::WriteStateTimeout)) {
+            shorter.emplace(ScopedTimerScale::shortFactor());
+        }
+        (void)store->save(slotsText(9, 8), settings->gps1()->getGPS(9)->rebootRequiredParams(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(store->state() != MrvDBCANGPSProvider::WriteStateRunning,
+                                 VehicleTest::protocolDeadline(MrvDBCANGPSProvider::writeTimeoutMs, 20000));
+    }
     QCOMPARE(int(store->state()), state);
     QCOMPARE(_fixture.app()->bannerMessages(), QStringList{banner});
     QCOMPARE(!_fixture.sets(mark).filter("=").isEmpty(), written);

@@ -14,6 +14,7 @@
 #include "QmlObjectListModel.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScopedTimerScale.h"
 #include "SettingsCardFile.h"
 #include "SimVehicleFixture.h"
 #include "Vehicle.h"
@@ -24,6 +25,8 @@
 #include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 using GPSTestVehicle::sets;
 using GPSTestVehicle::table;
@@ -457,14 +460,23 @@ void GPSConfiguratorTest::failures()
     QFETCH(QString, banner);
     QFETCH(bool, stored);
 
+    const bool timesOut = state == int(MrvGPSConfigurator::SetupStateTimeout);
+    // Heartbeats at the short scale's rate, so that the link holds while the setup's time-out runs short.
     MrvGPSConfigurator *configurator =
-        _connect(1, table(true, {}, missing, behaviour), R"({"Gimbal": {"port": 2}})");
+        _connect(1, table(true, {}, missing, behaviour), R"({"Gimbal": {"port": 2}})",
+                 QStringList{"--heartbeat-rate", QString::number(1 / ScopedTimerScale::shortFactor())});
     QVERIFY(configurator);
     if (cardRefuses) {
         QVERIFY(_fx.sim->command(QStringLiteral(R"(ftp-reset {"faults": {"create": "nak=1", "openwo": "nak=1"}})")));
     }
     QSignalSpy completed(configurator, &MrvGPSConfigurator::gpsSetupCompleted);
-    QVERIFY(_select(configurator, 3));
+    {
+        std::optional<ScopedTimerScale> shorter;
+        if (timesOut) {
+            shorter.emplace(ScopedTimerScale::shortFactor());
+        }
+        QVERIFY(_select(configurator, 3));
+    }
     QCOMPARE(int(configurator->setupState()), state);
     QCOMPARE(configurator->currentIndex(), current);
     QCOMPARE(_fx.app()->bannerMessages(), QStringList{banner});
@@ -494,6 +506,11 @@ void GPSConfiguratorTest::primary()
     QFETCH(int, state);
     QFETCH(QStringList, banners);
 
+    // The switch's time-out runs short where it runs out; the configurator takes it as the vehicle comes.
+    std::optional<ScopedTimerScale> shorter;
+    if (state == int(MrvGPSConfigurator::SetupStateTimeout)) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     // The vehicle's primary is slot 2 already: the switch is sent all the same.
     MrvGPSConfigurator *configurator = _connect(2, table(true, {{"GPS_PRIMARY", 1}}, {}, behaviour));
     QVERIFY(configurator);

@@ -17,6 +17,7 @@
 #include "MrvParameterGroup.h"
 #include "Fact.h"
 #include "ParameterManager.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -32,6 +33,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <optional>
 
 using GPSTestVehicle::sets;
 using GPSTestVehicle::table;
@@ -162,6 +164,11 @@ void GPSKindsTest::names()
     QMap<QString, double> overrides;
     for (const QString &name : extra) {
         overrides.insert(name, 0);
+    }
+    // The station gives up asking for the version that never comes.
+    std::optional<ScopedTimerScale> shorter;
+    if (options.contains(QStringLiteral("--no-autopilot-version"))) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
     }
     QVERIFY(_connect(options, table(slotFirst, overrides)));
     QCOMPARE(MrvAPMGPS::typeParameterName(instance, _vehicle), names.at(0));

@@ -1,19 +1,19 @@
 # Tests of the GPSSettingsManager plug-in (custom/plugins/GPSSettingsManager).
 # The GPS receiver kinds against the simulated ArduPilot vehicle with either parameter naming.
 zvt_add_test(GPSKindsTest SOURCES GPSKindsTest.cpp GPSTestVehicle.h
-             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow TIMER_SCALE 0.2 PARTS 2)
+             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow SHORT_TIMER_SCALE 0.2 PARTS 2)
 # The GPS slot configurator with its receiver catalogue against the simulated ArduPilot vehicle with its settings
 # file on the card (python3-cbor2).
 zvt_add_test(GPSConfiguratorTest SOURCES GPSConfiguratorTest.cpp GPSTestVehicle.h SettingsCardFile.h SimVehicleFixture.h
-             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow TIMER_SCALE 0.1 PARTS 3)
+             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow SHORT_TIMER_SCALE 0.1 PARTS 3)
 # The per-vehicle GPS settings (both slots in a chain, the serial-port rule, dual antenna and yaw source) against
 # the simulated ArduPilot vehicle with its settings file on the card (python3-cbor2).
 zvt_add_test(GPSSettingsTest SOURCES GPSSettingsTest.cpp GPSSettingsFixture.h SimVehicleFixture.h GPSTestVehicle.h
-             SettingsCardFile.h LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow TIMER_SCALE 0.1 PARTS 2)
+             SettingsCardFile.h LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow PARTS 2)
 # The two-receiver CAN GPS store and the CAN node listeners against the simulated ArduPilot vehicle with its
 # settings file on the card (python3-cbor2), across the vehicle's reboot.
 zvt_add_test(GPSCANStoreTest SOURCES GPSCANStoreTest.cpp GPSSettingsFixture.h SimVehicleFixture.h GPSTestVehicle.h
-             SettingsCardFile.h LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow TIMER_SCALE 0.1 PARTS 2)
+             SettingsCardFile.h LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow SHORT_TIMER_SCALE 0.1 PARTS 2)
 # The Position page and its summary in the station's window with the simulated ArduPilot vehicle on the older
 # parameter names, its settings file on the card (python3-cbor2). Timers at 0.2: at 0.1 a loaded machine could not
 # finish the receivers' parameter writes within their time-out.
