@@ -5,7 +5,6 @@
 #include "ParameterManager.h"
 #include "PowerComponent.h"
 #include "PowerComponentController.h"
-#include "ScopedTimerScale.h"
 #include "SensorsComponent.h"
 #include "SensorsComponentController.h"
 #include "Vehicle.h"
@@ -536,10 +535,6 @@ void PX4SensorsCalibrationTest::airspeed()
     QFETCH(bool, supported);
     QFETCH(bool, required);
     QFETCH(bool, complete);
-    // No wait of this case is to run out: its vehicle's connection sequence waits as long as in the product for
-    // the answers a busy machine delays (shortened, the version's answer came after its wait and the page read
-    // the vehicle as of an unknown version).
-    const ScopedTimerScale productTimers(1);
     if (_sim) {
         _page.reset();
         QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));

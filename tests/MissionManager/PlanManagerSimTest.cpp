@@ -7,6 +7,7 @@
 #include "PlanTestHooks.h"
 #include "QmlObjectListModel.h"
 #include "RallyPointManager.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -51,7 +53,6 @@ class PlanManagerSimTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init();
     void cleanup();
 
     void emptyRead();
@@ -76,7 +77,7 @@ private slots:
 
 private:
     /// Runs the protocol timers shortened, for a case whose transfer waits for them to run out.
-    void _shortTimers() { ZvtTimerScale::setFactor(_shortFactor); }
+    void _shortTimers() { _shorter.emplace(ScopedTimerScale::shortFactor()); }
     Vehicle *_start(const QStringList &options);
     QJsonArray _plan(const QString &type);
     bool _setPlan(const QString &type, const QJsonArray &items);
@@ -89,12 +90,11 @@ private:
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
-    double _shortFactor = 1;
+    std::optional<ScopedTimerScale> _shorter; ///< for the case, and the vehicles started in it
 };
 
 void PlanManagerSimTest::initTestCase()
 {
-    _shortFactor = ZvtTimerScale::factor();
     _hooks = new PlanTestHooks;
     ZvtVehicleHooks::setInstance(_hooks);
 }
@@ -105,16 +105,10 @@ void PlanManagerSimTest::cleanupTestCase()
     delete _hooks;
 }
 
-void PlanManagerSimTest::init()
-{
-    // A transfer that nothing disturbs waits for no time-out: at product length a busy machine cannot run one
-    // out (a shortened wait for the vehicle's next request is 150 ms, and an upload does not retry it).
-    ZvtTimerScale::setFactor(1);
-}
-
 void PlanManagerSimTest::cleanup()
 {
     _vehicle = nullptr;
+    const auto productTimers = qScopeGuard([this]() { _shorter.reset(); });
     QVERIFY(VehicleTest::closeSimVehicle(_config, _sim));
 }
 
