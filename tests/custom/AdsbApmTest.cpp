@@ -3,6 +3,7 @@
 // rejected, unsupported, none) and a newer rate replacing an older one still being retried.
 #include "AdsbApm.h"
 #include "MultiVehicleManager.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleCommandExecutor.h"
 #include "VehicleTestSupport.h"
@@ -190,6 +191,8 @@ void AdsbApmTest::laterVehicleGetsCurrentRate()
 
 void AdsbApmTest::temporarilyRejectedThenAccepted()
 {
+    // The executor's retry after the rejection.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect(_ardupilot, 1, {"--autopilot", "ardupilot"}));
     QVERIFY(_waitDone(_ardupilot));
     // The station's own interval requests count too: the next one the vehicle gets is rejected, then accepted.
@@ -217,6 +220,8 @@ void AdsbApmTest::temporarilyRejectedThenAccepted()
 
 void AdsbApmTest::unsupportedWarnsOnce()
 {
+    // The retry interval it waits past.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QTest::ignoreMessage(QtWarningMsg, qPrintable(kWarning));
     QVERIFY(_connect(_ardupilot, 1, {"--autopilot", "ardupilot", "--command", "511=unsupported"}));
     QPointer<VehicleCommandExecutor> executor = _apm->executor(_ardupilot.vehicle);
@@ -233,6 +238,8 @@ void AdsbApmTest::unsupportedWarnsOnce()
 
 void AdsbApmTest::silentVehicleAskedAgain()
 {
+    // The queue's waits for the answers, and the executor's retries.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect(_ardupilot, 1, {"--autopilot", "ardupilot", "--command", "511=never"}));
     Vehicle *vehicle = _ardupilot.vehicle;
     const auto pending = [vehicle]() {
@@ -254,6 +261,8 @@ void AdsbApmTest::silentVehicleAskedAgain()
 
 void AdsbApmTest::newerRateEndsOlderRequest()
 {
+    // The queue's waits for the unanswered requests ahead of the newer one.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect(_ardupilot, 1, {"--autopilot", "ardupilot", "--command", "511=never"}));
     QVERIFY(QTest::qWaitFor([this]() { return !_intervals(_ardupilot).isEmpty(); }, ZvtTest::scaledMs(10000)));
     const double older = _interval(_apm->frequency());

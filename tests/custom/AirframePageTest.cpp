@@ -12,6 +12,7 @@
 #include "ParameterManager.h"
 #include "RebootManager.h"
 #include "Rebooter.h"
+#include "ScopedTimerScale.h"
 #include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsCardFile.h"
@@ -447,6 +448,9 @@ void AirframePageTest::framePictures()
 
 void AirframePageTest::rebootClearsReminder()
 {
+    // The station's reconnect attempts after the reboot it asked for, the vehicle's reboot and the settings'
+    // recheck, with the vehicle connected under it.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // A card of its own, and the vehicle's time streaming from its boot on, as a vehicle's does: SYSTEM_TIME is
     // there long before the station reads the card. The vehicle has been up for ten minutes.
     QTemporaryDir card;
@@ -535,6 +539,8 @@ void AirframePageTest::rebootClearsReminder()
     // The next connection reads the cleared mark: no reminder.
     QVERIFY(_connect(options, card.path()));
     QVERIFY(rebootedWithoutReminder());
+    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
+    _vehicle = nullptr;
 }
 
 ZVT_SCREEN_TEST_MAIN(AirframePageTest)

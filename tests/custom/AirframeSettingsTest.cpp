@@ -7,6 +7,7 @@
 #include "Rebooter.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScopedTimerScale.h"
 #include "SettingsCardFile.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -82,6 +83,9 @@ private:
     /// made first and told the time since a boot at vehicleBootMs (since the epoch) before the card is read, as
     /// SYSTEM_TIME streams on a real link.
     AirframeSettings *_restart(const QByteArray &entry, qint64 vehicleBootMs = 0);
+    /// The vehicle's airframe settings made anew, their recheck (while the time since boot or the settings are
+    /// not known yet) at the short interval.
+    AirframeSettings *_addVehicle();
     QJsonObject _cardEntry() const;
     /// The vehicle has been up kUpTimeMs from now, and has said so; the boot time it gives.
     qint64 _tellTime(AirframeSettings *settings);
@@ -189,8 +193,7 @@ AirframeSettings *AirframeSettingsTest::_restart(const QByteArray &entry, qint64
         if (!loadCard({})) {
             return nullptr;
         }
-        _manager->_onVehicleAdded(_vehicle);
-        AirframeSettings *settings = _manager->airframeSettings(_vehicle);
+        AirframeSettings *settings = _addVehicle();
         const qint64 upTimeMs = QDateTime::currentMSecsSinceEpoch() - vehicleBootMs;
         if (!settings || !_sim->command(QStringLiteral("time-since-boot %1").arg(upTimeMs))
             || !QTest::qWaitFor([settings, upTimeMs] { return settings->timeSinceBootMs() >= upTimeMs; }, ZvtTest::scaledMs(5000))) {
@@ -201,9 +204,14 @@ AirframeSettings *AirframeSettingsTest::_restart(const QByteArray &entry, qint64
         return nullptr;
     }
     _saved->clear();
-    if (vehicleBootMs == 0) {
-        _manager->_onVehicleAdded(_vehicle);
-    }
+    return vehicleBootMs == 0 ? _addVehicle() : _manager->airframeSettings(_vehicle);
+}
+
+AirframeSettings *AirframeSettingsTest::_addVehicle()
+{
+    // The recheck takes its interval when the settings are made. No other timer runs during the call.
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    _manager->_onVehicleAdded(_vehicle);
     return _manager->airframeSettings(_vehicle);
 }
 
@@ -357,8 +365,7 @@ void AirframeSettingsTest::rebootedVehicleClearsMark()
     QVERIFY(_sim->waitForEvent(QStringLiteral("boot"), ZvtTest::scaledMs(10000), int(_sim->events().size()) - 1));
     _manager->_onVehicleRemoved(_vehicle);
     _saved->clear();
-    _manager->_onVehicleAdded(_vehicle);
-    settings = _manager->airframeSettings(_vehicle);
+    settings = _addVehicle();
     QCOMPARE(settings->settingsStatus(), 1);
     QVERIFY(_sim->command(QStringLiteral("system-time")));
     QTRY_VERIFY_WITH_TIMEOUT(settings->checkRebootFinished(), VehicleTest::protocolDeadline(2000));
@@ -551,6 +558,8 @@ void AirframeSettingsTest::quadPlaneMavType()
 
 void AirframeSettingsTest::noCard()
 {
+    // The settings' retries of the failing reads and writes, with the vehicle connected under it.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // Every file operation fails: the settings are never read.
     QVERIFY(_connect({"--type", "quadrotor", "--param", "FRAME_CLASS=1:INT8", "--ftp-fault", "open=nak=1",
                       "--ftp-fault", "create=nak=1", "--ftp-fault", "openwo=nak=1", "--ftp-fault", "list=nak=1"}));

@@ -10,6 +10,7 @@
 #include "MissionSettingsItem.h"
 #include "PlanMasterController.h"
 #include "QmlObjectListModel.h"
+#include "ScopedTimerScale.h"
 #include "SimpleMissionItem.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -409,6 +410,7 @@ void AltitudeCorrectorTest::timeLimit()
     QTRY_VERIFY_WITH_TIMEOUT(!_held.isEmpty(), ZvtTest::scaledMs(5000));
 
     MissionAltitudeCorrector corrector;
+    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(corrector.correct(plan.controller.get()));
     QVERIFY(QTest::qWaitFor([&corrector]() { return !corrector.running(); },
                             VehicleTest::protocolDeadline(corrector.timeout())));

@@ -13,6 +13,7 @@
 #include "Rebooter.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScopedTimerScale.h"
 #include "SettingsCardFile.h"
 #include "SimVehicleFixture.h"
 #include "Vehicle.h"
@@ -25,6 +26,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -64,6 +67,13 @@ private:
     MrvAPMBatteryGroup *_connect(const QStringList &parameters, const QByteArray &card, const QStringList &options = {},
                                  bool settle = true);
     bool _settled(MrvAPMBatteryGroup *group) const;
+    /// Whether the vehicle started with these options leaves the station to give up on its settings: no card,
+    /// or no serial to keep them under. Such a case connects it under the short factor.
+    static bool _leftToGiveUp(const QStringList &options)
+    {
+        return options.contains(QStringLiteral("--ftp-fault"))
+               || options.contains(QStringLiteral("--no-autopilot-version"));
+    }
     /// The vehicle's "powers" in the card; undefined when there is no file or no such key.
     QJsonValue _powers() const;
     /// The names of the PARAM_SETs the vehicle received since the mark, in order.
@@ -244,6 +254,10 @@ void BatteryManagerTest::storedConfiguration()
     QFETCH(QStringList, banners);
     QFETCH(QString, powersAfter);
 
+    std::optional<ScopedTimerScale> shorter;
+    if (_leftToGiveUp(options)) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     MrvAPMBatteryGroup *group = _connect(parameters, card, options);
     QVERIFY(group);
     const QByteArray before = card.isEmpty() ? QByteArray() : _fx.cardBytes();
@@ -318,6 +332,10 @@ void BatteryManagerTest::chosenModule()
     QFETCH(QStringList, banners);
     QFETCH(QString, powersAfter);
 
+    std::optional<ScopedTimerScale> shorter;
+    if (_leftToGiveUp(options)) {
+        shorter.emplace(ScopedTimerScale::shortFactor());
+    }
     MrvAPMBatteryGroup *group = _connect(parameters, card, options);
     QVERIFY(group);
     MrvAPMBatteryManager *manager = battery == 1 ? group->battery1() : group->battery2();

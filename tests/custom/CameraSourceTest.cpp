@@ -4,6 +4,7 @@
 #include "CameraSource.h"
 #include "CameraSourceExtension.h"
 #include "MultiVehicleManager.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtSimVehicle.h"
@@ -14,6 +15,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <optional>
 
 class CameraSourceTest : public QObject
 {
@@ -117,6 +119,10 @@ void CameraSourceTest::anyResultMakesSettableAgain_data()
 void CameraSourceTest::anyResultMakesSettableAgain()
 {
     QFETCH(QString, policy);
+    std::optional<ScopedTimerScale> shorter;
+    if (policy.endsWith(QStringLiteral("never"))) {
+        shorter.emplace(ScopedTimerScale::shortFactor()); // the wait for the command's answer runs out
+    }
     QVERIFY(_connect({"--autopilot", "ardupilot", "--command", policy}));
     CameraSource source(_vehicle);
     QSignalSpy settable(&source, &CameraSource::sourceSettableChanged);

@@ -1,4 +1,5 @@
 #include "About.h"
+#include "ScopedTimerScale.h"
 #include "SettingsTestSupport.h"
 #include "VideoForwarder.h"
 #include "VideoForwarderConstants.h"
@@ -183,7 +184,11 @@ std::unique_ptr<About> MrvUpdateCheckTest::startAbout(const QString &appVersion,
 {
     QCoreApplication::setApplicationVersion(appVersion);
     auto about = std::make_unique<About>();
-    about->onAppInitialized();
+    {
+        // The automatic check's first delay, taken when it starts.
+        const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+        about->onAppInitialized();
+    }
     if (layer) {
         about->onDisplayCheckVersion(layer);
     }
