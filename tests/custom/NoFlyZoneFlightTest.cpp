@@ -224,10 +224,15 @@ void NoFlyZoneFlightTest::aboveGlobalHeight()
     _settings()->setEnabledOverGlobalMaxHeightWarningInFly(true);
     ZvtTest::MessageLog log;
     QVERIFY(_moveTo(-500, 0, altitude));
-    _waitCycles(3);
     WarmingMsg *banner = _manager->warmingMsg2();
-    QCOMPARE(banner->visible(), warned);
-    QCOMPARE(ZvtTest::matching(log.messages(), QStringLiteral("Trigger over global limit height")).size(), warned ? 1 : 0);
+    if (warned) {
+        QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), cycles(3));
+    } else {
+        _waitCycles(3);
+        QVERIFY(!banner->visible());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ZvtTest::matching(log.messages(), QStringLiteral("Trigger over global limit height")).size(),
+                              warned ? 1 : 0, cycles(1));
     if (warned) {
         QCOMPARE(banner->msg(), QStringLiteral("Detectedvehicle flight altitude has been exceeded(120meter), please reduce altitude!"));
         QVERIFY(banner->flashing());
