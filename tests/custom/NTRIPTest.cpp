@@ -11,6 +11,7 @@
 #include "RTCMMessage.h"
 #include "RTKRTCMMavlink.h"
 #include "RtcmTestFrames.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -262,6 +263,8 @@ void NTRIPTest::forwarderPrintsBandwidth()
         QFile file(out.fileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
+    // The interval between two prints.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     RTKRTCMMavlink forwarder;
     const QByteArray frame = RtcmTestFrames::frame(100, 1077);
     // Once its interval has passed, the next frame prints the rate of the frames before.
@@ -466,6 +469,7 @@ void NTRIPTest::refusedMount()
 
 void NTRIPTest::unmountAfterHeldTimeOut()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     NtripTestCaster caster;
     QVERIFY(caster.listen());
     _settings->ntripServerPort()->setRawValue(QString::number(caster.port()));
@@ -532,6 +536,8 @@ void NTRIPTest::homePathMessages()
 
 void NTRIPTest::autoConnect()
 {
+    // The automatic connection's ticks.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_vehicleWithHome());
     NtripTestCaster caster;
     QVERIFY(caster.listen());
@@ -581,6 +587,7 @@ void NTRIPTest::unreachableCasterAutoConnect()
     // A minute of automatic tries (product time) against a caster that cannot be reached: the GUI thread never
     // stops for them, and the operator reads of it once.
     QFETCH(bool, listening);
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QTcpServer silent;
     QList<QTcpSocket *> taken;
     quint16 port = freePort();

@@ -7,6 +7,7 @@
 #include "NoFlyZoneManager.h"
 #include "NoFlyZoneSettings.h"
 #include "NoFlyZoneTestFiles.h"
+#include "ScopedTimerScale.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
@@ -60,6 +61,7 @@ private:
 
     QTemporaryDir _save;
     NoFlyZoneManager *_manager = nullptr;
+    int _cycleMs = 0; ///< the manager's in-flight cycle
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     Vehicle *_vehicle = nullptr;
@@ -72,8 +74,13 @@ void NoFlyZoneFlightTest::initTestCase()
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(_save.path());
     QVERIFY(NoFlyZoneTestFiles::writeKml(_save.path() + QStringLiteral("/data/NoFlyZone/noflyzone_00ff00_50/x.kml"),
                                          offsets(kHome, kZoneX)));
-    _manager = new NoFlyZoneManager(this);
-    _manager->_onApplicationInit();
+    {
+        // Every case waits for in-flight cycles: the manager's cycle is short, the rest keeps product length.
+        ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+        _manager = new NoFlyZoneManager(this);
+        _manager->_onApplicationInit();
+        _cycleMs = ZvtTimerScale::ms(NoFlyZoneManager::flyIntervalMs);
+    }
 }
 
 void NoFlyZoneFlightTest::init()
@@ -137,7 +144,7 @@ int NoFlyZoneFlightTest::_smartRtlRequests() const
 
 void NoFlyZoneFlightTest::_waitCycles(int count)
 {
-    QTest::qWait(ZvtTimerScale::ms(NoFlyZoneManager::flyIntervalMs) * count + 50);
+    QTest::qWait(_cycleMs * count + 50);
 }
 
 void NoFlyZoneFlightTest::flyingIntoZone()
@@ -213,13 +220,19 @@ void NoFlyZoneFlightTest::aboveGlobalHeight()
     QFETCH(double, altitude);
     QFETCH(bool, warned);
     QVERIFY(_connect({"--armed"}));
+    QTRY_VERIFY_WITH_TIMEOUT(_vehicle->flying(), ZvtTest::scaledMs(5000));
     _settings()->setEnabledOverGlobalMaxHeightWarningInFly(true);
     ZvtTest::MessageLog log;
     QVERIFY(_moveTo(-500, 0, altitude));
-    _waitCycles(3);
     WarmingMsg *banner = _manager->warmingMsg2();
-    QCOMPARE(banner->visible(), warned);
-    QCOMPARE(ZvtTest::matching(log.messages(), QStringLiteral("Trigger over global limit height")).size(), warned ? 1 : 0);
+    if (warned) {
+        QTRY_VERIFY_WITH_TIMEOUT(banner->visible(), cycles(3));
+    } else {
+        _waitCycles(3);
+        QVERIFY(!banner->visible());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ZvtTest::matching(log.messages(), QStringLiteral("Trigger over global limit height")).size(),
+                              warned ? 1 : 0, cycles(1));
     if (warned) {
         QCOMPARE(banner->msg(), QStringLiteral("Detectedvehicle flight altitude has been exceeded(120meter), please reduce altitude!"));
         QVERIFY(banner->flashing());

@@ -13,6 +13,7 @@
 #include "NoFlyZoneRemoteSettings.h"
 #include "NoFlyZoneSettings.h"
 #include "NoFlyZoneTestFiles.h"
+#include "ScopedTimerScale.h"
 #include "ParameterManager.h"
 #include "RemoteSettingsManager.h"
 #include "SettingsCardFile.h"
@@ -84,6 +85,7 @@ private:
     QTemporaryDir _save;
     QTemporaryDir _card;
     NoFlyZoneManager *_manager = nullptr;
+    int _cycleMs = 0; ///< the manager's in-flight cycle
     DroneCan *_droneCan = nullptr;
     RemoteSettingsManager *_remoteSettings = nullptr;
     ZvtSimVehicle *_sim = nullptr;
@@ -104,8 +106,13 @@ void NoFlyZoneRudderTest::initTestCase()
     _droneCan = new DroneCan(this);
     QVERIFY(_droneCan->initialize());
     QVERIFY(QMetaObject::invokeMethod(_droneCan, "_onAppInitialized"));
-    _manager = new NoFlyZoneManager(this);
-    _manager->_onApplicationInit();
+    {
+        // Every case waits for in-flight cycles: the manager's cycle is short, the rest keeps product length.
+        ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+        _manager = new NoFlyZoneManager(this);
+        _manager->_onApplicationInit();
+        _cycleMs = ZvtTimerScale::ms(NoFlyZoneManager::flyIntervalMs);
+    }
 }
 
 void NoFlyZoneRudderTest::init()
@@ -231,12 +238,14 @@ void NoFlyZoneRudderTest::blockAndRelease()
     QTRY_COMPARE_WITH_TIMEOUT(_armingRudder()->rawValue().toInt(), 2, VehicleTest::protocolDeadline(3000));
     // The backup stays on the card until the next connection.
     QCOMPARE(_cardGroup().value(QStringLiteral("ARMING_RUDDER")).toInt(-1), 2);
-    QTest::qWait(ZvtTimerScale::ms(NoFlyZoneManager::flyIntervalMs) * 3);
+    QTest::qWait(_cycleMs * 3);
     QCOMPARE(_armingRudderSets(), (QList<int>{0, 2}));
 }
 
 void NoFlyZoneRudderTest::rebootGivesItBackFirst()
 {
+    // The station's wait for the heartbeat of the rebooting vehicle, and the vehicle's return.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect({"--param", "ARMING_RUDDER=3:INT8"}));
     QTRY_COMPARE_WITH_TIMEOUT(_armingRudder()->rawValue().toInt(), 0, cycles(3));
     QTRY_COMPARE_WITH_TIMEOUT(_cardGroup().value(QStringLiteral("ARMING_RUDDER")).toInt(-1), 3, VehicleTest::protocolDeadline(5000));
@@ -279,7 +288,7 @@ void NoFlyZoneRudderTest::closeWaitsForTheVehicle()
     QCOMPARE(_armingRudder()->rawValue().toInt(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(_gcsArmableWrites(), (QList<int>{0, 1}), VehicleTest::protocolDeadline(3000));
     // Nothing more: the timer stays stopped without a link.
-    QTest::qWait(ZvtTimerScale::ms(NoFlyZoneManager::flyIntervalMs) * 2);
+    QTest::qWait(_cycleMs * 2);
     QCOMPARE(_armingRudderSets(), (QList<int>{0, 2}));
 }
 
@@ -379,6 +388,8 @@ void NoFlyZoneRudderTest::forwardingStartedElsewhereStaysOn()
     // The DroneCAN page forwards the bus; the release's write leaves its forwarding on.
     DroneCANManager *manager = _droneCan->monitor(_vehicle)->droneCANManager();
     manager->start(true);
+    // The stop after the release's write, which must not come.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_moveTo(1000, 0));
     QTRY_COMPARE_WITH_TIMEOUT(_gcsArmableWrites(), (QList<int>{0, 1}), cycles(3));
     QTest::qWait(ZvtTimerScale::ms(NoFlyZoneRemoteParamManager::canForwardStopDelayMs) * 2);

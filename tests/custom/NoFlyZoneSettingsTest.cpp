@@ -4,6 +4,7 @@
 #include "NoFlyZoneRemoteParamManager.h"
 #include "NoFlyZoneRemoteSettings.h"
 #include "NoFlyZoneSettings.h"
+#include "ScopedTimerScale.h"
 #include "SettingsTestSupport.h"
 #include "WarmingMsg.h"
 #include "ZvtTestApplication.h"
@@ -230,6 +231,7 @@ void NoFlyZoneSettingsTest::bannerMessages()
 
 void NoFlyZoneSettingsTest::bannerHiddenPopupComesBackLater()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     WarmingMsg banner(3);
     QSignalSpy hideChanged(&banner, &WarmingMsg::hideMomentChanged);
     QElapsedTimer sinceHidden;

@@ -1,6 +1,7 @@
 #include "NtripConnect.h"
 #include "NtripTestCaster.h"
 #include "RtcmTestFrames.h"
+#include "ScopedTimerScale.h"
 #include "ZvtMessageLog.h"
 #include "ZvtTestSslServer.h"
 #include "ZvtTestSupport.h"
@@ -18,7 +19,8 @@
 #include <QtTest/QTest>
 
 // One stream connection against a scripted caster (exact bytes, status lines, silence, restarts) and against
-// str2str as a real caster. The product's waits run at ZVT_TIMER_SCALE.
+// str2str as a real caster. The product's waits are short only in the cases that wait out a reconnect wait, the
+// read time-out or the position upload's period.
 class NtripConnectTest : public QObject
 {
     Q_OBJECT
@@ -224,6 +226,8 @@ void NtripConnectTest::statusFailures()
 {
     QFETCH(QByteArray, status);
     QFETCH(QString, error);
+    // The wait for a reconnect that must not come.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     NtripTestCaster caster;
     QVERIFY(caster.listen());
     Run run(_config(caster.port()));
@@ -254,6 +258,7 @@ void NtripConnectTest::ggaUpload()
     QFETCH(double, latitude);
     QFETCH(double, longitude);
     QFETCH(int, sentences);
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     NtripTestCaster caster;
     QVERIFY(caster.listen());
     NtripConnectConfig config = _config(caster.port(), QStringLiteral("MP"), nmea);
@@ -263,11 +268,16 @@ void NtripConnectTest::ggaUpload()
     QTRY_VERIFY_WITH_TIMEOUT(!caster.request(0).isEmpty(), ZvtTest::scaledMs(5000));
     const int requestSize = int(caster.request(0).size());
     caster.send(0, kAccept);
-    // At once, then one interval later.
-    QTest::qWait(scaled(4000) + scaled(4000) / 2);
-    const QByteArray uploaded = caster.received(0).mid(requestSize);
+    // At once, then one interval later; none without an NMEA mount or a position, however long it waits.
+    const auto upload = [&caster, requestSize]() { return caster.received(0).mid(requestSize); };
+    if (sentences) {
+        QTRY_COMPARE_WITH_TIMEOUT(int(upload().count("$GPGGA,")), sentences, ZvtTest::scaledMs(scaled(4000) + 5000));
+    } else {
+        QTest::qWait(scaled(4000) + scaled(4000) / 2);
+        QCOMPARE(int(upload().count("$GPGGA,")), 0);
+    }
+    const QByteArray uploaded = upload();
     const QList<QByteArray> lines = uploaded.split('\n');
-    QCOMPARE(int(uploaded.count("$GPGGA,")), sentences);
     if (sentences) {
         QVERIFY2(lines.first().contains(",3352.13,S,15112.56,E,1,10,1,12.00,M,0,M,0.0,0000*"), lines.first().constData());
         QVERIFY(lines.first().endsWith("\r"));
@@ -289,6 +299,8 @@ void NtripConnectTest::ggaUpload()
 
 void NtripConnectTest::firstAttemptFails()
 {
+    // The wait for a reconnect that must not come.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     quint16 port = 0;
     {
         QTcpServer probe;
@@ -305,6 +317,7 @@ void NtripConnectTest::firstAttemptFails()
 
 void NtripConnectTest::silenceReconnectsAndResumes()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     NtripTestCaster caster;
     QVERIFY(caster.listen());
     const quint16 port = caster.port();

@@ -3,6 +3,7 @@
 #include "MultiVehicleManager.h"
 #include "RebootManager.h"
 #include "Rebooter.h"
+#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestSupport.h"
@@ -84,6 +85,8 @@ int RebootManagerTest::_rebootCommands() const
 
 void RebootManagerTest::acceptedThenVehicleGoes()
 {
+    // The vehicle's reboot and the station's wait for its heartbeat.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect({"--autopilot", "ardupilot", "--reboot-time", "8000"}));
     Rebooter *rebooter = _manager->getRebooter(_vehicle);
     QVERIFY(rebooter);
@@ -121,6 +124,8 @@ void RebootManagerTest::linkLossAndReturn()
 
 void RebootManagerTest::deniedShowsErrorThenTimeout()
 {
+    // The reboot's time limit; the rebooter is made with the vehicle.
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect({"--autopilot", "ardupilot", "--command", "246=denied"}));
     Rebooter *rebooter = _manager->getRebooter(_vehicle);
     QElapsedTimer clock;
