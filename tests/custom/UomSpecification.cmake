@@ -41,7 +41,7 @@ zvt_add_test(UomRidRecordTest SOURCES UomRidRecordTest.cpp LIBS Custom ZvtVehicl
 # The remote-ID data upload on the wire while the simulated ArduPilot vehicle is armed, against the service's
 # stand-in (down, silent, answering per case), with the record files read back by python3.
 zvt_add_test(UomRidUploadTest SOURCES UomRidUploadTest.cpp UomServiceStandIn.h
-             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow TIMER_SCALE 0.1 PARTS 3)
+             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow SHORT_TIMER_SCALE 0.1 PARTS 3)
 # The operation-management settings page in the assembled station's window, with the simulated ArduPilot vehicle,
 # the service's stand-in and remote-ID broadcasts fed through the registry.
 zvt_add_test(UomPageScreenTest SOURCES UomPageScreenTest.cpp UomServiceStandIn.h RemoteIdTestFrames.h
