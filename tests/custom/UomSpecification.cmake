@@ -31,7 +31,7 @@ zvt_add_test(UomArmCheckTest SOURCES UomArmCheckTest.cpp UomServiceStandIn.h
 # The arming check in the assembled station's main window, with the simulated ArduPilot vehicle and the service's
 # stand-in (the arm waits for the service's answer as long as in the product).
 zvt_add_test(UomArmCheckScreenTest SOURCES UomArmCheckScreenTest.cpp UomServiceStandIn.h
-             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB TIMER_SCALE 0.5)
+             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB)
 target_include_directories(UomArmCheckScreenTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
 zvt_link_edition(UomArmCheckScreenTest)
 # The remote-ID record from the simulated ArduPilot vehicle, read back by the GB 46750 decoder and by python3 struct,
