@@ -45,7 +45,7 @@ zvt_add_test(UomRidUploadTest SOURCES UomRidUploadTest.cpp UomServiceStandIn.h
 # The operation-management settings page in the assembled station's window, with the simulated ArduPilot vehicle,
 # the service's stand-in and remote-ID broadcasts fed through the registry.
 zvt_add_test(UomPageScreenTest SOURCES UomPageScreenTest.cpp UomServiceStandIn.h RemoteIdTestFrames.h
-             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB TIMER_SCALE 0.2
+             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB
              USES RemoteIdScanner)
 target_include_directories(UomPageScreenTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
 zvt_link_edition(UomPageScreenTest)
