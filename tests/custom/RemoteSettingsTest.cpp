@@ -8,6 +8,7 @@
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
 #include "RemoteSettingsProxy.h"
+#include "ScopedTimerScale.h"
 #include "SettingsCardFile.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
@@ -288,6 +289,7 @@ void RemoteSettingsTest::legacyFileMovedUnderSerial()
 
 void RemoteSettingsTest::timeoutsRetried()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=never"}));
     Mrv::RemoteSettings *settings = _settings();
     // A retry waits a second (at the tests' timer scale) after the time-out: it is started by a run-out of the
@@ -312,6 +314,7 @@ void RemoteSettingsTest::timeoutsRetried()
 
 void RemoteSettingsTest::failFourTimesUnhealthy()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _writeCard(QByteArrayLiteral("{}"));
     const QByteArray card = _cardBytes();
     QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=nak=1"}));
@@ -340,6 +343,7 @@ void RemoteSettingsTest::failFourTimesUnhealthy()
 
 void RemoteSettingsTest::savesWhileBusyOneUpload()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // The first open goes unanswered, so the load lasts a retry: the saves meanwhile are queued.
     QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=drop=1"}));
     _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "Airframe": {"kind": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"},
@@ -425,6 +429,7 @@ void RemoteSettingsTest::savesAroundProbeReachCard()
 
 void RemoteSettingsTest::unansweredProbeKeepsSaves()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect({"--autopilot", "px4"}));
     _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"}})").arg(_serial).toUtf8());
     Mrv::RemoteSettings *settings = _settings();
@@ -460,6 +465,7 @@ void RemoteSettingsTest::unansweredProbeKeepsSaves()
 
 void RemoteSettingsTest::unansweredUploadRunsTheQueue()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_connect({"--autopilot", "px4"}));
     _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"}})").arg(_serial).toUtf8());
     Mrv::RemoteSettings *settings = _settings();
@@ -644,6 +650,7 @@ void RemoteSettingsTest::decodeCardBoundedBySize()
 
 void RemoteSettingsTest::cutUploadKeepsCardFile()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // A card whose rename keeps an existing target, as FAT cards do.
     QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "rename=keep"}));
     const QString padding(600, QLatin1Char('p'));
@@ -686,6 +693,7 @@ void RemoteSettingsTest::cutUploadKeepsCardFile()
 
 void RemoteSettingsTest::lostRenameAnswerStillSaves()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // The card moves the file but the answer is lost: the client's repeat finds nothing left to move.
     QVERIFY(_connect({"--autopilot", "ardupilot", "--ftp-fault", "rename=mute=1"}));
     Mrv::RemoteSettings *settings = _settings();

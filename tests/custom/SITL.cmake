@@ -8,7 +8,7 @@ zvt_add_test(SITLManagerTest SOURCES SITLManagerTest.cpp SITLTestSupport.h LIBS 
 zvt_add_test(SITLDownloadTest SOURCES SITLDownloadTest.cpp SITLTestSupport.h
              LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow SHORT_TIMER_SCALE 0.1)
 zvt_add_test(SITLConnectionTest SOURCES SITLConnectionTest.cpp SITLTestSupport.h
-             LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow TIMER_SCALE 0.2 PARTS 2)
+             LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow SHORT_TIMER_SCALE 0.2 PARTS 2)
 zvt_test_build_path(SITLConnectionTest MRV_FAKE_SITL $<TARGET_FILE:mrv_fake_sitl>)
 add_dependencies(SITLConnectionTest mrv_fake_sitl)
 zvt_add_test(SITLPagesTest SOURCES SITLPagesTest.cpp SITLTestSupport.h LIBS App ZvtVehicleTestSupport LABEL slow XVFB)

@@ -13,6 +13,7 @@
 #include "SITLProcessCleaner.h"
 #include "SITLSettings.h"
 #include "SITLTestSupport.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SimulationDownloader.h"
 #include "Simulator.h"
@@ -153,6 +154,7 @@ bool SITLConnectionTest::_waitState(SITLConnection *connection, SITLConnection::
 
 void SITLConnectionTest::firstLaunch()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     if (Mrv::SITLPortProbe::isPortInUse(12770)) {
         QSKIP("port 12770 is taken on this machine");
     }
@@ -187,6 +189,7 @@ void SITLConnectionTest::firstLaunch()
 
 void SITLConnectionTest::busyPortTakesNextGroup()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QTcpServer listener;
     if (!listener.listen(QHostAddress::LocalHost, 12770) || Mrv::SITLPortProbe::isPortInUse(12780)) {
         QSKIP("ports 12770 and 12780 are not ours on this machine");
@@ -202,6 +205,7 @@ void SITLConnectionTest::busyPortTakesNextGroup()
 
 void SITLConnectionTest::chainedGroup()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_simulator->addConnection(QGeoCoordinate(), Simulator::HexarotorStructure, 3, 1, Simulator::NoneVersion, false));
     QList<QStringList> args;
     for (int id = 1; id <= 3; ++id) {
@@ -227,6 +231,7 @@ void SITLConnectionTest::chainedGroup()
 
 void SITLConnectionTest::separateGroup()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     auto *connection = new SITLConnection(_simulator->executor(), _simulator->downloader(), _simulator.get());
     connection->setCount(3);
     connection->setStartID(7);
@@ -272,6 +277,7 @@ void SITLConnectionTest::vtolDefaults()
 
 void SITLConnectionTest::exitedSimulatorRelaunches()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_simulator->addConnection(QGeoCoordinate(), Simulator::QuadrotorStructure, 1, 1, Simulator::NoneVersion, false));
     SITLConnection *connection = _connection(0);
     const QString first = argument(argvOf(_record(_dir("quad", 1))), "-I");
@@ -289,6 +295,7 @@ void SITLConnectionTest::exitedSimulatorRelaunches()
 
 void SITLConnectionTest::lostLinkRestartsGroup()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_simulator->addConnection(QGeoCoordinate(), Simulator::QuadrotorStructure, 1, 2, Simulator::NoneVersion, false));
     SITLConnection *connection = _connection(0);
     (void)_record(_dir("quad", 2));
@@ -322,6 +329,7 @@ void SITLConnectionTest::connectingLinkIsNotLost()
 
 void SITLConnectionTest::userStopNeverRestarts()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_simulator->addConnection(QGeoCoordinate(), Simulator::QuadrotorStructure, 1, 1, Simulator::NoneVersion, false));
     SITLConnection *connection = _connection(0);
     QVERIFY(_waitState(connection, SITLConnection::ConnectedState, deadline(SITLConnection::tcpStartDelayMs)));
@@ -343,6 +351,7 @@ void SITLConnectionTest::userStopNeverRestarts()
 
 void SITLConnectionTest::startsOneAtATime()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QVERIFY(_simulator->addConnection(QGeoCoordinate(), Simulator::QuadrotorStructure, 1, 1, Simulator::NoneVersion, false));
     QVERIFY(_simulator->addConnection(QGeoCoordinate(), Simulator::RoverStructure, 1, 2, Simulator::NoneVersion, false));
     QCOMPARE(_simulator->executor()->waitingCount(), 2);
@@ -380,6 +389,7 @@ void SITLConnectionTest::unverifiedBuildNotStarted()
 
 void SITLConnectionTest::buildThatCannotRunEndsInError()
 {
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     // A build that verifies but is no program this machine can execute.
     const QString notAProgram = _save.filePath(QStringLiteral("not-a-program"));
     QVERIFY(SITLTest::writeFile(notAProgram, QByteArray(64, '\x7f')));

@@ -10,7 +10,6 @@
 #include "RemoteIDSettings.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
-#include "ScopedTimerScale.h"
 #include "ScreenTestSupport.h"
 #include "SettingsManager.h"
 #include "UDPConfiguration.h"
@@ -55,12 +54,13 @@ private:
     /// COMMAND_LONG 400 with this param1 (1 arm, 0 disarm) the vehicle received.
     int _armCommands(int param1 = 1) const;
     QString _bannerText() const;
-    /// Arms the vehicle with the arming check's wait for the service's answer as long as in the product: this
-    /// process's timer scale would cut it below what the stand-in's answer takes on a loaded machine.
-    void _armWithProductWait()
+    /// Runs the manager's periodic check of the request limits itself rather than wait for its period.
+    bool _waitVerifyEnabled() const
     {
-        const ScopedTimerScale productWait(1);
-        _vehicle->setArmed(true, false);
+        return QTest::qWaitFor([this] {
+            QMetaObject::invokeMethod(_manager, "_onCheckRequestApiEnabledTimeout");
+            return _manager->verifyRegisterApiEnabled();
+        }, ZvtTest::scaledMs(5000));
     }
 
     UomServiceStandIn _service{kKeyId};
@@ -148,10 +148,10 @@ void UomArmCheckScreenTest::initTestCase()
 void UomArmCheckScreenTest::refusedArmShowsBanner()
 {
     _service.setAnswer(UomServiceStandIn::verifyPath, R"({"code":200,"body":{"value":99}})");
-    QTRY_VERIFY_WITH_TIMEOUT(_manager->verifyRegisterApiEnabled(), ZvtTest::scaledMs(5000));
+    QVERIFY(_waitVerifyEnabled());
     _service.clear();
     const int before = _armCommands();
-    _armWithProductWait();
+    _vehicle->setArmed(true, false);
     QCOMPARE(_service.count(UomServiceStandIn::verifyPath), 1);
     QCOMPARE(_service.received().first().body.value(QStringLiteral("UPIC_MSN")).toString(), QStringLiteral("UPIC-SCREEN"));
     QTRY_COMPARE_WITH_TIMEOUT(_bannerText(),
@@ -170,9 +170,9 @@ void UomArmCheckScreenTest::registeredArmGoesOut()
 {
     _service.setAnswer(UomServiceStandIn::verifyPath, R"({"code":200,"body":{"value":0}})");
     _manager->setActived(true);
-    QTRY_VERIFY_WITH_TIMEOUT(_manager->verifyRegisterApiEnabled(), ZvtTest::scaledMs(5000));
+    QVERIFY(_waitVerifyEnabled());
     const int before = _armCommands();
-    _armWithProductWait();
+    _vehicle->setArmed(true, false);
     QTRY_COMPARE_WITH_TIMEOUT(_armCommands(), before + 1, ZvtTest::scaledMs(10000));
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle->armed(), ZvtTest::scaledMs(10000));
 }

@@ -68,6 +68,8 @@ private:
     void _close();
     int _armCommands() const;
     UomVerifyManager *_identify();
+    /// Runs the manager's periodic check of the request limits itself rather than wait for its period.
+    static bool _waitVerifyEnabled(UomVerifyManager *manager);
 
     std::unique_ptr<UomServiceStandIn> _service;
     UomSpecification *_plugin = nullptr;
@@ -138,6 +140,14 @@ UomVerifyManager *UomArmCheckTest::_identify()
     return manager;
 }
 
+bool UomArmCheckTest::_waitVerifyEnabled(UomVerifyManager *manager)
+{
+    return QTest::qWaitFor([manager] {
+        QMetaObject::invokeMethod(manager, "_onCheckRequestApiEnabledTimeout");
+        return manager->verifyRegisterApiEnabled();
+    }, VehicleTest::protocolDeadline(UomVerifyManager::checkIntervalMs * 2));
+}
+
 void UomArmCheckTest::armCheck_data()
 {
     QTest::addColumn<QByteArray>("answer"); // empty: none at all
@@ -187,6 +197,15 @@ void UomArmCheckTest::armCheck()
     QFETCH(QVariantMap, switches);
     QFETCH(bool, armed);
     QFETCH(QString, banner);
+    // The silent service's row waits for the check's wait and the client's time-out of its request to run out. The
+    // client's time-out is taken when the vehicle's manager is made: the row connects a vehicle of its own under the
+    // short scale.
+    std::optional<ScopedTimerScale> shorter;
+    if (answer.isEmpty()) {
+        _close();
+        shorter.emplace(ScopedTimerScale::shortFactor());
+        QVERIFY(_connect({}));
+    }
     UomVerifyManager *manager = _identify();
     QVERIFY(manager);
     UomSpecificationSettings *settings = _plugin->settings();
@@ -203,7 +222,7 @@ void UomArmCheckTest::armCheck()
     if (switches.contains("registeredFirst")) {
         // The row starts from a registered answer, whatever the row before left.
         _service->setAnswer(UomServiceStandIn::verifyPath, kRegistered);
-        QTRY_VERIFY_WITH_TIMEOUT(manager->verifyRegisterApiEnabled(), VehicleTest::protocolDeadline(2000));
+        QVERIFY(_waitVerifyEnabled(manager));
         manager->queryRegisterStatus();
         QTRY_COMPARE_WITH_TIMEOUT(manager->registerStatus(), UomVerifyManager::RegisteredStatus, ZvtTest::scaledMs(10000));
     }
@@ -224,7 +243,7 @@ void UomArmCheckTest::armCheck()
     if (switches.contains("enabledSend")) {
         settings->setEnabledSend(false);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(manager->verifyRegisterApiEnabled(), VehicleTest::protocolDeadline(2000));
+    QVERIFY(_waitVerifyEnabled(manager));
     // The disarm of the row before answered: an arm behind it would be dropped as a duplicate before the check.
     QTRY_COMPARE_WITH_TIMEOUT(_vehicle->pendingCommandCount(), 0, VehicleTest::protocolDeadline(3000));
     _service->clear();
@@ -235,16 +254,7 @@ void UomArmCheckTest::armCheck()
     }
     QElapsedTimer elapsed;
     elapsed.start();
-    {
-        // The check waits for an answer the service gives as long as in the product: this process's timer scale
-        // would cut that wait below what the stand-in's answer takes on a loaded machine. The silent service's
-        // wait runs scaled, ending before the client's own time-out of the request.
-        std::optional<ScopedTimerScale> productWait;
-        if (!answer.isEmpty()) {
-            productWait.emplace(1);
-        }
-        _vehicle->setArmed(true, false);
-    }
+    _vehicle->setArmed(true, false);
     QCOMPARE(_armCommands() - before, armed ? 1 : 0);
     QCOMPARE(testApp()->bannerMessages(), banner == QLatin1String("-") ? QStringList() : QStringList{banner});
     const bool checked = !switches.contains("region") && !switches.contains("needToActive");
@@ -267,6 +277,11 @@ void UomArmCheckTest::armCheck()
     region->setRawValue(2);
     _plugin->settings()->setNeedToActive(true);
     _plugin->settings()->setEnabledSend(true);
+    if (shorter) {
+        _close();
+        shorter.reset();
+        QVERIFY(_connect({}));
+    }
 }
 
 void UomArmCheckTest::simulationOnHardware()

@@ -11,6 +11,7 @@
 #include "ParameterManager.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScopedTimerScale.h"
 #include "SettingsCardFile.h"
 #include "UomDataBaseManager.h"
 #include "UomSettings.h"
@@ -83,6 +84,8 @@ private:
     void _loadCard(const QJsonObject &vehicleEntry);
     QJsonObject _cardGroup() const;
     std::unique_ptr<UomDataBaseManager> _store();
+    /// A store whose upload and forwarding delays (taken when it is made) run at the short scale.
+    std::unique_ptr<UomDataBaseManager> _shortStore();
 
     QTemporaryDir _root;
     ZvtSimVehicle *_sim = nullptr;
@@ -163,6 +166,12 @@ std::unique_ptr<UomDataBaseManager> UomDataBaseManagerTest::_store()
     return store;
 }
 
+std::unique_ptr<UomDataBaseManager> UomDataBaseManagerTest::_shortStore()
+{
+    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    return _store();
+}
+
 void UomDataBaseManagerTest::productValues()
 {
     QCOMPARE(UomDataBaseManager::uploadDelayMs, 1000);
@@ -199,10 +208,18 @@ void UomDataBaseManagerTest::marks()
 void UomDataBaseManagerTest::debouncedSave()
 {
     _loadCard(QJsonObject{{"Gimbal", QJsonObject{{"port", 2}}}});
-    auto store = std::make_unique<UomDataBaseManager>(_vehicle);
-    QSignalSpy synced(store.get(), &UomDataBaseManager::synchrodataFinished);
-    store->setUp();
-    QCOMPARE(synced.size(), 1); // read at once: the document is loaded
+    std::unique_ptr<UomDataBaseManager> store;
+    qsizetype synced = 0;
+    int delay = 0;
+    {
+        ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+        store = std::make_unique<UomDataBaseManager>(_vehicle);
+        QSignalSpy syncedSpy(store.get(), &UomDataBaseManager::synchrodataFinished);
+        store->setUp();
+        synced = syncedSpy.size();
+        delay = ZvtTimerScale::ms(UomDataBaseManager::uploadDelayMs);
+    }
+    QCOMPARE(synced, qsizetype(1)); // read at once: the document is loaded
     QSignalSpy changed(store.get(), &UomDataBaseManager::dataBaseChanged);
     QSignalSpy saved(_settings, &Mrv::RemoteSettings::saveCompleted);
     QElapsedTimer clock;
@@ -215,7 +232,6 @@ void UomDataBaseManagerTest::debouncedSave()
     });
 
     // Five setters over half the delay, and one that repeats a value.
-    const int delay = ZvtTimerScale::ms(UomDataBaseManager::uploadDelayMs);
     qint64 last = 0;
     const QList<std::function<void()>> setters = {
         [&] { store->setSn(_serial, QStringLiteral("UPIC-1")); },
@@ -308,7 +324,7 @@ void UomDataBaseManagerTest::failedLoadNotSavedOver()
         QFile file(_root.path() + SettingsCardFile::cardPath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    auto store = _store();
+    auto store = _shortStore();
     // The card answers the next open with "File Protected": the document is unknown.
     QVERIFY(_sim->command(QStringLiteral(R"(ftp-reset {"faults":{"4":"nak=9"}})")));
     QSignalSpy loaded(_settings, &Mrv::RemoteSettings::loadCompleted);
@@ -346,7 +362,7 @@ void UomDataBaseManagerTest::failedLoadNotSavedOver()
 void UomDataBaseManagerTest::moduleValuesAndCancelledMark()
 {
     _loadCard(QJsonObject{{"UOMSettings", QJsonObject{{"sn", "STORED"}, {"uasId", "UAS00000000"}, {"registerStatus", "2"}}}});
-    auto store = _store();
+    auto store = _shortStore();
     QSignalSpy synced(store.get(), &UomDataBaseManager::synchrodataFinished);
     // The module's parameters are read again: its values come as a copy, the record keeps the stored ones.
     DroneCANMonitor *monitor = _droneCan->monitor(_vehicle);

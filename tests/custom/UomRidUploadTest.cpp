@@ -5,6 +5,7 @@
 // kind, record files and folders that cannot be written, and the hour budget of a vehicle folder.
 #include "RemoteIDSettings.h"
 #include "RidDataWorker.h"
+#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "SettingsTestSupport.h"
 #include "UomServiceStandIn.h"
@@ -172,17 +173,22 @@ void UomRidUploadTest::initTestCase()
     QVERIFY(_plugin->settings());
     QCOMPARE(_plugin->settings()->ridDataSendUrl(), _service->url(UomServiceStandIn::ridPath));
 
-    _sim = new ZvtSimVehicle();
-    _config = VehicleTest::connectSimVehicle(*_sim, {"--autopilot", "ardupilot", "--rate", "10"});
-    _vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
-    QVERIFY(_vehicle);
-    QVERIFY(_waitFor([this] { return _vehicle->isInitialConnectComplete() && !_vehicle->sn().isEmpty(); }));
-    _uom = _plugin->settings()->obtainUomSettings(_vehicle);
-    QVERIFY(_uom);
-    _worker = _uom->worker();
-    QVERIFY(_worker);
-    QVERIFY(_worker->isRunning());
-    QCOMPARE(_worker->timerInterval(), ZvtTimerScale::ms(800));
+    {
+        // Every case waits for the upload worker's steps. Its period and its client's time-out are taken when the
+        // vehicle's settings are made, at connect: the vehicle connects under the short scale.
+        ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+        _sim = new ZvtSimVehicle();
+        _config = VehicleTest::connectSimVehicle(*_sim, {"--autopilot", "ardupilot", "--rate", "10"});
+        _vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
+        QVERIFY(_vehicle);
+        QVERIFY(_waitFor([this] { return _vehicle->isInitialConnectComplete() && !_vehicle->sn().isEmpty(); }));
+        _uom = _plugin->settings()->obtainUomSettings(_vehicle);
+        QVERIFY(_uom);
+        _worker = _uom->worker();
+        QVERIFY(_worker);
+        QVERIFY(_worker->isRunning());
+        QCOMPARE(_worker->timerInterval(), ZvtTimerScale::ms(800));
+    }
     _uom->setSn(QStringLiteral("UPIC-UPLOAD-01"));
     _uom->setUasID(QStringLiteral("UAS00001111"));
     _uom->setUasModel(QStringLiteral("MX-4"));

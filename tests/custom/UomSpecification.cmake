@@ -19,7 +19,7 @@ set_tests_properties(UomSpecificationSettingsKeyringTest PROPERTIES
 # The registration data store against the simulated ArduPilot vehicle's card (python3-cbor2) and its remote-ID
 # module on the DroneCAN bus.
 zvt_add_test(UomDataBaseManagerTest SOURCES UomDataBaseManagerTest.cpp SettingsCardFile.h
-             LIBS Custom ZvtVehicleTestSupport LABEL slow TIMER_SCALE 0.2)
+             LIBS Custom ZvtVehicleTestSupport LABEL slow SHORT_TIMER_SCALE 0.2)
 # Registration verification and activation on the wire, against the service's stand-in (an HTTPS server of a test
 # CA deciphering with openssl), with the operation log read by sqlite3.
 zvt_add_test(UomVerifyManagerTest SOURCES UomVerifyManagerTest.cpp UomServiceStandIn.h
@@ -27,11 +27,11 @@ zvt_add_test(UomVerifyManagerTest SOURCES UomVerifyManagerTest.cpp UomServiceSta
 # The CN region's arming check through the edition's core plug-in, against the simulated ArduPilot vehicle and the
 # service's stand-in.
 zvt_add_test(UomArmCheckTest SOURCES UomArmCheckTest.cpp UomServiceStandIn.h
-             LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow TIMER_SCALE 0.1)
+             LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow SHORT_TIMER_SCALE 0.1)
 # The arming check in the assembled station's main window, with the simulated ArduPilot vehicle and the service's
 # stand-in (the arm waits for the service's answer as long as in the product).
 zvt_add_test(UomArmCheckScreenTest SOURCES UomArmCheckScreenTest.cpp UomServiceStandIn.h
-             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB TIMER_SCALE 0.5)
+             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB)
 target_include_directories(UomArmCheckScreenTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
 zvt_link_edition(UomArmCheckScreenTest)
 # The remote-ID record from the simulated ArduPilot vehicle, read back by the GB 46750 decoder and by python3 struct,
@@ -41,11 +41,11 @@ zvt_add_test(UomRidRecordTest SOURCES UomRidRecordTest.cpp LIBS Custom ZvtVehicl
 # The remote-ID data upload on the wire while the simulated ArduPilot vehicle is armed, against the service's
 # stand-in (down, silent, answering per case), with the record files read back by python3.
 zvt_add_test(UomRidUploadTest SOURCES UomRidUploadTest.cpp UomServiceStandIn.h
-             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow TIMER_SCALE 0.1 PARTS 3)
+             LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow SHORT_TIMER_SCALE 0.1 PARTS 3)
 # The operation-management settings page in the assembled station's window, with the simulated ArduPilot vehicle,
 # the service's stand-in and remote-ID broadcasts fed through the registry.
 zvt_add_test(UomPageScreenTest SOURCES UomPageScreenTest.cpp UomServiceStandIn.h RemoteIdTestFrames.h
-             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB TIMER_SCALE 0.2
+             LIBS App ZvtVehicleTestSupport ZvtSimVehicle Qt6::Network LABEL slow XVFB
              USES RemoteIdScanner)
 target_include_directories(UomPageScreenTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
 zvt_link_edition(UomPageScreenTest)
