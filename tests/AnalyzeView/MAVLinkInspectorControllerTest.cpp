@@ -307,7 +307,11 @@ void MAVLinkInspectorControllerTest::rateChooser()
         LinkManager::instance()->removeConfiguration(config.get());
         QTRY_VERIFY_WITH_TIMEOUT(!MultiVehicleManager::instance()->getVehicleById(12), ZvtTest::scaledMs(10000));
     });
-    QVERIFY(VehicleTest::waitForVehicle(12, ZvtTest::scaledMs(10000)));
+    Vehicle *vehicle = VehicleTest::waitForVehicle(12, ZvtTest::scaledMs(10000));
+    QVERIFY(vehicle);
+    // The read-back of a rate is a message request: one of the connection sequence's, still unanswered, would
+    // refuse it as a duplicate.
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->isInitialConnectComplete(), ZvtTest::scaledMs(30000));
     QTRY_VERIFY_WITH_TIMEOUT(_message(12, MAVLINK_MSG_ID_ATTITUDE), ZvtTest::scaledMs(10000));
     ZvtMAVLinkSystem *system = _inspector->findSystem(12);
     _inspector->setActiveSystem(12);
