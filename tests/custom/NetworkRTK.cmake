@@ -1,7 +1,7 @@
 # Tests of the NetworkRTK plug-in (custom/plugins/NetworkRTK).
 # The NTRIP stream connection against a scripted caster and against str2str (rtklib).
 zvt_add_test(NtripConnectTest SOURCES NtripConnectTest.cpp NtripTestCaster.h RtcmTestFrames.h
-             LIBS Custom ZvtTestSupport ZvtVehicleTestSupport Qt6::Network SHORT_TIMER_SCALE 0.05)
+             LIBS Custom ZvtTestSupport ZvtTimerScaleTestSupport Qt6::Network SHORT_TIMER_SCALE 0.05)
 # The NTRIP settings with the password in the secret store's file, and again in a keyring of its own.
 zvt_add_test(NTRIPSettingsTest SOURCES NTRIPSettingsTest.cpp LIBS Custom ZvtSettingsTestSupport)
 add_test(NAME NTRIPSettingsKeyringTest

@@ -1,6 +1,6 @@
 # Tests of the NoFlyZoneManager plug-in (custom/plugins/NoFlyZoneManager).
 # No-fly zones: the settings in the settings file, the rudder backup's reading and the banner's rules.
-zvt_add_test(NoFlyZoneSettingsTest SOURCES NoFlyZoneSettingsTest.cpp LIBS Custom ZvtSettingsTestSupport ZvtVehicleTestSupport
+zvt_add_test(NoFlyZoneSettingsTest SOURCES NoFlyZoneSettingsTest.cpp LIBS Custom ZvtSettingsTestSupport ZvtTimerScaleTestSupport
              SHORT_TIMER_SCALE 0.01)
 # The no-fly-zone catalogue over zone files written by ogr2ogr (gdal-bin).
 zvt_add_test(NoFlyZoneCatalogueTest SOURCES NoFlyZoneCatalogueTest.cpp NoFlyZoneTestFiles.h LIBS Custom ZvtVehicleTestSupport)

@@ -3,7 +3,7 @@
 zvt_add_test(UomCryptoTest SOURCES UomCryptoTest.cpp LIBS Custom)
 # The service's HTTPS client against a local HTTPS server of a test CA, and tinyproxy as its proxy. The client's
 # 30 s time-out is 3 s in the silent server's case.
-zvt_add_test(UomHttpClientTest SOURCES UomHttpClientTest.cpp LIBS Custom ZvtVehicleTestSupport Qt6::Network LABEL slow
+zvt_add_test(UomHttpClientTest SOURCES UomHttpClientTest.cpp LIBS Custom ZvtTimerScaleTestSupport Qt6::Network LABEL slow
              SHORT_TIMER_SCALE 0.1)
 # The network clock against a local HTTPS server's "Date" headers.
 zvt_add_test(NetworkClockTest SOURCES NetworkClockTest.cpp LIBS Custom Qt6::Network LABEL slow)
