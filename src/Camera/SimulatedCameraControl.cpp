@@ -92,7 +92,6 @@ void SimulatedCameraControl::_videoRecordingStarted()
         return;
     }
     _waitingForKeyFrame = false;
-    _recordTimeElapsedTimer.start();
     _recordTimeUpdateTimer.start();
     emit recordTimeChanged();
 }
@@ -133,7 +132,11 @@ MavlinkCameraControl::CapturePhotosState SimulatedCameraControl::capturePhotosSt
 
 quint32 SimulatedCameraControl::recordTime() const
 {
-    return _recordTimeUpdateTimer.isActive() ? static_cast<quint32>(_recordTimeElapsedTimer.elapsed()) : 0;
+    // The file's length, not the time since its start: frames a busy station takes late still count.
+    if (!_recordTimeUpdateTimer.isActive() || !_videoManager) {
+        return 0;
+    }
+    return static_cast<quint32>(qMax<qint64>(0, _videoManager->property("recordedMs").toLongLong()));
 }
 
 void SimulatedCameraControl::setCameraMode(CameraMode mode)

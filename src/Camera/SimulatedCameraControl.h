@@ -2,7 +2,6 @@
 
 #include "MavlinkCameraControl.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
 // The camera of a vehicle without a MAVLink camera: photos through the vehicle's simple camera trigger, video
@@ -136,5 +135,4 @@ private:
     int _photoLapseCount = 0;
     bool _waitingForKeyFrame = false;
     QTimer _recordTimeUpdateTimer;
-    QElapsedTimer _recordTimeElapsedTimer;
 };

@@ -408,6 +408,16 @@ void VideoManager::_onActiveChanged(VideoReceiver *receiver, const char *what, b
     }
 }
 
+qint64 VideoManager::recordedMs() const
+{
+    for (const VideoReceiver *receiver : std::as_const(_videoReceivers)) {
+        if (_isMainReceiver(receiver)) {
+            return receiver->recordedMs();
+        }
+    }
+    return -1;
+}
+
 bool VideoManager::_isMainReceiver(const VideoReceiver *receiver) const
 {
     return receiver && receiver->name() != QLatin1String(thermalStreamName);

@@ -37,6 +37,7 @@ class VideoManager : public QObject
     Q_PROPERTY(bool isStreamSource READ isStreamSource NOTIFY isStreamSourceChanged)
     Q_PROPERTY(bool isUvc READ isUvc NOTIFY isUvcChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    Q_PROPERTY(qint64 recordedMs READ recordedMs)
     Q_PROPERTY(bool streaming READ streaming NOTIFY streamingChanged)
     Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY aspectRatioChanged)
     Q_PROPERTY(double hfov READ hfov NOTIFY aspectRatioChanged)
@@ -80,6 +81,8 @@ public:
     bool isStreamSource() const;
     bool isUvc() const;
     bool recording() const { return _recording; }
+    /// The main stream's recording so far, from the file's first frame to the end of its last; -1 before its first.
+    qint64 recordedMs() const;
     bool streaming() const { return _streaming; }
     double aspectRatio() const;
     double hfov() const;

@@ -323,7 +323,7 @@ void FlyViewCameraControlsTest::simulatedCamera()
 }
 
 // A stream whose key frames are 5 s apart: the recording (and its time) starts at the next one, the control says it
-// waits for it until then, and the time shown agrees with the file's length.
+// waits for it until then, and the time shown is the file's length.
 void FlyViewCameraControlsTest::recordingTimedFromKeyFrame()
 {
     QVERIFY(_connect({}));
@@ -378,9 +378,12 @@ void FlyViewCameraControlsTest::recordingTimedFromKeyFrame()
                                   videoDir + "/" + movies.first()},
                                  &out, nullptr, 30000),
              0);
+    // The time shown is the file's length so far: never ahead of the file, and at the stop (frames the stop took
+    // late included) the length the file has.
     const double duration = out.trimmed().toDouble();
-    QVERIFY2(qAbs(duration - recorded) < 1.0,
-             qPrintable(QStringLiteral("%1 s on the timer, %2 s in the file").arg(recorded).arg(duration)));
+    const double length = manager->recordedMs() / 1000.0;
+    const QString times = QStringLiteral("%1 s shown, %2 s at the stop, %3 s in the file").arg(recorded).arg(length).arg(duration);
+    QVERIFY2(recorded <= length && qAbs(duration - length) < 0.5, qPrintable(times));
 }
 
 // The video settings over the picture: the fit of each mode in full screen, the grid lines and the record control.

@@ -105,6 +105,7 @@ class FakeVideoManager : public QObject
     Q_PROPERTY(bool hasVideo READ hasVideo NOTIFY hasVideoChanged)
     Q_PROPERTY(bool decoding READ decoding NOTIFY decodingChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    Q_PROPERTY(qint64 recordedMs MEMBER recordedMs)
 public:
     bool hasVideo() const { return true; }
     bool decoding() const { return true; }
@@ -128,6 +129,7 @@ public:
     /// The recording's file gets its first frame (the stream's next key frame).
     void writeFirstFrame() { emit recordingStarted(QStringLiteral("movie.mkv")); }
     bool canRecord = true;
+    qint64 recordedMs = -1; ///< the file's length so far
     int starts = 0;
     int stops = 0;
 signals:
@@ -639,14 +641,18 @@ void ZvtCameraManagerTest::simulatedCameraRecordClock()
     QTest::qWait(300);
     QCOMPARE(camera.recordTime(), 0u);
     ticks.clear();
+    video.recordedMs = 0;
     video.writeFirstFrame();
     QVERIFY(!camera.property("waitingForKeyFrame").toBool());
+    // The clock shows the file's length, told once a second.
+    video.recordedMs = 1234;
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, ZvtTest::scaledMs(5000));
-    QVERIFY(camera.recordTime() >= 900);
-    // A late second one does not restart the clock.
-    const quint32 running = camera.recordTime();
+    QCOMPARE(camera.recordTime(), 1234u);
+    QCOMPARE(camera.recordTimeStr(), QStringLiteral("00:00:01"));
+    // A late second one changes nothing.
     video.writeFirstFrame();
-    QVERIFY(camera.recordTime() >= running);
+    QCOMPARE(camera.recordTime(), 1234u);
+    QVERIFY(!camera.property("waitingForKeyFrame").toBool());
     QVERIFY(camera.toggleVideoRecording());
     QCOMPARE(video.stops, 1);
     QCOMPARE(camera.recordTime(), 0u);

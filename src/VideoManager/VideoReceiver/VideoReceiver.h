@@ -48,6 +48,8 @@ public:
     QString uri() const { return _uri; }
     bool started() const { return _started; }
     bool lowLatency() const { return _lowLatency; }
+    /// The recording's length so far, from the file's first frame to the end of its last; -1 before its first.
+    virtual qint64 recordedMs() const { return _recordedMs; }
 
     void setName(const QString &name);
     void setUri(const QString &uri);
@@ -118,6 +120,7 @@ protected:
     int _buffer = 0;
     std::atomic<qint64> _lastSourceFrameTime = 0; ///< seconds since the epoch; 0: none yet
     std::atomic<qint64> _lastVideoFrameTime = 0;  ///< seconds since the epoch; 0: none yet
+    std::atomic<qint64> _recordedMs = -1;
     QTimer _watchdogTimer;
     uint32_t _timeout = 0;
     QString _videoFile;

@@ -75,6 +75,7 @@ private:
     static GstPadProbeReturn _sourceEosWatch(GstPad *pad, GstPadProbeInfo *info, gpointer data);
     static GstPadProbeReturn _sinkFrameWatch(GstPad *pad, GstPadProbeInfo *info, gpointer data);
     static GstPadProbeReturn _keyframeWatch(GstPad *pad, GstPadProbeInfo *info, gpointer data);
+    static GstPadProbeReturn _recordedLengthWatch(GstPad *pad, GstPadProbeInfo *info, gpointer data);
     static void _linkForwardDecoderPad(GstElement *element, GstPad *pad, gpointer data);
 
     static void _linkToParser(GstElement *element, GstPad *pad, gpointer data);
@@ -96,4 +97,5 @@ private:
     GstVideoWorker *_worker = nullptr;
     gulong _teeProbeId = 0;
     gulong _videoSinkProbeId = 0;
+    GstClockTime _recordingFirstPts = GST_CLOCK_TIME_NONE; ///< the file's first frame; its streaming thread's
 };

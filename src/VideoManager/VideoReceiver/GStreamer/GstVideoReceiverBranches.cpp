@@ -42,6 +42,17 @@ void GstVideoReceiver::startRecording(const QString &videoFile, VideoReceiver::F
         emit onStartRecordingComplete(STATUS_FAIL);
         return;
     }
+    // Behind the keyframe watch, the file's frames only: they time the recording.
+    GstPad *fileSinkPad = gst_element_get_static_pad(_fileSink, "sink");
+    if (!fileSinkPad) {
+        qCCritical(GstVideoReceiverLog) << "gst_element_get_static_pad() failed" << _loggedUri();
+        emit onStartRecordingComplete(STATUS_FAIL);
+        return;
+    }
+    _recordedMs = -1;
+    _recordingFirstPts = GST_CLOCK_TIME_NONE;
+    gst_pad_add_probe(fileSinkPad, GST_PAD_PROBE_TYPE_BUFFER, _recordedLengthWatch, this, nullptr);
+    gst_object_unref(fileSinkPad);
     gst_element_sync_state_with_parent(_fileSink);
     _dump("pipeline-with-filesink");
 
@@ -139,6 +150,26 @@ GstPadProbeReturn GstVideoReceiver::_keyframeWatch(GstPad *pad, GstPadProbeInfo 
     qCDebug(GstVideoReceiverLog) << "Got keyframe, stop dropping buffers";
     emit self->recordingStarted(self->_videoFile);
     return GST_PAD_PROBE_REMOVE;
+}
+
+// The recording's length: from the file's first frame to the end of the last that reached it.
+GstPadProbeReturn GstVideoReceiver::_recordedLengthWatch(GstPad *, GstPadProbeInfo *info, gpointer data)
+{
+    GstBuffer *buffer = info && data ? gst_pad_probe_info_get_buffer(info) : nullptr;
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer)) {
+        return GST_PAD_PROBE_OK;
+    }
+    auto *self = static_cast<GstVideoReceiver *>(data);
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(self->_recordingFirstPts)) {
+        self->_recordingFirstPts = pts;
+    }
+    if (pts >= self->_recordingFirstPts) {
+        const GstClockTime duration = GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0;
+        const auto ms = static_cast<qint64>((pts - self->_recordingFirstPts + duration) / GST_MSECOND);
+        self->_recordedMs = qMax<qint64>(self->_recordedMs, ms);
+    }
+    return GST_PAD_PROBE_OK;
 }
 
 void GstVideoReceiver::stopRecording()

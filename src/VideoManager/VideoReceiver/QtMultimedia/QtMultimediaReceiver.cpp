@@ -155,6 +155,11 @@ void QtMultimediaReceiver::stopDecoding()
     emit onStopDecodingComplete(STATUS_OK);
 }
 
+qint64 QtMultimediaReceiver::recordedMs() const
+{
+    return _mediaRecorder->recorderState() == QMediaRecorder::RecordingState ? _mediaRecorder->duration() : -1;
+}
+
 void QtMultimediaReceiver::startRecording(const QString &videoFile, VideoReceiver::FILE_FORMAT format)
 {
     qCDebug(QtMultimediaReceiverLog) << Q_FUNC_INFO;

@@ -25,6 +25,7 @@ public:
     ~QtMultimediaReceiver() override;
 
     QMediaPlayer *player() const { return _mediaPlayer; }
+    qint64 recordedMs() const override;
 
 public slots:
     void start(uint32_t timeout) override;
