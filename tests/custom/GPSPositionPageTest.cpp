@@ -1,7 +1,8 @@
 // The Position page and its summary in the assembled station's window against the simulated ArduPilot vehicle
 // on firmware 4.5 (the older parameter names), with the vehicle's settings file on its card (python3-cbor2): a
 // first configuration through the guide with LED, buzzer and safety switched on, the summary, a configured vehicle
-// reopened and rewritten, a conflicting tile, and two CAN receivers across the reboot with their node ids.
+// reopened and rewritten, a conflicting tile, and two CAN receivers across the reboot with their node ids. Each
+// case has a vehicle of its own, new or with a stored configuration.
 #include "AutoConnectSettings.h"
 #include "GPSSettingsManager.h"
 #include "GPSTestVehicle.h"
@@ -13,6 +14,7 @@
 #include "ParameterManager.h"
 #include "RemoteSettings.h"
 #include "RemoteSettingsManager.h"
+#include "ScopedTimerScale.h"
 #include "ScreenShots.h"
 #include "ScreenTestSupport.h"
 #include "SettingsCardFile.h"
@@ -25,12 +27,16 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <memory>
+#include <optional>
 
 using namespace ScreenTest;
 
@@ -40,10 +46,7 @@ class GPSPositionPageTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
-    // Runs as two parts, every second case: the summary and the reopening build on the first configuration, in
-    // the first part; the tile cases start from either state.
     void firstConfiguration();
     void conflictingTile();
     void summary();
@@ -77,9 +80,14 @@ private:
     }
     QStringList _sets(int from) { return (void)_mark(), GPSTestVehicle::sets(*_sim, from).filter("="); }
     bool _waitConfigured(QSignalSpy &completed);
+    /// Starts the case's vehicle: new, or with Tarn Gum in slot 1 as the first configuration leaves it (stored on
+    /// its card, its parameters written); waits for its GPS settings to be idle.
+    bool _connect(bool configured = false);
+    /// Closes the case's vehicle, if any.
+    bool _close();
 
     QObject _placeholder;
-    QTemporaryDir _card;
+    std::unique_ptr<QTemporaryDir> _card;
     ZvtSimVehicle *_sim = nullptr;
     SharedLinkConfigurationPtr _config;
     // Goes with the vehicle: a reboot deletes it.
@@ -97,31 +105,50 @@ void GPSPositionPageTest::initTestCase()
         }
     }
     QVERIFY(VehicleTest::waitForNoVehicles());
-    const QMap<QString, double> extra{{"FRAME_CLASS", 1},     {"FRAME_TYPE", 1},      {"NTF_LED_TYPES", 1},
-                                      {"NTF_BUZZ_TYPES", 1},  {"NTF_BUZZ_VOLUME", 0}, {"BRD_SAFETY_DEFLT", 0},
-                                      {"BRD_SAFETYOPTION", 3}, {"GPS_CAN_NODEID1", 0}, {"GPS_CAN_NODEID2", 0}};
-    _sim = new ZvtSimVehicle;
-    _config = VehicleTest::connectSimVehicle(*_sim, {"--autopilot", "ardupilot", "--flight-sw-version", "4.5.7",
-                                                     "--ftp-root", _card.path(), "--rate", "0", "--reboot-time", "300",
-                                                     "--params", GPSTestVehicle::table(false, extra)});
-    QVERIFY(_config);
-    _vehicle = VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000));
-    QVERIFY(_vehicle);
-    QTRY_VERIFY_WITH_TIMEOUT(_settings() != nullptr, ZvtTest::scaledMs(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(_settings()->gps1()->initialized() && _settings()->gps2()->initialized() && !_settings()->running(),
-                             ZvtTest::scaledMs(20000));
-    (void)dismissMessages(_window());
-}
-
-void GPSPositionPageTest::cleanupTestCase()
-{
-    QVERIFY(VehicleTest::closeSimVehicle(_config, _sim, 1));
 }
 
 void GPSPositionPageTest::cleanup()
 {
     const QString left = ScreenTest::closeLeftOvers(zvtApp()->mainWindow());
+    QVERIFY(_close());
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left open by the case: ") + left));
+}
+
+bool GPSPositionPageTest::_connect(bool configured)
+{
+    QMap<QString, double> params{{"FRAME_CLASS", 1},     {"FRAME_TYPE", 1},      {"NTF_LED_TYPES", 1},
+                                 {"NTF_BUZZ_TYPES", 1},  {"NTF_BUZZ_VOLUME", 0}, {"BRD_SAFETY_DEFLT", 0},
+                                 {"BRD_SAFETYOPTION", 3}, {"GPS_CAN_NODEID1", 0}, {"GPS_CAN_NODEID2", 0}};
+    _card = std::make_unique<QTemporaryDir>();
+    if (!_card->isValid() || !SettingsCardFile::clearLocalCopies()) {
+        return false;
+    }
+    if (configured) {
+        params.insert({{"GPS_TYPE", 1}, {"NTF_LED_TYPES", 65}, {"NTF_BUZZ_VOLUME", 100}, {"BRD_SAFETY_DEFLT", 1}});
+        if (!SettingsCardFile::write(_card->path() + SettingsCardFile::cardPath, R"({"gps": [{"name": "Tarn Gum"}]})")) {
+            return false;
+        }
+    }
+    _sim = new ZvtSimVehicle;
+    _config = VehicleTest::connectSimVehicle(*_sim, {"--autopilot", "ardupilot", "--flight-sw-version", "4.5.7",
+                                                     "--ftp-root", _card->path(), "--rate", "0", "--reboot-time", "300",
+                                                     "--params", GPSTestVehicle::table(false, params)});
+    _vehicle = _config ? VehicleTest::waitForVehicle(1, ZvtTest::scaledMs(10000)) : nullptr;
+    const auto idle = [this]() {
+        MrvGPSSettings *settings = _settings();
+        return settings && settings->gps1()->initialized() && settings->gps2()->initialized() && !settings->running();
+    };
+    if (!_vehicle || !QTest::qWaitFor(idle, ZvtTest::scaledMs(50000))) {
+        return false;
+    }
+    (void)dismissMessages(_window());
+    return true;
+}
+
+bool GPSPositionPageTest::_close()
+{
+    _vehicle = nullptr;
+    return !_sim || VehicleTest::closeSimVehicle(_config, _sim, 1);
 }
 
 bool GPSPositionPageTest::_clickVisible(const QString &name)
@@ -165,6 +192,7 @@ bool GPSPositionPageTest::_waitConfigured(QSignalSpy &completed)
 
 void GPSPositionPageTest::firstConfiguration()
 {
+    QVERIFY(_connect());
     QVERIFY(_openPage());
     QQuickItem *page = _page();
     QVERIFY(page->property("editMode").toBool());
@@ -229,6 +257,7 @@ void GPSPositionPageTest::firstConfiguration()
 
 void GPSPositionPageTest::summary()
 {
+    QVERIFY(_connect(true));
     // The older firmware names the first GPS type GPS_TYPE: the module is shown all the same.
     QQmlComponent component(qmlEngine(_window()), QUrl(QStringLiteral("qrc:/Plugins/GPSSettingsManager/qml/GPSSettingsComponentSummary.qml")));
     std::unique_ptr<QQuickItem> summary(qobject_cast<QQuickItem *>(component.create()));
@@ -246,6 +275,7 @@ void GPSPositionPageTest::summary()
 
 void GPSPositionPageTest::configuredVehicleReopens()
 {
+    QVERIFY(_connect(true));
     QVERIFY(_openPage());
     QQuickItem *page = _page();
     QTRY_VERIFY2_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("gpsSelectorGroup")),
@@ -284,11 +314,10 @@ void GPSPositionPageTest::configuredVehicleReopens()
 
 void GPSPositionPageTest::conflictingTile()
 {
+    QVERIFY(_connect());
     QVERIFY(_openPage());
     QQuickItem *page = _page();
-    if (!page->property("editMode").toBool()) {
-        QVERIFY(_clickVisible(QStringLiteral("gpsEditButton")));
-    }
+    QVERIFY(page->property("editMode").toBool());
     QVERIFY(_clickVisible(QStringLiteral("gpsTile1_3")));
     QQuickItem *slotSwitch = find<QQuickItem>(findVisible(_window(), QStringLiteral("gpsSelector2")), QStringLiteral("gps2Switch"));
     QVERIFY(slotSwitch);
@@ -323,17 +352,23 @@ void GPSPositionPageTest::conflictingTile()
 
 void GPSPositionPageTest::twoCANReceivers()
 {
+    // The station's attempt to reconnect after the reboot, short; the vehicle connected under it so that its
+    // heartbeat keeps up with the short link check, and gone with the reboot before the scope ends.
+    std::optional<ScopedTimerScale> shorter(std::in_place, ScopedTimerScale::shortFactor());
+    const auto closeUnderScale = qScopeGuard([&]() {
+        if (shorter) {
+            (void)_close();
+        }
+    });
+    QVERIFY(_connect());
     QVERIFY(_openPage());
     QQuickItem *page = _page();
-    if (!page->property("editMode").toBool()) {
-        QVERIFY(_clickVisible(QStringLiteral("gpsEditButton")));
-    }
+    QVERIFY(page->property("editMode").toBool());
     // RTK Birch in slot 1, RTK Damson in slot 2.
     QVERIFY(_clickVisible(QStringLiteral("gpsTile1_9")));
     QQuickItem *slotSwitch = find<QQuickItem>(findVisible(_window(), QStringLiteral("gpsSelector2")), QStringLiteral("gps2Switch"));
-    if (!slotSwitch->property("checked").toBool()) {
-        QVERIFY(waitForFrame(_window()) && click(_window(), slotSwitch));
-    }
+    QVERIFY(slotSwitch);
+    QVERIFY(waitForFrame(_window()) && click(_window(), slotSwitch));
     QVERIFY(_clickVisible(QStringLiteral("gpsTile2_8")));
     const int mark = _mark();
     QVERIFY(_clickVisible(QStringLiteral("gpsMainButton")));
@@ -359,6 +394,8 @@ void GPSPositionPageTest::twoCANReceivers()
                       + received.mid(qMax(0, int(received.size()) - 8)).join(QLatin1String(", ")));
     }
     QVERIFY(_settings() == nullptr || _vehicle != current());
+    // The returning vehicle, its parameters and the writes that follow at product length.
+    shorter.reset();
     _vehicle = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((_vehicle = current()) != nullptr && _settings() != nullptr, ZvtTest::scaledMs(30000));
     // The user opens the page again, once the setup view lists it for the returning vehicle. (Not in QTRY: a
@@ -394,7 +431,7 @@ void GPSPositionPageTest::twoCANReceivers()
     const QStringList sets = _sets(second);
     QVERIFY2(sets.contains("GPS1_CAN_OVRIDE=42") && sets.contains("GPS2_CAN_OVRIDE=43"), qPrintable(sets.join(' ')));
     QVERIFY(_settings()->dbcanGPSProvider()->config().isEmpty());
-    QVERIFY(!SettingsCardFile::read(_card.path() + SettingsCardFile::cardPath).value(_vehicle->sn()).toObject().contains("gps_can_db"));
+    QVERIFY(!SettingsCardFile::read(_card->path() + SettingsCardFile::cardPath).value(_vehicle->sn()).toObject().contains("gps_can_db"));
 }
 
 ZVT_SCREEN_TEST_MAIN(GPSPositionPageTest)

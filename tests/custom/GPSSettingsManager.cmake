@@ -15,9 +15,10 @@ zvt_add_test(GPSSettingsTest SOURCES GPSSettingsTest.cpp GPSSettingsFixture.h Si
 zvt_add_test(GPSCANStoreTest SOURCES GPSCANStoreTest.cpp GPSSettingsFixture.h SimVehicleFixture.h GPSTestVehicle.h
              SettingsCardFile.h LIBS Custom ZvtVehicleTestSupport ZvtSimVehicle LABEL slow SHORT_TIMER_SCALE 0.1 PARTS 2)
 # The Position page and its summary in the station's window with the simulated ArduPilot vehicle on the older
-# parameter names, its settings file on the card (python3-cbor2). Timers at 0.2: at 0.1 a loaded machine could not
-# finish the receivers' parameter writes within their time-out.
+# parameter names, its settings file on the card (python3-cbor2); a vehicle of its own per case. The reboot case
+# runs its timers at 0.2 until the vehicle has gone for its reboot (the reconnect attempt); the rest at product
+# length.
 zvt_add_test(GPSPositionPageTest SOURCES GPSPositionPageTest.cpp GPSTestVehicle.h SettingsCardFile.h
-             LIBS App ZvtVehicleTestSupport ZvtSimVehicle LABEL slow XVFB TIMER_SCALE 0.2 PARTS 2)
+             LIBS App ZvtVehicleTestSupport ZvtSimVehicle LABEL slow XVFB SHORT_TIMER_SCALE 0.2 PARTS 2)
 target_include_directories(GPSPositionPageTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/App)
 zvt_link_edition(GPSPositionPageTest)
