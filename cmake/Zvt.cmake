@@ -131,16 +131,15 @@ function(zvt_test_timer_scale name f out)
     set(${out} ${f} PARENT_SCOPE)
 endfunction()
 
-# zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [SCREEN WxH] [TIMEOUT s] [TIMER_SCALE f]
+# zvt_add_test(<name> SOURCES ... [LIBS ...] [LABEL fast|slow] [XVFB] [SCREEN WxH] [TIMEOUT s]
 #              [SHORT_TIMER_SCALE f] [OWN_FLAGS] [PARTS n] [USES <plug-in>...])
 # A Qt Test executable registered with ctest. Tests run headless unless XVFB asks for a real window. OWN_FLAGS: the
 # test sets compile flags of its own that the tests' precompiled header cannot serve (it goes without), and in the
 # sanitizer tree it is instrumented like the station.
 # SCREEN gives an XVFB test's screen size (ZVT_TEST_SCREEN, tests/support/xvfb-run-test), 1920x1080 without it.
-# TIMER_SCALE runs the station's protocol timers (and the simulated vehicle's heartbeat) f times as long as in the
-# product (ZVT_TIMER_SCALE, see ZvtTimerScale); the sanitizer build stretches f three times, up to 1.
-# SHORT_TIMER_SCALE leaves them at product length and offers f (stretched the same way) to the cases that wait for
-# a time-out to fire, which take it in a ScopedTimerScale(ScopedTimerScale::shortFactor()) of their own.
+# The station's protocol timers (and the simulated vehicle's heartbeat) run at product length. SHORT_TIMER_SCALE
+# offers f (stretched three times in the sanitizer build, up to 1) to the cases that wait for a time-out to fire,
+# which take it in a ScopedTimerScale(ScopedTimerScale::shortFactor()) of their own (ZvtTimerScale).
 # PARTS runs a long program as n tests (<name>.1 … <name>.n) that share its cases (the rows of its data-driven
 # functions and its functions without rows) out between them (tests/support/run-test-part), so that they run side
 # by side: each part runs initTestCase, so a case must not depend on the cases before it.
@@ -148,7 +147,7 @@ endfunction()
 # it is skipped (cmake/ZvtTestUses.cmake).
 # The test's files are compiled with the other tests of its folder (cmake/ZvtTestUnits.cmake).
 function(zvt_add_test name)
-    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;TIMER_SCALE;SHORT_TIMER_SCALE;PARTS;SCREEN" "SOURCES;LIBS;USES" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;OWN_FLAGS" "LABEL;TIMEOUT;SHORT_TIMER_SCALE;PARTS;SCREEN" "SOURCES;LIBS;USES" ${ARGN})
     zvt_missing_plugins(missing ${ARG_USES})
     if(missing)
         zvt_skipped_test(${name} "${missing}")
@@ -192,10 +191,6 @@ function(zvt_add_test name)
     # of the time-out (tests/support/ZvtTestWatchdog.cpp), which leaves the debugger time to print them.
     math(EXPR deadline "${ARG_TIMEOUT} * 9 / 10")
     string(APPEND env_extra ";ZVT_TEST_DEADLINE=${deadline}")
-    if(ARG_TIMER_SCALE)
-        zvt_test_timer_scale(${name} ${ARG_TIMER_SCALE} scale)
-        string(APPEND env_extra ";ZVT_TIMER_SCALE=${scale}")
-    endif()
     if(ARG_SHORT_TIMER_SCALE)
         zvt_test_timer_scale(${name} ${ARG_SHORT_TIMER_SCALE} scale)
         string(APPEND env_extra ";ZVT_TEST_SHORT_TIMER_SCALE=${scale}")
