@@ -27,6 +27,7 @@
 #include "ZvtPalette.h"
 #include "ZvtPositionManager.h"
 #include "ZvtQuickMap.h"
+#include "ZvtRefusingPort.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestSupport.h"
 
@@ -614,10 +615,9 @@ void FlightScreensTest::adsbServerSettingsPage()
 {
     // The switch of the SBS-1 server; its host and port can be edited only while it is on. A server that refuses
     // the connection is reported.
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-    const QString port = QString::number(closed.serverPort());
-    closed.close();
+    const ZvtTest::ZvtRefusingPort closed;
+    QVERIFY(closed.port());
+    const QString port = QString::number(closed.port());
     ADSBVehicleManagerSettings *settings = SettingsManager::instance()->adsbVehicleManagerSettings();
     settings->adsbServerPort()->setRawValue(port);
     QVERIFY(_dismissMessages());

@@ -10,6 +10,7 @@
 #include "ZvtGeoServiceProvider.h"
 #include "ZvtGeoServiceProviderFactory.h"
 #include "ZvtMapCamera.h"
+#include "ZvtRefusingPort.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestSupport.h"
 
@@ -309,10 +310,9 @@ void ZvtGeoServiceTest::coveringTilesWrapAndStayInWorld()
 void ZvtGeoServiceTest::failedTilesAreBounded()
 {
     // Tiles from a port nobody listens on: every one fails.
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const ZvtTest::ZvtRefusingPort closed;
+    const quint16 port = closed.port();
+    QVERIFY(port);
     MapProviderSettings::setValue(MapProviderSettings::CustomURL, QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port));
     QLoggingCategory::setFilterRules(QStringLiteral("zvt.qtlocationplugin.qgeomapreplyzvt.warning=false"));
     ZvtGeoServiceProvider provider(QStringLiteral("Zavolta"));

@@ -17,6 +17,7 @@
 #include "VideoSettings.h"
 #include "ZvtApplication.h"
 #include "ZvtCorePlugin.h"
+#include "ZvtRefusingPort.h"
 #include "ZvtSimVehicle.h"
 #include "ZvtTestHttpServer.h"
 #include "ZvtTestSupport.h"
@@ -388,8 +389,10 @@ void MrvEditionPagesTest::videoForwardingSwitch()
     QTRY_VERIFY_WITH_TIMEOUT(!forwarder->forwardEnabled(), ZvtTest::scaledMs(5000));
 
     // A closed port: the switch stays off and the page says why.
-    const quint16 closed = listener.serverPort();
     listener.close();
+    const ZvtTest::ZvtRefusingPort refusing;
+    const quint16 closed = refusing.port();
+    QVERIFY(closed);
     QVERIFY(setAddress(QStringLiteral("rtmp://127.0.0.1:%1/live/stream").arg(closed)));
     QVERIFY(_clickVisible(QStringLiteral("videoForwardSwitch")));
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(_window(), QStringLiteral("videoForwardError")), ZvtTest::scaledMs(10000));

@@ -5,6 +5,7 @@
 #include "VideoForwarderConstants.h"
 #include "ZvtAppServices.h"
 #include "ZvtLocalServices.h"
+#include "ZvtRefusingPort.h"
 #include "ZvtServiceUrls.h"
 #include "ZvtTestApplication.h"
 #include "ZvtTestHttpServer.h"
@@ -315,10 +316,9 @@ void MrvUpdateCheckTest::newCheckReplacesRunningOne()
 
 void MrvUpdateCheckTest::stoppedServerChangesNothing()
 {
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const ZvtTest::ZvtRefusingPort closed;
+    const quint16 port = closed.port();
+    QVERIFY(port);
     setVersionUrl(QStringLiteral("http://127.0.0.1:%1/files/mrv-last-release.txt").arg(port));
     FakeFlyViewLayer layer;
     const auto about = startAbout(QStringLiteral("2.1.0"), &layer);
@@ -414,8 +414,10 @@ void MrvUpdateCheckTest::forwarderConnectsToListener()
     QVERIFY(forwarder->errorString().isEmpty());
     QVERIFY(listener.waitForNewConnection(ZvtTest::scaledMs(3000)));
 
-    const quint16 port = listener.serverPort();
     listener.close();
+    const ZvtTest::ZvtRefusingPort refusing;
+    const quint16 port = refusing.port();
+    QVERIFY(port);
     QVERIFY(!forwarder->testConnection(QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port)));
     // Refused at once, not given up after the connect time-out.
     QVERIFY2(forwarder->errorString().endsWith(QStringLiteral("Connection refused")), qPrintable(forwarder->errorString()));
