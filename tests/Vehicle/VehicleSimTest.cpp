@@ -406,6 +406,8 @@ void VehicleSimTest::commandAcceptedAndDuplicate()
              QStringLiteral("Unable to send command: Waiting on previous response to same command.."));
     QTRY_COMPARE_WITH_TIMEOUT(result.count(), 2, VehicleTest::protocolDeadline(Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(result.at(1).at(3).toInt(), int(MAV_RESULT_ACCEPTED));
+    // The acknowledgement says nothing of the vehicle's record, which comes over its own pipe.
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, vehicle));
     QCOMPARE(_countCommands(MAV_CMD_COMPONENT_ARM_DISARM), 1);
     const auto arm = _sim->waitForMessage(QStringLiteral("COMMAND_LONG"), 1000, [](const ZvtSimVehicle::Message &m) {
         return int(m.number("command")) == MAV_CMD_COMPONENT_ARM_DISARM;
@@ -463,6 +465,7 @@ void VehicleSimTest::commandInProgress()
     vehicle->sendMavCommand(1, MAV_CMD_PREFLIGHT_STORAGE, false, 1);
     QTRY_VERIFY_WITH_TIMEOUT(result.count() == 1, VehicleTest::protocolDeadline(2 * Vehicle::mavCommandAckTimeoutMsecs));
     QCOMPARE(result.at(0).at(4).toInt(), int(Vehicle::MavCmdResultNoResponse));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, vehicle));
     QCOMPARE(_countCommands(MAV_CMD_PREFLIGHT_STORAGE), 1);
 }
 

@@ -402,6 +402,7 @@ void AirframeControllerTest::scriptingMatrixBanner()
     MrvAPMAirframeComponentController third;
     QCOMPARE(third.frameTypeName(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(third.frameTypeName(), QStringLiteral("Hexadeca-Octa PLUS"), ZvtTest::scaledMs(5000));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
     QCOMPARE(_commands(kSendBanner, from), 2);
     QVERIFY(_fx.sim->command(QStringLiteral("frame-name")));
     QVERIFY(_setOnVehicle(QStringLiteral("FRAME_CLASS"), 1));

@@ -519,6 +519,8 @@ void NoFlyZoneGateTest::missionStartKeptOffTheWire()
     _settings()->setEnabledMissionAcrosForNoFly(true);
     _vehicle->setFlightMode(_vehicle->missionFlightMode());
     QTRY_COMPARE_WITH_TIMEOUT(_vehicle->flightMode(), _vehicle->missionFlightMode(), VehicleTest::protocolDeadline(3000));
+    // The vehicle's record comes over its own pipe: the mode seen on the link says nothing of it.
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     QCOMPARE(_commands(kModeCommand, from), 2);
 }
 
@@ -1079,6 +1081,7 @@ void NoFlyZoneGateTest::px4MissionFromItsCurrentItem()
     _vehicle->startMission();
     QTRY_VERIFY_WITH_TIMEOUT(_vehicle->armed() && _vehicle->flightMode() == _vehicle->missionFlightMode(),
                              VehicleTest::protocolDeadline(5000));
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     QCOMPARE(_commands(kArm, from), 1);
     _vehicle->setArmed(false, false);
     QTRY_VERIFY_WITH_TIMEOUT(!_vehicle->armed(), VehicleTest::protocolDeadline(3000));
