@@ -5,7 +5,6 @@
 #include "FirmwarePluginHooks.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
-#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleCameraControl.h"
@@ -114,7 +113,6 @@ int VideoFromCameraTest::_streamCommands(int command) const
 
 void VideoFromCameraTest::followsActiveVehicle()
 {
-    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     VideoSettings *video = SettingsManager::instance()->videoSettings();
     video->streamEnabled()->setRawValue(true);
     video->videoSource()->setRawValue(QString::fromLatin1(VideoSettings::udp264VideoSourceText));
@@ -192,7 +190,6 @@ void VideoFromCameraTest::announcedStreamKeepsSettings_data()
 // change; the user's own addresses are never written and serve again once the camera is gone.
 void VideoFromCameraTest::announcedStreamKeepsSettings()
 {
-    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QFETCH(int, type);
     QFETCH(int, encoding);
     QFETCH(QString, announced);
