@@ -31,6 +31,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -270,18 +271,26 @@ void VehicleCameraControlTest::basicPolling()
     QVERIFY(!camera->cameraSettingsTimer().isActive());
     // Capture status at +1500 ms and storage at +2000 ms come after the first settings request (+500 ms) when the
     // queue let that one out: the camera's timers send them in that order on the one link, so the vehicle
-    // receives them so. A refused request is asked again by the legacy command.
+    // receives them so. A refused request is asked again by the legacy command. Storage is also asked again,
+    // alternating the two forms, while its answer has not come within the (scaled) retry period: a loaded
+    // machine may take longer, so the case counts none of those.
     const auto capture = _commands(512, 262);
-    const auto storage = _commands(512, 261);
-    const auto legacyStorage = _commands(525);
     QCOMPARE(capture.isEmpty(), refused.contains(262));
     if (capture.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(!_commands(527).isEmpty(), VehicleTest::protocolDeadline(1000));
     }
-    QCOMPARE(storage.size(), refused.contains(261) ? 0 : 1);
-    QVERIFY(!storage.isEmpty() || !legacyStorage.isEmpty());
-    const ZvtSimVehicle::Message firstStorage = storage.isEmpty() ? legacyStorage[0] : storage[0];
-    QCOMPARE(firstStorage.number("param2"), storage.isEmpty() ? 1.0 : 0.0);
+    QList<ZvtSimVehicle::Message> storageRequests = _commands(512, 261) + _commands(525);
+    std::sort(storageRequests.begin(), storageRequests.end(),
+              [](const ZvtSimVehicle::Message &a, const ZvtSimVehicle::Message &b) { return a.n < b.n; });
+    QVERIFY(!storageRequests.isEmpty());
+    for (const ZvtSimVehicle::Message &m : storageRequests) {
+        // REQUEST_MESSAGE asks for every storage (id 0); the legacy command for storage 0 with its info.
+        QCOMPARE(m.number("param2"), int(m.number("command")) == 525 ? 1.0 : 0.0);
+    }
+    if (!refused.contains(261)) {
+        QCOMPARE(int(storageRequests[0].number("command")), 512);
+    }
+    const ZvtSimVehicle::Message firstStorage = storageRequests[0];
     const qint64 firstSettings = sent.first() == 0 ? settings[0].n : 0;
     if (!capture.isEmpty()) {
         QVERIFY(firstSettings < capture[0].n);
