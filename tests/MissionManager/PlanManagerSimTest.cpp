@@ -341,7 +341,8 @@ void PlanManagerSimTest::requestListRetryLimit()
 
 void PlanManagerSimTest::itemRetryLimit()
 {
-    _shortTimers();
+    // At product length: items 0 and 1 are answered, and at the short factor a loaded machine's late answers
+    // would use up their retries too (item 2's take a second and a half).
     // Every answer to item 2 is lost from now on: it is asked for the first time and once per retry, then the
     // read gives up; item 3 is never asked for.
     Vehicle *vehicle = _start({"--with", "mission", "--mission-items", "4"});

@@ -314,7 +314,8 @@ void RemoteSettingsTest::timeoutsRetried()
 
 void RemoteSettingsTest::failFourTimesUnhealthy()
 {
-    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    // At product length: each refusal must come before the transfer's own time-out, which would end that try
+    // as unanswered instead (the retries between them take three seconds).
     _writeCard(QByteArrayLiteral("{}"));
     const QByteArray card = _cardBytes();
     QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=nak=1"}));
@@ -343,7 +344,7 @@ void RemoteSettingsTest::failFourTimesUnhealthy()
 
 void RemoteSettingsTest::savesWhileBusyOneUpload()
 {
-    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    // At product length: only the dropped open may time out; a late answer to the upload's steps would run it again.
     // The first open goes unanswered, so the load lasts a retry: the saves meanwhile are queued.
     QVERIFY(_connect({"--autopilot", "px4", "--ftp-fault", "open=drop=1"}));
     _writeCard(QStringLiteral(R"({"%1": {"Gimbal": {"port": 1}, "Airframe": {"kind": 1}, "lastUpdateTime": "2026-01-01 00:00:00.000"},

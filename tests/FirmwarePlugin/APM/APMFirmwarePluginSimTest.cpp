@@ -19,6 +19,7 @@
 #include <QtTest/QtTest>
 
 #include <cmath>
+#include <optional>
 
 #include "APMSimTestSupport.h"
 
@@ -157,8 +158,9 @@ void APMFirmwarePluginSimTest::laterActionCancelsTakeoff()
 {
     QFETCH(QString, action);
     QFETCH(QString, mode);
-    // The second take-off's wait runs out.
-    const ScopedTimerScale shorter(action == QLatin1String("takeoff") ? ScopedTimerScale::shortFactor() : 1);
+    // The second take-off's wait runs out, at the short factor; the first's period stays at product length
+    // (a waiter takes it when it is made), so the first asks again for nothing before the second replaces it.
+    std::optional<ScopedTimerScale> shorter;
     _disarm();
     _copter.vehicle->setFlightMode(QStringLiteral("Stabilize"));
     QTRY_COMPARE_WITH_TIMEOUT(_copter.vehicle->flightMode(), QStringLiteral("Stabilize"), 5000);
@@ -179,6 +181,7 @@ void APMFirmwarePluginSimTest::laterActionCancelsTakeoff()
     } else if (action == QLatin1String("disarm")) {
         _copter.vehicle->setArmed(false, false);
     } else {
+        shorter.emplace(ScopedTimerScale::shortFactor());
         _copter.vehicle->guidedModeTakeoff(5);
     }
     const bool secondWaits = action == QLatin1String("rtl") || action == QLatin1String("takeoff");
