@@ -31,7 +31,6 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -279,9 +278,13 @@ void VehicleCameraControlTest::basicPolling()
     if (capture.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(!_commands(527).isEmpty(), VehicleTest::protocolDeadline(1000));
     }
-    QList<ZvtSimVehicle::Message> storageRequests = _commands(512, 261) + _commands(525);
-    std::sort(storageRequests.begin(), storageRequests.end(),
-              [](const ZvtSimVehicle::Message &a, const ZvtSimVehicle::Message &b) { return a.n < b.n; });
+    QList<ZvtSimVehicle::Message> storageRequests;
+    for (const ZvtSimVehicle::Message &m : _sim->received("COMMAND_LONG")) {
+        const int command = int(m.number("command"));
+        if (m.number("target_component") == 100 && ((command == 512 && m.number("param1") == 261) || command == 525)) {
+            storageRequests.append(m);
+        }
+    }
     QVERIFY(!storageRequests.isEmpty());
     for (const ZvtSimVehicle::Message &m : storageRequests) {
         // REQUEST_MESSAGE asks for every storage (id 0); the legacy command for storage 0 with its info.
