@@ -228,8 +228,8 @@ QList<int> VehicleCameraControlTest::_refusedRequests(const QStringList &message
 
 void VehicleCameraControlTest::basicPolling()
 {
-    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
-    // The queue's refusals show in its debug log.
+    // At product length: the camera acknowledges each settings request, and an acknowledgement later than the
+    // queue's (shortened) wait would send that request again. The queue's refusals show in its debug log.
     ZvtTest::MessageLog log(QStringLiteral("VehicleLog"));
     VehicleCameraControl *camera = _connect({"--set", QStringLiteral("camera.firmware=%1").arg(0x01020003),
                                              "--set", "camera.silent=[\"CAMERA_SETTINGS\"]"});
@@ -242,7 +242,7 @@ void VehicleCameraControlTest::basicPolling()
     // What the station sent before it gave up has all reached the vehicle's record.
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
     // The queue holds one REQUEST_MESSAGE per component: one sent while the camera has not yet acknowledged the
-    // previous (scaled, the requests are a few milliseconds apart) is refused and never reaches the camera.
+    // previous is refused and never reaches the camera.
     const QList<int> refused = _refusedRequests(log.messages());
     QList<ZvtSimVehicle::Message> settings;
     for (const ZvtSimVehicle::Message &m : _sim->received("COMMAND_LONG")) {
@@ -271,8 +271,8 @@ void VehicleCameraControlTest::basicPolling()
     // Capture status at +1500 ms and storage at +2000 ms come after the first settings request (+500 ms) when the
     // queue let that one out: the camera's timers send them in that order on the one link, so the vehicle
     // receives them so. A refused request is asked again by the legacy command. Storage is also asked again,
-    // alternating the two forms, while its answer has not come within the (scaled) retry period: a loaded
-    // machine may take longer, so the case counts none of those.
+    // alternating the two forms, while its answer has not come within the retry period: a loaded machine may
+    // take longer, so the case counts none of those.
     const auto capture = _commands(512, 262);
     QCOMPARE(capture.isEmpty(), refused.contains(262));
     if (capture.isEmpty()) {
@@ -363,9 +363,10 @@ void VehicleCameraControlTest::statusMessages()
     const int before = int(_commands(512, 262).size() + _commands(527).size());
     QTRY_VERIFY_WITH_TIMEOUT(_commands(512, 262).size() + _commands(527).size() >= before + 3,
                              VehicleTest::protocolDeadline(3 * 5000 + 1000));
-    // Each answer starts the next wait: the polling period, not the 1000 ms of a photo.
-    QCOMPARE(camera->captureStatusTimer().interval(),
-             ZvtTimerScale::ms(VehicleCameraControl::videoCaptureStatusPollMs));
+    // Each answer starts the next wait: the polling period, not the 1000 ms of a photo. (A request the queue refused
+    // while another held its slot waits the retry period once; the answer after it sets the period again.)
+    QTRY_COMPARE(camera->captureStatusTimer().interval(),
+                 ZvtTimerScale::ms(VehicleCameraControl::videoCaptureStatusPollMs));
 }
 
 void VehicleCameraControlTest::definitionOverHttp_data()

@@ -320,10 +320,13 @@ void ZvtCameraManagerTest::discoveryRetrySchedule()
     QTRY_VERIFY_WITH_TIMEOUT(!ZvtTest::matching(log.warnings(), "Giving up requesting camera info after 10").isEmpty(),
                              VehicleTest::protocolDeadline((2 + 4 + 8 + 16 + 32) * 1000, 10000));
 
+    // A request the command queue sends again while its answer is on the way comes twice in a row; the requests
+    // themselves alternate between the two forms, so a repeat of the one before is no new request.
     QList<ZvtSimVehicle::Message> requests;
     for (const ZvtSimVehicle::Message &m : _sim->received("COMMAND_LONG")) {
         const int command = int(m.number("command"));
-        if (m.number("target_component") == 100 && (command == 512 || command == 521)) {
+        if (m.number("target_component") == 100 && (command == 512 || command == 521) &&
+            (requests.isEmpty() || requests.last().number("command") != command)) {
             requests.append(m);
         }
     }
@@ -520,13 +523,18 @@ void ZvtCameraManagerTest::arduPilotWithoutCameraGivesUp()
         }
         return n;
     };
-    // The waits: 3 s after each, longer after the 4th, 6th and 8th (4, 8 and 16 s).
-    QTRY_VERIFY_WITH_TIMEOUT(!ZvtTest::matching(log.messages(), "Giving up requesting camera info from the autopilot").isEmpty(),
+    // The waits: 3 s after each, longer after the 4th, 6th and 8th (4, 8 and 16 s). The station counts the requests
+    // it made; the vehicle may see one twice, when the command queue sends it again while its answer is on the way.
+    const QString gaveUp = QStringLiteral("Giving up requesting camera info from the autopilot after %1 attempts")
+                               .arg(ZvtCameraManager::maxInfoRequests);
+    QTRY_VERIFY_WITH_TIMEOUT(!ZvtTest::matching(log.messages(), gaveUp).isEmpty(),
                              VehicleTest::protocolDeadline(5 * 3000 + 4000 + 8000 + 16000, 20000));
-    QCOMPARE(requests(), ZvtCameraManager::maxInfoRequests);
+    QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
+    const int received = requests();
+    QVERIFY2(received >= ZvtCameraManager::maxInfoRequests, qPrintable(QString::number(received)));
     QTest::qWait(ZvtTimerScale::ms(2 * ZvtCameraManager::apmInfoWaitMs));
     QVERIFY(VehicleTest::syncToSimVehicle(*_sim, _vehicle));
-    QCOMPARE(requests(), ZvtCameraManager::maxInfoRequests);
+    QCOMPARE(requests(), received);
     QVERIFY(_closeVehicle());
 }
 

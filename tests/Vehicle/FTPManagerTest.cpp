@@ -98,9 +98,11 @@ private:
     /// lossy vehicle loses an open, and its client starts with no error, so the last error code tells.
     QList<QVariant> _downloadRetryingOpen(FTPManager *ftp, const QString &uri, const QString &dir, bool checkSize = true);
     static ZvtTestApplication *_app() { return qobject_cast<ZvtTestApplication *>(qApp); }
-    /// Whether a vehicle started with these options leaves a request unanswered, so that the client's wait for
-    /// the answer runs out.
-    static bool _leavesRequestUnanswered(const QStringList &options);
+    /// Whether a case with these options may run its client's waits short: its vehicle leaves the first request
+    /// of an operation unanswered, so no answer must come in time, or loses frames, where a late answer is one
+    /// more loss the case survives. A case with answered requests around an unanswered one runs at product
+    /// length.
+    static bool _mayRunShort(const QStringList &options);
 
     static inline const int completionTimeoutMs = ZvtTest::scaledMs(30000);
 
@@ -111,18 +113,21 @@ private:
     QStringList _startOptions;  ///< the options the running simulated vehicle was started with
     int _caseStart = 0;         ///< the simulated vehicle's received frames before this case
     bool _lossy = false;        ///< the running simulated vehicle loses FTP frames
-    std::optional<ScopedTimerScale> _shorter; ///< for this case, when its vehicle leaves a request unanswered
+    std::optional<ScopedTimerScale> _shorter; ///< for this case, when it may run short
 };
 
 // ---- Helpers
 
-bool FTPManagerTest::_leavesRequestUnanswered(const QStringList &options)
+bool FTPManagerTest::_mayRunShort(const QStringList &options)
 {
-    static const QStringList unanswered{"never", "drop", "ahead", "session", "reqop"};
+    static const QStringList firstRequests{"open", "create", "list", "remove", "mkdir", "rename"};
+    static const QStringList unanswered{"never", "reqop"};
     for (int i = 0; i + 1 < options.size(); ++i) {
+        const QString &value = options.at(i + 1);
+        const bool firstUnanswered = firstRequests.contains(value.section(QLatin1Char('='), 0, 0)) &&
+                                     unanswered.contains(value.section(QLatin1Char('='), 1, 1));
         if (options.at(i) == QLatin1String("--ftp-loss") ||
-            (options.at(i) == QLatin1String("--ftp-fault") &&
-             unanswered.contains(options.at(i + 1).section(QLatin1Char('='), 1, 1)))) {
+            (options.at(i) == QLatin1String("--ftp-fault") && firstUnanswered)) {
             return true;
         }
     }
@@ -131,7 +136,7 @@ bool FTPManagerTest::_leavesRequestUnanswered(const QStringList &options)
 
 FTPManager *FTPManagerTest::_start(const QStringList &options)
 {
-    if (_leavesRequestUnanswered(options)) {
+    if (_mayRunShort(options)) {
         _shorter.emplace(ScopedTimerScale::shortFactor());
     }
     QJsonObject faults;
