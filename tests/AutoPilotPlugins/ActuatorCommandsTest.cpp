@@ -309,8 +309,8 @@ void ActuatorCommandsTest::firstRefusalOnly()
 
 void ActuatorCommandsTest::assignByClicks()
 {
-    // The spins follow the assignment's delays.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    // At product length: a spin is sent once, and an acknowledgement later than its (shortened) wait would leave
+    // the motor unshown.
     // Four motors on MAIN in the order 1 to 4, clicked as 2, 1, 4, 3.
     _restoreMotors();
     QVERIFY(_actuators->motorAssignmentEnabled());
@@ -441,8 +441,7 @@ void ActuatorCommandsTest::assignmentRefused()
 
 void ActuatorCommandsTest::refusedSpinAborts()
 {
-    // The spins follow the assignment's delays.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    // At product length: the refusal must come within the spin's one wait for its answer.
     auto *app = static_cast<ZvtTestApplication *>(qApp);
     _restoreMotors();
     _setCommand(310, "denied");
