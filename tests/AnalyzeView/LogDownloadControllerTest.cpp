@@ -3,7 +3,6 @@
 #include "LogTransfer.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
-#include "ScopedTimerScale.h"
 #include "Vehicle.h"
 #include "VehicleTestSupport.h"
 #include "ZvtLogEntry.h"
@@ -46,7 +45,8 @@ private:
     bool _connect(const QString &autopilot, const QJsonArray &logs, const QStringList &options = {});
     QList<ZvtSimVehicle::Message> _since(const QString &name) const;
     static QJsonObject _log(int size, qint64 time) { return {{"size", size}, {"time", time}}; }
-    bool _list();
+    /// Lists the logs; false if the listing has not ended within ms.
+    bool _list(int ms = 10000);
     bool _download(const QList<int> &ids, bool convert = false, const QString &path = {});
     static QByteArray _expected(int number, int size);
     static QString _date(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).toString("yyyy-M-d-hh-mm-ss"); }
@@ -121,10 +121,10 @@ QList<ZvtSimVehicle::Message> LogDownloadControllerTest::_since(const QString &n
     return messages;
 }
 
-bool LogDownloadControllerTest::_list()
+bool LogDownloadControllerTest::_list(int ms)
 {
     _controller->refresh();
-    return QTest::qWaitFor([this]() { return !_controller->requestingList(); }, 10000);
+    return QTest::qWaitFor([this]() { return !_controller->requestingList(); }, ms);
 }
 
 bool LogDownloadControllerTest::_download(const QList<int> &ids, bool convert, const QString &path)
@@ -213,10 +213,11 @@ void LogDownloadControllerTest::px4NamesEmptyLogAndClash()
 
 void LogDownloadControllerTest::listGivesUpWithError()
 {
-    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    // At product length (the three unanswered requests take 5 s each): the first answer must come within the
+    // list's wait, and the entries within the retry wait after one another, or the list is asked for again.
     QVERIFY(_connect("px4", {_log(10, 0), _log(10, 0), _log(10, 0)}));
     QVERIFY(_sim->setConfig({{"logsListMissing", QJsonArray{1}}}));
-    QVERIFY(_list());
+    QVERIFY(_list(VehicleTest::protocolDeadline(4 * 5000, 10000)));
     QCOMPARE(_entry(0)->status(), QStringLiteral("Available"));
     QCOMPARE(_entry(1)->status(), QStringLiteral("Error"));
     QCOMPARE(_entry(2)->status(), QStringLiteral("Available"));

@@ -268,9 +268,8 @@ void VehicleLinkManagerTest::autoDisconnectClosesVehicle()
 
 void VehicleLinkManagerTest::secondLinkTakesOver()
 {
-    // Short until the first link is lost; at product length afterwards, so that it is not lost again before it
-    // is seen back.
-    std::optional<ScopedTimerScale> shorter(std::in_place, ScopedTimerScale::shortFactor());
+    // At product length: the time-out that loses the first link must not lose the second, whose heartbeats come
+    // from this process and stall with it on a loaded machine.
     VehicleTestPeer *first = _peer(QStringLiteral("Usb"));
     VehicleTestPeer *second = _peer(QStringLiteral("Radio"));
     Vehicle *vehicle = VehicleTest::connectVehicle(first, 1);
@@ -291,7 +290,6 @@ void VehicleLinkManagerTest::secondLinkTakesOver()
                                     QStringLiteral("switching communication to secondary link.")}));
     QCOMPARE(_app()->appMessages().size(), 1);
     QCOMPARE(_app()->appMessages().at(0).second, QStringLiteral("Switching communication to secondary link."));
-    shorter.reset();
     // Commands go out on the radio now.
     vehicle->sendMavCommand(1, MAV_CMD_COMPONENT_ARM_DISARM, false, 1);
     QVERIFY(second->waitForCommand(MAV_CMD_COMPONENT_ARM_DISARM));

@@ -457,7 +457,7 @@ void VehicleSimTest::commandResentThenGivenUp()
 
 void VehicleSimTest::commandInProgress()
 {
-    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    // At product length: the progress report must come within the first send's wait, or the command is sent again.
     QVERIFY(_start({"--command", "PREFLIGHT_STORAGE=never,progress=1"}));
     Vehicle *vehicle = VehicleTest::waitForVehicle(1, 10000);
     QVERIFY(vehicle);

@@ -85,8 +85,7 @@ int RebootManagerTest::_rebootCommands() const
 
 void RebootManagerTest::acceptedThenVehicleGoes()
 {
-    // The vehicle's reboot and the station's wait for its heartbeat.
-    ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    // At product length: the reboot command is sent once, and its acceptance must come within that send's wait.
     QVERIFY(_connect({"--autopilot", "ardupilot", "--reboot-time", "8000"}));
     Rebooter *rebooter = _manager->getRebooter(_vehicle);
     QVERIFY(rebooter);
