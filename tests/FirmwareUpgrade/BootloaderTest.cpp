@@ -116,8 +116,8 @@ void BootloaderTest::flightControllerFlash()
 {
     QFETCH(int, revision);
     QFETCH(QStringList, verifyRequests);
-    // The reboot after the verification waits for the board to settle.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    // At product length, as every case whose board answers each request: a sync answered later than a shortened
+    // wait is sent again.
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--revision"), QString::number(revision), QStringLiteral("--flash-size"),
                          QStringLiteral("4096")}),
@@ -239,8 +239,6 @@ void BootloaderTest::eraseFailure()
 void BootloaderTest::crcMismatchStillReboots()
 {
     // The board pads the image with erased bytes up to its flash size; the client folds the same in.
-    // The reboot waits for the board to settle.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--flash-size"), QStringLiteral("1032193"), QStringLiteral("--crc-xor"),
                          QStringLiteral("1")}),
@@ -314,8 +312,6 @@ void BootloaderTest::radioInCommandMode()
 
 void BootloaderTest::radioInBootloader()
 {
-    // The radio's port settles once opened.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-boot"), QStringLiteral("--board-id"),
                          QStringLiteral("80")}),
@@ -348,8 +344,6 @@ void BootloaderTest::radioReadBackDifference()
     FirmwareImage *image = _hexImage(hexRecord(0x0100, block.left(32)) + hexRecord(0x0120, block.mid(32))
                                      + QStringLiteral(":00000001FF\n"));
     QVERIFY(image);
-    // The radio's port settles once opened, the board after its reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-boot"), QStringLiteral("--corrupt-at"),
                          QString::number(0x100 + 45)}),
@@ -371,8 +365,6 @@ void BootloaderTest::emptyHexImage()
 {
     FirmwareImage *image = _hexImage(QStringLiteral(":00000001FF\n"));
     QVERIFY(image);
-    // The radio's port settles once opened, the board after its reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-boot")}), qPrintable(fake.errorString()));
     Bootloader bootloader(true);
