@@ -2,7 +2,6 @@
 #include "FirmwareImage.h"
 #include "FirmwareUpgradeTestSupport.h"
 #include "PX4FirmwareUpgradeThreadController.h"
-#include "ScopedTimerScale.h"
 #include "SettingsTestSupport.h"
 #include "ZvtSerialPortInfo.h"
 #include "ZvtTestApplication.h"
@@ -140,8 +139,6 @@ bool PX4FirmwareUpgradeThreadTest::_startFlash(PX4FirmwareUpgradeThreadControlle
 
 void PX4FirmwareUpgradeThreadTest::boardPresentAtStartIsNotOpened()
 {
-    // The board search notices the port come, go and come again on its own schedule.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start(), qPrintable(fake.errorString()));
     PX4FirmwareUpgradeThreadController controller;
@@ -165,8 +162,6 @@ void PX4FirmwareUpgradeThreadTest::boardPresentAtStartIsNotOpened()
 
 void PX4FirmwareUpgradeThreadTest::noBoardThenPluggedIn()
 {
-    // The board search notices the ports on its own schedule.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start(), qPrintable(fake.errorString()));
     FakeBootloader second;
@@ -188,8 +183,6 @@ void PX4FirmwareUpgradeThreadTest::noBoardThenPluggedIn()
 
 void PX4FirmwareUpgradeThreadTest::goodRunInOrder()
 {
-    // The board search, then the board settles after each reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--revision"), QStringLiteral("2")}), qPrintable(fake.errorString()));
     PX4FirmwareUpgradeThreadController controller;
@@ -207,8 +200,6 @@ void PX4FirmwareUpgradeThreadTest::goodRunInOrder()
 
 void PX4FirmwareUpgradeThreadTest::eraseFailureEndsRun()
 {
-    // The board search, then the board settles after its reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--reply"), QStringLiteral("23=1211")}), qPrintable(fake.errorString()));
     PX4FirmwareUpgradeThreadController controller;
@@ -235,8 +226,6 @@ void PX4FirmwareUpgradeThreadTest::verifyFailureEndsRun()
 {
     QFETCH(QStringList, options);
     QFETCH(QString, failure);
-    // The board search, then the board settles after its reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start(options), qPrintable(fake.errorString()));
     FirmwareImage *image = _image(300);
@@ -277,8 +266,6 @@ void PX4FirmwareUpgradeThreadTest::flashWithoutBootloaderIsRefused()
 
 void PX4FirmwareUpgradeThreadTest::cancelReleasesBoard()
 {
-    // The board search, then the board settles after its reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start(), qPrintable(fake.errorString()));
     FirmwareImage *image = _image(64);
