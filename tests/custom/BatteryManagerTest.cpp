@@ -338,6 +338,8 @@ void BatteryManagerTest::chosenModule()
     }
     MrvAPMBatteryGroup *group = _connect(parameters, card, options);
     QVERIFY(group);
+    // The choice's parameter writes at product length: one echoed later than a shortened wait is sent again.
+    shorter.reset();
     MrvAPMBatteryManager *manager = battery == 1 ? group->battery1() : group->battery2();
     _fx.app()->clearBannerMessages();
     QVERIFY(VehicleTest::syncToSimVehicle(*_fx.sim, _fx.vehicle));
