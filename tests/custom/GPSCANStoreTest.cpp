@@ -105,8 +105,8 @@ void GPSCANStoreTest::twoCANReceivers()
     QFETCH(bool, slotFirst);
     QFETCH(QStringList, sets);
 
-    // The station loses the vehicle as it restarts; a vehicle connected under the scope keeps its link.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
+    // At product length: the save's parameter writes are listed exactly, and one echoed later than a shortened
+    // wait would be sent again.
     MrvGPSSettings *settings = _fixture.connect(GPSTestVehicle::table(slotFirst), kCard, {"--reboot-time", "300"},
                                                 slotFirst ? QStringLiteral("4.6.0") : QStringLiteral("4.5.7"));
     QVERIFY(settings);
