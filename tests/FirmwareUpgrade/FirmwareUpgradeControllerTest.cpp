@@ -4,7 +4,6 @@
 #include "FirmwareUpgradeSettings.h"
 #include "FirmwareUpgradeTestSupport.h"
 #include "LinkManager.h"
-#include "ScopedTimerScale.h"
 #include "SettingsManager.h"
 #include "VehicleTestSupport.h"
 #include "ZvtAppServices.h"
@@ -176,8 +175,6 @@ bool FirmwareUpgradeControllerTest::_connectBoard(FirmwareUpgradeController *con
 
 void FirmwareUpgradeControllerTest::px4StableFlashedEndToEnd()
 {
-    // The erase reports its progress on its own schedule; the board settles after its reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50"), QStringLiteral("--flash-size"), QStringLiteral("2048")}),
              qPrintable(fake.errorString()));
@@ -221,8 +218,6 @@ void FirmwareUpgradeControllerTest::imageAgainstFlashSize()
 {
     QFETCH(int, flashSize);
     QFETCH(bool, flashed);
-    // The erase reports its progress on its own schedule; the board settles after its reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50"), QStringLiteral("--flash-size"), QString::number(flashSize)}),
              qPrintable(fake.errorString()));
@@ -278,8 +273,6 @@ void FirmwareUpgradeControllerTest::digestListGuardsDownloads()
     QFETCH(QByteArray, list);
     QFETCH(bool, trustList);
     QFETCH(QString, failure);
-    // The erase reports its progress on its own schedule; the board settles after its reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     _server.setRoute("/digests.txt", list);
     FirmwareUpgradeSettings *settings = SettingsManager::instance()->firmwareUpgradeSettings();
     settings->firmwareDigestListUrl()->setRawValue(_server.base() + QStringLiteral("/digests.txt"));
@@ -338,8 +331,6 @@ void FirmwareUpgradeControllerTest::digestMatchedOnPath()
 void FirmwareUpgradeControllerTest::downloadThatCannotStartFails()
 {
     // The empty URL of "Choose board type": the upgrade fails visibly and the links come back.
-    // The board settles after its reboot when the upgrade ends.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50")}), qPrintable(fake.errorString()));
     FirmwareUpgradeController *controller = _controller();
@@ -365,8 +356,6 @@ void FirmwareUpgradeControllerTest::radioFetchesItsImage()
     // A radio plugged in after the search began is upgraded to its stable image without a question.
     QFETCH(int, boardId);
     QFETCH(QByteArray, path);
-    // The radio's port settles once opened, the radio after its reboot.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--mode"), QStringLiteral("radio-boot"), QStringLiteral("--board-id"), QString::number(boardId)}),
              qPrintable(fake.errorString()));
@@ -384,8 +373,6 @@ void FirmwareUpgradeControllerTest::radioFetchesItsImage()
 
 void FirmwareUpgradeControllerTest::cancelAbandonsImageDownload()
 {
-    // The board settles after its reboot when the upgrade ends.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50")}), qPrintable(fake.errorString()));
     FirmwareUpgradeController *controller = _controller();
@@ -408,8 +395,6 @@ void FirmwareUpgradeControllerTest::cancelAbandonsImageDownload()
 void FirmwareUpgradeControllerTest::outsideTextEscapedInLog()
 {
     // A file name and a server's error text are shown as they are, never as markup.
-    // The board settles after its reboot when the upgrade ends.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50")}), qPrintable(fake.errorString()));
     FirmwareUpgradeController *controller = _controller();
@@ -451,8 +436,6 @@ void FirmwareUpgradeControllerTest::remoteHttpImageRefused()
 {
     // A plain http image on a remote host is refused before any request: the local server stands as the proxy
     // every request would go through, and serves the image should one get there.
-    // The board settles after its reboot when the upgrade ends.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     FakeBootloader fake;
     QVERIFY2(fake.start({QStringLiteral("--board-id"), QStringLiteral("50")}), qPrintable(fake.errorString()));
     FirmwareUpgradeController *controller = _controller();
@@ -489,8 +472,6 @@ void FirmwareUpgradeControllerTest::remoteHttpImageRefused()
 void FirmwareUpgradeControllerTest::selfSignedServerRefused()
 {
     // https with a certificate nobody vouches for: the image is never downloaded.
-    // The board settles after its reboot when the upgrade ends.
-    const ScopedTimerScale shorter(ScopedTimerScale::shortFactor());
     QTemporaryDir dir;
     const QString key = dir.filePath(QStringLiteral("key.pem"));
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));
