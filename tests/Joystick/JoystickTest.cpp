@@ -1111,12 +1111,16 @@ void JoystickTest::repeatTiming()
     device.button(0, false);
     QVERIFY(log.waitPast("up 0", ZvtTest::scaledMs(3000)));
 
+    // The first step comes in the poll cycle that saw the press. The poll thread logs the press before the step's
+    // period starts and each step after its own start, so step i comes more than i periods after the logged press
+    // however late a log entry is made (the gap between two logged steps is no such bound on a loaded machine).
+    const QStringList events = log.events();
+    QCOMPARE(events.indexOf("zoom 1"), events.indexOf("down 0") + 1);
     const qint64 pressed = log.times("down 0").first();
     const QList<qint64> zooms = log.times("zoom 1");
-    QCOMPARE(log.events().filter("zoom").size(), zooms.size());
-    QVERIFY2(zooms.first() - pressed < 200'000'000, qPrintable(QString::number(zooms.first() - pressed)));
+    QCOMPARE(events.filter("zoom").size(), zooms.size());
     for (qsizetype i = 1; i < zooms.size(); ++i) {
-        QVERIFY2(zooms[i] - zooms[i - 1] >= 200'000'000, qPrintable(QString::number(zooms[i] - zooms[i - 1])));
+        QVERIFY2(zooms[i] - pressed > i * 200'000'000, qPrintable(QString::number(zooms[i] - pressed)));
     }
 }
 
