@@ -594,18 +594,19 @@ void JoystickTest::manualControlAndButtons()
     QVERIFY(sim->waitForMessage("MANUAL_CONTROL", ZvtTest::scaledMs(5000),
                                 [](const ZvtSimVehicle::Message &m) { return m.number("buttons") == 9; }, from));
 
-    // At 25 Hz a sample is read once the 40 ms period has passed since the reading before. It is handed over
-    // after its reading, so a thread held up in between brings one handover nearer the next, never the whole
-    // run: the run keeps the period, and no two come as close as the poll loop's few milliseconds.
+    // At 25 Hz a sample is read once the 40 ms period has passed since the reading before. A handover is logged
+    // after its own reading's period starts and before the next one's, however late the poll thread gets to it:
+    // handovers i and i + k + 1 are more than k periods apart (two neighbours are no such bound under load).
     QTRY_VERIFY_WITH_TIMEOUT(sim->received("MANUAL_CONTROL").size() >= 8, ZvtTest::scaledMs(3000));
     {
         QMutexLocker locker(&handed->lock);
         const qsizetype count = handed->ns.size();
         QVERIFY(count >= 8);
         const qint64 span = handed->ns.last() - handed->ns.first();
-        QVERIFY2(span >= (count - 1) * 39'000'000, qPrintable(QStringLiteral("%1 ns for %2").arg(span).arg(count)));
-        for (qsizetype i = 1; i < count; ++i) {
-            QVERIFY2(handed->ns[i] - handed->ns[i - 1] >= 10'000'000, qPrintable(QString::number(handed->ns[i] - handed->ns[i - 1])));
+        QVERIFY2(span > (count - 2) * 40'000'000, qPrintable(QStringLiteral("%1 ns for %2").arg(span).arg(count)));
+        for (qsizetype i = 2; i < count; ++i) {
+            const qint64 apart = handed->ns[i] - handed->ns[i - 2];
+            QVERIFY2(apart > 40'000'000, qPrintable(QString::number(apart)));
         }
     }
 
@@ -1111,9 +1112,10 @@ void JoystickTest::repeatTiming()
     device.button(0, false);
     QVERIFY(log.waitPast("up 0", ZvtTest::scaledMs(3000)));
 
-    // The first step comes in the poll cycle that saw the press. The poll thread logs the press before the step's
-    // period starts and each step after its own start, so step i comes more than i periods after the logged press
-    // however late a log entry is made (the gap between two logged steps is no such bound on a loaded machine).
+    // The first step comes in the poll cycle that saw the press. The poll thread logs the press before the first
+    // step's period starts and each step after its own period starts and before the next one's, however late it
+    // gets to the log: step i comes more than i periods after the logged press, and more than a period after step
+    // i - 2 (two neighbours are no such bound under load).
     const QStringList events = log.events();
     QCOMPARE(events.indexOf("zoom 1"), events.indexOf("down 0") + 1);
     const qint64 pressed = log.times("down 0").first();
@@ -1121,6 +1123,9 @@ void JoystickTest::repeatTiming()
     QCOMPARE(events.filter("zoom").size(), zooms.size());
     for (qsizetype i = 1; i < zooms.size(); ++i) {
         QVERIFY2(zooms[i] - pressed > i * 200'000'000, qPrintable(QString::number(zooms[i] - pressed)));
+        if (i >= 2) {
+            QVERIFY2(zooms[i] - zooms[i - 2] > 200'000'000, qPrintable(QString::number(zooms[i] - zooms[i - 2])));
+        }
     }
 }
 
