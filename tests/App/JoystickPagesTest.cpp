@@ -336,7 +336,8 @@ void JoystickPagesTest::calibratedOutput()
 
     // The rate, from the samples the station stamped on its poll thread rather than their arrival at the simulated
     // vehicle, which adds the link's and the vehicle process's own scheduling. A sample is read once strictly more
-    // than the period has passed, so the run is never faster than the period. A gap over twice the period is the
+    // than the period has passed, and stamped after its own period starts and before the next one's, so samples
+    // k + 1 apart are more than k periods apart however late a stamp is made. A gap over twice the period is the
     // loop's own fault unless the kernel kept the thread waiting for a processor in it (a loaded machine): each gap
     // is judged less that wait, as the kernel counted it for the poll thread, so no busy machine excuses a loop
     // that blocked, and none fails one that did not.
@@ -355,7 +356,7 @@ void JoystickPagesTest::calibratedOutput()
     QVERIFY2(ns.first() < changedNs.first() && changedNs.last() < ns.last(), "the changes fell outside the sampled run");
     const qint64 periodNs = qint64(1000.0f / joystick->axisFrequencyHz()) * 1'000'000;
     const qint64 span = ns.last() - ns.first();
-    QVERIFY2(span >= (ns.size() - 1) * periodNs, qPrintable(QStringLiteral("%1 samples in %2 ns").arg(ns.size()).arg(span)));
+    QVERIFY2(span > (ns.size() - 2) * periodNs, qPrintable(QStringLiteral("%1 samples in %2 ns").arg(ns.size()).arg(span)));
     qint64 longest = 0;
     qint64 longestOwn = 0;
     int overTwice = 0;
